@@ -1,0 +1,64 @@
+// The process entry: makes the app's world on the system clock and turns the main run loop
+// until the process is asked to stop (SIGINT or SIGTERM).
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/RunLoop.h"
+#include "services/CrashReporter.h"
+
+namespace {
+
+std::optional<std::filesystem::path> homeOption(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0) {
+            return std::filesystem::path(argv[i + 1]);
+        }
+    }
+    return std::nullopt;
+}
+
+// Waits for a stop signal on its own thread and asks the main loop to stop.
+std::thread watchStopSignals(sigset_t signals, quelto::RunLoop::Poster mainLoop,
+                             quelto::RunLoop& loop) {
+    return std::thread([signals, mainLoop, &loop] {
+        int received = 0;
+        sigwait(&signals, &received);
+        mainLoop.post([&loop] { loop.stop(); });
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quelto;
+
+    // Stop signals are taken by the watcher thread only.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const std::filesystem::path home = AppHome::chooseRoot(homeOption(argc, argv));
+    AppContext context(std::make_shared<SystemClock>(), home);
+    CrashReporter::sharedInstance();
+
+    RunLoop& loop = context.mainRunLoop();
+    std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);
+    watcher.detach();
+
+    debugLog("app started");
+    std::cout << "Quelto started; home folder " << home << ". Press Ctrl-C to quit." << std::endl;
+    loop.run();
+    std::cout << "Quelto stopped." << std::endl;
+    return 0;
+}

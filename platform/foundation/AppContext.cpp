@@ -1,0 +1,95 @@
+#include "foundation/AppContext.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "foundation/AppHome.h"
+#include "foundation/Clock.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+
+namespace quelto {
+
+namespace {
+std::atomic<AppContext*> g_current{nullptr};
+constexpr const char* kPreferencesFile = "com.quelto.client.json";
+}  // namespace
+
+AppContext::AppContext(std::shared_ptr<Clock> clock, const std::filesystem::path& homeRoot)
+    : clock_(std::move(clock)),
+      home_(std::make_unique<AppHome>(homeRoot)),
+      mainRunLoop_(std::make_unique<RunLoop>(*clock_)),
+      mainQueue_(std::make_shared<MainDispatchQueue>(*mainRunLoop_)),
+      globalQueue_(DispatchQueue::createConcurrent("global", *clock_)),
+      notificationCenter_(std::make_unique<NotificationCenter>()),
+      userDefaults_(std::make_unique<UserDefaults>(home_->preferences() / kPreferencesFile)) {
+    AppContext* expected = nullptr;
+    if (!g_current.compare_exchange_strong(expected, this)) {
+        throw std::logic_error("only one AppContext may exist at a time");
+    }
+}
+
+AppContext::~AppContext() {
+    globalQueue_.reset();
+    // Destroyed outside the lock: a dying object may wait for a thread that asks for another.
+    for (;;) {
+        std::shared_ptr<void> newest;
+        {
+            std::lock_guard lock(sharedMutex_);
+            if (shared_.empty()) {
+                break;
+            }
+            newest = std::move(shared_.back().second);
+            shared_.pop_back();
+        }
+        newest.reset();
+    }
+    mainQueue_.reset();
+    mainRunLoop_.reset();
+    setLogSink(nullptr);
+    g_current.store(nullptr);
+}
+
+AppContext& AppContext::current() {
+    AppContext* context = g_current.load();
+    if (!context) {
+        throw std::logic_error("no AppContext is running");
+    }
+    return *context;
+}
+
+AppContext* AppContext::currentOrNull() { return g_current.load(); }
+
+void AppContext::setLogSink(LogSink sink) {
+    std::lock_guard lock(logMutex_);
+    logSink_ = std::move(sink);
+}
+
+bool AppContext::hasLogSink() const {
+    std::lock_guard lock(logMutex_);
+    return static_cast<bool>(logSink_);
+}
+
+void AppContext::log(std::string_view line) const {
+    LogSink sink;
+    {
+        std::lock_guard lock(logMutex_);
+        sink = logSink_;
+    }
+    if (sink) {
+        sink(line);
+    }
+}
+
+void* AppContext::findShared(std::type_index type) const {
+    for (const auto& [storedType, object] : shared_) {
+        if (storedType == type) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace quelto

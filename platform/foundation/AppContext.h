@@ -1,0 +1,86 @@
+#pragma once
+// One world of the app: its clock, main run loop and queues, broadcasts, preferences, home
+// folder, log sink, and the process-wide shared objects created on first use.
+//
+// The app makes one context at start; each test makes a fresh one, so every test starts from
+// a new world. The context must be made and destroyed on the thread that runs its main loop.
+// Destruction stops the global queue first, then destroys the shared objects newest first,
+// then the rest.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace quelto {
+
+class Clock;
+class DispatchQueue;
+class NotificationCenter;
+class RunLoop;
+class UserDefaults;
+class AppHome;
+
+class AppContext {
+public:
+    using LogSink = std::function<void(std::string_view line)>;
+
+    AppContext(std::shared_ptr<Clock> clock, const std::filesystem::path& homeRoot);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    // The context in use; a programming error (std::logic_error) when there is none.
+    static AppContext& current();
+    static AppContext* currentOrNull();
+
+    Clock& clock() const { return *clock_; }
+    RunLoop& mainRunLoop() const { return *mainRunLoop_; }
+    DispatchQueue& mainQueue() const { return *mainQueue_; }
+    DispatchQueue& globalQueue() const { return *globalQueue_; }
+    NotificationCenter& notificationCenter() const { return *notificationCenter_; }
+    UserDefaults& userDefaults() const { return *userDefaults_; }
+    const AppHome& home() const { return *home_; }
+
+    void setLogSink(LogSink sink);
+    bool hasLogSink() const;
+    void log(std::string_view line) const;
+
+    // The one object of type T in this context, made on first use with T(). T may ask for other
+    // shared objects while it is made.
+    template <class T>
+    T& shared() {
+        std::lock_guard lock(sharedMutex_);
+        if (void* existing = findShared(typeid(T))) {
+            return *static_cast<T*>(existing);
+        }
+        auto object = std::make_shared<T>();
+        T& reference = *object;
+        shared_.push_back({typeid(T), std::move(object)});
+        return reference;
+    }
+
+private:
+    void* findShared(std::type_index type) const;
+
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<AppHome> home_;
+    std::unique_ptr<RunLoop> mainRunLoop_;
+    std::shared_ptr<DispatchQueue> mainQueue_;
+    std::shared_ptr<DispatchQueue> globalQueue_;
+    std::unique_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<UserDefaults> userDefaults_;
+
+    mutable std::mutex logMutex_;
+    LogSink logSink_;
+
+    std::recursive_mutex sharedMutex_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> shared_;
+};
+
+}  // namespace quelto

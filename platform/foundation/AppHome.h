@@ -1,0 +1,28 @@
+#pragma once
+// The app's home folder and the folders the platform gives an app inside it.
+
+#include <filesystem>
+#include <optional>
+
+namespace quelto {
+
+class AppHome {
+public:
+    // Creates the folders that are missing.
+    explicit AppHome(std::filesystem::path root);
+
+    // The home to use: the command-line choice, else $QUELTO_HOME, else ~/.local/share/quelto.
+    static std::filesystem::path chooseRoot(const std::optional<std::filesystem::path>& commandLine);
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path documents() const { return root_ / "Documents"; }
+    std::filesystem::path library() const { return root_ / "Library"; }
+    std::filesystem::path preferences() const { return library() / "Preferences"; }
+    std::filesystem::path logs() const { return library() / "Logs"; }
+    std::filesystem::path tmp() const { return root_ / "tmp"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,19 @@
+#pragma once
+// File helpers the platform gives an app.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelto {
+
+class FileManager {
+public:
+    // Writes to a temporary file beside `path`, flushes it and renames it over `path`, so a
+    // crash leaves either the old file or the new one, never half of one.
+    static bool writeAtomically(const std::filesystem::path& path, std::string_view contents);
+    static std::optional<std::string> readFile(const std::filesystem::path& path);
+};
+
+}  // namespace quelto

@@ -1,0 +1,51 @@
+#pragma once
+// An observable property of a model or manager (the login flag, an unread count, a nickname).
+//
+// Every set notifies every observer with the new value, on the setter's thread, even when
+// the value did not change; observers that touch screens hop to the main queue themselves.
+// Observers hold tokens, usually inside the observer's KVOController.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "foundation/ObserverList.h"
+#include "foundation/ObserverToken.h"
+
+namespace quelto {
+
+template <class T>
+class Observable {
+public:
+    using Observer = std::function<void(const T&)>;
+
+    Observable() : Observable(T{}) {}
+    explicit Observable(T initial)
+        : value_(std::move(initial)), observers_(ObserverList<Observer>::create()) {}
+    Observable(const Observable&) = delete;
+    Observable& operator=(const Observable&) = delete;
+
+    T get() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+    void set(T value) {
+        {
+            std::lock_guard lock(mutex_);
+            value_ = value;
+        }
+        observers_->forEach([&](const Observer& observer) { observer(value); });
+    }
+
+    [[nodiscard]] ObserverToken observe(Observer observer) {
+        return observers_->add(std::move(observer));
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_;
+    std::shared_ptr<ObserverList<Observer>> observers_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,143 @@
+#include "foundation/RunLoop.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace quelto {
+
+namespace {
+thread_local RunLoop* t_currentLoop = nullptr;
+}
+
+class RunLoop::Inbox {
+public:
+    bool post(Task task) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) {
+                return false;
+            }
+            tasks_.push_back(std::move(task));
+        }
+        arrived_.notify_all();
+        return true;
+    }
+
+    std::deque<Task> takeAll() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(tasks_, {});
+    }
+
+    void waitForTask(std::chrono::milliseconds maxWait) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, maxWait, [this] { return !tasks_.empty() || stopRequested_; });
+    }
+
+    void requestStop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopRequested_ = true;
+        }
+        arrived_.notify_all();
+    }
+
+    bool takeStopRequest() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(stopRequested_, false);
+    }
+
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        tasks_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Task> tasks_;
+    bool stopRequested_ = false;
+    bool closed_ = false;
+};
+
+bool RunLoop::Poster::post(Task task) const {
+    if (auto inbox = inbox_.lock()) {
+        return inbox->post(std::move(task));
+    }
+    return false;
+}
+
+RunLoop::RunLoop(Clock& clock)
+    : clock_(clock),
+      thread_(std::this_thread::get_id()),
+      inbox_(std::make_shared<Inbox>()),
+      previous_(t_currentLoop) {
+    t_currentLoop = this;
+}
+
+RunLoop::~RunLoop() {
+    inbox_->close();
+    if (t_currentLoop == this) {
+        t_currentLoop = previous_;
+    }
+}
+
+RunLoop* RunLoop::current() { return t_currentLoop; }
+
+void RunLoop::post(Task task) { inbox_->post(std::move(task)); }
+
+std::size_t RunLoop::pump() {
+    requireCurrent("pump");
+    std::size_t ran = 0;
+    for (;;) {
+        std::deque<Task> batch = inbox_->takeAll();
+        if (batch.empty()) {
+            return ran;
+        }
+        for (Task& task : batch) {
+            task();
+            ++ran;
+        }
+    }
+}
+
+std::size_t RunLoop::runOnce(std::chrono::milliseconds maxWait) {
+    requireCurrent("runOnce");
+    if (std::size_t ran = pump()) {
+        return ran;
+    }
+    if (maxWait.count() > 0) {
+        inbox_->waitForTask(maxWait);
+    }
+    return pump();
+}
+
+void RunLoop::run() {
+    requireCurrent("run");
+    while (!inbox_->takeStopRequest()) {
+        runOnce(std::chrono::milliseconds{1000});
+    }
+}
+
+void RunLoop::stop() { inbox_->requestStop(); }
+
+bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    requireCurrent("runUntil");
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return false;
+        }
+        runOnce(std::chrono::milliseconds{5});
+    }
+    return true;
+}
+
+void RunLoop::requireCurrent(const char* operation) const {
+    if (!isCurrent()) {
+        throw std::logic_error(std::string("RunLoop::") + operation +
+                               " called off the loop's own thread");
+    }
+}
+
+}  // namespace quelto

@@ -1,0 +1,361 @@
+#pragma once
+// The JSON mapper: reads and writes every model through its table of (JSON key, field) pairs.
+// Include it from source files only; it pulls in the whole JSON library.
+//
+// Reading rules:
+// - An absent or null key leaves an optional field empty (std::optional, a null shared_ptr,
+//   an empty list); 0 and false are values, not absence. A list that must tell absent from
+//   empty is a std::optional of a list.
+// - A required key that is absent or null fails the read.
+// - A value that does not convert to its field's type fails the read, whether the field is
+//   required or optional; so does a nested model or list element that fails.
+// - Numbers that arrive as text and text fields that arrive as numbers are converted.
+// - Unknown keys are ignored.
+// Writing omits empty fields, so a model read back from its own text is the same.
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/JsonFields.h"
+
+namespace quelto {
+
+template <class Model>
+concept JsonModel = requires {
+    { Model::jsonFields() } -> std::same_as<const JsonFields<Model>&>;
+};
+
+template <JsonModel Model>
+bool readJsonInto(Model& model, const nlohmann::json& value);
+template <JsonModel Model>
+nlohmann::json toJson(const Model& model);
+
+// How one C++ type reads from and writes to a JSON value.
+template <class T, class Enable = void>
+struct JsonValue;
+
+template <>
+struct JsonValue<bool> {
+    static bool read(const nlohmann::json& json, bool& out) {
+        if (json.is_boolean()) {
+            out = json.get<bool>();
+            return true;
+        }
+        if (json.is_number()) {
+            out = json.get<double>() != 0;
+            return true;
+        }
+        return false;
+    }
+    static nlohmann::json write(bool value) { return value; }
+};
+
+template <class Integer>
+struct JsonValue<Integer, std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>>> {
+    static bool read(const nlohmann::json& json, Integer& out) {
+        std::int64_t number = 0;
+        if (!readInt64(json, number) || !std::in_range<Integer>(number)) {
+            return false;
+        }
+        out = static_cast<Integer>(number);
+        return true;
+    }
+    static nlohmann::json write(Integer value) { return value; }
+
+private:
+    static bool readInt64(const nlohmann::json& json, std::int64_t& out) {
+        if (json.is_number_unsigned()) {
+            const std::uint64_t number = json.get<std::uint64_t>();
+            out = static_cast<std::int64_t>(number);
+            return std::in_range<std::int64_t>(number);
+        }
+        if (json.is_number_integer()) {
+            out = json.get<std::int64_t>();
+            return true;
+        }
+        if (json.is_number_float()) {
+            // A whole number written with a fraction part, such as 12.0.
+            const double number = json.get<double>();
+            constexpr double kLimit = 9.2e18;
+            if (!(number > -kLimit && number < kLimit) || std::trunc(number) != number) {
+                return false;
+            }
+            out = static_cast<std::int64_t>(number);
+            return true;
+        }
+        if (json.is_string()) {
+            const std::string& text = json.get_ref<const std::string&>();
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, out);
+            return !text.empty() && error == std::errc() && stop == end;
+        }
+        return false;
+    }
+};
+
+template <>
+struct JsonValue<double> {
+    static bool read(const nlohmann::json& json, double& out) {
+        if (json.is_number()) {
+            out = json.get<double>();
+            return true;
+        }
+        if (json.is_string()) {
+            const std::string& text = json.get_ref<const std::string&>();
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+            return error == std::errc() && end == text.data() + text.size() && !text.empty();
+        }
+        return false;
+    }
+    static nlohmann::json write(double value) { return value; }
+};
+
+template <>
+struct JsonValue<std::string> {
+    static bool read(const nlohmann::json& json, std::string& out) {
+        if (json.is_string()) {
+            out = json.get<std::string>();
+            return true;
+        }
+        if (json.is_number()) {
+            out = json.dump();
+            return true;
+        }
+        return false;
+    }
+    static nlohmann::json write(const std::string& value) { return value; }
+};
+
+template <>
+struct JsonValue<nlohmann::json> {
+    static bool read(const nlohmann::json& json, nlohmann::json& out) {
+        out = json;
+        return true;
+    }
+    static nlohmann::json write(const nlohmann::json& value) { return value; }
+};
+
+template <JsonModel Model>
+struct JsonValue<std::shared_ptr<Model>> {
+    static bool read(const nlohmann::json& json, std::shared_ptr<Model>& out) {
+        auto model = std::make_shared<Model>();
+        if (!readJsonInto(*model, json)) {
+            return false;
+        }
+        out = std::move(model);
+        return true;
+    }
+    static nlohmann::json write(const std::shared_ptr<Model>& value) { return toJson(*value); }
+};
+
+template <class Element>
+struct JsonValue<std::vector<Element>> {
+    static bool read(const nlohmann::json& json, std::vector<Element>& out) {
+        if (!json.is_array()) {
+            return false;
+        }
+        std::vector<Element> elements;
+        elements.reserve(json.size());
+        for (const nlohmann::json& item : json) {
+            Element element{};
+            if (!JsonValue<Element>::read(item, element)) {
+                return false;
+            }
+            elements.push_back(std::move(element));
+        }
+        out = std::move(elements);
+        return true;
+    }
+    static nlohmann::json write(const std::vector<Element>& value) {
+        nlohmann::json array = nlohmann::json::array();
+        for (const Element& element : value) {
+            array.push_back(JsonValue<Element>::write(element));
+        }
+        return array;
+    }
+};
+
+namespace json_detail {
+
+// Whether a field holds nothing, so that writing leaves its key out.
+template <class T>
+bool isEmpty(const T&) {
+    return false;
+}
+template <class T>
+bool isEmpty(const std::optional<T>& value) {
+    return !value.has_value();
+}
+template <class T>
+bool isEmpty(const std::shared_ptr<T>& value) {
+    return value == nullptr;
+}
+template <class T>
+bool isEmpty(const std::vector<T>& value) {
+    return value.empty();
+}
+inline bool isEmpty(const nlohmann::json& value) { return value.is_null(); }
+
+template <class T>
+bool readValue(const nlohmann::json& json, T& out) {
+    return JsonValue<T>::read(json, out);
+}
+template <class T>
+bool readValue(const nlohmann::json& json, std::optional<T>& out) {
+    T value{};
+    if (!JsonValue<T>::read(json, value)) {
+        return false;
+    }
+    out = std::move(value);
+    return true;
+}
+
+template <class T>
+nlohmann::json writeValue(const T& value) {
+    return JsonValue<T>::write(value);
+}
+template <class T>
+nlohmann::json writeValue(const std::optional<T>& value) {
+    return JsonValue<T>::write(*value);
+}
+
+}  // namespace json_detail
+
+template <class Model>
+class JsonFields {
+public:
+    // Every field of a base model's table, read into and written from the base part.
+    template <class Base>
+        requires std::is_base_of_v<Base, Model>
+    JsonFields& inherit(const JsonFields<Base>& base) {
+        for (const auto& binding : base.bindings_) {
+            bindings_.push_back(Binding{
+                binding.key, binding.required,
+                [read = binding.read](Model& model, const nlohmann::json& json) {
+                    return read(static_cast<Base&>(model), json);
+                },
+                [write = binding.write](const Model& model, nlohmann::json& object) {
+                    write(static_cast<const Base&>(model), object);
+                }});
+        }
+        return *this;
+    }
+
+    template <class Value>
+    JsonFields& required(std::string key, Value Model::*member) {
+        return add(std::move(key), member, true);
+    }
+
+    template <class Value>
+    JsonFields& optional(std::string key, Value Model::*member) {
+        return add(std::move(key), member, false);
+    }
+
+    bool read(Model& model, const nlohmann::json& object) const {
+        if (!object.is_object()) {
+            return false;
+        }
+        for (const Binding& binding : bindings_) {
+            auto found = object.find(binding.key);
+            const bool present = found != object.end() && !found->is_null();
+            if (!present) {
+                if (binding.required) {
+                    return false;
+                }
+                continue;
+            }
+            if (!binding.read(model, *found)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void write(const Model& model, nlohmann::json& object) const {
+        for (const Binding& binding : bindings_) {
+            binding.write(model, object);
+        }
+    }
+
+private:
+    template <class Other>
+    friend class JsonFields;
+
+    struct Binding {
+        std::string key;
+        bool required;
+        std::function<bool(Model&, const nlohmann::json&)> read;
+        std::function<void(const Model&, nlohmann::json&)> write;
+    };
+
+    template <class Value>
+    JsonFields& add(std::string key, Value Model::*member, bool required) {
+        const std::string name = key;
+        bindings_.push_back(Binding{
+            std::move(key), required,
+            [member](Model& model, const nlohmann::json& json) {
+                return json_detail::readValue(json, model.*member);
+            },
+            [member, name](const Model& model, nlohmann::json& object) {
+                if (!json_detail::isEmpty(model.*member)) {
+                    object[name] = json_detail::writeValue(model.*member);
+                }
+            }});
+        return *this;
+    }
+
+    std::vector<Binding> bindings_;
+};
+
+// Fills `model` from a JSON object; false when the object does not fit the model. On failure
+// the model may be partly filled: read into a fresh model when that matters.
+template <JsonModel Model>
+bool readJsonInto(Model& model, const nlohmann::json& value) {
+    return Model::jsonFields().read(model, value);
+}
+
+// A new model from a JSON value, or null when it does not fit.
+template <JsonModel Model>
+std::shared_ptr<Model> fromJson(const nlohmann::json& value) {
+    auto model = std::make_shared<Model>();
+    if (!readJsonInto(*model, value)) {
+        return nullptr;
+    }
+    return model;
+}
+
+// A new model from JSON text, or null when the text is not JSON or does not fit.
+template <JsonModel Model>
+std::shared_ptr<Model> fromJsonText(std::string_view text) {
+    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        return nullptr;
+    }
+    return fromJson<Model>(value);
+}
+
+template <JsonModel Model>
+nlohmann::json toJson(const Model& model) {
+    nlohmann::json object = nlohmann::json::object();
+    Model::jsonFields().write(model, object);
+    return object;
+}
+
+template <JsonModel Model>
+std::string toJsonText(const Model& model) {
+    return toJson(model).dump();
+}
+
+}  // namespace quelto

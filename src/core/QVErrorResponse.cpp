@@ -1,0 +1,14 @@
+#include "core/QVErrorResponse.h"
+
+#include "core/JsonMapper.h"
+
+namespace quelto {
+
+const JsonFields<QVErrorResponse>& QVErrorResponse::jsonFields() {
+    static const auto fields = JsonFields<QVErrorResponse>()
+                                   .optional("meta", &QVErrorResponse::meta)
+                                   .optional("data", &QVErrorResponse::data);
+    return fields;
+}
+
+}  // namespace quelto

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/JsonMapper.h"
+#include "core/QVErrorResponse.h"
+#include "core/QVMeta.h"
+#include "core/QVPage.h"
+
+namespace quelto {
+namespace {
+
+// A small model with a base, a key map, nested models and lists, as the app's models have.
+class Person {
+public:
+    std::int64_t id = 0;
+    std::optional<std::string> nickname;
+    static const JsonFields<Person>& jsonFields() {
+        static const auto fields =
+            JsonFields<Person>().required("id", &Person::id).optional("nickname", &Person::nickname);
+        return fields;
+    }
+};
+
+class Member : public Person {
+public:
+    std::optional<std::string> memberDescription;  // JSON key "description"
+    std::optional<std::int32_t> role;
+    std::optional<bool> muted;
+    std::optional<double> score;
+    std::shared_ptr<QVMeta> meta;
+    std::vector<std::shared_ptr<Person>> friends;
+    nlohmann::json extra;
+    static const JsonFields<Member>& jsonFields() {
+        static const auto fields = JsonFields<Member>()
+                                       .inherit(Person::jsonFields())
+                                       .optional("description", &Member::memberDescription)
+                                       .optional("role", &Member::role)
+                                       .optional("muted", &Member::muted)
+                                       .optional("score", &Member::score)
+                                       .optional("meta", &Member::meta)
+                                       .optional("friends", &Member::friends)
+                                       .optional("extra", &Member::extra);
+        return fields;
+    }
+};
+
+struct ReadCase {
+    const char* what;
+    const char* json;
+    bool reads;
+};
+
+TEST(JsonMapperTest, RequiredOptionalAbsentNullAndWrongTypes) {
+    const ReadCase cases[] = {
+        {"required only", R"({"id": 7})", true},
+        {"required absent", R"({"nickname": "x"})", false},
+        {"required null", R"({"id": null})", false},
+        {"required wrong type", R"({"id": {"n": 1}})", false},
+        {"required as numeric text", R"({"id": "42"})", true},
+        {"required as other text", R"({"id": "4x"})", false},
+        {"optional null", R"({"id": 1, "role": null})", true},
+        {"optional wrong type", R"({"id": 1, "role": [1]})", false},
+        {"optional out of range", R"({"id": 1, "role": 4294967296})", false},
+        {"optional fraction for an integer", R"({"id": 1, "role": 1.5})", false},
+        {"whole number with a fraction part", R"({"id": 1.0})", true},
+        {"flag as number", R"({"id": 1, "muted": 1})", true},
+        {"flag as text", R"({"id": 1, "muted": "yes"})", false},
+        {"text as number", R"({"id": 1, "nickname": 12})", true},
+        {"nested model missing its required key", R"({"id": 1, "meta": {}})", false},
+        {"list element missing its required key", R"({"id": 1, "friends": [{"id": 2}, {}]})", false},
+        {"list that is not a list", R"({"id": 1, "friends": {"id": 2}})", false},
+        {"unknown keys", R"({"id": 1, "whatever": [1, 2, 3]})", true},
+        {"not an object", R"([1, 2])", false},
+    };
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(fromJsonText<Member>(c.json) != nullptr, c.reads) << c.what;
+    }
+    EXPECT_EQ(fromJsonText<Member>("{not json"), nullptr);
+}
+
+TEST(JsonMapperTest, AbsenceNullZeroAndFalseStayDistinct) {
+    auto absent = fromJsonText<Member>(R"({"id": 1})");
+    auto null = fromJsonText<Member>(R"({"id": 1, "role": null, "muted": null})");
+    auto zero = fromJsonText<Member>(R"({"id": 1, "role": 0, "muted": false})");
+    ASSERT_TRUE(absent && null && zero);
+    EXPECT_EQ(absent->role, std::nullopt);
+    EXPECT_EQ(null->role, std::nullopt);
+    EXPECT_EQ(zero->role, 0);
+    EXPECT_EQ(absent->muted, std::nullopt);
+    EXPECT_EQ(zero->muted, false);
+    // Writing leaves out what is absent and keeps zero and false.
+    EXPECT_EQ(toJson(*absent), nlohmann::json::parse(R"({"id": 1})"));
+    EXPECT_EQ(toJson(*zero), nlohmann::json::parse(R"({"id": 1, "role": 0, "muted": false})"));
+}
+
+TEST(JsonMapperTest, ConvertsNumbersAndTextsTheServerMixesUp) {
+    auto member = fromJsonText<Member>(
+        R"({"id": "9007199254740993", "nickname": 12, "score": "2.5", "muted": 0})");
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->id, 9007199254740993LL);
+    EXPECT_EQ(member->nickname, "12");
+    EXPECT_EQ(member->score, 2.5);
+    EXPECT_EQ(member->muted, false);
+}
+
+TEST(JsonMapperTest, RoundTripsThroughItsOwnTextWithTheKeyMap) {
+    const std::string text = R"({
+        "id": 5, "nickname": "小明", "description": "签名", "role": 1, "muted": true,
+        "score": 0.25, "meta": {"code": 200}, "friends": [{"id": 6}, {"id": 7, "nickname": "b"}],
+        "extra": {"any": ["thing", 1]}, "ignored": 1})";
+    auto member = fromJsonText<Member>(text);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->memberDescription, "签名");
+    ASSERT_EQ(member->friends.size(), 2u);
+    EXPECT_EQ(member->friends[1]->nickname, "b");
+
+    const nlohmann::json written = toJson(*member);
+    EXPECT_EQ(written["description"], "签名");
+    EXPECT_FALSE(written.contains("memberDescription"));
+    EXPECT_FALSE(written.contains("ignored"));
+
+    auto again = fromJsonText<Member>(toJsonText(*member));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(toJson(*again), written);
+}
+
+TEST(EnvelopeModelsTest, ReadingRules) {
+    EXPECT_EQ(fromJsonText<QVMeta>(R"({"code": 200})")->code, 200);
+    EXPECT_EQ(fromJsonText<QVMeta>(R"({})"), nullptr);
+
+    auto page = fromJsonText<QVPage>(R"({"total_page": 3, "next": "https://h:8443/x/?page=2"})");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->next, "https://h:8443/x/?page=2");
+    EXPECT_EQ(fromJsonText<QVPage>(R"({"total_page": 1})")->next, std::nullopt);
+    EXPECT_EQ(fromJsonText<QVPage>(R"({"next": "https://h/x"})"), nullptr);
+
+    auto error = fromJsonText<QVErrorResponse>(R"({"meta": {"code": 401}, "data": {"detail": "expired"}})");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->meta->code, 401);
+    EXPECT_EQ(error->data->detail, "expired");
+    auto bare = fromJsonText<QVErrorResponse>(R"({})");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->meta, nullptr);
+    EXPECT_EQ(fromJsonText<QVErrorResponse>(""), nullptr);
+    EXPECT_EQ(fromJsonText<QVErrorResponse>("<html></html>"), nullptr);
+}
+
+}  // namespace
+}  // namespace quelto

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/KVOController.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Observable.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace {
+
+using NotificationCenterTest = testing::WorldTest;
+
+TEST_F(NotificationCenterTest, DeliversByNameWithObjectAndUserInfo) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    std::vector<std::string> texts;
+    ObserverToken token = center.addObserver("_QV_MAKE_CALL_", [&](const Notification& note) {
+        texts.push_back(*note.objectAs<std::string>() + "/" +
+                        std::any_cast<std::string>(note.userInfo.at("from")));
+    });
+    center.post(Notification{"_QV_MAKE_CALL_", std::string("10086"), nullptr, {{"from", std::string("chat")}}});
+    center.post("_QV_LOGOUT_MESSAGE_");
+    EXPECT_EQ(texts, std::vector<std::string>{"10086/chat"});
+}
+
+TEST_F(NotificationCenterTest, ObserverOfOneSenderIgnoresOthers) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    auto mine = std::make_shared<int>(1);
+    auto other = std::make_shared<int>(2);
+    int seen = 0;
+    ObserverToken token = center.addObserver("_UPDATE_", mine.get(), [&](const Notification& note) {
+        seen += **note.objectAs<std::shared_ptr<int>>();
+    });
+    center.post("_UPDATE_", other);
+    center.post("_UPDATE_", mine);
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(NotificationCenterTest, DeliveryIsOnThePostingThread) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    std::thread::id deliveredOn;
+    ObserverToken token = center.addObserver("_PING_", [&](const Notification&) {
+        deliveredOn = std::this_thread::get_id();
+    });
+    std::thread poster([&] { center.post("_PING_"); });
+    const std::thread::id posterId = poster.get_id();
+    poster.join();
+    EXPECT_EQ(deliveredOn, posterId);
+}
+
+TEST_F(NotificationCenterTest, ObserverMayRemoveItselfOrAnotherDuringDelivery) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    std::vector<std::string> calls;
+    ObserverToken first;
+    ObserverToken second;
+    ObserverToken third;
+    first = center.addObserver("_EVENT_", [&](const Notification&) {
+        calls.push_back("first");
+        first.reset();   // itself
+        third.reset();   // one not yet called in this delivery
+    });
+    second = center.addObserver("_EVENT_", [&](const Notification&) { calls.push_back("second"); });
+    third = center.addObserver("_EVENT_", [&](const Notification&) { calls.push_back("third"); });
+
+    center.post("_EVENT_");
+    center.post("_EVENT_");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "second"}));
+}
+
+TEST_F(NotificationCenterTest, DestroyedTokenUnregisters) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    int calls = 0;
+    {
+        ObserverToken token = center.addObserver("_EVENT_", [&](const Notification&) { ++calls; });
+        center.post("_EVENT_");
+    }
+    center.post("_EVENT_");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(ObservableTest, EverySetNotifiesWithTheNewValueEvenWhenUnchanged) {
+    Observable<bool> logined(false);
+    std::vector<bool> seen;
+    ObserverToken token = logined.observe([&](const bool& value) { seen.push_back(value); });
+    logined.set(true);
+    logined.set(true);
+    logined.set(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(logined.get());
+}
+
+TEST(ObservableTest, ControllerStopsAllItsObservationsAtOnce) {
+    Observable<int> unread(0);
+    Observable<std::string> nickname;
+    KVOController kvo;
+    int unreadCalls = 0;
+    int nicknameCalls = 0;
+    kvo.observe<int>(unread, [&](const int&) { ++unreadCalls; });
+    kvo.observe<std::string>(nickname, [&](const std::string&) { ++nicknameCalls; });
+    unread.set(3);
+    nickname.set("Li Lei");
+    kvo.unobserveAll();
+    unread.set(4);
+    nickname.set("Han Meimei");
+    EXPECT_EQ(unreadCalls, 1);
+    EXPECT_EQ(nicknameCalls, 1);
+}
+
+TEST(ObservableTest, ObserverMayUnobserveAllFromInsideItsBlock) {
+    Observable<int> count(0);
+    auto kvo = std::make_unique<KVOController>();
+    int calls = 0;
+    kvo->observe<int>(count, [&](const int&) {
+        ++calls;
+        kvo->unobserveAll();
+    });
+    count.set(1);
+    count.set(2);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(ObservableTest, TokenOutlivingThePropertyIsHarmless) {
+    ObserverToken token;
+    {
+        Observable<int> count(0);
+        token = count.observe([](const int&) {});
+    }
+    token.reset();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace quelto

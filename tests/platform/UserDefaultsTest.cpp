@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppHome.h"
+#include "foundation/FileManager.h"
+#include "foundation/UserDefaults.h"
+#include "support/TempDir.h"
+
+namespace quelto {
+namespace {
+
+TEST(UserDefaultsTest, ValuesSurviveSynchronizeAndReopen) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    {
+        UserDefaults defaults(file);
+        defaults.setBool("current_login_state", true);
+        defaults.setString("current_user", "c2VjcmV0");
+        defaults.setStringArray("ignore_versions", {"1.2.0", "1.3.0"});
+        defaults.setString("removed", "x");
+        defaults.removeObjectForKey("removed");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    UserDefaults reopened(file);
+    EXPECT_TRUE(reopened.boolForKey("current_login_state"));
+    EXPECT_EQ(reopened.stringForKey("current_user"), "c2VjcmV0");
+    EXPECT_EQ(reopened.stringArrayForKey("ignore_versions"),
+              (std::vector<std::string>{"1.2.0", "1.3.0"}));
+    EXPECT_EQ(reopened.stringForKey("removed"), std::nullopt);
+    EXPECT_TRUE(reopened.objectForKey("missing").is_null());
+    EXPECT_FALSE(reopened.boolForKey("missing"));
+}
+
+TEST(UserDefaultsTest, UnsynchronizedChangesAreNotWritten) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    {
+        UserDefaults defaults(file);
+        defaults.setBool("need_show_introduce_page", true);
+    }
+    EXPECT_FALSE(UserDefaults(file).boolForKey("need_show_introduce_page"));
+}
+
+TEST(UserDefaultsTest, ACrashBeforeTheRenameLeavesTheOldFileIntact) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    {
+        UserDefaults defaults(file);
+        defaults.setString("getui_device_id", "old");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    // What a write cut short leaves behind: a half-written temporary file beside the real one.
+    std::ofstream(file.string() + ".tmp-999-0") << "{\"getui_device_id\": \"ne";
+
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.stringForKey("getui_device_id"), "old");
+}
+
+TEST(UserDefaultsTest, ACorruptFileStartsEmpty) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    std::ofstream(file) << "not json";
+    UserDefaults defaults(file);
+    EXPECT_TRUE(defaults.objectForKey("anything").is_null());
+    defaults.setBool("fresh", true);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(UserDefaults(file).boolForKey("fresh"));
+}
+
+TEST(FileManagerTest, AtomicWriteThatCannotRenameKeepsTheOldFile) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "data.json";
+    ASSERT_TRUE(FileManager::writeAtomically(file, "old"));
+    // A folder in the way makes the rename fail.
+    const auto blocked = dir.path() / "blocked";
+    std::filesystem::create_directories(blocked / "inside");
+    EXPECT_FALSE(FileManager::writeAtomically(blocked, "new"));
+    EXPECT_EQ(FileManager::readFile(file), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << "left behind " << entry.path();
+    }
+}
+
+TEST(AppHomeTest, MakesThePlatformFoldersAndChoosesTheRoot) {
+    testing::TempDir dir;
+    AppHome home(dir.path() / "home");
+    EXPECT_TRUE(std::filesystem::is_directory(home.documents()));
+    EXPECT_TRUE(std::filesystem::is_directory(home.preferences()));
+    EXPECT_TRUE(std::filesystem::is_directory(home.tmp()));
+
+    EXPECT_EQ(AppHome::chooseRoot(std::filesystem::path("/chosen")), "/chosen");
+    ::setenv("QUELTO_HOME", "/from-env", 1);
+    EXPECT_EQ(AppHome::chooseRoot(std::nullopt), "/from-env");
+    ::unsetenv("QUELTO_HOME");
+    ::setenv("HOME", "/home/user", 1);
+    EXPECT_EQ(AppHome::chooseRoot(std::nullopt), "/home/user/.local/share/quelto");
+}
+
+}  // namespace
+}  // namespace quelto

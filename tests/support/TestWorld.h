@@ -1,0 +1,45 @@
+#pragma once
+// A fresh world for one test: a temporary home folder, a manual clock, an application context
+// whose main loop runs on the test's thread, and the crash reporter keeping the log lines.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "foundation/AppContext.h"
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "support/TempDir.h"
+
+namespace quelto::testing {
+
+class TestWorld {
+public:
+    TestWorld();
+    ~TestWorld();
+
+    AppContext& context() { return *context_; }
+    ManualClock& clock() { return *clock_; }
+    RunLoop& loop() { return context_->mainRunLoop(); }
+    const std::filesystem::path& homeRoot() const { return home_.path(); }
+
+    // Turns the main loop until `done` holds, for at most `timeout` of real time.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds{10});
+    bool logContains(std::string_view fragment) const;
+
+private:
+    TempDir home_;
+    std::shared_ptr<ManualClock> clock_;
+    std::unique_ptr<AppContext> context_;
+};
+
+// Base for tests that need a world.
+class WorldTest : public ::testing::Test {
+protected:
+    TestWorld world;
+};
+
+}  // namespace quelto::testing
