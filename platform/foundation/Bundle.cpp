@@ -1,0 +1,24 @@
+#include "foundation/Bundle.h"
+
+#include <mutex>
+
+namespace quelto {
+
+namespace {
+std::mutex g_mutex;
+std::filesystem::path g_resourcePath = QUELTO_RESOURCES_DIR;
+}  // namespace
+
+std::filesystem::path Bundle::resourcePath() {
+    std::lock_guard lock(g_mutex);
+    return g_resourcePath;
+}
+
+void Bundle::setResourcePath(std::filesystem::path path) {
+    std::lock_guard lock(g_mutex);
+    g_resourcePath = std::move(path);
+}
+
+std::string Bundle::shortVersionString() { return QUELTO_VERSION; }
+
+}  // namespace quelto

@@ -1,0 +1,20 @@
+#pragma once
+// The app's bundle: where its resources are and what version it is.
+
+#include <filesystem>
+#include <string>
+
+namespace quelto {
+
+class Bundle {
+public:
+    // The folder of strings, pictures and sample settings. Defaults to the source tree's
+    // resources/ folder; the app or a test may point it elsewhere.
+    static std::filesystem::path resourcePath();
+    static void setResourcePath(std::filesystem::path path);
+
+    // "CFBundleShortVersionString": the version users see, such as "2.3.0".
+    static std::string shortVersionString();
+};
+
+}  // namespace quelto

@@ -1,0 +1,61 @@
+#include "core/AppSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+
+namespace quelto {
+
+namespace {
+
+std::filesystem::path settingsFile() {
+    const std::filesystem::path own = AppContext::current().home().root() / "settings.json";
+    if (std::filesystem::exists(own)) {
+        return own;
+    }
+    return Bundle::resourcePath() / "settings.sample.json";
+}
+
+std::optional<std::string> text(const nlohmann::json& settings, const char* key) {
+    auto found = settings.find(key);
+    if (found == settings.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return found->get<std::string>();
+}
+
+}  // namespace
+
+AppSettings::AppSettings() { read(settingsFile()); }
+
+AppSettings::AppSettings(const std::filesystem::path& file) { read(file); }
+
+AppSettings& AppSettings::sharedInstance() { return AppContext::current().shared<AppSettings>(); }
+
+void AppSettings::read(const std::filesystem::path& file) {
+    const std::optional<std::string> contents = FileManager::readFile(file);
+    const nlohmann::json settings =
+        contents ? nlohmann::json::parse(*contents, nullptr, false) : nlohmann::json();
+    if (!settings.is_object()) {
+        debugLog("settings file missing or unreadable: ", file.string());
+        return;
+    }
+    if (auto url = text(settings, "api_base_url"); url && !url->empty()) {
+        while (url->ends_with('/')) {
+            url->pop_back();
+        }
+        apiBaseURL = *url;
+    }
+    if (auto caFile = text(settings, "extra_ca_file"); caFile && !caFile->empty()) {
+        extraCAFile = *caFile;
+    }
+    if (auto passPhrase = text(settings, "preferences_pass_phrase")) {
+        preferencesPassPhrase = *passPhrase;
+    }
+}
+
+}  // namespace quelto

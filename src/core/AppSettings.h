@@ -1,0 +1,31 @@
+#pragma once
+// The app's settings: deployment values read once at start, not written in the code. The file
+// is <home>/settings.json; without one, the sample in the resources is used. Secrets here (the
+// preference cipher's pass phrase, service keys) are never logged.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quelto {
+
+class AppSettings {
+public:
+    // Reads the current context's settings file, or the sample.
+    AppSettings();
+    // Reads `file`; keys it lacks keep their defaults.
+    explicit AppSettings(const std::filesystem::path& file);
+
+    static AppSettings& sharedInstance();
+
+    // The REST API's base URL, without a trailing "/".
+    std::string apiBaseURL = "https://production.quelto.com:8443";
+    // A CA bundle trusted besides the system's, for a private server.
+    std::optional<std::filesystem::path> extraCAFile;
+    std::string preferencesPassPhrase;
+
+private:
+    void read(const std::filesystem::path& file);
+};
+
+}  // namespace quelto
