@@ -1,0 +1,122 @@
+#include "ui/ImageCodec.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace quelto {
+
+namespace {
+
+bool isJPEG(const std::vector<std::uint8_t>& data) {
+    return data.size() > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool isPNG(const std::vector<std::uint8_t>& data) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return data.size() > 8 && std::equal(kSignature, kSignature + 8, data.begin());
+}
+
+using TurboHandle = std::unique_ptr<void, int (*)(tjhandle)>;
+
+std::optional<Bitmap> decodeJPEG(const std::vector<std::uint8_t>& data) {
+    TurboHandle handle(tjInitDecompress(), tjDestroy);
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (!handle || tjDecompressHeader3(handle.get(), data.data(), data.size(), &width, &height,
+                                       &subsampling, &colorspace) != 0 ||
+        width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    Bitmap bitmap(width, height);
+    if (tjDecompress2(handle.get(), data.data(), data.size(), bitmap.rgba().data(), width, 0, height,
+                      TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0) {
+        return std::nullopt;
+    }
+    return bitmap;
+}
+
+std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& data) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!png_image_finish_read(&image, nullptr, bitmap.rgba().data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& data) {
+    if (isJPEG(data)) {
+        return decodeJPEG(data);
+    }
+    if (isPNG(data)) {
+        return decodePNG(data);
+    }
+    return std::nullopt;
+}
+
+std::optional<Bitmap> ImageCodec::decodeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), {}};
+    return decode(data);
+}
+
+std::vector<std::uint8_t> ImageCodec::encodeJPEG(const Bitmap& bitmap, double quality) {
+    if (bitmap.empty()) {
+        return {};
+    }
+    TurboHandle handle(tjInitCompress(), tjDestroy);
+    const int jpegQuality = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (!handle || tjCompress2(handle.get(), bitmap.rgba().data(), bitmap.width(), 0, bitmap.height(),
+                               TJPF_RGBA, &buffer, &size, TJSAMP_420, jpegQuality,
+                               TJFLAG_ACCURATEDCT) != 0) {
+        tjFree(buffer);
+        return {};
+    }
+    std::vector<std::uint8_t> data(buffer, buffer + size);
+    tjFree(buffer);
+    return data;
+}
+
+std::vector<std::uint8_t> ImageCodec::encodePNG(const Bitmap& bitmap) {
+    if (bitmap.empty()) {
+        return {};
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bitmap.width());
+    image.height = static_cast<png_uint_32>(bitmap.height());
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap.rgba().data(), 0, nullptr)) {
+        return {};
+    }
+    std::vector<std::uint8_t> data(size);
+    if (!png_image_write_to_memory(&image, data.data(), &size, 0, bitmap.rgba().data(), 0, nullptr)) {
+        return {};
+    }
+    data.resize(size);
+    return data;
+}
+
+}  // namespace quelto

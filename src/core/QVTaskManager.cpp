@@ -1,0 +1,9 @@
+#include "core/QVTaskManager.h"
+
+#include "foundation/AppContext.h"
+
+namespace quelto {
+
+QVTaskManager& QVTaskManager::sharedInstance() { return AppContext::current().shared<QVTaskManager>(); }
+
+}  // namespace quelto
