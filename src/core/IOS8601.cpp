@@ -1,0 +1,148 @@
+#include "core/IOS8601.h"
+
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+#include <mutex>
+
+namespace quelto {
+
+namespace {
+
+constexpr const char* kWirePattern = "yyyy-MM-dd'T'HH:mm:ss";
+constexpr const char* kTimeOfDayPattern = "'T'HH:mm:ss";
+constexpr std::size_t kWireLength = 19;
+constexpr std::size_t kTimeOfDayLength = 9;
+
+// Wire texts are read and written with fixed Gregorian, ASCII-digit rules whatever the device's
+// own calendar and numbering are.
+const icu::Locale& wireLocale() {
+    static const icu::Locale posix("en_US_POSIX");
+    return posix;
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const char* pattern, bool utc,
+                                                     const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString::fromUTF8(pattern), locale, status);
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    formatter->setLenient(false);
+    if (utc) {
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+    }
+    return formatter;
+}
+
+// Each thread keeps its own parser per pattern, made on first use. Making one takes a
+// process-wide lock; using it takes none.
+std::mutex g_parserCreation;
+
+icu::SimpleDateFormat* threadParser(std::unique_ptr<icu::SimpleDateFormat>& slot,
+                                    const char* pattern) {
+    if (!slot) {
+        std::lock_guard lock(g_parserCreation);
+        slot = makeFormatter(pattern, true, wireLocale());
+    }
+    return slot.get();
+}
+
+icu::SimpleDateFormat* wireParser() {
+    thread_local std::unique_ptr<icu::SimpleDateFormat> parser;
+    return threadParser(parser, kWirePattern);
+}
+
+icu::SimpleDateFormat* timeOfDayParser() {
+    thread_local std::unique_ptr<icu::SimpleDateFormat> parser;
+    return threadParser(parser, kTimeOfDayPattern);
+}
+
+UDate toUDate(Date date) {
+    return static_cast<UDate>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
+}
+
+Date fromUDate(UDate milliseconds) {
+    return Date{std::chrono::duration_cast<Date::duration>(
+        std::chrono::duration<double, std::milli>(milliseconds))};
+}
+
+std::optional<Date> parse(icu::SimpleDateFormat* parser, std::string_view text) {
+    if (!parser) {
+        return std::nullopt;
+    }
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::ParsePosition position(0);
+    const UDate parsed = parser->parse(unicode, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != unicode.length()) {
+        return std::nullopt;
+    }
+    return fromUDate(parsed);
+}
+
+std::string format(Date date, const char* pattern, bool utc, const icu::Locale& locale) {
+    auto formatter = makeFormatter(pattern, utc, locale);
+    if (!formatter) {
+        return {};
+    }
+    icu::UnicodeString text;
+    formatter->format(toUDate(date), text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+std::string formatLocal(Date date, const char* pattern) {
+    return format(date, pattern, false, icu::Locale::getDefault());
+}
+
+}  // namespace
+
+std::string IOS8601::toIOS8601String(Date date) {
+    return format(date, "yyyy-MM-dd'T'HH:mm:ss'Z'", true, wireLocale());
+}
+
+std::string IOS8601::toIOS8601DateString(Date date) { return formatLocal(date, "yyyy-MM-dd"); }
+
+std::optional<Date> IOS8601::dateFromISO8601(std::optional<std::string_view> text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return parse(wireParser(), text->substr(0, kWireLength));
+}
+
+std::optional<Date> IOS8601::qvDateFromISO8601(std::optional<std::string_view> text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return parse(timeOfDayParser(), text->substr(0, kTimeOfDayLength));
+}
+
+std::optional<Date> IOS8601::shortdateFromISO8601(std::optional<std::string_view> text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string_view day = *text;
+    if (day.ends_with('Z')) {
+        day.remove_suffix(1);
+    }
+    auto parser = makeFormatter("yyyy-MM-dd", false, wireLocale());
+    return parse(parser.get(), day);
+}
+
+std::string IOS8601::stringFromDate(Date date) { return formatLocal(date, "yyyy-MM-dd HH:mm:ss"); }
+
+std::string IOS8601::stringWithoutSecondFromDate(Date date) {
+    return formatLocal(date, "yyyy-MM-dd HH:mm");
+}
+
+std::string IOS8601::dateStringFromDate(Date date) { return formatLocal(date, "yyyy-MM-dd"); }
+
+std::string IOS8601::timeStringFromDate(Date date) { return formatLocal(date, "HH:mm"); }
+
+}  // namespace quelto
