@@ -1,0 +1,11 @@
+#include "core/LRSKeyValueItem.h"
+
+namespace quelto {
+
+std::string LRSKeyValueItem::description() const {
+    const auto seconds =
+        std::chrono::duration<double>(createdTime.time_since_epoch()).count();
+    return "id=" + itemId + ", value=" + itemObject.dump() + ", timeStamp=" + std::to_string(seconds);
+}
+
+}  // namespace quelto

@@ -1,0 +1,402 @@
+#include "core/LRSKeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/LRSKeyValueItem.h"
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+
+namespace quelto {
+
+namespace {
+
+// Statements kept prepared at most; past this the cache starts afresh.
+constexpr std::size_t kMostCachedStatements = 256;
+
+std::string quoted(const std::string& table) { return "\"" + table + "\""; }
+
+// The LIKE pattern that matches ids beginning with `prefix` and nothing else.
+std::string prefixPattern(const std::string& prefix) {
+    std::string pattern;
+    for (char c : prefix) {
+        if (c == '\\' || c == '%' || c == '_') {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+std::optional<std::string> serialized(const nlohmann::json& object) {
+    try {
+        return object.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;  // text that is not UTF-8 cannot be stored
+    }
+}
+
+std::optional<nlohmann::json> decoded(const std::string& text) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<nlohmann::json> firstElement(const std::optional<nlohmann::json>& value) {
+    if (!value || !value->is_array() || value->empty()) {
+        return std::nullopt;
+    }
+    return value->front();
+}
+
+}  // namespace
+
+class LRSKeyValueStore::Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() { sqlite3_finalize(statement_); }
+
+    void bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void bind(int index, double number) { sqlite3_bind_double(statement_, index, number); }
+    void bindInteger(int index, std::int64_t number) { sqlite3_bind_int64(statement_, index, number); }
+    void bind(int index, Date date) {
+        bind(index, std::chrono::duration<double>(date.time_since_epoch()).count());
+    }
+
+    std::string text(int column) const {
+        const auto* bytes = sqlite3_column_text(statement_, column);
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                     : std::string();
+    }
+    Date date(int column) const {
+        return Date{std::chrono::duration_cast<Date::duration>(
+            std::chrono::duration<double>(sqlite3_column_double(statement_, column)))};
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+    // Steps through every row; false when SQLite refused the statement.
+    bool execute(const std::function<void(Statement&)>& row) {
+        int result;
+        while ((result = sqlite3_step(statement_)) == SQLITE_ROW) {
+            if (row) {
+                row(*this);
+            }
+        }
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        return result == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+LRSKeyValueStore::LRSKeyValueStore(const std::filesystem::path& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+std::unique_ptr<LRSKeyValueStore> LRSKeyValueStore::initDBWithName(const std::string& name) {
+    return std::make_unique<LRSKeyValueStore>(AppContext::current().home().documents() / name);
+}
+
+LRSKeyValueStore::~LRSKeyValueStore() { close(); }
+
+bool LRSKeyValueStore::checkTableName(std::string_view name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
+        return false;
+    }
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LRSKeyValueStore::close() {
+    std::lock_guard lock(mutex_);
+    finalizeStatements();
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+bool LRSKeyValueStore::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+void LRSKeyValueStore::dosomethingInTransaction(const std::function<void()>& work) {
+    std::lock_guard lock(mutex_);
+    if (!db_ || transactionDepth_ > 0) {
+        work();
+        return;
+    }
+    run("BEGIN IMMEDIATE", {});
+    ++transactionDepth_;
+    try {
+        work();
+    } catch (...) {
+        --transactionDepth_;
+        run("ROLLBACK", {});
+        throw;
+    }
+    --transactionDepth_;
+    run("COMMIT", {});
+}
+
+void LRSKeyValueStore::createTableWithName(const std::string& table) {
+    if (checkTableName(table)) {
+        run("CREATE TABLE IF NOT EXISTS " + quoted(table) +
+                " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id)) ",
+            {});
+    }
+}
+
+void LRSKeyValueStore::clearTable(const std::string& table) {
+    if (checkTableName(table)) {
+        run("DELETE from " + quoted(table), {});
+    }
+}
+
+void LRSKeyValueStore::deleteTable(const std::string& table) {
+    if (checkTableName(table)) {
+        run("DROP TABLE " + quoted(table), {});
+    }
+}
+
+void LRSKeyValueStore::putObject(const nlohmann::json& object, const std::string& id,
+                                 const std::string& table) {
+    if (!checkTableName(table)) {
+        return;
+    }
+    const std::optional<std::string> text = serialized(object);
+    if (!text) {
+        return;
+    }
+    const Date time = now();
+    run("REPLACE INTO " + quoted(table) + " (id, json, createdTime) values (?, ?, ?)",
+        [&](Statement& statement) {
+            statement.bind(1, id);
+            statement.bind(2, *text);
+            statement.bind(3, time);
+        });
+}
+
+void LRSKeyValueStore::putString(const std::optional<std::string>& string, const std::string& id,
+                                 const std::string& table) {
+    if (string) {
+        putObject(nlohmann::json::array({*string}), id, table);
+    }
+}
+
+void LRSKeyValueStore::putNumber(std::int64_t number, const std::string& id, const std::string& table) {
+    putObject(nlohmann::json::array({number}), id, table);
+}
+
+void LRSKeyValueStore::updateObject(const nlohmann::json& object, const std::string& id, Date,
+                                    const std::string& table) {
+    if (!checkTableName(table)) {
+        return;
+    }
+    const std::optional<std::string> text = serialized(object);
+    if (!text) {
+        return;
+    }
+    run("UPDATE " + quoted(table) + " SET json = ? WHERE id = ?", [&](Statement& statement) {
+        statement.bind(1, *text);
+        statement.bind(2, id);
+    });
+}
+
+void LRSKeyValueStore::updateString(const std::optional<std::string>& string, const std::string& id,
+                                    const std::string& table) {
+    if (!string) {
+        return;
+    }
+    std::lock_guard lock(mutex_);  // the row must not go between the check and the update
+    const std::optional<LRSKeyValueItem> item = getLRSKeyValueItemById(id, table);
+    if (!item) {
+        return;
+    }
+    updateObject(nlohmann::json::array({*string}), id, item->createdTime, table);
+}
+
+void LRSKeyValueStore::deleteObjectById(const std::string& id, const std::string& table) {
+    if (checkTableName(table)) {
+        run("DELETE from " + quoted(table) + " where id = ?",
+            [&](Statement& statement) { statement.bind(1, id); });
+    }
+}
+
+void LRSKeyValueStore::deleteObjectsByIdArray(const std::vector<std::string>& ids,
+                                              const std::string& table) {
+    if (ids.empty() || !checkTableName(table)) {
+        return;
+    }
+    std::string placeholders;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        placeholders += i == 0 ? "?" : ", ?";
+    }
+    run("DELETE from " + quoted(table) + " where id in ( " + placeholders + " )",
+        [&](Statement& statement) {
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                statement.bind(static_cast<int>(i + 1), ids[i]);
+            }
+        });
+}
+
+void LRSKeyValueStore::deleteObjectsByIdPrefix(const std::string& prefix, const std::string& table) {
+    if (checkTableName(table)) {
+        run("DELETE from " + quoted(table) + " where id like ? ESCAPE '\\' ",
+            [&](Statement& statement) { statement.bind(1, prefixPattern(prefix)); });
+    }
+}
+
+std::optional<LRSKeyValueItem> LRSKeyValueStore::getLRSKeyValueItemById(const std::string& id,
+                                                                        const std::string& table) {
+    if (!checkTableName(table)) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    Date time;
+    run("SELECT json, createdTime from " + quoted(table) + " where id = ? Limit 1",
+        [&](Statement& statement) { statement.bind(1, id); },
+        [&](Statement& row) {
+            text = row.text(0);
+            time = row.date(1);
+        });
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<nlohmann::json> value = decoded(*text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return LRSKeyValueItem{id, std::move(*value), time};
+}
+
+std::optional<nlohmann::json> LRSKeyValueStore::getObjectById(const std::string& id,
+                                                              const std::string& table) {
+    std::optional<LRSKeyValueItem> item = getLRSKeyValueItemById(id, table);
+    if (!item) {
+        return std::nullopt;
+    }
+    return std::move(item->itemObject);
+}
+
+std::optional<std::string> LRSKeyValueStore::getStringById(const std::string& id,
+                                                           const std::string& table) {
+    std::optional<nlohmann::json> first = firstElement(getObjectById(id, table));
+    if (!first || !first->is_string()) {
+        return std::nullopt;
+    }
+    return first->get<std::string>();
+}
+
+std::optional<nlohmann::json> LRSKeyValueStore::getNumberById(const std::string& id,
+                                                              const std::string& table) {
+    std::optional<nlohmann::json> first = firstElement(getObjectById(id, table));
+    if (!first || !first->is_number()) {
+        return std::nullopt;
+    }
+    return first;
+}
+
+std::vector<LRSKeyValueItem> LRSKeyValueStore::getAllItemsFromTable(const std::string& table) {
+    if (!checkTableName(table)) {
+        return {};
+    }
+    return readItems("SELECT * from " + quoted(table), {});
+}
+
+std::vector<LRSKeyValueItem> LRSKeyValueStore::getLastItemsFromTable(const std::string& table,
+                                                                     std::int64_t begin,
+                                                                     std::int64_t end) {
+    if (!checkTableName(table)) {
+        return {};
+    }
+    return readItems("SELECT * from " + quoted(table) + " Limit ? Offset ?",
+                     [&](Statement& statement) {
+                         statement.bindInteger(1, end - begin + 1);
+                         statement.bindInteger(2, begin);
+                     });
+}
+
+std::optional<std::int64_t> LRSKeyValueStore::getAllItemsCountFromTable(const std::string& table) {
+    if (!checkTableName(table)) {
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> count;
+    run("SELECT COUNT(*) FROM " + quoted(table), {}, [&](Statement& row) { count = row.integer(0); });
+    return count;
+}
+
+std::vector<LRSKeyValueItem> LRSKeyValueStore::readItems(const std::string& sql,
+                                                         const std::function<void(Statement&)>& bind) {
+    std::vector<LRSKeyValueItem> items;
+    run(sql, bind, [&](Statement& row) {
+        items.push_back(LRSKeyValueItem{row.text(0), row.text(1), row.date(2)});
+    });
+    // Decoding happens off the connection's lock.
+    for (LRSKeyValueItem& item : items) {
+        if (std::optional<nlohmann::json> value = decoded(item.itemObject.get_ref<const std::string&>())) {
+            item.itemObject = std::move(*value);
+        }
+    }
+    return items;
+}
+
+bool LRSKeyValueStore::run(const std::string& sql, const std::function<void(Statement&)>& bind,
+                           const std::function<void(Statement&)>& row) {
+    std::lock_guard lock(mutex_);
+    Statement* statement = prepared(sql);
+    if (!statement) {
+        return false;
+    }
+    if (bind) {
+        bind(*statement);
+    }
+    return statement->execute(row);
+}
+
+LRSKeyValueStore::Statement* LRSKeyValueStore::prepared(const std::string& sql) {
+    if (!db_) {
+        return nullptr;
+    }
+    if (auto found = statements_.find(sql); found != statements_.end()) {
+        return found->second.get();
+    }
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    if (statements_.size() >= kMostCachedStatements) {
+        finalizeStatements();
+    }
+    return statements_.emplace(sql, std::make_unique<Statement>(raw)).first->second.get();
+}
+
+void LRSKeyValueStore::finalizeStatements() { statements_.clear(); }
+
+Date LRSKeyValueStore::now() const {
+    if (AppContext* context = AppContext::currentOrNull()) {
+        return context->clock().now();
+    }
+    return std::chrono::system_clock::now();
+}
+
+}  // namespace quelto
