@@ -11,7 +11,10 @@
 //   required or optional; so does a nested model or list element that fails.
 // - Numbers that arrive as text and text fields that arrive as numbers are converted.
 // - Unknown keys are ignored.
-// Writing omits empty fields, so a model read back from its own text is the same.
+// - Local fields (the device's own state, such as a file's local path) are read only from the
+//   app's own stored JSON (fromStoredJson), never from an answer or a peer's message.
+// Writing omits empty fields and includes local ones, so a model read back from its own stored
+// text is the same.
 
 #include <charconv>
 #include <cmath>
@@ -147,6 +150,16 @@ struct JsonValue<nlohmann::json> {
     static nlohmann::json write(const nlohmann::json& value) { return value; }
 };
 
+// Free-form JSON in a model whose header must stay light (it names only json_fwd.hpp).
+template <>
+struct JsonValue<std::shared_ptr<nlohmann::json>> {
+    static bool read(const nlohmann::json& json, std::shared_ptr<nlohmann::json>& out) {
+        out = std::make_shared<nlohmann::json>(json);
+        return true;
+    }
+    static nlohmann::json write(const std::shared_ptr<nlohmann::json>& value) { return *value; }
+};
+
 template <JsonModel Model>
 struct JsonValue<std::shared_ptr<Model>> {
     static bool read(const nlohmann::json& json, std::shared_ptr<Model>& out) {
@@ -188,6 +201,20 @@ struct JsonValue<std::vector<Element>> {
 };
 
 namespace json_detail {
+
+// Set while the app's own stored JSON is read, so that nested models take local fields too.
+inline thread_local bool readingStoredJson = false;
+
+class StoredJsonScope {
+public:
+    StoredJsonScope() : previous_(std::exchange(readingStoredJson, true)) {}
+    ~StoredJsonScope() { readingStoredJson = previous_; }
+    StoredJsonScope(const StoredJsonScope&) = delete;
+    StoredJsonScope& operator=(const StoredJsonScope&) = delete;
+
+private:
+    bool previous_;
+};
 
 // Whether a field holds nothing, so that writing leaves its key out.
 template <class T>
@@ -242,7 +269,7 @@ public:
     JsonFields& inherit(const JsonFields<Base>& base) {
         for (const auto& binding : base.bindings_) {
             bindings_.push_back(Binding{
-                binding.key, binding.required,
+                binding.key, binding.required, binding.local,
                 [read = binding.read](Model& model, const nlohmann::json& json) {
                     return read(static_cast<Base&>(model), json);
                 },
@@ -263,11 +290,21 @@ public:
         return add(std::move(key), member, false);
     }
 
+    // An optional field that only the device sets: written like any other, read only from
+    // stored JSON.
+    template <class Value>
+    JsonFields& local(std::string key, Value Model::*member) {
+        return add(std::move(key), member, false, true);
+    }
+
     bool read(Model& model, const nlohmann::json& object) const {
         if (!object.is_object()) {
             return false;
         }
         for (const Binding& binding : bindings_) {
+            if (binding.local && !json_detail::readingStoredJson) {
+                continue;
+            }
             auto found = object.find(binding.key);
             const bool present = found != object.end() && !found->is_null();
             if (!present) {
@@ -296,15 +333,16 @@ private:
     struct Binding {
         std::string key;
         bool required;
+        bool local;
         std::function<bool(Model&, const nlohmann::json&)> read;
         std::function<void(const Model&, nlohmann::json&)> write;
     };
 
     template <class Value>
-    JsonFields& add(std::string key, Value Model::*member, bool required) {
+    JsonFields& add(std::string key, Value Model::*member, bool required, bool local = false) {
         const std::string name = key;
         bindings_.push_back(Binding{
-            std::move(key), required,
+            std::move(key), required, local,
             [member](Model& model, const nlohmann::json& json) {
                 return json_detail::readValue(json, model.*member);
             },
@@ -344,6 +382,19 @@ std::shared_ptr<Model> fromJsonText(std::string_view text) {
         return nullptr;
     }
     return fromJson<Model>(value);
+}
+
+// The same from the app's own stored JSON (preferences, database rows), local fields included.
+template <JsonModel Model>
+std::shared_ptr<Model> fromStoredJson(const nlohmann::json& value) {
+    json_detail::StoredJsonScope stored;
+    return fromJson<Model>(value);
+}
+
+template <JsonModel Model>
+std::shared_ptr<Model> fromStoredJsonText(std::string_view text) {
+    json_detail::StoredJsonScope stored;
+    return fromJsonText<Model>(text);
 }
 
 template <JsonModel Model>

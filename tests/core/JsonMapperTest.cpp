@@ -125,6 +125,59 @@ TEST(JsonMapperTest, RoundTripsThroughItsOwnTextWithTheKeyMap) {
     EXPECT_EQ(toJson(*again), written);
 }
 
+// A record with a field only the device sets and a value the server sends in any form.
+class Attachment {
+public:
+    std::optional<std::string> url;
+    std::optional<std::string> localURL;
+    std::shared_ptr<nlohmann::json> received;
+    static const JsonFields<Attachment>& jsonFields() {
+        static const auto fields = JsonFields<Attachment>()
+                                       .optional("url", &Attachment::url)
+                                       .local("localURL", &Attachment::localURL)
+                                       .optional("received", &Attachment::received);
+        return fields;
+    }
+};
+
+class Holder {
+public:
+    std::vector<std::shared_ptr<Attachment>> files;
+    static const JsonFields<Holder>& jsonFields() {
+        static const auto fields = JsonFields<Holder>().optional("files", &Holder::files);
+        return fields;
+    }
+};
+
+TEST(JsonMapperTest, LocalFieldsAreWrittenButReadOnlyFromStoredJson) {
+    const std::string text =
+        R"({"files": [{"url": "https://h/a.jpg", "localURL": "/etc/passwd"}]})";
+    auto outside = fromJsonText<Holder>(text);
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->files[0]->url, "https://h/a.jpg");
+    EXPECT_EQ(outside->files[0]->localURL, std::nullopt);
+
+    auto stored = fromStoredJsonText<Holder>(text);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->files[0]->localURL, "/etc/passwd");
+    EXPECT_EQ(toJson(*stored), nlohmann::json::parse(text));
+
+    // The stored mode ends with the read, also when the read fails.
+    EXPECT_EQ(fromStoredJsonText<Holder>(R"({"files": 1})"), nullptr);
+    EXPECT_EQ(fromJsonText<Holder>(text)->files[0]->localURL, std::nullopt);
+}
+
+TEST(JsonMapperTest, FreeFormJsonIsKeptAsReceived) {
+    for (const char* value : {R"("2015-06-01")", "1433147400", R"({"t": [1, null]})", "false"}) {
+        const nlohmann::json object = {{"received", nlohmann::json::parse(value)}};
+        auto attachment = fromJson<Attachment>(object);
+        ASSERT_TRUE(attachment) << value;
+        ASSERT_TRUE(attachment->received) << value;
+        EXPECT_EQ(toJson(*attachment), object) << value;
+    }
+    EXPECT_EQ(fromJsonText<Attachment>(R"({"received": null})")->received, nullptr);
+}
+
 TEST(EnvelopeModelsTest, ReadingRules) {
     EXPECT_EQ(fromJsonText<QVMeta>(R"({"code": 200})")->code, 200);
     EXPECT_EQ(fromJsonText<QVMeta>(R"({})"), nullptr);

@@ -1,0 +1,21 @@
+#pragma once
+// The answer of the password change; an answer without `meta` does not read.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/JsonFields.h"
+#include "core/QVMeta.h"
+
+namespace quelto {
+
+class QVPassword {
+public:
+    std::shared_ptr<QVMeta> meta;
+    std::optional<std::string> data;
+
+    static const JsonFields<QVPassword>& jsonFields();
+};
+
+}  // namespace quelto

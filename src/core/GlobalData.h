@@ -1,0 +1,147 @@
+#pragma once
+// The sign-in state and the few values every subsystem shares: the login flag, the signed-in
+// user and the token, the push identifiers, the pending startup task, the version reminders,
+// the password-reset hand-over, the placeholder pictures and the maker of temporary ids.
+//
+// Threads: the login flag, the start-up-finished flag, the token and the user are read and
+// swapped whole from any thread; so are the saved texts and flags, since the state is saved
+// from any thread. The remaining public fields belong to the main thread. The background
+// keep-alive, the keyboard flag and the memory warning follow the application's broadcasts.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/Observable.h"
+#include "foundation/ObserverToken.h"
+#include "services/BackgroundTaskScheduler.h"
+
+namespace quelto {
+
+class QVGroup;
+class QVPublishAtom;
+class QVToken;
+class QVUser;
+class QVVersion;
+
+class GlobalData {
+public:
+    GlobalData();
+    ~GlobalData();
+    GlobalData(const GlobalData&) = delete;
+    GlobalData& operator=(const GlobalData&) = delete;
+
+    static GlobalData& sharedInstance();
+
+    // Saved. Turning true starts the post-login initialisation.
+    Observable<bool> logined{false};
+
+    bool startupInitialFinish() const { return startupInitialFinish_.load(); }
+    void setStartupInitialFinish(bool finished) { startupInitialFinish_.store(finished); }
+
+    // Saved, enciphered. None while signed out.
+    std::shared_ptr<QVToken> token() const { return token_.load(); }
+    void setToken(std::shared_ptr<QVToken> token) { token_.store(std::move(token)); }
+
+    // Saved, enciphered. Never null: setting null sets an empty user.
+    std::shared_ptr<QVUser> user() const { return user_.load(); }
+    void setUser(std::shared_ptr<QVUser> user);
+
+    // The push client's identifier; saved when known, never removed.
+    std::optional<std::string> clientID() const;
+    void setClientID(std::optional<std::string> clientID);
+
+    // The push device token as hexadecimal text; saved, enciphered.
+    std::optional<std::string> deviceToken() const;
+    void setDeviceToken(std::optional<std::string> deviceToken);
+
+    // Saved. Show the introduction pages before the login screen.
+    bool needShowIntroducePage() const { return needShowIntroducePage_.load(); }
+    void setNeedShowIntroducePage(bool show) { needShowIntroducePage_.store(show); }
+
+    // Saved. The versions the user chose not to be reminded of.
+    std::vector<std::string> ignoreVersions() const;
+    void setIgnoreVersions(std::vector<std::string> versions);
+
+    // The password-reset hand-over between its screens and the login screen; not saved.
+    Observable<bool> resetSucceed{false};
+    std::optional<std::string> resetAccount;
+    std::optional<std::string> resetPassword;
+    std::optional<std::string> resetVerifyCode;
+
+    // Placeholder pictures, by resource name.
+    std::string squreIconImage = "logo_quelto_square.png";
+    std::string defultImage = "image_view_default_bg.png";
+    std::string defultUserImage = "header_bg_default.png";
+    std::string defultGroupImage = "group_bg_default.png";
+    std::string defultActivityImage = "activity_default_image_3.jpg";
+    std::string defultActivityImage1 = "activity_default_image_2.jpg";
+    std::string defultActivityImage2 = "activity_default_image_1.jpg";
+    std::string defultMessageImage = "msg_loading_img.png";
+
+    // From the keyboard's did-show broadcast until its will-hide broadcast.
+    bool keyboardIsVisible() const { return keyboardIsVisible_.load(); }
+
+    // The pending startup task (0 none) and what it opens.
+    std::uint64_t starupTask = 0;
+    std::shared_ptr<QVPublishAtom> startupPublishAtom;
+    std::shared_ptr<QVGroup> startupGroup;
+    std::optional<std::string> startupUserUUID;
+
+    // True once the version check found a newer version; none before.
+    Observable<std::optional<bool>> needShowUpdateRedPoint;
+
+    // The background task held while the app is in the background.
+    UIBackgroundTaskIdentifier backgroundTask() const { return backgroundTask_; }
+
+    void saveCurrentUserInformation();
+    void readCurrentUserInformation();
+
+    bool checkVerisonIsIgnored(const QVVersion& version) const;
+    // Adds the version unless it is there, and saves either way.
+    void insertVersionToIgnore(const QVVersion& version);
+
+    // A new temporary id, negative and unique in this run: minus the current second, lowered
+    // by one until no earlier id equals it. Safe from any thread.
+    std::int64_t generateRadomNumber();
+
+    // The name of the default cover of an activity without a picture of its own.
+    const std::string& getActivityDefaultImg(std::int64_t activityID) const;
+
+    // The preferences' cipher under the settings' pass phrase; none in gives none out.
+    static std::optional<std::string> encryptString(const std::optional<std::string>& text);
+    static std::optional<std::string> decryptString(const std::optional<std::string>& text);
+
+private:
+    void observeApplication();
+    void beginBackgroundTask();
+    void endBackgroundTask();
+    void clearImageMemoryCache();
+
+    std::atomic<bool> startupInitialFinish_{false};
+    std::atomic<std::shared_ptr<QVToken>> token_;
+    std::atomic<std::shared_ptr<QVUser>> user_;
+    std::atomic<bool> needShowIntroducePage_{true};
+    std::atomic<bool> keyboardIsVisible_{false};
+
+    mutable std::mutex textsMutex_;
+    std::optional<std::string> clientID_;
+    std::optional<std::string> deviceToken_;
+    std::vector<std::string> ignoreVersions_;
+
+    std::mutex saveMutex_;  // one save at a time, so the last change made is the one stored
+
+    std::mutex randomNumbersMutex_;
+    std::unordered_set<std::int64_t> randomNumbers_;
+
+    BackgroundTaskScheduler& backgroundTasks_;
+    UIBackgroundTaskIdentifier backgroundTask_ = UIBackgroundTaskInvalid;
+    std::vector<ObserverToken> observers_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,195 @@
+#include "people/QVUser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "core/JsonMapper.h"
+#include "foundation/Bundle.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+
+namespace quelto {
+
+namespace {
+
+using BoundAccounts = std::vector<std::shared_ptr<QVBoundAccount>>;
+
+bool sameAccounts(const BoundAccounts& a, const BoundAccounts& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x && y ? *x == *y : x == y; });
+}
+
+// Takes the other's value only when it has one that differs.
+template <class T>
+void takeIfPresentAndDifferent(std::optional<T>& mine, const std::optional<T>& other) {
+    if (other.has_value() && mine != other) {
+        mine = other;
+    }
+}
+
+// Accounts are compared by their contents; a different list is taken as a new list.
+void takeIfPresentAndDifferent(std::optional<BoundAccounts>& mine,
+                               const std::optional<BoundAccounts>& other) {
+    if (other.has_value() && !(mine.has_value() && sameAccounts(*mine, *other))) {
+        mine = other;
+    }
+}
+
+// The leading whole number of a text, 0 when there is none.
+std::int64_t integerValue(const std::optional<std::string>& text) {
+    if (!text) {
+        return 0;
+    }
+    std::string_view digits = *text;
+    while (!digits.empty() && std::isspace(static_cast<unsigned char>(digits.front()))) {
+        digits.remove_prefix(1);
+    }
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+    }
+    std::int64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+}  // namespace
+
+void QVUser::copyUser(const QVUser& other) {
+    id = other.id;
+
+    takeIfPresentAndDifferent(nickname, other.nickname);
+    takeIfPresentAndDifferent(icon_url, other.icon_url);
+    takeIfPresentAndDifferent(openid, other.openid);
+    takeIfPresentAndDifferent(password_init, other.password_init);
+    takeIfPresentAndDifferent(bound_accounts, other.bound_accounts);
+    takeIfPresentAndDifferent(phone_account, other.phone_account);
+
+    third_party_icon_url = other.third_party_icon_url;
+    thirdPartyType = other.thirdPartyType;
+    real_name = other.real_name;
+    email_account = other.email_account;
+    birthday = other.birthday;
+    address = other.address;
+    gender = other.gender;
+    userdescription = other.userdescription;
+    create_time = other.create_time;
+    update_time = other.update_time;
+    id_card_num = other.id_card_num;
+    height = other.height;
+    weight = other.weight;
+    blood_pressure = other.blood_pressure;
+    blood_sugar = other.blood_sugar;
+    heart_rate = other.heart_rate;
+    patient_verify_state = other.patient_verify_state;
+    economic_conditions = other.economic_conditions;
+    friend_status = other.friend_status;
+    location = other.location;
+    followed = other.followed;
+    follower_count = other.follower_count;
+    account_info = other.account_info;
+    role = other.role;
+}
+
+void QVUser::resetUser() {
+    id = -1;
+    nickname.reset();
+    icon_url.reset();
+    real_name.reset();
+    phone_account.reset();
+    bound_accounts.reset();
+    password_init.reset();
+    email_account.reset();
+    birthday.reset();
+    address.reset();
+    gender.reset();
+    userdescription.reset();
+    create_time.reset();
+    update_time.reset();
+    id_card_num.reset();
+    height.reset();
+    weight.reset();
+    blood_pressure.reset();
+    blood_sugar.reset();
+    heart_rate.reset();
+    patient_verify_state.reset();
+    economic_conditions.reset();
+    friend_status.reset();
+    followed.reset();
+    follower_count.reset();
+    account_info.reset();
+    role.reset();
+}
+
+bool QVUser::isResetUser() const {
+    return id == -1;
+}
+
+std::string QVUser::getGenderString() const {
+    switch (integerValue(gender)) {
+        case 0:
+            return Bundle::localizedString("PERSONAL_GENDER_MALE");
+        case 1:
+            return Bundle::localizedString("PERSONAL_GENDER_FEMALE");
+        default:
+            return Bundle::localizedString("PERSONAL_GENDER_SECRECY");
+    }
+}
+
+std::optional<std::string> QVUser::getUserDisplayName() const {
+    if (auto record = QVContactsManager::sharedInstance().getFriendByID(id)) {
+        return record->getFriendDisplayName();
+    }
+    return nickname;
+}
+
+std::string QVUser::getPublicAccountStatusString(std::int64_t code) {
+    switch (code) {
+        case 0:
+            return Bundle::localizedString("FRIEND_OFFICIAL_STATE_FOLLOWED");
+        case 1:
+            return Bundle::localizedString("FRIEND_OFFICIAL_ACCOUNT_FOLLOW");
+        default:
+            return "";
+    }
+}
+
+const JsonFields<QVUser>& QVUser::jsonFields() {
+    static const auto fields = JsonFields<QVUser>()
+                                   .inherit(QVBaseUser::jsonFields())
+                                   .optional("real_name", &QVUser::real_name)
+                                   .optional("phone_account", &QVUser::phone_account)
+                                   .optional("bound_accounts", &QVUser::bound_accounts)
+                                   .optional("password_init", &QVUser::password_init)
+                                   .optional("email_account", &QVUser::email_account)
+                                   .optional("birthday", &QVUser::birthday)
+                                   .optional("address", &QVUser::address)
+                                   .optional("gender", &QVUser::gender)
+                                   .optional("description", &QVUser::userdescription)
+                                   .optional("create_time", &QVUser::create_time)
+                                   .optional("update_time", &QVUser::update_time)
+                                   .optional("id_card_num", &QVUser::id_card_num)
+                                   .optional("height", &QVUser::height)
+                                   .optional("weight", &QVUser::weight)
+                                   .optional("blood_pressure", &QVUser::blood_pressure)
+                                   .optional("blood_sugar", &QVUser::blood_sugar)
+                                   .optional("heart_rate", &QVUser::heart_rate)
+                                   .optional("patient_verify_state", &QVUser::patient_verify_state)
+                                   .optional("economic_conditions", &QVUser::economic_conditions)
+                                   .optional("location", &QVUser::location)
+                                   .optional("friend_status", &QVUser::friend_status)
+                                   .optional("followed", &QVUser::followed)
+                                   .optional("follower_count", &QVUser::follower_count)
+                                   .optional("account_info", &QVUser::account_info)
+                                   .local("thirdPartyType", &QVUser::thirdPartyType)
+                                   .local("notification", &QVUser::notification)
+                                   .local("voice", &QVUser::voice)
+                                   .local("shake", &QVUser::shake)
+                                   .local("earpiece", &QVUser::earpiece)
+                                   .local("autoLocationClose", &QVUser::autoLocationClose)
+                                   .local("noDisturbState", &QVUser::noDisturbState)
+                                   .local("noDisturbDateStr", &QVUser::noDisturbDateStr);
+    return fields;
+}
+
+}  // namespace quelto
