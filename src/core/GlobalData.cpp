@@ -70,34 +70,40 @@ void GlobalData::setUser(std::shared_ptr<QVUser> user) {
     user_.store(user ? std::move(user) : std::make_shared<QVUser>());
 }
 
-std::optional<std::string> GlobalData::clientID() const {
+template <class T>
+T GlobalData::readLocked(const T& field) const {
     std::lock_guard lock(textsMutex_);
-    return clientID_;
+    return field;
+}
+
+template <class T>
+void GlobalData::writeLocked(T& field, T value) {
+    std::lock_guard lock(textsMutex_);
+    field = std::move(value);
+}
+
+std::optional<std::string> GlobalData::clientID() const {
+    return readLocked(clientID_);
 }
 
 void GlobalData::setClientID(std::optional<std::string> clientID) {
-    std::lock_guard lock(textsMutex_);
-    clientID_ = std::move(clientID);
+    writeLocked(clientID_, std::move(clientID));
 }
 
 std::optional<std::string> GlobalData::deviceToken() const {
-    std::lock_guard lock(textsMutex_);
-    return deviceToken_;
+    return readLocked(deviceToken_);
 }
 
 void GlobalData::setDeviceToken(std::optional<std::string> deviceToken) {
-    std::lock_guard lock(textsMutex_);
-    deviceToken_ = std::move(deviceToken);
+    writeLocked(deviceToken_, std::move(deviceToken));
 }
 
 std::vector<std::string> GlobalData::ignoreVersions() const {
-    std::lock_guard lock(textsMutex_);
-    return ignoreVersions_;
+    return readLocked(ignoreVersions_);
 }
 
 void GlobalData::setIgnoreVersions(std::vector<std::string> versions) {
-    std::lock_guard lock(textsMutex_);
-    ignoreVersions_ = std::move(versions);
+    writeLocked(ignoreVersions_, std::move(versions));
 }
 
 void GlobalData::saveCurrentUserInformation() {

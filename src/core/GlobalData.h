@@ -118,6 +118,12 @@ public:
     static std::optional<std::string> decryptString(const std::optional<std::string>& text);
 
 private:
+    // The saved texts and lists, read and written under textsMutex_.
+    template <class T>
+    T readLocked(const T& field) const;
+    template <class T>
+    void writeLocked(T& field, T value);
+
     void observeApplication();
     void beginBackgroundTask();
     void endBackgroundTask();

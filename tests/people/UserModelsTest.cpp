@@ -61,7 +61,7 @@ TEST(UserModelsTest, CopyUserMergesEachFieldByItsClass) {
         mine[c.key] = c.mine;
         theirs[c.key] = c.theirs;
     }
-    // The table names every field of the model.
+    // Every key of the table is a field of the model.
     EXPECT_EQ(toJson(*storedUser(mine)).size(), mine.size());
 
     auto withValues = storedUser(mine);
