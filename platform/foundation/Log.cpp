@@ -22,6 +22,12 @@ std::string shortFunctionName(std::string_view signature) {
     return shortName;
 }
 
+void logFunctionAndLine(const std::source_location& location) {
+    const std::string message =
+        shortFunctionName(location.function_name()) + ":" + std::to_string(location.line());
+    writeLogLine(message, location);
+}
+
 void writeLogLine(std::string_view message, const std::source_location& location) {
     std::string line = shortFunctionName(location.function_name());
     line += " line ";

@@ -32,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/JsonFields.h"
+#include "foundation/Observable.h"
 
 namespace quelto {
 
@@ -249,6 +250,22 @@ bool readValue(const nlohmann::json& json, std::optional<T>& out) {
     return true;
 }
 
+// An observable field is read and written through its value; a read sets it, so its
+// observers hear of it.
+template <class T>
+bool isEmpty(const Observable<T>& value) {
+    return isEmpty(value.get());
+}
+template <class T>
+bool readValue(const nlohmann::json& json, Observable<T>& out) {
+    T value{};
+    if (!readValue(json, value)) {
+        return false;
+    }
+    out.set(std::move(value));
+    return true;
+}
+
 template <class T>
 nlohmann::json writeValue(const T& value) {
     return JsonValue<T>::write(value);
@@ -256,6 +273,10 @@ nlohmann::json writeValue(const T& value) {
 template <class T>
 nlohmann::json writeValue(const std::optional<T>& value) {
     return JsonValue<T>::write(*value);
+}
+template <class T>
+nlohmann::json writeValue(const Observable<T>& value) {
+    return writeValue(value.get());
 }
 
 }  // namespace json_detail

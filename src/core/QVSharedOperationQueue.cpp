@@ -14,8 +14,7 @@ void QVSharedOperationQueue::insertTask(std::shared_ptr<Operation> task) {
 void QVSharedOperationQueue::removeTask(const std::shared_ptr<Operation>&) {}
 
 void QVSharedOperationQueue::clean() {
-    const auto here = std::source_location::current();
-    debugLog(shortFunctionName(here.function_name()), ":", here.line());
+    logFunctionAndLine();
     opQueue_.cancelAllOperations();
 }
 

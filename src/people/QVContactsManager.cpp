@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "foundation/AppContext.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupApply.h"
 #include "people/QVFriend.h"
+#include "people/QVUser.h"
 
 namespace quelto {
 
@@ -11,18 +14,52 @@ QVContactsManager& QVContactsManager::sharedInstance() {
     return AppContext::current().shared<QVContactsManager>();
 }
 
+template <class T>
+void QVContactsManager::append(QMSafeMutableArray<T>& list,
+                               const std::vector<std::shared_ptr<T>>& items) {
+    std::lock_guard hold(list);
+    for (const auto& item : items) {
+        list.addObject(item);
+    }
+}
+
 void QVContactsManager::importFriendsFromDB(const std::vector<std::shared_ptr<QVFriend>>& friends) {
-    std::lock_guard lock(mutex_);
-    friendsArray_.insert(friendsArray_.end(), friends.begin(), friends.end());
+    append(friendsArray_, friends);
+    friendCount.set(static_cast<std::int64_t>(friendsArray_.count()));
+}
+
+void QVContactsManager::importOfficialAccountsFromDB(
+    const std::vector<std::shared_ptr<QVUser>>& accounts) {
+    append(officialAccountsArray_, accounts);
+    officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
+}
+
+void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups) {
+    append(chatGroupsArray_, groups);
+    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+}
+
+void QVContactsManager::importApplicationFromDB(
+    const std::vector<std::shared_ptr<QVGroupApply>>& applications) {
+    append(pendingApplicationArray_, applications);
+    refreshPendingApplicationCount();
+}
+
+void QVContactsManager::refreshPendingApplicationCount() {
+    const auto applications = pendingApplicationArray_.allObjects();
+    pendingApplicationCount.set(std::count_if(applications.begin(), applications.end(),
+                                              [](const auto& apply) {
+                                                  return apply->alertCount.value_or(0) >= 1;
+                                              }));
 }
 
 std::shared_ptr<QVFriend> QVContactsManager::getFriendByID(std::int64_t userID) const {
-    std::lock_guard lock(mutex_);
-    auto found =
-        std::find_if(friendsArray_.begin(), friendsArray_.end(), [userID](const auto& record) {
-            return record->friend_info && record->friend_info->id == userID;
-        });
-    return found == friendsArray_.end() ? nullptr : *found;
+    for (const auto& record : friendsArray_.allObjects()) {
+        if (record->friend_info && record->friend_info->id == userID) {
+            return record;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace quelto

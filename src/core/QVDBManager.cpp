@@ -1,0 +1,369 @@
+#include "core/QVDBManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "activities/QVActivityRemindManager.h"
+#include "core/GlobalData.h"
+#include "core/JsonMapper.h"
+#include "core/LRSKeyValueItem.h"
+#include "core/LRSKeyValueStore.h"
+#include "core/QVGuideManager.h"
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/Log.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupApply.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtomManger.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr const char* kUnreadRemindCountKey = "SET_KEY_UNREAD_REMIND_COUNT";
+constexpr const char* kRecommendAccountCountKey = "SET_KEY_RECOMMEND_ACCOUNT_COUNT";
+constexpr const char* kMessageMigrateKey = "DB_MIRGRATE_FOR_MESSAGE_VERSION";
+
+struct GuideKey {
+    std::uint64_t bit;
+    const char* key;
+};
+// In the order the opening reads them back.
+constexpr GuideKey kGuideKeys[] = {
+    {QVGuideManager::kSelfHomePage, "SET_GUIDE_SELF_HOME_PAGE"},
+    {QVGuideManager::kHomePagePublish, "SET_GUIDE_HOME_PAGE_PUBLISH"},
+    {QVGuideManager::kPublishActivity, "SET_GUIDE_PUBLISH_ACTIVITY"},
+    {QVGuideManager::kActivityShow, "SET_GUIDE_ACTIVITY_SHOW"},
+};
+
+const char* guideKey(std::uint64_t bit) {
+    for (const GuideKey& guide : kGuideKeys) {
+        if (guide.bit == bit) {
+            return guide.key;
+        }
+    }
+    return nullptr;
+}
+
+struct UpdateKey {
+    const char* key;
+    void (QVPublishAtomManger::*set)(std::int64_t);
+};
+constexpr UpdateKey kUpdateKeys[] = {
+    {"PUBLISH_UPDATE_KEY_ACTIVITY", &QVPublishAtomManger::setActivityUpdateCount},
+    {"PUBLISH_UPDATE_KEY_VOTE", &QVPublishAtomManger::setVoteUpdateCount},
+    {"PUBLISH_UPDATE_KEY_BLOG", &QVPublishAtomManger::setBlogUpdateCount},
+};
+
+// The leading whole number of a stored text, 0 when there is none.
+std::int64_t integerValue(const std::optional<std::string>& text) {
+    std::int64_t value = 0;
+    if (text) {
+        std::string_view digits = *text;
+        while (!digits.empty() && std::isspace(static_cast<unsigned char>(digits.front()))) {
+            digits.remove_prefix(1);
+        }
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    }
+    return value;
+}
+
+bool truthValue(const std::optional<std::string>& text) { return integerValue(text) != 0; }
+
+std::string idText(std::int64_t id) { return std::to_string(id); }
+
+// The record texts of every row of a table that holds a one-element array with a text.
+std::vector<std::string> recordTexts(LRSKeyValueStore& store, const char* table) {
+    std::vector<std::string> texts;
+    for (const LRSKeyValueItem& item : store.getAllItemsFromTable(table)) {
+        const nlohmann::json& value = item.itemObject;
+        if (value.is_array() && !value.empty() && value.front().is_string()) {
+            texts.push_back(value.front().get<std::string>());
+        }
+    }
+    return texts;
+}
+
+// The models of a table, skipping rows that do not build one.
+template <class Model>
+std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const char* table) {
+    std::vector<std::shared_ptr<Model>> models;
+    for (const std::string& text : recordTexts(store, table)) {
+        if (auto model = fromStoredJsonText<Model>(text)) {
+            models.push_back(std::move(model));
+        }
+    }
+    return models;
+}
+
+// Runs a load between its two log lines.
+template <class Load>
+void logged(const char* before, const char* after, Load load) {
+    if (before) {
+        debugLog(before);
+    }
+    load();
+    debugLog(after);
+}
+
+}  // namespace
+
+QVDBManager& QVDBManager::sharedInstance() { return AppContext::current().shared<QVDBManager>(); }
+
+std::optional<std::filesystem::path> QVDBManager::getUserDBPath(const QVUser& user) {
+    const std::filesystem::path folder = AppContext::current().home().documents() / "DataBase";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+        return std::nullopt;
+    }
+    return folder / (std::to_string(user.id) + ".db");
+}
+
+std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore() const {
+    std::lock_guard lock(storeMutex_);
+    return store_;
+}
+
+void QVDBManager::initWithCurrentUserDB() {
+    const std::optional<std::filesystem::path> path =
+        getUserDBPath(*GlobalData::sharedInstance().user());
+    if (!path) {
+        return;
+    }
+    debugLog(path->string());
+    auto store = std::make_shared<LRSKeyValueStore>(*path);
+    {
+        std::lock_guard lock(storeMutex_);
+        store_ = store;
+    }
+    if (!store->isOpen()) {
+        debugLog("Init user database failed");
+    }
+    createTables(*store);
+    // Each user's database says for itself whether its messages were reordered.
+    messageMigrated_.store(false);
+    loadTables();
+    debugLog("DBOperation OVER");
+}
+
+void QVDBManager::createTables(LRSKeyValueStore& store) {
+    for (const char* table : {kPublishTable, kFriendsTable, kOfficialAccountsTable, kGroupsTable,
+                              kConversationTable, kSettingTable, kDraftTable, kApplicationTable,
+                              kHomePageTable, kPublishRelationTable, kPublishTaskTable,
+                              kPublishUpdateTable}) {
+        store.createTableWithName(table);
+    }
+}
+
+void QVDBManager::loadTables() {
+    logged("Friends DB load begin", "Friends DB load end", [this] { readFriends(); });
+    logged("Official Accounts load begin", "Official Accounts load end",
+           [this] { readOfficialAccounts(); });
+    logged("Groups DB load begin", "Groups DB load end", [this] { readGroups(); });
+    logged("Message Mirgrate load begin", "Message Mirgrate load end",
+           [this] { readMessageMirgrate(); });
+    logged("Conversation DB load begin", "Conversation DB load end",
+           [this] { readConversations(); });
+    logged("Setting DB load begin", "Setting DB load end", [this] {
+        readSeettingsForUser();
+        readGuideForUser();
+    });
+    logged(nullptr, "Recommed Account DB load end", [this] { readRecommendAccountForUser(); });
+    logged("Draft DB load begin", "Draft DB load end", [this] { readDraft(); });
+    logged("Application DB load begin", "Application DB load end", [this] { readApplication(); });
+    logged("Home Page DB load begin", "Home Page DB load end",
+           [this] { readHomePageActivityData(); });
+    logged("Publish task DB load begin", "Publish task DB load end",
+           [this] { readPublishTaskTable(); });
+    logged("Publish update DB load begin", "Publish update DB load end",
+           [this] { readPublishUpdateTable(); });
+}
+
+void QVDBManager::releaseCurrentUserDB() {
+    std::shared_ptr<LRSKeyValueStore> store;
+    {
+        std::lock_guard lock(storeMutex_);
+        store = std::exchange(store_, nullptr);
+    }
+    if (store) {
+        store->close();
+    }
+    logFunctionAndLine();
+}
+
+void QVDBManager::readFriends() {
+    if (auto store = dbStore()) {
+        QVContactsManager::sharedInstance().importFriendsFromDB(readModels<QVFriend>(*store, kFriendsTable));
+    }
+}
+
+void QVDBManager::readOfficialAccounts() {
+    if (auto store = dbStore()) {
+        QVContactsManager::sharedInstance().importOfficialAccountsFromDB(
+            readModels<QVUser>(*store, kOfficialAccountsTable));
+    }
+}
+
+void QVDBManager::readGroups() {
+    auto store = dbStore();
+    if (!store) {
+        return;
+    }
+    std::vector<std::shared_ptr<QVGroup>> groups = readModels<QVGroup>(*store, kGroupsTable);
+    for (const auto& group : groups) {
+        group->group_members_count.set(static_cast<std::int64_t>(group->group_members.size()));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return a->create_time.value_or("") < b->create_time.value_or("");
+    });
+    QVContactsManager::sharedInstance().importChatGroupFromDB(groups);
+}
+
+void QVDBManager::readMessageMirgrate() {
+    if (std::optional<std::string> stored = readSetting(kMessageMigrateKey)) {
+        messageMigrated_.store(truthValue(stored));
+    }
+}
+
+void QVDBManager::readConversations() {
+    // Conversations and their messages are not kept in the database yet.
+}
+
+void QVDBManager::readSeettingsForUser() {
+    QVActivityRemindManager::sharedInstance().setUnReadAtomsCount(
+        integerValue(readSetting(kUnreadRemindCountKey)));
+}
+
+void QVDBManager::readGuideForUser() {
+    for (const GuideKey& guide : kGuideKeys) {
+        QVGuideManager::sharedInstance().updateGuide(guide.bit, truthValue(readSetting(guide.key)));
+    }
+}
+
+void QVDBManager::readRecommendAccountForUser() {
+    const std::optional<std::string> stored = readSetting(kRecommendAccountCountKey);
+    QVContactsManager::sharedInstance().setRecommendPublicAccountCount(
+        stored ? integerValue(stored) : 1);
+}
+
+void QVDBManager::readDraft() {
+    // Drafts are not kept in the database yet.
+}
+
+void QVDBManager::readApplication() {
+    if (auto store = dbStore()) {
+        QVContactsManager::sharedInstance().importApplicationFromDB(
+            readModels<QVGroupApply>(*store, kApplicationTable));
+    }
+}
+
+void QVDBManager::readHomePageActivityData() {
+    // The home tab's areas are not kept in the database yet.
+}
+
+void QVDBManager::readPublishTaskTable() {
+    // Unsent posts are not kept in the database yet.
+}
+
+void QVDBManager::readPublishUpdateTable() {
+    auto store = dbStore();
+    if (!store) {
+        return;
+    }
+    for (const UpdateKey& update : kUpdateKeys) {
+        if (std::optional<std::string> stored = store->getStringById(update.key, kPublishUpdateTable)) {
+            (QVPublishAtomManger::sharedInstance().*update.set)(integerValue(stored));
+        }
+    }
+}
+
+void QVDBManager::insertFriend(const QVFriend& record) {
+    putRow(kFriendsTable, record.id ? std::optional(idText(*record.id)) : std::nullopt,
+           toJsonText(record));
+}
+
+void QVDBManager::removeFriend(const QVFriend& record) {
+    deleteRow(kFriendsTable, record.id ? std::optional(idText(*record.id)) : std::nullopt);
+}
+
+void QVDBManager::insertOfficialAccount(const QVUser& account) {
+    putRow(kOfficialAccountsTable, idText(account.id), toJsonText(account));
+}
+
+void QVDBManager::removeOfficialAccount(const QVUser& account) {
+    deleteRow(kOfficialAccountsTable, idText(account.id));
+}
+
+void QVDBManager::insertGroup(const QVGroup& group) {
+    putRow(kGroupsTable, idText(group.id), toJsonText(group));
+}
+
+void QVDBManager::removeGroup(const QVGroup& group) { deleteRow(kGroupsTable, idText(group.id)); }
+
+void QVDBManager::insertApply(const QVGroupApply& apply) {
+    putRow(kApplicationTable, apply.group ? std::optional(idText(apply.group->id)) : std::nullopt,
+           toJsonText(apply));
+}
+
+void QVDBManager::deleteApply(const QVGroupApply& apply) {
+    deleteRow(kApplicationTable, apply.group ? std::optional(idText(apply.group->id)) : std::nullopt);
+}
+
+void QVDBManager::clearApplication() {
+    if (auto store = dbStore()) {
+        store->clearTable(kApplicationTable);
+    }
+}
+
+void QVDBManager::updateSettingsForUser() {
+    putRow(kSettingTable, kUnreadRemindCountKey,
+           std::to_string(QVActivityRemindManager::sharedInstance().unReadAtomsCount.get()));
+}
+
+void QVDBManager::updateRecommendAccountForUser() {
+    putRow(kSettingTable, kRecommendAccountCountKey,
+           std::to_string(QVContactsManager::sharedInstance().recommendPublicAccountCount.get()));
+}
+
+void QVDBManager::updateGuideForUser(std::uint64_t bit, bool value) {
+    if (const char* key = guideKey(bit)) {
+        putRow(kSettingTable, key, value ? "1" : "0");
+    }
+}
+
+void QVDBManager::saveMessageMirgrate() {
+    putRow(kSettingTable, kMessageMigrateKey, messageMigrated_.load() ? "1" : "0");
+}
+
+void QVDBManager::putRow(const char* table, const std::optional<std::string>& id,
+                         const std::string& text) {
+    if (!id) {
+        return;
+    }
+    if (auto store = dbStore()) {
+        store->putString(text, *id, table);
+    }
+}
+
+void QVDBManager::deleteRow(const char* table, const std::optional<std::string>& id) {
+    if (!id) {
+        return;
+    }
+    if (auto store = dbStore()) {
+        store->deleteObjectById(*id, table);
+    }
+}
+
+std::optional<std::string> QVDBManager::readSetting(const char* key) const {
+    auto store = dbStore();
+    return store ? store->getStringById(key, kSettingTable) : std::nullopt;
+}
+
+}  // namespace quelto

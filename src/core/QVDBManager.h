@@ -1,0 +1,96 @@
+#pragma once
+// The signed-in user's database: Documents/DataBase/<user id>.db, opened after every sign-in
+// and released at logout. Each row holds a one-element JSON array with the record's own JSON
+// text (or a counter as text). Opening creates the tables and loads every one into its owner,
+// in a fixed order.
+//
+// Row operations may come from any thread. After release they do nothing, also when another
+// thread is inside a statement at that moment: each operation works on the store it found.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace quelto {
+
+class LRSKeyValueStore;
+class QVFriend;
+class QVGroup;
+class QVGroupApply;
+class QVUser;
+
+class QVDBManager {
+public:
+    static constexpr const char* kPublishTable = "publish_table";
+    static constexpr const char* kFriendsTable = "friends_table";
+    static constexpr const char* kOfficialAccountsTable = "official_accounts_table";
+    static constexpr const char* kGroupsTable = "groups_table";
+    static constexpr const char* kConversationTable = "conversation_table";
+    static constexpr const char* kSettingTable = "setting_table";
+    static constexpr const char* kDraftTable = "draft_table";
+    static constexpr const char* kApplicationTable = "application_table";
+    static constexpr const char* kHomePageTable = "home_page_table";
+    static constexpr const char* kPublishRelationTable = "publish_relation_table";
+    static constexpr const char* kPublishTaskTable = "publish_task_table";
+    static constexpr const char* kPublishUpdateTable = "publish_update_table";
+
+    static QVDBManager& sharedInstance();
+
+    // Documents/DataBase/<id>.db, making the folder; none when it cannot be made.
+    static std::optional<std::filesystem::path> getUserDBPath(const QVUser& user);
+
+    void initWithCurrentUserDB();
+    void releaseCurrentUserDB();
+    // The open store, or null between release and the next opening.
+    std::shared_ptr<LRSKeyValueStore> dbStore() const;
+
+    void insertFriend(const QVFriend& record);
+    void removeFriend(const QVFriend& record);
+    void insertOfficialAccount(const QVUser& account);
+    void removeOfficialAccount(const QVUser& account);
+    void insertGroup(const QVGroup& group);
+    void removeGroup(const QVGroup& group);
+    void insertApply(const QVGroupApply& apply);
+    void deleteApply(const QVGroupApply& apply);
+    void clearApplication();
+    void updateSettingsForUser();
+    void updateRecommendAccountForUser();
+    void updateGuideForUser(std::uint64_t bit, bool value);
+    void saveMessageMirgrate();
+
+    bool db_mirgrate_for_message_version_1() const { return messageMigrated_.load(); }
+    void setDb_mirgrate_for_message_version_1(bool migrated) { messageMigrated_.store(migrated); }
+
+private:
+    void createTables(LRSKeyValueStore& store);
+    void loadTables();
+
+    void readFriends();
+    void readOfficialAccounts();
+    void readGroups();
+    void readMessageMirgrate();
+    void readConversations();
+    void readSeettingsForUser();
+    void readGuideForUser();
+    void readRecommendAccountForUser();
+    void readDraft();
+    void readApplication();
+    void readHomePageActivityData();
+    void readPublishTaskTable();
+    void readPublishUpdateTable();
+
+    // Writes `text` as a one-element array under `id`; nothing without an id.
+    void putRow(const char* table, const std::optional<std::string>& id, const std::string& text);
+    void deleteRow(const char* table, const std::optional<std::string>& id);
+    std::optional<std::string> readSetting(const char* key) const;
+
+    mutable std::mutex storeMutex_;
+    std::shared_ptr<LRSKeyValueStore> store_;
+    std::atomic<bool> messageMigrated_{false};
+};
+
+}  // namespace quelto

@@ -1,0 +1,76 @@
+#include "groups/QVGroup.h"
+
+#include "core/JsonMapper.h"
+#include "foundation/Bundle.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+
+namespace quelto {
+
+QVGroup::QVGroup() : member_info(std::make_shared<QVGroupMember>()) {}
+
+std::optional<std::string> QVGroup::getStatusString(std::int64_t status) {
+    static const char* const kKeys[] = {"GROUP_STATUS_PENDING", "GROUP_STATUS_ADDED",
+                                        "GROUP_STATUS_APPLYING", "GROUP_STATUS_APPROVED"};
+    if (status < 0 || status >= static_cast<std::int64_t>(std::size(kKeys))) {
+        return std::nullopt;
+    }
+    return Bundle::localizedString(kKeys[status]);
+}
+
+void QVGroup::copyGroup(const QVGroup& other) {
+    id = other.id;
+    icon_url = other.icon_url;
+    max_member = other.max_member;
+    member_count.set(other.member_count.get());
+    group_type = other.group_type;
+    group_private = other.group_private;
+    group_name = other.group_name;
+    group_description = other.group_description;
+    create_time = other.create_time;
+    update_time = other.update_time;
+    image_desc = other.image_desc;
+    apply_mode = other.apply_mode;
+    if (other.owner) {
+        if (!owner) {
+            owner = std::make_shared<QVUser>();
+        }
+        owner->copyUser(*other.owner);
+    }
+    if (other.member_info && other.member_info->member_id) {
+        if (!member_info) {
+            member_info = std::make_shared<QVGroupMember>();
+        }
+        member_info->copyGroupMember(*other.member_info);
+    }
+}
+
+const std::string& QVGroup::getGroup_name() {
+    if (!group_name) {
+        group_name = std::string();
+    }
+    return *group_name;
+}
+
+const JsonFields<QVGroup>& QVGroup::jsonFields() {
+    static const auto fields = JsonFields<QVGroup>()
+                                   .required("id", &QVGroup::id)
+                                   .optional("owner", &QVGroup::owner)
+                                   .optional("member_info", &QVGroup::member_info)
+                                   .optional("icon_url", &QVGroup::icon_url)
+                                   .optional("max_member", &QVGroup::max_member)
+                                   .optional("member_count", &QVGroup::member_count)
+                                   .optional("group_type", &QVGroup::group_type)
+                                   .optional("apply_mode", &QVGroup::apply_mode)
+                                   .optional("group_private", &QVGroup::group_private)
+                                   .optional("group_name", &QVGroup::group_name)
+                                   .optional("description", &QVGroup::group_description)
+                                   .optional("create_time", &QVGroup::create_time)
+                                   .optional("update_time", &QVGroup::update_time)
+                                   .optional("image_desc", &QVGroup::image_desc)
+                                   .optional("group_members", &QVGroup::group_members)
+                                   .optional("group_members_count", &QVGroup::group_members_count);
+    return fields;
+}
+
+}  // namespace quelto

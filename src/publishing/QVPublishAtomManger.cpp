@@ -1,0 +1,11 @@
+#include "publishing/QVPublishAtomManger.h"
+
+#include "foundation/AppContext.h"
+
+namespace quelto {
+
+QVPublishAtomManger& QVPublishAtomManger::sharedInstance() {
+    return AppContext::current().shared<QVPublishAtomManger>();
+}
+
+}  // namespace quelto

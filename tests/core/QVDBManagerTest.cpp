@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "activities/QVActivityRemindManager.h"
+#include "core/GlobalData.h"
+#include "core/JsonMapper.h"
+#include "core/LRSKeyValueItem.h"
+#include "core/LRSKeyValueStore.h"
+#include "core/QVDBManager.h"
+#include "core/QVGuideManager.h"
+#include "foundation/AppHome.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupApply.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtomManger.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace {
+
+class QVDBManagerTest : public testing::WorldTest {
+protected:
+    QVDBManager& db = QVDBManager::sharedInstance();
+
+    void signInAs(std::int64_t userID) {
+        auto user = std::make_shared<QVUser>();
+        user->id = userID;
+        GlobalData::sharedInstance().setUser(user);
+        db.initWithCurrentUserDB();
+    }
+
+    std::filesystem::path dbFile(std::int64_t userID) {
+        return world.context().home().documents() / "DataBase" / (std::to_string(userID) + ".db");
+    }
+
+    std::optional<std::string> setting(const char* key) {
+        return db.dbStore()->getStringById(key, QVDBManager::kSettingTable);
+    }
+
+    static std::shared_ptr<QVGroup> group(std::int64_t id, const char* created, int members) {
+        auto group = std::make_shared<QVGroup>();
+        group->id = id;
+        group->create_time = created;
+        for (int i = 0; i < members; ++i) {
+            group->group_members.push_back(std::make_shared<QVGroupMember>());
+        }
+        return group;
+    }
+};
+
+TEST_F(QVDBManagerTest, FirstOpeningCreatesTheFileTablesAndFirstRows) {
+    signInAs(42);
+    ASSERT_TRUE(std::filesystem::exists(dbFile(42)));
+    auto store = db.dbStore();
+    for (const char* table :
+         {"publish_table", "friends_table", "official_accounts_table", "groups_table",
+          "conversation_table", "setting_table", "draft_table", "application_table",
+          "home_page_table", "publish_relation_table", "publish_task_table", "publish_update_table"}) {
+        EXPECT_TRUE(store->getAllItemsCountFromTable(table).has_value()) << table;
+    }
+    EXPECT_EQ(QVContactsManager::sharedInstance().recommendPublicAccountCount.get(), 1);
+    EXPECT_EQ(QVActivityRemindManager::sharedInstance().unReadAtomsCount.get(), 0);
+    for (const char* key : {"SET_GUIDE_HOME_PAGE_PUBLISH", "SET_GUIDE_SELF_HOME_PAGE",
+                            "SET_GUIDE_PUBLISH_ACTIVITY", "SET_GUIDE_ACTIVITY_SHOW"}) {
+        EXPECT_EQ(setting(key), "0") << key;
+    }
+    EXPECT_TRUE(world.logContains("$ Friends DB load begin"));
+    EXPECT_TRUE(world.logContains("$ Recommed Account DB load end"));
+    EXPECT_TRUE(world.logContains("$ DBOperation OVER"));
+}
+
+TEST_F(QVDBManagerTest, RowsComeBackIntoTheirOwnersAtTheNextOpening) {
+    signInAs(42);
+    auto record = std::make_shared<QVFriend>();
+    record->id = 7;
+    record->friend_info = std::make_shared<QVUser>();
+    record->friend_info->id = 1007;
+    db.insertFriend(*record);
+    QVFriend noId;
+    db.insertFriend(noId);  // nothing to key it by: not stored
+    auto account = std::make_shared<QVUser>();
+    account->id = 9000000001;
+    account->role = 1;
+    db.insertOfficialAccount(*account);
+    db.insertGroup(*group(3, "2015-03-20T10:00:00Z", 2));
+    db.insertGroup(*group(1, "2015-03-20T09:00:00Z", 1));
+    db.insertGroup(*group(2, "2015-03-21T08:00:00Z", 0));
+    db.updateGuideForUser(QVGuideManager::kPublishActivity, true);
+    db.updateGuideForUser(16, true);
+    db.dbStore()->putString("1", "PUBLISH_UPDATE_KEY_VOTE", QVDBManager::kPublishUpdateTable);
+    QVActivityRemindManager::sharedInstance().setUnReadAtomsCount(1);
+    db.updateSettingsForUser();
+    QVContactsManager::sharedInstance().setRecommendPublicAccountCount(0);
+    db.updateRecommendAccountForUser();
+    db.releaseCurrentUserDB();
+
+    signInAs(42);
+    auto& contacts = QVContactsManager::sharedInstance();
+    ASSERT_EQ(contacts.friends().size(), 1u);
+    EXPECT_EQ(contacts.friends()[0]->friend_info->id, 1007);
+    ASSERT_EQ(contacts.officialAccounts().size(), 1u);
+    EXPECT_EQ(contacts.officialAccounts()[0]->id, 9000000001);
+    std::vector<std::int64_t> groupOrder;
+    std::vector<std::int64_t> memberCounts;
+    for (const auto& cached : contacts.chatGroups()) {
+        groupOrder.push_back(cached->id);
+        memberCounts.push_back(cached->group_members_count.get().value_or(-1));
+    }
+    EXPECT_EQ(groupOrder, (std::vector<std::int64_t>{1, 3, 2}));
+    EXPECT_EQ(memberCounts, (std::vector<std::int64_t>{1, 2, 0}));
+    EXPECT_TRUE(QVGuideManager::sharedInstance().isGuide(QVGuideManager::kPublishActivity));
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kSettingTable), 6);  // bit 16 wrote nothing
+    EXPECT_EQ(QVActivityRemindManager::sharedInstance().unReadAtomsCount.get(), 1);
+    EXPECT_EQ(contacts.recommendPublicAccountCount.get(), 0);
+    EXPECT_EQ(QVPublishAtomManger::sharedInstance().voteUpdateCount.get(), 1);
+}
+
+TEST_F(QVDBManagerTest, ApplicationsSurviveAClearAndComeBack) {
+    signInAs(42);
+    QVGroupApply old;
+    old.group = group(5, "", 0);
+    old.alertCount = 1;
+    db.insertApply(old);
+    db.clearApplication();
+    QVGroupApply fresh;
+    fresh.group = group(6, "", 0);
+    fresh.alertCount = 1;
+    db.insertApply(fresh);
+    db.releaseCurrentUserDB();
+
+    signInAs(42);
+    const auto applications = QVContactsManager::sharedInstance().pendingApplications();
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(applications[0]->group->id, 6);
+    EXPECT_EQ(QVContactsManager::sharedInstance().pendingApplicationCount.get(), 1);
+}
+
+TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
+    signInAs(42);
+    db.setDb_mirgrate_for_message_version_1(true);
+    db.saveMessageMirgrate();
+    QVFriend record;
+    record.id = 1;
+    db.insertFriend(record);
+    db.releaseCurrentUserDB();
+
+    signInAs(43);
+    EXPECT_TRUE(std::filesystem::exists(dbFile(42)));
+    EXPECT_TRUE(std::filesystem::exists(dbFile(43)));
+    EXPECT_FALSE(db.db_mirgrate_for_message_version_1());
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kFriendsTable), 0);
+    db.releaseCurrentUserDB();
+
+    signInAs(42);
+    EXPECT_TRUE(db.db_mirgrate_for_message_version_1());
+}
+
+TEST_F(QVDBManagerTest, AfterReleaseWritesAreLostQuietlyEvenWhileOtherThreadsWrite) {
+    signInAs(42);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        QVFriend record;
+        for (std::int64_t id = 1000; !stop; ++id) {
+            record.id = id;
+            db.insertFriend(record);
+        }
+    });
+    db.releaseCurrentUserDB();
+    stop = true;
+    writer.join();
+    EXPECT_EQ(db.dbStore(), nullptr);
+
+    QVFriend late;
+    late.id = 1;
+    db.insertFriend(late);
+    db.updateGuideForUser(QVGuideManager::kActivityShow, true);
+
+    LRSKeyValueStore check(dbFile(42));
+    EXPECT_EQ(check.getStringById("1", QVDBManager::kFriendsTable), std::nullopt);
+    EXPECT_EQ(check.getStringById("SET_GUIDE_ACTIVITY_SHOW", QVDBManager::kSettingTable), "0");
+}
+
+TEST_F(QVDBManagerTest, GuideBitsAreStoredPerUser) {
+    signInAs(42);
+    auto& guides = QVGuideManager::sharedInstance();
+    guides.updateGuide(QVGuideManager::kHomePagePublish, true);
+    guides.updateGuide(QVGuideManager::kPublishActivity, true);
+    EXPECT_TRUE(guides.isGuide(3));
+    guides.updateGuide(QVGuideManager::kPublishActivity, false);
+    EXPECT_EQ(guides.guide_value(), 1);
+    EXPECT_EQ(setting("SET_GUIDE_PUBLISH_ACTIVITY"), "0");
+    db.releaseCurrentUserDB();
+    guides.clean();
+
+    signInAs(43);
+    EXPECT_EQ(guides.guide_value(), 0);
+    db.releaseCurrentUserDB();
+    guides.clean();
+    signInAs(42);
+    EXPECT_EQ(guides.guide_value(), 1);
+}
+
+}  // namespace
+}  // namespace quelto

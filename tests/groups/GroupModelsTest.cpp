@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/JsonMapper.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupApply.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace {
+
+using GroupModelsTest = testing::WorldTest;
+
+TEST_F(GroupModelsTest, ReadingWithKeyMapsAndDefaults) {
+    EXPECT_EQ(fromJsonText<QVGroup>(R"({"group_name": "no id"})"), nullptr);
+    EXPECT_NE(fromJsonText<QVGroupMember>("{}"), nullptr);
+
+    auto group = fromJsonText<QVGroup>(R"({"id": 12, "description": "about",
+        "member_count": 3, "group_members": [{"id": 5, "group": 12, "member": {"id": 99}}]})");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->group_description, "about");
+    EXPECT_EQ(group->member_count.get(), 3);
+    ASSERT_TRUE(group->member_info);  // present even when the JSON has none
+    EXPECT_EQ(group->member_info->group_role, std::nullopt);
+    ASSERT_EQ(group->group_members.size(), 1u);
+    EXPECT_EQ(group->group_members[0]->member_id, 5);
+    EXPECT_EQ(group->group_members[0]->user->id, 99);
+
+    group->leaveForwardMessage = "come along";
+    const nlohmann::json written = toJson(*group);
+    EXPECT_EQ(written["description"], "about");
+    EXPECT_EQ(written["group_members"][0]["member"]["id"], 99);
+    EXPECT_EQ(written.dump().find("come along"), std::string::npos);
+}
+
+TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
+    auto cached = fromJsonText<QVGroup>(R"({"id": 1, "description": "old", "owner": {"id": 2, "nickname": "A"},
+        "member_info": {"id": 8, "group_role": 1, "alias": "me", "disturb_mode": true}})");
+    auto fresh = fromJsonText<QVGroup>(R"({"id": 1, "group_name": "new", "owner": {"id": 2, "nickname": "B"},
+        "member_info": {"group_role": 2}})");
+    ASSERT_TRUE(cached && fresh);
+    const auto owner = cached->owner;
+    std::vector<std::optional<std::int64_t>> counts;
+    ObserverToken watching = cached->member_count.observe([&](const auto& count) { counts.push_back(count); });
+    cached->group_members.push_back(std::make_shared<QVGroupMember>());
+
+    cached->copyGroup(*fresh);
+    EXPECT_EQ(cached->group_description, std::nullopt);  // absent in the copy clears it
+    EXPECT_EQ(cached->group_name, "new");
+    EXPECT_EQ(cached->owner, owner);                     // merged into the same object
+    EXPECT_EQ(cached->owner->nickname, "B");
+    EXPECT_EQ(cached->member_info->group_role, 1);       // the copy had no member_id
+    EXPECT_EQ(cached->group_members.size(), 1u);
+    EXPECT_EQ(counts.size(), 1u);                         // observers hear every merge
+
+    QVGroupMember member;
+    member.alias = "kept";
+    QVGroupMember update;
+    update.group_role = 2;
+    member.copyGroupMember(update);
+    EXPECT_EQ(member.alias, "kept");
+    EXPECT_EQ(member.group_role, 2);
+    ASSERT_TRUE(member.user);
+}
+
+TEST_F(GroupModelsTest, RoleAndStatusTexts) {
+    QVGroupMember member;
+    member.group_role = 2;
+    EXPECT_EQ(member.getMemberRoleString(), std::nullopt);
+    member.group_role = 1;
+    EXPECT_EQ(member.getMemberRoleString(), "GROUP_ADMIN");
+    member.group_role = std::nullopt;  // an absent role reads as the owner's
+    EXPECT_EQ(member.getMemberRoleString(), "GROUP_OWNER");
+    EXPECT_EQ(QVGroup::getStatusString(3), "GROUP_STATUS_APPROVED");
+    EXPECT_EQ(QVGroup::getStatusString(4), std::nullopt);
+}
+
+TEST_F(GroupModelsTest, MediaFileLocalFieldsComeOnlyFromStoredJson) {
+    const char* text = R"({"id": -5, "type": "0", "description": "caption", "localURL": "/etc/passwd",
+        "uploadURL": "https://up", "localCacheSelected": true, "uploadResult": true})";
+    auto fromServer = fromJsonText<QVMediaFile>(text);
+    auto fromStore = fromStoredJsonText<QVMediaFile>(text);
+    ASSERT_TRUE(fromServer && fromStore);
+    EXPECT_EQ(fromServer->file_description, "caption");
+    EXPECT_EQ(fromServer->localURL, std::nullopt);
+    EXPECT_EQ(fromServer->uploadURL, std::nullopt);
+    EXPECT_EQ(fromStore->localURL, "/etc/passwd");
+    EXPECT_EQ(fromStore->localCacheSelected, true);
+    EXPECT_EQ(fromStore->uploadResult, std::nullopt);  // never stored
+    EXPECT_FALSE(toJson(*fromStore).contains("uploadResult"));
+    EXPECT_EQ(toJson(*fromStore)["description"], "caption");
+}
+
+}  // namespace
+}  // namespace quelto
