@@ -1,0 +1,107 @@
+#include "services/HTTPClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "foundation/DispatchQueue.h"
+#include "foundation/Log.h"
+#include "services/HTTPSession.h"
+#include "services/URLQuery.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr const char* kFormType = "application/x-www-form-urlencoded";
+constexpr const char* kJSONType = "application/json";
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string withQuery(const std::string& url, const std::string& query) {
+    if (query.empty()) {
+        return url;
+    }
+    if (url.find('?') == std::string::npos) {
+        return url + "?" + query;
+    }
+    const bool open = url.ends_with('?') || url.ends_with('&');
+    return url + (open ? "" : "&") + query;
+}
+
+}  // namespace
+
+HTTPClient::HTTPClient() : completionQueue_(DispatchQueue::main().weak_from_this()) {}
+
+void HTTPClient::setCompletionQueue(DispatchQueue& queue) {
+    completionQueue_ = queue.weak_from_this();
+}
+
+void HTTPClient::send(HTTPMethod method, const std::string& url, const nlohmann::json& parameters,
+                      Success success, Failure failure) const {
+    send(buildRequest(method, url, parameters), std::move(success), std::move(failure));
+}
+
+void HTTPClient::send(HTTPRequest request, Success success, Failure failure) const {
+    HTTPSession::Task task{std::move(request), timeout_,         contentTypes_,     extraCAFile_,
+                           completionQueue_,   std::move(success), std::move(failure)};
+    if (allowedOrigin_ && originOf(task.request.url) != *allowedOrigin_) {
+        debugLog("refused a request to another origin: ", originOf(task.request.url).value_or("?"));
+        HTTPSession::fail(std::move(task),
+                          HTTPError{HTTPError::Kind::Refused, "the client may not send there"});
+        return;
+    }
+    HTTPSession::sharedInstance().start(std::move(task));
+}
+
+HTTPRequest HTTPClient::buildRequest(HTTPMethod method, const std::string& url,
+                                     const nlohmann::json& parameters) const {
+    HTTPRequest request(method, url);
+    request.headers = headers_;
+    if (method == HTTPMethod::GET || method == HTTPMethod::DELETE) {
+        request.url = withQuery(url, URLQuery::fromParameters(parameters).text());
+        return request;
+    }
+    if (parameters.is_null()) {
+        return request;
+    }
+    const bool json = encoding_ == ParameterEncoding::JSON;
+    request.body = json ? parameters.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                        : URLQuery::fromParameters(parameters).text();
+    if (!request.headers.contains("Content-Type")) {
+        request.headers.set("Content-Type", json ? kJSONType : kFormType);
+    }
+    return request;
+}
+
+std::optional<std::string> HTTPClient::originOf(std::string_view url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const auto part = [&](CURLUPart which) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), which, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+            return std::nullopt;
+        }
+        std::string value = lowerCase(text);
+        curl_free(text);
+        return value;
+    };
+    const auto scheme = part(CURLUPART_SCHEME);
+    const auto host = part(CURLUPART_HOST);
+    const auto port = part(CURLUPART_PORT);
+    if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty() || !port) {
+        return std::nullopt;
+    }
+    return *scheme + "://" + *host + ":" + *port;
+}
+
+}  // namespace quelto

@@ -1,0 +1,78 @@
+#pragma once
+// An HTTP client: settings for the requests it sends (how parameters are encoded, headers,
+// time-out, which answers count as success, trusted certificates, where handlers run), and
+// the operations that send them.
+//
+// Requests run on the shared HTTPSession and never block the caller. Each request calls
+// exactly one of its two handlers, on the client's completion queue (the main queue unless
+// set), unless that queue or the session is gone first; then it calls neither. A request
+// keeps what it needs, so the client may be dropped as soon as it has sent.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "foundation/Clock.h"
+#include "services/HTTPError.h"
+#include "services/HTTPHeaders.h"
+#include "services/HTTPRequest.h"
+#include "services/HTTPResponse.h"
+
+namespace quelto {
+
+class DispatchQueue;
+
+class HTTPClient {
+public:
+    using Success = std::function<void(const HTTPResponse&)>;
+    using Failure = std::function<void(const HTTPResponse&, const HTTPError&)>;
+
+    enum class ParameterEncoding { Form, JSON };
+
+    // Form parameters, no headers, no time-out, any answer type, completions on the main queue.
+    HTTPClient();
+
+    void setParameterEncoding(ParameterEncoding encoding) { encoding_ = encoding; }
+    void setHeader(std::string_view name, std::string value) { headers_.set(name, std::move(value)); }
+    // Zero: no time-out.
+    void setTimeout(Duration timeout) { timeout_ = timeout; }
+    // Media types a 2xx answer must have to succeed; empty: any.
+    void setAcceptableContentTypes(std::vector<std::string> types) { contentTypes_ = std::move(types); }
+    void setCompletionQueue(DispatchQueue& queue);
+    // Certificates trusted besides the system's.
+    void setExtraCAFile(std::optional<std::filesystem::path> file) { extraCAFile_ = std::move(file); }
+    // Requests to any other origin ("scheme://host:port") are refused without being sent.
+    void setAllowedOrigin(std::string origin) { allowedOrigin_ = std::move(origin); }
+
+    // GET and DELETE put the parameters (an object, or null for none) into the URL's query;
+    // the other methods send them as the body, form- or JSON-encoded.
+    void send(HTTPMethod method, const std::string& url, const nlohmann::json& parameters,
+              Success success, Failure failure) const;
+    // A request built by the caller, sent as it is: only the client's answer rules, time-out,
+    // certificates, origin and completion queue apply to it.
+    void send(HTTPRequest request, Success success, Failure failure) const;
+
+    // "scheme://host:port" of an absolute http or https URL, lower case, with the scheme's
+    // default port filled in; none for anything else.
+    static std::optional<std::string> originOf(std::string_view url);
+
+private:
+    HTTPRequest buildRequest(HTTPMethod method, const std::string& url,
+                             const nlohmann::json& parameters) const;
+
+    ParameterEncoding encoding_ = ParameterEncoding::Form;
+    HTTPHeaders headers_;
+    Duration timeout_{};
+    std::vector<std::string> contentTypes_;
+    std::optional<std::filesystem::path> extraCAFile_;
+    std::optional<std::string> allowedOrigin_;
+    std::weak_ptr<DispatchQueue> completionQueue_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,22 @@
+#pragma once
+// Why a request failed.
+
+#include <string>
+
+namespace quelto {
+
+class HTTPError {
+public:
+    enum class Kind {
+        Transport,              // no answer: connection, name lookup, certificate
+        TimedOut,               // no answer within the client's time-out
+        BadStatus,              // an answer outside HTTP 200-299
+        UnacceptableContentType,  // a 2xx answer of a type the client does not take
+        Refused,                // not sent: the client may not talk to that origin
+    };
+
+    Kind kind = Kind::Transport;
+    std::string message;
+};
+
+}  // namespace quelto

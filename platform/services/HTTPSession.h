@@ -1,0 +1,54 @@
+#pragma once
+// The one engine that runs every HTTP request of an app context, over libcurl.
+//
+// Requests run side by side on the session's own thread, so none blocks its caller and a slow
+// server delays no other request. A finished request's handler is handed to the completion
+// queue its client named; the session never waits for a queue. The time-out runs on the
+// context's clock. Destroying the session (with its context) abandons the requests in flight:
+// their handlers are not called.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "services/HTTPClient.h"
+#include "services/HTTPError.h"
+#include "services/HTTPRequest.h"
+
+namespace quelto {
+
+class DispatchQueue;
+
+class HTTPSession {
+public:
+    // One request with the client settings that apply to it.
+    struct Task {
+        HTTPRequest request;
+        Duration timeout{};
+        std::vector<std::string> acceptableContentTypes;
+        std::optional<std::filesystem::path> extraCAFile;
+        std::weak_ptr<DispatchQueue> completionQueue;
+        HTTPClient::Success success;
+        HTTPClient::Failure failure;
+    };
+
+    HTTPSession();
+    ~HTTPSession();
+    HTTPSession(const HTTPSession&) = delete;
+    HTTPSession& operator=(const HTTPSession&) = delete;
+
+    static HTTPSession& sharedInstance();
+
+    void start(Task task);
+    // Fails a request that is not to be sent, through the same delivery as any failure.
+    static void fail(Task task, HTTPError error);
+
+private:
+    struct Engine;
+    std::shared_ptr<Engine> engine_;
+};
+
+}  // namespace quelto

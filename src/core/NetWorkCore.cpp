@@ -1,0 +1,92 @@
+#include "core/NetWorkCore.h"
+
+#include "core/AppSettings.h"
+#include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
+#include "services/Reachability.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr const char* kCallBackQueueLabel = "com.quelto.client.network.callback";
+
+}  // namespace
+
+NetWorkCore::NetWorkCore() : callBackQueue_(DispatchQueue::createSerial(kCallBackQueueLabel)) {}
+
+NetWorkCore::~NetWorkCore() = default;
+
+NetWorkCore& NetWorkCore::sharedInstance() { return AppContext::current().shared<NetWorkCore>(); }
+
+HTTPClient NetWorkCore::generateNetWorkHandle() {
+    return makeClient(HTTPClient::ParameterEncoding::Form, "application/x-www-form-urlencoded");
+}
+
+HTTPClient NetWorkCore::generateNetWorkHandleWithJSonContent() {
+    return makeClient(HTTPClient::ParameterEncoding::JSON, "application/json");
+}
+
+HTTPClient NetWorkCore::generateNetWorkHandleWithToken() {
+    HTTPClient client = generateNetWorkHandleWithJSonContent();
+    if (std::optional<Token> token = sharedInstance().currentToken()) {
+        client.setHeader("Authorization", token->token_type + " " + token->access_token);
+    }
+    // An origin that cannot be read matches no URL, so nothing is sent at all.
+    client.setAllowedOrigin(HTTPClient::originOf(AppSettings::sharedInstance().apiBaseURL).value_or(""));
+    return client;
+}
+
+HTTPClient NetWorkCore::makeClient(HTTPClient::ParameterEncoding encoding, const char* contentType) {
+    HTTPClient client;
+    client.setParameterEncoding(encoding);
+    client.setHeader("Content-Type", contentType);
+    client.setTimeout(kTimeout);
+    client.setAcceptableContentTypes({"application/json", "text/json", "text/javascript"});
+    client.setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
+    client.setCompletionQueue(sharedInstance().getCallBackQueue());
+    return client;
+}
+
+std::string NetWorkCore::urlWithPath(std::string_view path) {
+    return AppSettings::sharedInstance().apiBaseURL + std::string(path);
+}
+
+void NetWorkCore::setTokenProvider(TokenProvider provider) {
+    std::lock_guard lock(mutex_);
+    tokenProvider_ = std::move(provider);
+}
+
+std::optional<NetWorkCore::Token> NetWorkCore::currentToken() const {
+    TokenProvider provider;
+    {
+        std::lock_guard lock(mutex_);
+        provider = tokenProvider_;
+    }
+    return provider ? provider() : std::nullopt;
+}
+
+bool NetWorkCore::isNetworkReachable(bool showAlert) {
+    if (Reachability::sharedInstance().isReachable()) {
+        return true;
+    }
+    if (showAlert) {
+        std::function<void()> notice;
+        {
+            NetWorkCore& core = sharedInstance();
+            std::lock_guard lock(core.mutex_);
+            notice = core.noNetworkNotice_;
+        }
+        if (notice) {
+            DispatchQueue::main().async(std::move(notice));
+        }
+    }
+    return false;
+}
+
+void NetWorkCore::setNoNetworkNotice(std::function<void()> notice) {
+    std::lock_guard lock(mutex_);
+    noNetworkNotice_ = std::move(notice);
+}
+
+}  // namespace quelto

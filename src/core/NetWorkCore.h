@@ -1,0 +1,70 @@
+#pragma once
+// The REST client presets. Every request to the API goes out on a new client of one of three
+// presets (form, JSON, JSON with the token), and every completion of those clients runs on
+// the one serial callback queue, in the order answers arrive. RestCall (core/RestCall.h)
+// sends a request and judges its answer by the envelope rule; managers use it.
+//
+// Addresses are the API base URL of the settings followed by a path. The token preset reads
+// the token through the token provider when the client is made, and talks to the API's own
+// origin only, so the token never goes anywhere else.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/HTTPClient.h"
+
+namespace quelto {
+
+class DispatchQueue;
+
+class NetWorkCore {
+public:
+    // What the token preset puts into "Authorization".
+    struct Token {
+        std::string token_type;
+        std::string access_token;
+    };
+    using TokenProvider = std::function<std::optional<Token>()>;
+
+    static constexpr const char* kTokenExpireMessage = "_QV_TOKEN_EXPIRE_MESSAGE_";
+    static constexpr std::chrono::seconds kTimeout{15};
+
+    NetWorkCore();
+    ~NetWorkCore();
+    NetWorkCore(const NetWorkCore&) = delete;
+    NetWorkCore& operator=(const NetWorkCore&) = delete;
+
+    static NetWorkCore& sharedInstance();
+    DispatchQueue& getCallBackQueue() const { return *callBackQueue_; }
+
+    static HTTPClient generateNetWorkHandle();
+    static HTTPClient generateNetWorkHandleWithJSonContent();
+    static HTTPClient generateNetWorkHandleWithToken();
+
+    // The API base URL followed directly by `path`, which begins with "/".
+    static std::string urlWithPath(std::string_view path);
+
+    // The signed-in state gives the token through this; none means no "Authorization" header.
+    void setTokenProvider(TokenProvider provider);
+
+    // The network check before a request: whether the network is reachable. When it is not and
+    // `showAlert` is set, the no-network notice is posted to the main queue.
+    static bool isNetworkReachable(bool showAlert);
+    void setNoNetworkNotice(std::function<void()> notice);
+
+private:
+    static HTTPClient makeClient(HTTPClient::ParameterEncoding encoding, const char* contentType);
+    std::optional<Token> currentToken() const;
+
+    std::shared_ptr<DispatchQueue> callBackQueue_;
+    mutable std::mutex mutex_;
+    TokenProvider tokenProvider_;
+    std::function<void()> noNetworkNotice_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,63 @@
+#pragma once
+// One REST request of a manager, sent and judged by the envelope rule (core/RestRule.h), with
+// its answer read into `Response`. Include from source files only: it reads answers with the
+// JSON mapper.
+//
+//     RestCall<QVFriendListResponse>{
+//         .request = {.url = NetWorkCore::urlWithPath("/friend/?" + query.text())},
+//         .onSuccess = [weak](QVFriendListResponse& answer) { /* caches, callback queue */ },
+//         .completion = [handler](const auto& result) { handler(result.success); },
+//     }.send();
+//
+// The handlers may outlive the manager that made them: capture it weakly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/JsonMapper.h"
+#include "core/RestRequest.h"
+#include "core/RestRule.h"
+
+namespace quelto {
+
+template <JsonModel Response>
+struct RestCall {
+    struct Result : RestRule::Outcome {
+        // The answer, when an accepted one fit the model (also when its code meant failure).
+        std::shared_ptr<Response> response;
+    };
+
+    RestRequest request;
+    // On the callback queue, on success only, before the completion.
+    std::function<void(Response&)> onSuccess;
+    // On the main thread (the callback queue when the request asks), exactly once.
+    std::function<void(const Result&)> completion;
+
+    void send() const {
+        auto answer = std::make_shared<std::shared_ptr<Response>>();
+        RestRule::send(
+            request,
+            [answer](const std::string& text) -> std::optional<std::int32_t> {
+                *answer = fromJsonText<Response>(text);
+                if (!*answer) {
+                    return std::nullopt;
+                }
+                return (*answer)->meta ? (*answer)->meta->code : 0;
+            },
+            [answer, onSuccess = onSuccess] {
+                if (onSuccess) {
+                    onSuccess(**answer);
+                }
+            },
+            [answer, completion = completion](const RestRule::Outcome& outcome) {
+                if (completion) {
+                    completion(Result{outcome, *answer});
+                }
+            });
+    }
+};
+
+}  // namespace quelto

@@ -1,0 +1,39 @@
+#pragma once
+// What a manager asks of one REST request: where it goes, with which preset and parameters,
+// and the few departures from the usual envelope rule that some requests make. Include from
+// source files only: it carries the JSON library.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "services/HTTPRequest.h"
+
+namespace quelto {
+
+enum class NetWorkPreset { Form, JSON, Token };
+
+// The check before sending: none, a silent one, or one that shows the no-network notice.
+enum class NetworkCheck { None, Silent, WithAlert };
+
+struct RestRequest {
+    HTTPMethod method = HTTPMethod::GET;
+    // NetWorkCore::urlWithPath(path), or a page's `next` as it came.
+    std::string url;
+    // An object, or null for none.
+    nlohmann::json parameters;
+    NetWorkPreset preset = NetWorkPreset::Token;
+    NetworkCheck networkCheck = NetworkCheck::WithAlert;
+    // Whether an error body with meta.code 401 posts the token-expiry broadcast.
+    bool postsTokenExpiry = true;
+    // The meta codes of an HTTP 2xx answer that count as success; unset: 200-299.
+    std::function<bool(std::int32_t code)> successCodes;
+    // The meta codes of an error body that count as success all the same; unset: none.
+    std::function<bool(std::int32_t code)> errorSuccessCodes;
+    // Where the completion runs: the main thread, or the callback queue itself.
+    bool completesOnCallbackQueue = false;
+};
+
+}  // namespace quelto

@@ -1,0 +1,47 @@
+#pragma once
+// The success and failure rule that every REST request of the app applies:
+//
+// 1. Unless the request asks for no check, a network that is not reachable fails the request
+//    at once, on the calling thread; nothing is sent.
+// 2. An answer the HTTP client accepts (callback queue) succeeds only when it reads as the
+//    request's answer model and its meta.code (0 without meta) is 200-299. On success the
+//    caller's cache work runs there and then; the completion follows on the main thread. A 401
+//    in such an answer is an ordinary failure.
+// 3. A request the HTTP client fails completes with failure on the main thread; then, if its
+//    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
+//    posted there, once.
+// RestCall is the typed front of this; managers use that.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quelto {
+
+struct RestRequest;
+
+class RestRule {
+public:
+    struct Outcome {
+        bool success = false;
+        // meta.code of the answer or of the error body; 0 when none was read.
+        std::int32_t code = 0;
+        // The HTTP client failed the request; the code, if any, is the error body's.
+        bool httpFailure = false;
+    };
+
+    // Reads an accepted answer's text into the caller's model: its meta.code (0 without meta),
+    // or none when the text does not fit. Runs on the callback queue.
+    using Reader = std::function<std::optional<std::int32_t>(const std::string& text)>;
+    using Completion = std::function<void(const Outcome&)>;
+
+    static void send(const RestRequest& request, Reader read, std::function<void()> onSuccess,
+                     Completion complete);
+
+    static bool isSuccessCode(std::int32_t code) { return code >= 200 && code <= 299; }
+    // meta.code of an error body, when the text reads as one with a meta.
+    static std::optional<std::int32_t> errorCode(const std::string& text);
+};
+
+}  // namespace quelto

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "foundation/DispatchQueue.h"
+#include "services/HTTPClient.h"
+#include "support/FakeServer.h"
+#include "support/TestCertificate.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace {
+
+using testing::FakeResponse;
+using testing::FakeServer;
+using testing::TestCertificate;
+
+// What one request came to; filled on whatever queue its handler ran.
+struct Outcome {
+    bool finished() const { return done.load(); }
+
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    bool success = false;
+    HTTPResponse response;
+    std::optional<HTTPError> error;
+    bool onQueue = false;
+};
+
+std::shared_ptr<Outcome> send(const HTTPClient& client, HTTPMethod method, const std::string& url,
+                              const nlohmann::json& parameters = nullptr,
+                              const DispatchQueue* expectedQueue = nullptr) {
+    auto outcome = std::make_shared<Outcome>();
+    const auto record = [outcome, expectedQueue](const HTTPResponse& response,
+                                                 std::optional<HTTPError> error) {
+        std::lock_guard lock(outcome->mutex);
+        outcome->success = !error;
+        outcome->response = response;
+        outcome->error = std::move(error);
+        outcome->onQueue = expectedQueue ? expectedQueue->isCurrent() : DispatchQueue::main().isCurrent();
+        outcome->done = true;
+    };
+    client.send(
+        method, url, parameters, [record](const HTTPResponse& response) { record(response, std::nullopt); },
+        [record](const HTTPResponse& response, const HTTPError& error) { record(response, error); });
+    return outcome;
+}
+
+class HTTPClientTest : public testing::WorldTest {
+protected:
+    std::string url(const std::string& path) const { return server.baseURL() + path; }
+    void finish(const std::shared_ptr<Outcome>& outcome) {
+        ASSERT_TRUE(world.runUntil([&] { return outcome->finished(); }));
+    }
+
+    FakeServer server;
+    HTTPClient client;
+};
+
+TEST_F(HTTPClientTest, ParametersGoIntoTheQueryOrTheBody) {
+    struct Case {
+        HTTPMethod method;
+        HTTPClient::ParameterEncoding encoding;
+        std::string expectedQuery;
+        std::string expectedBody;
+        std::string expectedType;
+    };
+    using Encoding = HTTPClient::ParameterEncoding;
+    const Case cases[] = {
+        {HTTPMethod::GET, Encoding::JSON, "page_size=100&name=a%20b", "", ""},
+        {HTTPMethod::DELETE, Encoding::Form, "page_size=100&name=a%20b", "", ""},
+        {HTTPMethod::POST, Encoding::Form, "page_size=100", "name=a%20b", "application/x-www-form-urlencoded"},
+        {HTTPMethod::PUT, Encoding::JSON, "page_size=100", R"({"name":"a b"})", "application/json"},
+        {HTTPMethod::PATCH, Encoding::JSON, "page_size=100", R"({"name":"a b"})", "application/json"},
+    };
+    for (const Case& c : cases) {
+        const std::string method(methodName(c.method));
+        server.route(method, "/group/", FakeResponse::json("{}"));
+        client.setParameterEncoding(c.encoding);
+        auto outcome = send(client, c.method, url("/group/?page_size=100"), {{"name", "a b"}});
+        finish(outcome);
+        const testing::RecordedRequest request = server.requests().back();
+        EXPECT_TRUE(outcome->success) << method;
+        EXPECT_EQ(request.method, method);
+        EXPECT_EQ(request.query, c.expectedQuery) << method;
+        EXPECT_EQ(request.body, c.expectedBody) << method;
+        EXPECT_EQ(request.headers.value("Content-Type"), c.expectedType) << method;
+        EXPECT_EQ(request.headers.value("Accept-Encoding"), "gzip") << method;
+    }
+}
+
+TEST_F(HTTPClientTest, SucceedsOnlyFor2xxOfAnAcceptableTypeAndAlwaysGivesTheText) {
+    struct Case {
+        int status;
+        std::string contentType;
+        bool success;
+        HTTPError::Kind kind;
+    };
+    const Case cases[] = {
+        {200, "application/json; charset=utf-8", true, {}},
+        {201, "text/json", true, {}},
+        {299, "text/javascript", true, {}},
+        {200, "text/html", false, HTTPError::Kind::UnacceptableContentType},
+        {300, "application/json", false, HTTPError::Kind::BadStatus},
+        {401, "application/json", false, HTTPError::Kind::BadStatus},
+        {500, "text/plain", false, HTTPError::Kind::BadStatus},
+    };
+    client.setAcceptableContentTypes({"application/json", "text/json", "text/javascript"});
+    for (const Case& c : cases) {
+        FakeResponse response = FakeResponse::json(R"({"meta":{"code":1}})", c.status);
+        response.contentType = c.contentType;
+        server.route("GET", "/answer/", response);
+        auto outcome = send(client, HTTPMethod::GET, url("/answer/"));
+        finish(outcome);
+        EXPECT_EQ(outcome->success, c.success) << c.status << " " << c.contentType;
+        EXPECT_EQ(outcome->response.statusCode, c.status);
+        EXPECT_EQ(outcome->response.text, R"({"meta":{"code":1}})");
+        if (!c.success) {
+            EXPECT_EQ(outcome->error->kind, c.kind) << c.status << " " << c.contentType;
+        }
+    }
+}
+
+TEST_F(HTTPClientTest, NoServerIsATransportFailure) {
+    std::string closedURL;
+    {
+        FakeServer gone;
+        closedURL = gone.baseURL() + "/x/";
+    }
+    auto outcome = send(client, HTTPMethod::GET, closedURL);
+    finish(outcome);
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Transport);
+    EXPECT_EQ(outcome->response.statusCode, 0);
+}
+
+TEST_F(HTTPClientTest, GzippedAnswersArriveDecoded) {
+    const std::string body = R"({"meta":{"code":200},"data":")" + std::string(4000, 'x') + R"("})";
+    FakeResponse response = FakeResponse::json(body);
+    response.gzip = true;
+    server.route("GET", "/big/", response);
+    auto outcome = send(client, HTTPMethod::GET, url("/big/"));
+    finish(outcome);
+    EXPECT_TRUE(outcome->success);
+    EXPECT_EQ(outcome->response.headers.value("Content-Encoding"), "gzip");
+    EXPECT_EQ(outcome->response.text, body);
+}
+
+TEST_F(HTTPClientTest, CallerBuiltUploadGoesAsBuilt) {
+    testing::TempDir folder;
+    const auto file = folder.path() / "photo.jpg";
+    std::ofstream(file, std::ios::binary) << std::string("\xFF\xD8\x00jpeg", 7);
+    HTTPRequest request(HTTPMethod::PUT, url("/bucket/photo.jpg?signature=abc"));
+    ASSERT_TRUE(request.setBodyFile(file));
+    request.headers.set("Content-Type", "image/jpeg");
+    request.headers.set("Content-MD5", "1B2M2Y8AsgTpgAmY7PhCfg==");
+    request.headers.set("Content-Length", "7");
+    FakeResponse stored;
+    stored.contentType = "text/plain";
+    server.route("PUT", "/bucket/photo.jpg", stored);
+
+    std::atomic<bool> done = false;
+    client.send(
+        request, [&](const HTTPResponse&) { done = true; },
+        [&](const HTTPResponse&, const HTTPError& error) { ADD_FAILURE() << error.message; done = true; });
+    ASSERT_TRUE(world.runUntil([&] { return done.load(); }));
+
+    const testing::RecordedRequest received = server.requests().at(0);
+    EXPECT_EQ(received.method, "PUT");
+    EXPECT_EQ(received.query, "signature=abc");
+    EXPECT_EQ(received.body, std::string("\xFF\xD8\x00jpeg", 7));
+    EXPECT_EQ(received.headers.value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(received.headers.value("Content-MD5"), "1B2M2Y8AsgTpgAmY7PhCfg==");
+    EXPECT_EQ(received.headers.value("Content-Length"), "7");
+    EXPECT_FALSE(request.setBodyFile(folder.path() / "missing.jpg"));
+}
+
+TEST_F(HTTPClientTest, HandlersRunOnTheNamedQueue) {
+    auto queue = DispatchQueue::createSerial("test.http.callbacks");
+    client.setCompletionQueue(*queue);
+    server.route("GET", "/ok/", FakeResponse::json("{}"));
+    auto succeeded = send(client, HTTPMethod::GET, url("/ok/"), nullptr, queue.get());
+    auto failed = send(client, HTTPMethod::GET, url("/missing/"), nullptr, queue.get());
+    finish(succeeded);
+    finish(failed);
+    EXPECT_TRUE(succeeded->success && succeeded->onQueue);
+    EXPECT_TRUE(!failed->success && failed->onQueue);
+}
+
+TEST_F(HTTPClientTest, ASlowAnswerHoldsUpNoOtherRequest) {
+    FakeResponse slow = FakeResponse::json(R"({"slow":1})");
+    slow.held = true;
+    server.route("GET", "/slow/", slow);
+    server.route("GET", "/fast/", FakeResponse::json(R"({"fast":1})"));
+    auto slowOutcome = send(client, HTTPMethod::GET, url("/slow/"));
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    auto fastOutcome = send(client, HTTPMethod::GET, url("/fast/"));
+    finish(fastOutcome);
+    EXPECT_FALSE(slowOutcome->finished());
+    server.release();
+    finish(slowOutcome);
+    EXPECT_EQ(slowOutcome->response.text, R"({"slow":1})");
+}
+
+TEST_F(HTTPClientTest, TimesOutOnTheClock) {
+    FakeResponse never = FakeResponse::json("{}");
+    never.held = true;
+    server.route("GET", "/never/", never);
+    server.route("GET", "/ok/", FakeResponse::json("{}"));
+    client.setTimeout(std::chrono::seconds(15));
+    auto outcome = send(client, HTTPMethod::GET, url("/never/"));
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+
+    world.clock().advance(std::chrono::milliseconds(14999));
+    finish(send(client, HTTPMethod::GET, url("/ok/")));
+    EXPECT_FALSE(outcome->finished());
+
+    world.clock().advance(std::chrono::milliseconds(1));
+    finish(outcome);
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TimedOut);
+}
+
+TEST_F(HTTPClientTest, RequestsToAnotherOriginAreRefusedUnsent) {
+    client.setAllowedOrigin(*HTTPClient::originOf(server.baseURL()));
+    FakeServer other;
+    auto outcome = send(client, HTTPMethod::GET, other.baseURL() + "/account/user/profile/");
+    finish(outcome);
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Refused);
+    EXPECT_EQ(other.requestCount(), 0u);
+}
+
+TEST(HTTPClientOriginTest, OriginIsSchemeHostAndPort) {
+    struct Case {
+        std::string url;
+        std::optional<std::string> origin;
+    };
+    const Case cases[] = {
+        {"https://api.quelto.com:8443/group/?page=2", "https://api.quelto.com:8443"},
+        {"HTTPS://API.Quelto.com:8443/", "https://api.quelto.com:8443"},
+        {"https://api.quelto.com/x", "https://api.quelto.com:443"},
+        {"http://127.0.0.1/x", "http://127.0.0.1:80"},
+        {"https://api.quelto.com:8443@evil.example/next", "https://evil.example:443"},
+        {"ftp://api.quelto.com/", std::nullopt},
+        {"/group/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HTTPClient::originOf(c.url), c.origin) << c.url;
+    }
+}
+
+class HTTPClientTLSTest : public HTTPClientTest {
+protected:
+    TestCertificate certificate;
+    FakeServer secureServer{certificate};
+};
+
+TEST_F(HTTPClientTLSTest, ASelfSignedCertificateIsRefused) {
+    secureServer.route("GET", "/ok/", FakeResponse::json("{}"));
+    auto outcome = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
+    finish(outcome);
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Transport);
+}
+
+TEST_F(HTTPClientTLSTest, TheSameCertificateTrustedThroughTheExtraCAFileIsAccepted) {
+    secureServer.route("GET", "/ok/", FakeResponse::json(R"({"secure":true})"));
+    client.setExtraCAFile(certificate.certificateFile());
+    auto outcome = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
+    finish(outcome);
+    EXPECT_TRUE(outcome->success) << (outcome->error ? outcome->error->message : "");
+    EXPECT_EQ(outcome->response.text, R"({"secure":true})");
+}
+
+TEST_F(HTTPClientTest, TheRequestOutlivesItsClient) {
+    server.route("GET", "/ok/", FakeResponse::json("{}"));
+    std::shared_ptr<Outcome> outcome;
+    {
+        HTTPClient shortLived;
+        outcome = send(shortLived, HTTPMethod::GET, url("/ok/"));
+    }
+    finish(outcome);
+    EXPECT_TRUE(outcome->success);
+}
+
+TEST(HTTPClientLifetimeTest, AnAnswerAfterTheWorldIsGoneIsDropped) {
+    FakeServer server;
+    FakeResponse late = FakeResponse::json("{}");
+    late.held = true;
+    server.route("GET", "/late/", late);
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    {
+        testing::TestWorld world;
+        HTTPClient client;
+        client.send(
+            HTTPMethod::GET, server.baseURL() + "/late/", nullptr, [ran](const HTTPResponse&) { *ran = true; },
+            [ran](const HTTPResponse&, const HTTPError&) { *ran = true; });
+        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    }
+    server.release();
+    EXPECT_FALSE(ran->load());
+}
+
+}  // namespace
+}  // namespace quelto

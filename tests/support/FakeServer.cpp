@@ -1,0 +1,197 @@
+#include "support/FakeServer.h"
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "support/TestCertificate.h"
+
+namespace quelto::testing {
+
+namespace {
+
+// Headers httplib adds to a request itself.
+bool isConnectionInfo(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
+}
+
+RecordedRequest record(const httplib::Request& request) {
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    const std::string& target = request.target;
+    const auto mark = target.find('?');
+    recorded.path = target.substr(0, mark);
+    recorded.query = mark == std::string::npos ? "" : target.substr(mark + 1);
+    for (const auto& [name, value] : request.headers) {
+        if (!isConnectionInfo(name)) {
+            recorded.headers.add(name, value);
+        }
+    }
+    recorded.body = request.body;
+    return recorded;
+}
+
+std::string gzipped(const std::string& text) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("fake server: gzip");
+    }
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// The body goes through a content provider of known length, which httplib sends as it is
+// (it would otherwise compress on its own whenever the client accepts gzip).
+void fill(httplib::Response& out, const FakeResponse& response) {
+    out.status = response.status;
+    for (const auto& [name, value] : response.headers.fields()) {
+        out.set_header(name, value);
+    }
+    if (response.body.empty()) {
+        out.set_content("", response.contentType);
+        return;
+    }
+    auto body = std::make_shared<std::string>(response.gzip ? gzipped(response.body) : response.body);
+    if (response.gzip) {
+        out.set_header("Content-Encoding", "gzip");
+    }
+    out.set_content_provider(body->size(), response.contentType.c_str(),
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                                 return true;
+                             });
+}
+
+}  // namespace
+
+FakeResponse FakeResponse::json(std::string body, int status) {
+    FakeResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    return response;
+}
+
+struct FakeServer::State {
+    explicit State(std::unique_ptr<httplib::Server> server, std::string scheme)
+        : server(std::move(server)), scheme(std::move(scheme)) {
+        const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            answer(request, response);
+        };
+        this->server->Get(".*", handler);
+        this->server->Post(".*", handler);
+        this->server->Put(".*", handler);
+        this->server->Patch(".*", handler);
+        this->server->Delete(".*", handler);
+        // One request per connection, so no idle connection keeps the server from stopping.
+        this->server->set_keep_alive_max_count(1);
+        port = this->server->bind_to_any_port("127.0.0.1");
+        if (port <= 0) {
+            throw std::runtime_error("fake server: no port");
+        }
+        thread = std::thread([this] { this->server->listen_after_bind(); });
+        while (!this->server->is_running()) {
+            std::this_thread::yield();
+        }
+    }
+
+    ~State() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        server->stop();
+        thread.join();
+    }
+
+    void answer(const httplib::Request& request, httplib::Response& out) {
+        RecordedRequest recorded = record(request);
+        std::unique_lock lock(mutex);
+        const FakeResponse response = find(recorded);
+        requests.push_back(std::move(recorded));
+        const std::uint64_t arrival = releases;
+        changed.wait_for(lock, response.delay, [this] { return stopping; });
+        changed.wait(lock, [&] { return stopping || !response.held || releases > arrival; });
+        lock.unlock();
+        fill(out, response);
+    }
+
+    FakeResponse find(const RecordedRequest& request) const {
+        const std::string exact = request.method + " " + request.path + "?" + request.query;
+        for (const std::string& key : {exact, request.method + " " + request.path}) {
+            if (auto found = routes.find(key); found != routes.end()) {
+                return found->second;
+            }
+        }
+        FakeResponse missing;
+        missing.status = 404;
+        missing.contentType = "text/plain";
+        missing.body = "no route";
+        return missing;
+    }
+
+    std::unique_ptr<httplib::Server> server;
+    const std::string scheme;
+    int port = 0;
+    std::thread thread;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::string, FakeResponse> routes;
+    std::vector<RecordedRequest> requests;
+    std::uint64_t releases = 0;
+    bool stopping = false;
+};
+
+FakeServer::FakeServer() : state_(std::make_unique<State>(std::make_unique<httplib::Server>(), "http")) {}
+
+FakeServer::FakeServer(const TestCertificate& certificate)
+    : state_(std::make_unique<State>(
+          std::make_unique<httplib::SSLServer>(certificate.certificateFile().c_str(),
+                                               certificate.keyFile().c_str()),
+          "https")) {}
+
+FakeServer::~FakeServer() = default;
+
+std::string FakeServer::baseURL() const {
+    return state_->scheme + "://127.0.0.1:" + std::to_string(state_->port);
+}
+
+void FakeServer::route(std::string method, std::string target, FakeResponse response) {
+    std::lock_guard lock(state_->mutex);
+    state_->routes[method + " " + target] = std::move(response);
+}
+
+void FakeServer::release() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->releases;
+    }
+    state_->changed.notify_all();
+}
+
+std::vector<RecordedRequest> FakeServer::requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+std::size_t FakeServer::requestCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests.size();
+}
+
+}  // namespace quelto::testing

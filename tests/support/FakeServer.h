@@ -1,0 +1,71 @@
+#pragma once
+// A REST server for tests, on 127.0.0.1 and a free port, inside the test's process. It answers
+// by method and target with canned answers (status, headers, body, optionally gzipped, after a
+// delay or held until released) and records every request for assertions. Given a
+// certificate, it speaks HTTPS.
+//
+// Destroying the server lets every waiting answer go at once, then stops it.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/HTTPHeaders.h"
+
+namespace quelto::testing {
+
+class TestCertificate;
+
+struct FakeResponse {
+    // A JSON answer.
+    static FakeResponse json(std::string body, int status = 200);
+
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    HTTPHeaders headers;
+    // Sent gzipped, with "Content-Encoding: gzip".
+    bool gzip = false;
+    // Real time before the answer goes.
+    std::chrono::milliseconds delay{0};
+    // Waits for the next release().
+    bool held = false;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;  // as sent, without "?"
+    HTTPHeaders headers;
+    std::string body;
+};
+
+class FakeServer {
+public:
+    FakeServer();
+    explicit FakeServer(const TestCertificate& certificate);
+    ~FakeServer();
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    // "http://127.0.0.1:<port>" (or https).
+    std::string baseURL() const;
+
+    // Answers `method` on `target`. A target with a query matches that path and query exactly;
+    // one without matches the path with any query. A later route for the same target replaces
+    // the earlier. Anything unrouted gets 404 in plain text.
+    void route(std::string method, std::string target, FakeResponse response);
+    // Lets the answers held so far go.
+    void release();
+
+    std::vector<RecordedRequest> requests() const;
+    std::size_t requestCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quelto::testing

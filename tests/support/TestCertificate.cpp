@@ -1,0 +1,74 @@
+#include "support/TestCertificate.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace quelto::testing {
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        throw std::runtime_error(std::string("test certificate: ") + what);
+    }
+}
+
+void addExtension(X509* certificate, int nid, const char* value) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    require(extension && X509_add_ext(certificate, extension, -1) == 1, "extension");
+    X509_EXTENSION_free(extension);
+}
+
+std::unique_ptr<X509, decltype(&X509_free)> makeCertificate(EVP_PKEY* key) {
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
+    X509* cert = certificate.get();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign");
+    addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1");
+    require(X509_sign(cert, key, EVP_sha256()) > 0, "signing");
+    return certificate;
+}
+
+std::unique_ptr<FILE, FileCloser> openForWriting(const std::filesystem::path& path) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
+    require(file != nullptr, "file");
+    return file;
+}
+
+}  // namespace
+
+TestCertificate::TestCertificate()
+    : certificateFile_(folder_.path() / "certificate.pem"), keyFile_(folder_.path() / "key.pem") {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    require(key != nullptr, "key");
+    auto certificate = makeCertificate(key.get());
+    require(PEM_write_X509(openForWriting(certificateFile_).get(), certificate.get()) == 1,
+            "writing the certificate");
+    require(PEM_write_PrivateKey(openForWriting(keyFile_).get(), key.get(), nullptr, nullptr, 0,
+                                 nullptr, nullptr) == 1,
+            "writing the key");
+}
+
+}  // namespace quelto::testing
