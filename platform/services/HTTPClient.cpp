@@ -50,7 +50,7 @@ void HTTPClient::send(HTTPMethod method, const std::string& url, const nlohmann:
 }
 
 void HTTPClient::send(HTTPRequest request, Success success, Failure failure) const {
-    HTTPSession::Task task{std::move(request), timeout_,         contentTypes_,     extraCAFile_,
+    HTTPSession::Task task{std::move(request), timeout_,           contentTypes_,     extraCAFile_,
                            completionQueue_,   std::move(success), std::move(failure)};
     if (allowedOrigin_ && originOf(task.request.url) != *allowedOrigin_) {
         debugLog("refused a request to another origin: ", originOf(task.request.url).value_or("?"));
@@ -83,7 +83,8 @@ HTTPRequest HTTPClient::buildRequest(HTTPMethod method, const std::string& url,
 
 std::optional<std::string> HTTPClient::originOf(std::string_view url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+    if (!handle ||
+        curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
     }
     const auto part = [&](CURLUPart which) -> std::optional<std::string> {

@@ -11,12 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "foundation/Clock.h"
 #include "services/HTTPError.h"
@@ -39,14 +38,20 @@ public:
     HTTPClient();
 
     void setParameterEncoding(ParameterEncoding encoding) { encoding_ = encoding; }
-    void setHeader(std::string_view name, std::string value) { headers_.set(name, std::move(value)); }
+    void setHeader(std::string_view name, std::string value) {
+        headers_.set(name, std::move(value));
+    }
     // Zero: no time-out.
     void setTimeout(Duration timeout) { timeout_ = timeout; }
     // Media types a 2xx answer must have to succeed; empty: any.
-    void setAcceptableContentTypes(std::vector<std::string> types) { contentTypes_ = std::move(types); }
+    void setAcceptableContentTypes(std::vector<std::string> types) {
+        contentTypes_ = std::move(types);
+    }
     void setCompletionQueue(DispatchQueue& queue);
     // Certificates trusted besides the system's.
-    void setExtraCAFile(std::optional<std::filesystem::path> file) { extraCAFile_ = std::move(file); }
+    void setExtraCAFile(std::optional<std::filesystem::path> file) {
+        extraCAFile_ = std::move(file);
+    }
     // Requests to any other origin ("scheme://host:port") are refused without being sent.
     void setAllowedOrigin(std::string origin) { allowedOrigin_ = std::move(origin); }
 

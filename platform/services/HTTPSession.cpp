@@ -123,7 +123,8 @@ void setMethodAndBody(CURL* easy, const HTTPRequest& request) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     }
     if (request.method != HTTPMethod::POST && (hasBody || request.method != HTTPMethod::GET)) {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, std::string(methodName(request.method)).c_str());
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST,
+                         std::string(methodName(request.method)).c_str());
     }
 }
 
@@ -198,13 +199,12 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
             }
             transfer->id = nextId++;
             if (timeout > Duration::zero()) {
-                transfer->timeoutWake = clock.wakeAt(
-                    clock.uptime() + timeout,
-                    [weak = weak_from_this(), id = transfer->id] {
-                        if (auto engine = weak.lock()) {
-                            engine->expire(id);
-                        }
-                    });
+                transfer->timeoutWake = clock.wakeAt(clock.uptime() + timeout,
+                                                     [weak = weak_from_this(), id = transfer->id] {
+                                                         if (auto engine = weak.lock()) {
+                                                             engine->expire(id);
+                                                         }
+                                                     });
             }
             incoming.push_back(std::move(transfer));
         }
@@ -352,9 +352,13 @@ HTTPSession::~HTTPSession() {
     engine_->thread.join();
 }
 
-HTTPSession& HTTPSession::sharedInstance() { return AppContext::current().shared<HTTPSession>(); }
+HTTPSession& HTTPSession::sharedInstance() {
+    return AppContext::current().shared<HTTPSession>();
+}
 
-void HTTPSession::start(Task task) { engine_->submit(std::move(task)); }
+void HTTPSession::start(Task task) {
+    engine_->submit(std::move(task));
+}
 
 void HTTPSession::fail(Task task, HTTPError error) {
     HTTPResponse response;

@@ -20,7 +20,9 @@ namespace {
 
 constexpr Duration kPollInterval = std::chrono::seconds(2);
 
-bool isCellular(std::string_view name) { return name.starts_with("wwan") || name.starts_with("ppp"); }
+bool isCellular(std::string_view name) {
+    return name.starts_with("wwan") || name.starts_with("ppp");
+}
 
 bool hasRoutableAddress(const ifaddrs& entry) {
     if (!entry.ifa_addr || !(entry.ifa_flags & IFF_UP) || !(entry.ifa_flags & IFF_RUNNING) ||
@@ -83,7 +85,9 @@ Reachability::Reachability() : state_(std::make_shared<State>()) {}
 
 Reachability::~Reachability() = default;
 
-Reachability& Reachability::sharedInstance() { return AppContext::current().shared<Reachability>(); }
+Reachability& Reachability::sharedInstance() {
+    return AppContext::current().shared<Reachability>();
+}
 
 void Reachability::setStatusChangeHandler(StatusHandler handler) {
     std::lock_guard lock(state_->mutex);
@@ -106,14 +110,18 @@ void Reachability::stopMonitoring() {
     });
 }
 
-Reachability::Status Reachability::status() const { return state_->current.load(); }
+Reachability::Status Reachability::status() const {
+    return state_->current.load();
+}
 
 bool Reachability::isReachable() const {
     const Status status = state_->current.load();
     return status == Status::ReachableViaWWAN || status == Status::ReachableViaWiFi;
 }
 
-Observable<bool>& Reachability::reachable() { return state_->reachable; }
+Observable<bool>& Reachability::reachable() {
+    return state_->reachable;
+}
 
 void Reachability::setStatus(Status status) {
     {

@@ -16,7 +16,12 @@ namespace quelto {
 
 class Reachability {
 public:
-    enum class Status { Unknown = -1, NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
+    enum class Status {
+        Unknown = -1,
+        NotReachable = 0,
+        ReachableViaWWAN = 1,
+        ReachableViaWiFi = 2
+    };
     using StatusHandler = std::function<void(Status)>;
 
     Reachability();

@@ -17,7 +17,9 @@ NetWorkCore::NetWorkCore() : callBackQueue_(DispatchQueue::createSerial(kCallBac
 
 NetWorkCore::~NetWorkCore() = default;
 
-NetWorkCore& NetWorkCore::sharedInstance() { return AppContext::current().shared<NetWorkCore>(); }
+NetWorkCore& NetWorkCore::sharedInstance() {
+    return AppContext::current().shared<NetWorkCore>();
+}
 
 HTTPClient NetWorkCore::generateNetWorkHandle() {
     return makeClient(HTTPClient::ParameterEncoding::Form, "application/x-www-form-urlencoded");
@@ -33,11 +35,13 @@ HTTPClient NetWorkCore::generateNetWorkHandleWithToken() {
         client.setHeader("Authorization", token->token_type + " " + token->access_token);
     }
     // An origin that cannot be read matches no URL, so nothing is sent at all.
-    client.setAllowedOrigin(HTTPClient::originOf(AppSettings::sharedInstance().apiBaseURL).value_or(""));
+    client.setAllowedOrigin(
+        HTTPClient::originOf(AppSettings::sharedInstance().apiBaseURL).value_or(""));
     return client;
 }
 
-HTTPClient NetWorkCore::makeClient(HTTPClient::ParameterEncoding encoding, const char* contentType) {
+HTTPClient NetWorkCore::makeClient(HTTPClient::ParameterEncoding encoding,
+                                   const char* contentType) {
     HTTPClient client;
     client.setParameterEncoding(encoding);
     client.setHeader("Content-Type", contentType);

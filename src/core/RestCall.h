@@ -30,11 +30,11 @@ struct RestCall {
         std::shared_ptr<Response> response;
     };
 
-    RestRequest request;
+    RestRequest request{};
     // On the callback queue, on success only, before the completion.
-    std::function<void(Response&)> onSuccess;
+    std::function<void(Response&)> onSuccess{};
     // On the main thread (the callback queue when the request asks), exactly once.
-    std::function<void(const Result&)> completion;
+    std::function<void(const Result&)> completion{};
 
     void send() const {
         auto answer = std::make_shared<std::shared_ptr<Response>>();

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "services/HTTPRequest.h"
 
@@ -21,17 +20,17 @@ enum class NetworkCheck { None, Silent, WithAlert };
 struct RestRequest {
     HTTPMethod method = HTTPMethod::GET;
     // NetWorkCore::urlWithPath(path), or a page's `next` as it came.
-    std::string url;
+    std::string url{};
     // An object, or null for none.
-    nlohmann::json parameters;
+    nlohmann::json parameters{};
     NetWorkPreset preset = NetWorkPreset::Token;
     NetworkCheck networkCheck = NetworkCheck::WithAlert;
     // Whether an error body with meta.code 401 posts the token-expiry broadcast.
     bool postsTokenExpiry = true;
     // The meta codes of an HTTP 2xx answer that count as success; unset: 200-299.
-    std::function<bool(std::int32_t code)> successCodes;
+    std::function<bool(std::int32_t code)> successCodes{};
     // The meta codes of an error body that count as success all the same; unset: none.
-    std::function<bool(std::int32_t code)> errorSuccessCodes;
+    std::function<bool(std::int32_t code)> errorSuccessCodes{};
     // Where the completion runs: the main thread, or the callback queue itself.
     bool completesOnCallbackQueue = false;
 };

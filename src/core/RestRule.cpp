@@ -25,7 +25,9 @@ HTTPClient clientFor(NetWorkPreset preset) {
     return NetWorkCore::generateNetWorkHandleWithToken();
 }
 
-void postTokenExpiry() { NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage); }
+void postTokenExpiry() {
+    NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+}
 
 // One request's judgement, shared by its two handlers.
 class Exchange : public std::enable_shared_from_this<Exchange> {
@@ -97,11 +99,12 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
     auto exchange = std::make_shared<const Exchange>(request, std::move(read), std::move(onSuccess),
                                                      std::move(complete));
     clientFor(request.preset)
-        .send(request.method, request.url, request.parameters,
-              [exchange](const HTTPResponse& response) { exchange->answered(response.text); },
-              [exchange](const HTTPResponse& response, const HTTPError&) {
-                  exchange->failed(response.text);
-              });
+        .send(
+            request.method, request.url, request.parameters,
+            [exchange](const HTTPResponse& response) { exchange->answered(response.text); },
+            [exchange](const HTTPResponse& response, const HTTPError&) {
+                exchange->failed(response.text);
+            });
 }
 
 std::optional<std::int32_t> RestRule::errorCode(const std::string& text) {

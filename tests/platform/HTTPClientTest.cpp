@@ -42,12 +42,16 @@ std::shared_ptr<Outcome> send(const HTTPClient& client, HTTPMethod method, const
         outcome->success = !error;
         outcome->response = response;
         outcome->error = std::move(error);
-        outcome->onQueue = expectedQueue ? expectedQueue->isCurrent() : DispatchQueue::main().isCurrent();
+        outcome->onQueue =
+            expectedQueue ? expectedQueue->isCurrent() : DispatchQueue::main().isCurrent();
         outcome->done = true;
     };
     client.send(
-        method, url, parameters, [record](const HTTPResponse& response) { record(response, std::nullopt); },
-        [record](const HTTPResponse& response, const HTTPError& error) { record(response, error); });
+        method, url, parameters,
+        [record](const HTTPResponse& response) { record(response, std::nullopt); },
+        [record](const HTTPResponse& response, const HTTPError& error) {
+            record(response, error);
+        });
     return outcome;
 }
 
@@ -74,9 +78,11 @@ TEST_F(HTTPClientTest, ParametersGoIntoTheQueryOrTheBody) {
     const Case cases[] = {
         {HTTPMethod::GET, Encoding::JSON, "page_size=100&name=a%20b", "", ""},
         {HTTPMethod::DELETE, Encoding::Form, "page_size=100&name=a%20b", "", ""},
-        {HTTPMethod::POST, Encoding::Form, "page_size=100", "name=a%20b", "application/x-www-form-urlencoded"},
+        {HTTPMethod::POST, Encoding::Form, "page_size=100", "name=a%20b",
+         "application/x-www-form-urlencoded"},
         {HTTPMethod::PUT, Encoding::JSON, "page_size=100", R"({"name":"a b"})", "application/json"},
-        {HTTPMethod::PATCH, Encoding::JSON, "page_size=100", R"({"name":"a b"})", "application/json"},
+        {HTTPMethod::PATCH, Encoding::JSON, "page_size=100", R"({"name":"a b"})",
+         "application/json"},
     };
     for (const Case& c : cases) {
         const std::string method(methodName(c.method));
@@ -167,7 +173,10 @@ TEST_F(HTTPClientTest, CallerBuiltUploadGoesAsBuilt) {
     std::atomic<bool> done = false;
     client.send(
         request, [&](const HTTPResponse&) { done = true; },
-        [&](const HTTPResponse&, const HTTPError& error) { ADD_FAILURE() << error.message; done = true; });
+        [&](const HTTPResponse&, const HTTPError& error) {
+            ADD_FAILURE() << error.message;
+            done = true;
+        });
     ASSERT_TRUE(world.runUntil([&] { return done.load(); }));
 
     const testing::RecordedRequest received = server.requests().at(0);
@@ -300,7 +309,8 @@ TEST(HTTPClientLifetimeTest, AnAnswerAfterTheWorldIsGoneIsDropped) {
         testing::TestWorld world;
         HTTPClient client;
         client.send(
-            HTTPMethod::GET, server.baseURL() + "/late/", nullptr, [ran](const HTTPResponse&) { *ran = true; },
+            HTTPMethod::GET, server.baseURL() + "/late/", nullptr,
+            [ran](const HTTPResponse&) { *ran = true; },
             [ran](const HTTPResponse&, const HTTPError&) { *ran = true; });
         ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
     }

@@ -30,7 +30,8 @@ TEST_F(ReachabilityTest, ASetStatusIsDeliveredAndKeptWhileMonitoring) {
     std::vector<Status> handled;
     std::vector<bool> observed;
     monitor.setStatusChangeHandler([&](Status status) { handled.push_back(status); });
-    ObserverToken token = monitor.reachable().observe([&](bool value) { observed.push_back(value); });
+    ObserverToken token =
+        monitor.reachable().observe([&](bool value) { observed.push_back(value); });
 
     monitor.setStatus(Status::NotReachable);
     monitor.startMonitoring();

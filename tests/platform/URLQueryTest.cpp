@@ -13,12 +13,9 @@ TEST(URLQueryTest, EncodesEveryKeyAndValue) {
         std::string encoded;
     };
     const Case cases[] = {
-        {"plain-._~09AZaz", "plain-._~09AZaz"},
-        {"a b", "a%20b"},
-        {"1&admin=true", "1%26admin%3Dtrue"},
-        {"x+y/z?#", "x%2By%2Fz%3F%23"},
-        {"张三", "%E5%BC%A0%E4%B8%89"},
-        {"", ""},
+        {"plain-._~09AZaz", "plain-._~09AZaz"}, {"a b", "a%20b"},
+        {"1&admin=true", "1%26admin%3Dtrue"},   {"x+y/z?#", "x%2By%2Fz%3F%23"},
+        {"张三", "%E5%BC%A0%E4%B8%89"},         {"", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ((URLQuery{{"k", c.value}}.text()), "k=" + c.encoded) << c.value;
@@ -29,7 +26,7 @@ TEST(URLQueryTest, EncodesEveryKeyAndValue) {
 
 TEST(URLQueryTest, ParametersBecomePairsInKeyOrder) {
     const nlohmann::json parameters = {
-        {"version", "2.3.0"}, {"os_type", 1}, {"on", true}, {"ids", {7, 8}},
+        {"version", "2.3.0"},        {"os_type", 1}, {"on", true}, {"ids", {7, 8}},
         {"user", {{"name", "a b"}}},
     };
     EXPECT_EQ(URLQuery::fromParameters(parameters).text(),

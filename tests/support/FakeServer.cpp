@@ -40,7 +40,8 @@ RecordedRequest record(const httplib::Request& request) {
 
 std::string gzipped(const std::string& text) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
         throw std::runtime_error("fake server: gzip");
     }
     std::string out(deflateBound(&stream, text.size()) + 32, '\0');
@@ -65,15 +66,17 @@ void fill(httplib::Response& out, const FakeResponse& response) {
         out.set_content("", response.contentType);
         return;
     }
-    auto body = std::make_shared<std::string>(response.gzip ? gzipped(response.body) : response.body);
+    auto body =
+        std::make_shared<std::string>(response.gzip ? gzipped(response.body) : response.body);
     if (response.gzip) {
         out.set_header("Content-Encoding", "gzip");
     }
-    out.set_content_provider(body->size(), response.contentType.c_str(),
-                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 sink.write(body->data() + offset, std::min(length, body->size() - offset));
-                                 return true;
-                             });
+    out.set_content_provider(
+        body->size(), response.contentType.c_str(),
+        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            sink.write(body->data() + offset, std::min(length, body->size() - offset));
+            return true;
+        });
 }
 
 }  // namespace
@@ -157,7 +160,8 @@ struct FakeServer::State {
     bool stopping = false;
 };
 
-FakeServer::FakeServer() : state_(std::make_unique<State>(std::make_unique<httplib::Server>(), "http")) {}
+FakeServer::FakeServer()
+    : state_(std::make_unique<State>(std::make_unique<httplib::Server>(), "http")) {}
 
 FakeServer::FakeServer(const TestCertificate& certificate)
     : state_(std::make_unique<State>(

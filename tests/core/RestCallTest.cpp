@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/NetWorkCore.h"
+#include "core/QVMeta.h"
+#include "core/QVPage.h"
+#include "core/RestCall.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/NotificationCenter.h"
+#include "services/Reachability.h"
+#include "support/RestTest.h"
+
+namespace quelto {
+namespace {
+
+using testing::FakeResponse;
+
+// A list answer as the managers' answer models have it.
+struct TestListResponse {
+    std::shared_ptr<QVMeta> meta;
+    std::vector<std::int64_t> data;
+    std::shared_ptr<QVPage> page;
+
+    static const JsonFields<TestListResponse>& jsonFields() {
+        static const auto fields = JsonFields<TestListResponse>()
+                                       .optional("meta", &TestListResponse::meta)
+                                       .optional("data", &TestListResponse::data)
+                                       .optional("page", &TestListResponse::page);
+        return fields;
+    }
+};
+
+using Call = RestCall<TestListResponse>;
+
+class RestCallTest : public testing::RestTest {
+protected:
+    RestCallTest() {
+        expiryToken_ = NotificationCenter::defaultCenter().addObserver(
+            NetWorkCore::kTokenExpireMessage, [this](const Notification&) {
+                events.push_back(DispatchQueue::main().isCurrent() ? "expired on main"
+                                                                   : "expired off main");
+            });
+    }
+
+    // Sends `call`, noting its completion in `events`, and turns the loop until it completed.
+    Call::Result sendAndWait(Call call) {
+        auto result = std::make_shared<std::optional<Call::Result>>();
+        call.completion = [this, result](const Call::Result& outcome) {
+            events.push_back(DispatchQueue::main().isCurrent() ? "completed on main"
+                                                               : "completed off main");
+            *result = outcome;
+        };
+        call.send();
+        EXPECT_TRUE(world.runUntil([&] { return result->has_value(); }));
+        world.loop().pump();
+        return result->value_or(Call::Result{});
+    }
+
+    static RestRequest get(const std::string& path) {
+        return RestRequest{.method = HTTPMethod::GET, .url = NetWorkCore::urlWithPath(path)};
+    }
+
+    std::vector<std::string> events;
+
+private:
+    ObserverToken expiryToken_;
+};
+
+TEST_F(RestCallTest, TheEnvelopeDecidesSuccessAndOnlyAnHttp401ErrorBodyBroadcasts) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string contentType;
+        std::string body;
+        bool success;
+        std::int32_t code;
+        bool broadcast;
+    };
+    const Case cases[] = {
+        {"2xx meta", 200, "application/json", R"({"meta":{"code":200},"data":[1,2]})", true, 200,
+         false},
+        {"meta 299", 200, "text/json", R"({"meta":{"code":299}})", true, 299, false},
+        {"meta 300", 200, "application/json", R"({"meta":{"code":300}})", false, 300, false},
+        {"no meta", 200, "application/json", R"({"data":[1]})", false, 0, false},
+        {"full page", 200, "application/json",
+         R"({"meta":{"code":200},"page":{"total_page":2,"next":"x"}})", true, 200, false},
+        {"page without total_page", 200, "application/json",
+         R"({"meta":{"code":200},"data":[1],"page":{"next":"x"}})", false, 0, false},
+        {"not JSON", 200, "application/json", "<html>", false, 0, false},
+        {"401 inside 200", 200, "application/json", R"({"meta":{"code":401}})", false, 401, false},
+        {"html at 200", 200, "text/html", R"({"meta":{"code":200}})", false, 200, false},
+        {"http 401", 401, "application/json", R"({"meta":{"code":401}})", false, 401, true},
+        {"http 500 with 401 body", 500, "application/json", R"({"meta":{"code":401}})", false, 401,
+         true},
+        {"http 401 empty", 401, "application/json", "", false, 0, false},
+        {"http 401 not JSON", 401, "text/plain", "Unauthorized", false, 0, false},
+        {"http 403", 403, "application/json", R"({"meta":{"code":403},"data":{"detail":"no"}})",
+         false, 403, false},
+    };
+    for (const Case& c : cases) {
+        FakeResponse response = FakeResponse::json(c.body, c.status);
+        response.contentType = c.contentType;
+        server.route("GET", "/friend/", response);
+        events.clear();
+        const Call::Result result = sendAndWait({.request = get("/friend/")});
+        EXPECT_EQ(result.success, c.success) << c.name;
+        EXPECT_EQ(result.code, c.code) << c.name;
+        std::vector<std::string> expected{"completed on main"};
+        if (c.broadcast) {
+            expected.push_back("expired on main");
+        }
+        EXPECT_EQ(events, expected) << c.name;
+    }
+}
+
+TEST_F(RestCallTest, CacheWorkRunsOnTheCallbackQueueBeforeTheCompletion) {
+    server.route("GET", "/friend/", FakeResponse::json(R"({"meta":{"code":200},"data":[7,8]})"));
+    DispatchQueue& callBackQueue = NetWorkCore::sharedInstance().getCallBackQueue();
+    auto cached = std::make_shared<std::vector<std::int64_t>>();
+    auto cachedOnQueue = std::make_shared<std::atomic<bool>>(false);
+    const Call::Result result = sendAndWait({
+        .request = get("/friend/"),
+        .onSuccess =
+            [cached, cachedOnQueue, &callBackQueue](TestListResponse& answer) {
+                *cachedOnQueue = callBackQueue.isCurrent();
+                *cached = answer.data;
+            },
+    });
+    EXPECT_TRUE(result.success);
+    EXPECT_TRUE(cachedOnQueue->load());
+    EXPECT_EQ(*cached, (std::vector<std::int64_t>{7, 8}));
+    ASSERT_NE(result.response, nullptr);
+    EXPECT_EQ(result.response->data, *cached);
+    EXPECT_EQ(events, std::vector<std::string>{"completed on main"});
+}
+
+TEST_F(RestCallTest, OfflineFailsAtOnceOnTheCallingThreadAndSendsNothing) {
+    server.route("GET", "/friend/", FakeResponse::json(R"({"meta":{"code":200}})"));
+    int notices = 0;
+    NetWorkCore::sharedInstance().setNoNetworkNotice([&] { ++notices; });
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+
+    for (NetworkCheck check : {NetworkCheck::WithAlert, NetworkCheck::Silent}) {
+        bool completed = false;
+        RestRequest request = get("/friend/");
+        request.networkCheck = check;
+        Call{.request = request,
+             .completion =
+                 [&](const Call::Result& result) {
+                     completed = true;
+                     EXPECT_FALSE(result.success);
+                 }}
+            .send();
+        EXPECT_TRUE(completed);
+    }
+    world.loop().pump();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    RestRequest unchecked = get("/friend/");
+    unchecked.networkCheck = NetworkCheck::None;
+    EXPECT_TRUE(sendAndWait({.request = unchecked}).success);
+}
+
+TEST_F(RestCallTest, NextPagesAreFollowedAsGivenButOnlyOnTheApiOrigin) {
+    server.route("GET", "/group/12/member/?page=2&page_size=16",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":[3]})"));
+    RestRequest next{.url = server.baseURL() + "/group/12/member/?page=2&page_size=16"};
+    EXPECT_TRUE(sendAndWait({.request = next}).success);
+    EXPECT_EQ(server.requests().back().headers.value("Authorization"), "");
+
+    NetWorkCore::sharedInstance().setTokenProvider([] {
+        return std::optional<NetWorkCore::Token>({"Bearer", "secret"});
+    });
+    testing::FakeServer elsewhere;
+    elsewhere.route("GET", "/steal/", FakeResponse::json(R"({"meta":{"code":200}})"));
+    events.clear();
+    const Call::Result result = sendAndWait({.request = {.url = elsewhere.baseURL() + "/steal/"}});
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.httpFailure);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(events, std::vector<std::string>{"completed on main"});
+}
+
+TEST_F(RestCallTest, RequestsMayDepartFromTheUsualRule) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        RestRequest request;
+        bool success;
+        std::vector<std::string> events;
+    };
+    const auto is404 = [](std::int32_t code) { return code == 404; };
+    RestRequest countsMeta404 = get("/x/");
+    countsMeta404.successCodes = [](std::int32_t code) {
+        return code == 404 || RestRule::isSuccessCode(code);
+    };
+    RestRequest countsError404 = get("/x/");
+    countsError404.errorSuccessCodes = is404;
+    RestRequest quiet = get("/x/");
+    quiet.postsTokenExpiry = false;
+    RestRequest onCallBackQueue = get("/x/");
+    onCallBackQueue.completesOnCallbackQueue = true;
+    const Case cases[] = {
+        {"meta 404 as success",
+         200,
+         R"({"meta":{"code":404}})",
+         countsMeta404,
+         true,
+         {"completed on main"}},
+        {"error body 404 as success",
+         404,
+         R"({"meta":{"code":404}})",
+         countsError404,
+         true,
+         {"completed on main"}},
+        {"error body 404 otherwise",
+         404,
+         R"({"meta":{"code":404}})",
+         get("/x/"),
+         false,
+         {"completed on main"}},
+        {"no broadcast", 401, R"({"meta":{"code":401}})", quiet, false, {"completed on main"}},
+        {"completes on the callback queue",
+         401,
+         R"({"meta":{"code":401}})",
+         onCallBackQueue,
+         false,
+         {"completed off main", "expired on main"}},
+    };
+    for (const Case& c : cases) {
+        server.route("GET", "/x/", FakeResponse::json(c.body, c.status));
+        events.clear();
+        EXPECT_EQ(sendAndWait({.request = c.request}).success, c.success) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+    }
+}
+
+TEST(RestCallLifetimeTest, AnAnswerArrivingAfterItsWorldIsGoneIsDropped) {
+    testing::FakeServer server;
+    FakeResponse late = FakeResponse::json(R"({"meta":{"code":200}})");
+    late.held = true;
+    server.route("GET", "/late/", late);
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    {
+        testing::TestWorld world;
+        testing::useApiServer(server);
+        Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+        Call{
+            .request = {.url = NetWorkCore::urlWithPath("/late/")},
+            .onSuccess = [ran](TestListResponse&) { ++*ran; },
+            .completion = [ran](const Call::Result&) { ++*ran; },
+        }
+            .send();
+        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    }
+    server.release();
+    EXPECT_EQ(ran->load(), 0);
+}
+
+}  // namespace
+}  // namespace quelto
