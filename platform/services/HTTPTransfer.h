@@ -1,0 +1,56 @@
+#pragma once
+// One request in flight on the session: its task, its curl handle and the answer as it
+// arrives. Made, run and finished on the session's thread; finishing hands the one handler
+// that applies to the task's completion queue, if that queue is still there.
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/Clock.h"
+#include "services/HTTPError.h"
+#include "services/HTTPResponse.h"
+#include "services/HTTPSession.h"
+
+struct curl_slist;
+
+namespace quelto {
+
+class HTTPTransfer {
+public:
+    HTTPTransfer(std::uint64_t id, HTTPSession::Task task);
+    ~HTTPTransfer();
+    HTTPTransfer(const HTTPTransfer&) = delete;
+    HTTPTransfer& operator=(const HTTPTransfer&) = delete;
+
+    std::uint64_t id() const { return id_; }
+    Duration timeout() const { return task_.timeout; }
+    // The clock wake that times the request out, if it has one.
+    std::optional<WakeId> timeoutWake;
+
+    // Makes the curl easy handle (a CURL*, owned by the transfer); null when curl cannot.
+    void* open();
+    void* handle() const { return easy_; }
+
+    // Judges what curl finished with `curlResult` (a CURLcode) and delivers.
+    void finish(int curlResult);
+    // Delivers a failure that came from outside curl (time-out, not started).
+    void fail(HTTPError error);
+
+    static void deliver(HTTPSession::Task& task, HTTPResponse response,
+                        std::optional<HTTPError> error);
+
+private:
+    static std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* self);
+    std::optional<HTTPError> judge(int curlResult) const;
+    void complete(std::optional<HTTPError> error);
+
+    const std::uint64_t id_;
+    HTTPSession::Task task_;
+    void* easy_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    HTTPResponse response_;
+    char errorBuffer_[256] = {};
+};
+
+}  // namespace quelto
