@@ -1,6 +1,8 @@
 #include "core/NetWorkCore.h"
 
+#include "account/QVToken.h"
 #include "core/AppSettings.h"
+#include "core/GlobalData.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
 #include "services/Reachability.h"
@@ -11,9 +13,20 @@ namespace {
 
 constexpr const char* kCallBackQueueLabel = "com.quelto.client.network.callback";
 
+// The signed-in user's token, as the sign-in state holds it now.
+std::optional<NetWorkCore::Token> signedInToken() {
+    const std::shared_ptr<QVToken> token = GlobalData::sharedInstance().token();
+    if (!token || !token->access_token) {
+        return std::nullopt;
+    }
+    return NetWorkCore::Token{token->token_type.value_or(""), *token->access_token};
+}
+
 }  // namespace
 
-NetWorkCore::NetWorkCore() : callBackQueue_(DispatchQueue::createSerial(kCallBackQueueLabel)) {}
+NetWorkCore::NetWorkCore()
+    : callBackQueue_(DispatchQueue::createSerial(kCallBackQueueLabel)),
+      tokenProvider_(signedInToken) {}
 
 NetWorkCore::~NetWorkCore() = default;
 

@@ -49,7 +49,8 @@ public:
     // The API base URL followed directly by `path`, which begins with "/".
     static std::string urlWithPath(std::string_view path);
 
-    // The signed-in state gives the token through this; none means no "Authorization" header.
+    // Where the token preset takes its token; by default the signed-in state's. None means no
+    // "Authorization" header.
     void setTokenProvider(TokenProvider provider);
 
     // The network check before a request: whether the network is reachable. When it is not and

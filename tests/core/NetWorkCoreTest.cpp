@@ -3,7 +3,9 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 
+#include "account/QVToken.h"
 #include "core/AppSettings.h"
+#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "foundation/DispatchQueue.h"
 #include "services/Reachability.h"
@@ -85,6 +87,21 @@ TEST_F(NetWorkCoreTest, TheTokenIsReadWhenTheClientIsMade) {
     EXPECT_FALSE(requests.at(0).headers.contains("Authorization"));
     EXPECT_EQ(requests.at(1).headers.value("Authorization"), "Bearer old");
     EXPECT_EQ(requests.at(2).headers.value("Authorization"), "Bearer refreshed");
+}
+
+TEST_F(NetWorkCoreTest, TheTokenComesFromTheSignedInStateByDefault) {
+    server.route("GET", "/account/user/profile/", FakeResponse::json("{}"));
+    auto token = std::make_shared<QVToken>();
+    token->token_type = "Bearer";
+    token->access_token = "signed-in";
+    GlobalData::sharedInstance().setToken(token);
+    EXPECT_TRUE(sendAndWait(NetWorkCore::generateNetWorkHandleWithToken(), HTTPMethod::GET,
+                            "/account/user/profile/"));
+    GlobalData::sharedInstance().setToken(nullptr);
+    EXPECT_TRUE(sendAndWait(NetWorkCore::generateNetWorkHandleWithToken(), HTTPMethod::GET,
+                            "/account/user/profile/"));
+    EXPECT_EQ(server.requests().at(0).headers.value("Authorization"), "Bearer signed-in");
+    EXPECT_FALSE(server.requests().at(1).headers.contains("Authorization"));
 }
 
 TEST_F(NetWorkCoreTest, BothHandlersRunOnTheCallbackQueue) {
