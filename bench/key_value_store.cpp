@@ -57,6 +57,7 @@ void RawPutAndGet(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
         sqlite3_stmt* put = nullptr;
         sqlite3_stmt* get = nullptr;

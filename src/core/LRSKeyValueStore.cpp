@@ -103,7 +103,11 @@ LRSKeyValueStore::LRSKeyValueStore(const std::filesystem::path& path) {
         SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
+        return;
     }
+    // Each statement commits on its own; a write-ahead log keeps that cheap and still survives
+    // the app being killed.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
 }
 
 std::unique_ptr<LRSKeyValueStore> LRSKeyValueStore::initDBWithName(const std::string& name) {
