@@ -1,30 +1,50 @@
 #pragma once
-// A picture: decoded pixels with the scale they were made for, and the resource name it was
-// loaded by, if any. Sizes are in points (pixels divided by the scale).
+// A picture: decoded pixels with the scale they were made for, its orientation, and the
+// resource name it was loaded by, if any. Sizes are in points (pixels divided by the scale).
+//
+// A named picture that is missing from the resources still gives an image: an empty
+// placeholder that keeps its name, so screens build as their Parts say and tests can see which
+// picture was asked for.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/Bitmap.h"
 #include "ui/CGGeometry.h"
 
 namespace quelto {
 
+enum class UIImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
 class UIImage {
 public:
-    explicit UIImage(Bitmap bitmap, double scale = 1.0);
+    explicit UIImage(Bitmap bitmap, double scale = 1.0, UIImageOrientation orientation = UIImageOrientation::Up);
 
+    // The picture `name` from the resources' images folder: "name.png" (or the name as given
+    // when it has an extension), else "name@2x.png" at scale 2. A placeholder when missing.
+    static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // None when the file is missing or is not a picture.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::filesystem::path& path);
+    static std::shared_ptr<UIImage> imageWithData(const std::vector<std::uint8_t>& data, double scale = 1.0);
 
     CGSize size() const;
     double scale() const { return scale_; }
+    UIImageOrientation imageOrientation() const { return orientation_; }
     const Bitmap& bitmap() const { return bitmap_; }
+
+    // The name the picture was asked for by, or the one a helper passed on; empty otherwise.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    bool isPlaceholder() const { return bitmap_.empty(); }
 
 private:
     Bitmap bitmap_;
     double scale_;
+    UIImageOrientation orientation_;
+    std::string name_;
 };
 
 }  // namespace quelto

@@ -1,0 +1,54 @@
+#include "foundation/LocalizedStringTable.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppContext.h"
+#include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
+
+namespace quelto {
+
+LocalizedStringTable& LocalizedStringTable::current() {
+    return AppContext::current().shared<LocalizedStringTable>();
+}
+
+std::string LocalizedStringTable::localizedString(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (showsKeys_) {
+        return key;
+    }
+    loadIfNeeded();
+    const auto found = strings_->find(key);
+    return found == strings_->end() ? key : found->second;
+}
+
+void LocalizedStringTable::setShowsKeys(bool showsKeys) {
+    std::lock_guard lock(mutex_);
+    showsKeys_ = showsKeys;
+}
+
+bool LocalizedStringTable::showsKeys() const {
+    std::lock_guard lock(mutex_);
+    return showsKeys_;
+}
+
+void LocalizedStringTable::loadIfNeeded() {
+    if (strings_) {
+        return;
+    }
+    strings_.emplace();
+    const std::optional<std::string> text = FileManager::readFile(Bundle::resourcePath() / "Localizable.json");
+    const nlohmann::json table = nlohmann::json::parse(text.value_or("{}"), nullptr, false);
+    if (!table.is_object()) {
+        return;
+    }
+    for (const auto& [key, value] : table.items()) {
+        if (value.is_string()) {
+            strings_->emplace(key, value.get<std::string>());
+        }
+    }
+}
+
+std::string NSLocalizedString(const std::string& key) { return LocalizedStringTable::current().localizedString(key); }
+
+}  // namespace quelto

@@ -1,0 +1,22 @@
+#pragma once
+// The device calendar: the parts of a moment in the device's time zone (24-hour clock).
+
+#include "foundation/Clock.h"
+
+namespace quelto {
+
+struct NSDateComponents {
+    int year = 0;
+    int month = 0;  // 1 to 12
+    int day = 0;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+class NSCalendar {
+public:
+    static NSDateComponents components(Date date);
+};
+
+}  // namespace quelto

@@ -1,0 +1,72 @@
+#include "foundation/UTF16.h"
+
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace quelto {
+
+namespace {
+
+// Moves a cut position off the low half of a surrogate pair.
+std::size_t wholeCharacterCut(std::u16string_view units, std::size_t cut) {
+    cut = std::min(cut, units.size());
+    if (cut > 0 && cut < units.size() && U16_IS_LEAD(units[cut - 1]) && U16_IS_TRAIL(units[cut])) {
+        --cut;
+    }
+    return cut;
+}
+
+// The whole characters of `range` inside `units`, as [begin, end).
+std::pair<std::size_t, std::size_t> clampedRange(std::u16string_view units, NSRange range) {
+    const std::size_t begin = wholeCharacterCut(units, range.location);
+    const std::size_t end = wholeCharacterCut(units, begin + std::min(range.length, units.size() - begin));
+    return {begin, std::max(begin, end)};
+}
+
+}  // namespace
+
+std::u16string UTF16::fromUTF8(std::string_view text) {
+    std::u16string units(text.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &length,
+                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    units.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return units;
+}
+
+std::string UTF16::toUTF8(std::u16string_view units) {
+    std::string text(units.size() * 3, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length,
+                       reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), 0xFFFD,
+                       nullptr, &status);
+    text.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return text;
+}
+
+std::size_t UTF16::length(std::string_view text) { return fromUTF8(text).size(); }
+
+std::string UTF16::prefix(std::string_view text, std::size_t units) {
+    const std::u16string all = fromUTF8(text);
+    return toUTF8(std::u16string_view(all).substr(0, wholeCharacterCut(all, units)));
+}
+
+std::string UTF16::substring(std::string_view text, NSRange range) {
+    const std::u16string all = fromUTF8(text);
+    const auto [begin, end] = clampedRange(all, range);
+    return toUTF8(std::u16string_view(all).substr(begin, end - begin));
+}
+
+std::string UTF16::replace(std::string_view text, NSRange range, std::string_view replacement) {
+    std::u16string all = fromUTF8(text);
+    const auto [begin, end] = clampedRange(all, range);
+    all.replace(begin, end - begin, fromUTF8(replacement));
+    return toUTF8(all);
+}
+
+}  // namespace quelto

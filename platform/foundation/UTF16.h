@@ -1,0 +1,28 @@
+#pragma once
+// Text is UTF-8 everywhere; lengths, ranges and cuts that the platform gives in UTF-16 code
+// units go through these helpers. A cut never splits a surrogate pair: when the cut would fall
+// between the two halves of one character, it falls one unit earlier.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "foundation/NSRange.h"
+
+namespace quelto {
+
+class UTF16 {
+public:
+    static std::u16string fromUTF8(std::string_view text);
+    static std::string toUTF8(std::u16string_view units);
+
+    static std::size_t length(std::string_view text);
+    // The first `units` code units of `text`, one fewer when the last would be half a pair.
+    static std::string prefix(std::string_view text, std::size_t units);
+    // The units of `range`, clamped to the text and widened to whole characters.
+    static std::string substring(std::string_view text, NSRange range);
+    // `text` with `range` (clamped) replaced by `replacement`.
+    static std::string replace(std::string_view text, NSRange range, std::string_view replacement);
+};
+
+}  // namespace quelto

@@ -1,0 +1,41 @@
+#pragma once
+// Animations recorded on a layer, so tests can read what a view was asked to do. Nothing is
+// drawn; an animation added to a layer stays there under its key until it is replaced or
+// removed.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/CGGeometry.h"
+
+namespace quelto {
+
+class CAAnimation {
+public:
+    virtual ~CAAnimation() = default;
+
+    double duration = 0.25;
+};
+
+// A property animated through a list of values ("position" through points).
+class CAKeyframeAnimation : public CAAnimation {
+public:
+    static std::shared_ptr<CAKeyframeAnimation> animationWithKeyPath(std::string keyPath) {
+        auto animation = std::make_shared<CAKeyframeAnimation>();
+        animation->keyPath = std::move(keyPath);
+        return animation;
+    }
+
+    std::string keyPath;
+    std::vector<CGPoint> values;
+};
+
+// A transition between two looks of a layer.
+class CATransition : public CAAnimation {
+public:
+    std::string type = "fade";     // "fade" for a cross-dissolve, "flip" for a page turn
+    std::string subtype;           // the direction of a flip, e.g. "fromTop"
+};
+
+}  // namespace quelto

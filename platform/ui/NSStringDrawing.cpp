@@ -1,0 +1,213 @@
+#include "ui/NSStringDrawing.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "foundation/UTF16.h"
+
+namespace quelto {
+
+namespace {
+
+// Text with the font of each UTF-16 unit.
+struct StyledText {
+    std::u16string units;
+    std::vector<UIFont> fonts;
+};
+
+StyledText styled(const NSAttributedString& text, const UIFont& defaultFont) {
+    StyledText result{UTF16::fromUTF8(text.string()), {}};
+    result.fonts.reserve(result.units.size());
+    for (std::size_t i = 0; i < result.units.size(); ++i) {
+        result.fonts.push_back(text.attributesAtIndex(i).font.value_or(defaultFont));
+    }
+    return result;
+}
+
+bool isHardBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
+
+class LineBreaker {
+public:
+    LineBreaker(const StyledText& text, double maxWidth, NSLineBreakMode mode)
+        : text_(text), maxWidth_(maxWidth), mode_(mode) {}
+
+    std::vector<TextLine> run() {
+        std::size_t begin = 0;
+        while (true) {
+            std::size_t end = begin;
+            while (end < text_.units.size() && !isHardBreak(text_.units[end])) {
+                ++end;
+            }
+            paragraph(begin, end);
+            if (end >= text_.units.size()) {
+                break;
+            }
+            const bool crlf = text_.units[end] == u'\r' && end + 1 < text_.units.size() && text_.units[end + 1] == u'\n';
+            begin = end + (crlf ? 2 : 1);
+        }
+        return std::move(lines_);
+    }
+
+private:
+    using Breaks = std::unique_ptr<UBreakIterator, decltype(&ubrk_close)>;
+
+    double width(std::size_t begin, std::size_t end) const {
+        double total = 0;
+        for (std::size_t i = begin; i < end;) {
+            const std::size_t at = i;
+            char32_t character = 0;
+            U16_NEXT(text_.units.data(), i, end, character);
+            total += text_.fonts[at].advance(character);
+        }
+        return total;
+    }
+
+    std::size_t trimmed(std::size_t begin, std::size_t end) const {
+        while (end > begin && u_isUWhiteSpace(text_.units[end - 1])) {
+            --end;
+        }
+        return end;
+    }
+
+    double visibleWidth(std::size_t begin, std::size_t end) const { return width(begin, trimmed(begin, end)); }
+
+    std::vector<std::size_t> boundaries(std::size_t begin, std::size_t end, UBreakIteratorType type) const {
+        UErrorCode status = U_ZERO_ERROR;
+        Breaks breaks(ubrk_open(type, "zh", reinterpret_cast<const UChar*>(text_.units.data() + begin),
+                                static_cast<int32_t>(end - begin), &status),
+                      ubrk_close);
+        std::vector<std::size_t> result;
+        if (U_FAILURE(status)) {
+            return {begin, end};
+        }
+        for (int32_t at = ubrk_first(breaks.get()); at != UBRK_DONE; at = ubrk_next(breaks.get())) {
+            result.push_back(begin + static_cast<std::size_t>(at));
+        }
+        return result;
+    }
+
+    void emit(std::size_t begin, std::size_t end) {
+        double height = text_.fonts.empty() ? 0 : text_.fonts[std::min(begin, text_.fonts.size() - 1)].lineHeight();
+        for (std::size_t i = begin; i < end; ++i) {
+            height = std::max(height, text_.fonts[i].lineHeight());
+        }
+        lines_.push_back(TextLine{UTF16::toUTF8(std::u16string_view(text_.units).substr(begin, end - begin)),
+                                  visibleWidth(begin, end), height});
+    }
+
+    void paragraph(std::size_t begin, std::size_t end) {
+        const bool wraps = mode_ == NSLineBreakMode::ByWordWrapping || mode_ == NSLineBreakMode::ByCharWrapping;
+        if (!wraps || begin == end) {
+            emit(begin, end);
+            return;
+        }
+        const auto type = mode_ == NSLineBreakMode::ByCharWrapping ? UBRK_CHARACTER : UBRK_LINE;
+        const std::vector<std::size_t> breaks = boundaries(begin, end, type);
+        lineBegin_ = lineEnd_ = begin;
+        for (std::size_t i = 1; i < breaks.size(); ++i) {
+            place(breaks[i - 1], breaks[i]);
+        }
+        emit(lineBegin_, lineEnd_);
+    }
+
+    // Puts the piece [begin, end) on the current line, or starts a new line for it.
+    void place(std::size_t begin, std::size_t end) {
+        if (lineEnd_ > lineBegin_ && visibleWidth(lineBegin_, end) > maxWidth_) {
+            emit(lineBegin_, lineEnd_);
+            lineBegin_ = lineEnd_ = begin;
+        }
+        if (lineEnd_ == lineBegin_ && visibleWidth(begin, end) > maxWidth_ && mode_ != NSLineBreakMode::ByCharWrapping) {
+            const std::vector<std::size_t> characters = boundaries(begin, end, UBRK_CHARACTER);
+            for (std::size_t i = 1; i < characters.size(); ++i) {
+                placeCharacter(characters[i - 1], characters[i]);
+            }
+            return;
+        }
+        lineEnd_ = end;
+    }
+
+    void placeCharacter(std::size_t begin, std::size_t end) {
+        if (lineEnd_ > lineBegin_ && visibleWidth(lineBegin_, end) > maxWidth_) {
+            emit(lineBegin_, lineEnd_);
+            lineBegin_ = begin;
+        }
+        lineEnd_ = end;
+    }
+
+    const StyledText& text_;
+    const double maxWidth_;
+    const NSLineBreakMode mode_;
+    std::vector<TextLine> lines_;
+    std::size_t lineBegin_ = 0;
+    std::size_t lineEnd_ = 0;
+};
+
+std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawing::Layout layout) {
+    if (text.units.empty()) {
+        return {};
+    }
+    const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
+    const double maxWidth = size.width > 0 ? size.width : CGFLOAT_MAX;
+    std::vector<TextLine> lines = LineBreaker(text, multiLine ? maxWidth : CGFLOAT_MAX, layout.lineBreakMode).run();
+    std::size_t keep = multiLine ? lines.size() : 1;
+    if (layout.numberOfLines > 0) {
+        keep = std::min(keep, static_cast<std::size_t>(layout.numberOfLines));
+    }
+    if ((layout.options & NSStringDrawingTruncatesLastVisibleLine) != 0 && size.height > 0) {
+        double height = lines.front().height;
+        std::size_t fitting = 1;
+        while (fitting < keep && height + lines[fitting].height <= size.height) {
+            height += lines[fitting++].height;
+        }
+        keep = fitting;
+    }
+    lines.resize(std::min(keep, lines.size()));
+    return lines;
+}
+
+}  // namespace
+
+std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font, CGSize size,
+                                             Layout layout) {
+    StyledText plain{UTF16::fromUTF8(text), {}};
+    plain.fonts.assign(plain.units.size(), font);
+    return layOut(plain, size, layout);
+}
+
+std::vector<TextLine> NSStringDrawing::lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,
+                                             Layout layout) {
+    return layOut(styled(text, defaultFont), size, layout);
+}
+
+CGSize NSStringDrawing::sizeOfLines(const std::vector<TextLine>& lines, double maxWidth) {
+    CGSize size;
+    for (const TextLine& line : lines) {
+        size.width = std::max(size.width, line.width);
+        size.height += line.height;
+    }
+    if (maxWidth > 0) {
+        size.width = std::min(size.width, maxWidth);
+    }
+    return size;
+}
+
+CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize size, const UIFont& font, Layout layout) {
+    return CGRect{{}, sizeOfLines(lines(text, font, size, layout), size.width)};
+}
+
+CGRect NSStringDrawing::boundingRectWithSize(const NSAttributedString& text, CGSize size, const UIFont& defaultFont,
+                                             Layout layout) {
+    return CGRect{{}, sizeOfLines(lines(text, defaultFont, size, layout), size.width)};
+}
+
+double NSStringDrawing::widthOfText(const std::string& text, const UIFont& font) {
+    return sizeOfLines(lines(text, font, {CGFLOAT_MAX, CGFLOAT_MAX}, Layout{0, NSLineBreakMode::ByClipping, 1}),
+                       CGFLOAT_MAX)
+        .width;
+}
+
+}  // namespace quelto

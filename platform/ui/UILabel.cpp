@@ -1,0 +1,34 @@
+#include "ui/UILabel.h"
+
+namespace quelto {
+
+void UILabel::setText(std::string text) {
+    text_ = std::move(text);
+    attributedText_.reset();
+}
+
+void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
+    text_ = text ? text->string() : std::string();
+    attributedText_ = std::move(text);
+}
+
+std::vector<TextLine> UILabel::linesWithin(CGSize size) const {
+    // A label wraps words even when it truncates its last line.
+    const bool wraps = numberOfLines_ != 1;
+    const NSStringDrawing::Layout layout{
+        NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+        wraps && lineBreakMode_ != NSLineBreakMode::ByCharWrapping ? NSLineBreakMode::ByWordWrapping : lineBreakMode_,
+        numberOfLines_};
+    if (attributedText_) {
+        return NSStringDrawing::lines(*attributedText_, font_, size, layout);
+    }
+    return NSStringDrawing::lines(text_, font_, size, layout);
+}
+
+std::vector<TextLine> UILabel::visibleLines() const { return linesWithin(frame().size); }
+
+CGSize UILabel::sizeThatFits(CGSize size) const {
+    return NSStringDrawing::sizeOfLines(linesWithin(CGSizeMake(size.width, CGFLOAT_MAX)), size.width);
+}
+
+}  // namespace quelto

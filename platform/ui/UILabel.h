@@ -1,0 +1,55 @@
+#pragma once
+// A label: plain or styled text in a font and colour, aligned, on a number of lines. Its lines
+// are laid out by the text model, so tests read what a label would show.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/NSAttributedString.h"
+#include "ui/NSStringDrawing.h"
+#include "ui/TextAttributes.h"
+#include "ui/UIColor.h"
+#include "ui/UIFont.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+class UILabel : public UIView {
+public:
+    explicit UILabel(CGRect frame = CGRectZero) : UIView(frame) {}
+
+    // Setting the text drops the styled text, and the reverse.
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<NSAttributedString> text);
+
+    const UIFont& font() const { return font_; }
+    void setFont(const UIFont& font) { font_ = font; }
+    const UIColor& textColor() const { return textColor_; }
+    void setTextColor(const UIColor& color) { textColor_ = color; }
+    NSTextAlignment textAlignment() const { return textAlignment_; }
+    void setTextAlignment(NSTextAlignment alignment) { textAlignment_ = alignment; }
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines) { numberOfLines_ = lines; }
+    NSLineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(NSLineBreakMode mode) { lineBreakMode_ = mode; }
+
+    // The lines shown within the label's width and height.
+    std::vector<TextLine> visibleLines() const;
+    CGSize sizeThatFits(CGSize size) const override;
+
+private:
+    std::vector<TextLine> linesWithin(CGSize size) const;
+
+    std::string text_;
+    std::optional<NSAttributedString> attributedText_;
+    UIFont font_ = UIFont::systemFontOfSize(17);
+    UIColor textColor_ = UIColor::blackColor();
+    NSTextAlignment textAlignment_ = NSTextAlignment::Natural;
+    int numberOfLines_ = 1;
+    NSLineBreakMode lineBreakMode_ = NSLineBreakMode::ByTruncatingTail;
+};
+
+}  // namespace quelto

@@ -1,0 +1,63 @@
+#pragma once
+// A view that shows a part of a larger content: its bounds' origin is the content offset.
+// Offsets set in code do not snap to pages; a drag (dragTo, for tests) runs the delegate calls
+// of a finger's drag and, with paging on, comes to rest on a page.
+
+#include "ui/CGGeometry.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+class UIScrollViewDelegate;
+
+class UIScrollView : public UIView {
+public:
+    explicit UIScrollView(CGRect frame = CGRectZero) : UIView(frame) {}
+
+    CGSize contentSize() const { return contentSize_; }
+    virtual void setContentSize(CGSize size) { contentSize_ = size; }
+    CGPoint contentOffset() const { return bounds().origin; }
+    void setContentOffset(CGPoint offset);
+    // With animation the delegate also hears that the scrolling animation ended.
+    void setContentOffsetAnimated(CGPoint offset, bool animated);
+    UIEdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(UIEdgeInsets inset) { contentInset_ = inset; }
+
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    bool bounces() const { return bounces_; }
+    void setBounces(bool bounces) { bounces_ = bounces; }
+    bool showsVerticalScrollIndicator() const { return showsVertical_; }
+    void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+    void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+
+    UIScrollViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(UIScrollViewDelegate* delegate) { delegate_ = delegate; }
+
+    // A finger's drag to `offset` (kept inside the content), then rest, on a page when paging.
+    bool dragTo(CGPoint offset);
+
+protected:
+    // Called after every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetDidChange() {}
+
+private:
+    CGPoint clamped(CGPoint offset) const;
+
+    CGSize contentSize_;
+    UIEdgeInsets contentInset_;
+    UIScrollViewDelegate* delegate_ = nullptr;
+    bool pagingEnabled_ = false;
+    bool scrollEnabled_ = true;
+    bool bounces_ = true;
+    bool showsVertical_ = true;
+    bool showsHorizontal_ = true;
+    bool scrollsToTop_ = true;
+};
+
+}  // namespace quelto

@@ -1,0 +1,93 @@
+#pragma once
+// A one-line text field. Text set in code changes it directly; the keyboard's edits
+// (insertText, setMarkedText, deleteBackward, paste) ask the delegate first, then send the
+// editing-changed actions and the did-change broadcast, as typing does on the platform.
+//
+// As on the platform, a masked field that regains the keyboard replaces its whole text with
+// the next typed text.
+
+#include <optional>
+#include <string>
+
+#include "ui/TextAttributes.h"
+#include "ui/TextEditing.h"
+#include "ui/UIColor.h"
+#include "ui/UIControl.h"
+#include "ui/UIFont.h"
+#include "ui/UITextInputTraits.h"
+
+namespace quelto {
+
+class UITextFieldDelegate;
+
+enum class UITextBorderStyle { None, Line, Bezel, RoundedRect };
+enum class UITextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+
+class UITextField : public UIControl {
+public:
+    explicit UITextField(CGRect frame = CGRectZero) : UIControl(frame) {}
+
+    const std::string& text() const { return editing_.text(); }
+    void setText(std::string text) { editing_.setText(std::move(text)); }
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+
+    const UIFont& font() const { return font_; }
+    void setFont(const UIFont& font) { font_ = font; }
+    const UIColor& textColor() const { return textColor_; }
+    void setTextColor(const UIColor& color) { textColor_ = color; }
+    NSTextAlignment textAlignment() const { return textAlignment_; }
+    void setTextAlignment(NSTextAlignment alignment) { textAlignment_ = alignment; }
+    UITextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; }
+    UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
+    void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
+    bool isSecureTextEntry() const { return secureTextEntry_; }
+    virtual void setSecureTextEntry(bool secure) { secureTextEntry_ = secure; }
+    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
+
+    UITextFieldDelegate* delegate() const { return delegate_; }
+    void setDelegate(UITextFieldDelegate* delegate) { delegate_ = delegate; }
+
+    // The composition being typed through an input method, inside the text.
+    const std::optional<NSRange>& markedTextRange() const { return editing_.markedTextRange(); }
+    std::string markedText() const { return editing_.markedText(); }
+
+    // The keyboard's edits. Each returns false when the delegate refused it.
+    bool insertText(const std::string& text);
+    bool setMarkedText(const std::string& text);
+    bool unmarkText();
+    bool deleteBackward();
+    bool replaceCharactersInRange(NSRange range, const std::string& text);
+    // The return key: asks the delegate, then sends the did-end-on-exit actions.
+    bool pressReturnKey();
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isEditing() const { return isFirstResponder(); }
+
+private:
+    bool edit(NSRange range, const std::string& text, bool marks);
+
+    TextEditing editing_;
+    std::string placeholder_;
+    UIFont font_ = UIFont::systemFontOfSize(17);
+    UIColor textColor_ = UIColor::blackColor();
+    NSTextAlignment textAlignment_ = NSTextAlignment::Natural;
+    UITextBorderStyle borderStyle_ = UITextBorderStyle::None;
+    UITextFieldViewMode clearButtonMode_ = UITextFieldViewMode::Never;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
+    UIKeyboardType keyboardType_ = UIKeyboardType::Default;
+    UITextFieldDelegate* delegate_ = nullptr;
+    bool secureTextEntry_ = false;
+    bool adjustsFontSize_ = false;
+    bool replacesOnNextEdit_ = false;
+};
+
+}  // namespace quelto

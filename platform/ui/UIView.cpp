@@ -1,0 +1,309 @@
+#include "ui/UIView.h"
+
+#include <algorithm>
+
+#include "foundation/AppContext.h"
+#include "foundation/Autorelease.h"
+#include "ui/UIGestureRecognizer.h"
+#include "ui/UIViewAnimator.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+
+namespace {
+
+// The keyboard focus of one application context.
+struct FirstResponderSlot {
+    std::weak_ptr<UIView> view;
+};
+
+FirstResponderSlot& firstResponderSlot() { return AppContext::current().shared<FirstResponderSlot>(); }
+
+}  // namespace
+
+UIView::UIView(CGRect frame) : frame_(frame), layer_(CALayer::layer()) { layer_->frame = frame; }
+
+UIView::~UIView() {
+    for (const auto& view : subviews_) {
+        view->superview_ = nullptr;
+    }
+    for (const auto& recognizer : recognizers_) {
+        recognizer->setView(nullptr);
+    }
+}
+
+void UIView::setFrame(CGRect frame) {
+    if (frame == frame_) {
+        return;
+    }
+    if (frame.size != frame_.size) {
+        needsLayout_ = true;
+    }
+    frame_ = frame;
+    layer_->frame = frame;
+}
+
+void UIView::setBounds(CGRect bounds) {
+    boundsOrigin_ = bounds.origin;
+    const CGPoint middle = center();
+    setFrame(CGRectMake(middle.x - bounds.size.width / 2, middle.y - bounds.size.height / 2, bounds.size.width,
+                        bounds.size.height));
+}
+
+void UIView::setCenter(CGPoint center) {
+    setFrame(CGRectMake(center.x - frame_.size.width / 2, center.y - frame_.size.height / 2, frame_.size.width,
+                        frame_.size.height));
+}
+
+void UIView::setBackgroundColor(std::optional<UIColor> color) {
+    backgroundColor_ = color;
+    layer_->backgroundColor = color;
+}
+
+std::optional<UIColor> UIView::tintColor() const {
+    for (const UIView* view = this; view; view = view->superview_) {
+        if (view->tintColor_) {
+            return view->tintColor_;
+        }
+    }
+    return std::nullopt;
+}
+
+void UIView::addSubview(std::shared_ptr<UIView> view) { insertSubview(std::move(view), subviews_.size()); }
+
+void UIView::insertSubview(std::shared_ptr<UIView> view, std::size_t index) {
+    if (!view || view.get() == this || isDescendantOfView(view.get())) {
+        return;
+    }
+    if (view->superview_ == this) {
+        subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(indexOf(view.get())));
+    } else {
+        view->removeFromSuperview();
+        view->willMoveToSuperview(this);
+    }
+    const bool moved = view->superview_ != this;
+    view->superview_ = this;
+    UIView& added = *view;
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
+                     std::move(view));
+    if (moved) {
+        added.didMoveToSuperview();
+    }
+}
+
+void UIView::insertSubviewBelowSubview(std::shared_ptr<UIView> view, const UIView* sibling) {
+    const std::size_t index = indexOf(sibling);
+    insertSubview(std::move(view), index == subviews_.size() ? 0 : index);
+}
+
+void UIView::insertSubviewAboveSubview(std::shared_ptr<UIView> view, const UIView* sibling) {
+    const std::size_t index = indexOf(sibling);
+    insertSubview(std::move(view), index == subviews_.size() ? index : index + 1);
+}
+
+void UIView::removeFromSuperview() {
+    UIView* parent = superview_;
+    if (!parent) {
+        return;
+    }
+    std::shared_ptr<UIView> self = parent->subviews_[parent->indexOf(this)];
+    willMoveToSuperview(nullptr);
+    if (UIView* responder = currentFirstResponder(); responder && responder->isDescendantOfView(this)) {
+        responder->resignFirstResponder();
+    }
+    parent->subviews_.erase(parent->subviews_.begin() + static_cast<std::ptrdiff_t>(parent->indexOf(this)));
+    superview_ = nullptr;
+    didMoveToSuperview();
+    autorelease(std::move(self));
+}
+
+void UIView::bringSubviewToFront(const UIView* view) {
+    const std::size_t index = indexOf(view);
+    if (index < subviews_.size()) {
+        std::rotate(subviews_.begin() + static_cast<std::ptrdiff_t>(index),
+                    subviews_.begin() + static_cast<std::ptrdiff_t>(index) + 1, subviews_.end());
+    }
+}
+
+void UIView::sendSubviewToBack(const UIView* view) {
+    const std::size_t index = indexOf(view);
+    if (index < subviews_.size()) {
+        std::rotate(subviews_.begin(), subviews_.begin() + static_cast<std::ptrdiff_t>(index),
+                    subviews_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    }
+}
+
+bool UIView::isDescendantOfView(const UIView* view) const {
+    for (const UIView* at = this; at; at = at->superview_) {
+        if (at == view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+UIWindow* UIView::window() const {
+    const UIView* root = this;
+    while (root->superview_) {
+        root = root->superview_;
+    }
+    return dynamic_cast<UIWindow*>(const_cast<UIView*>(root));
+}
+
+bool UIView::isShownInWindow() const {
+    for (const UIView* at = this; at; at = at->superview_) {
+        if (at->hidden_) {
+            return false;
+        }
+    }
+    return window() != nullptr;
+}
+
+UIView* UIView::viewWithTag(int tag) {
+    return findView([tag](UIView& view) { return view.tag() == tag; });
+}
+
+UIView* UIView::findViewByName(const std::string& name) {
+    return findView([&name](UIView& view) { return view.name() == name; });
+}
+
+UIView* UIView::findView(const std::function<bool(UIView&)>& matches) {
+    if (matches(*this)) {
+        return this;
+    }
+    for (const auto& view : subviews_) {
+        if (UIView* found = view->findView(matches)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void UIView::layoutIfNeeded() {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    const auto children = subviews_;
+    for (const auto& view : children) {
+        view->layoutIfNeeded();
+    }
+}
+
+CGSize UIView::sizeThatFits(CGSize /*size*/) const { return frame_.size; }
+
+void UIView::sizeToFit() {
+    const CGSize size = sizeThatFits(CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX));
+    setFrame(CGRect{frame_.origin, size});
+}
+
+void UIView::addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer) {
+    if (!recognizer || recognizer->view() == this) {
+        return;
+    }
+    if (UIView* previous = recognizer->view()) {
+        previous->removeGestureRecognizer(recognizer.get());
+    }
+    recognizer->setView(this);
+    recognizers_.push_back(std::move(recognizer));
+}
+
+void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
+    const auto found = std::find_if(recognizers_.begin(), recognizers_.end(),
+                                    [recognizer](const auto& held) { return held.get() == recognizer; });
+    if (found != recognizers_.end()) {
+        (*found)->setView(nullptr);
+        autorelease(std::move(*found));
+        recognizers_.erase(found);
+    }
+}
+
+bool UIView::becomeFirstResponder() {
+    if (!canBecomeFirstResponder()) {
+        return false;
+    }
+    if (isFirstResponder()) {
+        return true;
+    }
+    if (UIView* current = currentFirstResponder(); current && !current->resignFirstResponder()) {
+        return false;
+    }
+    firstResponderSlot().view = weak_from_this();
+    return true;
+}
+
+bool UIView::resignFirstResponder() {
+    if (isFirstResponder()) {
+        firstResponderSlot().view.reset();
+    }
+    return true;
+}
+
+bool UIView::isFirstResponder() const { return currentFirstResponder() == this; }
+
+UIView* UIView::currentFirstResponder() {
+    AppContext* context = AppContext::currentOrNull();
+    return context ? context->shared<FirstResponderSlot>().view.lock().get() : nullptr;
+}
+
+bool UIView::endEditing(bool /*force*/) {
+    UIView* responder = currentFirstResponder();
+    return !responder || !responder->isDescendantOfView(this) || responder->resignFirstResponder();
+}
+
+std::size_t UIView::indexOf(const UIView* view) const {
+    const auto found = std::find_if(subviews_.begin(), subviews_.end(),
+                                    [view](const auto& held) { return held.get() == view; });
+    return static_cast<std::size_t>(found - subviews_.begin());
+}
+
+void UIView::animateWithDuration(double duration, const Animations& animations, Completion completion) {
+    UIViewAnimator::current().run(duration, 0, animations, std::move(completion));
+}
+
+void UIView::animateWithDuration(double duration, double delay, UIViewAnimationOptions /*options*/,
+                                 const Animations& animations, Completion completion) {
+    UIViewAnimator::current().run(duration, delay, animations, std::move(completion));
+}
+
+namespace {
+
+std::shared_ptr<CATransition> transitionFor(double duration, UIViewAnimationOptions options) {
+    auto transition = std::make_shared<CATransition>();
+    transition->duration = duration;
+    switch (options & (7u << 20)) {
+        case UIViewAnimationOptionTransitionFlipFromTop: transition->type = "flip"; transition->subtype = "fromTop"; break;
+        case UIViewAnimationOptionTransitionFlipFromBottom: transition->type = "flip"; transition->subtype = "fromBottom"; break;
+        case UIViewAnimationOptionTransitionFlipFromLeft: transition->type = "flip"; transition->subtype = "fromLeft"; break;
+        case UIViewAnimationOptionTransitionFlipFromRight: transition->type = "flip"; transition->subtype = "fromRight"; break;
+        default: transition->type = "fade"; break;
+    }
+    return transition;
+}
+
+}  // namespace
+
+void UIView::transitionWithView(UIView* view, double duration, UIViewAnimationOptions options,
+                                const Animations& animations, Completion completion) {
+    if (view) {
+        view->layer().addAnimation(transitionFor(duration, options), "transition");
+    }
+    UIViewAnimator::current().run(duration, 0, animations, std::move(completion));
+}
+
+void UIView::transitionFromView(UIView* from, const std::shared_ptr<UIView>& to, double duration,
+                                UIViewAnimationOptions options, Completion completion) {
+    if (!from || !to) {
+        return;
+    }
+    const auto swap = [from, to] {
+        if (UIView* parent = from->superview()) {
+            parent->insertSubviewAboveSubview(to, from);
+            from->removeFromSuperview();
+        }
+    };
+    to->layer().addAnimation(transitionFor(duration, options), "transition");
+    UIViewAnimator::current().run(duration, 0, swap, std::move(completion));
+}
+
+}  // namespace quelto

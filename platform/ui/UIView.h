@@ -1,0 +1,177 @@
+#pragma once
+// The headless view tree. A view owns its subviews (in order, last on top) and holds a plain
+// pointer to its superview; nothing is drawn, everything is recorded, so tests read frames,
+// colours, hidden flags and texts, and find views by name, tag or type.
+//
+// Views are made with std::make_shared and live on the main thread. A view removed from its
+// superview is let go at the next turn of the run loop, so a view may remove itself from
+// inside its own handler.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/CALayer.h"
+#include "ui/CGGeometry.h"
+#include "ui/UIColor.h"
+
+namespace quelto {
+
+class UIGestureRecognizer;
+class UIWindow;
+
+enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
+
+enum UIViewAnimationOptions : unsigned {
+    UIViewAnimationOptionNone = 0,
+    UIViewAnimationOptionCurveEaseInOut = 0,
+    UIViewAnimationOptionCurveEaseIn = 1u << 16,
+    UIViewAnimationOptionCurveEaseOut = 2u << 16,
+    UIViewAnimationOptionCurveLinear = 3u << 16,
+    UIViewAnimationOptionTransitionFlipFromLeft = 1u << 20,
+    UIViewAnimationOptionTransitionFlipFromRight = 2u << 20,
+    UIViewAnimationOptionTransitionCurlUp = 3u << 20,
+    UIViewAnimationOptionTransitionCurlDown = 4u << 20,
+    UIViewAnimationOptionTransitionCrossDissolve = 5u << 20,
+    UIViewAnimationOptionTransitionFlipFromTop = 6u << 20,
+    UIViewAnimationOptionTransitionFlipFromBottom = 7u << 20,
+};
+
+class UIView : public std::enable_shared_from_this<UIView> {
+public:
+    using Animations = std::function<void()>;
+    using Completion = std::function<void(bool finished)>;
+
+    explicit UIView(CGRect frame = CGRectZero);
+    virtual ~UIView();
+    UIView(const UIView&) = delete;
+    UIView& operator=(const UIView&) = delete;
+
+    // Geometry.
+    CGRect frame() const { return frame_; }
+    virtual void setFrame(CGRect frame);
+    CGRect bounds() const { return CGRect{boundsOrigin_, frame_.size}; }
+    void setBounds(CGRect bounds);
+    CGPoint center() const { return CGPointMake(CGRectGetMidX(frame_), CGRectGetMidY(frame_)); }
+    void setCenter(CGPoint center);
+
+    // Look.
+    const std::optional<UIColor>& backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(std::optional<UIColor> color);
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha) { alpha_ = alpha; }
+    bool isHidden() const { return hidden_; }
+    virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool clipsToBounds() const { return layer_->masksToBounds; }
+    void setClipsToBounds(bool clips) { layer_->masksToBounds = clips; }
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+    UIViewContentMode contentMode() const { return contentMode_; }
+    void setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
+    std::optional<UIColor> tintColor() const;
+    void setTintColor(std::optional<UIColor> color) { tintColor_ = color; }
+    CALayer& layer() const { return *layer_; }
+
+    // The tree.
+    const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+    UIView* superview() const { return superview_; }
+    void addSubview(std::shared_ptr<UIView> view);
+    void insertSubview(std::shared_ptr<UIView> view, std::size_t index);
+    void insertSubviewBelowSubview(std::shared_ptr<UIView> view, const UIView* sibling);
+    void insertSubviewAboveSubview(std::shared_ptr<UIView> view, const UIView* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const UIView* view);
+    void sendSubviewToBack(const UIView* view);
+    bool isDescendantOfView(const UIView* view) const;
+    // The window at the root of this view's tree, if the root is one.
+    UIWindow* window() const;
+    // In a window, and neither it nor any view above it hidden.
+    bool isShownInWindow() const;
+
+    // Finding views (this view included, then its subviews depth-first, in order).
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    UIView* viewWithTag(int tag);
+    UIView* findViewByName(const std::string& name);
+    UIView* findView(const std::function<bool(UIView&)>& matches);
+    template <class T>
+    T* findViewOfType() {
+        return static_cast<T*>(findView([](UIView& view) { return dynamic_cast<T*>(&view) != nullptr; }));
+    }
+    template <class T>
+    std::vector<T*> findViewsOfType() {
+        std::vector<T*> found;
+        findView([&](UIView& view) {
+            if (auto* typed = dynamic_cast<T*>(&view)) {
+                found.push_back(typed);
+            }
+            return false;
+        });
+        return found;
+    }
+
+    // Layout: setNeedsLayout marks the view; layoutIfNeeded lays out marked views of the tree.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout() { needsLayout_ = true; }
+    void layoutIfNeeded();
+    virtual CGSize sizeThatFits(CGSize size) const;
+    void sizeToFit();
+
+    // Gestures.
+    void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer);
+    void removeGestureRecognizer(const UIGestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // The keyboard focus: one view of the application context at a time.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Makes the first responder inside this view give up the keyboard.
+    bool endEditing(bool force);
+    static UIView* currentFirstResponder();
+
+    // Animations change their views at once; the completion runs at once or after the
+    // duration on the clock (see UIViewAnimator).
+    static void animateWithDuration(double duration, const Animations& animations, Completion completion = {});
+    static void animateWithDuration(double duration, double delay, UIViewAnimationOptions options,
+                                    const Animations& animations, Completion completion = {});
+    // A transition on one view (cross-dissolve, flip), recorded on its layer under "transition".
+    static void transitionWithView(UIView* view, double duration, UIViewAnimationOptions options,
+                                   const Animations& animations, Completion completion = {});
+    // Puts `to` in the place of `from` in its superview, recording the transition on `to`.
+    static void transitionFromView(UIView* from, const std::shared_ptr<UIView>& to, double duration,
+                                   UIViewAnimationOptions options, Completion completion = {});
+
+protected:
+    virtual void willMoveToSuperview(UIView* /*superview*/) {}
+    virtual void didMoveToSuperview() {}
+
+private:
+    std::size_t indexOf(const UIView* view) const;
+
+    CGRect frame_;
+    CGPoint boundsOrigin_;
+    std::optional<UIColor> backgroundColor_;
+    std::optional<UIColor> tintColor_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    int tag_ = 0;
+    bool userInteractionEnabled_ = true;
+    bool exclusiveTouch_ = false;
+    bool needsLayout_ = true;
+    UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
+    std::string name_;
+    std::shared_ptr<CALayer> layer_;
+    std::vector<std::shared_ptr<UIView>> subviews_;
+    UIView* superview_ = nullptr;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+};
+
+}  // namespace quelto
