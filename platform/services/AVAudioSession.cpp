@@ -1,0 +1,9 @@
+#include "services/AVAudioSession.h"
+
+#include "foundation/AppContext.h"
+
+namespace quelto {
+
+AVAudioSession& AVAudioSession::sharedInstance() { return AppContext::current().shared<AVAudioSession>(); }
+
+}  // namespace quelto

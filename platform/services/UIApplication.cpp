@@ -1,0 +1,164 @@
+#include "services/UIApplication.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "foundation/AppContext.h"
+#include "foundation/NotificationCenter.h"
+#include "services/ApplicationNotifications.h"
+#include "ui/UIWindow.h"
+
+extern char** environ;
+
+namespace quelto {
+
+UIApplication::UIApplication() : terminator_([](int status) { std::exit(status); }) {}
+
+UIApplication& UIApplication::sharedApplication() { return AppContext::current().shared<UIApplication>(); }
+
+int UIApplication::applicationIconBadgeNumber() const {
+    std::lock_guard lock(mutex_);
+    return badge_;
+}
+
+void UIApplication::setApplicationIconBadgeNumber(int number) {
+    std::lock_guard lock(mutex_);
+    badge_ = number;
+}
+
+void UIApplication::scheduleLocalNotification(const UILocalNotification& notification) {
+    std::lock_guard lock(mutex_);
+    scheduled_.push_back(notification);
+}
+
+void UIApplication::presentLocalNotificationNow(const UILocalNotification& notification) {
+    std::lock_guard lock(mutex_);
+    presented_.push_back(notification);
+}
+
+void UIApplication::cancelAllLocalNotifications() {
+    std::lock_guard lock(mutex_);
+    scheduled_.clear();
+}
+
+std::vector<UILocalNotification> UIApplication::scheduledLocalNotifications() const {
+    std::lock_guard lock(mutex_);
+    return scheduled_;
+}
+
+std::vector<UILocalNotification> UIApplication::presentedLocalNotifications() const {
+    std::lock_guard lock(mutex_);
+    return presented_;
+}
+
+UIBackgroundTaskIdentifier UIApplication::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    const UIBackgroundTaskIdentifier task = nextTask_++;
+    tasks_.emplace(task, std::move(handler));
+    return task;
+}
+
+void UIApplication::endBackgroundTask(UIBackgroundTaskIdentifier task) {
+    std::lock_guard lock(mutex_);
+    tasks_.erase(task);
+}
+
+void UIApplication::expireBackgroundTasks() {
+    std::map<UIBackgroundTaskIdentifier, std::function<void()>> expiring;
+    {
+        std::lock_guard lock(mutex_);
+        expiring = tasks_;
+    }
+    for (const auto& [task, handler] : expiring) {
+        if (handler) {
+            handler();
+        }
+    }
+}
+
+std::size_t UIApplication::backgroundTaskCount() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+UIStatusBarStyle UIApplication::statusBarStyle() const {
+    std::lock_guard lock(mutex_);
+    return statusBarStyle_;
+}
+
+void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool /*animated*/) {
+    std::lock_guard lock(mutex_);
+    statusBarStyle_ = style;
+}
+
+UIInterfaceOrientation UIApplication::statusBarOrientation() const {
+    std::lock_guard lock(mutex_);
+    return orientation_;
+}
+
+void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) {
+    std::lock_guard lock(mutex_);
+    orientation_ = orientation;
+}
+
+UIWindow* UIApplication::keyWindow() const { return UIWindow::keyWindow(); }
+
+bool UIApplication::openURL(const std::string& url) {
+    Opener opener;
+    {
+        std::lock_guard lock(mutex_);
+        openedURLs_.push_back(url);
+        opener = opener_;
+    }
+    return opener ? opener(url) : true;
+}
+
+void UIApplication::setOpener(Opener opener) {
+    std::lock_guard lock(mutex_);
+    opener_ = std::move(opener);
+}
+
+std::vector<std::string> UIApplication::openedURLs() const {
+    std::lock_guard lock(mutex_);
+    return openedURLs_;
+}
+
+UIApplication::Opener UIApplication::spawningOpener(std::string program) {
+    return [program = std::move(program)](const std::string& url) {
+        std::string programArgument = program;
+        std::string urlArgument = url;
+        char* argv[] = {programArgument.data(), urlArgument.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            return false;
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+}
+
+void UIApplication::exitProcess(int status) {
+    Terminator terminator;
+    {
+        std::lock_guard lock(mutex_);
+        terminator = terminator_;
+    }
+    terminator(status);
+}
+
+void UIApplication::setTerminator(Terminator terminator) {
+    std::lock_guard lock(mutex_);
+    terminator_ = terminator ? std::move(terminator) : [](int status) { std::exit(status); };
+}
+
+void UIApplication::enterBackground() { NotificationCenter::defaultCenter().post(UIApplicationDidEnterBackgroundNotification); }
+
+void UIApplication::enterForeground() { NotificationCenter::defaultCenter().post(UIApplicationWillEnterForegroundNotification); }
+
+void UIApplication::receiveMemoryWarning() {
+    NotificationCenter::defaultCenter().post(UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+}  // namespace quelto

@@ -1,0 +1,93 @@
+#pragma once
+// The application object of one application context: the icon badge, local notifications,
+// background tasks, the status bar, opening URLs and ending the process.
+//
+// Opening a URL goes through an opener and ending the process through a terminator, both
+// replaceable: the default opener only records the URL, and a desktop build may install
+// spawningOpener, which starts a program with the URL as its one argument (never through a
+// shell). Tests install a terminator to see the exit without ending the test process.
+// The lifecycle methods post the platform's broadcasts (ApplicationNotifications.h).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "services/UILocalNotification.h"
+
+namespace quelto {
+
+class UIWindow;
+
+using UIBackgroundTaskIdentifier = std::uint64_t;
+inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
+
+enum class UIStatusBarStyle { Default, LightContent };
+enum class UIInterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+class UIApplication {
+public:
+    using Opener = std::function<bool(const std::string& url)>;
+    using Terminator = std::function<void(int status)>;
+
+    UIApplication();
+
+    static UIApplication& sharedApplication();
+
+    int applicationIconBadgeNumber() const;
+    void setApplicationIconBadgeNumber(int number);
+
+    void scheduleLocalNotification(const UILocalNotification& notification);
+    void presentLocalNotificationNow(const UILocalNotification& notification);
+    void cancelAllLocalNotifications();
+    std::vector<UILocalNotification> scheduledLocalNotifications() const;
+    // Notifications presented at once, for tests.
+    std::vector<UILocalNotification> presentedLocalNotifications() const;
+
+    // Background tasks. The expiry handler must end its task. Safe from any thread; handlers
+    // run without a lock held.
+    UIBackgroundTaskIdentifier beginBackgroundTaskWithExpirationHandler(std::function<void()> handler);
+    void endBackgroundTask(UIBackgroundTaskIdentifier task);
+    // The system's background time ran out: every running task's expiry handler is called.
+    void expireBackgroundTasks();
+    std::size_t backgroundTaskCount() const;
+
+    UIStatusBarStyle statusBarStyle() const;
+    void setStatusBarStyle(UIStatusBarStyle style, bool animated = false);
+    UIInterfaceOrientation statusBarOrientation() const;
+    void setStatusBarOrientation(UIInterfaceOrientation orientation);
+
+    UIWindow* keyWindow() const;
+
+    bool openURL(const std::string& url);
+    void setOpener(Opener opener);
+    std::vector<std::string> openedURLs() const;
+    // An opener that runs `program` with the URL as its argument, without a shell.
+    static Opener spawningOpener(std::string program);
+
+    // Ends the process with `status` through the terminator (std::exit by default).
+    void exitProcess(int status);
+    void setTerminator(Terminator terminator);
+
+    // The system's lifecycle events, as broadcasts.
+    void enterBackground();
+    void enterForeground();
+    void receiveMemoryWarning();
+
+private:
+    mutable std::mutex mutex_;
+    int badge_ = 0;
+    std::vector<UILocalNotification> scheduled_;
+    std::vector<UILocalNotification> presented_;
+    UIBackgroundTaskIdentifier nextTask_ = 1;
+    std::map<UIBackgroundTaskIdentifier, std::function<void()>> tasks_;
+    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
+    UIInterfaceOrientation orientation_ = UIInterfaceOrientation::Portrait;
+    Opener opener_;
+    std::vector<std::string> openedURLs_;
+    Terminator terminator_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,55 @@
+#pragma once
+// The progress HUD (a published component): a panel over a view with a spinner, a custom view
+// or text only, and a label. It can hide itself after a delay on the clock, or run a block off
+// the main thread and hide when the block returns.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Timer.h"
+#include "ui/UIColor.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+enum class ProgressHUDMode { Indeterminate, CustomView, Text };
+
+class ProgressHUD : public UIView {
+public:
+    explicit ProgressHUD(CGRect frame);
+    ~ProgressHUD() override;
+
+    // A new HUD covering `view`, shown at once.
+    static std::shared_ptr<ProgressHUD> showHUDAddedTo(UIView* view, bool animated);
+    // The newest HUD inside `view`, if any.
+    static ProgressHUD* HUDForView(UIView* view);
+    static bool hideHUDForView(UIView* view, bool animated);
+
+    ProgressHUDMode mode = ProgressHUDMode::Indeterminate;
+    std::string labelText;
+    std::string detailsLabelText;
+    std::optional<UIColor> color;  // the panel's colour; none means black at `opacity`
+    double opacity = 0.8;
+    bool removeFromSuperViewOnHide = true;
+
+    const std::shared_ptr<UIView>& customView() const { return customView_; }
+    void setCustomView(std::shared_ptr<UIView> view);
+
+    void show(bool animated);
+    void hide(bool animated);
+    void hide(bool animated, double afterDelay);
+    bool isShown() const { return shown_; }
+
+    // Shows the HUD, runs `block` on the global queue and hides it on the main queue when the
+    // block returns; `completion` runs after the hide.
+    void showWhileExecuting(std::function<void()> block, bool animated, std::function<void()> completion = {});
+
+private:
+    std::shared_ptr<UIView> customView_;
+    std::unique_ptr<Timer> hideTimer_;
+    bool shown_ = false;
+};
+
+}  // namespace quelto

@@ -1,0 +1,104 @@
+#pragma once
+// A list of rows in sections, plain or grouped. reloadData asks the data source for the
+// sections and rows and the delegate for every height; then only the rows within the visible
+// part ask for cells. Cells that scroll out of sight go to a pool by reuse identifier, and
+// the data source gets them back through dequeueReusableCellWithIdentifier.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/NSIndexPath.h"
+#include "ui/UIScrollView.h"
+#include "ui/UITableViewCell.h"
+
+namespace quelto {
+
+class UITableViewDataSource;
+class UITableViewDelegate;
+
+enum class UITableViewStyle { Plain, Grouped };
+enum class UITableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
+enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
+
+class UITableView : public UIScrollView {
+public:
+    explicit UITableView(CGRect frame = CGRectZero, UITableViewStyle style = UITableViewStyle::Plain);
+
+    UITableViewStyle style() const { return style_; }
+    UITableViewDataSource* dataSource() const { return dataSource_; }
+    void setDataSource(UITableViewDataSource* dataSource) { dataSource_ = dataSource; }
+    UITableViewDelegate* tableDelegate() const { return delegate_; }
+    // The delegate hears the table view's and the scroll view's calls.
+    void setDelegate(UITableViewDelegate* delegate);
+
+    double rowHeight = 44;
+    double sectionHeaderHeight;
+    double sectionFooterHeight;
+    UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
+    std::optional<UIColor> separatorColor;
+
+    const std::shared_ptr<UIView>& tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(std::shared_ptr<UIView> view);
+    const std::shared_ptr<UIView>& tableFooterView() const { return tableFooterView_; }
+    void setTableFooterView(std::shared_ptr<UIView> view);
+
+    void reloadData();
+    void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, bool animated);
+    std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+
+    std::size_t numberOfSections() const { return sections_.size(); }
+    std::size_t numberOfRowsInSection(std::size_t section) const;
+    CGRect rectForRowAtIndexPath(NSIndexPath indexPath) const;
+    // The cell of a row on show, or none.
+    UITableViewCell* cellForRowAtIndexPath(NSIndexPath indexPath) const;
+    std::vector<UITableViewCell*> visibleCells() const;
+    std::vector<NSIndexPath> indexPathsForVisibleRows() const;
+    std::optional<NSIndexPath> indexPathForCell(const UITableViewCell* cell) const;
+    UIView* headerViewForSection(std::size_t section) const;
+    std::vector<std::string> sectionIndexTitles() const { return sectionIndexTitles_; }
+
+    void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
+    void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated);
+    void deselectRowAtIndexPath(NSIndexPath indexPath, bool animated);
+    std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
+    // A finger's tap on a row: selects it and tells the delegate.
+    bool tapRowAtIndexPath(NSIndexPath indexPath);
+
+    void setFrame(CGRect frame) override;
+
+protected:
+    void contentOffsetDidChange() override { layoutVisibleRows(); }
+
+private:
+    struct Section {
+        double headerHeight = 0;
+        double footerHeight = 0;
+        std::vector<double> rowHeights;
+        double top = 0;  // where the section's header starts
+        std::optional<std::string> headerTitle;
+    };
+
+    double defaultHeaderHeight(std::size_t section, bool hasHeader) const;
+    void measure();
+    void layoutVisibleRows();
+    void enqueue(std::shared_ptr<UITableViewCell> cell);
+    void layoutHeaders(const CGRect& visible);
+    CGRect headerRect(std::size_t section) const;
+
+    UITableViewStyle style_;
+    UITableViewDataSource* dataSource_ = nullptr;
+    UITableViewDelegate* delegate_ = nullptr;
+    std::vector<Section> sections_;
+    std::vector<std::string> sectionIndexTitles_;
+    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
+    std::map<std::size_t, std::shared_ptr<UIView>> headers_;
+    std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reusable_;
+    std::shared_ptr<UIView> tableHeaderView_;
+    std::shared_ptr<UIView> tableFooterView_;
+    std::optional<NSIndexPath> selected_;
+};
+
+}  // namespace quelto

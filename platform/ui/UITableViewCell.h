@@ -1,0 +1,54 @@
+#pragma once
+// A row of a table view. Cells with a reuse identifier are kept by their table once they
+// scroll away and handed out again by dequeueReusableCellWithIdentifier, after
+// prepareForReuse.
+
+#include <memory>
+#include <string>
+
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+enum class UITableViewCellStyle { Default, Value1, Value2, Subtitle };
+enum class UITableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
+enum class UITableViewCellSelectionStyle { None, Blue, Gray, Default };
+
+class UITableViewCell : public UIView {
+public:
+    explicit UITableViewCell(UITableViewCellStyle style = UITableViewCellStyle::Default,
+                             std::string reuseIdentifier = {});
+
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    UITableViewCellStyle style() const { return style_; }
+    UIView* contentView() const { return contentView_.get(); }
+    UILabel* textLabel() const { return textLabel_.get(); }
+    UILabel* detailTextLabel() const { return detailTextLabel_.get(); }
+    UIImageView* imageView() const { return imageView_.get(); }
+
+    UITableViewCellAccessoryType accessoryType = UITableViewCellAccessoryType::None;
+    UITableViewCellSelectionStyle selectionStyle = UITableViewCellSelectionStyle::Default;
+
+    bool isSelected() const { return selected_; }
+    virtual void setSelected(bool selected, bool /*animated*/) { selected_ = selected; }
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool highlighted, bool /*animated*/) { highlighted_ = highlighted; }
+
+    // Called before the table hands the cell out again.
+    virtual void prepareForReuse() {}
+    void setFrame(CGRect frame) override;
+
+private:
+    std::string reuseIdentifier_;
+    UITableViewCellStyle style_;
+    std::shared_ptr<UIView> contentView_;
+    std::shared_ptr<UILabel> textLabel_;
+    std::shared_ptr<UILabel> detailTextLabel_;
+    std::shared_ptr<UIImageView> imageView_;
+    bool selected_ = false;
+    bool highlighted_ = false;
+};
+
+}  // namespace quelto
