@@ -1,18 +1,123 @@
 #pragma once
-// The app's utility functions: view builders, text measuring and limits, checks, formats.
+// The app's utility operations: view builders, text measuring and limits, number checks,
+// digests, display times, the shake, small pictures, MIME types, privacy questions, toasts,
+// the network check, the top-most screen and the action-sheet theme. Class operations only.
+//
+// Builders make the view with the frame, add it as the last subview of the parent (when one is
+// given) and return it; the parent owns it. Builders, text, picture, toast and screen
+// operations run on the main thread; checkNetWorkEnable and the text measuring run anywhere.
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "foundation/Clock.h"
+#include "ui/ActionSheetTheme.h"
 #include "ui/CGGeometry.h"
+#include "ui/TextAttributes.h"
+#include "ui/UIColor.h"
+#include "ui/UIFont.h"
+#include "ui/UIGestureRecognizer.h"
+#include "ui/UITableView.h"
 
 namespace quelto {
 
+class QVBaseView;
+class QVBtn;
+class QVImageView;
+class QVRedPointBtn;
 class UIImage;
+class UILabel;
+class UITapGestureRecognizer;
+class UITextField;
+class UITextView;
+class UIView;
+class UIViewController;
 
 class QVUtils {
 public:
-    // The image stretched to fill `size` points, at the screen's scale.
+    // View builders.
+    static std::shared_ptr<QVBaseView> insertView(CGRect frame, UIView* view);
+    static std::shared_ptr<UILabel> insertLabel(CGRect frame, const std::string& title, UIView* view);
+    static std::shared_ptr<QVBaseView> insertSPLine(CGRect frame, const UIColor& color, UIView* view);
+    static std::shared_ptr<UITextField> insertTextField(CGRect frame, const std::string& text, const std::string& tip,
+                                                        UIView* view);
+    static std::shared_ptr<UITextView> insertTextView(CGRect frame, const std::string& text, UIView* view);
+    static std::shared_ptr<QVBtn> insertTextBtn(CGRect frame, const std::string& title, UIView* view);
+    static std::shared_ptr<QVRedPointBtn> insertRedPointBtn(CGRect frame, const std::string& title, UIView* view);
+    static std::shared_ptr<QVBtn> insertBgImgBtn(CGRect frame, const std::shared_ptr<UIImage>& image, UIView* view);
+    static std::shared_ptr<UITableView> insertTBView(CGRect frame, UIView* view);
+    static std::shared_ptr<UITableView> insertTBView(CGRect frame, UITableViewStyle style, UIView* view);
+    static std::shared_ptr<QVImageView> insertImgView(CGRect frame, const std::shared_ptr<UIImage>& image, UIView* view);
+    static std::shared_ptr<UITapGestureRecognizer> addTapGestureTarget(const void* target,
+                                                                       UIGestureRecognizer::Action action, UIView* view);
+    static std::shared_ptr<UITapGestureRecognizer> addDoubleTapGestureTarget(const void* target,
+                                                                             UIGestureRecognizer::Action action,
+                                                                             UIView* view);
+    static void insertTopLayerToView(UIView* view, double lineWidth, const UIColor& lineColor);
+    static void insertBottomLayerToView(UIView* view, double lineWidth, const UIColor& lineColor);
+
+    // Link styles of the rich label: plain and pressed.
+    static TextAttributes getLableLinkAttributes();
+    static TextAttributes getLableActiveLinkAttributes();
+
+    // Text.
+    static CGSize computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize);
+    static void limitTextField(std::int32_t maxLength, UITextField* field);
+    static void limitTextFieldRemoveSpaces(std::int32_t maxLength, UITextField* field);
+    static bool IsChinese(const std::string& text);
+
+    // Checks.
+    static bool isMobileNumber(const std::string& text);
+    static bool isPhoneNumber(const std::string& text);
+
+    // MD5 digests as Base64 (24 characters). A file that cannot be read has no digest.
+    static std::string stringMD5(const std::string& text);
+    static std::optional<std::string> fileMD5(const std::filesystem::path& path);
+
+    // Times.
+    static std::string getDateString(Date date);
+    static std::string changeSecondsToMinute(std::int64_t milliseconds);
+    static CGSize screenSize();
+
+    // The shake of a refused input.
+    static void shakeX(UIView* view);
+    static void smallShakeX(UIView* view);
+    static void shakeXWithOffset(double offset, double breakFactor, double duration, int maxShakes, UIView* view);
+
+    // Pictures.
+    static std::shared_ptr<UIImage> createImageFromColor(const UIColor& color);
     static std::shared_ptr<UIImage> resizeImage(const std::shared_ptr<UIImage>& image, CGSize size);
+    static std::shared_ptr<UIImage> CropSqureImage(const std::shared_ptr<UIImage>& image);
+    static std::shared_ptr<UIImage> roundedRectImageFromImage(const std::shared_ptr<UIImage>& image, CGSize size,
+                                                              float radius);
+    static std::string getFileMIME(const std::filesystem::path& path);
+
+    // Privacy questions.
+    static void havePhotoPermission(std::function<void(bool)> handle);
+    static void havePhotoPermissionWithoutDetermined(const std::function<void(bool)>& handle);
+    static void haveCameraPermission(std::function<void(bool)> handle);
+    static void haveCameraPermissionWithoutDetermined(const std::function<void(bool)>& handle);
+    // Blocks until the system answers; never call it where the answer would have to run.
+    static bool haveMicrophonePermission();
+
+    // Toasts.
+    static void showAlert(const std::optional<std::string>& title, const std::string& message);
+    static void showAlertInView(const std::optional<std::string>& title, const std::string& message, UIView* view);
+
+    // The network check before a request; shows the "ALERT_NO_NETWORK" toast when asked.
+    static bool checkNetWorkEnable(bool showAlert);
+    // Where the check learns whether the network is reachable (reachable when unset). One per
+    // application context.
+    static void setNetworkReachableProvider(std::function<bool()> provider);
+
+    // Screens.
+    static UIViewController* topMostController(UIViewController* controller);
+    static UIViewController* topMostController();
+    static ActionSheetTheme getQVActionSheetTheme();
 };
 
 }  // namespace quelto

@@ -1,5 +1,7 @@
 #include "support/TestWorld.h"
 
+#include "foundation/LocalizedStringTable.h"
+
 #include "services/CrashReporter.h"
 
 namespace quelto::testing {
@@ -8,6 +10,8 @@ TestWorld::TestWorld()
     : clock_(std::make_shared<ManualClock>()),
       context_(std::make_unique<AppContext>(clock_, home_.path())) {
     CrashReporter::sharedInstance();
+    // Tests assert on string keys, not on their translations.
+    LocalizedStringTable::current().setShowsKeys(true);
 }
 
 TestWorld::~TestWorld() { context_.reset(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh world for one test: a temporary home folder, a manual clock, an application context
 // whose main loop runs on the test's thread, and the crash reporter keeping the log lines.
+// The string table shows keys, so tests assert on keys.
 
 #include <chrono>
 #include <functional>

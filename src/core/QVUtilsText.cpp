@@ -1,0 +1,188 @@
+// QVUtils: text measuring and limits, number checks, digests and display times.
+#include <openssl/evp.h>
+#include <unicode/uregex.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "core/QVUtils.h"
+#include "foundation/AppContext.h"
+#include "foundation/NSCalendar.h"
+#include "foundation/UTF16.h"
+#include "services/UIApplication.h"
+#include "ui/NSStringDrawing.h"
+#include "ui/UIDevice.h"
+#include "ui/UIScreen.h"
+#include "ui/UITextField.h"
+#include "ui/UITextInputMode.h"
+
+namespace quelto {
+
+namespace {
+
+// Whether the whole of `text` matches `pattern` (ICU syntax, where \d is any decimal digit).
+bool matchesWhole(const std::string& text, const char16_t* pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    URegularExpression* regex =
+        uregex_open(reinterpret_cast<const UChar*>(pattern), -1, 0, nullptr, &status);
+    const std::u16string units = UTF16::fromUTF8(text);
+    uregex_setText(regex, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
+    const bool matches = U_SUCCESS(status) && uregex_matches(regex, 0, &status) && U_SUCCESS(status);
+    uregex_close(regex);
+    return matches;
+}
+
+std::string base64(const unsigned char* bytes, std::size_t length) {
+    std::string text(4 * ((length + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(length));
+    text.resize(static_cast<std::size_t>(written));
+    return text;
+}
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+std::string md5Base64(const std::function<bool(EVP_MD_CTX*)>& feed, bool* ok = nullptr) {
+    DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    const bool done = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1 && feed(context.get()) &&
+                      EVP_DigestFinal_ex(context.get(), digest.data(), &length) == 1;
+    if (ok) {
+        *ok = done;
+    }
+    return done ? base64(digest.data(), length) : std::string();
+}
+
+std::string trimSpacesAndTabs(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+void limit(std::int32_t maxLength, UITextField* field, bool removeSpaces) {
+    if (!field || maxLength < 0) {
+        return;  // a negative limit, compared without sign, is never reached
+    }
+    const std::string text = removeSpaces ? trimSpacesAndTabs(field->text()) : field->text();
+    const auto modes = UITextInputMode::activeInputModes();
+    const bool pinyin = !modes.empty() && modes.front().primaryLanguage() == "zh-Hans";
+    const auto& marked = field->markedTextRange();
+    if (pinyin && marked) {
+        return;  // a composition is still being typed
+    }
+    const std::size_t allowed = static_cast<std::size_t>(maxLength) + (pinyin || !marked ? 0 : marked->length);
+    if (UTF16::length(text) > allowed) {
+        field->setText(UTF16::prefix(text, allowed));
+    }
+}
+
+std::string format(const char* pattern, auto... values) {
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), pattern, values...);
+    return buffer.data();
+}
+
+}  // namespace
+
+CGSize QVUtils::computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize) {
+    if (text.empty()) {
+        return CGSize{};
+    }
+    const NSStringDrawing::Layout layout{NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+                                         NSLineBreakMode::ByWordWrapping, 0};
+    const CGSize size = NSStringDrawing::boundingRectWithSize(text, maxSize, font, layout).size;
+    return CGSizeMake(std::ceil(static_cast<float>(size.width)), std::ceil(static_cast<float>(size.height)));
+}
+
+void QVUtils::limitTextField(std::int32_t maxLength, UITextField* field) { limit(maxLength, field, false); }
+
+void QVUtils::limitTextFieldRemoveSpaces(std::int32_t maxLength, UITextField* field) { limit(maxLength, field, true); }
+
+bool QVUtils::IsChinese(const std::string& text) {
+    for (const char16_t unit : UTF16::fromUTF8(text)) {
+        if (unit >= 0x4E00 && unit <= 0x9FFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QVUtils::isMobileNumber(const std::string& text) { return matchesWhole(text, u"^1\\d{10}$"); }
+
+bool QVUtils::isPhoneNumber(const std::string& text) {
+    static const char16_t* const kPatterns[] = {
+        u"^1(3[0-9]|5[0-35-9]|8[025-9])\\d{8}$",
+        u"^1(34[0-8]|(3[5-9]|5[017-9]|8[278])\\d)\\d{7}$",
+        u"^1(3[0-2]|5[256]|8[56])\\d{8}$",
+        u"^1((33|53|8[09])[0-9]|349)\\d{7}$",
+        u"^\\d{7,20}$",
+    };
+    for (const char16_t* pattern : kPatterns) {
+        if (matchesWhole(text, pattern)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string QVUtils::stringMD5(const std::string& text) {
+    return md5Base64([&](EVP_MD_CTX* context) { return EVP_DigestUpdate(context, text.data(), text.size()) == 1; });
+}
+
+std::optional<std::string> QVUtils::fileMD5(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    std::string digest = md5Base64(
+        [&](EVP_MD_CTX* context) {
+            std::array<char, 64 * 1024> chunk{};
+            while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+                if (EVP_DigestUpdate(context, chunk.data(), static_cast<std::size_t>(in.gcount())) != 1) {
+                    return false;
+                }
+            }
+            return !in.bad();
+        },
+        &ok);
+    return ok ? std::optional<std::string>(std::move(digest)) : std::nullopt;
+}
+
+std::string QVUtils::getDateString(Date date) {
+    const NSDateComponents when = NSCalendar::components(date);
+    const NSDateComponents now = NSCalendar::components(AppContext::current().clock().now());
+    if (when.year == now.year && when.month == now.month && when.day == now.day) {
+        return format("%02d:%02d", when.hour, when.minute);
+    }
+    const bool earlierThisYear =
+        when.year == now.year && (when.month < now.month || (when.month == now.month && when.day < now.day));
+    if (earlierThisYear) {
+        return format("%02d-%02d %02d:%02d", when.month, when.day, when.hour, when.minute);
+    }
+    return format("%d-%02d-%02d %02d:%02d", when.year, when.month, when.day, when.hour, when.minute);
+}
+
+std::string QVUtils::changeSecondsToMinute(std::int64_t milliseconds) {
+    const std::int64_t seconds = milliseconds / 1000 + (milliseconds % 1000 != 0 ? 1 : 0);
+    const std::int64_t minutes = seconds / 60;
+    std::string text = minutes >= 1 ? std::to_string(minutes) + "'" : std::string();
+    return text + std::to_string(seconds % 60) + "\"";
+}
+
+CGSize QVUtils::screenSize() {
+    CGSize size = UIScreen::mainScreen().bounds().size;
+    const UIInterfaceOrientation orientation = UIApplication::sharedApplication().statusBarOrientation();
+    const bool landscape =
+        orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
+    if (UIDevice::currentDevice().foundationVersionNumber() <= 1047.25 && landscape) {
+        std::swap(size.width, size.height);
+    }
+    return size;
+}
+
+}  // namespace quelto
