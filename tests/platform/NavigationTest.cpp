@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestWorld.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIScreen.h"
+#include "ui/UIViewController.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+namespace {
+
+using testing::WorldTest;
+
+// A screen that writes every appearance call into a shared journal.
+class JournalScreen : public UIViewController {
+public:
+    JournalScreen(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+
+    void viewDidLoad() override { note("viewDidLoad"); }
+    void viewWillAppear(bool) override { note("viewWillAppear"); }
+    void viewDidAppear(bool) override { note("viewDidAppear"); }
+    void viewWillDisappear(bool) override { note("viewWillDisappear"); }
+    void viewDidDisappear(bool) override { note("viewDidDisappear"); }
+
+    void popMyself() { navigationController()->popViewControllerAnimated(true); }
+
+private:
+    void note(const char* call) { journal_.push_back(name_ + "." + call); }
+    std::string name_;
+    std::vector<std::string>& journal_;
+};
+
+class NavigationTest : public WorldTest {
+protected:
+    std::shared_ptr<JournalScreen> screen(const std::string& name) { return std::make_shared<JournalScreen>(name, journal); }
+
+    // A window showing a stack with `root`.
+    std::shared_ptr<UINavigationController> showStack(std::shared_ptr<UIViewController> root) {
+        window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        auto stack = std::make_shared<UINavigationController>(std::move(root));
+        window->setRootViewController(stack);
+        window->makeKeyAndVisible();
+        return stack;
+    }
+
+    std::vector<std::string> journal;
+    std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(NavigationTest, PushAndPopRunTheAppearanceCallsInThePlatformsOrder) {
+    auto a = screen("A");
+    auto stack = showStack(a);
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+
+    journal.clear();
+    auto b = screen("B");
+    stack->pushViewController(b, true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
+                                                 "A.viewDidDisappear", "B.viewDidAppear"}));
+    EXPECT_EQ(stack->topViewController(), b.get());
+    EXPECT_EQ(b->navigationController(), stack.get());
+    EXPECT_TRUE(b->view()->isShownInWindow());
+    EXPECT_EQ(a->view()->superview(), nullptr);
+
+    journal.clear();
+    std::weak_ptr<UIViewController> weakB = b;
+    auto* raw = b.get();
+    b.reset();
+    raw->popMyself();  // the screen pops itself from its own method
+    EXPECT_EQ(journal, (std::vector<std::string>{"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
+                                                 "A.viewDidAppear"}));
+    EXPECT_FALSE(weakB.expired());
+    world.loop().pump();
+    EXPECT_TRUE(weakB.expired());
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+TEST_F(NavigationTest, PopToRootReturnsThePoppedScreensAndOnlyTheTopsHearCalls) {
+    auto stack = showStack(screen("A"));
+    stack->pushViewController(screen("B"), false);
+    stack->pushViewController(screen("C"), false);
+    journal.clear();
+    const auto popped = stack->popToRootViewControllerAnimated(true);
+    ASSERT_EQ(popped.size(), 2u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"C.viewWillDisappear", "A.viewWillAppear", "C.viewDidDisappear",
+                                                 "A.viewDidAppear"}));
+    EXPECT_EQ(stack->popViewControllerAnimated(true), nullptr);  // the root stays
+}
+
+TEST_F(NavigationTest, AStackNotOnShowCallsNothingUntilItAppears) {
+    auto stack = std::make_shared<UINavigationController>(screen("A"));
+    stack->pushViewController(screen("B"), false);
+    EXPECT_TRUE(journal.empty());
+    window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    window->setRootViewController(stack);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(journal, (std::vector<std::string>{"B.viewDidLoad", "B.viewWillAppear", "B.viewDidAppear"}));
+    EXPECT_EQ(UIWindow::keyWindow(), window.get());
+}
+
+TEST_F(NavigationTest, PresentingCoversTheStackAndDismissingRunsTheCompletion) {
+    auto stack = showStack(screen("A"));
+    journal.clear();
+    auto modal = screen("M");
+    stack->topViewController()->presentViewController(modal, true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.viewWillDisappear", "M.viewDidLoad", "M.viewWillAppear",
+                                                 "M.viewDidAppear", "A.viewDidDisappear"}));
+    EXPECT_EQ(stack->presentedViewController(), modal.get());
+    EXPECT_EQ(stack->visibleViewController(), modal.get());
+    EXPECT_EQ(modal->presentingViewController(), stack.get());
+    EXPECT_EQ(modal->view()->window(), window.get());
+
+    journal.clear();
+    bool completed = false;
+    modal->dismissViewControllerAnimated(true, [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(journal, (std::vector<std::string>{"M.viewWillDisappear", "A.viewWillAppear", "M.viewDidDisappear",
+                                                 "A.viewDidAppear"}));
+    EXPECT_EQ(stack->presentedViewController(), nullptr);
+}
+
+TEST_F(NavigationTest, AnOverContextPresentationLeavesThePresenterOnShow) {
+    auto stack = showStack(screen("A"));
+    journal.clear();
+    auto overlay = screen("O");
+    overlay->modalPresentationStyle = UIModalPresentationStyle::OverCurrentContext;
+    stack->presentViewController(overlay, false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"O.viewDidLoad", "O.viewWillAppear", "O.viewDidAppear"}));
+}
+
+}  // namespace
+}  // namespace quelto

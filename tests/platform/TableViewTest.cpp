@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+#include "ui/UITableView.h"
+#include "ui/UITableViewDataSource.h"
+#include "ui/UITableViewDelegate.h"
+
+namespace quelto {
+namespace {
+
+using testing::WorldTest;
+
+// Two sections of 20 and 3 rows; rows of section 1 are 100 pt high.
+class Rows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::size_t numberOfSectionsInTableView(UITableView*) override { return 2; }
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t section) override { return section == 0 ? 20 : 3; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override {
+        auto cell = tableView->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+            ++made;
+        }
+        cell->textLabel()->setText(std::to_string(indexPath.section) + ":" + std::to_string(indexPath.row));
+        return cell;
+    }
+    std::optional<std::string> tableViewTitleForHeaderInSection(UITableView*, std::size_t section) override {
+        return section == 1 ? std::optional<std::string>("B") : std::nullopt;
+    }
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView*) override { return {"A", "B"}; }
+    std::optional<double> tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
+        ++heightQuestions;
+        return indexPath.section == 1 ? std::optional<double>(100) : std::nullopt;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { selected = indexPath; }
+
+    int made = 0;
+    int heightQuestions = 0;
+    std::optional<NSIndexPath> selected;
+};
+
+class TableViewTest : public WorldTest {
+protected:
+    TableViewTest() {
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        table->reloadData();
+    }
+    Rows rows;
+    std::shared_ptr<UITableView> table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 220));
+};
+
+TEST_F(TableViewTest, AsksForSectionsRowsAndHeightsAndMakesOnlyTheVisibleCells) {
+    EXPECT_EQ(table->numberOfSections(), 2u);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 3u);
+    EXPECT_EQ(rows.heightQuestions, 23);
+    // 20 rows of 44, the 22 pt header of section 1, then 3 rows of 100.
+    EXPECT_EQ(table->contentSize().height, 20 * 44 + 22 + 300);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}), CGRectMake(0, 20 * 44 + 22, 320, 100));
+    EXPECT_EQ(table->visibleCells().size(), 5u);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 4})->textLabel()->text(), "0:4");
+    EXPECT_EQ(table->sectionIndexTitles(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(TableViewTest, CellsThatScrollAwayAreReused) {
+    table->setContentOffset(CGPointMake(0, 440));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 10})->textLabel()->text(), "0:10");
+    EXPECT_EQ(rows.made, 5);  // the five cells of the first screen came back
+
+    table->scrollToRowAtIndexPath({1, 2}, UITableViewScrollPosition::Bottom, false);
+    EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 220);
+    table->scrollToRowAtIndexPath({1, 0}, UITableViewScrollPosition::Middle, false);
+    ASSERT_NE(table->headerViewForSection(1), nullptr);
+    EXPECT_EQ(table->headerViewForSection(1)->frame(), CGRectMake(0, 20 * 44, 320, 22));
+    EXPECT_LE(rows.made, 6);
+}
+
+TEST_F(TableViewTest, ATapSelectsTheRowAndTellsTheDelegate) {
+    EXPECT_TRUE(table->tapRowAtIndexPath({0, 2}));
+    EXPECT_EQ(rows.selected, (NSIndexPath{0, 2}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->isSelected());
+    EXPECT_FALSE(table->tapRowAtIndexPath({3, 0}));
+}
+
+}  // namespace
+}  // namespace quelto

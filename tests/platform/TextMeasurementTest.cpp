@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "foundation/UTF16.h"
+#include "ui/NSStringDrawing.h"
+#include "ui/UIFont.h"
+#include "ui/UILabel.h"
+
+namespace quelto {
+namespace {
+
+TEST(UIFontTest, WideCharactersTakeOneEmAndTheRestComeFromTheTable) {
+    const UIFont font = UIFont::systemFontOfSize(20);
+    EXPECT_DOUBLE_EQ(font.advance(U'中'), 20);
+    EXPECT_DOUBLE_EQ(font.advance(U'，'), 20);
+    EXPECT_DOUBLE_EQ(font.advance(U'😀'), 20);
+    EXPECT_GT(font.advance(U'W'), font.advance(U'i'));
+    EXPECT_LT(font.advance(U'a'), 20);
+    EXPECT_EQ(font.advance(U'\u0301'), 0);  // a combining accent adds no width
+    EXPECT_GT(UIFont::boldSystemFontOfSize(20).advance(U'a'), font.advance(U'a'));
+    EXPECT_DOUBLE_EQ(font.lineHeight(), font.ascender() - font.descender());
+    EXPECT_NEAR(font.lineHeight(), 28.96, 1e-9);
+}
+
+TEST(NSStringDrawingTest, BreaksChineseBetweenCharactersAndLatinBetweenWords) {
+    const UIFont font = UIFont::systemFontOfSize(10);
+    const NSStringDrawing::Layout wrap{};
+    // Ten Chinese characters in a 45 pt box: four per line.
+    const auto chinese = NSStringDrawing::lines("一二三四五六七八九十", font, CGSizeMake(45, CGFLOAT_MAX), wrap);
+    ASSERT_EQ(chinese.size(), 3u);
+    EXPECT_EQ(chinese[0].text, "一二三四");
+    EXPECT_DOUBLE_EQ(chinese[0].width, 40);
+
+    const double hello = NSStringDrawing::widthOfText("hello", font);
+    const double world = NSStringDrawing::widthOfText("world", font);
+    const auto latin = NSStringDrawing::lines("hello world", font, CGSizeMake(std::max(hello, world) + 1, CGFLOAT_MAX), wrap);
+    ASSERT_EQ(latin.size(), 2u);
+    EXPECT_EQ(latin[0].text, "hello ");
+    EXPECT_DOUBLE_EQ(latin[0].width, hello);  // the trailing space does not count
+    EXPECT_EQ(latin[1].text, "world");
+}
+
+TEST(NSStringDrawingTest, AWordWiderThanTheBoxBreaksBetweenCharactersAndHardBreaksStay) {
+    const UIFont font = UIFont::systemFontOfSize(10);
+    const auto lines = NSStringDrawing::lines("abcdefghij\n中", font,
+                                              CGSizeMake(NSStringDrawing::widthOfText("abcd", font), CGFLOAT_MAX), {});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text, "abcd");
+    EXPECT_EQ(lines[3].text, "中");
+}
+
+TEST(NSStringDrawingTest, TheHeightLimitKeepsTheLinesThatFit) {
+    const UIFont font = UIFont::systemFontOfSize(10);
+    const NSStringDrawing::Layout truncating{NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+                                             NSLineBreakMode::ByWordWrapping, 0};
+    const CGRect rect = NSStringDrawing::boundingRectWithSize("一二三四五六七八九十", CGSizeMake(45, font.lineHeight() * 2.5),
+                                                              font, truncating);
+    EXPECT_DOUBLE_EQ(rect.size.height, font.lineHeight() * 2);
+    EXPECT_EQ(NSStringDrawing::boundingRectWithSize("", CGSizeMake(45, 100), font, truncating).size, CGSize{});
+}
+
+TEST(UILabelTest, ShowsItsLinesWithinItsFrameAndSizesToFit) {
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 45, 100));
+    label->setFont(UIFont::systemFontOfSize(10));
+    label->setText("一二三四五六七八九十");
+    EXPECT_EQ(label->visibleLines().size(), 1u);  // one line by default
+    label->setNumberOfLines(0);
+    EXPECT_EQ(label->visibleLines().size(), 3u);
+    EXPECT_EQ(label->sizeThatFits(CGSizeMake(45, CGFLOAT_MAX)), CGSizeMake(40, label->font().lineHeight() * 3));
+}
+
+TEST(UTF16Test, CutsNeverSplitASurrogatePair) {
+    EXPECT_EQ(UTF16::length("a😀b"), 4u);
+    EXPECT_EQ(UTF16::prefix("a😀b", 2), "a");  // the cut would fall inside the emoji
+    EXPECT_EQ(UTF16::prefix("a😀b", 3), "a😀");
+    EXPECT_EQ(UTF16::replace("a😀b", NSMakeRange(3, 1), "c"), "a😀c");
+    EXPECT_EQ(UTF16::substring("中文字", NSMakeRange(1, 100)), "文字");
+}
+
+}  // namespace
+}  // namespace quelto
