@@ -7,22 +7,13 @@ namespace quelto {
 
 ALAssetsLibrary& ALAssetsLibrary::defaultAssetsLibrary() { return AppContext::current().shared<ALAssetsLibrary>(); }
 
-ALAuthorizationStatus ALAssetsLibrary::authorizationStatus() {
-    ALAssetsLibrary& library = defaultAssetsLibrary();
-    std::lock_guard lock(library.mutex_);
-    return library.status_;
-}
+ALAuthorizationStatus ALAssetsLibrary::authorizationStatus() { return defaultAssetsLibrary().photos_.status(); }
 
 void ALAssetsLibrary::enumerateGroups(GroupBlock usingBlock, std::function<void()> failureBlock) {
+    const bool allowed = photos_.ask();
     std::vector<std::string> groups;
-    bool allowed = false;
     {
         std::lock_guard lock(mutex_);
-        if (status_ == ALAuthorizationStatus::NotDetermined) {
-            ++questions_;
-            status_ = userGrants_ ? ALAuthorizationStatus::Authorized : ALAuthorizationStatus::Denied;
-        }
-        allowed = status_ == ALAuthorizationStatus::Authorized;
         groups = groups_;
     }
     DispatchQueue::main().async([allowed, groups, usingBlock = std::move(usingBlock), failureBlock = std::move(failureBlock)] {
@@ -43,24 +34,9 @@ void ALAssetsLibrary::enumerateGroups(GroupBlock usingBlock, std::function<void(
     });
 }
 
-void ALAssetsLibrary::setAuthorizationStatus(ALAuthorizationStatus status) {
-    std::lock_guard lock(mutex_);
-    status_ = status;
-}
-
-void ALAssetsLibrary::setUserGrantsAccess(bool grants) {
-    std::lock_guard lock(mutex_);
-    userGrants_ = grants;
-}
-
 void ALAssetsLibrary::setGroups(std::vector<std::string> groups) {
     std::lock_guard lock(mutex_);
     groups_ = std::move(groups);
-}
-
-int ALAssetsLibrary::questionsAsked() const {
-    std::lock_guard lock(mutex_);
-    return questions_;
 }
 
 }  // namespace quelto

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/AVAuthorizationStatus.h"
+#include "services/PrivacyQuestion.h"
 
 namespace quelto {
 
@@ -28,19 +28,14 @@ public:
 
     void enumerateGroups(GroupBlock usingBlock, std::function<void()> failureBlock);
 
-    // What the system and the user will say.
-    void setAuthorizationStatus(ALAuthorizationStatus status);
-    void setUserGrantsAccess(bool grants);
+    // What the system and the user will say about the album.
+    PrivacyQuestion& photosQuestion() { return photos_; }
     void setGroups(std::vector<std::string> groups);
-    // How many times the user was asked.
-    int questionsAsked() const;
 
 private:
-    mutable std::mutex mutex_;
-    ALAuthorizationStatus status_ = ALAuthorizationStatus::NotDetermined;
-    bool userGrants_ = true;
+    std::mutex mutex_;
+    PrivacyQuestion photos_;
     std::vector<std::string> groups_{"Camera Roll"};
-    int questions_ = 0;
 };
 
 }  // namespace quelto

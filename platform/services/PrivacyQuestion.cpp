@@ -24,17 +24,17 @@ int PrivacyQuestion::questionsAsked() const {
     return questions_;
 }
 
-void PrivacyQuestion::request(std::function<void(bool granted)> answer) {
-    bool granted = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (status_ == AVAuthorizationStatus::NotDetermined) {
-            ++questions_;
-            status_ = userGrants_ ? AVAuthorizationStatus::Authorized : AVAuthorizationStatus::Denied;
-        }
-        granted = status_ == AVAuthorizationStatus::Authorized;
+bool PrivacyQuestion::ask() {
+    std::lock_guard lock(mutex_);
+    if (status_ == AVAuthorizationStatus::NotDetermined) {
+        ++questions_;
+        status_ = userGrants_ ? AVAuthorizationStatus::Authorized : AVAuthorizationStatus::Denied;
     }
-    DispatchQueue::global().async([answer = std::move(answer), granted] { answer(granted); });
+    return status_ == AVAuthorizationStatus::Authorized;
+}
+
+void PrivacyQuestion::request(std::function<void(bool granted)> answer) {
+    DispatchQueue::global().async([answer = std::move(answer), granted = ask()] { answer(granted); });
 }
 
 }  // namespace quelto

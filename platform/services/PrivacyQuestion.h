@@ -20,6 +20,8 @@ public:
 
     // Asks the user when the question is still open; answers on the global queue.
     void request(std::function<void(bool granted)> answer);
+    // Asks the user when the question is still open; returns whether access is granted.
+    bool ask();
 
 private:
     mutable std::mutex mutex_;

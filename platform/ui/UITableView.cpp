@@ -18,29 +18,21 @@ void UITableView::setDelegate(UITableViewDelegate* delegate) {
     UIScrollView::setDelegate(delegate);
 }
 
-void UITableView::setTableHeaderView(std::shared_ptr<UIView> view) {
-    if (tableHeaderView_) {
-        tableHeaderView_->removeFromSuperview();
+void UITableView::replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view) {
+    if (slot) {
+        slot->removeFromSuperview();
     }
-    tableHeaderView_ = std::move(view);
-    if (tableHeaderView_) {
-        addSubview(tableHeaderView_);
+    slot = std::move(view);
+    if (slot) {
+        addSubview(slot);
     }
     measure();
     layoutVisibleRows();
 }
 
-void UITableView::setTableFooterView(std::shared_ptr<UIView> view) {
-    if (tableFooterView_) {
-        tableFooterView_->removeFromSuperview();
-    }
-    tableFooterView_ = std::move(view);
-    if (tableFooterView_) {
-        addSubview(tableFooterView_);
-    }
-    measure();
-    layoutVisibleRows();
-}
+void UITableView::setTableHeaderView(std::shared_ptr<UIView> view) { replaceEdgeView(tableHeaderView_, std::move(view)); }
+
+void UITableView::setTableFooterView(std::shared_ptr<UIView> view) { replaceEdgeView(tableFooterView_, std::move(view)); }
 
 void UITableView::setFrame(CGRect frame) {
     const bool resized = frame.size != UIScrollView::frame().size;

@@ -82,6 +82,8 @@ private:
     };
 
     double defaultHeaderHeight(std::size_t section, bool hasHeader) const;
+    // Puts `view` in place of the table's header or footer view held in `slot`.
+    void replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
     void measure();
     void layoutVisibleRows();
     void enqueue(std::shared_ptr<UITableViewCell> cell);

@@ -167,7 +167,7 @@ TEST_F(QVUtilsTest, PermissionsFollowTheSystemsStatusAndAnswer) {
     EXPECT_EQ(answer, true);  // never asked yet
 
     answer.reset();
-    ALAssetsLibrary::defaultAssetsLibrary().setUserGrantsAccess(false);
+    ALAssetsLibrary::defaultAssetsLibrary().photosQuestion().setUserGrantsAccess(false);
     QVUtils::havePhotoPermission([&](bool granted) { answer = granted; });
     ASSERT_TRUE(world.runUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer, false);
