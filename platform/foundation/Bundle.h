@@ -15,11 +15,6 @@ public:
 
     // "CFBundleShortVersionString": the version users see, such as "2.3.0".
     static std::string shortVersionString();
-
-    // The text of `key` in the string table `table` (the file <table>.json in the resource
-    // folder, an object of key and text); the key itself when the table lacks it.
-    static std::string localizedString(const std::string& key,
-                                       const std::string& table = "Localizable");
 };
 
 }  // namespace quelto

@@ -53,7 +53,7 @@ bool isPresent(const UserDefaults& defaults, const std::string& key) {
 
 GlobalData::GlobalData()
     : user_(std::make_shared<QVUser>()),
-      backgroundTasks_(BackgroundTaskScheduler::sharedInstance()) {
+      application_(UIApplication::sharedApplication()) {
     observeApplication();
 }
 
@@ -238,8 +238,8 @@ void GlobalData::observeApplication() {
 // The system calls the expiry handler when background time runs out; beginning a new task
 // from it keeps the app alive for as long as the system grants tasks.
 void GlobalData::beginBackgroundTask() {
-    backgroundTask_ = backgroundTasks_.beginBackgroundTask([this] {
-        backgroundTasks_.endBackgroundTask(backgroundTask_);
+    backgroundTask_ = application_.beginBackgroundTaskWithExpirationHandler([this] {
+        application_.endBackgroundTask(backgroundTask_);
         backgroundTask_ = UIBackgroundTaskInvalid;
         beginBackgroundTask();
     });
@@ -247,7 +247,7 @@ void GlobalData::beginBackgroundTask() {
 
 void GlobalData::endBackgroundTask() {
     if (backgroundTask_ != UIBackgroundTaskInvalid) {
-        backgroundTasks_.endBackgroundTask(backgroundTask_);
+        application_.endBackgroundTask(backgroundTask_);
         backgroundTask_ = UIBackgroundTaskInvalid;
     }
 }

@@ -19,7 +19,7 @@
 
 #include "foundation/Observable.h"
 #include "foundation/ObserverToken.h"
-#include "services/BackgroundTaskScheduler.h"
+#include "services/UIApplication.h"
 
 namespace quelto {
 
@@ -145,7 +145,7 @@ private:
     std::mutex randomNumbersMutex_;
     std::unordered_set<std::int64_t> randomNumbers_;
 
-    BackgroundTaskScheduler& backgroundTasks_;
+    UIApplication& application_;
     UIBackgroundTaskIdentifier backgroundTask_ = UIBackgroundTaskInvalid;
     std::vector<ObserverToken> observers_;
 };

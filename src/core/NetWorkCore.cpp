@@ -5,7 +5,6 @@
 #include "core/GlobalData.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
-#include "services/Reachability.h"
 
 namespace quelto {
 
@@ -81,29 +80,6 @@ std::optional<NetWorkCore::Token> NetWorkCore::currentToken() const {
         provider = tokenProvider_;
     }
     return provider ? provider() : std::nullopt;
-}
-
-bool NetWorkCore::isNetworkReachable(bool showAlert) {
-    if (Reachability::sharedInstance().isReachable()) {
-        return true;
-    }
-    if (showAlert) {
-        std::function<void()> notice;
-        {
-            NetWorkCore& core = sharedInstance();
-            std::lock_guard lock(core.mutex_);
-            notice = core.noNetworkNotice_;
-        }
-        if (notice) {
-            DispatchQueue::main().async(std::move(notice));
-        }
-    }
-    return false;
-}
-
-void NetWorkCore::setNoNetworkNotice(std::function<void()> notice) {
-    std::lock_guard lock(mutex_);
-    noNetworkNotice_ = std::move(notice);
 }
 
 }  // namespace quelto

@@ -53,10 +53,6 @@ public:
     // "Authorization" header.
     void setTokenProvider(TokenProvider provider);
 
-    // The network check before a request: whether the network is reachable. When it is not and
-    // `showAlert` is set, the no-network notice is posted to the main queue.
-    static bool isNetworkReachable(bool showAlert);
-    void setNoNetworkNotice(std::function<void()> notice);
 
 private:
     static HTTPClient makeClient(HTTPClient::ParameterEncoding encoding, const char* contentType);
@@ -65,7 +61,6 @@ private:
     std::shared_ptr<DispatchQueue> callBackQueue_;
     mutable std::mutex mutex_;
     TokenProvider tokenProvider_;
-    std::function<void()> noNetworkNotice_;
 };
 
 }  // namespace quelto

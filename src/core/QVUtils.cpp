@@ -10,6 +10,7 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
+#include "services/Reachability.h"
 #include "ui/ToastView.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
@@ -50,11 +51,6 @@ void insertLineLayer(UIView* view, double y, double lineWidth, const UIColor& li
     line->backgroundColor = lineColor;
     view->layer().addSublayer(std::move(line));
 }
-
-struct NetworkReachability {
-    std::mutex mutex;
-    std::function<bool()> provider;
-};
 
 }  // namespace
 
@@ -172,20 +168,8 @@ void QVUtils::showAlertInView(const std::optional<std::string>& title, const std
     ToastView::showInView(view, title, message);
 }
 
-void QVUtils::setNetworkReachableProvider(std::function<bool()> provider) {
-    auto& reachability = AppContext::current().shared<NetworkReachability>();
-    std::lock_guard lock(reachability.mutex);
-    reachability.provider = std::move(provider);
-}
-
 bool QVUtils::checkNetWorkEnable(bool showAlert) {
-    std::function<bool()> provider;
-    {
-        auto& reachability = AppContext::current().shared<NetworkReachability>();
-        std::lock_guard lock(reachability.mutex);
-        provider = reachability.provider;
-    }
-    if (!provider || provider()) {
+    if (Reachability::sharedInstance().isReachable()) {
         return true;
     }
     if (showAlert) {

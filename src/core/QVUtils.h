@@ -108,11 +108,10 @@ public:
     static void showAlert(const std::optional<std::string>& title, const std::string& message);
     static void showAlertInView(const std::optional<std::string>& title, const std::string& message, UIView* view);
 
-    // The network check before a request; shows the "ALERT_NO_NETWORK" toast when asked.
+    // The network check before a request: whether the reachability monitor says the network is
+    // reachable. When it is not and `showAlert` is set, the "ALERT_NO_NETWORK" toast is shown
+    // from the main queue.
     static bool checkNetWorkEnable(bool showAlert);
-    // Where the check learns whether the network is reachable (reachable when unset). One per
-    // application context.
-    static void setNetworkReachableProvider(std::function<bool()> provider);
 
     // Screens.
     static UIViewController* topMostController(UIViewController* controller);

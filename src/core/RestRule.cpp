@@ -4,6 +4,7 @@
 
 #include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
+#include "core/QVUtils.h"
 #include "core/QVErrorResponse.h"
 #include "core/RestRequest.h"
 #include "foundation/DispatchQueue.h"
@@ -92,7 +93,7 @@ private:
 void RestRule::send(const RestRequest& request, Reader read, std::function<void()> onSuccess,
                     Completion complete) {
     if (request.networkCheck != NetworkCheck::None &&
-        !NetWorkCore::isNetworkReachable(request.networkCheck == NetworkCheck::WithAlert)) {
+        !QVUtils::checkNetWorkEnable(request.networkCheck == NetworkCheck::WithAlert)) {
         complete(Outcome{});
         return;
     }

@@ -1,7 +1,7 @@
 #include "groups/QVGroup.h"
 
 #include "core/JsonMapper.h"
-#include "foundation/Bundle.h"
+#include "foundation/LocalizedStringTable.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 
@@ -15,7 +15,7 @@ std::optional<std::string> QVGroup::getStatusString(std::int64_t status) {
     if (status < 0 || status >= static_cast<std::int64_t>(std::size(kKeys))) {
         return std::nullopt;
     }
-    return Bundle::localizedString(kKeys[status]);
+    return NSLocalizedString(kKeys[status]);
 }
 
 void QVGroup::copyGroup(const QVGroup& other) {

@@ -1,7 +1,7 @@
 #include "groups/QVGroupMember.h"
 
 #include "core/JsonMapper.h"
-#include "foundation/Bundle.h"
+#include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 
@@ -36,9 +36,9 @@ void QVGroupMember::copyGroupMember(const QVGroupMember& other) {
 std::optional<std::string> QVGroupMember::getMemberRoleString() const {
     switch (group_role.value_or(0)) {
         case 0:
-            return Bundle::localizedString("GROUP_OWNER");
+            return NSLocalizedString("GROUP_OWNER");
         case 1:
-            return Bundle::localizedString("GROUP_ADMIN");
+            return NSLocalizedString("GROUP_ADMIN");
         default:
             return std::nullopt;
     }

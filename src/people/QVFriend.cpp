@@ -1,7 +1,7 @@
 #include "people/QVFriend.h"
 
 #include "core/JsonMapper.h"
-#include "foundation/Bundle.h"
+#include "foundation/LocalizedStringTable.h"
 
 namespace quelto {
 
@@ -12,7 +12,7 @@ std::optional<std::string> QVFriend::getStatusString(std::int64_t status) {
     if (status < 0 || status >= static_cast<std::int64_t>(std::size(kKeys))) {
         return std::nullopt;
     }
-    return Bundle::localizedString(kKeys[status]);
+    return NSLocalizedString(kKeys[status]);
 }
 
 void QVFriend::copyFriend(const QVFriend& other) {

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "core/JsonMapper.h"
-#include "foundation/Bundle.h"
+#include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 
@@ -128,11 +128,11 @@ bool QVUser::isResetUser() const {
 std::string QVUser::getGenderString() const {
     switch (integerValue(gender)) {
         case 0:
-            return Bundle::localizedString("PERSONAL_GENDER_MALE");
+            return NSLocalizedString("PERSONAL_GENDER_MALE");
         case 1:
-            return Bundle::localizedString("PERSONAL_GENDER_FEMALE");
+            return NSLocalizedString("PERSONAL_GENDER_FEMALE");
         default:
-            return Bundle::localizedString("PERSONAL_GENDER_SECRECY");
+            return NSLocalizedString("PERSONAL_GENDER_SECRECY");
     }
 }
 
@@ -146,9 +146,9 @@ std::optional<std::string> QVUser::getUserDisplayName() const {
 std::string QVUser::getPublicAccountStatusString(std::int64_t code) {
     switch (code) {
         case 0:
-            return Bundle::localizedString("FRIEND_OFFICIAL_STATE_FOLLOWED");
+            return NSLocalizedString("FRIEND_OFFICIAL_STATE_FOLLOWED");
         case 1:
-            return Bundle::localizedString("FRIEND_OFFICIAL_ACCOUNT_FOLLOW");
+            return NSLocalizedString("FRIEND_OFFICIAL_ACCOUNT_FOLLOW");
         default:
             return "";
     }

@@ -15,7 +15,7 @@
 #include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
 #include "services/ApplicationNotifications.h"
-#include "services/BackgroundTaskScheduler.h"
+#include "services/UIApplication.h"
 #include "support/TestWorld.h"
 
 namespace quelto {
@@ -231,28 +231,27 @@ TEST_F(GlobalDataTest, IgnoredVersionsAreKeptOnceAndSavedEachTime) {
 
 TEST_F(GlobalDataTest, BackgroundTasksChainUntilTheAppReturns) {
     GlobalData& data = GlobalData::sharedInstance();
-    BackgroundTaskScheduler& tasks = BackgroundTaskScheduler::sharedInstance();
+    UIApplication& application = UIApplication::sharedApplication();
     NotificationCenter& center = NotificationCenter::defaultCenter();
 
     center.post(UIApplicationDidEnterBackgroundNotification);
     UIBackgroundTaskIdentifier held = data.backgroundTask();
     ASSERT_NE(held, UIBackgroundTaskInvalid);
-    EXPECT_TRUE(tasks.isRunning(held));
+    EXPECT_EQ(application.backgroundTaskCount(), 1u);
 
     for (int expiry = 0; expiry < 3; ++expiry) {
-        tasks.expireBackgroundTasks();
-        EXPECT_FALSE(tasks.isRunning(held));
+        application.expireBackgroundTasks();
         ASSERT_NE(data.backgroundTask(), UIBackgroundTaskInvalid);
-        EXPECT_NE(data.backgroundTask(), held);
+        EXPECT_NE(data.backgroundTask(), held);  // the expired task ended, a new one began
         held = data.backgroundTask();
-        EXPECT_EQ(tasks.runningCount(), 1u);
+        EXPECT_EQ(application.backgroundTaskCount(), 1u);
     }
 
     center.post(UIApplicationWillEnterForegroundNotification);
     EXPECT_EQ(data.backgroundTask(), UIBackgroundTaskInvalid);
-    EXPECT_EQ(tasks.runningCount(), 0u);
+    EXPECT_EQ(application.backgroundTaskCount(), 0u);
     center.post(UIApplicationWillEnterForegroundNotification);
-    EXPECT_EQ(tasks.runningCount(), 0u);
+    EXPECT_EQ(application.backgroundTaskCount(), 0u);
 }
 
 TEST_F(GlobalDataTest, KeyboardFlagAndMemoryWarningFollowTheBroadcasts) {

@@ -157,21 +157,5 @@ TEST_F(NetWorkCoreTest, PresetsTrustThePrivateServerCertificateOfTheSettings) {
     EXPECT_EQ(secureServer.requestCount(), 1u);
 }
 
-TEST_F(NetWorkCoreTest, TheNetworkCheckShowsTheNoticeOnlyWhenAskedAndOffline) {
-    int notices = 0;
-    NetWorkCore::sharedInstance().setNoNetworkNotice([&] {
-        EXPECT_TRUE(DispatchQueue::main().isCurrent());
-        ++notices;
-    });
-    EXPECT_TRUE(NetWorkCore::isNetworkReachable(true));
-    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
-    EXPECT_FALSE(NetWorkCore::isNetworkReachable(false));
-    EXPECT_FALSE(NetWorkCore::isNetworkReachable(true));
-    EXPECT_FALSE(NetWorkCore::isNetworkReachable(true));
-    EXPECT_EQ(notices, 0);  // posted, not shown inside the check
-    world.loop().pump();
-    EXPECT_EQ(notices, 2);
-}
-
 }  // namespace
 }  // namespace quelto

@@ -9,6 +9,7 @@
 #include "services/AVAudioSession.h"
 #include "services/AVCaptureDevice.h"
 #include "support/TempDir.h"
+#include "services/Reachability.h"
 #include "support/TestWorld.h"
 #include "ui/CAAnimation.h"
 #include "ui/NSStringDrawing.h"
@@ -132,8 +133,9 @@ protected:
 };
 
 TEST_F(QVUtilsScreenTest, TheNetworkCheckShowsOneToastPerCallOnlyWhenAsked) {
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
     EXPECT_TRUE(QVUtils::checkNetWorkEnable(true));
-    QVUtils::setNetworkReachableProvider([] { return false; });
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
     EXPECT_FALSE(QVUtils::checkNetWorkEnable(false));
     EXPECT_FALSE(QVUtils::checkNetWorkEnable(true));
     EXPECT_FALSE(QVUtils::checkNetWorkEnable(true));

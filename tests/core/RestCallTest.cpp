@@ -13,6 +13,9 @@
 #include "foundation/NotificationCenter.h"
 #include "services/Reachability.h"
 #include "support/RestTest.h"
+#include "ui/ToastView.h"
+#include "ui/UIViewController.h"
+#include "ui/UIWindow.h"
 
 namespace quelto {
 namespace {
@@ -140,8 +143,10 @@ TEST_F(RestCallTest, CacheWorkRunsOnTheCallbackQueueBeforeTheCompletion) {
 
 TEST_F(RestCallTest, OfflineFailsAtOnceOnTheCallingThreadAndSendsNothing) {
     server.route("GET", "/friend/", FakeResponse::json(R"({"meta":{"code":200}})"));
-    int notices = 0;
-    NetWorkCore::sharedInstance().setNoNetworkNotice([&] { ++notices; });
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+    auto screen = std::make_shared<UIViewController>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
     Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
 
     for (NetworkCheck check : {NetworkCheck::WithAlert, NetworkCheck::Silent}) {
@@ -158,7 +163,7 @@ TEST_F(RestCallTest, OfflineFailsAtOnceOnTheCallingThreadAndSendsNothing) {
         EXPECT_TRUE(completed);
     }
     world.loop().pump();
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(screen->view()->findViewsOfType<ToastView>().size(), 1u);  // only the one that asked
     EXPECT_EQ(server.requestCount(), 0u);
 
     RestRequest unchecked = get("/friend/");

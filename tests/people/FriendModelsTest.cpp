@@ -5,6 +5,7 @@
 #include "core/JsonMapper.h"
 #include "people/QVFriend.h"
 #include "people/QVFriendAddResultResponse.h"
+#include "support/TestWorld.h"
 
 namespace quelto {
 namespace {
@@ -15,7 +16,9 @@ std::shared_ptr<QVFriend> record(const nlohmann::json& json) {
     return friendRecord;
 }
 
-TEST(FriendModelsTest, StatusTextForTheFiveCodesOnly) {
+using FriendTextTest = testing::WorldTest;
+
+TEST_F(FriendTextTest, StatusTextForTheFiveCodesOnly) {
     EXPECT_EQ(QVFriend::getStatusString(0), "FRIEND_STATUS_ADDED");
     EXPECT_EQ(QVFriend::getStatusString(3), "FRIEND_STATUS_DENIED");
     EXPECT_EQ(QVFriend::getStatusString(4), "FRIEND_STATUS_STRANGER");

@@ -120,7 +120,9 @@ TEST(UserModelsTest, ResetUserKeepsIdentityLocationAndDeviceSettings) {
         "thirdPartyType": 1, "voice": true})"));
 }
 
-TEST(UserModelsTest, GenderTextAndFollowLabel) {
+using UserTextTest = testing::WorldTest;
+
+TEST_F(UserTextTest, GenderTextAndFollowLabel) {
     const std::pair<std::optional<std::string>, const char*> genders[] = {
         {std::nullopt, "PERSONAL_GENDER_MALE"}, {"0", "PERSONAL_GENDER_MALE"},
         {"abc", "PERSONAL_GENDER_MALE"},        {"1", "PERSONAL_GENDER_FEMALE"},
