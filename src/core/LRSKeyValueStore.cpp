@@ -37,6 +37,15 @@ std::optional<std::string> serialized(const nlohmann::json& object) {
     }
 }
 
+// The JSON text to write into `table`; none when the name is refused or the value cannot be
+// written as JSON.
+std::optional<std::string> storableText(const nlohmann::json& object, const std::string& table) {
+    if (!LRSKeyValueStore::checkTableName(table)) {
+        return std::nullopt;
+    }
+    return serialized(object);
+}
+
 std::optional<nlohmann::json> decoded(const std::string& text) {
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) {
@@ -183,10 +192,7 @@ void LRSKeyValueStore::deleteTable(const std::string& table) {
 
 void LRSKeyValueStore::putObject(const nlohmann::json& object, const std::string& id,
                                  const std::string& table) {
-    if (!checkTableName(table)) {
-        return;
-    }
-    const std::optional<std::string> text = serialized(object);
+    const std::optional<std::string> text = storableText(object, table);
     if (!text) {
         return;
     }
@@ -212,10 +218,7 @@ void LRSKeyValueStore::putNumber(std::int64_t number, const std::string& id, con
 
 void LRSKeyValueStore::updateObject(const nlohmann::json& object, const std::string& id, Date,
                                     const std::string& table) {
-    if (!checkTableName(table)) {
-        return;
-    }
-    const std::optional<std::string> text = serialized(object);
+    const std::optional<std::string> text = storableText(object, table);
     if (!text) {
         return;
     }
