@@ -1,6 +1,8 @@
 #include "foundation/AppHome.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <system_error>
 
 namespace quelto {
 
@@ -21,6 +23,23 @@ std::filesystem::path AppHome::chooseRoot(
     const char* userHome = std::getenv("HOME");
     return std::filesystem::path(userHome && *userHome ? userHome : ".") / ".local" / "share" /
            "quelto";
+}
+
+bool AppHome::contains(const std::filesystem::path& path) const {
+    if (path.empty() || !path.is_absolute()) {
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::path home = std::filesystem::weakly_canonical(root_, error);
+    if (error) {
+        return false;
+    }
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error) {
+        return false;
+    }
+    const auto [homeEnd, resolvedAt] = std::mismatch(home.begin(), home.end(), resolved.begin(), resolved.end());
+    return homeEnd == home.end() && resolvedAt != resolved.end();
 }
 
 }  // namespace quelto

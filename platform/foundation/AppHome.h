@@ -19,7 +19,12 @@ public:
     std::filesystem::path library() const { return root_ / "Library"; }
     std::filesystem::path preferences() const { return library() / "Preferences"; }
     std::filesystem::path logs() const { return library() / "Logs"; }
+    std::filesystem::path caches() const { return library() / "Caches"; }
     std::filesystem::path tmp() const { return root_ / "tmp"; }
+
+    // Whether `path` names something inside the home (symbolic links and ".." resolved), so a
+    // path that came from data may be read or written.
+    bool contains(const std::filesystem::path& path) const;
 
 private:
     std::filesystem::path root_;

@@ -58,7 +58,78 @@ std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& data) {
     return bitmap;
 }
 
+// Big- or little-endian reads inside `data`, none past its end.
+class ByteReader {
+public:
+    ByteReader(const std::vector<std::uint8_t>& data, std::size_t start, bool bigEndian)
+        : data_(data), start_(start), bigEndian_(bigEndian) {}
+
+    std::optional<std::uint32_t> read(std::size_t offset, int bytes) const {
+        if (start_ + offset + bytes > data_.size()) {
+            return std::nullopt;
+        }
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const std::uint8_t byte = data_[start_ + offset + (bigEndian_ ? i : bytes - 1 - i)];
+            value = value << 8 | byte;
+        }
+        return value;
+    }
+
+private:
+    const std::vector<std::uint8_t>& data_;
+    std::size_t start_;
+    bool bigEndian_;
+};
+
+// The orientation entry of the first image directory of the TIFF data at `tiff`.
+std::optional<int> tiffOrientation(const std::vector<std::uint8_t>& data, std::size_t tiff) {
+    constexpr std::uint32_t kOrientationTag = 0x0112;
+    if (tiff + 8 > data.size() || data[tiff] != data[tiff + 1] || (data[tiff] != 'M' && data[tiff] != 'I')) {
+        return std::nullopt;
+    }
+    const ByteReader reader(data, tiff, data[tiff] == 'M');
+    const std::optional<std::uint32_t> directory = reader.read(4, 4);
+    const std::optional<std::uint32_t> entries = directory ? reader.read(*directory, 2) : std::nullopt;
+    for (std::uint32_t i = 0; entries && i < *entries; ++i) {
+        const std::size_t entry = *directory + 2 + static_cast<std::size_t>(i) * 12;
+        const std::optional<std::uint32_t> tag = reader.read(entry, 2);
+        if (!tag) {
+            return std::nullopt;
+        }
+        if (*tag == kOrientationTag) {
+            const std::optional<std::uint32_t> value = reader.read(entry + 8, 2);
+            if (value && *value >= 1 && *value <= 8) {
+                return static_cast<int>(*value);
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<int> ImageCodec::exifOrientation(const std::vector<std::uint8_t>& data) {
+    static const std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (!isJPEG(data)) {
+        return std::nullopt;
+    }
+    // Segments follow the start marker until the image data starts.
+    std::size_t at = 2;
+    while (at + 4 <= data.size() && data[at] == 0xFF && data[at + 1] != 0xDA) {
+        const std::size_t length = static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3];
+        const std::size_t body = at + 4;
+        if (length < 2 || body + length - 2 > data.size()) {
+            return std::nullopt;
+        }
+        if (data[at + 1] == 0xE1 && length >= 2 + 6 && std::equal(kExif, kExif + 6, data.begin() + body)) {
+            return tiffOrientation(data, body + 6);
+        }
+        at = body + length - 2;
+    }
+    return std::nullopt;
+}
 
 std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& data) {
     if (isJPEG(data)) {

@@ -1,9 +1,51 @@
 #include "ui/UIImage.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/Bundle.h"
 #include "ui/ImageCodec.h"
 
 namespace quelto {
+
+namespace {
+
+bool isQuarterTurn(UIImageOrientation orientation) {
+    switch (orientation) {
+        case UIImageOrientation::Left:
+        case UIImageOrientation::Right:
+        case UIImageOrientation::LeftMirrored:
+        case UIImageOrientation::RightMirrored:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Where the upright picture's pixel (x, y) comes from in the stored `width` by `height` pixels.
+std::pair<int, int> storedPixel(UIImageOrientation orientation, int x, int y, int width, int height) {
+    switch (orientation) {
+        case UIImageOrientation::Up:
+            return {x, y};
+        case UIImageOrientation::Down:
+            return {width - 1 - x, height - 1 - y};
+        case UIImageOrientation::Left:  // stored turned a quarter clockwise
+            return {width - 1 - y, x};
+        case UIImageOrientation::Right:  // stored turned a quarter anticlockwise
+            return {y, height - 1 - x};
+        case UIImageOrientation::UpMirrored:
+            return {width - 1 - x, y};
+        case UIImageOrientation::DownMirrored:
+            return {x, height - 1 - y};
+        case UIImageOrientation::LeftMirrored:
+            return {y, x};
+        case UIImageOrientation::RightMirrored:
+            return {width - 1 - y, height - 1 - x};
+    }
+    return {x, y};
+}
+
+}  // namespace
 
 UIImage::UIImage(Bitmap bitmap, double scale, UIImageOrientation orientation)
     : bitmap_(std::move(bitmap)), scale_(scale > 0 ? scale : 1.0), orientation_(orientation) {}
@@ -46,7 +88,25 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<std::uint8_t>&
 }
 
 CGSize UIImage::size() const {
-    return CGSize{bitmap_.width() / scale_, bitmap_.height() / scale_};
+    const CGSize stored{bitmap_.width() / scale_, bitmap_.height() / scale_};
+    return isQuarterTurn(orientation_) ? CGSize{stored.height, stored.width} : stored;
+}
+
+Bitmap UIImage::uprightBitmap() const {
+    if (orientation_ == UIImageOrientation::Up || bitmap_.empty()) {
+        return bitmap_;
+    }
+    const int width = bitmap_.width();
+    const int height = bitmap_.height();
+    Bitmap upright = isQuarterTurn(orientation_) ? Bitmap(height, width) : Bitmap(width, height);
+    for (int y = 0; y < upright.height(); ++y) {
+        for (int x = 0; x < upright.width(); ++x) {
+            const auto [sx, sy] = storedPixel(orientation_, x, y, width, height);
+            const std::uint8_t* from = bitmap_.rgba().data() + (static_cast<std::size_t>(sy) * width + sx) * 4;
+            std::copy(from, from + 4, upright.pixel(x, y));
+        }
+    }
+    return upright;
 }
 
 }  // namespace quelto

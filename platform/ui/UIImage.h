@@ -1,6 +1,7 @@
 #pragma once
 // A picture: decoded pixels with the scale they were made for, its orientation, and the
-// resource name it was loaded by, if any. Sizes are in points (pixels divided by the scale).
+// resource name it was loaded by, if any. Sizes are in points (pixels divided by the scale)
+// and upright: a picture stored turned a quarter (orientation left or right) swaps its sides.
 //
 // A named picture that is missing from the resources still gives an image: an empty
 // placeholder that keeps its name, so screens build as their Parts say and tests can see which
@@ -33,7 +34,10 @@ public:
     CGSize size() const;
     double scale() const { return scale_; }
     UIImageOrientation imageOrientation() const { return orientation_; }
+    // The pixels as stored, before the orientation is applied.
     const Bitmap& bitmap() const { return bitmap_; }
+    // The pixels turned and mirrored as the orientation says, so they stand upright.
+    Bitmap uprightBitmap() const;
 
     // The name the picture was asked for by, or the one a helper passed on; empty otherwise.
     const std::string& name() const { return name_; }

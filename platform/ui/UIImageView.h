@@ -1,18 +1,27 @@
 #pragma once
-// A view that shows a picture, or cycles through a list of pictures while animating.
+// A view that shows a picture, or cycles through a list of pictures while animating. It can
+// load its picture from an address through the image manager (UIImageViewWebCache.cpp); a new
+// load, a cancel or the view's end stops the one before, so a late answer never replaces a
+// newer picture.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "services/WebImageOptions.h"
 #include "ui/UIImage.h"
 #include "ui/UIView.h"
 
 namespace quelto {
 
+class WebImageOperation;
+
 class UIImageView : public UIView {
 public:
     explicit UIImageView(CGRect frame = CGRectZero) : UIView(frame) { setUserInteractionEnabled(false); }
     explicit UIImageView(std::shared_ptr<UIImage> image);
+    ~UIImageView() override;
 
     const std::shared_ptr<UIImage>& image() const { return image_; }
     virtual void setImage(std::shared_ptr<UIImage> image) { image_ = std::move(image); }
@@ -34,7 +43,14 @@ public:
     // The picture's size in points.
     CGSize sizeThatFits(CGSize size) const override;
 
+    // Shows the placeholder, then the picture at `url` once the image manager has it; without
+    // an address the placeholder stays. Main thread.
+    void setImageWithURL(const std::optional<std::string>& url, std::shared_ptr<UIImage> placeholder,
+                         WebImageOptions options = {});
+    void cancelCurrentImageLoad();
+
 private:
+    std::shared_ptr<WebImageOperation> imageLoad_;
     std::shared_ptr<UIImage> image_;
     std::shared_ptr<UIImage> highlightedImage_;
     std::vector<std::shared_ptr<UIImage>> animationImages_;

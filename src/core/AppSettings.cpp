@@ -28,6 +28,26 @@ std::optional<std::string> text(const nlohmann::json& settings, const char* key)
     return found->get<std::string>();
 }
 
+// The entries whose two prefixes are both texts, in order.
+std::vector<AppSettings::ImageServiceRewrite> rewrites(const nlohmann::json& settings) {
+    std::vector<AppSettings::ImageServiceRewrite> found;
+    const auto list = settings.find("image_service_rewrites");
+    if (list == settings.end() || !list->is_array()) {
+        return found;
+    }
+    for (const nlohmann::json& entry : *list) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        const auto storage = text(entry, "storage");
+        const auto service = text(entry, "service");
+        if (storage && service && !storage->empty()) {
+            found.push_back({*storage, *service});
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 AppSettings::AppSettings() { read(settingsFile()); }
@@ -56,6 +76,7 @@ void AppSettings::read(const std::filesystem::path& file) {
     if (auto passPhrase = text(settings, "preferences_pass_phrase")) {
         preferencesPassPhrase = *passPhrase;
     }
+    imageServiceRewrites = rewrites(settings);
 }
 
 }  // namespace quelto

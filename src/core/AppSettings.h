@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quelto {
 
@@ -23,6 +24,14 @@ public:
     // A CA bundle trusted besides the system's, for a private server.
     std::optional<std::filesystem::path> extraCAFile;
     std::string preferencesPassPhrase;
+
+    // The image service's prefixes for the storage's addresses, tried in order (settings key
+    // "image_service_rewrites": a list of {"storage": ..., "service": ...}).
+    struct ImageServiceRewrite {
+        std::string storagePrefix;
+        std::string servicePrefix;
+    };
+    std::vector<ImageServiceRewrite> imageServiceRewrites;
 
 private:
     void read(const std::filesystem::path& file);

@@ -16,6 +16,8 @@
 #include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
 #include "services/ApplicationNotifications.h"
+#include "services/ImageCache.h"
+#include "services/WebImageManager.h"
 
 namespace quelto {
 
@@ -252,8 +254,7 @@ void GlobalData::endBackgroundTask() {
     }
 }
 
-void GlobalData::clearImageMemoryCache() {
-    // The image downloader's memory cache is emptied here; its disk cache stays.
-}
+// The disk cache stays.
+void GlobalData::clearImageMemoryCache() { WebImageManager::sharedInstance().imageCache().clearMemory(); }
 
 }  // namespace quelto

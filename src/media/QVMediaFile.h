@@ -12,6 +12,8 @@
 
 namespace quelto {
 
+class ALAsset;
+
 class QVMediaFile {
 public:
     std::optional<std::int64_t> id;  // the server's id, or a temporary negative one until sent
@@ -33,6 +35,7 @@ public:
     std::optional<bool> localCacheSelected;
 
     // Never stored.
+    std::shared_ptr<ALAsset> asset;  // the album picture it was picked as
     int uploadFailRetry = 0;
     std::optional<bool> uploadResult;
 

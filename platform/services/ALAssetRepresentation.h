@@ -1,0 +1,39 @@
+#pragma once
+// An album picture's file as the library describes it: the full-resolution pixels as stored,
+// the scale, the orientation recorded with them, the size of the file and the asset's address.
+// The file is read when asked, so a picture removed meanwhile gives none.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/UIImage.h"
+
+namespace quelto {
+
+using ALAssetOrientation = UIImageOrientation;
+
+class ALAssetRepresentation {
+public:
+    ALAssetRepresentation(std::filesystem::path file, std::string url);
+
+    // The pixels as stored, not yet turned upright.
+    std::shared_ptr<UIImage> fullResolutionImage() const;
+    double scale() const { return 1.0; }
+    ALAssetOrientation orientation() const;
+    // Bytes; 0 when the file is gone.
+    std::int64_t size() const;
+    const std::string& url() const { return url_; }
+
+private:
+    friend class ALAsset;
+    // The orientation recorded in the file, if any.
+    std::optional<ALAssetOrientation> recordedOrientation() const;
+
+    std::filesystem::path file_;
+    std::string url_;
+};
+
+}  // namespace quelto

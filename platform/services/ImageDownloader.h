@@ -1,0 +1,59 @@
+#pragma once
+// Downloads pictures with HTTP GET, at most maxConcurrentDownloads at once (2 unless set); the
+// rest wait in the order asked, low-priority ones behind all others. Loads of one address
+// share one download. The image manager holds the context's one downloader.
+//
+// An answer is decoded on the downloader's own queue, and each waiting load's completion runs
+// there, with the picture and its file, or with none when the download or the decoding
+// failed. A cancelled load is never called. A download no load waits for any more is dropped
+// if it has not started; one that has started runs to its end unheard. Destroying the
+// downloader drops every completion not yet running.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelto {
+
+class DispatchQueue;
+class UIImage;
+
+class ImageDownloader {
+public:
+    static constexpr int kDefaultMaxConcurrentDownloads = 2;
+
+    using Completion = std::function<void(std::shared_ptr<UIImage> image, const std::vector<std::uint8_t>& data)>;
+
+    struct State;
+
+    // One load waiting for a download; it may outlive the downloader.
+    struct Token {
+        std::string url;
+        std::uint64_t id = 0;
+        std::weak_ptr<State> downloader;
+    };
+
+    ImageDownloader();
+    ~ImageDownloader();
+    ImageDownloader(const ImageDownloader&) = delete;
+    ImageDownloader& operator=(const ImageDownloader&) = delete;
+
+    int maxConcurrentDownloads() const;
+    // At least 1; waiting downloads start at once when there is room.
+    void setMaxConcurrentDownloads(int count);
+    // Downloads sent and not yet answered.
+    int currentDownloadCount() const;
+
+    Token downloadImageWithURL(const std::string& url, bool lowPriority, Completion completion);
+    // Does nothing once the downloader is gone.
+    static void cancel(const Token& token);
+
+private:
+    std::shared_ptr<State> state_;
+    std::shared_ptr<DispatchQueue> queue_;
+};
+
+}  // namespace quelto

@@ -1,0 +1,92 @@
+#include "services/WebImageManager.h"
+
+#include <mutex>
+#include <set>
+
+#include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
+#include "services/ImageCache.h"
+#include "services/ImageDownloader.h"
+#include "services/WebImageOperation.h"
+
+namespace quelto {
+
+struct WebImageManager::FailedURLs {
+    bool contains(const std::string& url) const {
+        std::lock_guard lock(mutex);
+        return urls.contains(url);
+    }
+    void insert(const std::string& url) {
+        std::lock_guard lock(mutex);
+        urls.insert(url);
+    }
+
+    mutable std::mutex mutex;
+    std::set<std::string> urls;
+};
+
+WebImageManager::WebImageManager()
+    : cache_(std::make_unique<ImageCache>()),
+      downloader_(std::make_unique<ImageDownloader>()),
+      failedURLs_(std::make_shared<FailedURLs>()) {}
+
+WebImageManager::~WebImageManager() = default;
+
+WebImageManager& WebImageManager::sharedInstance() { return AppContext::current().shared<WebImageManager>(); }
+
+std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, WebImageOptions options,
+                                                                     Completion completion) {
+    auto load = std::make_shared<WebImageOperation>();
+    if (url.empty() || (!options.retryFailed && failedURLs_->contains(url))) {
+        completion(nullptr);
+        return load;
+    }
+    cache_->queryDiskCacheForKey(
+        cacheKeyForURL(url), [this, url, options, load, completion = std::move(completion)](std::shared_ptr<UIImage> image) {
+            if (load->isCancelled()) {
+                return;
+            }
+            if (image) {
+                completion(std::move(image));
+                return;
+            }
+            download(url, options, load, completion);
+        });
+    return load;
+}
+
+void WebImageManager::download(const std::string& url, WebImageOptions options,
+                               const std::shared_ptr<WebImageOperation>& load, Completion completion) {
+    ImageCache* cache = cache_.get();
+    std::weak_ptr<DispatchQueue> mainQueue = DispatchQueue::main().weak_from_this();
+    ImageDownloader::Token token = downloader_->downloadImageWithURL(
+        url, options.lowPriority,
+        [cache, failed = failedURLs_, key = cacheKeyForURL(url), url, load, mainQueue,
+         completion = std::move(completion)](std::shared_ptr<UIImage> image, const std::vector<std::uint8_t>& data) {
+            if (image) {
+                cache->storeImage(image, data, key);
+            } else {
+                failed->insert(url);
+            }
+            if (auto main = mainQueue.lock()) {
+                main->async([load, completion, image] {
+                    if (!load->isCancelled()) {
+                        completion(image);
+                    }
+                });
+            }
+        });
+    load->setDownload(std::move(token));
+}
+
+bool WebImageManager::cachedImageExistsForURL(const std::string& url) const {
+    const std::string key = cacheKeyForURL(url);
+    return cache_->imageFromMemoryCacheForKey(key) != nullptr || cache_->diskImageExistsWithKey(key);
+}
+
+void WebImageManager::saveImageToCache(const std::shared_ptr<UIImage>& image, const std::vector<std::uint8_t>& data,
+                                       const std::string& url) {
+    cache_->storeImage(image, data, cacheKeyForURL(url));
+}
+
+}  // namespace quelto

@@ -1,0 +1,25 @@
+#pragma once
+// The app's access to the photo album: the shared library, the picture picker in the app's
+// colours, and a lookup of an album picture by its address that waits for the library.
+
+#include <memory>
+#include <string>
+
+namespace quelto {
+
+class ALAsset;
+class ALAssetsLibrary;
+class UIImagePickerController;
+
+class ALAssetsHelper {
+public:
+    static ALAssetsLibrary& defaultAssetsLibrary();
+    // The caller chooses the album or the camera.
+    static std::shared_ptr<UIImagePickerController> defaultImagePickerController();
+    // Blocks the calling thread, the main thread included, until the library answers; none
+    // when the picture is gone or access fails.
+    static std::shared_ptr<ALAsset> retrieveAssetFromAssetURL(const std::string& assetURL);
+    static bool assetExistFromAssetURL(const std::string& assetURL);
+};
+
+}  // namespace quelto

@@ -1,0 +1,230 @@
+// QVFileCache: the photo files, their paths and their reduction.
+#include "core/QVFileCache.h"
+
+#include <cmath>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "foundation/NSUUID.h"
+#include "services/ALAsset.h"
+#include "ui/ImageCodec.h"
+#include "ui/UIImage.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr std::string_view kCameraCacheFolder = "Camera_Cache";
+constexpr std::string_view kPhotoExtension = ".jpg";
+
+constexpr std::uint64_t kReducedBytes = 204'800;
+constexpr std::uint64_t kPanoramaBytes = 4'194'304;
+constexpr float kBoxWidth = 864;
+constexpr float kBoxHeight = 640;
+constexpr float kBoxRatio = 1.35f;
+constexpr float kTallRatio = 0.5f;
+constexpr float kWideRatio = 2;
+constexpr double kReductionStep = 0.1;
+constexpr double kFullSizeStep = 0.05;
+
+// What the reduction makes of a picture of w by h points whose JPEG is too large.
+struct Reduction {
+    float width;
+    float height;
+    std::uint64_t maxBytes;
+    bool redrawn;  // drawn anew at width by height pixels
+};
+
+Reduction reductionOf(float w, float h) {
+    if (!(w > 0 && h > 0)) {
+        return {w, h, kReducedBytes, false};
+    }
+    const float r = w / h;
+    if (r >= kWideRatio) {
+        return {w * kBoxHeight / h, kBoxHeight, kPanoramaBytes, true};
+    }
+    if (r <= kTallRatio) {
+        return {kBoxWidth, h * kBoxWidth / w, kPanoramaBytes, true};
+    }
+    if (h <= kBoxHeight && w <= kBoxWidth) {
+        return {w, h, kReducedBytes, false};
+    }
+    if (r < kBoxRatio) {
+        return {w * (kBoxHeight / h), kBoxHeight, kReducedBytes, true};
+    }
+    if (r > kBoxRatio) {
+        return {kBoxWidth, h * (kBoxWidth / w), kReducedBytes, true};
+    }
+    return {kBoxWidth, kBoxHeight, kReducedBytes, true};
+}
+
+// The JPEG of `bitmap` at quality 1 (`first`, when already made), then lower by `step` while it
+// is larger than `maxBytes`. The quality stops at the encoder's lowest; when even that is too
+// large, the smallest data made is kept. Empty when the picture cannot be encoded.
+std::vector<std::uint8_t> encodeWithin(const Bitmap& bitmap, std::uint64_t maxBytes, double step,
+                                       std::vector<std::uint8_t> first = {}) {
+    std::vector<std::uint8_t> best = first.empty() ? ImageCodec::encodeJPEG(bitmap, 1.0) : std::move(first);
+    const int steps = static_cast<int>(std::lround(1.0 / step));
+    for (int k = 1; k <= steps && !best.empty() && best.size() > maxBytes; ++k) {
+        std::vector<std::uint8_t> data = ImageCodec::encodeJPEG(bitmap, 1.0 - k * step);
+        if (data.empty()) {
+            return {};
+        }
+        if (data.size() < best.size()) {
+            best = std::move(data);
+        }
+    }
+    return best;
+}
+
+std::optional<std::string> writePhoto(const std::optional<std::string>& path, const std::vector<std::uint8_t>& data) {
+    if (!path || data.empty()) {
+        return std::nullopt;
+    }
+    const std::string_view contents(reinterpret_cast<const char*>(data.data()), data.size());
+    if (!FileManager::writeAtomically(*path, contents)) {
+        debugLog("photo not written: ", *path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::filesystem::path documentsFolder() { return AppContext::current().home().documents(); }
+
+std::optional<std::filesystem::path> cameraCacheFolder() {
+    const std::filesystem::path folder = documentsFolder() / kCameraCacheFolder;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        debugLog("Camera_Cache folder not made: ", error.message());
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// A name this class gives its files: an upper-case UUID and ".jpg".
+bool isPhotoName(const std::string& name) {
+    if (!name.ends_with(kPhotoExtension)) {
+        return false;
+    }
+    const std::string stem = name.substr(0, name.size() - kPhotoExtension.size());
+    const std::optional<NSUUID> uuid = NSUUID::fromString(stem);
+    return uuid && uuid->UUIDString() == stem;
+}
+
+int wholePixels(float side) { return std::max(1, static_cast<int>(side)); }
+
+}  // namespace
+
+QVFileCache& QVFileCache::sharedInstance() { return AppContext::current().shared<QVFileCache>(); }
+
+std::optional<std::string> QVFileCache::generateCameraCacheFilePath() const {
+    const std::optional<std::filesystem::path> folder = cameraCacheFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    return (*folder / (NSUUID().UUIDString() + std::string(kPhotoExtension))).string();
+}
+
+std::optional<std::string> QVFileCache::generateNewCameraCacheFilePath(const std::string& storedPath) const {
+    const std::size_t found = storedPath.find(kCameraCacheFolder);
+    if (found == std::string::npos) {
+        return std::nullopt;
+    }
+    // Only the last component is taken, and only a name made here: a path read from a record
+    // never leads anywhere else.
+    const std::string name =
+        std::filesystem::path(storedPath.substr(found + kCameraCacheFolder.size())).filename().string();
+    if (!isPhotoName(name)) {
+        debugLog("not a photo file name: ", name);
+        return std::nullopt;
+    }
+    const std::optional<std::filesystem::path> folder = cameraCacheFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    return (*folder / name).string();
+}
+
+std::optional<std::string> QVFileCache::getShortCameraCacheFilePath(const std::string& path) const {
+    const std::string documents = documentsFolder().string();
+    const std::size_t found = path.find(documents);
+    if (found == std::string::npos) {
+        return std::nullopt;
+    }
+    return path.substr(found + documents.size());
+}
+
+CGSize QVFileCache::getCacheImageDestSize(CGSize size, std::int64_t fileSize) const {
+    const float w = static_cast<float>(size.width);
+    const float h = static_cast<float>(size.height);
+    if (fileSize <= static_cast<std::int64_t>(kReducedBytes)) {
+        return CGSizeMake(std::trunc(w), std::trunc(h));
+    }
+    const Reduction reduced = reductionOf(w, h);
+    return CGSizeMake(std::trunc(reduced.width), std::trunc(reduced.height));
+}
+
+std::optional<std::string> QVFileCache::cacheImageFromCameraWithoutHandle(const std::shared_ptr<UIImage>& image,
+                                                                         std::uint64_t origin) const {
+    const std::optional<std::string> path = generateCameraCacheFilePath();
+    if (!path || !image) {
+        return std::nullopt;
+    }
+    return writePhoto(path, encodeWithin(image->uprightBitmap(), origin, kFullSizeStep));
+}
+
+std::optional<std::string> QVFileCache::cacheImageFromCamera(const std::shared_ptr<UIImage>& image) const {
+    const std::optional<std::string> path = generateCameraCacheFilePath();
+    if (!path || !image) {
+        return std::nullopt;
+    }
+    Bitmap pixels = image->uprightBitmap();
+    std::vector<std::uint8_t> data = ImageCodec::encodeJPEG(pixels, 1.0);
+    if (data.size() > kReducedBytes) {
+        const CGSize size = image->size();
+        const Reduction reduced = reductionOf(static_cast<float>(size.width), static_cast<float>(size.height));
+        const int width = wholePixels(reduced.width);
+        const int height = wholePixels(reduced.height);
+        if (reduced.redrawn && (width != pixels.width() || height != pixels.height())) {
+            pixels = pixels.resized(width, height);
+            data.clear();
+        }
+        data = encodeWithin(pixels, reduced.maxBytes, kReductionStep, std::move(data));
+    }
+    return writePhoto(path, data);
+}
+
+std::shared_ptr<UIImage> QVFileCache::getCacheImageFromAssets(const std::shared_ptr<ALAsset>& asset) const {
+    if (!asset) {
+        return nullptr;
+    }
+    const ALAssetRepresentation& representation = asset->defaultRepresentation();
+    std::shared_ptr<UIImage> stored = representation.fullResolutionImage();
+    if (!stored) {
+        return nullptr;
+    }
+    const std::any orientation = asset->valueForProperty(ALAssetPropertyOrientation);
+    const auto* recorded = std::any_cast<ALAssetOrientation>(&orientation);
+    const UIImage picture(stored->bitmap(), representation.scale(), recorded ? *recorded : UIImageOrientation::Up);
+    return std::make_shared<UIImage>(picture.uprightBitmap(), representation.scale());
+}
+
+std::optional<std::string> QVFileCache::cacheImageFromAssetsWithOutHandle(const std::shared_ptr<ALAsset>& asset) const {
+    const std::shared_ptr<UIImage> image = getCacheImageFromAssets(asset);
+    if (!image) {
+        return std::nullopt;
+    }
+    return cacheImageFromCameraWithoutHandle(image, static_cast<std::uint64_t>(asset->defaultRepresentation().size()));
+}
+
+std::optional<std::string> QVFileCache::cacheImageFromAssets(const std::shared_ptr<ALAsset>& asset) const {
+    return cacheImageFromCamera(getCacheImageFromAssets(asset));
+}
+
+}  // namespace quelto
