@@ -15,8 +15,11 @@
 #include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
 #include "services/ApplicationNotifications.h"
+#include "services/ImageCache.h"
+#include "services/WebImageManager.h"
 #include "services/UIApplication.h"
 #include "support/TestWorld.h"
+#include "ui/UIImage.h"
 
 namespace quelto {
 namespace {
@@ -256,6 +259,8 @@ TEST_F(GlobalDataTest, BackgroundTasksChainUntilTheAppReturns) {
 
 TEST_F(GlobalDataTest, KeyboardFlagAndMemoryWarningFollowTheBroadcasts) {
     const GlobalData& data = GlobalData::sharedInstance();
+    ImageCache& images = WebImageManager::sharedInstance().imageCache();
+    images.storeImage(std::make_shared<UIImage>(Bitmap(4, 4)), {1, 2, 3}, "http://a/b.png");
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.post(UIKeyboardDidShowNotification);
     EXPECT_TRUE(data.keyboardIsVisible());
@@ -264,8 +269,11 @@ TEST_F(GlobalDataTest, KeyboardFlagAndMemoryWarningFollowTheBroadcasts) {
     center.post(UIKeyboardWillHideNotification);
     EXPECT_FALSE(data.keyboardIsVisible());
 
+    ASSERT_EQ(images.memoryCount(), 1u);
     center.post(UIApplicationDidReceiveMemoryWarningNotification);
     EXPECT_TRUE(world.logContains("--RECEIVE MEMORY WARNING--"));
+    EXPECT_EQ(images.memoryCount(), 0u);
+    EXPECT_TRUE(images.diskImageExistsWithKey("http://a/b.png"));
 }
 
 }  // namespace

@@ -100,5 +100,27 @@ TEST(AppHomeTest, MakesThePlatformFoldersAndChoosesTheRoot) {
     EXPECT_EQ(AppHome::chooseRoot(std::nullopt), "/home/user/.local/share/quelto");
 }
 
+TEST(AppHomeTest, ContainsOnlyWhatResolvesInsideTheHome) {
+    testing::TempDir dir;
+    AppHome home(dir.path() / "home");
+    std::filesystem::create_symlink(dir.path(), home.documents() / "way-out");
+    const struct {
+        std::filesystem::path path;
+        bool inside;
+    } cases[] = {
+        {home.documents() / "Camera_Cache" / "a.jpg", true},
+        {home.documents() / ".." / "tmp" / "b", true},
+        {home.documents() / ".." / ".." / "elsewhere", false},
+        {home.documents() / "way-out" / "secret", false},
+        {home.root(), false},
+        {"Documents/a.jpg", false},
+        {"/etc/passwd", false},
+        {dir.path() / "home-other" / "x", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(home.contains(c.path), c.inside) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace quelto

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "services/ImageCache.h"
+#include "services/ImageDownloader.h"
+#include "services/WebImageManager.h"
+#include "services/WebImageOperation.h"
+#include "support/FakeServer.h"
+#include "support/TestWorld.h"
+#include "ui/ImageCodec.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+
+namespace quelto {
+namespace {
+
+using testing::FakeResponse;
+using testing::FakeServer;
+
+// A picture answer of `width` by `height` pixels, costing width * height * 4 in memory.
+FakeResponse picture(int width, int height, bool held = false) {
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(Bitmap(width, height));
+    FakeResponse response;
+    response.body.assign(png.begin(), png.end());
+    response.contentType = "image/png";
+    response.held = held;
+    return response;
+}
+
+// What one load came to.
+struct Outcome {
+    int calls = 0;
+    std::shared_ptr<UIImage> image;
+};
+
+class ImageDownloaderTest : public testing::WorldTest {
+protected:
+    std::string url(const std::string& path) const { return server.baseURL() + path; }
+
+    std::shared_ptr<Outcome> load(const std::string& path, WebImageOptions options = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        operations.push_back(manager().loadImageWithURL(url(path), options, [outcome](std::shared_ptr<UIImage> image) {
+            ++outcome->calls;
+            outcome->image = std::move(image);
+        }));
+        return outcome;
+    }
+
+    void waitFor(const std::shared_ptr<Outcome>& outcome) {
+        ASSERT_TRUE(world.runUntil([&] { return outcome->calls > 0; }));
+    }
+
+    static WebImageManager& manager() { return WebImageManager::sharedInstance(); }
+    static ImageCache& cache() { return manager().imageCache(); }
+    static ImageDownloader& downloader() { return manager().imageDownloader(); }
+
+    FakeServer server;
+    std::vector<std::shared_ptr<WebImageOperation>> operations;
+};
+
+TEST_F(ImageDownloaderTest, NeverMoreThanTwoDownloadsAtOnceAndLowPriorityGoesLast) {
+    EXPECT_EQ(downloader().maxConcurrentDownloads(), 2);
+    for (const char* path : {"/a.png", "/b.png", "/c.png", "/d.png", "/e.png"}) {
+        server.route("GET", path, picture(8, 8, true));
+    }
+    std::vector<std::shared_ptr<Outcome>> outcomes = {load("/a.png"), load("/b.png"),
+                                                      load("/c.png", {.lowPriority = true}), load("/d.png"),
+                                                      load("/e.png")};
+    const auto finished = [&] {
+        return std::count_if(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->calls > 0; });
+    };
+    for (const std::size_t expected : {2u, 4u, 5u}) {
+        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == expected; }));
+        world.loop().pump();
+        EXPECT_LE(downloader().currentDownloadCount(), 2);
+        EXPECT_EQ(server.requestCount(), expected);
+        server.release();
+        ASSERT_TRUE(world.runUntil([&] { return finished() == static_cast<long>(expected); }));
+    }
+    EXPECT_EQ(server.requests().back().path, "/c.png");
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome->calls, 1);
+        ASSERT_TRUE(outcome->image);
+        EXPECT_EQ(outcome->image->size().width, 8);
+    }
+}
+
+TEST_F(ImageDownloaderTest, MemoryCacheStaysUnderItsCostLimitWhileTheDiskKeepsEverything) {
+    EXPECT_EQ(cache().maxMemoryCost(), 10'485'760u);
+    const std::size_t cost = 100 * 100 * 4;
+    cache().setMaxMemoryCost(3 * cost + cost / 2);
+    const std::vector<std::string> paths = {"/1.png", "/2.png", "/3.png", "/4.png", "/5.png"};
+    for (const std::string& path : paths) {
+        server.route("GET", path, picture(100, 100));
+        waitFor(load(path));
+        EXPECT_LE(cache().memoryCost(), cache().maxMemoryCost());
+    }
+    EXPECT_EQ(cache().memoryCount(), 3u);
+    EXPECT_EQ(cache().imageFromMemoryCacheForKey(url("/1.png")), nullptr);
+    EXPECT_NE(cache().imageFromMemoryCacheForKey(url("/5.png")), nullptr);
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(manager().cachedImageExistsForURL(url(path))) << path;
+    }
+
+    // A picture costing more than the whole limit is kept on disk only.
+    server.route("GET", "/big.png", picture(200, 200));
+    waitFor(load("/big.png"));
+    EXPECT_EQ(cache().imageFromMemoryCacheForKey(url("/big.png")), nullptr);
+    EXPECT_TRUE(cache().diskImageExistsWithKey(url("/big.png")));
+    EXPECT_LE(cache().memoryCost(), cache().maxMemoryCost());
+
+    cache().setMaxMemoryCost(cost);
+    EXPECT_EQ(cache().memoryCount(), 1u);
+}
+
+TEST_F(ImageDownloaderTest, APictureComesFromMemoryThenFromDiskWithoutAnotherDownload) {
+    server.route("GET", "/p.png", picture(10, 20));
+    waitFor(load("/p.png"));
+    ASSERT_EQ(server.requestCount(), 1u);
+
+    const auto fromMemory = load("/p.png");
+    EXPECT_EQ(fromMemory->calls, 1) << "a memory hit answers at once";
+
+    cache().clearMemory();
+    const auto fromDisk = load("/p.png");
+    EXPECT_EQ(fromDisk->calls, 0);
+    waitFor(fromDisk);
+    ASSERT_TRUE(fromDisk->image);
+    EXPECT_EQ(fromDisk->image->size().height, 20);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(cache().memoryCount(), 1u);
+}
+
+TEST_F(ImageDownloaderTest, FailedAddressesAreTriedAgainOnlyWhenAsked) {
+    FakeResponse text = FakeResponse::json("{}");
+    server.route("GET", "/text", text);
+    for (const char* path : {"/missing.png", "/text"}) {
+        const auto first = load(path);
+        waitFor(first);
+        EXPECT_EQ(first->image, nullptr) << path;
+    }
+    ASSERT_EQ(server.requestCount(), 2u);
+
+    const auto skipped = load("/missing.png");
+    EXPECT_EQ(skipped->calls, 1);
+    EXPECT_EQ(skipped->image, nullptr);
+    EXPECT_EQ(server.requestCount(), 2u);
+
+    server.route("GET", "/missing.png", picture(4, 4));
+    const auto retried = load("/missing.png", {.retryFailed = true});
+    waitFor(retried);
+    EXPECT_NE(retried->image, nullptr);
+    EXPECT_EQ(server.requestCount(), 3u);
+}
+
+TEST_F(ImageDownloaderTest, CancelledLoadsAreNeverCalledAndAWaitingDownloadIsDropped) {
+    downloader().setMaxConcurrentDownloads(1);
+    server.route("GET", "/running.png", picture(4, 4, true));
+    server.route("GET", "/waiting.png", picture(4, 4));
+    const auto running = load("/running.png");
+    const auto sharing = load("/running.png");
+    const auto waiting = load("/waiting.png");
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    operations[0]->cancel();
+    operations[2]->cancel();
+
+    server.release();
+    waitFor(sharing);
+    EXPECT_NE(sharing->image, nullptr) << "loads of one address share the download";
+    EXPECT_EQ(downloader().currentDownloadCount(), 0) << "the cancelled waiting download never started";
+    world.loop().pump();
+    EXPECT_EQ(running->calls, 0);
+    EXPECT_EQ(waiting->calls, 0);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(ImageDownloaderTest, AnImageViewShowsThePlaceholderUntilItsPictureArrives) {
+    server.route("GET", "/v.png", picture(6, 3, true));
+    auto view = std::make_shared<UIImageView>();
+    auto placeholder = UIImage::imageNamed("placeholder");
+    view->setImageWithURL(url("/v.png"), placeholder);
+    EXPECT_EQ(view->image(), placeholder);
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return view->image() != placeholder; }));
+    EXPECT_EQ(view->image()->size().width, 6);
+
+    view->setImageWithURL(std::nullopt, placeholder);
+    EXPECT_EQ(view->image(), placeholder);
+
+    // A view that goes before its picture arrives is left alone.
+    server.route("GET", "/gone.png", picture(6, 3, true));
+    view->setImageWithURL(url("/gone.png"), placeholder);
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 2; }));
+    view.reset();
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return downloader().currentDownloadCount() == 0; }));
+    world.loop().pump();
+}
+
+}  // namespace
+}  // namespace quelto
