@@ -1,6 +1,7 @@
 // QVFileCache: the photo files, their paths and their reduction.
 #include "core/QVFileCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <system_error>
@@ -119,6 +120,20 @@ bool isPhotoName(const std::string& name) {
 
 int wholePixels(float side) { return std::max(1, static_cast<int>(side)); }
 
+// A picture's pixels standing upright; copied only when they must be turned.
+class UprightPixels {
+public:
+    explicit UprightPixels(const UIImage& image)
+        : turned_(image.imageOrientation() == UIImageOrientation::Up ? Bitmap() : image.uprightBitmap()),
+          pixels_(turned_.empty() ? image.bitmap() : turned_) {}
+
+    const Bitmap& get() const { return pixels_; }
+
+private:
+    Bitmap turned_;
+    const Bitmap& pixels_;
+};
+
 }  // namespace
 
 QVFileCache& QVFileCache::sharedInstance() { return AppContext::current().shared<QVFileCache>(); }
@@ -176,7 +191,7 @@ std::optional<std::string> QVFileCache::cacheImageFromCameraWithoutHandle(const 
     if (!path || !image) {
         return std::nullopt;
     }
-    return writePhoto(path, encodeWithin(image->uprightBitmap(), origin, kFullSizeStep));
+    return writePhoto(path, encodeWithin(UprightPixels(*image).get(), origin, kFullSizeStep));
 }
 
 std::optional<std::string> QVFileCache::cacheImageFromCamera(const std::shared_ptr<UIImage>& image) const {
@@ -184,20 +199,20 @@ std::optional<std::string> QVFileCache::cacheImageFromCamera(const std::shared_p
     if (!path || !image) {
         return std::nullopt;
     }
-    Bitmap pixels = image->uprightBitmap();
+    const UprightPixels upright(*image);
+    const Bitmap& pixels = upright.get();
     std::vector<std::uint8_t> data = ImageCodec::encodeJPEG(pixels, 1.0);
-    if (data.size() > kReducedBytes) {
-        const CGSize size = image->size();
-        const Reduction reduced = reductionOf(static_cast<float>(size.width), static_cast<float>(size.height));
-        const int width = wholePixels(reduced.width);
-        const int height = wholePixels(reduced.height);
-        if (reduced.redrawn && (width != pixels.width() || height != pixels.height())) {
-            pixels = pixels.resized(width, height);
-            data.clear();
-        }
-        data = encodeWithin(pixels, reduced.maxBytes, kReductionStep, std::move(data));
+    if (data.size() <= kReducedBytes) {
+        return writePhoto(path, data);
     }
-    return writePhoto(path, data);
+    const CGSize size = image->size();
+    const Reduction reduced = reductionOf(static_cast<float>(size.width), static_cast<float>(size.height));
+    const int width = wholePixels(reduced.width);
+    const int height = wholePixels(reduced.height);
+    if (reduced.redrawn && (width != pixels.width() || height != pixels.height())) {
+        return writePhoto(path, encodeWithin(pixels.resized(width, height), reduced.maxBytes, kReductionStep));
+    }
+    return writePhoto(path, encodeWithin(pixels, reduced.maxBytes, kReductionStep, std::move(data)));
 }
 
 std::shared_ptr<UIImage> QVFileCache::getCacheImageFromAssets(const std::shared_ptr<ALAsset>& asset) const {

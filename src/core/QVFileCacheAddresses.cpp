@@ -57,8 +57,10 @@ std::string replacingAll(std::string text, const std::string& from, const std::s
 
 // The image service's resize request.
 std::string resizeSuffix(std::int64_t width, std::int64_t height) {
-    return "@" + std::to_string(width) + "w_" + std::to_string(height) + "h_" + std::to_string(kThumbnailQuality) +
-           "q_1e_1x_1o.jpeg";
+    std::string suffix = "@";
+    suffix += std::to_string(width) + "w_" + std::to_string(height) + "h_";
+    suffix += std::to_string(kThumbnailQuality) + "q_1e_1x_1o.jpeg";
+    return suffix;
 }
 
 // The post thumbnail's size for a picture of w by h pixels: boxed in 800 by 600 unless its
