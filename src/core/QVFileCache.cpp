@@ -32,6 +32,7 @@ constexpr float kTallRatio = 0.5f;
 constexpr float kWideRatio = 2;
 constexpr double kReductionStep = 0.1;
 constexpr double kFullSizeStep = 0.05;
+constexpr float kMaxJPEGSide = 65'535;
 
 // What the reduction makes of a picture of w by h points whose JPEG is too large.
 struct Reduction {
@@ -207,6 +208,11 @@ std::optional<std::string> QVFileCache::cacheImageFromCamera(const std::shared_p
     }
     const CGSize size = image->size();
     const Reduction reduced = reductionOf(static_cast<float>(size.width), static_cast<float>(size.height));
+    if (reduced.width > kMaxJPEGSide || reduced.height > kMaxJPEGSide) {
+        // A thin strip drawn 640 pixels high: no JPEG can hold it, so it is not drawn at all.
+        debugLog("picture too thin to reduce: ", size.width, "x", size.height);
+        return std::nullopt;
+    }
     const int width = wholePixels(reduced.width);
     const int height = wholePixels(reduced.height);
     if (reduced.redrawn && (width != pixels.width() || height != pixels.height())) {

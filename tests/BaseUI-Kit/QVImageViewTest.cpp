@@ -24,15 +24,6 @@ using testing::FakeResponse;
 constexpr const char* kThumbnail = "@800w_600h_100q_1e_1x_1o.jpeg";
 constexpr const char* kAvatarThumbnail = "@120w_120h_100q_1e_1x_1o.jpeg";
 
-FakeResponse picture(int width, int height, bool held = false) {
-    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(Bitmap(width, height));
-    FakeResponse response;
-    response.body.assign(png.begin(), png.end());
-    response.contentType = "image/png";
-    response.held = held;
-    return response;
-}
-
 class QVImageViewTest : public testing::WorldTest {
 protected:
     std::string url(const std::string& path) const { return server.baseURL() + path; }
@@ -73,7 +64,7 @@ TEST_F(QVImageViewTest, AnAlbumPictureShowsItsThumbnailWithoutAnyDownload) {
 }
 
 TEST_F(QVImageViewTest, ALocalCopyIsShownAndAMissingOneFallsBackToTheServerThumbnail) {
-    server.route("GET", std::string("/p.jpg") + kThumbnail, picture(8, 6, true));
+    server.route("GET", std::string("/p.jpg") + kThumbnail, testing::pictureAnswer(8, 6, true));
     QVMediaFile sent = postPicture("/p.jpg");
     const auto local = world.homeRoot() / "Documents" / "local.jpg";
     testing::writeFile(local, ImageCodec::encodeJPEG(testing::noiseBitmap(30, 20), 0.9));
@@ -99,8 +90,8 @@ TEST_F(QVImageViewTest, ALocalCopyIsShownAndAMissingOneFallsBackToTheServerThumb
 }
 
 TEST_F(QVImageViewTest, AReusedViewNeverShowsTheOldPicture) {
-    server.route("GET", "/old.png", picture(10, 10, true));
-    server.route("GET", "/new.png", picture(20, 20));
+    server.route("GET", "/old.png", testing::pictureAnswer(10, 10, true));
+    server.route("GET", "/new.png", testing::pictureAnswer(20, 20));
     auto view = std::make_shared<QVImageView>(CGRectMake(0, 0, 40, 40));
     view->setImageFromURL(url("/old.png"), placeholder);
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
@@ -134,7 +125,7 @@ protected:
 };
 
 TEST_F(QVAvatarViewTest, AnOfficialAccountWearsTheBadgeOnTheRim) {
-    server.route("GET", std::string("/official.png") + kAvatarThumbnail, picture(120, 120));
+    server.route("GET", std::string("/official.png") + kAvatarThumbnail, testing::pictureAnswer(120, 120));
     auto avatar = std::make_shared<QVAvatarView>(CGRectMake(0, 0, 40, 40));
     EXPECT_EQ(avatar->getAvatarImageView(), nullptr);
 

@@ -139,6 +139,8 @@ TEST_F(QVFileCacheTest, TheReductionDrawsAtThePredictedSizeWithinItsByteLimit) {
         EXPECT_EQ(predicted.height, c.height);
         EXPECT_LE(std::filesystem::file_size(*path), c.maxBytes);
     }
+    // Drawn 640 pixels high, a thin strip would be wider than any JPEG: that picture fails.
+    EXPECT_EQ(cache().cacheImageFromCamera(image(noiseBitmap(60000, 8))), std::nullopt);
 }
 
 TEST_F(QVFileCacheTest, TheFullSizeStoreStepsDownAndEndsWhenNothingFits) {

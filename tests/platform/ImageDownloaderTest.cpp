@@ -9,6 +9,7 @@
 #include "services/WebImageManager.h"
 #include "services/WebImageOperation.h"
 #include "support/FakeServer.h"
+#include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/ImageCodec.h"
 #include "ui/UIImage.h"
@@ -19,16 +20,6 @@ namespace {
 
 using testing::FakeResponse;
 using testing::FakeServer;
-
-// A picture answer of `width` by `height` pixels, costing width * height * 4 in memory.
-FakeResponse picture(int width, int height, bool held = false) {
-    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(Bitmap(width, height));
-    FakeResponse response;
-    response.body.assign(png.begin(), png.end());
-    response.contentType = "image/png";
-    response.held = held;
-    return response;
-}
 
 // What one load came to.
 struct Outcome {
@@ -64,7 +55,7 @@ protected:
 TEST_F(ImageDownloaderTest, NeverMoreThanTwoDownloadsAtOnceAndLowPriorityGoesLast) {
     EXPECT_EQ(downloader().maxConcurrentDownloads(), 2);
     for (const char* path : {"/a.png", "/b.png", "/c.png", "/d.png", "/e.png"}) {
-        server.route("GET", path, picture(8, 8, true));
+        server.route("GET", path, testing::pictureAnswer(8, 8, true));
     }
     std::vector<std::shared_ptr<Outcome>> outcomes = {load("/a.png"), load("/b.png"),
                                                       load("/c.png", {.lowPriority = true}), load("/d.png"),
@@ -94,7 +85,7 @@ TEST_F(ImageDownloaderTest, MemoryCacheStaysUnderItsCostLimitWhileTheDiskKeepsEv
     cache().setMaxMemoryCost(3 * cost + cost / 2);
     const std::vector<std::string> paths = {"/1.png", "/2.png", "/3.png", "/4.png", "/5.png"};
     for (const std::string& path : paths) {
-        server.route("GET", path, picture(100, 100));
+        server.route("GET", path, testing::pictureAnswer(100, 100));
         waitFor(load(path));
         EXPECT_LE(cache().memoryCost(), cache().maxMemoryCost());
     }
@@ -106,7 +97,7 @@ TEST_F(ImageDownloaderTest, MemoryCacheStaysUnderItsCostLimitWhileTheDiskKeepsEv
     }
 
     // A picture costing more than the whole limit is kept on disk only.
-    server.route("GET", "/big.png", picture(200, 200));
+    server.route("GET", "/big.png", testing::pictureAnswer(200, 200));
     waitFor(load("/big.png"));
     EXPECT_EQ(cache().imageFromMemoryCacheForKey(url("/big.png")), nullptr);
     EXPECT_TRUE(cache().diskImageExistsWithKey(url("/big.png")));
@@ -117,7 +108,7 @@ TEST_F(ImageDownloaderTest, MemoryCacheStaysUnderItsCostLimitWhileTheDiskKeepsEv
 }
 
 TEST_F(ImageDownloaderTest, APictureComesFromMemoryThenFromDiskWithoutAnotherDownload) {
-    server.route("GET", "/p.png", picture(10, 20));
+    server.route("GET", "/p.png", testing::pictureAnswer(10, 20));
     waitFor(load("/p.png"));
     ASSERT_EQ(server.requestCount(), 1u);
 
@@ -149,7 +140,7 @@ TEST_F(ImageDownloaderTest, FailedAddressesAreTriedAgainOnlyWhenAsked) {
     EXPECT_EQ(skipped->image, nullptr);
     EXPECT_EQ(server.requestCount(), 2u);
 
-    server.route("GET", "/missing.png", picture(4, 4));
+    server.route("GET", "/missing.png", testing::pictureAnswer(4, 4));
     const auto retried = load("/missing.png", {.retryFailed = true});
     waitFor(retried);
     EXPECT_NE(retried->image, nullptr);
@@ -158,8 +149,8 @@ TEST_F(ImageDownloaderTest, FailedAddressesAreTriedAgainOnlyWhenAsked) {
 
 TEST_F(ImageDownloaderTest, CancelledLoadsAreNeverCalledAndAWaitingDownloadIsDropped) {
     downloader().setMaxConcurrentDownloads(1);
-    server.route("GET", "/running.png", picture(4, 4, true));
-    server.route("GET", "/waiting.png", picture(4, 4));
+    server.route("GET", "/running.png", testing::pictureAnswer(4, 4, true));
+    server.route("GET", "/waiting.png", testing::pictureAnswer(4, 4));
     const auto running = load("/running.png");
     const auto sharing = load("/running.png");
     const auto waiting = load("/waiting.png");
@@ -178,7 +169,7 @@ TEST_F(ImageDownloaderTest, CancelledLoadsAreNeverCalledAndAWaitingDownloadIsDro
 }
 
 TEST_F(ImageDownloaderTest, AnImageViewShowsThePlaceholderUntilItsPictureArrives) {
-    server.route("GET", "/v.png", picture(6, 3, true));
+    server.route("GET", "/v.png", testing::pictureAnswer(6, 3, true));
     auto view = std::make_shared<UIImageView>();
     auto placeholder = UIImage::imageNamed("placeholder");
     view->setImageWithURL(url("/v.png"), placeholder);
@@ -192,7 +183,7 @@ TEST_F(ImageDownloaderTest, AnImageViewShowsThePlaceholderUntilItsPictureArrives
     EXPECT_EQ(view->image(), placeholder);
 
     // A view that goes before its picture arrives is left alone.
-    server.route("GET", "/gone.png", picture(6, 3, true));
+    server.route("GET", "/gone.png", testing::pictureAnswer(6, 3, true));
     view->setImageWithURL(url("/gone.png"), placeholder);
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 2; }));
     view.reset();

@@ -41,6 +41,15 @@ std::vector<std::uint8_t> jpegWithOrientation(const Bitmap& bitmap, int orientat
     return jpeg;
 }
 
+FakeResponse pictureAnswer(int width, int height, bool held) {
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(Bitmap(width, height));
+    FakeResponse response;
+    response.body.assign(png.begin(), png.end());
+    response.contentType = "image/png";
+    response.held = held;
+    return response;
+}
+
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& data) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
