@@ -17,6 +17,10 @@ struct NSDateComponents {
 class NSCalendar {
 public:
     static NSDateComponents components(Date date);
+    // The calendar difference from `from` to `to` in whole days of the device's calendar and
+    // the hours, minutes and seconds left over (year and month stay 0). Every part is negative
+    // when `to` is earlier.
+    static NSDateComponents componentsFromDateToDate(Date from, Date to);
 };
 
 }  // namespace quelto

@@ -17,6 +17,11 @@ void UIScrollView::setContentOffset(CGPoint offset) {
     if (delegate_) {
         delegate_->scrollViewDidScroll(this);
     }
+    scrollObservers_->forEach([](const std::function<void()>& observer) { observer(); });
+}
+
+void UIScrollView::didReloadContent() const {
+    reloadObservers_->forEach([](const std::function<void()>& observer) { observer(); });
 }
 
 void UIScrollView::setContentOffsetAnimated(CGPoint offset, bool animated) {

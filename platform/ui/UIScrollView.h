@@ -2,7 +2,15 @@
 // A view that shows a part of a larger content: its bounds' origin is the content offset.
 // Offsets set in code do not snap to pages; a drag (dragTo, for tests) runs the delegate calls
 // of a finger's drag and, with paging on, comes to rest on a page.
+//
+// Components attached to a scroll view (pull-to-refresh, load-more, the empty-list view) hear
+// every change of its offset and every reload of its content through observer tokens.
 
+#include <functional>
+#include <memory>
+
+#include "foundation/ObserverList.h"
+#include "foundation/ObserverToken.h"
 #include "ui/CGGeometry.h"
 #include "ui/UIView.h"
 
@@ -42,11 +50,22 @@ public:
     // A finger's drag to `offset` (kept inside the content), then rest, on a page when paging.
     bool dragTo(CGPoint offset);
 
+    [[nodiscard]] ObserverToken observeScrolling(std::function<void()> observer) {
+        return scrollObservers_->add(std::move(observer));
+    }
+    [[nodiscard]] ObserverToken observeReloading(std::function<void()> observer) {
+        return reloadObservers_->add(std::move(observer));
+    }
+
 protected:
     // Called after every change of the offset, before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
+    // Tells the attached components that the content was reloaded.
+    void didReloadContent() const;
 
 private:
+    using Observers = ObserverList<std::function<void()>>;
+
     CGPoint clamped(CGPoint offset) const;
 
     CGSize contentSize_;
@@ -58,6 +77,8 @@ private:
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool scrollsToTop_ = true;
+    std::shared_ptr<Observers> scrollObservers_ = Observers::create();
+    std::shared_ptr<Observers> reloadObservers_ = Observers::create();
 };
 
 }  // namespace quelto

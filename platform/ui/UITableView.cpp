@@ -99,6 +99,7 @@ void UITableView::reloadData() {
     sectionIndexTitles_ = dataSource_ ? dataSource_->sectionIndexTitlesForTableView(this) : std::vector<std::string>{};
     measure();
     layoutVisibleRows();
+    didReloadContent();
 }
 
 void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& /*indexPaths*/, bool /*animated*/) {

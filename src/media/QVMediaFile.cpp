@@ -1,8 +1,28 @@
 #include "media/QVMediaFile.h"
 
+#include <cctype>
+#include <charconv>
+
 #include "core/JsonMapper.h"
 
 namespace quelto {
+
+std::int32_t QVMediaFile::typeNumber() const {
+    if (!type) {
+        return 0;
+    }
+    const char* begin = type->data();
+    const char* end = begin + type->size();
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin))) {
+        ++begin;
+    }
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    std::int32_t number = 0;
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    return error == std::errc() ? number : 0;
+}
 
 const JsonFields<QVMediaFile>& QVMediaFile::jsonFields() {
     static const auto fields = JsonFields<QVMediaFile>()

@@ -39,6 +39,10 @@ public:
     int uploadFailRetry = 0;
     std::optional<bool> uploadResult;
 
+    // `type` as a number, the way the posts and messages read it: the leading whole number of
+    // the text, 0 when there is none.
+    std::int32_t typeNumber() const;
+
     static const JsonFields<QVMediaFile>& jsonFields();
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+// The pickers that slide up from the bottom of the screen (a published component): a title, a
+// done and a cancel bar button, and the picker itself. Done reports the value chosen, cancel
+// reports that nothing was. A picker on show is kept by the platform until one of its buttons
+// is pressed; tests find it among visiblePickers() and press its buttons. Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UIBarButtonItem.h"
+
+namespace quelto {
+
+class UIView;
+
+class AbstractActionSheetPicker : public std::enable_shared_from_this<AbstractActionSheetPicker> {
+public:
+    AbstractActionSheetPicker(std::optional<std::string> title, UIView* origin);
+    virtual ~AbstractActionSheetPicker() = default;
+    AbstractActionSheetPicker(const AbstractActionSheetPicker&) = delete;
+    AbstractActionSheetPicker& operator=(const AbstractActionSheetPicker&) = delete;
+
+    const std::optional<std::string>& title() const { return title_; }
+    UIView* origin() const { return origin_; }
+
+    const std::shared_ptr<UIBarButtonItem>& doneButton() const { return doneButton_; }
+    void setDoneButton(std::shared_ptr<UIBarButtonItem> button) { doneButton_ = std::move(button); }
+    const std::shared_ptr<UIBarButtonItem>& cancelButton() const { return cancelButton_; }
+    void setCancelButton(std::shared_ptr<UIBarButtonItem> button) { cancelButton_ = std::move(button); }
+
+    // Slides the picker up; its bar buttons now report to it.
+    void showActionSheetPicker();
+    bool isVisible() const;
+
+    // The pickers on show in the current application context, oldest first.
+    static std::vector<std::shared_ptr<AbstractActionSheetPicker>> visiblePickers();
+
+protected:
+    virtual void notifyTargetDone() = 0;
+    virtual void notifyTargetCancel() = 0;
+
+private:
+    void buttonPressed(bool done);
+
+    std::optional<std::string> title_;
+    UIView* origin_;
+    std::shared_ptr<UIBarButtonItem> doneButton_;
+    std::shared_ptr<UIBarButtonItem> cancelButton_;
+};
+
+}  // namespace quelto

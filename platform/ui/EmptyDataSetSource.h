@@ -1,0 +1,28 @@
+#pragma once
+// What the empty-list view asks for its look. Every answer has a default: nothing.
+
+#include <memory>
+#include <optional>
+
+#include "ui/NSAttributedString.h"
+#include "ui/UIColor.h"
+#include "ui/UIImage.h"
+
+namespace quelto {
+
+class UIScrollView;
+
+class EmptyDataSetSource {
+public:
+    virtual ~EmptyDataSetSource() = default;
+
+    virtual std::shared_ptr<UIImage> imageForEmptyDataSet(UIScrollView* /*scrollView*/) { return nullptr; }
+    virtual std::optional<NSAttributedString> titleForEmptyDataSet(UIScrollView* /*scrollView*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* /*scrollView*/) {
+        return std::nullopt;
+    }
+};
+
+}  // namespace quelto

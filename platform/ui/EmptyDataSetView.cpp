@@ -1,0 +1,64 @@
+#include "ui/EmptyDataSetView.h"
+
+#include "ui/EmptyDataSetDelegate.h"
+#include "ui/EmptyDataSetSource.h"
+#include "ui/UITableView.h"
+
+namespace quelto {
+
+EmptyDataSetView::EmptyDataSetView(CGRect frame)
+    : UIView(frame), imageView_(std::make_shared<UIImageView>()), titleLabel_(std::make_shared<UILabel>()) {
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
+    titleLabel_->setNumberOfLines(0);
+    addSubview(imageView_);
+    addSubview(titleLabel_);
+    setHidden(true);
+}
+
+EmptyDataSetView* EmptyDataSetView::attach(UITableView* tableView, EmptyDataSetSource* source,
+                                           EmptyDataSetDelegate* delegate) {
+    if (!tableView) {
+        return nullptr;
+    }
+    auto view = std::make_shared<EmptyDataSetView>(tableView->bounds());
+    view->tableView_ = tableView;
+    view->source_ = source;
+    view->delegate_ = delegate;
+    // The table owns the view, so the view outlives every call of this observer.
+    view->reloading_ = tableView->observeReloading([raw = view.get()] { raw->reloadEmptyDataSet(); });
+    tableView->addSubview(view);
+    return view.get();
+}
+
+bool EmptyDataSetView::tableIsEmpty() const {
+    for (std::size_t section = 0; section < tableView_->numberOfSections(); ++section) {
+        if (tableView_->numberOfRowsInSection(section) > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void EmptyDataSetView::reloadEmptyDataSet() {
+    const bool shows = tableIsEmpty() && (!delegate_ || delegate_->emptyDataSetShouldDisplay(tableView_));
+    setHidden(!shows);
+    if (!shows) {
+        tableView_->setScrollEnabled(true);
+        return;
+    }
+    setFrame(tableView_->bounds());
+    const std::shared_ptr<UIImage> image = source_ ? source_->imageForEmptyDataSet(tableView_) : nullptr;
+    const CGSize imageSize = image ? image->size() : CGSize{};
+    imageView_->setImage(image);
+    imageView_->setFrame(CGRectMake((frame().size.width - imageSize.width) / 2,
+                                    (frame().size.height - imageSize.height) / 2 - 20, imageSize.width,
+                                    imageSize.height));
+    titleLabel_->setAttributedText(source_ ? source_->titleForEmptyDataSet(tableView_) : std::nullopt);
+    titleLabel_->setFrame(CGRectMake(20, CGRectGetMaxY(imageView_->frame()) + 10, frame().size.width - 40, 40));
+    setBackgroundColor(source_ ? source_->backgroundColorForEmptyDataSet(tableView_) : std::nullopt);
+    setUserInteractionEnabled(!delegate_ || delegate_->emptyDataSetShouldAllowTouch(tableView_));
+    tableView_->setScrollEnabled(delegate_ && delegate_->emptyDataSetShouldAllowScroll(tableView_));
+    tableView_->bringSubviewToFront(this);
+}
+
+}  // namespace quelto

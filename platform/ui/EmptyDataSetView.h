@@ -1,0 +1,46 @@
+#pragma once
+// The empty-list placeholder (a published component): a picture and a title over a table that
+// has no rows, asked of its source and delegate each time the table reloads. While it shows,
+// the table scrolls only when the delegate allows it.
+//
+// The table owns the view; the source and the delegate are plain pointers to the table's owner.
+
+#include <memory>
+
+#include "foundation/ObserverToken.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+class EmptyDataSetDelegate;
+class EmptyDataSetSource;
+class UITableView;
+
+class EmptyDataSetView : public UIView {
+public:
+    explicit EmptyDataSetView(CGRect frame);
+
+    // A new, hidden placeholder over `tableView`, which keeps it.
+    static EmptyDataSetView* attach(UITableView* tableView, EmptyDataSetSource* source,
+                                    EmptyDataSetDelegate* delegate);
+
+    UIImageView* imageView() const { return imageView_.get(); }
+    UILabel* titleLabel() const { return titleLabel_.get(); }
+
+    // Asks the source and the delegate again; the table's reload calls it.
+    void reloadEmptyDataSet();
+
+private:
+    bool tableIsEmpty() const;
+
+    UITableView* tableView_ = nullptr;
+    EmptyDataSetSource* source_ = nullptr;
+    EmptyDataSetDelegate* delegate_ = nullptr;
+    ObserverToken reloading_;
+    std::shared_ptr<UIImageView> imageView_;
+    std::shared_ptr<UILabel> titleLabel_;
+};
+
+}  // namespace quelto

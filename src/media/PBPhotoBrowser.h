@@ -1,0 +1,98 @@
+#pragma once
+// The full-screen image browser: pages of photos that it asks of its delegate, a current
+// page, and the controls its options turn on (selection ticks, the send-full-size toggle,
+// the download-full-size button, the share button). The opener makes one browser per
+// showing, sets the options, puts it at the root of a new navigation stack and presents that;
+// the delegate closes it when Done is pressed.
+//
+// The delegate is a plain pointer: the opener is the delegate and outlives its browser.
+// Photos are asked for once and kept until reloadData. Main thread only.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UIViewController.h"
+
+namespace quelto {
+
+class PBCaptionView;
+class PBPhoto;
+class PBPhotoBrowserDelegate;
+
+class PBPhotoBrowser : public UIViewController {
+public:
+    explicit PBPhotoBrowser(PBPhotoBrowserDelegate* delegate);
+
+    PBPhotoBrowserDelegate* delegate() const { return delegate_; }
+
+    // Options, read when the browser comes on screen.
+    bool displayActionButton() const { return displayActionButton_; }
+    void setDisplayActionButton(bool display) { displayActionButton_ = display; }
+    bool alwaysShowControls() const { return alwaysShowControls_; }
+    void setAlwaysShowControls(bool always) { alwaysShowControls_ = always; }
+    bool displaySelectionButtons() const { return displaySelectionButtons_; }
+    void setDisplaySelectionButtons(bool display) { displaySelectionButtons_ = display; }
+    bool zoomPhotosToFill() const { return zoomPhotosToFill_; }
+    void setZoomPhotosToFill(bool zoom) { zoomPhotosToFill_ = zoom; }
+    bool enableGrid() const { return enableGrid_; }
+    void setEnableGrid(bool enable) { enableGrid_ = enable; }
+    bool startOnGrid() const { return startOnGrid_; }
+    void setStartOnGrid(bool start) { startOnGrid_ = start; }
+    bool displayDownloadOriginImageButtons() const { return displayDownloadOriginImageButtons_; }
+    void setDisplayDownloadOriginImageButtons(bool display) { displayDownloadOriginImageButtons_ = display; }
+    bool displaySendOriginButtons() const { return displaySendOriginButtons_; }
+    void setDisplaySendOriginButtons(bool display) { displaySendOriginButtons_ = display; }
+    // The send-full-size toggle, read back by the opener when the browser closes.
+    bool needSendOriginImage() const { return needSendOriginImage_; }
+    void setNeedSendOriginImage(bool need) { needSendOriginImage_ = need; }
+
+    // The photos.
+    std::size_t numberOfPhotos();
+    std::shared_ptr<PBPhoto> photoAtIndex(std::size_t index);
+    std::shared_ptr<PBCaptionView> captionViewForPhotoAtIndex(std::size_t index);
+    // Forgets every photo and asks the delegate again.
+    void reloadData();
+
+    // The page shown; kept within the photos.
+    std::size_t currentIndex() const { return currentPageIndex_; }
+    void setCurrentPhotoIndex(std::size_t index);
+
+    // Selection ticks.
+    bool photoIsSelectedAtIndex(std::size_t index);
+    void setPhotoSelectedAtIndex(bool selected, std::size_t index);
+
+    // The send-full-size toggle: its label, and a tap on it.
+    std::string sendOriginImageLabelText();
+    void sendOriginImageButtonPressed();
+
+    // The download-full-size button of the current page: whether it shows, its size text, a
+    // tap on it.
+    bool showsDownloadOriginImageButton();
+    std::string downloadOriginImageFileSizeText();
+    void downloadOriginImageButtonPressed();
+
+    // The Done button.
+    void doneButtonPressed();
+
+    void viewDidLoad() override;
+
+private:
+    PBPhotoBrowserDelegate* delegate_;
+    std::optional<std::size_t> photoCount_;
+    std::vector<std::shared_ptr<PBPhoto>> photos_;
+    std::size_t currentPageIndex_ = 0;
+    bool displayActionButton_ = true;
+    bool alwaysShowControls_ = false;
+    bool displaySelectionButtons_ = false;
+    bool zoomPhotosToFill_ = true;
+    bool enableGrid_ = true;
+    bool startOnGrid_ = false;
+    bool displayDownloadOriginImageButtons_ = false;
+    bool displaySendOriginButtons_ = false;
+    bool needSendOriginImage_ = false;
+};
+
+}  // namespace quelto
