@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVViewController.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/QVPage.h"
