@@ -14,7 +14,8 @@ Date addDays(Date date, long days) {
     localtime_r(&seconds, &local);
     local.tm_mday += static_cast<int>(days);
     local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local)) + (date - std::chrono::system_clock::from_time_t(seconds));
+    const Date whole = std::chrono::system_clock::from_time_t(seconds);
+    return std::chrono::system_clock::from_time_t(std::mktime(&local)) + (date - whole);
 }
 
 NSDateComponents forwardDifference(Date from, Date to) {

@@ -25,7 +25,9 @@ void UsageAnalytics::beginLogPageView(std::string pageName) {
     add(Record{Record::Kind::PageBegin, std::move(pageName), {}});
 }
 
-void UsageAnalytics::endLogPageView(std::string pageName) { add(Record{Record::Kind::PageEnd, std::move(pageName), {}}); }
+void UsageAnalytics::endLogPageView(std::string pageName) {
+    add(Record{Record::Kind::PageEnd, std::move(pageName), {}});
+}
 
 void UsageAnalytics::event(std::string eventId, std::map<std::string, std::string> attributes) {
     add(Record{Record::Kind::Event, std::move(eventId), std::move(attributes)});

@@ -13,8 +13,8 @@ namespace quelto {
 
 class ActionSheetStringPicker : public AbstractActionSheetPicker {
 public:
-    using DoneBlock =
-        std::function<void(ActionSheetStringPicker* picker, std::size_t selectedIndex, const std::string& selectedValue)>;
+    using DoneBlock = std::function<void(ActionSheetStringPicker* picker, std::size_t selectedIndex,
+                                         const std::string& selectedValue)>;
     using CancelBlock = std::function<void(ActionSheetStringPicker* picker)>;
 
     // An initial selection outside the rows selects the nearest row.

@@ -66,8 +66,8 @@ public:
         label->setFont(UIFont::boldSystemFontOfSize(18));
         label->setTextColor(UIColor::whiteColor());
         label->setTextAlignment(NSTextAlignment::Center);
-        auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, side, side), UIImage::imageNamed("nav_icon_back_default"),
-                                            bar.get());
+        auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, side, side),
+                                            UIImage::imageNamed("nav_icon_back_default"), bar.get());
         back->addTarget(this, &QVBaseTableViewController::cancelAction, UIControlEventTouchUpInside);
         QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, bar.get());
         navigationBar_ = bar.get();

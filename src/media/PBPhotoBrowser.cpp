@@ -92,8 +92,10 @@ bool PBPhotoBrowser::showsDownloadOriginImageButton() {
 }
 
 std::string PBPhotoBrowser::downloadOriginImageFileSizeText() {
-    return showsDownloadOriginImageButton() ? delegate_->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_)
-                                            : std::string{};
+    if (!showsDownloadOriginImageButton()) {
+        return {};
+    }
+    return delegate_->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_);
 }
 
 void PBPhotoBrowser::downloadOriginImageButtonPressed() {

@@ -32,8 +32,8 @@ TEST_F(BaseViewsTest, TheOverlayCoversTheScreenWithAShimmeringLabelExactlyOverTh
     auto button = QVUtils::insertView(CGRectMake(20, 120, 280, 44), view.get());
     bool animated = false;
     const std::size_t animationsBefore = UIViewAnimator::current().animationCount();
-    std::shared_ptr<QVBaseView> overlay =
-        view->showProgressView("LOGIN_ALERT_LOGINING", UIFont::systemFontOfSize(16), button.get(), [&] { animated = true; });
+    std::shared_ptr<QVBaseView> overlay = view->showProgressView(
+        "LOGIN_ALERT_LOGINING", UIFont::systemFontOfSize(16), button.get(), [&] { animated = true; });
 
     ASSERT_EQ(overlay, view->progressView());
     EXPECT_EQ(overlay->superview(), view.get());

@@ -123,7 +123,8 @@ TEST_F(ImageBrowserTest, APictureWithoutAnyAddressKeepsItsPlaceSoTheTappedPictur
 
     ASSERT_TRUE(browserOnShow());
     EXPECT_EQ(addresses(screen->photosArray()),
-              (std::vector<std::string>{"http://img/1.jpg@thumb", "", "/docs/Camera_Cache/B.jpg", "assets-library://C"}));
+              (std::vector<std::string>{"http://img/1.jpg@thumb", "", "/docs/Camera_Cache/B.jpg",
+                                        "assets-library://C"}));
     EXPECT_EQ(browser()->currentIndex(), 2u);
     EXPECT_EQ(screen->browserType(), QVViewController::kBrowserView);
     EXPECT_TRUE(browser()->displayActionButton());

@@ -30,7 +30,9 @@ protected:
         }
         return nullptr;
     }
-    static bool isWhite(QVBtn* button) { return button->titleColorForState(UIControlStateNormal) == UIColor::whiteColor(); }
+    static bool isWhite(QVBtn* button) {
+        return button->titleColorForState(UIControlStateNormal) == UIColor::whiteColor();
+    }
 
     std::shared_ptr<QVScrollSegmentsView> bar;
     std::vector<std::size_t> reported;

@@ -65,7 +65,8 @@ TEST(PostModelTest, PicturesAreTheTypeZeroFilesAndTheVoiceClipIsTheLastTypeTwo) 
 
 TEST(PostModelTest, AVoteOptionAlwaysHoldsAMediaFileAndItsTickIsNeverWritten) {
     auto atom = fromJsonText<QVPublishAtom>(
-        R"({"id":1,"type":3,"vote_type":1,"options":[{"id":11,"name":"A"},{"id":12,"media_files":{"url":"http://img/b.jpg"}}]})");
+        R"({"id":1,"type":3,"vote_type":1,
+            "options":[{"id":11,"name":"A"},{"id":12,"media_files":{"url":"http://img/b.jpg"}}]})");
     ASSERT_TRUE(atom && atom->options);
     const auto& options = *atom->options;
     ASSERT_EQ(options.size(), 2u);

@@ -1,0 +1,354 @@
+// The image browser of the base screen: the photo lists, the broadcasts that open it and its
+// delegate's answers.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "BaseUI-Kit/QVViewController.h"
+#include "chat/QVConversation.h"
+#include "chat/QVMessage.h"
+#include "media/PBCaptionView.h"
+#include "media/PBPhoto.h"
+#include "media/PBPhotoBrowser.h"
+#include "media/QVMediaFile.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVVoteOption.h"
+#include "services/ALAsset.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr std::int32_t kBlogType = 2;
+
+// A byte count as the browser shows it next to its full-size controls.
+std::string fileSizeText(std::int64_t bytes) {
+    char text[64] = "";
+    if (bytes >= 1024 * 1024) {
+        std::snprintf(text, sizeof text, "(%.1fM)", static_cast<double>(bytes) / 1024 / 1024);
+    } else if (bytes >= 1024) {
+        std::snprintf(text, sizeof text, "(%lldKB)", static_cast<long long>(bytes / 1024));
+    } else if (bytes > 0) {
+        std::snprintf(text, sizeof text, "(%lldB)", static_cast<long long>(bytes));
+    }
+    return text;
+}
+
+// A photo from a picture's server address, else its local file, else its library asset.
+std::shared_ptr<PBPhoto> photoOfPicture(const QVMediaFile& media) {
+    if (media.url) {
+        return PBPhoto::photoWithURL(*media.url);
+    }
+    if (media.localURL) {
+        return PBPhoto::photoWithURL(*media.localURL);
+    }
+    if (media.asset) {
+        return PBPhoto::photoWithURL(media.asset->defaultRepresentation().url());
+    }
+    return nullptr;
+}
+
+template <class T>
+const T* itemAt(const std::vector<std::shared_ptr<T>>& items, std::size_t index) {
+    return index < items.size() ? items[index].get() : nullptr;
+}
+
+}  // namespace
+
+// The image browser.
+
+void QVViewController::setupImageBrowerNotification() {
+    photosArray_.clear();
+    observeBroadcast(kImageBrowerFromConversation, [this](const Notification& note) { imagesBrowerFromMessage(note); });
+    observeBroadcast(kImageBrowerAction, [this](const Notification& note) { imagesBrowerAction(note); });
+    observeBroadcast(kImageBrowerSelectionAction,
+                     [this](const Notification& note) { imagesBrowerSelectionAction(note); });
+    observeBroadcast(kImageBrowerFromAvatar, [this](const Notification& note) { imagesBrowerFromAvatar(note); });
+    observeBroadcast(kImageBrowerFromImageVoteOption,
+                     [this](const Notification& note) { imagesBrowerFromImageVoteOption(note); });
+}
+
+std::string QVViewController::getLargeThumbnailURLForPublish(const QVMediaFile& media) {
+    return media.url.value_or("");
+}
+
+bool QVViewController::needDownloadOriginImage(const QVMediaFile& /*media*/) { return false; }
+
+std::int32_t QVViewController::configureImageArray(const std::shared_ptr<QVMediaFile>& tapped,
+                                                   const QVPublishAtom& atom) {
+    photosArray_.clear();
+    std::int32_t index = 0;
+    const std::vector<std::shared_ptr<QVMediaFile>> pictures = atom.getMultiImagesAtom();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const QVMediaFile& media = *pictures[i];
+        bool isTapped = false;
+        if (media.url) {
+            photosArray_.push_back(PBPhoto::photoWithURL(getLargeThumbnailURLForPublish(media)));
+            isTapped = tapped && media.id.value_or(0) == tapped->id.value_or(0);
+        } else if (media.localURL) {
+            photosArray_.push_back(PBPhoto::photoWithURL(*media.localURL));
+            isTapped = tapped && media.localURL == tapped->localURL;
+        } else if (media.asset) {
+            photosArray_.push_back(PBPhoto::photoWithURL(media.asset->defaultRepresentation().url()));
+            isTapped = tapped && media.asset == tapped->asset;
+        } else {
+            // Keeps browser positions equal to picture positions.
+            photosArray_.push_back(PBPhoto::photoWithURL(""));
+        }
+        if (isTapped) {
+            index = static_cast<std::int32_t>(i);
+        }
+    }
+    return index;
+}
+
+void QVViewController::configureOptionImageArray() {
+    photosArray_.clear();
+    if (!photoBrowserAtom_ || !photoBrowserAtom_->options) {
+        return;
+    }
+    for (const auto& option : *photoBrowserAtom_->options) {
+        const QVMediaFile* media = option ? option->media_files.get() : nullptr;
+        std::shared_ptr<PBPhoto> photo = media ? photoOfPicture(*media) : nullptr;
+        // An option without a picture still takes its place: positions are option positions.
+        if (!photo) {
+            photo = PBPhoto::photoWithURL("");
+        }
+        if (media) {
+            photo->setCaption(media->file_description.value_or(""));
+        }
+        photosArray_.push_back(std::move(photo));
+    }
+}
+
+std::int32_t QVViewController::configureImageArrayFromMessage(const QVMessage& tapped,
+                                                              const QVConversation& conversation) {
+    photosArray_.clear();
+    std::int32_t index = 0;
+    for (const auto& message : conversation.messages) {
+        if (!message || message->content_type != 1) {
+            continue;
+        }
+        if (message->msg_id == tapped.msg_id) {
+            index = static_cast<std::int32_t>(photosArray_.size());
+        }
+        const std::shared_ptr<QVMediaFile> picture = message->getImage();
+        if (std::shared_ptr<PBPhoto> photo = picture ? photoOfPicture(*picture) : nullptr) {
+            photosArray_.push_back(std::move(photo));
+        }
+    }
+    return index;
+}
+
+void QVViewController::browsePostPictures(const Notification& notification, std::uint64_t mode) {
+    const auto* object = notification.objectAs<PostPictureObject>();
+    if (!isViewVisable() || !object || !object->second) {
+        return;
+    }
+    browserType_ = mode;
+    photoBrowserAtom_ = object->second;
+    presetBrowserViewController(configureImageArray(object->first, *photoBrowserAtom_));
+}
+
+void QVViewController::imagesBrowerAction(const Notification& notification) {
+    browsePostPictures(notification, kBrowserView);
+}
+
+void QVViewController::imagesBrowerSelectionAction(const Notification& notification) {
+    browsePostPictures(notification, kBrowserSelect);
+}
+
+void QVViewController::imagesBrowerFromMessage(const Notification& notification) {
+    const auto* object = notification.objectAs<MessagePictureObject>();
+    if (!isViewVisable() || !object || !object->first || !object->second) {
+        return;
+    }
+    browserType_ = kBrowserView;
+    // The full-size callbacks look pictures up in this post; a chat has none.
+    photoBrowserAtom_.reset();
+    presetBrowserViewController(configureImageArrayFromMessage(*object->first, *object->second));
+}
+
+void QVViewController::imagesBrowerFromAvatar(const Notification& notification) {
+    const auto* address = notification.objectAs<std::string>();
+    if (!isViewVisable() || !address || address->empty()) {
+        return;
+    }
+    browserType_ = kBrowserView;
+    photoBrowserAtom_.reset();
+    photosArray_ = {PBPhoto::photoWithURL(*address)};
+    presetBrowserViewController(0);
+}
+
+void QVViewController::imagesBrowerFromImageVoteOption(const Notification& notification) {
+    const auto* object = notification.objectAs<VoteOptionObject>();
+    if (!isViewVisable() || !object || !object->second) {
+        return;
+    }
+    photoBrowserAtom_ = object->second;
+    browserType_ = photoBrowserAtom_->voted.get().value_or(false) ? kBrowserView : kBrowserChoose;
+    configureOptionImageArray();
+    std::int32_t index = 0;
+    if (photoBrowserAtom_->options) {
+        const auto& options = *photoBrowserAtom_->options;
+        const auto found = std::find(options.begin(), options.end(), object->first);
+        if (found != options.end()) {
+            index = static_cast<std::int32_t>(found - options.begin());
+        }
+    }
+    presetBrowserViewController(index);
+}
+
+void QVViewController::presetBrowserViewController(std::int32_t index) {
+    auto browser = std::make_shared<PBPhotoBrowser>(this);
+    const bool selecting = browserType_ == kBrowserSelect || browserType_ == kBrowserChoose;
+    browser->setDisplayActionButton(!selecting);
+    browser->setAlwaysShowControls(browserType_ == kBrowserSelect);
+    browser->setDisplaySelectionButtons(selecting);
+    if (browserType_ == kBrowserView) {
+        browser->setDisplayDownloadOriginImageButtons(true);
+    } else if (browserType_ == kBrowserSelect && photoBrowserAtom_ && photoBrowserAtom_->type == kBlogType) {
+        browser->setDisplaySendOriginButtons(true);
+        browser->setNeedSendOriginImage(photoBrowserAtom_->sendOriginFile.value_or(false));
+    }
+    browser->setZoomPhotosToFill(true);
+    browser->setEnableGrid(true);
+    browser->setStartOnGrid(false);
+    browser->setCurrentPhotoIndex(static_cast<std::size_t>(std::max(index, 0)));
+    browserNav_ = std::make_shared<UINavigationController>(browser);
+    if (UIViewController* container = getImageBrowerContainViewController()) {
+        container->presentViewController(browserNav_, true);
+    }
+}
+
+// The browser's delegate.
+
+std::vector<std::shared_ptr<QVMediaFile>> QVViewController::browsedPictures() const {
+    return photoBrowserAtom_ ? photoBrowserAtom_->getMultiImagesAtom() : std::vector<std::shared_ptr<QVMediaFile>>{};
+}
+
+std::size_t QVViewController::numberOfPhotosInPhotoBrowser(PBPhotoBrowser* /*photoBrowser*/) {
+    return photosArray_.size();
+}
+
+std::shared_ptr<PBPhoto> QVViewController::photoBrowserPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
+                                                                    std::size_t index) {
+    return index < photosArray_.size() ? photosArray_[index] : nullptr;
+}
+
+std::optional<std::shared_ptr<PBCaptionView>> QVViewController::photoBrowserCaptionViewForPhotoAtIndex(
+    PBPhotoBrowser* photoBrowser, std::size_t index) {
+    std::shared_ptr<PBPhoto> photo = photoBrowserPhotoAtIndex(photoBrowser, index);
+    if (!photo || photo->caption().empty()) {
+        return std::shared_ptr<PBCaptionView>{};
+    }
+    return std::make_shared<PBCaptionView>(std::move(photo));
+}
+
+bool QVViewController::photoBrowserIsPhotoSelectedAtIndex(PBPhotoBrowser* /*photoBrowser*/, std::size_t index) {
+    if (browserType_ == kBrowserChoose) {
+        const QVVoteOption* option =
+            photoBrowserAtom_ && photoBrowserAtom_->options ? itemAt(*photoBrowserAtom_->options, index) : nullptr;
+        return option && option->choosed.get().value_or(false);
+    }
+    if (browserType_ == kBrowserSelect) {
+        const QVMediaFile* picture = itemAt(browsedPictures(), index);
+        return picture && picture->localCacheSelected.value_or(false);
+    }
+    return true;
+}
+
+void QVViewController::photoBrowserPhotoAtIndexSelectedChanged(PBPhotoBrowser* /*photoBrowser*/, std::size_t index,
+                                                               bool selected) {
+    if (browserType_ == kBrowserChoose && photoBrowserAtom_ && photoBrowserAtom_->options) {
+        const auto& options = *photoBrowserAtom_->options;
+        if (index >= options.size() || !options[index]) {
+            return;
+        }
+        const std::shared_ptr<QVVoteOption>& chosen = options[index];
+        chosen->choosed.set(selected);
+        for (const auto& option : options) {
+            if (option && option->id.value_or(0) != chosen->id.value_or(0)) {
+                option->choosed.set(false);
+            }
+        }
+    } else if (browserType_ == kBrowserSelect) {
+        const std::vector<std::shared_ptr<QVMediaFile>> pictures = browsedPictures();
+        if (index < pictures.size()) {
+            pictures[index]->localCacheSelected = selected;
+        }
+    }
+}
+
+void QVViewController::photoBrowserDidFinishModalPresentation(PBPhotoBrowser* photoBrowser) {
+    if (browserType_ == kBrowserSelect && photoBrowserAtom_) {
+        QVPublishAtom& atom = *photoBrowserAtom_;
+        std::vector<std::shared_ptr<QVMediaFile>> kept;
+        const std::shared_ptr<QVMediaFile> audio = atom.getSingleAudioAtom();
+        if (audio) {
+            kept.push_back(audio);
+        }
+        for (const auto& media : atom.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+            // The voice clip is already first; a tick on it must not add it twice.
+            if (media && media != audio && media->localCacheSelected.value_or(false)) {
+                kept.push_back(media);
+            }
+        }
+        atom.media_files = std::move(kept);
+        if (atom.type == kBlogType) {
+            const bool hasPictures = !atom.getMultiImagesAtom().empty();
+            atom.sendOriginFile = hasPictures && photoBrowser && photoBrowser->needSendOriginImage();
+        }
+    }
+    if (browserNav_) {
+        browserNav_->dismissViewControllerAnimated(true);
+    }
+}
+
+std::string QVViewController::photoBrowserSendOriginFileSize(PBPhotoBrowser* /*photoBrowser*/) {
+    if (browserType_ != kBrowserSelect) {
+        return {};
+    }
+    std::int64_t total = 0;
+    for (const auto& picture : browsedPictures()) {
+        if (picture->localCacheSelected.value_or(false) && picture->asset && picture->assetURL) {
+            total += picture->asset->defaultRepresentation().size();
+        }
+    }
+    return fileSizeText(total);
+}
+
+bool QVViewController::needShowDownloadOriginImage(const std::shared_ptr<QVMediaFile>& media) {
+    if (browserType_ != kBrowserView || !media) {
+        return false;
+    }
+    return needDownloadOriginImage(*media);
+}
+
+bool QVViewController::photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
+                                                                          std::size_t index) {
+    const std::vector<std::shared_ptr<QVMediaFile>> pictures = browsedPictures();
+    return index < pictures.size() && needShowDownloadOriginImage(pictures[index]);
+}
+
+std::string QVViewController::photoBrowserDownloadOriginImageFilePhotoAtIndex(PBPhotoBrowser* photoBrowser,
+                                                                             std::size_t index) {
+    if (!photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(photoBrowser, index)) {
+        return {};
+    }
+    return fileSizeText(static_cast<std::int64_t>(browsedPictures()[index]->size.value_or(0)));
+}
+
+void QVViewController::photoBrowserDownloadOriginImageURLPhotoAtIndex(PBPhotoBrowser* photoBrowser,
+                                                                      std::size_t index) {
+    const std::vector<std::shared_ptr<QVMediaFile>> pictures = browsedPictures();
+    if (index >= pictures.size() || index >= photosArray_.size()) {
+        return;
+    }
+    photosArray_[index] = PBPhoto::photoWithURL(pictures[index]->url.value_or(""));
+    if (photoBrowser) {
+        photoBrowser->reloadData();
+    }
+}
+
+}  // namespace quelto
