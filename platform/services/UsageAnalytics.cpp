@@ -55,6 +55,9 @@ std::vector<UsageAnalytics::Record> UsageAnalytics::records() const {
 
 void UsageAnalytics::add(Record record) {
     std::lock_guard lock(mutex_);
+    if (records_.size() == kKeptRecords) {
+        records_.erase(records_.begin());
+    }
     records_.push_back(std::move(record));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for the usage-analytics service: start with an application key, page timing by
 // page name, named events with text attributes. Nothing leaves the device here; the service
-// records what it was given, in order, so the app's calls can be checked. One per application
-// context; safe from any thread.
+// records the newest calls it was given, in order, so the app's calls can be checked. One per
+// application context; safe from any thread.
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ public:
         friend bool operator==(const Record&, const Record&) = default;
     };
 
+    // How many of the newest records are kept.
+    static constexpr std::size_t kKeptRecords = 1000;
+
     UsageAnalytics() = default;
 
     static UsageAnalytics& sharedInstance();
@@ -41,7 +45,7 @@ public:
     void endLogPageView(std::string pageName);
     void event(std::string eventId, std::map<std::string, std::string> attributes = {});
 
-    // What the service was given.
+    // What the service was given, oldest first.
     std::optional<Settings> settings() const;
     bool crashReportEnabled() const;
     std::string appVersion() const;
