@@ -18,6 +18,7 @@
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVViewController.h"
+#include "core/NetWorkCore.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/QVPage.h"
 #include "core/QVUtils.h"
@@ -213,8 +214,18 @@ public:
     std::optional<Date> lastestUpdateTime;  // when a pull last started
 
 protected:
-    // The address of the next page, when the last page read has one.
-    std::optional<std::string> nextPageURL() const { return curPage ? curPage->next : std::nullopt; }
+    // The address of the next page, when the last page read has one. A next page elsewhere
+    // than the API ends the list: the token must not go there.
+    std::optional<std::string> nextPageURL() const {
+        if (!curPage || !curPage->next) {
+            return std::nullopt;
+        }
+        if (!NetWorkCore::isApiURL(*curPage->next)) {
+            debugLog("next page outside the API, the list ends here");
+            return std::nullopt;
+        }
+        return curPage->next;
+    }
 
     // What every subclass does with an answer: the first page replaces the list and, when the
     // answer carries a total, the total and the placeholder flag; a next page is appended.

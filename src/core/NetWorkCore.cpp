@@ -68,6 +68,11 @@ std::string NetWorkCore::urlWithPath(std::string_view path) {
     return AppSettings::sharedInstance().apiBaseURL + std::string(path);
 }
 
+bool NetWorkCore::isApiURL(std::string_view url) {
+    const std::optional<std::string> origin = HTTPClient::originOf(url);
+    return origin && origin == HTTPClient::originOf(AppSettings::sharedInstance().apiBaseURL);
+}
+
 void NetWorkCore::setTokenProvider(TokenProvider provider) {
     std::lock_guard lock(mutex_);
     tokenProvider_ = std::move(provider);

@@ -48,6 +48,9 @@ public:
 
     // The API base URL followed directly by `path`, which begins with "/".
     static std::string urlWithPath(std::string_view path);
+    // Whether `url` is on the API's own scheme, host and port, the only origin the token
+    // preset talks to.
+    static bool isApiURL(std::string_view url);
 
     // Where the token preset takes its token; by default the signed-in state's. None means no
     // "Authorization" header.

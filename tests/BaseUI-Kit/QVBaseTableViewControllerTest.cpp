@@ -183,6 +183,15 @@ TEST_F(QVBaseTableViewControllerTest, AFailedPageLeavesTheListAndTheCursorAsThey
     EXPECT_TRUE(screen->loadMoreView()->isEnabled());
 }
 
+TEST_F(QVBaseTableViewControllerTest, ANextPageElsewhereThanTheApiEndsTheList) {
+    fillFirstPage("https://elsewhere.example/items/?page=2");
+    EXPECT_EQ(screen->atomArray->count(), 20u);
+    EXPECT_FALSE(screen->loadMoreView()->isEnabled());
+    screen->sendGetNextPageDataCommand();
+    world.loop().pump();
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 TEST_F(QVBaseTableViewControllerTest, AnEmptyListShowsThePlaceholderAndCanStillBePulled) {
     server.route("GET", "/items/", FakeResponse::json(page(1, 0, "", 0)));
     screen->autoPullToRefresh();
