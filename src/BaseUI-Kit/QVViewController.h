@@ -133,11 +133,6 @@ protected:
     void observeBroadcast(std::string name, NotificationCenter::Handler handler);
     void removeAllBroadcastObservers() { broadcastObservers_.unobserveAll(); }
 
-    // The photo-file cache's rules for a post's picture: the address the browser shows, and
-    // whether a full-size download is worth offering. Here: the server address, and never.
-    virtual std::string getLargeThumbnailURLForPublish(const QVMediaFile& media);
-    virtual bool needDownloadOriginImage(const QVMediaFile& media);
-
 private:
     void showWaittingIndicator();
     void browsePostPictures(const Notification& notification, std::uint64_t mode);

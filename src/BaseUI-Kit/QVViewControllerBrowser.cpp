@@ -6,6 +6,7 @@
 
 #include "BaseUI-Kit/QVViewController.h"
 #include "chat/QVConversation.h"
+#include "core/QVFileCache.h"
 #include "chat/QVMessage.h"
 #include "media/PBCaptionView.h"
 #include "media/PBPhoto.h"
@@ -68,12 +69,6 @@ void QVViewController::setupImageBrowerNotification() {
                      [this](const Notification& note) { imagesBrowerFromImageVoteOption(note); });
 }
 
-std::string QVViewController::getLargeThumbnailURLForPublish(const QVMediaFile& media) {
-    return media.url.value_or("");
-}
-
-bool QVViewController::needDownloadOriginImage(const QVMediaFile& /*media*/) { return false; }
-
 std::int32_t QVViewController::configureImageArray(const std::shared_ptr<QVMediaFile>& tapped,
                                                    const QVPublishAtom& atom) {
     photosArray_.clear();
@@ -83,7 +78,8 @@ std::int32_t QVViewController::configureImageArray(const std::shared_ptr<QVMedia
         const QVMediaFile& media = *pictures[i];
         bool isTapped = false;
         if (media.url) {
-            photosArray_.push_back(PBPhoto::photoWithURL(getLargeThumbnailURLForPublish(media)));
+            photosArray_.push_back(PBPhoto::photoWithURL(
+                QVFileCache::sharedInstance().getLargeThumbnailURLForPublish(media).value_or("")));
             isTapped = tapped && media.id.value_or(0) == tapped->id.value_or(0);
         } else if (media.localURL) {
             photosArray_.push_back(PBPhoto::photoWithURL(*media.localURL));
@@ -322,7 +318,7 @@ bool QVViewController::needShowDownloadOriginImage(const std::shared_ptr<QVMedia
     if (browserType_ != kBrowserView || !media) {
         return false;
     }
-    return needDownloadOriginImage(*media);
+    return QVFileCache::sharedInstance().needDownloadOriginImage(*media);
 }
 
 bool QVViewController::photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,9 @@
 #include "ScreenStack.h"
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
+#include "core/QVFileCache.h"
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
 #include "media/PBCaptionView.h"
 #include "media/PBPhoto.h"
 #include "media/PBPhotoBrowser.h"
@@ -23,18 +28,14 @@ namespace {
 using testing::ScreenStack;
 using testing::WorldTest;
 
-// A screen that browses, with the photo-file cache's answers fixed by the test.
+// A screen that browses.
 class BrowsingScreen : public QVViewController {
 public:
     UIViewController* getImageBrowerContainViewController() override { return this; }
-    bool downloadWorthOffering = false;
-
-protected:
-    std::string getLargeThumbnailURLForPublish(const QVMediaFile& media) override {
-        return media.url.value_or("") + "@thumb";
-    }
-    bool needDownloadOriginImage(const QVMediaFile& /*media*/) override { return downloadWorthOffering; }
 };
+
+// A server picture large enough that its full size is worth offering.
+constexpr std::uint64_t kLargePictureBytes = 1'048'576;
 
 std::shared_ptr<QVMediaFile> media(const std::string& type) {
     auto file = std::make_shared<QVMediaFile>();
@@ -44,9 +45,15 @@ std::shared_ptr<QVMediaFile> media(const std::string& type) {
 
 std::shared_ptr<QVMediaFile> webPicture(std::int64_t id, const std::string& url) {
     auto file = media("0");
+    file->size = kLargePictureBytes;
     file->id = id;
     file->url = url;
     return file;
+}
+
+// The address the browser shows for a large server picture: the image service's thumbnail.
+std::string thumbnailOf(const std::string& url) {
+    return QVFileCache::sharedInstance().getLargeThumbnailURLForPublish(*webPicture(0, url)).value_or("");
 }
 
 std::shared_ptr<QVMediaFile> localPicture(const std::string& path) {
@@ -55,9 +62,14 @@ std::shared_ptr<QVMediaFile> localPicture(const std::string& path) {
     return file;
 }
 
+// A library picture whose file has `size` bytes (its content does not matter here).
 std::shared_ptr<QVMediaFile> libraryPicture(const std::string& url, std::int64_t size) {
+    static int made = 0;
+    const auto path = AppContext::current().home().tmp() / ("asset-" + std::to_string(++made) + ".jpg");
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
     auto file = media("0");
-    file->asset = std::make_shared<ALAsset>(url, size);
+    file->asset = std::make_shared<ALAsset>(path, url);
     file->assetURL = url;
     return file;
 }
@@ -109,7 +121,7 @@ TEST_F(ImageBrowserTest, ABrowseBroadcastOpensTheBrowserOnlyOnTheVisibleScreen) 
     post(QVViewController::kImageBrowerAction, QVViewController::PostPictureObject{picture, makePost(2, {picture})});
 
     EXPECT_NE(covering->presentedViewController(), nullptr);
-    EXPECT_EQ(addresses(covering->photosArray()), (std::vector<std::string>{"http://img/1.jpg@thumb"}));
+    EXPECT_EQ(addresses(covering->photosArray()), (std::vector<std::string>{thumbnailOf("http://img/1.jpg")}));
     EXPECT_EQ(screen->browserNav(), nullptr);
     EXPECT_TRUE(screen->photosArray().empty());
     EXPECT_EQ(offScreen->browserNav(), nullptr);
@@ -123,7 +135,7 @@ TEST_F(ImageBrowserTest, APictureWithoutAnyAddressKeepsItsPlaceSoTheTappedPictur
 
     ASSERT_TRUE(browserOnShow());
     EXPECT_EQ(addresses(screen->photosArray()),
-              (std::vector<std::string>{"http://img/1.jpg@thumb", "", "/docs/Camera_Cache/B.jpg",
+              (std::vector<std::string>{thumbnailOf("http://img/1.jpg"), "", "/docs/Camera_Cache/B.jpg",
                                         "assets-library://C"}));
     EXPECT_EQ(browser()->currentIndex(), 2u);
     EXPECT_EQ(screen->browserType(), QVViewController::kBrowserView);
@@ -184,7 +196,6 @@ TEST_F(ImageBrowserTest, FullSizeTextsGiveBytesKilobytesAndMegabytes) {
         std::int64_t bytes;
         const char* text;
     };
-    screen->downloadWorthOffering = true;
     for (const Case& test : {Case{0, ""}, Case{1023, "(1023B)"}, Case{1024, "(1KB)"}, Case{1048576, "(1.0M)"}}) {
         SCOPED_TRACE(test.bytes);
         auto picked = libraryPicture("assets-library://A", test.bytes);
@@ -198,11 +209,12 @@ TEST_F(ImageBrowserTest, FullSizeTextsGiveBytesKilobytesAndMegabytes) {
         browser()->doneButtonPressed();
         world.loop().pump();
 
+        // A server picture offers its full size only when it is larger than 200 KB.
         auto shownPicture = webPicture(1, "http://img/1.jpg");
         shownPicture->size = static_cast<std::uint64_t>(test.bytes);
         post(QVViewController::kImageBrowerAction,
              QVViewController::PostPictureObject{shownPicture, makePost(2, {shownPicture})});
-        EXPECT_EQ(browser()->downloadOriginImageFileSizeText(), test.text);
+        EXPECT_EQ(browser()->downloadOriginImageFileSizeText(), test.bytes > 204800 ? test.text : "");
         browser()->doneButtonPressed();
         world.loop().pump();
     }
@@ -265,7 +277,6 @@ TEST_F(ImageBrowserTest, ChoosingASecondVoteOptionUnticksTheFirstAndOptionsWitho
 }
 
 TEST_F(ImageBrowserTest, AvatarAndConversationBrowsesDoNotConsultAnEarlierPost) {
-    screen->downloadWorthOffering = true;
     auto picture = webPicture(1, "http://img/1.jpg");
     post(QVViewController::kImageBrowerAction, QVViewController::PostPictureObject{picture, makePost(2, {picture})});
     EXPECT_TRUE(browser()->showsDownloadOriginImageButton());
@@ -309,11 +320,10 @@ TEST_F(ImageBrowserTest, AChatBrowseListsThePictureMessagesThatHaveAPicture) {
 }
 
 TEST_F(ImageBrowserTest, TheFullSizeDownloadReplacesThePhotoAndReloadsTheBrowser) {
-    screen->downloadWorthOffering = true;
     auto picture = webPicture(1, "http://img/1.jpg");
     post(QVViewController::kImageBrowerAction, QVViewController::PostPictureObject{picture, makePost(2, {picture})});
     PBPhotoBrowser* viewing = browser();
-    EXPECT_EQ(viewing->photoAtIndex(0)->address(), "http://img/1.jpg@thumb");
+    EXPECT_EQ(viewing->photoAtIndex(0)->address(), thumbnailOf("http://img/1.jpg"));
 
     viewing->downloadOriginImageButtonPressed();
 
