@@ -20,9 +20,9 @@ std::vector<TextLine> UILabel::linesWithin(CGSize size) const {
         wraps && lineBreakMode_ != NSLineBreakMode::ByCharWrapping ? NSLineBreakMode::ByWordWrapping : lineBreakMode_,
         numberOfLines_};
     if (attributedText_) {
-        return NSStringDrawing::lines(*attributedText_, font_, size, layout);
+        return NSStringDrawing::lines(*attributedText_, font(), size, layout);
     }
-    return NSStringDrawing::lines(text_, font_, size, layout);
+    return NSStringDrawing::lines(text_, font(), size, layout);
 }
 
 std::vector<TextLine> UILabel::visibleLines() const { return linesWithin(frame().size); }

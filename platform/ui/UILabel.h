@@ -8,6 +8,7 @@
 
 #include "ui/NSAttributedString.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/TextAppearance.h"
 #include "ui/TextAttributes.h"
 #include "ui/UIColor.h"
 #include "ui/UIFont.h"
@@ -15,9 +16,9 @@
 
 namespace quelto {
 
-class UILabel : public UIView {
+class UILabel : public UIView, public TextAppearance {
 public:
-    explicit UILabel(CGRect frame = CGRectZero) : UIView(frame) {}
+    explicit UILabel(CGRect frame = CGRectZero) : UIView(frame), TextAppearance(17) {}
 
     // Setting the text drops the styled text, and the reverse.
     const std::string& text() const { return text_; }
@@ -25,12 +26,6 @@ public:
     const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
     void setAttributedText(std::optional<NSAttributedString> text);
 
-    const UIFont& font() const { return font_; }
-    void setFont(const UIFont& font) { font_ = font; }
-    const UIColor& textColor() const { return textColor_; }
-    void setTextColor(const UIColor& color) { textColor_ = color; }
-    NSTextAlignment textAlignment() const { return textAlignment_; }
-    void setTextAlignment(NSTextAlignment alignment) { textAlignment_ = alignment; }
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int lines) { numberOfLines_ = lines; }
     NSLineBreakMode lineBreakMode() const { return lineBreakMode_; }
@@ -45,9 +40,6 @@ private:
 
     std::string text_;
     std::optional<NSAttributedString> attributedText_;
-    UIFont font_ = UIFont::systemFontOfSize(17);
-    UIColor textColor_ = UIColor::blackColor();
-    NSTextAlignment textAlignment_ = NSTextAlignment::Natural;
     int numberOfLines_ = 1;
     NSLineBreakMode lineBreakMode_ = NSLineBreakMode::ByTruncatingTail;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/TextAppearance.h"
 #include "ui/TextAttributes.h"
 #include "ui/TextEditing.h"
 #include "ui/UIColor.h"
@@ -23,21 +24,15 @@ class UITextFieldDelegate;
 enum class UITextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class UITextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
-class UITextField : public UIControl {
+class UITextField : public UIControl, public TextAppearance {
 public:
-    explicit UITextField(CGRect frame = CGRectZero) : UIControl(frame) {}
+    explicit UITextField(CGRect frame = CGRectZero) : UIControl(frame), TextAppearance(17) {}
 
     const std::string& text() const { return editing_.text(); }
     void setText(std::string text) { editing_.setText(std::move(text)); }
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
 
-    const UIFont& font() const { return font_; }
-    void setFont(const UIFont& font) { font_ = font; }
-    const UIColor& textColor() const { return textColor_; }
-    void setTextColor(const UIColor& color) { textColor_ = color; }
-    NSTextAlignment textAlignment() const { return textAlignment_; }
-    void setTextAlignment(NSTextAlignment alignment) { textAlignment_ = alignment; }
     UITextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; }
     UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
@@ -77,9 +72,6 @@ private:
 
     TextEditing editing_;
     std::string placeholder_;
-    UIFont font_ = UIFont::systemFontOfSize(17);
-    UIColor textColor_ = UIColor::blackColor();
-    NSTextAlignment textAlignment_ = NSTextAlignment::Natural;
     UITextBorderStyle borderStyle_ = UITextBorderStyle::None;
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewMode::Never;
     UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/TextAppearance.h"
 #include "ui/TextAttributes.h"
 #include "ui/TextEditing.h"
 #include "ui/UIColor.h"
@@ -16,9 +17,9 @@ namespace quelto {
 
 class UITextViewDelegate;
 
-class UITextView : public UIScrollView {
+class UITextView : public UIScrollView, public TextAppearance {
 public:
-    explicit UITextView(CGRect frame = CGRectZero) : UIScrollView(frame) {}
+    explicit UITextView(CGRect frame = CGRectZero) : UIScrollView(frame), TextAppearance(12) {}
 
     const std::string& text() const { return editing_.text(); }
     void setText(std::string text) { editing_.setText(std::move(text)); }
@@ -26,12 +27,6 @@ public:
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
 
-    const UIFont& font() const { return font_; }
-    void setFont(const UIFont& font) { font_ = font; }
-    const UIColor& textColor() const { return textColor_; }
-    void setTextColor(const UIColor& color) { textColor_ = color; }
-    NSTextAlignment textAlignment() const { return textAlignment_; }
-    void setTextAlignment(NSTextAlignment alignment) { textAlignment_ = alignment; }
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     UIReturnKeyType returnKeyType() const { return returnKeyType_; }
@@ -61,9 +56,6 @@ private:
 
     TextEditing editing_;
     std::string placeholder_;
-    UIFont font_ = UIFont::systemFontOfSize(12);
-    UIColor textColor_ = UIColor::blackColor();
-    NSTextAlignment textAlignment_ = NSTextAlignment::Natural;
     UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
     UITextViewDelegate* delegate_ = nullptr;
     bool editable_ = true;
