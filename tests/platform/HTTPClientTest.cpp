@@ -132,7 +132,7 @@ TEST_F(HTTPClientTest, SucceedsOnlyFor2xxOfAnAcceptableTypeAndAlwaysGivesTheText
     }
 }
 
-TEST_F(HTTPClientTest, NoServerIsATransportFailure) {
+TEST_F(HTTPClientTest, NoServerIsAConnectionFailure) {
     std::string closedURL;
     {
         FakeServer gone;
@@ -141,7 +141,7 @@ TEST_F(HTTPClientTest, NoServerIsATransportFailure) {
     auto outcome = send(client, HTTPMethod::GET, closedURL);
     finish(outcome);
     EXPECT_FALSE(outcome->success);
-    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Transport);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Connection);
     EXPECT_EQ(outcome->response.statusCode, 0);
 }
 
@@ -276,7 +276,7 @@ TEST_F(HTTPClientTLSTest, ASelfSignedCertificateIsRefused) {
     auto outcome = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
     finish(outcome);
     EXPECT_FALSE(outcome->success);
-    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Transport);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TLS);
 }
 
 TEST_F(HTTPClientTLSTest, TheSameCertificateTrustedThroughTheExtraCAFileIsAccepted) {
@@ -286,6 +286,29 @@ TEST_F(HTTPClientTLSTest, TheSameCertificateTrustedThroughTheExtraCAFileIsAccept
     finish(outcome);
     EXPECT_TRUE(outcome->success) << (outcome->error ? outcome->error->message : "");
     EXPECT_EQ(outcome->response.text, R"({"secure":true})");
+}
+
+TEST_F(HTTPClientTLSTest, AConnectionIsReusedOnlyByAClientWithTheSameTrust) {
+    FakeServer keepsConnections(certificate, 2);
+    keepsConnections.route("GET", "/ok/", FakeResponse::json("{}"));
+    const std::string ok = keepsConnections.baseURL() + "/ok/";
+    HTTPClient trusting;
+    trusting.setExtraCAFile(certificate.certificateFile());
+
+    auto trusted = send(trusting, HTTPMethod::GET, ok);
+    finish(trusted);
+    ASSERT_TRUE(trusted->success) << trusted->error->message;
+    auto untrusted = send(client, HTTPMethod::GET, ok);
+    finish(untrusted);
+    EXPECT_FALSE(untrusted->success);
+    EXPECT_EQ(untrusted->error->kind, HTTPError::Kind::TLS);
+    auto trustedAgain = send(trusting, HTTPMethod::GET, ok);
+    finish(trustedAgain);
+    EXPECT_TRUE(trustedAgain->success);
+
+    const std::vector<testing::RecordedRequest> received = keepsConnections.requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].clientPort, received[1].clientPort);
 }
 
 TEST_F(HTTPClientTest, TheRequestOutlivesItsClient) {

@@ -40,12 +40,16 @@ struct RecordedRequest {
     std::string query;  // as sent, without "?"
     HTTPHeaders headers;
     std::string body;
+    // The client's port: the same for requests that came on one connection.
+    int clientPort = 0;
 };
 
 class FakeServer {
 public:
     FakeServer();
-    explicit FakeServer(const TestCertificate& certificate);
+    // Serves up to `requestsPerConnection` requests on one connection (idle ones wait a second
+    // for the next).
+    explicit FakeServer(const TestCertificate& certificate, std::size_t requestsPerConnection = 1);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
