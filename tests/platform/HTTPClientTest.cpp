@@ -245,23 +245,27 @@ TEST_F(HTTPClientTest, RequestsToAnotherOriginAreRefusedUnsent) {
     EXPECT_EQ(other.requestCount(), 0u);
 }
 
-TEST(HTTPClientOriginTest, OriginIsSchemeHostAndPort) {
+TEST(HTTPClientOriginTest, OriginIsSchemeHostAndPortAndThePathLeavesOutTheQuery) {
     struct Case {
         std::string url;
         std::optional<std::string> origin;
+        std::string path;
     };
     const Case cases[] = {
-        {"https://api.quelto.com:8443/group/?page=2", "https://api.quelto.com:8443"},
-        {"HTTPS://API.Quelto.com:8443/", "https://api.quelto.com:8443"},
-        {"https://api.quelto.com/x", "https://api.quelto.com:443"},
-        {"http://127.0.0.1/x", "http://127.0.0.1:80"},
-        {"https://api.quelto.com:8443@evil.example/next", "https://evil.example:443"},
-        {"ftp://api.quelto.com/", std::nullopt},
-        {"/group/", std::nullopt},
-        {"", std::nullopt},
+        {"https://api.quelto.com:8443/group/?page=2", "https://api.quelto.com:8443", "/group/"},
+        {"HTTPS://API.Quelto.com:8443/", "https://api.quelto.com:8443", "/"},
+        {"https://api.quelto.com/x#top", "https://api.quelto.com:443", "/x"},
+        {"http://127.0.0.1/x", "http://127.0.0.1:80", "/x"},
+        {"https://api.quelto.com:8443@evil.example/next", "https://evil.example:443", "/next"},
+        {"https://user:secret@api.quelto.com/a%20b?token=secret", "https://api.quelto.com:443",
+         "/a%20b"},
+        {"ftp://api.quelto.com/", std::nullopt, "/"},
+        {"/group/", std::nullopt, ""},
+        {"", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HTTPClient::originOf(c.url), c.origin) << c.url;
+        EXPECT_EQ(HTTPClient::pathOf(c.url), c.path) << c.url;
     }
 }
 
