@@ -281,6 +281,12 @@ TEST_F(HTTPClientTLSTest, ASelfSignedCertificateIsRefused) {
     finish(outcome);
     EXPECT_FALSE(outcome->success);
     EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TLS);
+
+    client.setExtraCAFile(certificate.certificateFile().parent_path() / "missing.pem");
+    auto unreadableCA = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
+    finish(unreadableCA);
+    EXPECT_EQ(unreadableCA->error->kind, HTTPError::Kind::TLS);
+    EXPECT_EQ(secureServer.requestCount(), 0u);
 }
 
 TEST_F(HTTPClientTLSTest, TheSameCertificateTrustedThroughTheExtraCAFileIsAccepted) {
