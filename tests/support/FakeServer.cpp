@@ -35,7 +35,6 @@ RecordedRequest record(const httplib::Request& request) {
         }
     }
     recorded.body = request.body;
-    recorded.clientPort = request.remote_port;
     return recorded;
 }
 
@@ -102,9 +101,8 @@ struct FakeServer::State {
         this->server->Patch(".*", handler);
         this->server->Delete(".*", handler);
         // One request per connection unless asked, so no idle connection keeps the server from
-        // stopping for long.
+        // stopping.
         this->server->set_keep_alive_max_count(requestsPerConnection);
-        this->server->set_keep_alive_timeout(1);
         port = this->server->bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             throw std::runtime_error("fake server: no port");

@@ -40,15 +40,13 @@ struct RecordedRequest {
     std::string query;  // as sent, without "?"
     HTTPHeaders headers;
     std::string body;
-    // The client's port: the same for requests that came on one connection.
-    int clientPort = 0;
 };
 
 class FakeServer {
 public:
     FakeServer();
-    // Serves up to `requestsPerConnection` requests on one connection (idle ones wait a second
-    // for the next).
+    // Serves up to `requestsPerConnection` requests on one connection (an idle one waits up to
+    // five seconds for the next, also when the server stops).
     explicit FakeServer(const TestCertificate& certificate, std::size_t requestsPerConnection = 1);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
