@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,28 @@ std::string withQuery(const std::string& url, const std::string& query) {
     }
     const bool open = url.ends_with('?') || url.ends_with('&');
     return url + (open ? "" : "&") + query;
+}
+
+// The parts of an absolute URL, in the order asked, with the scheme's default port filled in;
+// scheme and host come lower case. None when the URL or any part is missing.
+std::optional<std::vector<std::string>> urlParts(std::string_view url,
+                                                 std::initializer_list<CURLUPart> which) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle ||
+        curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    for (CURLUPart part : which) {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+            return std::nullopt;
+        }
+        const bool folds = part == CURLUPART_SCHEME || part == CURLUPART_HOST;
+        parts.push_back(folds ? lowerCase(text) : std::string(text));
+        curl_free(text);
+    }
+    return parts;
 }
 
 }  // namespace
@@ -82,27 +105,21 @@ HTTPRequest HTTPClient::buildRequest(HTTPMethod method, const std::string& url,
 }
 
 std::optional<std::string> HTTPClient::originOf(std::string_view url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle ||
-        curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+    const auto parts = urlParts(url, {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT});
+    if (!parts) {
         return std::nullopt;
     }
-    const auto part = [&](CURLUPart which) -> std::optional<std::string> {
-        char* text = nullptr;
-        if (curl_url_get(handle.get(), which, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
-            return std::nullopt;
-        }
-        std::string value = lowerCase(text);
-        curl_free(text);
-        return value;
-    };
-    const auto scheme = part(CURLUPART_SCHEME);
-    const auto host = part(CURLUPART_HOST);
-    const auto port = part(CURLUPART_PORT);
-    if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty() || !port) {
+    const std::string& scheme = (*parts)[0];
+    const std::string& host = (*parts)[1];
+    if ((scheme != "http" && scheme != "https") || host.empty()) {
         return std::nullopt;
     }
-    return *scheme + "://" + *host + ":" + *port;
+    return scheme + "://" + host + ":" + (*parts)[2];
+}
+
+std::string HTTPClient::pathOf(std::string_view url) {
+    const auto parts = urlParts(url, {CURLUPART_PATH});
+    return parts ? (*parts)[0] : "";
 }
 
 }  // namespace quelto

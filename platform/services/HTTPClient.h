@@ -66,6 +66,9 @@ public:
     // "scheme://host:port" of an absolute http or https URL, lower case, with the scheme's
     // default port filled in; none for anything else.
     static std::optional<std::string> originOf(std::string_view url);
+    // The path of an absolute URL, without its query (whose values may be secret); empty for
+    // anything else.
+    static std::string pathOf(std::string_view url);
 
 private:
     HTTPRequest buildRequest(HTTPMethod method, const std::string& url,

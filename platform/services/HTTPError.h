@@ -8,14 +8,15 @@ namespace quelto {
 class HTTPError {
 public:
     enum class Kind {
-        Transport,                // no answer: connection, name lookup, certificate
+        Connection,               // no answer: name lookup, connection refused or broken
+        TLS,                      // no answer: handshake failed or certificate not trusted
         TimedOut,                 // no answer within the client's time-out
         BadStatus,                // an answer outside HTTP 200-299
         UnacceptableContentType,  // a 2xx answer of a type the client does not take
         Refused,                  // not sent: the client may not talk to that origin
     };
 
-    Kind kind = Kind::Transport;
+    Kind kind = Kind::Connection;
     std::string message;
 };
 

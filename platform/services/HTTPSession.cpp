@@ -88,9 +88,9 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     }
 
     void begin(std::unique_ptr<HTTPTransfer> transfer) {
-        if (!transfer->open()) {
+        if (std::optional<HTTPError> error = transfer->open()) {
             release(*transfer);
-            transfer->fail({HTTPError::Kind::Transport, "could not start the request"});
+            transfer->fail(std::move(*error));
             return;
         }
         curl_multi_add_handle(multi, transfer->handle());

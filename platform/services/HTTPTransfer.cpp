@@ -1,8 +1,6 @@
 #include "services/HTTPTransfer.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "foundation/DispatchQueue.h"
+#include "foundation/FileManager.h"
 
 namespace quelto {
 
@@ -26,11 +25,45 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Adds the extra CA file's certificates to the system ones curl has loaded.
-CURLcode addExtraCertificates(CURL*, void* sslContext, void* caFile) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    const auto& file = *static_cast<const std::filesystem::path*>(caFile);
-    return X509_STORE_load_file(store, file.c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+// The system's certificates followed by the extra CA file's, as one PEM text; none when the
+// extra file cannot be read. curl compares this text before it hands a pooled connection (or a
+// TLS session) to a transfer, so trust set this way never leaks into a client without it.
+std::optional<std::string> certificatesWith(CURL* easy, const std::filesystem::path& extraCAFile) {
+    std::optional<std::string> extra = FileManager::readFile(extraCAFile);
+    if (!extra) {
+        return std::nullopt;
+    }
+    // The text replaces curl's own CA file, so it carries that file's certificates too.
+    char* systemFile = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CAINFO, &systemFile);
+    std::string certificates = systemFile ? FileManager::readFile(systemFile).value_or("") : "";
+    return certificates + "\n" + *extra;
+}
+
+bool isTLSFailure(CURLcode result) {
+    switch (result) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_USE_SSL_FAILED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+HTTPError::Kind failureKind(CURLcode result) {
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        return HTTPError::Kind::TimedOut;
+    }
+    return isTLSFailure(result) ? HTTPError::Kind::TLS : HTTPError::Kind::Connection;
 }
 
 bool isSafeHeader(const HTTPHeaders::Field& field) {
@@ -80,10 +113,10 @@ HTTPTransfer::~HTTPTransfer() {
     }
 }
 
-void* HTTPTransfer::open() {
+std::optional<HTTPError> HTTPTransfer::open() {
     CURL* easy = curl_easy_init();
     if (!easy) {
-        return nullptr;
+        return HTTPError{HTTPError::Kind::Connection, "could not start the request"};
     }
     easy_ = easy;
     curl_easy_setopt(easy, CURLOPT_URL, task_.request.url.c_str());
@@ -98,16 +131,21 @@ void* HTTPTransfer::open() {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (task_.extraCAFile) {
-        // The certificates go into this connection's store only, never into a cached one.
-        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addExtraCertificates);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &*task_.extraCAFile);
-    }
     headerList_ = headerList(task_.request);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
     setMethodAndBody(easy, task_.request);
-    return easy;
+    return task_.extraCAFile ? trust(*task_.extraCAFile) : std::nullopt;
+}
+
+std::optional<HTTPError> HTTPTransfer::trust(const std::filesystem::path& extraCAFile) {
+    const std::optional<std::string> certificates = certificatesWith(easy_, extraCAFile);
+    if (!certificates) {
+        return HTTPError{HTTPError::Kind::TLS, "the extra CA file cannot be read"};
+    }
+    curl_blob blob{const_cast<char*>(certificates->data()), certificates->size(),
+                   CURL_BLOB_COPY};
+    curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob);
+    return std::nullopt;
 }
 
 void HTTPTransfer::finish(int curlResult) {
@@ -167,7 +205,7 @@ std::optional<HTTPError> HTTPTransfer::judge(int curlResult) const {
     const auto result = static_cast<CURLcode>(curlResult);
     if (result != CURLE_OK) {
         const std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result);
-        return HTTPError{HTTPError::Kind::Transport, detail};
+        return HTTPError{failureKind(result), detail};
     }
     if (response_.statusCode < 200 || response_.statusCode > 299) {
         return HTTPError{HTTPError::Kind::BadStatus,

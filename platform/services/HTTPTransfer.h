@@ -4,6 +4,7 @@
 // that applies to the task's completion queue, if that queue is still there.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "foundation/Clock.h"
@@ -27,8 +28,9 @@ public:
     // The clock wake that times the request out, if it has one.
     std::optional<WakeId> timeoutWake;
 
-    // Makes the curl easy handle (a CURL*, owned by the transfer); null when curl cannot.
-    void* open();
+    // Makes the curl easy handle (a CURL*, owned by the transfer), or says why the request
+    // cannot start.
+    std::optional<HTTPError> open();
     void* handle() const { return easy_; }
 
     // Judges what curl finished with `curlResult` (a CURLcode) and delivers.
@@ -42,6 +44,8 @@ public:
 private:
     static std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* self);
+    // Trusts the extra CA file's certificates besides the system's, for this transfer only.
+    std::optional<HTTPError> trust(const std::filesystem::path& extraCAFile);
     std::optional<HTTPError> judge(int curlResult) const;
     void complete(std::optional<HTTPError> error);
 

@@ -8,6 +8,7 @@
 #include "core/QVErrorResponse.h"
 #include "core/RestRequest.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 
 namespace quelto {
@@ -30,12 +31,39 @@ void postTokenExpiry() {
     NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
 }
 
+RestRule::Failure failureOf(HTTPError::Kind kind) {
+    switch (kind) {
+        case HTTPError::Kind::Connection:
+            return RestRule::Failure::Connection;
+        case HTTPError::Kind::TLS:
+            return RestRule::Failure::TLS;
+        case HTTPError::Kind::TimedOut:
+            return RestRule::Failure::TimedOut;
+        case HTTPError::Kind::BadStatus:
+            return RestRule::Failure::HTTPStatus;
+        case HTTPError::Kind::UnacceptableContentType:
+            return RestRule::Failure::BadAnswer;
+        case HTTPError::Kind::Refused:
+            break;
+    }
+    return RestRule::Failure::Refused;
+}
+
+// Only the path of the URL: its query may carry secrets.
+void logFailure(HTTPMethod method, const std::string& url, const RestRule::Outcome& outcome) {
+    debugLog("REST ", methodName(method), " ", HTTPClient::pathOf(url),
+             " failed: ", RestRule::failureName(outcome.failure), " (HTTP ", outcome.httpStatus,
+             ", meta.code ", outcome.code, ")");
+}
+
 // One request's judgement, shared by its two handlers.
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
     Exchange(const RestRequest& request, RestRule::Reader read, std::function<void()> onSuccess,
              RestRule::Completion complete)
-        : successCodes_(request.successCodes),
+        : method_(request.method),
+          url_(request.url),
+          successCodes_(request.successCodes),
           errorSuccessCodes_(request.errorSuccessCodes),
           postsTokenExpiry_(request.postsTokenExpiry),
           completesOnCallbackQueue_(request.completesOnCallbackQueue),
@@ -44,26 +72,39 @@ public:
           complete_(std::move(complete)) {}
 
     // Callback queue.
-    void answered(const std::string& text) const {
-        const std::optional<std::int32_t> code = read_(text);
+    void answered(const HTTPResponse& response) const {
+        const std::optional<std::int32_t> code = read_(response.text);
         const bool success =
             code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
         if (success && onSuccess_) {
             onSuccess_();
         }
-        finish({.success = success, .code = code.value_or(0)}, false);
+        using Failure = RestRule::Failure;
+        finish({.success = success,
+                .code = code.value_or(0),
+                .failure = success ? Failure::None : code ? Failure::Declined : Failure::BadAnswer,
+                .httpStatus = response.statusCode},
+               false);
     }
 
     // Callback queue.
-    void failed(const std::string& text) const {
-        const std::optional<std::int32_t> code = RestRule::errorCode(text);
+    void failed(const HTTPResponse& response, const HTTPError& error) const {
+        const std::optional<std::int32_t> code = RestRule::errorCode(response.text);
         const bool success = code && errorSuccessCodes_ && errorSuccessCodes_(*code);
         const bool expired = !success && postsTokenExpiry_ && code == 401;
-        finish({.success = success, .code = code.value_or(0), .httpFailure = true}, expired);
+        finish({.success = success,
+                .code = code.value_or(0),
+                .httpFailure = true,
+                .failure = success ? RestRule::Failure::None : failureOf(error.kind),
+                .httpStatus = response.statusCode},
+               expired);
     }
 
 private:
     void finish(const RestRule::Outcome& outcome, bool tokenExpired) const {
+        if (!outcome.success) {
+            logFailure(method_, url_, outcome);
+        }
         if (completesOnCallbackQueue_) {
             complete_(outcome);
             if (tokenExpired) {
@@ -79,6 +120,8 @@ private:
         });
     }
 
+    const HTTPMethod method_;
+    const std::string url_;
     const std::function<bool(std::int32_t)> successCodes_;
     const std::function<bool(std::int32_t)> errorSuccessCodes_;
     const bool postsTokenExpiry_;
@@ -94,7 +137,9 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
                     Completion complete) {
     if (request.networkCheck != NetworkCheck::None &&
         !QVUtils::checkNetWorkEnable(request.networkCheck == NetworkCheck::WithAlert)) {
-        complete(Outcome{});
+        const Outcome offline{.failure = Failure::NoNetwork};
+        logFailure(request.method, request.url, offline);
+        complete(offline);
         return;
     }
     auto exchange = std::make_shared<const Exchange>(request, std::move(read), std::move(onSuccess),
@@ -102,9 +147,9 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
     clientFor(request.preset)
         .send(
             request.method, request.url, request.parameters,
-            [exchange](const HTTPResponse& response) { exchange->answered(response.text); },
-            [exchange](const HTTPResponse& response, const HTTPError&) {
-                exchange->failed(response.text);
+            [exchange](const HTTPResponse& response) { exchange->answered(response); },
+            [exchange](const HTTPResponse& response, const HTTPError& error) {
+                exchange->failed(response, error);
             });
 }
 
@@ -114,6 +159,30 @@ std::optional<std::int32_t> RestRule::errorCode(const std::string& text) {
         return std::nullopt;
     }
     return error->meta->code;
+}
+
+const char* RestRule::failureName(Failure failure) {
+    switch (failure) {
+        case Failure::None:
+            return "none";
+        case Failure::NoNetwork:
+            return "no network";
+        case Failure::Refused:
+            return "refused";
+        case Failure::TimedOut:
+            return "timed out";
+        case Failure::TLS:
+            return "TLS";
+        case Failure::Connection:
+            return "connection";
+        case Failure::HTTPStatus:
+            return "HTTP status";
+        case Failure::BadAnswer:
+            return "bad answer";
+        case Failure::Declined:
+            break;
+    }
+    return "declined";
 }
 
 }  // namespace quelto

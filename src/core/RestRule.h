@@ -10,6 +10,8 @@
 // 3. A request the HTTP client fails completes with failure on the main thread; then, if its
 //    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
 //    posted there, once.
+// A failure says why it failed and is logged with the method, the URL's path, why and the
+// HTTP status; never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.
 
 #include <cstdint>
@@ -23,12 +25,27 @@ struct RestRequest;
 
 class RestRule {
 public:
+    enum class Failure {
+        None,        // it succeeded
+        NoNetwork,   // not sent: the network is not reachable
+        Refused,     // not sent: the client may not talk to that origin
+        TimedOut,    // no answer within the time-out
+        TLS,         // no answer: TLS handshake failed or certificate not trusted
+        Connection,  // no answer: name lookup, connection refused or broken
+        HTTPStatus,  // an answer outside HTTP 200-299
+        BadAnswer,   // a 2xx answer of another type, or one that does not read as the model
+        Declined,    // the answer read, but its meta.code means failure
+    };
+
     struct Outcome {
         bool success = false;
         // meta.code of the answer or of the error body; 0 when none was read.
         std::int32_t code = 0;
         // The HTTP client failed the request; the code, if any, is the error body's.
         bool httpFailure = false;
+        Failure failure = Failure::None;
+        // The HTTP status of the answer; 0 when none arrived.
+        long httpStatus = 0;
     };
 
     // Reads an accepted answer's text into the caller's model: its meta.code (0 without meta),
@@ -42,6 +59,8 @@ public:
     static bool isSuccessCode(std::int32_t code) { return code >= 200 && code <= 299; }
     // meta.code of an error body, when the text reads as one with a meta.
     static std::optional<std::int32_t> errorCode(const std::string& text);
+    // "timed out", "TLS", ...: for log lines.
+    static const char* failureName(Failure failure);
 };
 
 }  // namespace quelto

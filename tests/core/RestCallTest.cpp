@@ -12,6 +12,8 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "services/Reachability.h"
+#include "services/URLQuery.h"
+#include "support/TestCertificate.h"
 #include "support/RestTest.h"
 #include "ui/ToastView.h"
 #include "ui/UIViewController.h"
@@ -49,8 +51,10 @@ protected:
             });
     }
 
-    // Sends `call`, noting its completion in `events`, and turns the loop until it completed.
-    Call::Result sendAndWait(Call call) {
+    using PendingResult = std::shared_ptr<std::optional<Call::Result>>;
+
+    // Sends `call`, noting its completion in `events`.
+    PendingResult start(Call call) {
         auto result = std::make_shared<std::optional<Call::Result>>();
         call.completion = [this, result](const Call::Result& outcome) {
             events.push_back(DispatchQueue::main().isCurrent() ? "completed on main"
@@ -58,10 +62,17 @@ protected:
             *result = outcome;
         };
         call.send();
+        return result;
+    }
+
+    // Turns the loop until the call completed.
+    Call::Result wait(const PendingResult& result) {
         EXPECT_TRUE(world.runUntil([&] { return result->has_value(); }));
         world.loop().pump();
         return result->value_or(Call::Result{});
     }
+
+    Call::Result sendAndWait(Call call) { return wait(start(std::move(call))); }
 
     static RestRequest get(const std::string& path) {
         return RestRequest{.method = HTTPMethod::GET, .url = NetWorkCore::urlWithPath(path)};
@@ -244,6 +255,75 @@ TEST_F(RestCallTest, RequestsMayDepartFromTheUsualRule) {
         EXPECT_EQ(sendAndWait({.request = c.request}).success, c.success) << c.name;
         EXPECT_EQ(events, c.events) << c.name;
     }
+}
+
+TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
+    using Failure = RestRule::Failure;
+    struct Case {
+        const char* name;
+        RestRequest request;
+        Failure failure;
+        long httpStatus;
+        bool offline = false;
+        bool timesOut = false;
+    };
+    FakeResponse never = FakeResponse::json("{}");
+    never.held = true;
+    server.route("GET", "/never/", never);
+    server.route("GET", "/broken/", FakeResponse::json(R"({"meta":{"code":500}})", 500));
+    server.route("GET", "/html/", FakeResponse::json("<html>"));
+    server.route("GET", "/declined/", FakeResponse::json(R"({"meta":{"code":403}})"));
+    testing::TestCertificate certificate;
+    testing::FakeServer untrusted(certificate);
+    testing::FakeServer elsewhere;
+    std::string closedPort;
+    {
+        testing::FakeServer gone;
+        closedPort = gone.baseURL();
+    }
+    const auto at = [](const std::string& url) {
+        return RestRequest{.url = url, .preset = NetWorkPreset::Form};
+    };
+    RestRequest silent = get("/friend/");
+    silent.networkCheck = NetworkCheck::Silent;
+    const Case cases[] = {
+        {"no network", silent, Failure::NoNetwork, 0, true},
+        {"time-out", get("/never/"), Failure::TimedOut, 0, false, true},
+        {"foreign origin", {.url = elsewhere.baseURL() + "/x/"}, Failure::Refused, 0},
+        {"untrusted certificate", at(untrusted.baseURL() + "/x/"), Failure::TLS, 0},
+        {"closed port", at(closedPort + "/x/"), Failure::Connection, 0},
+        {"http 500", get("/broken/"), Failure::HTTPStatus, 500},
+        {"not the answer", get("/html/"), Failure::BadAnswer, 200},
+        {"meta.code 403", get("/declined/"), Failure::Declined, 200},
+    };
+    for (const Case& c : cases) {
+        Reachability::sharedInstance().setStatus(c.offline ? Reachability::Status::NotReachable
+                                                           : Reachability::Status::ReachableViaWiFi);
+        const std::size_t sent = server.requestCount();
+        PendingResult pending = start({.request = c.request});
+        if (c.timesOut) {
+            ASSERT_TRUE(world.runUntil([&] { return server.requestCount() > sent; }));
+            world.clock().advance(NetWorkCore::kTimeout);
+        }
+        const Call::Result result = wait(pending);
+        EXPECT_FALSE(result.success) << c.name;
+        EXPECT_EQ(result.failure, c.failure) << c.name;
+        EXPECT_EQ(result.httpStatus, c.httpStatus) << c.name;
+        EXPECT_TRUE(world.logContains(std::string(" failed: ") + RestRule::failureName(c.failure)))
+            << c.name;
+    }
+    server.release();
+
+    NetWorkCore::sharedInstance().setTokenProvider([] {
+        return std::optional<NetWorkCore::Token>({"Bearer", "token-secret"});
+    });
+    server.route("GET", "/friend/",
+                 FakeResponse::json(R"({"meta":{"code":401},"detail":"body-secret"})", 401));
+    const Call::Result expired =
+        sendAndWait({.request = get("/friend/?" + URLQuery{{"key", "query-secret"}}.text())});
+    EXPECT_EQ(expired.failure, Failure::HTTPStatus);
+    EXPECT_TRUE(world.logContains("REST GET /friend/ failed: HTTP status (HTTP 401, meta.code 401)"));
+    EXPECT_FALSE(world.logContains("secret"));
 }
 
 TEST(RestCallLifetimeTest, AnAnswerArrivingAfterItsWorldIsGoneIsDropped) {

@@ -132,7 +132,7 @@ TEST_F(HTTPClientTest, SucceedsOnlyFor2xxOfAnAcceptableTypeAndAlwaysGivesTheText
     }
 }
 
-TEST_F(HTTPClientTest, NoServerIsATransportFailure) {
+TEST_F(HTTPClientTest, NoServerIsAConnectionFailure) {
     std::string closedURL;
     {
         FakeServer gone;
@@ -141,7 +141,7 @@ TEST_F(HTTPClientTest, NoServerIsATransportFailure) {
     auto outcome = send(client, HTTPMethod::GET, closedURL);
     finish(outcome);
     EXPECT_FALSE(outcome->success);
-    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Transport);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Connection);
     EXPECT_EQ(outcome->response.statusCode, 0);
 }
 
@@ -245,23 +245,27 @@ TEST_F(HTTPClientTest, RequestsToAnotherOriginAreRefusedUnsent) {
     EXPECT_EQ(other.requestCount(), 0u);
 }
 
-TEST(HTTPClientOriginTest, OriginIsSchemeHostAndPort) {
+TEST(HTTPClientOriginTest, OriginIsSchemeHostAndPortAndThePathLeavesOutTheQuery) {
     struct Case {
         std::string url;
         std::optional<std::string> origin;
+        std::string path;
     };
     const Case cases[] = {
-        {"https://api.quelto.com:8443/group/?page=2", "https://api.quelto.com:8443"},
-        {"HTTPS://API.Quelto.com:8443/", "https://api.quelto.com:8443"},
-        {"https://api.quelto.com/x", "https://api.quelto.com:443"},
-        {"http://127.0.0.1/x", "http://127.0.0.1:80"},
-        {"https://api.quelto.com:8443@evil.example/next", "https://evil.example:443"},
-        {"ftp://api.quelto.com/", std::nullopt},
-        {"/group/", std::nullopt},
-        {"", std::nullopt},
+        {"https://api.quelto.com:8443/group/?page=2", "https://api.quelto.com:8443", "/group/"},
+        {"HTTPS://API.Quelto.com:8443/", "https://api.quelto.com:8443", "/"},
+        {"https://api.quelto.com/x#top", "https://api.quelto.com:443", "/x"},
+        {"http://127.0.0.1/x", "http://127.0.0.1:80", "/x"},
+        {"https://api.quelto.com:8443@evil.example/next", "https://evil.example:443", "/next"},
+        {"https://user:secret@api.quelto.com/a%20b?token=secret", "https://api.quelto.com:443",
+         "/a%20b"},
+        {"ftp://api.quelto.com/", std::nullopt, "/"},
+        {"/group/", std::nullopt, ""},
+        {"", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HTTPClient::originOf(c.url), c.origin) << c.url;
+        EXPECT_EQ(HTTPClient::pathOf(c.url), c.path) << c.url;
     }
 }
 
@@ -276,7 +280,13 @@ TEST_F(HTTPClientTLSTest, ASelfSignedCertificateIsRefused) {
     auto outcome = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
     finish(outcome);
     EXPECT_FALSE(outcome->success);
-    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Transport);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TLS);
+
+    client.setExtraCAFile(certificate.certificateFile().parent_path() / "missing.pem");
+    auto unreadableCA = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
+    finish(unreadableCA);
+    EXPECT_EQ(unreadableCA->error->kind, HTTPError::Kind::TLS);
+    EXPECT_EQ(secureServer.requestCount(), 0u);
 }
 
 TEST_F(HTTPClientTLSTest, TheSameCertificateTrustedThroughTheExtraCAFileIsAccepted) {
@@ -286,6 +296,27 @@ TEST_F(HTTPClientTLSTest, TheSameCertificateTrustedThroughTheExtraCAFileIsAccept
     finish(outcome);
     EXPECT_TRUE(outcome->success) << (outcome->error ? outcome->error->message : "");
     EXPECT_EQ(outcome->response.text, R"({"secure":true})");
+}
+
+TEST_F(HTTPClientTLSTest, AConnectionIsReusedOnlyByAClientWithTheSameTrust) {
+    FakeServer keepsConnections(certificate, 2);
+    keepsConnections.route("GET", "/ok/", FakeResponse::json("{}"));
+    const std::string ok = keepsConnections.baseURL() + "/ok/";
+    HTTPClient trusting;
+    trusting.setExtraCAFile(certificate.certificateFile());
+
+    auto trusted = send(trusting, HTTPMethod::GET, ok);
+    finish(trusted);
+    ASSERT_TRUE(trusted->success) << trusted->error->message;
+    auto untrusted = send(client, HTTPMethod::GET, ok);
+    finish(untrusted);
+    EXPECT_FALSE(untrusted->success);
+    EXPECT_EQ(untrusted->error->kind, HTTPError::Kind::TLS);
+    // Takes the trusted connection again, so the server may close it and stop at once.
+    auto trustedAgain = send(trusting, HTTPMethod::GET, ok);
+    finish(trustedAgain);
+    EXPECT_TRUE(trustedAgain->success);
+    EXPECT_EQ(keepsConnections.requestCount(), 2u);
 }
 
 TEST_F(HTTPClientTest, TheRequestOutlivesItsClient) {

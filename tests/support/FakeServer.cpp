@@ -89,7 +89,8 @@ FakeResponse FakeResponse::json(std::string body, int status) {
 }
 
 struct FakeServer::State {
-    explicit State(std::unique_ptr<httplib::Server> server, std::string scheme)
+    State(std::unique_ptr<httplib::Server> server, std::string scheme,
+          std::size_t requestsPerConnection)
         : server(std::move(server)), scheme(std::move(scheme)) {
         const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             answer(request, response);
@@ -99,8 +100,9 @@ struct FakeServer::State {
         this->server->Put(".*", handler);
         this->server->Patch(".*", handler);
         this->server->Delete(".*", handler);
-        // One request per connection, so no idle connection keeps the server from stopping.
-        this->server->set_keep_alive_max_count(1);
+        // One request per connection unless asked, so no idle connection keeps the server from
+        // stopping.
+        this->server->set_keep_alive_max_count(requestsPerConnection);
         port = this->server->bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             throw std::runtime_error("fake server: no port");
@@ -161,13 +163,13 @@ struct FakeServer::State {
 };
 
 FakeServer::FakeServer()
-    : state_(std::make_unique<State>(std::make_unique<httplib::Server>(), "http")) {}
+    : state_(std::make_unique<State>(std::make_unique<httplib::Server>(), "http", 1)) {}
 
-FakeServer::FakeServer(const TestCertificate& certificate)
+FakeServer::FakeServer(const TestCertificate& certificate, std::size_t requestsPerConnection)
     : state_(std::make_unique<State>(
           std::make_unique<httplib::SSLServer>(certificate.certificateFile().c_str(),
                                                certificate.keyFile().c_str()),
-          "https")) {}
+          "https", requestsPerConnection)) {}
 
 FakeServer::~FakeServer() = default;
 

@@ -45,7 +45,9 @@ struct RecordedRequest {
 class FakeServer {
 public:
     FakeServer();
-    explicit FakeServer(const TestCertificate& certificate);
+    // Serves up to `requestsPerConnection` requests on one connection (an idle one waits up to
+    // five seconds for the next, also when the server stops).
+    explicit FakeServer(const TestCertificate& certificate, std::size_t requestsPerConnection = 1);
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
