@@ -105,7 +105,8 @@ TEST_F(AlertsAndPickersTest, TheBirthdayPickerStaysBetween1900AndTodayAndReports
     auto screen = std::make_shared<BirthdayScreen>();
     auto origin = std::make_shared<UIView>();
     ActionSheetBridge::showDatePickerWithtarget(std::weak_ptr<BirthdayScreen>(screen), origin.get());
-    EXPECT_EQ(screen->weak_from_this().lock(), screen);  // taking a date leaves the screen's own weak self
+    // Taking a date leaves the screen its own weak self.
+    EXPECT_EQ(screen->weak_from_this().lock(), screen);
     auto picker = std::dynamic_pointer_cast<ActionSheetDatePicker>(onlyPicker());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->title(), "SETIING_SELECT_BIRTHDAY");
