@@ -26,8 +26,10 @@ bool ActionSheetStringPicker::selectRow(std::size_t row) {
 }
 
 void ActionSheetStringPicker::notifyTargetDone() {
-    if (done_) {
-        done_(this, selectedIndex_, selectedIndex_ < rows_.size() ? rows_[selectedIndex_] : std::string{});
+    if (rows_.empty()) {
+        notifyTargetCancel();  // nothing could be chosen
+    } else if (done_) {
+        done_(this, selectedIndex_, rows_[selectedIndex_]);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The list picker of the pickers that slide up (see AbstractActionSheetPicker): rows of text,
-// one selected, and a done and a cancel callback.
+// one selected, and a done and a cancel callback. Done on a picker without rows reports a
+// cancel, since no row was chosen.
 
 #include <cstddef>
 #include <functional>

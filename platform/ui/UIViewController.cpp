@@ -1,6 +1,7 @@
 #include "ui/UIViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/Autorelease.h"
 #include "ui/UINavigationController.h"
@@ -126,6 +127,20 @@ bool UIViewController::coversPresenter() const {
            modalPresentationStyle != UIModalPresentationStyle::Custom;
 }
 
+void UIViewController::takeViewOutOfWindow() {
+    if (UIView* place = isViewLoaded() ? view()->superview() : nullptr) {
+        coveredViewPlace_ = place->weak_from_this();
+        view()->removeFromSuperview();
+    }
+}
+
+void UIViewController::putViewBackBelow(UIViewController* presented) {
+    std::shared_ptr<UIView> place = std::exchange(coveredViewPlace_, {}).lock();
+    if (place) {
+        place->insertSubviewBelowSubview(viewHolder(), presented->isViewLoaded() ? presented->view() : nullptr);
+    }
+}
+
 UIViewController* UIViewController::presentedViewController() const { return outermost()->presented_.get(); }
 
 UIViewController* UIViewController::presentingViewController() const { return outermost()->presenting_; }
@@ -152,6 +167,9 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
         controller->beginAppearanceTransition(true, animated);
         controller->endAppearanceTransition();
     }
+    if (window && covers) {
+        host->takeViewOutOfWindow();
+    }
     if (shown && covers) {
         host->endAppearanceTransition();
     }
@@ -176,9 +194,10 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     const bool covers = leaving->coversPresenter();
     if (shown) {
         leaving->beginAppearanceTransition(false, animated);
-        if (covers) {
-            host->beginAppearanceTransition(true, animated);
-        }
+    }
+    host->putViewBackBelow(leaving.get());
+    if (shown && covers) {
+        host->beginAppearanceTransition(true, animated);
     }
     if (leaving->isViewLoaded()) {
         leaving->view()->removeFromSuperview();

@@ -58,7 +58,10 @@ public:
     UINavigationController* navigationController() const;
     const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return children_; }
 
-    // Presentation belongs to the outermost container of a screen, as on the platform.
+    // Presentation belongs to the outermost container of a screen, as on the platform. A
+    // presentation that covers the presenter (full screen, page or form sheet, current context)
+    // makes it disappear and takes its view out of the window; dismissal puts the view back and
+    // makes it appear again.
     void presentViewController(std::shared_ptr<UIViewController> controller, bool animated,
                                std::function<void()> completion = {});
     // Dismisses what this screen presents, or this screen when it is presented.
@@ -91,6 +94,9 @@ private:
     UIViewController* outermost();
     const UIViewController* outermost() const;
     bool coversPresenter() const;
+    // A screen covered by a full-screen presentation leaves the window until it is dismissed.
+    void takeViewOutOfWindow();
+    void putViewBackBelow(UIViewController* presented);
 
     std::shared_ptr<UIView> view_;
     UINavigationItem navigationItem_;
@@ -98,6 +104,7 @@ private:
     std::vector<std::shared_ptr<UIViewController>> children_;
     std::shared_ptr<UIViewController> presented_;
     UIViewController* presenting_ = nullptr;
+    std::weak_ptr<UIView> coveredViewPlace_;  // where the view was before a presentation covered it
     Appearance appearance_ = Appearance::Disappeared;
     bool appearanceAnimated_ = false;
 };

@@ -19,15 +19,11 @@ Date now() { return AppContext::current().clock().now(); }
 
 }  // namespace
 
-void ActionSheetBridge::showDatePickerWithtarget(std::weak_ptr<ActionSheetBridge> target, UIView* origin) {
+void ActionSheetBridge::showBirthdayPicker(std::function<void(Date date, UIView* element)> done, UIView* origin) {
     const std::optional<Date> earliest = IOS8601::shortdateFromISO8601("1900-01-01");
     auto picker = std::make_shared<ActionSheetDatePicker>(
         NSLocalizedString("SETIING_SELECT_BIRTHDAY"), UIDatePickerMode::Date, now(), origin,
-        [target](ActionSheetDatePicker*, Date date, UIView* element) {
-            if (auto receiver = target.lock()) {
-                receiver->datePickerDoneWithDate(date, element);
-            }
-        });
+        [done = std::move(done)](ActionSheetDatePicker*, Date date, UIView* element) { done(date, element); });
     picker->setMinimumDate(earliest);
     picker->setMaximumDate(now());
     picker->setDoneButton(doneStyleButton("SETTING_KEYBOARD_DONE"));

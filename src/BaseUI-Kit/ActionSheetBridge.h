@@ -4,7 +4,9 @@
 //
 // Callers make a bridge with std::make_shared for each picker and need not keep it: the
 // picker on show holds its bridge until it reports. A second call on the same bridge replaces
-// the stored callback and picker. Main thread only.
+// the stored callback and picker. The birthday picker's target is any object with a
+// datePickerDoneWithDate, held weakly; it needs no base class, so a screen keeps its own
+// shared-from-this. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -19,18 +21,25 @@ namespace quelto {
 
 class UIView;
 
-class ActionSheetBridge : public std::enable_shared_from_this<ActionSheetBridge> {
+class ActionSheetBridge final : public std::enable_shared_from_this<ActionSheetBridge> {
 public:
     using DatePickerHandle = std::function<void(std::optional<Date> date)>;
     using NumPickerHandle = std::function<void(std::int32_t number)>;
 
-    virtual ~ActionSheetBridge() = default;
-
     // The birthday picker: a date between 1 January 1900 and today, reported to the target's
-    // datePickerDoneWithDate while the target is alive.
-    static void showDatePickerWithtarget(std::weak_ptr<ActionSheetBridge> target, UIView* origin);
+    // datePickerDoneWithDate(date, element) while the target is alive.
+    template <class Target>
+    static void showDatePickerWithtarget(std::weak_ptr<Target> target, UIView* origin) {
+        showBirthdayPicker(
+            [target = std::move(target)](Date date, UIView* element) {
+                if (auto receiver = target.lock()) {
+                    receiver->datePickerDoneWithDate(date, element);
+                }
+            },
+            origin);
+    }
     // What a target of the birthday picker receives; nothing on the bridge itself.
-    virtual void datePickerDoneWithDate(Date /*date*/, UIView* /*element*/) {}
+    void datePickerDoneWithDate(Date /*date*/, UIView* /*element*/) {}
 
     // `mode` is the system's date picker mode; the handle gets the date, or none on cancel.
     void showDateTimePicker(std::int64_t mode, Date initDate, std::optional<Date> minDate,
@@ -42,6 +51,8 @@ public:
     std::shared_ptr<ActionSheetStringPicker> numPicker() const { return numPicker_.lock(); }
 
 private:
+    static void showBirthdayPicker(std::function<void(Date date, UIView* element)> done, UIView* origin);
+
     DatePickerHandle datePickerHandle_;
     NumPickerHandle numPickerHandle_;
     // The pickers on show; the platform keeps them while they show.

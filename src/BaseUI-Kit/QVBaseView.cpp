@@ -1,7 +1,5 @@
 #include "BaseUI-Kit/QVBaseView.h"
 
-#include <tuple>
-
 #include "core/QVUtils.h"
 #include "ui/CAGradientLayer.h"
 #include "ui/ShimmeringView.h"
@@ -17,6 +15,13 @@ void animate(const std::function<void()>& block) {
     UIView::animateWithDuration(kOverlayAnimationSeconds, block ? block : [] {});
 }
 
+void dropOverlay(std::shared_ptr<QVBaseView>& overlay) {
+    if (overlay) {
+        overlay->removeFromSuperview();
+        overlay.reset();
+    }
+}
+
 }  // namespace
 
 QVBaseView::QVBaseView(CGRect frame) : UIView(frame), viewWidth(frame.size.width), viewHeight(frame.size.height) {}
@@ -28,11 +33,14 @@ void QVBaseView::changeProgressCornerRadius(double radius) {
     }
 }
 
-std::pair<std::shared_ptr<QVBaseView>, std::shared_ptr<UILabel>> QVBaseView::insertProgressOverlay(
-    UIView* host, const std::string& text, const UIFont& font, UIView* aboveView, const UIColor& labelColor,
-    const std::function<void()>& block) {
+std::shared_ptr<UILabel> QVBaseView::insertProgressOverlay(std::shared_ptr<QVBaseView>& overlay, UIView* host,
+                                                           const std::string& text, const UIFont& font,
+                                                           UIView* aboveView, const UIColor& labelColor,
+                                                           const std::function<void()>& block) {
+    // An overlay left on show would cover the screen for good once its holder forgot it.
+    dropOverlay(overlay);
     const CGSize screen = QVUtils::screenSize();
-    std::shared_ptr<QVBaseView> overlay = QVUtils::insertView(CGRectMake(0, 0, screen.width, screen.height), host);
+    overlay = QVUtils::insertView(CGRectMake(0, 0, screen.width, screen.height), host);
     auto shimmering = std::make_shared<ShimmeringView>(aboveView ? aboveView->frame() : CGRectZero);
     overlay->addSubview(shimmering);
     auto label = std::make_shared<UILabel>(shimmering->bounds());
@@ -44,21 +52,18 @@ std::pair<std::shared_ptr<QVBaseView>, std::shared_ptr<UILabel>> QVBaseView::ins
     shimmering->setContentView(label);
     shimmering->setShimmering(true);
     animate(block);
-    return {std::move(overlay), std::move(label)};
+    return label;
 }
 
 void QVBaseView::removeProgressOverlay(std::shared_ptr<QVBaseView>& overlay, const std::function<void()>& block) {
-    if (overlay) {
-        overlay->removeFromSuperview();
-        overlay.reset();
-    }
+    dropOverlay(overlay);
     animate(block);
 }
 
 std::shared_ptr<QVBaseView> QVBaseView::showProgressView(const std::string& text, const UIFont& font,
                                                          UIView* aboveView, const std::function<void()>& block) {
-    std::tie(progressView_, loadingLabel_) =
-        insertProgressOverlay(this, text, font, aboveView, UIColor::fromRGB(237, 132, 136), block);
+    loadingLabel_ =
+        insertProgressOverlay(progressView_, this, text, font, aboveView, UIColor::fromRGB(237, 132, 136), block);
     return progressView_;
 }
 

@@ -4,8 +4,8 @@ namespace quelto {
 
 void QVBaseViewController::showProgressView(const std::string& text, const UIFont& font, UIView* aboveView,
                                             const std::function<void()>& block) {
-    baseProgressView_ =
-        QVBaseView::insertProgressOverlay(view(), text, font, aboveView, UIColor::fromRGB(241, 122, 93), block).first;
+    QVBaseView::insertProgressOverlay(baseProgressView_, view(), text, font, aboveView, UIColor::fromRGB(241, 122, 93),
+                                      block);
 }
 
 void QVBaseViewController::hideProgressView(const std::function<void()>& block) {

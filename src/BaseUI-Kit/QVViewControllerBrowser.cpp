@@ -196,7 +196,10 @@ void QVViewController::imagesBrowerFromImageVoteOption(const Notification& notif
 }
 
 void QVViewController::presetBrowserViewController(std::int32_t index) {
-    auto browser = std::make_shared<PBPhotoBrowser>(this);
+    // Weakly: the browser is presented over the container and may outlive this screen.
+    std::weak_ptr<PBPhotoBrowserDelegate> delegate =
+        std::static_pointer_cast<QVViewController>(weak_from_this().lock());
+    auto browser = std::make_shared<PBPhotoBrowser>(std::move(delegate));
     const bool selecting = browserType_ == kBrowserSelect || browserType_ == kBrowserChoose;
     browser->setDisplayActionButton(!selecting);
     browser->setAlwaysShowControls(browserType_ == kBrowserSelect);

@@ -1,6 +1,7 @@
 #include "media/PBPhotoBrowser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/LocalizedStringTable.h"
 #include "media/PBCaptionView.h"
@@ -9,7 +10,7 @@
 
 namespace quelto {
 
-PBPhotoBrowser::PBPhotoBrowser(PBPhotoBrowserDelegate* delegate) : delegate_(delegate) {
+PBPhotoBrowser::PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate) : delegate_(std::move(delegate)) {
     automaticallyAdjustsScrollViewInsets = false;
     hidesBottomBarWhenPushed = true;
 }
@@ -22,7 +23,8 @@ void PBPhotoBrowser::viewDidLoad() {
 
 std::size_t PBPhotoBrowser::numberOfPhotos() {
     if (!photoCount_) {
-        photoCount_ = delegate_ ? delegate_->numberOfPhotosInPhotoBrowser(this) : 0;
+        const auto answering = delegate();
+        photoCount_ = answering ? answering->numberOfPhotosInPhotoBrowser(this) : 0;
     }
     return *photoCount_;
 }
@@ -31,15 +33,17 @@ std::shared_ptr<PBPhoto> PBPhotoBrowser::photoAtIndex(std::size_t index) {
     if (index >= photos_.size()) {
         return nullptr;
     }
-    if (!photos_[index] && delegate_) {
-        photos_[index] = delegate_->photoBrowserPhotoAtIndex(this, index);
+    if (!photos_[index]) {
+        if (const auto answering = delegate()) {
+            photos_[index] = answering->photoBrowserPhotoAtIndex(this, index);
+        }
     }
     return photos_[index];
 }
 
 std::shared_ptr<PBCaptionView> PBPhotoBrowser::captionViewForPhotoAtIndex(std::size_t index) {
-    if (delegate_) {
-        if (auto answer = delegate_->photoBrowserCaptionViewForPhotoAtIndex(this, index)) {
+    if (const auto answering = delegate()) {
+        if (auto answer = answering->photoBrowserCaptionViewForPhotoAtIndex(this, index)) {
             return *answer;
         }
     }
@@ -63,19 +67,21 @@ void PBPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
 }
 
 bool PBPhotoBrowser::photoIsSelectedAtIndex(std::size_t index) {
-    return delegate_ && delegate_->photoBrowserIsPhotoSelectedAtIndex(this, index);
+    const auto answering = delegate();
+    return answering && answering->photoBrowserIsPhotoSelectedAtIndex(this, index);
 }
 
 void PBPhotoBrowser::setPhotoSelectedAtIndex(bool selected, std::size_t index) {
-    if (delegate_) {
-        delegate_->photoBrowserPhotoAtIndexSelectedChanged(this, index, selected);
+    if (const auto told = delegate()) {
+        told->photoBrowserPhotoAtIndexSelectedChanged(this, index, selected);
     }
 }
 
 std::string PBPhotoBrowser::sendOriginImageLabelText() {
     std::string text = NSLocalizedString("GLOBAL_SEND_ORIGIN");
-    if (needSendOriginImage_ && delegate_) {
-        text += delegate_->photoBrowserSendOriginFileSize(this);
+    const auto answering = delegate();
+    if (needSendOriginImage_ && answering) {
+        text += answering->photoBrowserSendOriginFileSize(this);
     }
     return text;
 }
@@ -87,26 +93,29 @@ void PBPhotoBrowser::sendOriginImageButtonPressed() {
 }
 
 bool PBPhotoBrowser::showsDownloadOriginImageButton() {
-    return displayDownloadOriginImageButtons_ && delegate_ &&
-           delegate_->photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(this, currentPageIndex_);
+    const auto answering = delegate();
+    return displayDownloadOriginImageButtons_ && answering &&
+           answering->photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(this, currentPageIndex_);
 }
 
 std::string PBPhotoBrowser::downloadOriginImageFileSizeText() {
-    if (!showsDownloadOriginImageButton()) {
+    const auto answering = delegate();
+    if (!answering || !showsDownloadOriginImageButton()) {
         return {};
     }
-    return delegate_->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_);
+    return answering->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_);
 }
 
 void PBPhotoBrowser::downloadOriginImageButtonPressed() {
-    if (showsDownloadOriginImageButton()) {
-        delegate_->photoBrowserDownloadOriginImageURLPhotoAtIndex(this, currentPageIndex_);
+    const auto told = delegate();
+    if (told && showsDownloadOriginImageButton()) {
+        told->photoBrowserDownloadOriginImageURLPhotoAtIndex(this, currentPageIndex_);
     }
 }
 
 void PBPhotoBrowser::doneButtonPressed() {
-    if (delegate_) {
-        delegate_->photoBrowserDidFinishModalPresentation(this);
+    if (const auto told = delegate()) {
+        told->photoBrowserDidFinishModalPresentation(this);
     } else {
         dismissViewControllerAnimated(true);
     }

@@ -5,7 +5,9 @@
 // showing, sets the options, puts it at the root of a new navigation stack and presents that;
 // the delegate closes it when Done is pressed.
 //
-// The delegate is a plain pointer: the opener is the delegate and outlives its browser.
+// The delegate is held weakly: the browser is presented over the opener's container, so it
+// can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
+// its delegate gone it shows no photos and Done only dismisses it.
 // Photos are asked for once and kept until reloadData. Main thread only.
 
 #include <cstddef>
@@ -24,9 +26,9 @@ class PBPhotoBrowserDelegate;
 
 class PBPhotoBrowser : public UIViewController {
 public:
-    explicit PBPhotoBrowser(PBPhotoBrowserDelegate* delegate);
+    explicit PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate);
 
-    PBPhotoBrowserDelegate* delegate() const { return delegate_; }
+    std::shared_ptr<PBPhotoBrowserDelegate> delegate() const { return delegate_.lock(); }
 
     // Options, read when the browser comes on screen.
     bool displayActionButton() const { return displayActionButton_; }
@@ -80,7 +82,7 @@ public:
     void viewDidLoad() override;
 
 private:
-    PBPhotoBrowserDelegate* delegate_;
+    std::weak_ptr<PBPhotoBrowserDelegate> delegate_;
     std::optional<std::size_t> photoCount_;
     std::vector<std::shared_ptr<PBPhoto>> photos_;
     std::size_t currentPageIndex_ = 0;

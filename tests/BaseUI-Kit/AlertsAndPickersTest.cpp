@@ -12,6 +12,7 @@
 #include "foundation/UTF16.h"
 #include "support/TestWorld.h"
 #include "ui/UIView.h"
+#include "ui/UIViewController.h"
 
 namespace quelto {
 namespace {
@@ -90,9 +91,9 @@ TEST_F(AlertsAndPickersTest, AnAlertWhoseOwnerWentEarlyReportsToNobody) {
 }
 
 // A screen that takes the birthday picker's date.
-class BirthdayTarget : public ActionSheetBridge {
+class BirthdayScreen : public UIViewController {
 public:
-    void datePickerDoneWithDate(Date date, UIView* element) override {
+    void datePickerDoneWithDate(Date date, UIView* element) {
         chosen = date;
         origin = element;
     }
@@ -100,10 +101,12 @@ public:
     UIView* origin = nullptr;
 };
 
-TEST_F(AlertsAndPickersTest, TheBirthdayPickerStaysBetween1900AndToday) {
-    auto target = std::make_shared<BirthdayTarget>();
+TEST_F(AlertsAndPickersTest, TheBirthdayPickerStaysBetween1900AndTodayAndReportsToAScreenWhileItLives) {
+    auto screen = std::make_shared<BirthdayScreen>();
     auto origin = std::make_shared<UIView>();
-    ActionSheetBridge::showDatePickerWithtarget(target, origin.get());
+    ActionSheetBridge::showDatePickerWithtarget(std::weak_ptr<BirthdayScreen>(screen), origin.get());
+    // Taking a date leaves the screen its own weak self.
+    EXPECT_EQ(screen->weak_from_this().lock(), screen);
     auto picker = std::dynamic_pointer_cast<ActionSheetDatePicker>(onlyPicker());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->title(), "SETIING_SELECT_BIRTHDAY");
@@ -119,8 +122,15 @@ TEST_F(AlertsAndPickersTest, TheBirthdayPickerStaysBetween1900AndToday) {
     picker->selectDate(earliest - 24h);
     EXPECT_EQ(picker->selectedDate(), earliest);
     picker->doneButton()->press();
-    EXPECT_EQ(target->chosen, earliest);
-    EXPECT_EQ(target->origin, origin.get());
+    EXPECT_EQ(screen->chosen, earliest);
+    EXPECT_EQ(screen->origin, origin.get());
+    EXPECT_TRUE(AbstractActionSheetPicker::visiblePickers().empty());
+
+    // A screen that went before Done hears nothing.
+    std::weak_ptr<BirthdayScreen> gone = screen;
+    ActionSheetBridge::showDatePickerWithtarget(gone, origin.get());
+    screen.reset();
+    onlyPicker()->doneButton()->press();
     EXPECT_TRUE(AbstractActionSheetPicker::visiblePickers().empty());
 }
 
@@ -150,7 +160,7 @@ TEST_F(AlertsAndPickersTest, TheDateTimePickerHasNoUpperBoundWithoutAMaximumAndR
     EXPECT_EQ(reported, (std::vector<std::optional<Date>>{now - 1h, std::nullopt}));
 }
 
-TEST_F(AlertsAndPickersTest, TheNumberPickerReportsTheChosenNumberOrMinusOneOnCancel) {
+TEST_F(AlertsAndPickersTest, TheNumberPickerReportsTheChosenNumberOrMinusOneWhenNoneIsChosen) {
     std::vector<std::int32_t> reported;
     std::weak_ptr<ActionSheetBridge> weakBridge;
     {
@@ -172,7 +182,8 @@ TEST_F(AlertsAndPickersTest, TheNumberPickerReportsTheChosenNumberOrMinusOneOnCa
     onlyPicker()->cancelButton()->press();
     bridge->showNumPicker(5, 4, 5, nullptr, [&](std::int32_t number) { reported.push_back(number); });
     EXPECT_TRUE(bridge->numPicker()->rows().empty());
-    EXPECT_EQ(reported, (std::vector<std::int32_t>{7, -1}));
+    onlyPicker()->doneButton()->press();  // no row to choose: reported as nothing chosen
+    EXPECT_EQ(reported, (std::vector<std::int32_t>{7, -1, -1}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BaseUI-Kit/QVBaseView.h"
@@ -81,6 +83,34 @@ TEST_F(BaseViewsTest, TheScreensOverlayGoesOverItsViewInTheScreensColour) {
     screen->hideProgressView({});
     EXPECT_EQ(screen->baseProgressView(), nullptr);
     EXPECT_EQ(screen->view()->findViewOfType<ShimmeringView>(), nullptr);
+}
+
+TEST_F(BaseViewsTest, ASecondOverlayReplacesTheFirstSoOneHideClearsTheScreen) {
+    auto view = std::make_shared<QVBaseView>(CGRectMake(0, 0, 320, 200));
+    auto screen = std::make_shared<QVBaseViewController>();
+    const UIFont font = UIFont::systemFontOfSize(16);
+    struct Case {
+        const char* name;
+        UIView* host;
+        std::function<void(const std::string&)> show;
+        std::function<void()> hide;
+    };
+    const Case cases[] = {
+        {"view", view.get(), [&](const std::string& text) { view->showProgressView(text, font, nullptr, {}); },
+         [&] { view->hideProgressView({}); }},
+        {"screen", screen->view(), [&](const std::string& text) { screen->showProgressView(text, font, nullptr, {}); },
+         [&] { screen->hideProgressView({}); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.show("FIRST");
+        test.show("SECOND");
+        const auto shown = test.host->findViewsOfType<ShimmeringView>();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(std::dynamic_pointer_cast<UILabel>(shown.front()->contentView())->text(), "SECOND");
+        test.hide();
+        EXPECT_TRUE(test.host->findViewsOfType<ShimmeringView>().empty());
+    }
 }
 
 TEST_F(BaseViewsTest, TheGradientGoesUnderEverythingAndCleaningRemovesEverySubview) {

@@ -34,6 +34,12 @@ public:
     UIViewController* getImageBrowerContainViewController() override { return this; }
 };
 
+// A screen that presents the browser from its navigation stack.
+class NavigationBrowsingScreen : public QVViewController {
+public:
+    UIViewController* getImageBrowerContainViewController() override { return navigationController(); }
+};
+
 // A server picture large enough that its full size is worth offering.
 constexpr std::uint64_t kLargePictureBytes = 1'048'576;
 
@@ -125,6 +131,48 @@ TEST_F(ImageBrowserTest, ABrowseBroadcastOpensTheBrowserOnlyOnTheVisibleScreen) 
     EXPECT_EQ(screen->browserNav(), nullptr);
     EXPECT_TRUE(screen->photosArray().empty());
     EXPECT_EQ(offScreen->browserNav(), nullptr);
+}
+
+TEST_F(ImageBrowserTest, AScreenUnderAFullScreenModalIsNotVisibleAndIgnoresBrowseBroadcasts) {
+    auto modal = std::make_shared<UIViewController>();
+    screen->presentViewController(modal, false);
+    EXPECT_FALSE(screen->isViewVisable());
+    auto picture = webPicture(1, "http://img/1.jpg");
+    const QVViewController::PostPictureObject tap{picture, makePost(2, {picture})};
+
+    post(QVViewController::kImageBrowerAction, tap);
+    EXPECT_TRUE(screen->photosArray().empty());
+    EXPECT_EQ(screen->browserNav(), nullptr);
+
+    modal->dismissViewControllerAnimated(false);
+    EXPECT_TRUE(screen->isViewVisable());
+    post(QVViewController::kImageBrowerAction, tap);
+    EXPECT_TRUE(browserOnShow());
+}
+
+TEST_F(ImageBrowserTest, DoneOnABrowserWhoseScreenWasPoppedOnlyDismissesIt) {
+    // The screen that opened the browser is popped while the browser shows (logout's pop to
+    // the root); the browser stays presented over the stack.
+    auto opener = std::make_shared<NavigationBrowsingScreen>();
+    opener->setupImageBrowerNotification();
+    shown.stack->pushViewController(opener, false);
+    auto picture = webPicture(1, "http://img/1.jpg");
+    post(QVViewController::kImageBrowerAction, QVViewController::PostPictureObject{picture, makePost(2, {picture})});
+    ASSERT_NE(shown.stack->presentedViewController(), nullptr);
+    std::shared_ptr<UINavigationController> browserStack = opener->browserNav();
+    auto* opened = dynamic_cast<PBPhotoBrowser*>(browserStack->topViewController());
+    ASSERT_NE(opened, nullptr);
+    std::weak_ptr<QVViewController> gone = opener;
+    opener.reset();
+    shown.stack->popToRootViewControllerAnimated(false);
+    world.loop().pump();
+    ASSERT_TRUE(gone.expired());
+
+    EXPECT_EQ(opened->numberOfPhotos(), 1u);  // asked before the screen went
+    EXPECT_EQ(opened->delegate(), nullptr);
+    opened->doneButtonPressed();
+    EXPECT_EQ(shown.stack->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->isViewVisable());
 }
 
 TEST_F(ImageBrowserTest, APictureWithoutAnyAddressKeepsItsPlaceSoTheTappedPictureOpensAtItsOwn) {

@@ -112,6 +112,8 @@ TEST_F(NavigationTest, PresentingCoversTheStackAndDismissingRunsTheCompletion) {
     EXPECT_EQ(stack->visibleViewController(), modal.get());
     EXPECT_EQ(modal->presentingViewController(), stack.get());
     EXPECT_EQ(modal->view()->window(), window.get());
+    EXPECT_EQ(stack->view()->window(), nullptr);  // the covered stack is out of the window
+    EXPECT_EQ(stack->topViewController()->view()->window(), nullptr);
 
     journal.clear();
     bool completed = false;
@@ -120,6 +122,23 @@ TEST_F(NavigationTest, PresentingCoversTheStackAndDismissingRunsTheCompletion) {
     EXPECT_EQ(journal, (std::vector<std::string>{"M.viewWillDisappear", "A.viewWillAppear", "M.viewDidDisappear",
                                                  "A.viewDidAppear"}));
     EXPECT_EQ(stack->presentedViewController(), nullptr);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<UIView>>{stack->viewHolder()}));
+}
+
+TEST_F(NavigationTest, PresentationsInAChainEachCoverTheOneBelowUntilDismissed) {
+    auto stack = showStack(screen("A"));
+    auto first = screen("M");
+    auto second = screen("N");
+    stack->presentViewController(first, false);
+    first->presentViewController(second, false);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<UIView>>{second->viewHolder()}));
+
+    first->dismissViewControllerAnimated(false);  // dismisses what it presents
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<UIView>>{first->viewHolder()}));
+    EXPECT_TRUE(first->isAppearing());
+    stack->dismissViewControllerAnimated(false);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<UIView>>{stack->viewHolder()}));
+    EXPECT_TRUE(stack->topViewController()->view()->isShownInWindow());
 }
 
 TEST_F(NavigationTest, AnOverContextPresentationLeavesThePresenterOnShow) {
@@ -129,6 +148,7 @@ TEST_F(NavigationTest, AnOverContextPresentationLeavesThePresenterOnShow) {
     overlay->modalPresentationStyle = UIModalPresentationStyle::OverCurrentContext;
     stack->presentViewController(overlay, false);
     EXPECT_EQ(journal, (std::vector<std::string>{"O.viewDidLoad", "O.viewWillAppear", "O.viewDidAppear"}));
+    EXPECT_EQ(stack->view()->window(), window.get());
 }
 
 }  // namespace
