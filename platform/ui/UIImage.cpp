@@ -62,10 +62,13 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     if (image) {
         return image;
     }
-    const bool hasExtension = std::filesystem::path(name).has_extension();
+    // "name" is "name.png"; the 2x picture of "name.ext" is "name@2x.ext".
+    const std::filesystem::path asked(name);
+    const std::string extension = asked.has_extension() ? asked.extension().string() : ".png";
+    const std::string stem = asked.has_extension() ? name.substr(0, name.size() - extension.size()) : name;
     const std::pair<std::string, double> candidates[] = {
-        {hasExtension ? name : name + ".png", 1.0},
-        {name + "@2x.png", 2.0},
+        {stem + extension, 1.0},
+        {stem + "@2x" + extension, 2.0},
     };
     for (const auto& [file, scale] : candidates) {
         if (const auto data = ImageCodec::readFile(folder / file); data && (image = imageWithData(*data, scale))) {

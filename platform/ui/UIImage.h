@@ -29,7 +29,8 @@ public:
     explicit UIImage(Bitmap bitmap, double scale = 1.0, UIImageOrientation orientation = UIImageOrientation::Up);
 
     // The picture `name` from the resources' images folder: "name.png" (or the name as given
-    // when it has an extension), else "name@2x.png" at scale 2. A placeholder when missing.
+    // when it has an extension), else "name@2x.png" ("name@2x.jpg" for "name.jpg") at scale 2.
+    // A placeholder when missing.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // None when the file is missing or is not a picture.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::filesystem::path& path);
