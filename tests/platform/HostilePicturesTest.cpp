@@ -33,15 +33,18 @@ TEST(HostilePicturesTest, AHeaderDeclaringMorePixelsThanTheLimitGivesNoPicture) 
     EXPECT_TRUE(ImageCodec::decode(testing::withDeclaredSize(jpeg, 16, 16)));
 }
 
-TEST(HostilePicturesTest, AProgressiveJPEGWithThousandsOfScansFails) {
-    const std::vector<std::uint8_t> ordinary = testing::progressiveJPEGWithScans(20);
-    const auto decoded = ImageCodec::decode(ordinary);
+TEST(HostilePicturesTest, AProgressiveJPEGOfMoreThan500ScansFails) {
+    // Each scan goes over the whole picture, so thousands of tiny ones would hold the decoder.
+    const std::vector<std::uint8_t> most = testing::progressiveJPEGWithScans(500);
+    const auto decoded = ImageCodec::decode(most);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 16);
 
-    const std::vector<std::uint8_t> hostile = testing::progressiveJPEGWithScans(2000);
-    EXPECT_LT(hostile.size(), 100'000u);
-    EXPECT_EQ(ImageCodec::decode(hostile), std::nullopt);
+    for (const int scans : {501, 3000}) {
+        const std::vector<std::uint8_t> hostile = testing::progressiveJPEGWithScans(scans);
+        EXPECT_LT(hostile.size(), 150'000u);
+        EXPECT_EQ(ImageCodec::decode(hostile), std::nullopt) << scans;
+    }
 }
 
 }  // namespace
