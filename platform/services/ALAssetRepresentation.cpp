@@ -3,30 +3,19 @@
 #include <optional>
 #include <system_error>
 
-#include "foundation/FileManager.h"
 #include "ui/ImageCodec.h"
 
 namespace quelto {
-
-namespace {
-
-// Exif numbers the orientations 1 to 8.
-ALAssetOrientation fromExif(int value) {
-    static constexpr ALAssetOrientation kOrientations[] = {
-        UIImageOrientation::Up,           UIImageOrientation::UpMirrored, UIImageOrientation::Down,
-        UIImageOrientation::DownMirrored, UIImageOrientation::LeftMirrored, UIImageOrientation::Right,
-        UIImageOrientation::RightMirrored, UIImageOrientation::Left,
-    };
-    return kOrientations[value - 1];
-}
-
-}  // namespace
 
 ALAssetRepresentation::ALAssetRepresentation(std::filesystem::path file, std::string url)
     : file_(std::move(file)), url_(std::move(url)) {}
 
 std::shared_ptr<UIImage> ALAssetRepresentation::fullResolutionImage() const {
-    return UIImage::imageWithContentsOfFile(file_);
+    std::optional<Bitmap> stored = ImageCodec::decodeFile(file_);
+    if (!stored || stored->empty()) {
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(std::move(*stored));
 }
 
 ALAssetOrientation ALAssetRepresentation::orientation() const {
@@ -34,15 +23,12 @@ ALAssetOrientation ALAssetRepresentation::orientation() const {
 }
 
 std::optional<ALAssetOrientation> ALAssetRepresentation::recordedOrientation() const {
-    const std::optional<std::string> contents = FileManager::readFile(file_);
-    if (!contents) {
-        return std::nullopt;
-    }
-    const std::optional<int> exif = ImageCodec::exifOrientation(std::vector<std::uint8_t>(contents->begin(), contents->end()));
+    const std::optional<std::vector<std::uint8_t>> contents = ImageCodec::readFile(file_);
+    const std::optional<int> exif = contents ? ImageCodec::exifOrientation(*contents) : std::nullopt;
     if (!exif) {
         return std::nullopt;
     }
-    return fromExif(*exif);
+    return UIImage::orientationFromExif(*exif);
 }
 
 std::int64_t ALAssetRepresentation::size() const {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 
+#include "foundation/OutOfMemory.h"
+
 namespace quelto {
 
 namespace {
@@ -22,6 +24,10 @@ bool isPNG(const std::vector<std::uint8_t>& data) {
     return data.size() > 8 && std::equal(kSignature, kSignature + 8, data.begin());
 }
 
+bool withinPixelLimit(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width * height <= ImageCodec::kMaxPixels;
+}
+
 using TurboHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
 std::optional<Bitmap> decodeJPEG(const std::vector<std::uint8_t>& data) {
@@ -32,12 +38,13 @@ std::optional<Bitmap> decodeJPEG(const std::vector<std::uint8_t>& data) {
     int colorspace = 0;
     if (!handle || tjDecompressHeader3(handle.get(), data.data(), data.size(), &width, &height,
                                        &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0) {
+        width <= 0 || height <= 0 || !withinPixelLimit(width, height)) {
         return std::nullopt;
     }
     Bitmap bitmap(width, height);
+    // A progressive file of thousands of scans would hold the decoder for a minute.
     if (tjDecompress2(handle.get(), data.data(), data.size(), bitmap.rgba().data(), width, 0, height,
-                      TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0) {
+                      TJPF_RGBA, TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS) != 0) {
         return std::nullopt;
     }
     return bitmap;
@@ -49,10 +56,14 @@ std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& data) {
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
         return std::nullopt;
     }
+    // Freed on every way out, also when the pixels cannot be allocated.
+    const std::unique_ptr<png_image, void (*)(png_imagep)> reading(&image, png_image_free);
+    if (!withinPixelLimit(image.width, image.height)) {
+        return std::nullopt;
+    }
     image.format = PNG_FORMAT_RGBA;
     Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
     if (!png_image_finish_read(&image, nullptr, bitmap.rgba().data(), 0, nullptr)) {
-        png_image_free(&image);
         return std::nullopt;
     }
     return bitmap;
@@ -132,22 +143,30 @@ std::optional<int> ImageCodec::exifOrientation(const std::vector<std::uint8_t>& 
 }
 
 std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& data) {
-    if (isJPEG(data)) {
-        return decodeJPEG(data);
-    }
-    if (isPNG(data)) {
-        return decodePNG(data);
-    }
-    return std::nullopt;
+    return noneWhenOutOfMemory([&data]() -> std::optional<Bitmap> {
+        if (isJPEG(data)) {
+            return decodeJPEG(data);
+        }
+        if (isPNG(data)) {
+            return decodePNG(data);
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<std::vector<std::uint8_t>> ImageCodec::readFile(const std::filesystem::path& path) {
+    return noneWhenOutOfMemory([&path]() -> std::optional<std::vector<std::uint8_t>> {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+    });
 }
 
 std::optional<Bitmap> ImageCodec::decodeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), {}};
-    return decode(data);
+    const std::optional<std::vector<std::uint8_t>> data = readFile(path);
+    return data ? decode(*data) : std::nullopt;
 }
 
 std::vector<std::uint8_t> ImageCodec::encodeJPEG(const Bitmap& bitmap, double quality) {

@@ -1,5 +1,7 @@
 #pragma once
-// JPEG and PNG decoding and encoding.
+// JPEG and PNG decoding and encoding. Decoding never throws: a picture whose header declares
+// more than kMaxPixels, a progressive JPEG with too many scans, or one that memory cannot hold
+// fails with no picture.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,9 +14,15 @@ namespace quelto {
 
 class ImageCodec {
 public:
+    // Well above any camera's pictures (the largest take 200 million pixels), yet refusing the
+    // gigabytes a few dozen hostile bytes can declare.
+    static constexpr std::uint64_t kMaxPixels = 300'000'000;
+
     // The pixels of a JPEG or PNG, or none when the data is neither.
     static std::optional<Bitmap> decode(const std::vector<std::uint8_t>& data);
     static std::optional<Bitmap> decodeFile(const std::filesystem::path& path);
+    // A file's bytes, or none when it cannot be read.
+    static std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path);
 
     // The orientation a JPEG's Exif data records (1 to 8, as Exif numbers them), if any.
     static std::optional<int> exifOrientation(const std::vector<std::uint8_t>& data);

@@ -1,6 +1,9 @@
 #include "ui/UIImage.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "foundation/Bundle.h"
@@ -51,16 +54,24 @@ UIImage::UIImage(Bitmap bitmap, double scale, UIImageOrientation orientation)
     : bitmap_(std::move(bitmap)), scale_(scale > 0 ? scale : 1.0), orientation_(orientation) {}
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::shared_ptr<UIImage>> named;
     const std::filesystem::path folder = Bundle::resourcePath() / "images";
-    const bool hasExtension = std::filesystem::path(name).has_extension();
+    std::lock_guard lock(mutex);
+    std::shared_ptr<UIImage>& image = named[folder / name];
+    if (image) {
+        return image;
+    }
+    // "name" is "name.png"; the 2x picture of "name.ext" is "name@2x.ext".
+    const std::filesystem::path asked(name);
+    const std::string extension = asked.has_extension() ? asked.extension().string() : ".png";
+    const std::string stem = asked.has_extension() ? name.substr(0, name.size() - extension.size()) : name;
     const std::pair<std::string, double> candidates[] = {
-        {hasExtension ? name : name + ".png", 1.0},
-        {name + "@2x.png", 2.0},
+        {stem + extension, 1.0},
+        {stem + "@2x" + extension, 2.0},
     };
-    std::shared_ptr<UIImage> image;
     for (const auto& [file, scale] : candidates) {
-        if (std::optional<Bitmap> bitmap = ImageCodec::decodeFile(folder / file); bitmap && !bitmap->empty()) {
-            image = std::make_shared<UIImage>(std::move(*bitmap), scale);
+        if (const auto data = ImageCodec::readFile(folder / file); data && (image = imageWithData(*data, scale))) {
             break;
         }
     }
@@ -72,11 +83,8 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::filesystem::path& path) {
-    std::optional<Bitmap> bitmap = ImageCodec::decodeFile(path);
-    if (!bitmap || bitmap->empty()) {
-        return nullptr;
-    }
-    return std::make_shared<UIImage>(std::move(*bitmap));
+    const std::optional<std::vector<std::uint8_t>> data = ImageCodec::readFile(path);
+    return data ? imageWithData(*data) : nullptr;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<std::uint8_t>& data, double scale) {
@@ -84,7 +92,17 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<std::uint8_t>&
     if (!bitmap || bitmap->empty()) {
         return nullptr;
     }
-    return std::make_shared<UIImage>(std::move(*bitmap), scale);
+    const std::optional<int> exif = ImageCodec::exifOrientation(data);
+    return std::make_shared<UIImage>(std::move(*bitmap), scale, orientationFromExif(exif.value_or(1)));
+}
+
+UIImageOrientation UIImage::orientationFromExif(int value) {
+    static constexpr UIImageOrientation kOrientations[] = {
+        UIImageOrientation::Up,           UIImageOrientation::UpMirrored,    UIImageOrientation::Down,
+        UIImageOrientation::DownMirrored, UIImageOrientation::LeftMirrored,  UIImageOrientation::Right,
+        UIImageOrientation::RightMirrored, UIImageOrientation::Left,
+    };
+    return value >= 1 && value <= 8 ? kOrientations[value - 1] : UIImageOrientation::Up;
 }
 
 CGSize UIImage::size() const {

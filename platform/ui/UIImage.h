@@ -3,8 +3,12 @@
 // resource name it was loaded by, if any. Sizes are in points (pixels divided by the scale)
 // and upright: a picture stored turned a quarter (orientation left or right) swaps its sides.
 //
-// A named picture that is missing from the resources still gives an image: an empty
-// placeholder that keeps its name, so screens build as their Parts say and tests can see which
+// Pictures made from data or files take the orientation their JPEG's Exif data records; code
+// that draws pixels draws them upright (`uprightBitmap()`, `UprightPixels`).
+//
+// Named pictures are decoded once and kept: every call for a name gives the same shared image,
+// which nobody may change. A named picture that is missing from the resources still gives an
+// image: an empty placeholder that keeps its name, so screens build and tests can see which
 // picture was asked for.
 
 #include <cstdint>
@@ -25,11 +29,15 @@ public:
     explicit UIImage(Bitmap bitmap, double scale = 1.0, UIImageOrientation orientation = UIImageOrientation::Up);
 
     // The picture `name` from the resources' images folder: "name.png" (or the name as given
-    // when it has an extension), else "name@2x.png" at scale 2. A placeholder when missing.
+    // when it has an extension), else "name@2x.png" ("name@2x.jpg" for "name.jpg") at scale 2.
+    // A placeholder when missing.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // None when the file is missing or is not a picture.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::filesystem::path& path);
     static std::shared_ptr<UIImage> imageWithData(const std::vector<std::uint8_t>& data, double scale = 1.0);
+
+    // Exif numbers the orientations 1 to 8; anything else is upright.
+    static UIImageOrientation orientationFromExif(int value);
 
     CGSize size() const;
     double scale() const { return scale_; }

@@ -12,9 +12,11 @@
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NSUUID.h"
+#include "foundation/OutOfMemory.h"
 #include "services/ALAsset.h"
 #include "ui/ImageCodec.h"
 #include "ui/UIImage.h"
+#include "ui/UprightPixels.h"
 
 namespace quelto {
 
@@ -121,20 +123,6 @@ bool isPhotoName(const std::string& name) {
 
 int wholePixels(float side) { return std::max(1, static_cast<int>(side)); }
 
-// A picture's pixels standing upright; copied only when they must be turned.
-class UprightPixels {
-public:
-    explicit UprightPixels(const UIImage& image)
-        : turned_(image.imageOrientation() == UIImageOrientation::Up ? Bitmap() : image.uprightBitmap()),
-          pixels_(turned_.empty() ? image.bitmap() : turned_) {}
-
-    const Bitmap& get() const { return pixels_; }
-
-private:
-    Bitmap turned_;
-    const Bitmap& pixels_;
-};
-
 }  // namespace
 
 QVFileCache& QVFileCache::sharedInstance() { return AppContext::current().shared<QVFileCache>(); }
@@ -225,15 +213,17 @@ std::shared_ptr<UIImage> QVFileCache::getCacheImageFromAssets(const std::shared_
     if (!asset) {
         return nullptr;
     }
-    const ALAssetRepresentation& representation = asset->defaultRepresentation();
-    std::shared_ptr<UIImage> stored = representation.fullResolutionImage();
-    if (!stored) {
-        return nullptr;
-    }
-    const std::any orientation = asset->valueForProperty(ALAssetPropertyOrientation);
-    const auto* recorded = std::any_cast<ALAssetOrientation>(&orientation);
-    const UIImage picture(stored->bitmap(), representation.scale(), recorded ? *recorded : UIImageOrientation::Up);
-    return std::make_shared<UIImage>(picture.uprightBitmap(), representation.scale());
+    return noneWhenOutOfMemory([&asset]() -> std::shared_ptr<UIImage> {
+        const ALAssetRepresentation& representation = asset->defaultRepresentation();
+        std::shared_ptr<UIImage> stored = representation.fullResolutionImage();
+        if (!stored) {
+            return nullptr;
+        }
+        const std::any orientation = asset->valueForProperty(ALAssetPropertyOrientation);
+        const auto* recorded = std::any_cast<ALAssetOrientation>(&orientation);
+        const UIImage picture(stored->bitmap(), representation.scale(), recorded ? *recorded : UIImageOrientation::Up);
+        return std::make_shared<UIImage>(picture.uprightBitmap(), representation.scale());
+    });
 }
 
 std::optional<std::string> QVFileCache::cacheImageFromAssetsWithOutHandle(const std::shared_ptr<ALAsset>& asset) const {

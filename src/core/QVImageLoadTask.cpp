@@ -2,6 +2,7 @@
 
 #include "core/QVUtils.h"
 #include "foundation/Log.h"
+#include "foundation/OutOfMemory.h"
 #include "ui/UIImage.h"
 
 namespace quelto {
@@ -22,12 +23,10 @@ void QVImageLoadTask::main() {
             resultHandle_(succeeded, std::move(image));
         }
     };
-    auto picture = UIImage::imageWithContentsOfFile(localFileURL_);
-    if (!picture) {
-        report(nullptr);
-        return;
-    }
-    report(QVUtils::resizeImage(picture, kThumbnailSize));
+    report(noneWhenOutOfMemory([this] {
+        auto picture = UIImage::imageWithContentsOfFile(localFileURL_);
+        return picture ? QVUtils::resizeImage(picture, kThumbnailSize) : nullptr;
+    }));
     debugLog("TASK OVER");
 }
 

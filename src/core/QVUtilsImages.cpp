@@ -15,6 +15,7 @@
 #include "ui/UIImage.h"
 #include "ui/UIScreen.h"
 #include "ui/UIView.h"
+#include "ui/UprightPixels.h"
 
 namespace quelto {
 
@@ -68,7 +69,8 @@ std::shared_ptr<UIImage> QVUtils::resizeImage(const std::shared_ptr<UIImage>& im
     const double scale = UIScreen::mainScreen().scale();
     const int width = static_cast<int>(std::lround(size.width * scale));
     const int height = static_cast<int>(std::lround(size.height * scale));
-    auto resized = std::make_shared<UIImage>(image->bitmap().resized(width, height), scale);
+    // Drawn as seen: a camera picture stored turned comes out upright.
+    auto resized = std::make_shared<UIImage>(UprightPixels(*image).get().resized(width, height), scale);
     resized->setName(image->name());
     return resized;
 }

@@ -215,6 +215,17 @@ TEST_F(GlobalDataTest, DefaultActivityCoverByIdRemainder) {
     }
 }
 
+TEST_F(GlobalDataTest, PlaceholderPicturesShipAndAreDecodedOnce) {
+    const GlobalData& data = GlobalData::sharedInstance();
+    for (const std::string& name : {data.squreIconImage, data.defultImage, data.defultUserImage, data.defultGroupImage,
+                                    data.defultActivityImage, data.defultActivityImage1, data.defultActivityImage2,
+                                    data.defultMessageImage}) {
+        const std::shared_ptr<UIImage> image = UIImage::imageNamed(name);
+        EXPECT_FALSE(image->isPlaceholder()) << name;
+        EXPECT_EQ(UIImage::imageNamed(name), image) << name << " is decoded again";
+    }
+}
+
 TEST_F(GlobalDataTest, IgnoredVersionsAreKeptOnceAndSavedEachTime) {
     GlobalData& data = GlobalData::sharedInstance();
     QVVersion version;

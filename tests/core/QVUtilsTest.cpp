@@ -9,6 +9,7 @@
 #include "services/AVAudioSession.h"
 #include "services/AVCaptureDevice.h"
 #include "support/TempDir.h"
+#include "support/TestPictures.h"
 #include "services/Reachability.h"
 #include "support/TestWorld.h"
 #include "ui/CAAnimation.h"
@@ -227,6 +228,23 @@ TEST_F(QVUtilsTest, PictureHelpers) {
     EXPECT_EQ(QVUtils::getFileMIME("voice.amr"), "audio/amr");
     EXPECT_EQ(QVUtils::getFileMIME("archive.xyz"), "application/octet-stream");
     EXPECT_EQ(QVUtils::getFileMIME("README"), "application/octet-stream");
+}
+
+TEST_F(QVUtilsTest, PicturesStoredTurnedAreDrawnUpright) {
+    // Stored 40 x 20 turned a quarter: upright it is 20 x 40 points with the red half on top.
+    const auto camera = std::make_shared<UIImage>(testing::redBlueBitmap(40, 20), 1.0, UIImageOrientation::Right);
+    ASSERT_EQ(camera->size(), CGSizeMake(20, 40));
+    for (const auto& drawn : {QVUtils::resizeImage(camera, CGSizeMake(10, 20)),
+                              QVUtils::roundedRectImageFromImage(camera, CGSizeMake(10, 20), 1)}) {
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->imageOrientation(), UIImageOrientation::Up);
+        Bitmap pixels = drawn->bitmap();  // 20 x 40 at the screen's scale of 2
+        ASSERT_EQ(pixels.width(), 20);
+        EXPECT_EQ(pixels.pixel(15, 5)[0], 255) << "top right is red";
+        EXPECT_EQ(pixels.pixel(15, 5)[2], 0);
+        EXPECT_EQ(pixels.pixel(5, 35)[0], 0) << "bottom left is blue";
+        EXPECT_EQ(pixels.pixel(5, 35)[2], 255);
+    }
 }
 
 TEST_F(QVUtilsTest, TheActionSheetThemeChangesOnlyItsOwnValues) {

@@ -147,6 +147,18 @@ TEST_F(ImageDownloaderTest, FailedAddressesAreTriedAgainOnlyWhenAsked) {
     EXPECT_EQ(server.requestCount(), 3u);
 }
 
+TEST_F(ImageDownloaderTest, AFewBytesDeclaringAHugePictureEndTheLoadWithoutOne) {
+    const std::vector<std::uint8_t> hostile =
+        testing::withDeclaredSize(ImageCodec::encodePNG(testing::noiseBitmap(4, 4)), 65000, 65000);
+    FakeResponse answer;
+    answer.body.assign(hostile.begin(), hostile.end());
+    answer.contentType = "image/png";
+    server.route("GET", "/huge.png", answer);
+    const auto outcome = load("/huge.png");
+    waitFor(outcome);
+    EXPECT_EQ(outcome->image, nullptr);
+}
+
 TEST_F(ImageDownloaderTest, CancelledLoadsAreNeverCalledAndAWaitingDownloadIsDropped) {
     downloader().setMaxConcurrentDownloads(1);
     server.route("GET", "/running.png", testing::pictureAnswer(4, 4, true));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "ui/ImageCodec.h"
 #include "ui/UIImage.h"
@@ -68,6 +69,31 @@ TEST(PictureOrientationTest, ExifOrientationIsReadFromTheJPEGOnly) {
     const auto decoded = ImageCodec::decode(testing::jpegWithOrientation(pixels, 6));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 16);
+}
+
+TEST(PictureOrientationTest, PicturesFromDataAndFilesTakeTheOrientationTheirJPEGRecords) {
+    const UIImageOrientation byExif[] = {
+        UIImageOrientation::Up,           UIImageOrientation::UpMirrored,    UIImageOrientation::Down,
+        UIImageOrientation::DownMirrored, UIImageOrientation::LeftMirrored,  UIImageOrientation::Right,
+        UIImageOrientation::RightMirrored, UIImageOrientation::Left,
+    };
+    const Bitmap stored = testing::redBlueBitmap(32, 16);
+    testing::TempDir folder;
+    for (int exif = 1; exif <= 8; ++exif) {
+        const std::vector<std::uint8_t> jpeg = testing::jpegWithOrientation(stored, exif);
+        testing::writeFile(folder.path() / "photo.jpg", jpeg);
+        for (const auto& image : {UIImage::imageWithData(jpeg, 2.0),
+                                  UIImage::imageWithContentsOfFile(folder.path() / "photo.jpg")}) {
+            ASSERT_TRUE(image) << exif;
+            EXPECT_EQ(image->imageOrientation(), byExif[exif - 1]) << exif;
+            EXPECT_EQ(image->bitmap().width(), 32) << "the pixels are kept as stored";
+            const Bitmap upright = image->uprightBitmap();
+            EXPECT_EQ(upright.width(), exif >= 5 ? 16 : 32) << exif;
+        }
+    }
+    const auto png = UIImage::imageWithData(ImageCodec::encodePNG(stored));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->imageOrientation(), UIImageOrientation::Up);
 }
 
 }  // namespace

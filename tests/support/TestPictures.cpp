@@ -2,8 +2,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
+
+#include <turbojpeg.h>
+#include <zlib.h>
 
 #include "ui/ImageCodec.h"
 
@@ -23,6 +28,18 @@ Bitmap noiseBitmap(int width, int height, unsigned seed) {
     return bitmap;
 }
 
+Bitmap redBlueBitmap(int width, int height) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = bitmap.pixel(x, y);
+            pixel[x < width / 2 ? 0 : 2] = 255;
+            pixel[3] = 255;
+        }
+    }
+    return bitmap;
+}
+
 // An APP1 segment with a big-endian TIFF header and one directory holding the orientation.
 std::vector<std::uint8_t> jpegWithOrientation(const Bitmap& bitmap, int orientation, double quality) {
     std::vector<std::uint8_t> jpeg = ImageCodec::encodeJPEG(bitmap, quality);
@@ -38,6 +55,102 @@ std::vector<std::uint8_t> jpegWithOrientation(const Bitmap& bitmap, int orientat
     segment[2] = static_cast<std::uint8_t>(length >> 8);
     segment[3] = static_cast<std::uint8_t>(length);
     jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+namespace {
+
+void putBigEndian(std::vector<std::uint8_t>& data, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        data.at(at + i) = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+    }
+}
+
+// Where each JPEG segment starts, up to and including the end marker; the entropy-coded data
+// after a start of scan belongs to that scan's segment.
+std::vector<std::size_t> jpegSegments(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::size_t> starts;
+    std::size_t at = 2;
+    while (at + 1 < jpeg.size() && jpeg[at] == 0xFF) {
+        starts.push_back(at);
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xD9) {
+            return starts;
+        }
+        at += 2 + (static_cast<std::size_t>(jpeg.at(at + 2)) << 8 | jpeg.at(at + 3));
+        if (marker == 0xDA) {
+            // Past the coded data: a 0xFF is data when 0 or a restart marker follows it.
+            while (at + 1 < jpeg.size() &&
+                   !(jpeg[at] == 0xFF && jpeg[at + 1] != 0 && (jpeg[at + 1] < 0xD0 || jpeg[at + 1] > 0xD7))) {
+                ++at;
+            }
+        }
+    }
+    throw std::runtime_error("test JPEG not understood");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> withDeclaredSize(std::vector<std::uint8_t> picture, std::uint16_t width,
+                                           std::uint16_t height) {
+    if (picture.size() > 8 && picture[1] == 'P') {
+        // The header chunk's width and height, then its checksum over type and contents.
+        putBigEndian(picture, 16, width, 4);
+        putBigEndian(picture, 20, height, 4);
+        putBigEndian(picture, 29, static_cast<std::uint32_t>(crc32(0, picture.data() + 12, 17)), 4);
+        return picture;
+    }
+    for (const std::size_t segment : jpegSegments(picture)) {
+        if (picture[segment + 1] == 0xC0 || picture[segment + 1] == 0xC2) {
+            putBigEndian(picture, segment + 5, height, 2);
+            putBigEndian(picture, segment + 7, width, 2);
+            return picture;
+        }
+    }
+    throw std::runtime_error("test picture has no frame header");
+}
+
+std::vector<std::uint8_t> progressiveJPEGWithScans(int scans) {
+    const Bitmap black(16, 16);
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle.get(), black.rgba().data(), 16, 0, 16, TJPF_RGBA, &buffer, &size, TJSAMP_420, 90,
+                    TJFLAG_PROGRESSIVE) != 0) {
+        tjFree(buffer);
+        throw std::runtime_error("progressive test JPEG not made");
+    }
+    std::vector<std::uint8_t> jpeg(buffer, buffer + size);
+    tjFree(buffer);
+    // The first scan of one component's AC coefficients (black has none), with the tables given
+    // just before it, made to code the last bit: once the picture is complete such a scan is
+    // consistent with it however often it comes, so it is repeated in front of the end marker.
+    const std::vector<std::size_t> segments = jpegSegments(jpeg);
+    int made = 0;
+    std::size_t first = 0;
+    std::optional<std::pair<std::size_t, std::size_t>> chosen;  // first segment, start of scan
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const std::size_t at = segments[i];
+        if (jpeg[at + 1] != 0xDA) {
+            continue;
+        }
+        ++made;
+        const bool oneComponentFirstAC = jpeg[at + 4] == 1 && jpeg[at + 7] >= 1 && jpeg[at + 9] >> 4 == 0;
+        if (oneComponentFirstAC && !chosen) {
+            chosen = {first, i};
+        }
+        first = i + 1;
+    }
+    const std::size_t from = segments.at(chosen.value().first);
+    const std::size_t sos = segments.at(chosen->second);
+    std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<std::ptrdiff_t>(from),
+                                   jpeg.begin() + static_cast<std::ptrdiff_t>(segments.at(chosen->second + 1)));
+    scan[sos - from + 9] = 0;  // successive approximation: Ah 0, Al 0
+    std::vector<std::uint8_t> repeated;
+    for (; made < scans; ++made) {
+        repeated.insert(repeated.end(), scan.begin(), scan.end());
+    }
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(segments.back()), repeated.begin(), repeated.end());
     return jpeg;
 }
 
