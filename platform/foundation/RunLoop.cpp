@@ -92,7 +92,11 @@ std::size_t RunLoop::pump() {
     for (;;) {
         std::deque<Task> batch = inbox_->takeAll();
         if (batch.empty()) {
-            return ran;
+            turnEndObservers_->forEach([](const std::function<void()>& observer) { observer(); });
+            batch = inbox_->takeAll();
+            if (batch.empty()) {
+                return ran;
+            }
         }
         for (Task& task : batch) {
             task();

@@ -4,6 +4,10 @@
 // Any thread may post. pump() takes the pending tasks under the lock and runs them unlocked,
 // so a task may post more work; it repeats until nothing is pending. Nothing outlives the
 // loop: a Poster handed to another thread or a timer posts nothing once the loop is gone.
+//
+// A turn ends when pump() has run everything pending: then the turn-end observers run (the view
+// toolkit lays out there), on the loop's thread, before pump() returns or the loop waits. Work
+// they post runs in the same pump, followed by another turn end.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +19,8 @@
 #include <thread>
 
 #include "foundation/Clock.h"
+#include "foundation/ObserverList.h"
+#include "foundation/ObserverToken.h"
 
 namespace quelto {
 
@@ -47,7 +53,13 @@ public:
     void post(Task task);
     Poster poster() const { return Poster(inbox_); }
 
-    // Runs pending tasks until none is left; returns how many ran. Only on the loop's thread.
+    // Runs `observer` at the end of every turn, until the token goes.
+    [[nodiscard]] ObserverToken observeTurnEnd(std::function<void()> observer) {
+        return turnEndObservers_->add(std::move(observer));
+    }
+
+    // Runs pending tasks until none is left, ending the turn each time the inbox empties;
+    // returns how many tasks ran. Only on the loop's thread.
     std::size_t pump();
     // Waits up to `maxWait` (real time) for a task to arrive, then runs what is pending.
     // Returns how many tasks ran.
@@ -70,6 +82,8 @@ private:
     Clock& clock_;
     std::thread::id thread_;
     std::shared_ptr<Inbox> inbox_;
+    std::shared_ptr<ObserverList<std::function<void()>>> turnEndObservers_ =
+        ObserverList<std::function<void()>>::create();
     RunLoop* previous_ = nullptr;
 };
 

@@ -31,7 +31,9 @@ void LoadMoreView::scrollViewDidScroll() {
     setFrame(CGRectMake(0, scrollView_->contentSize().height, scrollView_->bounds().size.width, kHeight));
     const double end = scrollView_->contentSize().height - scrollView_->bounds().size.height;
     const double offset = scrollView_->contentOffset().y;
-    if (!enabled_ || state_ == State::Loading || offset <= 0 || offset < end) {
+    // Only a finger's drag past the end starts loading; a short list is past its end as soon
+    // as it is dragged up at all.
+    if (!enabled_ || state_ == State::Loading || !scrollView_->isDragging() || offset <= 0 || offset < end) {
         return;
     }
     state_ = State::Loading;

@@ -1,7 +1,7 @@
 #pragma once
 // Load-more for a scroll view (a published component): a view under the content that starts
-// loading and calls its handler when the content is scrolled down to its end while it is
-// enabled.
+// loading and calls its handler when a drag takes the content to its end (or, for content
+// shorter than the view, up at all) while it is enabled.
 // The owner stops it when its request has ended, and disables it on the last page.
 //
 // The scroll view owns the view; the handler is the owner's and should hold it weakly.

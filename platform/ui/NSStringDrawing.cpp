@@ -13,19 +13,71 @@ namespace quelto {
 
 namespace {
 
-// Text with the font of each UTF-16 unit.
+using Breaks = std::unique_ptr<UBreakIterator, decltype(&ubrk_close)>;
+
+// ICU break iterators are costly to open, and text is measured often: each thread keeps one of
+// each kind and points it at the text in hand. Null when ICU fails.
+UBreakIterator* breakIterator(UBreakIteratorType type, const char16_t* text, std::size_t length) {
+    thread_local Breaks line(nullptr, ubrk_close);
+    thread_local Breaks character(nullptr, ubrk_close);
+    Breaks& held = type == UBRK_LINE ? line : character;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!held) {
+        held.reset(ubrk_open(type, "zh", nullptr, 0, &status));
+        if (U_FAILURE(status)) {
+            held.reset();
+            return nullptr;
+        }
+    }
+    ubrk_setText(held.get(), reinterpret_cast<const UChar*>(text), static_cast<int32_t>(length), &status);
+    return U_SUCCESS(status) ? held.get() : nullptr;
+}
+
+// Text with the font of each UTF-16 unit, and the advance of each grapheme cluster at its
+// first unit (the other units of a cluster advance 0).
 struct StyledText {
     std::u16string units;
     std::vector<UIFont> fonts;
+    std::vector<double> advances;
 };
 
-StyledText styled(const NSAttributedString& text, const UIFont& defaultFont) {
-    StyledText result{UTF16::fromUTF8(text.string()), {}};
-    result.fonts.reserve(result.units.size());
-    for (std::size_t i = 0; i < result.units.size(); ++i) {
-        result.fonts.push_back(text.attributesAtIndex(i).font.value_or(defaultFont));
+// Below U+0300 every character is a cluster of its own (but CR LF, which advances 0 anyway).
+bool clustersAreCharacters(const std::u16string& units) {
+    return std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x300; });
+}
+
+void measureClusters(StyledText& text) {
+    const std::u16string& units = text.units;
+    text.advances.assign(units.size(), 0);
+    UBreakIterator* clusters =
+        clustersAreCharacters(units) ? nullptr : breakIterator(UBRK_CHARACTER, units.data(), units.size());
+    std::size_t begin = 0;
+    while (begin < units.size()) {
+        std::size_t end = begin + 1;
+        if (clusters) {
+            const int32_t next = ubrk_following(clusters, static_cast<int32_t>(begin));
+            end = next == UBRK_DONE ? units.size() : static_cast<std::size_t>(next);
+        }
+        text.advances[begin] = end == begin + 1 ? text.fonts[begin].advance(static_cast<char32_t>(units[begin]))
+                                                : text.fonts[begin].advance(std::u16string_view(units).substr(begin, end - begin));
+        begin = end;
     }
+}
+
+StyledText styled(std::u16string units, std::vector<UIFont> fonts) {
+    StyledText result{std::move(units), std::move(fonts), {}};
+    measureClusters(result);
     return result;
+}
+
+StyledText styled(const NSAttributedString& text, const UIFont& defaultFont) {
+    std::u16string units = UTF16::fromUTF8(text.string());
+    std::vector<UIFont> fonts;
+    fonts.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        fonts.push_back(text.attributesAtIndex(i).font.value_or(defaultFont));
+    }
+    return styled(std::move(units), std::move(fonts));
 }
 
 bool isHardBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
@@ -53,15 +105,10 @@ public:
     }
 
 private:
-    using Breaks = std::unique_ptr<UBreakIterator, decltype(&ubrk_close)>;
-
     double width(std::size_t begin, std::size_t end) const {
         double total = 0;
-        for (std::size_t i = begin; i < end;) {
-            const std::size_t at = i;
-            char32_t character = 0;
-            U16_NEXT(text_.units.data(), i, end, character);
-            total += text_.fonts[at].advance(character);
+        for (std::size_t i = begin; i < end; ++i) {
+            total += text_.advances[i];
         }
         return total;
     }
@@ -76,15 +123,12 @@ private:
     double visibleWidth(std::size_t begin, std::size_t end) const { return width(begin, trimmed(begin, end)); }
 
     std::vector<std::size_t> boundaries(std::size_t begin, std::size_t end, UBreakIteratorType type) const {
-        UErrorCode status = U_ZERO_ERROR;
-        Breaks breaks(ubrk_open(type, "zh", reinterpret_cast<const UChar*>(text_.units.data() + begin),
-                                static_cast<int32_t>(end - begin), &status),
-                      ubrk_close);
-        std::vector<std::size_t> result;
-        if (U_FAILURE(status)) {
+        UBreakIterator* breaks = breakIterator(type, text_.units.data() + begin, end - begin);
+        if (!breaks) {
             return {begin, end};
         }
-        for (int32_t at = ubrk_first(breaks.get()); at != UBRK_DONE; at = ubrk_next(breaks.get())) {
+        std::vector<std::size_t> result;
+        for (int32_t at = ubrk_first(breaks); at != UBRK_DONE; at = ubrk_next(breaks)) {
             result.push_back(begin + static_cast<std::size_t>(at));
         }
         return result;
@@ -173,9 +217,9 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
 
 std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font, CGSize size,
                                              Layout layout) {
-    StyledText plain{UTF16::fromUTF8(text), {}};
-    plain.fonts.assign(plain.units.size(), font);
-    return layOut(plain, size, layout);
+    std::u16string units = UTF16::fromUTF8(text);
+    std::vector<UIFont> fonts(units.size(), font);
+    return layOut(styled(std::move(units), std::move(fonts)), size, layout);
 }
 
 std::vector<TextLine> NSStringDrawing::lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,

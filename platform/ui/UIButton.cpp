@@ -48,7 +48,6 @@ void UIButton::setTitleColor(std::optional<UIColor> color, unsigned state) {
 void UIButton::setImage(std::shared_ptr<UIImage> image, unsigned state) {
     images_[state] = std::move(image);
     showCurrentState();
-    setNeedsLayout();
 }
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, unsigned state) {
@@ -87,6 +86,8 @@ void UIButton::showCurrentState() {
     }
     titleLabel_->setTextColor(titleColorForState(current).value_or(UIColor::whiteColor()));
     imageView_->setImage(imageForState(current));
+    // A new title or picture takes a different width.
+    setNeedsLayout();
 }
 
 void UIButton::layoutSubviews() {

@@ -1,6 +1,7 @@
 #include "ui/UIFont.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <array>
 
@@ -61,6 +62,36 @@ double unitsOf(char32_t character, const FontTable& table) {
     return isWide(character) ? kUnitsPerEm : table.otherNarrow;
 }
 
+bool hasProperty(char32_t character, UProperty property) {
+    return u_hasBinaryProperty(static_cast<UChar32>(character), property);
+}
+
+// A character that turns the emoji before it into a picture, or joins or tones it.
+bool extendsEmoji(char32_t character) {
+    return character == 0xFE0F || character == 0x20E3 || character == 0x200D ||
+           hasProperty(character, UCHAR_EMOJI_MODIFIER);
+}
+
+bool isEmojiCluster(std::u16string_view cluster) {
+    std::size_t at = 0;
+    char32_t first = 0;
+    U16_NEXT(cluster.data(), at, cluster.size(), first);
+    if (hasProperty(first, UCHAR_EMOJI_PRESENTATION)) {
+        return true;
+    }
+    if (!hasProperty(first, UCHAR_EMOJI)) {
+        return false;
+    }
+    while (at < cluster.size()) {
+        char32_t character = 0;
+        U16_NEXT(cluster.data(), at, cluster.size(), character);
+        if (extendsEmoji(character)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 double UIFont::ascender() const { return kAscender / kUnitsPerEm * pointSize_; }
@@ -71,6 +102,22 @@ double UIFont::lineHeight() const { return ascender() - descender(); }
 
 double UIFont::advance(char32_t character) const {
     return unitsOf(character, bold_ ? kBold : kRegular) / kUnitsPerEm * pointSize_;
+}
+
+double UIFont::advance(std::u16string_view cluster) const {
+    if (cluster.empty()) {
+        return 0;
+    }
+    if (isEmojiCluster(cluster)) {
+        return pointSize_;  // one em
+    }
+    double total = 0;
+    for (std::size_t at = 0; at < cluster.size();) {
+        char32_t character = 0;
+        U16_NEXT(cluster.data(), at, cluster.size(), character);
+        total += advance(character);
+    }
+    return total;
 }
 
 }  // namespace quelto

@@ -3,7 +3,10 @@
 //
 // Metrics are one deterministic model, the same on every machine and thread: advance widths
 // per character and the line height come from a table taken from a real font with Chinese
-// coverage (see UIFont.cpp), scaled by the point size.
+// coverage (see UIFont.cpp), scaled by the point size. Text takes the advances of its grapheme
+// clusters (what a reader sees as one character).
+
+#include <string_view>
 
 namespace quelto {
 
@@ -24,6 +27,10 @@ public:
     double lineHeight() const;
     // The advance width of one character (a Unicode code point).
     double advance(char32_t character) const;
+    // The advance width of one grapheme cluster: an emoji sequence (joined family, flag, skin
+    // tone, keycap, emoji-style selector) is one glyph of one em; any other cluster takes the
+    // sum of its characters, so a combining mark adds nothing.
+    double advance(std::u16string_view cluster) const;
 
     friend bool operator==(const UIFont&, const UIFont&) = default;
 

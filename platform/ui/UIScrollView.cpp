@@ -31,32 +31,49 @@ void UIScrollView::setContentOffsetAnimated(CGPoint offset, bool animated) {
     }
 }
 
+CGPoint UIScrollView::maxOffset() const {
+    return CGPointMake(std::max(-contentInset_.left, contentSize_.width + contentInset_.right - frame().size.width),
+                       std::max(-contentInset_.top, contentSize_.height + contentInset_.bottom - frame().size.height));
+}
+
 CGPoint UIScrollView::clamped(CGPoint offset) const {
-    const double maxX = std::max(-contentInset_.left, contentSize_.width + contentInset_.right - frame().size.width);
-    const double maxY = std::max(-contentInset_.top, contentSize_.height + contentInset_.bottom - frame().size.height);
-    return CGPointMake(std::clamp(offset.x, -contentInset_.left, maxX), std::clamp(offset.y, -contentInset_.top, maxY));
+    const CGPoint max = maxOffset();
+    return CGPointMake(std::clamp(offset.x, -contentInset_.left, max.x), std::clamp(offset.y, -contentInset_.top, max.y));
+}
+
+CGPoint UIScrollView::followed(CGPoint offset) const {
+    CGPoint at = clamped(offset);
+    if (bounces_) {
+        const double reach = frame().size.height;
+        at.y = std::clamp(offset.y, -contentInset_.top - reach, maxOffset().y + reach);
+    }
+    return at;
 }
 
 bool UIScrollView::dragTo(CGPoint offset) {
     if (!scrollEnabled_ || !isUserInteractionEnabled()) {
         return false;
     }
+    dragging_ = true;
     if (delegate_) {
         delegate_->scrollViewWillBeginDragging(this);
     }
-    setContentOffset(clamped(offset));
+    setContentOffset(followed(offset));
+    dragging_ = false;
     const CGSize page = frame().size;
     const bool snaps = pagingEnabled_ && page.width > 0 && page.height > 0;
     if (delegate_) {
         delegate_->scrollViewDidEndDraggingWillDecelerate(this, snaps);
     }
-    if (snaps) {
-        const CGPoint at = contentOffset();
-        setContentOffset(clamped(CGPointMake(std::round(at.x / page.width) * page.width,
-                                             std::round(at.y / page.height) * page.height)));
-        if (delegate_) {
-            delegate_->scrollViewDidEndDecelerating(this);
-        }
+    const CGPoint rest = clamped(contentOffset());
+    if (!snaps) {
+        setContentOffset(rest);
+        return true;
+    }
+    setContentOffset(clamped(CGPointMake(std::round(rest.x / page.width) * page.width,
+                                         std::round(rest.y / page.height) * page.height)));
+    if (delegate_) {
+        delegate_->scrollViewDidEndDecelerating(this);
     }
     return true;
 }

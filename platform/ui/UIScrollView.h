@@ -1,7 +1,9 @@
 #pragma once
 // A view that shows a part of a larger content: its bounds' origin is the content offset.
 // Offsets set in code do not snap to pages; a drag (dragTo, for tests) runs the delegate calls
-// of a finger's drag and, with paging on, comes to rest on a page.
+// of a finger's drag and, with paging on, comes to rest on a page. A view that bounces follows
+// the finger past the top or the bottom of its content, even content shorter than itself (by
+// at most its own height), and springs back inside when let go.
 //
 // Components attached to a scroll view (pull-to-refresh, load-more, the empty-list view) hear
 // every change of its offset and every reload of its content through observer tokens.
@@ -47,8 +49,10 @@ public:
     UIScrollViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIScrollViewDelegate* delegate) { delegate_ = delegate; }
 
-    // A finger's drag to `offset` (kept inside the content), then rest, on a page when paging.
+    // A finger's drag to `offset`, then rest inside the content, on a page when paging.
     bool dragTo(CGPoint offset);
+    // While a finger drags the content.
+    bool isDragging() const { return dragging_; }
 
     [[nodiscard]] ObserverToken observeScrolling(std::function<void()> observer) {
         return scrollObservers_->add(std::move(observer));
@@ -66,7 +70,11 @@ protected:
 private:
     using Observers = ObserverList<std::function<void()>>;
 
+    // The largest offset at rest.
+    CGPoint maxOffset() const;
     CGPoint clamped(CGPoint offset) const;
+    // Where a finger's drag to `offset` takes the content.
+    CGPoint followed(CGPoint offset) const;
 
     CGSize contentSize_;
     UIEdgeInsets contentInset_;
@@ -74,6 +82,7 @@ private:
     bool pagingEnabled_ = false;
     bool scrollEnabled_ = true;
     bool bounces_ = true;
+    bool dragging_ = false;
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool scrollsToTop_ = true;

@@ -71,8 +71,10 @@ void UITableView::reloadData() {
     for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
         enqueue(std::move(cell));
     }
-    for (auto& [section, header] : std::exchange(headers_, {})) {
-        header->removeFromSuperview();
+    for (auto* shown : {&headers_, &footers_}) {
+        for (auto& [section, view] : std::exchange(*shown, {})) {
+            view->removeFromSuperview();
+        }
     }
     sections_.clear();
     selected_.reset();
@@ -80,8 +82,9 @@ void UITableView::reloadData() {
     for (std::size_t s = 0; s < count; ++s) {
         Section section;
         section.headerTitle = dataSource_->tableViewTitleForHeaderInSection(this, s);
+        section.footerTitle = dataSource_->tableViewTitleForFooterInSection(this, s);
         const bool hasHeader = section.headerTitle.has_value();
-        const bool hasFooter = dataSource_->tableViewTitleForFooterInSection(this, s).has_value();
+        const bool hasFooter = section.footerTitle.has_value();
         section.headerHeight = delegate_ ? delegate_->tableViewHeightForHeaderInSection(this, s)
                                                 .value_or(defaultHeaderHeight(s, hasHeader))
                                          : defaultHeaderHeight(s, hasHeader);
@@ -133,6 +136,15 @@ CGRect UITableView::headerRect(std::size_t section) const {
     return CGRectMake(0, sections_[section].top, frame().size.width, sections_[section].headerHeight);
 }
 
+CGRect UITableView::footerRect(std::size_t section) const {
+    const Section& at = sections_[section];
+    double y = at.top + at.headerHeight;
+    for (double height : at.rowHeights) {
+        y += height;
+    }
+    return CGRectMake(0, y, frame().size.width, at.footerHeight);
+}
+
 CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {
     if (indexPath.section >= sections_.size() || indexPath.row >= sections_[indexPath.section].rowHeights.size()) {
         return CGRectZero;
@@ -178,26 +190,36 @@ void UITableView::layoutVisibleRows() {
             visible_[indexPath] = std::move(cell);
         }
     }
-    layoutHeaders(visible);
+    layoutSectionViews(visible);
 }
 
-void UITableView::layoutHeaders(const CGRect& visible) {
+void UITableView::layoutSectionViews(const CGRect& visible) {
     for (std::size_t s = 0; s < sections_.size(); ++s) {
-        const CGRect rect = headerRect(s);
-        if (rect.size.height <= 0 || !CGRectIntersectsRect(rect, visible) || headers_.count(s) > 0) {
-            continue;
-        }
-        std::shared_ptr<UIView> header = delegate_ ? delegate_->tableViewViewForHeaderInSection(this, s) : nullptr;
-        if (!header && sections_[s].headerTitle) {
-            auto label = std::make_shared<UILabel>();
-            label->setText(*sections_[s].headerTitle);
-            header = label;
-        }
-        if (header) {
-            header->setFrame(rect);
-            addSubview(header);
-            headers_[s] = std::move(header);
-        }
+        showSectionView(headers_, s, headerRect(s), visible,
+                        [&] { return delegate_ ? delegate_->tableViewViewForHeaderInSection(this, s) : nullptr; },
+                        sections_[s].headerTitle);
+        showSectionView(footers_, s, footerRect(s), visible,
+                        [&] { return delegate_ ? delegate_->tableViewViewForFooterInSection(this, s) : nullptr; },
+                        sections_[s].footerTitle);
+    }
+}
+
+void UITableView::showSectionView(SectionViews& shown, std::size_t section, const CGRect& rect, const CGRect& visible,
+                                  const std::function<std::shared_ptr<UIView>()>& delegateView,
+                                  const std::optional<std::string>& title) {
+    if (rect.size.height <= 0 || !CGRectIntersectsRect(rect, visible) || shown.count(section) > 0) {
+        return;
+    }
+    std::shared_ptr<UIView> view = delegateView();
+    if (!view && title) {
+        auto label = std::make_shared<UILabel>();
+        label->setText(*title);
+        view = label;
+    }
+    if (view) {
+        view->setFrame(rect);
+        addSubview(view);
+        shown[section] = std::move(view);
     }
 }
 
@@ -231,10 +253,18 @@ std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* 
     return std::nullopt;
 }
 
-UIView* UITableView::headerViewForSection(std::size_t section) const {
-    const auto found = headers_.find(section);
-    return found == headers_.end() ? nullptr : found->second.get();
+namespace {
+
+UIView* shownView(const std::map<std::size_t, std::shared_ptr<UIView>>& shown, std::size_t section) {
+    const auto found = shown.find(section);
+    return found == shown.end() ? nullptr : found->second.get();
 }
+
+}  // namespace
+
+UIView* UITableView::headerViewForSection(std::size_t section) const { return shownView(headers_, section); }
+
+UIView* UITableView::footerViewForSection(std::size_t section) const { return shownView(footers_, section); }
 
 void UITableView::scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated) {
     const CGRect row = rectForRowAtIndexPath(indexPath);

@@ -1,9 +1,11 @@
 #pragma once
 // A list of rows in sections, plain or grouped. reloadData asks the data source for the
-// sections and rows and the delegate for every height; then only the rows within the visible
-// part ask for cells. Cells that scroll out of sight go to a pool by reuse identifier, and
+// sections and rows and the delegate for every height; then only the rows, section headers
+// and section footers within the visible part ask for their views (a footer under its
+// section's rows). Cells that scroll out of sight go to a pool by reuse identifier, and
 // the data source gets them back through dequeueReusableCellWithIdentifier.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +60,7 @@ public:
     std::vector<NSIndexPath> indexPathsForVisibleRows() const;
     std::optional<NSIndexPath> indexPathForCell(const UITableViewCell* cell) const;
     UIView* headerViewForSection(std::size_t section) const;
+    UIView* footerViewForSection(std::size_t section) const;
     std::vector<std::string> sectionIndexTitles() const { return sectionIndexTitles_; }
 
     void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
@@ -79,7 +82,9 @@ private:
         std::vector<double> rowHeights;
         double top = 0;  // where the section's header starts
         std::optional<std::string> headerTitle;
+        std::optional<std::string> footerTitle;
     };
+    using SectionViews = std::map<std::size_t, std::shared_ptr<UIView>>;
 
     double defaultHeaderHeight(std::size_t section, bool hasHeader) const;
     // Puts `view` in place of the table's header or footer view held in `slot`.
@@ -87,8 +92,14 @@ private:
     void measure();
     void layoutVisibleRows();
     void enqueue(std::shared_ptr<UITableViewCell> cell);
-    void layoutHeaders(const CGRect& visible);
+    void layoutSectionViews(const CGRect& visible);
+    // Shows a section's header or footer in `rect` once it comes into sight: the delegate's
+    // view, or else a label with the section's title.
+    void showSectionView(SectionViews& shown, std::size_t section, const CGRect& rect, const CGRect& visible,
+                         const std::function<std::shared_ptr<UIView>()>& delegateView,
+                         const std::optional<std::string>& title);
     CGRect headerRect(std::size_t section) const;
+    CGRect footerRect(std::size_t section) const;
 
     UITableViewStyle style_;
     UITableViewDataSource* dataSource_ = nullptr;
@@ -96,7 +107,8 @@ private:
     std::vector<Section> sections_;
     std::vector<std::string> sectionIndexTitles_;
     std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
-    std::map<std::size_t, std::shared_ptr<UIView>> headers_;
+    SectionViews headers_;
+    SectionViews footers_;
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reusable_;
     std::shared_ptr<UIView> tableHeaderView_;
     std::shared_ptr<UIView> tableFooterView_;

@@ -4,6 +4,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Autorelease.h"
+#include "foundation/RunLoop.h"
 #include "ui/UIGestureRecognizer.h"
 #include "ui/UIViewAnimator.h"
 #include "ui/UIWindow.h"
@@ -18,6 +19,35 @@ struct FirstResponderSlot {
 };
 
 FirstResponderSlot& firstResponderSlot() { return AppContext::current().shared<FirstResponderSlot>(); }
+
+// The windows of one application context that hold views marked for layout; laid out at the
+// end of every turn of the main run loop.
+class LayoutPass {
+public:
+    // Layout may mark views again (a subview resized by its parent); those are laid out in
+    // further rounds of the same turn, within a bound so a view that always marks itself
+    // cannot hold the loop.
+    static constexpr int kMaxRounds = 8;
+
+    LayoutPass() : turnEnd_(AppContext::current().mainRunLoop().observeTurnEnd([this] { run(); })) {}
+
+    void schedule(std::weak_ptr<UIView> window) { windows_.push_back(std::move(window)); }
+
+private:
+    void run() {
+        for (int round = 0; round < kMaxRounds && !windows_.empty(); ++round) {
+            for (const auto& weak : std::exchange(windows_, {})) {
+                if (const auto window = weak.lock()) {
+                    window->layoutIfNeeded();
+                }
+            }
+        }
+    }
+
+    std::vector<std::weak_ptr<UIView>> windows_;
+    ObserverToken turnEnd_;
+};
+
 
 }  // namespace
 
@@ -36,11 +66,12 @@ void UIView::setFrame(CGRect frame) {
     if (frame == frame_) {
         return;
     }
-    if (frame.size != frame_.size) {
-        needsLayout_ = true;
-    }
+    const bool resized = frame.size != frame_.size;
     frame_ = frame;
     layer_->frame = frame;
+    if (resized) {
+        setNeedsLayout();
+    }
 }
 
 void UIView::setBounds(CGRect bounds) {
@@ -88,6 +119,9 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, std::size_t index) {
                      std::move(view));
     if (moved) {
         added.didMoveToSuperview();
+    }
+    if (added.subtreeNeedsLayout_) {
+        added.markAncestorsForLayout();
     }
 }
 
@@ -179,7 +213,34 @@ UIView* UIView::findView(const std::function<bool(UIView&)>& matches) {
     return nullptr;
 }
 
+void UIView::setNeedsLayout() {
+    needsLayout_ = true;
+    subtreeNeedsLayout_ = true;
+    markAncestorsForLayout();
+}
+
+void UIView::markAncestorsForLayout() {
+    UIView* root = this;
+    for (; root->superview_; root = root->superview_) {
+        root->superview_->subtreeNeedsLayout_ = true;
+    }
+    if (root->layoutScheduled_ || !dynamic_cast<UIWindow*>(root)) {
+        return;
+    }
+    AppContext* context = AppContext::currentOrNull();
+    std::weak_ptr<UIView> window = root->weak_from_this();
+    if (context && !window.expired()) {
+        root->layoutScheduled_ = true;
+        context->shared<LayoutPass>().schedule(std::move(window));
+    }
+}
+
 void UIView::layoutIfNeeded() {
+    layoutScheduled_ = false;
+    if (!subtreeNeedsLayout_) {
+        return;
+    }
+    subtreeNeedsLayout_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

@@ -116,9 +116,12 @@ public:
         return found;
     }
 
-    // Layout: setNeedsLayout marks the view; layoutIfNeeded lays out marked views of the tree.
+    // Layout. setNeedsLayout marks the view (a new view and a change of size mark it too); the
+    // views of a window that are marked are laid out once, at the end of the main run loop's
+    // turn, parents before their subviews. A view outside any window waits until it is put in
+    // one, or until layoutIfNeeded, which lays out the marked views of this view's tree at once.
     virtual void layoutSubviews() {}
-    void setNeedsLayout() { needsLayout_ = true; }
+    void setNeedsLayout();
     void layoutIfNeeded();
     virtual CGSize sizeThatFits(CGSize size) const;
     void sizeToFit();
@@ -155,6 +158,8 @@ protected:
 
 private:
     std::size_t indexOf(const UIView* view) const;
+    // Flags this view's ancestors as holding a marked view and gets the window a layout pass.
+    void markAncestorsForLayout();
 
     CGRect frame_;
     CGPoint boundsOrigin_;
@@ -166,6 +171,8 @@ private:
     bool userInteractionEnabled_ = true;
     bool exclusiveTouch_ = false;
     bool needsLayout_ = true;
+    bool subtreeNeedsLayout_ = true;  // this view or one below it is marked
+    bool layoutScheduled_ = false;    // a window waiting for the layout pass
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
     std::string name_;
     std::shared_ptr<CALayer> layer_;

@@ -172,6 +172,28 @@ TEST_F(QVBaseTableViewControllerTest, LoadMoreIsOnExactlyWhileTheLastPageHasANex
     EXPECT_EQ(server.requestCount(), 2u);
 }
 
+TEST_F(QVBaseTableViewControllerTest, ADragUpOnAListShorterThanItsTableLoadsTheNextPage) {
+    // Eight short rows are a whole first page.
+    server.route("GET", "/items/", FakeResponse::json(page(1, 8, server.baseURL() + "/items/?page=2", 20)));
+    screen->autoPullToRefresh();
+    waitForAnswers(1);
+    UITableView* table = screen->getTableView();
+    ASSERT_LT(table->contentSize().height, table->frame().size.height);
+
+    server.route("GET", "/items/?page=2", FakeResponse::json(page(9, 2, server.baseURL() + "/items/?page=3", 20)));
+    table->dragTo(CGPointMake(0, 40));
+    EXPECT_EQ(table->contentOffset(), CGPointMake(0, 0));  // sprang back
+    waitForAnswers(2);
+    EXPECT_EQ(screen->nextPageRequests, 1);
+    EXPECT_EQ(screen->atomArray->count(), 10u);
+    ASSERT_LT(table->contentSize().height, table->frame().size.height);
+
+    table->setContentOffset(CGPointMake(0, 40));  // moved in code, not by a finger: no load
+    table->setContentOffset(CGPointMake(0, 0));
+    table->dragTo(CGPointMake(0, -40));  // a pull down is no load either
+    EXPECT_EQ(screen->nextPageRequests, 1);
+}
+
 TEST_F(QVBaseTableViewControllerTest, AFailedPageLeavesTheListAndTheCursorAsTheyWere) {
     const std::string second = server.baseURL() + "/items/?page=2";
     fillFirstPage(second);

@@ -37,7 +37,7 @@ TEST_F(QVBtnTest, ImageAboveLayoutTakesWhatTheTitleLeaves) {
     EXPECT_EQ(button->imageView()->frame(), CGRectMake(13, 5, 34, 34));  // no title: 44 - 5 - 5
 
     button->setUniqueText("Me");
-    button->layoutSubviews();
+    button->layoutIfNeeded();  // the new title marked the button
     const double t = QVUtils::computeTextSize("Me", button->titleLabel()->font(), CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX)).height;
     const double side = 44 - 15 - t;
     EXPECT_EQ(button->titleLabel()->frame(), CGRectMake(0, 44 - t - 5, 60, t));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,25 @@ TEST_F(RunLoopTest, PumpRunsTasksInOrderIncludingOnesPostedMeanwhile) {
     EXPECT_EQ(loop.pump(), 3u);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(loop.pump(), 0u);
+}
+
+TEST_F(RunLoopTest, TheTurnEndsAfterThePendingTasksAndWorkPostedThenRunsInTheSamePump) {
+    std::vector<std::string> order;
+    RunLoop& loop = world.loop();
+    bool postMore = true;
+    ObserverToken turnEnd = loop.observeTurnEnd([&] {
+        order.push_back("end");
+        if (std::exchange(postMore, false)) {
+            loop.post([&] { order.push_back("posted at the end"); });
+        }
+    });
+    loop.post([&] { order.push_back("task"); });
+    EXPECT_EQ(loop.pump(), 2u);
+    EXPECT_EQ(order, (std::vector<std::string>{"task", "end", "posted at the end", "end"}));
+
+    turnEnd.reset();
+    loop.pump();
+    EXPECT_EQ(order.size(), 4u);
 }
 
 TEST_F(RunLoopTest, RunUntilWaitsForWorkFromOtherThreads) {

@@ -83,5 +83,54 @@ TEST_F(TableViewTest, ATapSelectsTheRowAndTellsTheDelegate) {
     EXPECT_FALSE(table->tapRowAtIndexPath({3, 0}));
 }
 
+// The same rows with a 30 pt footer view under section 0 and a footer title under section 1.
+class RowsWithFooters : public Rows {
+public:
+    std::optional<double> tableViewHeightForFooterInSection(UITableView*, std::size_t section) override {
+        return section == 0 ? std::optional<double>(30) : std::nullopt;
+    }
+    std::shared_ptr<UIView> tableViewViewForFooterInSection(UITableView*, std::size_t section) override {
+        ++footerQuestions;
+        if (section != 0) {
+            return nullptr;
+        }
+        auto footer = std::make_shared<UIView>();
+        footer->setName("footer 0");
+        return footer;
+    }
+    std::optional<std::string> tableViewTitleForFooterInSection(UITableView*, std::size_t section) override {
+        return section == 1 ? std::optional<std::string>("end") : std::nullopt;
+    }
+    int footerQuestions = 0;
+};
+
+TEST_F(TableViewTest, SectionFootersAreShownUnderTheirRowsOnceInSight) {
+    RowsWithFooters footed;
+    table->setDataSource(&footed);
+    table->setDelegate(&footed);
+    table->reloadData();
+    // 20 rows of 44, footer 30, header 22, 3 rows of 100, the titled footer's 22.
+    EXPECT_EQ(table->contentSize().height, 20 * 44 + 30 + 22 + 300 + 22);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).origin.y, 20 * 44 + 30 + 22);
+    EXPECT_EQ(table->footerViewForSection(0), nullptr);  // out of sight: not asked for yet
+    EXPECT_EQ(footed.footerQuestions, 0);
+
+    table->scrollToRowAtIndexPath({0, 19}, UITableViewScrollPosition::Top, false);
+    ASSERT_NE(table->footerViewForSection(0), nullptr);
+    EXPECT_EQ(table->footerViewForSection(0)->name(), "footer 0");
+    EXPECT_EQ(table->footerViewForSection(0)->frame(), CGRectMake(0, 20 * 44, 320, 30));
+    EXPECT_EQ(table->footerViewForSection(0)->superview(), table.get());
+
+    table->setContentOffset(CGPointMake(0, table->contentSize().height - 220));
+    auto* titled = dynamic_cast<UILabel*>(table->footerViewForSection(1));
+    ASSERT_NE(titled, nullptr);
+    EXPECT_EQ(titled->text(), "end");
+    EXPECT_EQ(titled->frame(), CGRectMake(0, 20 * 44 + 30 + 22 + 300, 320, 22));
+
+    table->reloadData();  // a reload takes the footers away until they are in sight again
+    EXPECT_EQ(table->footerViewForSection(0), nullptr);
+    EXPECT_EQ(table->findViewByName("footer 0"), nullptr);
+}
+
 }  // namespace
 }  // namespace quelto

@@ -21,6 +21,35 @@ TEST(UIFontTest, WideCharactersTakeOneEmAndTheRestComeFromTheTable) {
     EXPECT_NEAR(font.lineHeight(), 28.96, 1e-9);
 }
 
+TEST(NSStringDrawingTest, AGraphemeClusterIsMeasuredAsOneCharacter) {
+    const UIFont font = UIFont::systemFontOfSize(20);
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+    };
+    const Case cases[] = {
+        {"family", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 20},
+        {"flag", "\U0001F1E8\U0001F1F3", 20},
+        {"skin tone", "\U0001F44D\U0001F3FD", 20},
+        {"keycap", "1\uFE0F\u20E3", 20},
+        {"emoji-style heart", "\u2764\uFE0F", 20},
+        {"accent", "e\u0301", font.advance(U'e')},
+        {"ordinary text", "\u4E2Da1", 20 + font.advance(U'a') + font.advance(U'1')},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_DOUBLE_EQ(NSStringDrawing::widthOfText(test.text, font), test.width);
+        EXPECT_DOUBLE_EQ(font.advance(UTF16::fromUTF8(test.text)), test.width);
+    }
+    // Two families in a box one em and a bit wide: one per line, never split.
+    const std::string family = cases[0].text;
+    const auto lines = NSStringDrawing::lines(family + family, font, CGSizeMake(25, CGFLOAT_MAX), {});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, family);
+    EXPECT_DOUBLE_EQ(lines[1].width, 20);
+}
+
 TEST(NSStringDrawingTest, BreaksChineseBetweenCharactersAndLatinBetweenWords) {
     const UIFont font = UIFont::systemFontOfSize(10);
     const NSStringDrawing::Layout wrap{};

@@ -5,6 +5,7 @@
 #include "ui/UILabel.h"
 #include "ui/UIView.h"
 #include "ui/UIViewAnimator.h"
+#include "ui/UIWindow.h"
 
 namespace quelto {
 namespace {
@@ -12,6 +13,17 @@ namespace {
 using testing::WorldTest;
 
 class UIViewTreeTest : public WorldTest {};
+
+// Records the order in which views are laid out.
+class LoggedView : public UIView {
+public:
+    LoggedView(std::string label, std::vector<std::string>& log) : label_(std::move(label)), log_(log) {}
+    void layoutSubviews() override { log_.push_back(label_); }
+
+private:
+    std::string label_;
+    std::vector<std::string>& log_;
+};
 
 TEST_F(UIViewTreeTest, SubviewsKeepTheirOrderAndMoveBetweenParents) {
     auto root = std::make_shared<UIView>(CGRectMake(0, 0, 320, 480));
@@ -103,6 +115,73 @@ TEST_F(UIViewTreeTest, TransitionFromViewPutsTheNewViewInTheOldPlace) {
     EXPECT_EQ(transition->type, "flip");
     EXPECT_DOUBLE_EQ(transition->duration, 0.3);
     EXPECT_TRUE(done);
+}
+
+TEST_F(UIViewTreeTest, MarkedViewsInAWindowAreLaidOutOnceAtTheEndOfTheTurnParentsFirst) {
+    std::vector<std::string> log;
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto parent = std::make_shared<LoggedView>("parent", log);
+    auto child = std::make_shared<LoggedView>("child", log);
+    parent->addSubview(child);
+    window->addSubview(parent);
+    world.loop().pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"parent", "child"}));  // a new view is laid out once
+
+    log.clear();
+    child->setNeedsLayout();
+    parent->setNeedsLayout();
+    child->setNeedsLayout();
+    EXPECT_TRUE(log.empty());
+    world.loop().pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"parent", "child"}));
+    world.loop().pump();
+    EXPECT_EQ(log.size(), 2u);  // nothing marked, nothing laid out
+
+    log.clear();
+    child->setFrame(CGRectMake(10, 10, 50, 50));  // a new size marks the view
+    child->setCenter(CGPointMake(40, 40));        // a move alone does not
+    world.loop().pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"child"}));
+}
+
+TEST_F(UIViewTreeTest, AViewOutsideAWindowIsLaidOutWhenItJoinsOneOrWhenAsked) {
+    std::vector<std::string> log;
+    auto loose = std::make_shared<LoggedView>("loose", log);
+    loose->setNeedsLayout();
+    world.loop().pump();
+    EXPECT_TRUE(log.empty());
+    loose->layoutIfNeeded();
+    EXPECT_EQ(log, (std::vector<std::string>{"loose"}));
+    loose->layoutIfNeeded();
+    EXPECT_EQ(log.size(), 1u);
+
+    log.clear();
+    loose->setNeedsLayout();
+    auto holder = std::make_shared<UIView>();
+    holder->addSubview(loose);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->addSubview(holder);
+    world.loop().pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"loose"}));
+}
+
+TEST_F(UIViewTreeTest, AButtonInAWindowLaysOutAgainWhenItsTitleChanges) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 200, 44));
+    button->setTitle("Go", UIControlStateNormal);
+    window->addSubview(button);
+    world.loop().pump();
+    const CGRect shortTitle = button->titleLabel()->frame();
+
+    button->setTitle("Go somewhere else", UIControlStateNormal);
+    world.loop().pump();
+    EXPECT_GT(button->titleLabel()->frame().size.width, shortTitle.size.width);
+
+    const CGRect longTitle = button->titleLabel()->frame();
+    button->setAttributedTitle(NSAttributedString("Go"), UIControlStateNormal);
+    world.loop().pump();
+    EXPECT_EQ(button->titleLabel()->frame(), shortTitle);
+    EXPECT_NE(longTitle, shortTitle);
 }
 
 }  // namespace
