@@ -161,6 +161,59 @@ TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
     EXPECT_TRUE(db.db_mirgrate_for_message_version_1());
 }
 
+TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecords) {
+    signInAs(42);
+    QVFriend record;
+    record.id = 7;
+    record.friend_info = std::make_shared<QVUser>();
+    record.friend_info->id = 1007;
+    db.insertFriend(record);
+    QVUser account;
+    account.id = 9000000001;
+    db.insertOfficialAccount(account);
+    db.insertGroup(*group(3, "2015-03-20T10:00:00Z", 2));
+    QVGroupApply apply;
+    apply.group = group(5, "", 0);
+    apply.alertCount = 1;
+    db.insertApply(apply);
+    db.releaseCurrentUserDB();
+    signInAs(42);
+    auto& contacts = QVContactsManager::sharedInstance();
+    ASSERT_EQ(contacts.friends().size(), 1u);
+
+    // No logout in between: the second opening still starts from the new user's rows only.
+    signInAs(43);
+    EXPECT_TRUE(contacts.friends().empty());
+    EXPECT_TRUE(contacts.officialAccounts().empty());
+    EXPECT_TRUE(contacts.chatGroups().empty());
+    EXPECT_TRUE(contacts.pendingApplications().empty());
+    EXPECT_EQ(contacts.friendCount.get(), 0);
+    EXPECT_EQ(contacts.officialAccountsCount.get(), 0);
+    EXPECT_EQ(contacts.groupsCount.get(), 0);
+    EXPECT_EQ(contacts.pendingApplicationCount.get(), 0);
+
+    // Nor does opening the same user's database twice list a record twice.
+    signInAs(42);
+    EXPECT_EQ(contacts.friends().size(), 1u);
+    EXPECT_EQ(contacts.chatGroups().size(), 1u);
+}
+
+TEST_F(QVDBManagerTest, TextThatIsNotUTF8IsStoredWithReplacementCharacters) {
+    signInAs(42);
+    QVFriend record;
+    record.id = 7;
+    record.friend_info = std::make_shared<QVUser>();
+    record.friend_info->id = 1007;
+    record.friend_info->nickname = "a\x80z";
+    db.insertFriend(record);
+    db.releaseCurrentUserDB();
+
+    signInAs(42);
+    const auto friends = QVContactsManager::sharedInstance().friends();
+    ASSERT_EQ(friends.size(), 1u);
+    EXPECT_EQ(friends[0]->friend_info->nickname, "a\uFFFDz");
+}
+
 TEST_F(QVDBManagerTest, AfterReleaseWritesAreLostQuietlyEvenWhileOtherThreadsWrite) {
     signInAs(42);
     std::atomic<bool> stop{false};
