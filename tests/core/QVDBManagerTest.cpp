@@ -43,6 +43,15 @@ protected:
         return db.dbStore()->getStringById(key, QVDBManager::kSettingTable);
     }
 
+    // Friend record `id` of the user `userID`.
+    static QVFriend friendRecord(std::int64_t id, std::int64_t userID) {
+        QVFriend record;
+        record.id = id;
+        record.friend_info = std::make_shared<QVUser>();
+        record.friend_info->id = userID;
+        return record;
+    }
+
     static std::shared_ptr<QVGroup> group(std::int64_t id, const char* created, int members) {
         auto group = std::make_shared<QVGroup>();
         group->id = id;
@@ -51,6 +60,14 @@ protected:
             group->group_members.push_back(std::make_shared<QVGroupMember>());
         }
         return group;
+    }
+
+    // An application badge for the group `groupID`, with one alert.
+    static QVGroupApply application(std::int64_t groupID) {
+        QVGroupApply apply;
+        apply.group = group(groupID, "", 0);
+        apply.alertCount = 1;
+        return apply;
     }
 };
 
@@ -123,15 +140,9 @@ TEST_F(QVDBManagerTest, RowsComeBackIntoTheirOwnersAtTheNextOpening) {
 
 TEST_F(QVDBManagerTest, ApplicationsSurviveAClearAndComeBack) {
     signInAs(42);
-    QVGroupApply old;
-    old.group = group(5, "", 0);
-    old.alertCount = 1;
-    db.insertApply(old);
+    db.insertApply(application(5));
     db.clearApplication();
-    QVGroupApply fresh;
-    fresh.group = group(6, "", 0);
-    fresh.alertCount = 1;
-    db.insertApply(fresh);
+    db.insertApply(application(6));
     db.releaseCurrentUserDB();
 
     signInAs(42);
@@ -163,19 +174,12 @@ TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
 
 TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecords) {
     signInAs(42);
-    QVFriend record;
-    record.id = 7;
-    record.friend_info = std::make_shared<QVUser>();
-    record.friend_info->id = 1007;
-    db.insertFriend(record);
+    db.insertFriend(friendRecord(7, 1007));
     QVUser account;
     account.id = 9000000001;
     db.insertOfficialAccount(account);
     db.insertGroup(*group(3, "2015-03-20T10:00:00Z", 2));
-    QVGroupApply apply;
-    apply.group = group(5, "", 0);
-    apply.alertCount = 1;
-    db.insertApply(apply);
+    db.insertApply(application(5));
     db.releaseCurrentUserDB();
     signInAs(42);
     auto& contacts = QVContactsManager::sharedInstance();
@@ -200,10 +204,7 @@ TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecor
 
 TEST_F(QVDBManagerTest, TextThatIsNotUTF8IsStoredWithReplacementCharacters) {
     signInAs(42);
-    QVFriend record;
-    record.id = 7;
-    record.friend_info = std::make_shared<QVUser>();
-    record.friend_info->id = 1007;
+    QVFriend record = friendRecord(7, 1007);
     record.friend_info->nickname = "a\x80z";
     db.insertFriend(record);
     db.releaseCurrentUserDB();
