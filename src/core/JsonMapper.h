@@ -11,9 +11,9 @@
 //   required or optional; so does a nested model or list element that fails.
 // - Numbers that arrive as text and text fields that arrive as numbers are converted. A flag
 //   takes true or false, a number (non-zero is true) or a text of either ("1", "0", "true").
-// - A number that is not finite ("nan", "inf", 1e999) converts to no number field; an integer
-//   field refuses a value outside its type's range or with a fraction.
-// - A field declared lenient (data the client carries but never judges by) is left empty when
+// - A number that is not finite ("nan", "inf", 1e999) fails any number field or flag; an
+//   integer field refuses a value outside its type's range or with a fraction.
+// - A field declared lenient (data the client carries but never judges by) is left unset when
 //   its value does not convert, and the read goes on.
 // - Unknown keys are ignored.
 // - Local fields (the device's own state, such as a file's local path) are read only from the
