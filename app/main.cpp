@@ -1,5 +1,6 @@
 // The process entry: makes the app's world on the system clock and turns the main run loop
-// until the process is asked to stop (SIGINT or SIGTERM).
+// until the process is asked to stop (SIGINT or SIGTERM). Settings without a usable preference
+// pass phrase stop it at once, with a message naming the file and the setting.
 
 #include <csignal>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/AppSettings.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "foundation/Clock.h"
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path home = AppHome::chooseRoot(homeOption(argc, argv));
     AppContext context(std::make_shared<SystemClock>(), home);
     CrashReporter::sharedInstance();
+    if (const std::optional<std::string> problem = AppSettings::sharedInstance().startProblem()) {
+        std::cerr << "Quelto cannot start: " << *problem << std::endl;
+        return 1;
+    }
 
     RunLoop& loop = context.mainRunLoop();
     std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace quelto {
@@ -20,6 +21,19 @@ using Date = std::chrono::system_clock::time_point;  // wall time
 using MonotonicTime = std::chrono::steady_clock::time_point;
 using Duration = std::chrono::steady_clock::duration;
 using WakeId = std::uint64_t;
+
+// The wall time `offset` after 1970, from a count read off a file or a parser; none when the
+// count is not finite or the time lies outside what a Date holds (about 1678 to 2261).
+template <class Period>
+std::optional<Date> dateSinceEpoch(std::chrono::duration<double, Period> offset) {
+    const double ticks = std::chrono::duration<double, Date::period>(offset).count();
+    // 2^63 bounds the 64-bit tick count; the comparisons are false for NaN.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(ticks >= -kLimit && ticks < kLimit)) {
+        return std::nullopt;
+    }
+    return Date{Date::duration{static_cast<Date::rep>(ticks)}};
+}
 
 class Clock {
 public:

@@ -5,6 +5,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
 
 namespace quelto {
 
@@ -38,7 +39,7 @@ void LocalizedStringTable::loadIfNeeded() {
     }
     strings_.emplace();
     const std::optional<std::string> text = FileManager::readFile(Bundle::resourcePath() / "Localizable.json");
-    const nlohmann::json table = nlohmann::json::parse(text.value_or("{}"), nullptr, false);
+    const nlohmann::json table = parseJsonText(text.value_or("{}"));
     if (!table.is_object()) {
         return;
     }

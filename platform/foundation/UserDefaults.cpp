@@ -4,6 +4,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 
 namespace quelto {
@@ -15,7 +16,7 @@ nlohmann::json readValues(const std::filesystem::path& file) {
     if (!text) {
         return nlohmann::json::object();
     }
-    nlohmann::json values = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json values = parseJsonText(*text);
     if (!values.is_object()) {
         debugLog("preferences file is not readable; starting empty");
         return nlohmann::json::object();
@@ -89,7 +90,7 @@ bool UserDefaults::synchronize() {
     std::string text;
     {
         std::lock_guard lock(mutex_);
-        text = values_->dump(2);
+        text = jsonText(*values_, 2);
     }
     if (!FileManager::writeAtomically(file_, text)) {
         debugLog("preferences could not be written");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/DispatchQueue.h"
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "services/HTTPSession.h"
 #include "services/URLQuery.h"
@@ -96,8 +97,7 @@ HTTPRequest HTTPClient::buildRequest(HTTPMethod method, const std::string& url,
         return request;
     }
     const bool json = encoding_ == ParameterEncoding::JSON;
-    request.body = json ? parameters.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                        : URLQuery::fromParameters(parameters).text();
+    request.body = json ? jsonText(parameters) : URLQuery::fromParameters(parameters).text();
     if (!request.headers.contains("Content-Type")) {
         request.headers.set("Content-Type", json ? kJSONType : kFormType);
     }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonText.h"
+
 namespace quelto {
 
 namespace {
@@ -21,7 +23,7 @@ std::string scalarText(const nlohmann::json& value) {
     if (value.is_null()) {
         return "";
     }
-    return value.dump();
+    return jsonText(value);
 }
 
 }  // namespace

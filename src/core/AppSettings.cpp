@@ -4,21 +4,17 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
-#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 
 namespace quelto {
 
 namespace {
 
-std::filesystem::path settingsFile() {
-    const std::filesystem::path own = AppContext::current().home().root() / "settings.json";
-    if (std::filesystem::exists(own)) {
-        return own;
-    }
-    return Bundle::resourcePath() / "settings.sample.json";
-}
+constexpr const char* kPassPhraseKey = "preferences_pass_phrase";
+
+std::filesystem::path settingsFile() { return AppContext::current().home().root() / "settings.json"; }
 
 std::optional<std::string> text(const nlohmann::json& settings, const char* key) {
     auto found = settings.find(key);
@@ -56,14 +52,29 @@ AppSettings::AppSettings(const std::filesystem::path& file) { read(file); }
 
 AppSettings& AppSettings::sharedInstance() { return AppContext::current().shared<AppSettings>(); }
 
+std::optional<std::string> AppSettings::startProblem() const {
+    const std::string setting = std::string("the setting \"") + kPassPhraseKey + "\"";
+    if (!readable_) {
+        return file_.string() + " is missing or not a JSON object; it must give " + setting +
+               " (scripts/run writes one with a random phrase on first run)";
+    }
+    if (preferencesPassPhrase.empty()) {
+        return file_.string() + " lacks " + setting +
+               ", or it is empty; give it a long random text, such as `openssl rand -hex 32`";
+    }
+    return std::nullopt;
+}
+
 void AppSettings::read(const std::filesystem::path& file) {
+    file_ = file;
     const std::optional<std::string> contents = FileManager::readFile(file);
     const nlohmann::json settings =
-        contents ? nlohmann::json::parse(*contents, nullptr, false) : nlohmann::json();
+        contents ? parseJsonText(*contents) : nlohmann::json();
     if (!settings.is_object()) {
         debugLog("settings file missing or unreadable: ", file.string());
         return;
     }
+    readable_ = true;
     if (auto url = text(settings, "api_base_url"); url && !url->empty()) {
         while (url->ends_with('/')) {
             url->pop_back();
@@ -73,7 +84,7 @@ void AppSettings::read(const std::filesystem::path& file) {
     if (auto caFile = text(settings, "extra_ca_file"); caFile && !caFile->empty()) {
         extraCAFile = *caFile;
     }
-    if (auto passPhrase = text(settings, "preferences_pass_phrase")) {
+    if (auto passPhrase = text(settings, kPassPhraseKey)) {
         preferencesPassPhrase = *passPhrase;
     }
     imageServiceRewrites = rewrites(settings);

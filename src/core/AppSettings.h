@@ -1,7 +1,8 @@
 #pragma once
 // The app's settings: deployment values read once at start, not written in the code. The file
-// is <home>/settings.json; without one, the sample in the resources is used. Secrets here (the
-// preference cipher's pass phrase, service keys) are never logged.
+// is <home>/settings.json (scripts/run makes it from resources/settings.sample.json with a fresh
+// random pass phrase on first run). Secrets here (the preference cipher's pass phrase, service
+// keys) are never logged.
 
 #include <filesystem>
 #include <optional>
@@ -12,12 +13,17 @@ namespace quelto {
 
 class AppSettings {
 public:
-    // Reads the current context's settings file, or the sample.
+    // Reads the current context's settings file.
     AppSettings();
     // Reads `file`; keys it lacks keep their defaults.
     explicit AppSettings(const std::filesystem::path& file);
 
     static AppSettings& sharedInstance();
+
+    // Why the app must not start with these settings, naming the file and the setting: the file
+    // is missing or not a JSON object, or it gives no pass phrase (the sign-in state would be
+    // enciphered under a key anyone can derive). None when they will do.
+    std::optional<std::string> startProblem() const;
 
     // The REST API's base URL, without a trailing "/".
     std::string apiBaseURL = "https://production.quelto.com:8443";
@@ -35,6 +41,9 @@ public:
 
 private:
     void read(const std::filesystem::path& file);
+
+    std::filesystem::path file_;
+    bool readable_ = false;
 };
 
 }  // namespace quelto

@@ -66,9 +66,9 @@ UDate toUDate(Date date) {
         std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-Date fromUDate(UDate milliseconds) {
-    return Date{std::chrono::duration_cast<Date::duration>(
-        std::chrono::duration<double, std::milli>(milliseconds))};
+// Wire sentinels such as "0001-01-01T00:00:00" lie outside what a Date holds: they read as none.
+std::optional<Date> fromUDate(UDate milliseconds) {
+    return dateSinceEpoch(std::chrono::duration<double, std::milli>(milliseconds));
 }
 
 std::optional<Date> parse(icu::SimpleDateFormat* parser, std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 // Wire times and the app's local date texts. Wire times are UTC "yyyy-MM-dd'T'HH:mm:ss": the
 // client writes them with a trailing "Z" and reads only their first 19 characters, so fractions
-// and zone suffixes are ignored. Local texts use the device's time zone.
+// and zone suffixes are ignored. Local texts use the device's time zone. A text for a time
+// outside the years a Date holds (about 1678 to 2261) reads as none, like a malformed one.
 //
 // The readers may be called on any thread; each thread keeps its own parsers.
 

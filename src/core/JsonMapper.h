@@ -9,7 +9,12 @@
 // - A required key that is absent or null fails the read.
 // - A value that does not convert to its field's type fails the read, whether the field is
 //   required or optional; so does a nested model or list element that fails.
-// - Numbers that arrive as text and text fields that arrive as numbers are converted.
+// - Numbers that arrive as text and text fields that arrive as numbers are converted. A flag
+//   takes true or false, a number (non-zero is true) or a text of either ("1", "0", "true").
+// - A number that is not finite ("nan", "inf", 1e999) fails any number field or flag; an
+//   integer field refuses a value outside its type's range or with a fraction.
+// - A field declared lenient (data the client carries but never judges by) is left unset when
+//   its value does not convert, and the read goes on.
 // - Unknown keys are ignored.
 // - Local fields (the device's own state, such as a file's local path) are read only from the
 //   app's own stored JSON (fromStoredJson), never from an answer or a peer's message.
@@ -32,6 +37,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/JsonFields.h"
+#include "foundation/JsonText.h"
 #include "foundation/Observable.h"
 
 namespace quelto {
@@ -51,17 +57,50 @@ template <class T, class Enable = void>
 struct JsonValue;
 
 template <>
+struct JsonValue<double> {
+    static bool read(const nlohmann::json& json, double& out) {
+        double number = 0;
+        if (json.is_number()) {
+            number = json.get<double>();
+        } else if (json.is_string()) {
+            const std::string& text = json.get_ref<const std::string&>();
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, number);
+            if (text.empty() || error != std::errc() || stop != end) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+        if (!std::isfinite(number)) {
+            return false;
+        }
+        out = number;
+        return true;
+    }
+    static nlohmann::json write(double value) { return value; }
+};
+
+template <>
 struct JsonValue<bool> {
     static bool read(const nlohmann::json& json, bool& out) {
         if (json.is_boolean()) {
             out = json.get<bool>();
             return true;
         }
-        if (json.is_number()) {
-            out = json.get<double>() != 0;
-            return true;
+        if (json.is_string()) {
+            const std::string& text = json.get_ref<const std::string&>();
+            if (text == "true" || text == "false") {
+                out = text == "true";
+                return true;
+            }
         }
-        return false;
+        double number = 0;
+        if (!JsonValue<double>::read(json, number)) {
+            return false;
+        }
+        out = number != 0;
+        return true;
     }
     static nlohmann::json write(bool value) { return value; }
 };
@@ -110,23 +149,6 @@ private:
 };
 
 template <>
-struct JsonValue<double> {
-    static bool read(const nlohmann::json& json, double& out) {
-        if (json.is_number()) {
-            out = json.get<double>();
-            return true;
-        }
-        if (json.is_string()) {
-            const std::string& text = json.get_ref<const std::string&>();
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-            return error == std::errc() && end == text.data() + text.size() && !text.empty();
-        }
-        return false;
-    }
-    static nlohmann::json write(double value) { return value; }
-};
-
-template <>
 struct JsonValue<std::string> {
     static bool read(const nlohmann::json& json, std::string& out) {
         if (json.is_string()) {
@@ -134,7 +156,7 @@ struct JsonValue<std::string> {
             return true;
         }
         if (json.is_number()) {
-            out = json.dump();
+            out = jsonText(json);
             return true;
         }
         return false;
@@ -318,6 +340,13 @@ public:
         return add(std::move(key), member, false, true);
     }
 
+    // An optional field the client carries but never judges by: a value that does not convert
+    // leaves it unset instead of failing the read.
+    template <class Value>
+    JsonFields& lenient(std::string key, Value Model::*member) {
+        return add(std::move(key), member, false, false, true);
+    }
+
     bool read(Model& model, const nlohmann::json& object) const {
         if (!object.is_object()) {
             return false;
@@ -360,12 +389,13 @@ private:
     };
 
     template <class Value>
-    JsonFields& add(std::string key, Value Model::*member, bool required, bool local = false) {
+    JsonFields& add(std::string key, Value Model::*member, bool required, bool local = false,
+                    bool lenient = false) {
         const std::string name = key;
         bindings_.push_back(Binding{
             std::move(key), required, local,
-            [member](Model& model, const nlohmann::json& json) {
-                return json_detail::readValue(json, model.*member);
+            [member, lenient](Model& model, const nlohmann::json& json) {
+                return json_detail::readValue(json, model.*member) || lenient;
             },
             [member, name](const Model& model, nlohmann::json& object) {
                 if (!json_detail::isEmpty(model.*member)) {
@@ -395,10 +425,11 @@ std::shared_ptr<Model> fromJson(const nlohmann::json& value) {
     return model;
 }
 
-// A new model from JSON text, or null when the text is not JSON or does not fit.
+// A new model from JSON text, or null when the text is not JSON, nests deeper than
+// kMaxJsonDepth, or does not fit.
 template <JsonModel Model>
 std::shared_ptr<Model> fromJsonText(std::string_view text) {
-    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json value = parseJsonText(text);
     if (value.is_discarded()) {
         return nullptr;
     }
@@ -427,7 +458,7 @@ nlohmann::json toJson(const Model& model) {
 
 template <JsonModel Model>
 std::string toJsonText(const Model& model) {
-    return toJson(model).dump();
+    return jsonText(toJson(model));
 }
 
 }  // namespace quelto

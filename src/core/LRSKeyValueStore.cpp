@@ -7,6 +7,7 @@
 #include "core/LRSKeyValueItem.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
+#include "foundation/JsonText.h"
 
 namespace quelto {
 
@@ -29,25 +30,16 @@ std::string prefixPattern(const std::string& prefix) {
     return pattern + "%";
 }
 
-std::optional<std::string> serialized(const nlohmann::json& object) {
-    try {
-        return object.dump();
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;  // text that is not UTF-8 cannot be stored
-    }
-}
-
-// The JSON text to write into `table`; none when the name is refused or the value cannot be
-// written as JSON.
+// The JSON text to write into `table`; none when the name is refused.
 std::optional<std::string> storableText(const nlohmann::json& object, const std::string& table) {
     if (!LRSKeyValueStore::checkTableName(table)) {
         return std::nullopt;
     }
-    return serialized(object);
+    return jsonText(object);
 }
 
 std::optional<nlohmann::json> decoded(const std::string& text) {
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json value = parseJsonText(text);
     if (value.is_discarded()) {
         return std::nullopt;
     }
@@ -84,9 +76,10 @@ public:
                                    static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                      : std::string();
     }
+    // A time that no Date holds (a damaged row) reads as 1970.
     Date date(int column) const {
-        return Date{std::chrono::duration_cast<Date::duration>(
-            std::chrono::duration<double>(sqlite3_column_double(statement_, column)))};
+        return dateSinceEpoch(std::chrono::duration<double>(sqlite3_column_double(statement_, column)))
+            .value_or(Date{});
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
 

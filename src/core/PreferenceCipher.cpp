@@ -82,7 +82,7 @@ std::optional<Bytes> runCipher(bool encrypting, const unsigned char* key, const 
 
 }  // namespace
 
-PreferenceCipher::PreferenceCipher(std::string_view passPhrase) {
+PreferenceCipher::PreferenceCipher(std::string_view passPhrase) : usable_(!passPhrase.empty()) {
     std::array<unsigned char, 48> digest{};
     unsigned int length = 0;
     EVP_Digest(passPhrase.data(), passPhrase.size(), digest.data(), &length, EVP_sha384(), nullptr);
@@ -97,6 +97,9 @@ PreferenceCipher::~PreferenceCipher() {
 }
 
 std::optional<std::string> PreferenceCipher::encrypt(std::string_view plainText) const {
+    if (!usable_) {
+        return std::nullopt;
+    }
     const auto cipher =
         runCipher(true, key_.data(), iv_.data(),
                   reinterpret_cast<const unsigned char*>(plainText.data()), plainText.size());
@@ -108,7 +111,7 @@ std::optional<std::string> PreferenceCipher::encrypt(std::string_view plainText)
 
 std::optional<std::string> PreferenceCipher::decrypt(std::string_view cipherText) const {
     const std::optional<Bytes> cipher = base64Decode(cipherText);
-    if (!cipher) {
+    if (!usable_ || !cipher) {
         return std::nullopt;
     }
     auto plain = runCipher(false, key_.data(), iv_.data(), cipher->data(), cipher->size());

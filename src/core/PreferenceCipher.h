@@ -2,7 +2,8 @@
 // The cipher of the enciphered preferences: AES-256-CBC with PKCS#7 padding over the UTF-8
 // text, written as Base64 with "=" fill and no line breaks. Key and IV are bytes 0-31 and
 // 32-47 of the SHA-384 digest of the pass phrase, so `openssl enc -aes-256-cbc -K <key>
-// -iv <iv> -base64 -A` reads and writes the same values.
+// -iv <iv> -base64 -A` reads and writes the same values. An empty pass phrase gives a key
+// anyone can derive, so a cipher made with one refuses every value.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@ public:
     std::optional<std::string> decrypt(std::string_view cipherText) const;
 
 private:
+    bool usable_ = false;
     std::array<std::uint8_t, 32> key_{};
     std::array<std::uint8_t, 16> iv_{};
 };

@@ -1,6 +1,6 @@
 #pragma once
 // An answer of the envelope `meta` plus `data`, for every kind of data: one model
-// (std::shared_ptr<Model>), a list of models, or a text the client does not read.
+// (std::shared_ptr<Model>) or a list of models. One-line answers are QVTextResponse.
 // Sources that read one include core/JsonMapper.h, which completes the table below.
 
 #include <memory>

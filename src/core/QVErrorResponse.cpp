@@ -7,7 +7,7 @@ namespace quelto {
 const JsonFields<QVErrorResponse>& QVErrorResponse::jsonFields() {
     static const auto fields = JsonFields<QVErrorResponse>()
                                    .optional("meta", &QVErrorResponse::meta)
-                                   .optional("data", &QVErrorResponse::data);
+                                   .lenient("data", &QVErrorResponse::data);
     return fields;
 }
 

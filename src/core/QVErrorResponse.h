@@ -1,5 +1,6 @@
 #pragma once
-// The body of a failed request: its status and the server's explanation, both optional.
+// The body of a failed request: its status and the server's explanation, both optional. Only
+// meta.code is judged, so an explanation of another form (a bare text) is dropped, not fatal.
 
 #include <memory>
 

@@ -15,33 +15,34 @@ QVContactsManager& QVContactsManager::sharedInstance() {
 }
 
 template <class T>
-void QVContactsManager::append(QMSafeMutableArray<T>& list,
-                               const std::vector<std::shared_ptr<T>>& items) {
+void QVContactsManager::replaceContents(QMSafeMutableArray<T>& list,
+                                        const std::vector<std::shared_ptr<T>>& items) {
     std::lock_guard hold(list);
+    list.removeAllObjects();
     for (const auto& item : items) {
         list.addObject(item);
     }
 }
 
 void QVContactsManager::importFriendsFromDB(const std::vector<std::shared_ptr<QVFriend>>& friends) {
-    append(friendsArray_, friends);
+    replaceContents(friendsArray_, friends);
     friendCount.set(static_cast<std::int64_t>(friendsArray_.count()));
 }
 
 void QVContactsManager::importOfficialAccountsFromDB(
     const std::vector<std::shared_ptr<QVUser>>& accounts) {
-    append(officialAccountsArray_, accounts);
+    replaceContents(officialAccountsArray_, accounts);
     officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
 }
 
 void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups) {
-    append(chatGroupsArray_, groups);
+    replaceContents(chatGroupsArray_, groups);
     groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
 }
 
 void QVContactsManager::importApplicationFromDB(
     const std::vector<std::shared_ptr<QVGroupApply>>& applications) {
-    append(pendingApplicationArray_, applications);
+    replaceContents(pendingApplicationArray_, applications);
     refreshPendingApplicationCount();
 }
 

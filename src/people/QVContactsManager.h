@@ -29,7 +29,8 @@ public:
     Observable<std::int64_t> pendingApplicationCount{0};
     Observable<std::int64_t> recommendPublicAccountCount{0};
 
-    // What the user's database holds, appended in its order without merging or writing back.
+    // What the user's database holds, in its order, without merging or writing back. Each
+    // replaces its list, so opening another user's database shows none of the last user's.
     void importFriendsFromDB(const std::vector<std::shared_ptr<QVFriend>>& friends);
     void importOfficialAccountsFromDB(const std::vector<std::shared_ptr<QVUser>>& accounts);
     void importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups);
@@ -51,7 +52,8 @@ public:
 
 private:
     template <class T>
-    static void append(QMSafeMutableArray<T>& list, const std::vector<std::shared_ptr<T>>& items);
+    static void replaceContents(QMSafeMutableArray<T>& list,
+                                const std::vector<std::shared_ptr<T>>& items);
     void refreshPendingApplicationCount();
 
     QMSafeMutableArray<QVFriend> friendsArray_;

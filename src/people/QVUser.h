@@ -14,6 +14,7 @@
 #include "core/JsonFields.h"
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
+#include "core/QVTextResponse.h"
 #include "people/QVBaseUser.h"
 
 namespace quelto {
@@ -74,11 +75,11 @@ public:
 using QVUserResponse = QVDataResponse<std::shared_ptr<QVUser>>;
 using QVOfficialAccountsResponse = QVListResponse<QVUser>;
 
-// One-line answers: success is judged by `meta.code` alone; `data` is not read.
-using QVRetrieveCodeResponse = QVDataResponse<std::optional<std::string>>;
-using QVResetPasswordResponse = QVDataResponse<std::optional<std::string>>;
-using QVUserFollowResponse = QVDataResponse<std::optional<std::string>>;
-using QVActivityCancelResponse = QVDataResponse<std::optional<std::string>>;
-using QVActivityDeleteResponse = QVDataResponse<std::optional<std::string>>;
+// One-line answers.
+using QVRetrieveCodeResponse = QVTextResponse;
+using QVResetPasswordResponse = QVTextResponse;
+using QVUserFollowResponse = QVTextResponse;
+using QVActivityCancelResponse = QVTextResponse;
+using QVActivityDeleteResponse = QVTextResponse;
 
 }  // namespace quelto

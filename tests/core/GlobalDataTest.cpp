@@ -114,6 +114,36 @@ TEST_F(GlobalDataTest, AbsentTokenRemovesItsKeyWhileAnAbsentClientIDKeepsTheStor
     EXPECT_TRUE(stored("current_user"));
 }
 
+TEST_F(GlobalDataTest, TextThatIsNotUTF8IsSavedWithReplacementCharacters) {
+    GlobalData& data = GlobalData::sharedInstance();
+    auto user = fromStoredJsonText<QVUser>(kUserJson);
+    user->nickname = "a\x80z";  // cut off by a byte-counting limit, say
+    data.setUser(user);
+    data.setIgnoreVersions({"2.4\xC0"});
+    data.saveCurrentUserInformation();
+
+    GlobalData restored;
+    restored.readCurrentUserInformation();
+    EXPECT_EQ(restored.user()->nickname, "a\uFFFDz");
+    EXPECT_EQ(restored.user()->phone_account, "13800138000");
+    EXPECT_EQ(UserDefaults(defaults().file()).stringArrayForKey("ignore_versions"),
+              (std::vector<std::string>{"2.4\uFFFD"}));
+}
+
+// A settings file without a pass phrase: nothing is enciphered under the key anyone can derive.
+TEST_F(GlobalDataTest, WithoutAPassPhraseNothingIsEnciphered) {
+    std::ofstream(world.homeRoot() / "settings.json") << R"({"api_base_url": "https://h"})";
+    GlobalData& data = GlobalData::sharedInstance();
+    data.setUser(fromStoredJsonText<QVUser>(kUserJson));
+    data.setToken(fromStoredJsonText<QVToken>(kTokenJson));
+    data.saveCurrentUserInformation();
+    EXPECT_FALSE(stored("current_user"));
+    EXPECT_FALSE(stored("current_user_token"));
+    EXPECT_EQ(PreferenceCipher("").encrypt("x"), std::nullopt);
+    // "abcdef0123" under the empty phrase's key (the openssl command of the cipher test below).
+    EXPECT_EQ(PreferenceCipher("").decrypt("8Za7SLqWE7kY3U+LxJbu4w=="), std::nullopt);
+}
+
 // Texts that do not decipher under the settings' pass phrase.
 TEST_F(GlobalDataTest, UndecipherableSavedTextsRestoreAsAbsent) {
     const std::string foreign = *PreferenceCipher("OTHERPASSPHRASEOFTWENTYSEVN").encrypt(kUserJson);

@@ -39,6 +39,28 @@ TEST_F(IOS8601Test, ReadsOnlyTheFirstNineteenCharactersAsUTC) {
     EXPECT_EQ(IOS8601::dateFromISO8601(std::nullopt), std::nullopt);
 }
 
+TEST_F(IOS8601Test, TimesOutsideWhatADateHoldsReadAsNone) {
+    struct Case {
+        const char* text;
+        bool reads;
+    } cases[] = {
+        {"0001-01-01T00:00:00", false},  // a common "no time" sentinel
+        {"1677-01-01T00:00:00", false},
+        {"1678-01-01T00:00:00", true},
+        {"2261-12-31T23:59:59", true},
+        {"2263-01-01T00:00:00", false},
+        {"9999-12-31T23:59:59", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Date> read = IOS8601::dateFromISO8601(std::string_view(c.text));
+        EXPECT_EQ(read.has_value(), c.reads) << c.text;
+        if (read) {
+            EXPECT_EQ(IOS8601::toIOS8601String(*read), std::string(c.text) + "Z");
+        }
+    }
+    EXPECT_EQ(IOS8601::shortdateFromISO8601(std::string_view("0001-01-01")), std::nullopt);
+}
+
 TEST_F(IOS8601Test, WritesUTCWithZAndRoundTrips) {
     EXPECT_EQ(IOS8601::toIOS8601String(kMoment), "2015-03-20T08:05:09Z");
     const auto read = IOS8601::dateFromISO8601(std::string_view("2015-03-20T08:05:09"));

@@ -6,6 +6,8 @@
 #include "core/QVErrorResponse.h"
 #include "core/QVMeta.h"
 #include "core/QVPage.h"
+#include "core/QVTextResponse.h"
+#include "core/RestRule.h"
 
 namespace quelto {
 namespace {
@@ -65,7 +67,17 @@ TEST(JsonMapperTest, RequiredOptionalAbsentNullAndWrongTypes) {
         {"optional fraction for an integer", R"({"id": 1, "role": 1.5})", false},
         {"whole number with a fraction part", R"({"id": 1.0})", true},
         {"flag as number", R"({"id": 1, "muted": 1})", true},
-        {"flag as text", R"({"id": 1, "muted": "yes"})", false},
+        {"flag as numeric text", R"({"id": 1, "muted": "1"})", true},
+        {"flag as true text", R"({"id": 1, "muted": "true"})", true},
+        {"flag as other text", R"({"id": 1, "muted": "yes"})", false},
+        {"flag as nan text", R"({"id": 1, "muted": "nan"})", false},
+        {"number as nan text", R"({"id": 1, "score": "nan"})", false},
+        {"number as inf text", R"({"id": 1, "score": "-inf"})", false},
+        {"number past the largest double", R"({"id": 1, "score": 1e999})", false},
+        {"number as text past the largest double", R"({"id": 1, "score": "1e999"})", false},
+        {"integer as nan text", R"({"id": "nan"})", false},
+        {"integer past 64 bits", R"({"id": 9223372036854775808})", false},
+        {"integer with a fraction past 64 bits", R"({"id": 1e19})", false},
         {"text as number", R"({"id": 1, "nickname": 12})", true},
         {"nested model missing its required key", R"({"id": 1, "meta": {}})", false},
         {"list element missing its required key", R"({"id": 1, "friends": [{"id": 2}, {}]})", false},
@@ -102,6 +114,16 @@ TEST(JsonMapperTest, ConvertsNumbersAndTextsTheServerMixesUp) {
     EXPECT_EQ(member->nickname, "12");
     EXPECT_EQ(member->score, 2.5);
     EXPECT_EQ(member->muted, false);
+
+    // A flag reads the same whether the server sends it as a flag, a number or a text.
+    const std::pair<const char*, bool> flags[] = {
+        {"true", true}, {"1", true}, {"\"1\"", true}, {"\"true\"", true}, {"2", true},
+        {"false", false}, {"0", false}, {"\"0\"", false}, {"\"false\"", false}, {"\"0.0\"", false}};
+    for (const auto& [flag, expected] : flags) {
+        auto read = fromJsonText<Member>(std::string(R"({"id": 1, "muted": )") + flag + "}");
+        ASSERT_TRUE(read) << flag;
+        EXPECT_EQ(read->muted, expected) << flag;
+    }
 }
 
 TEST(JsonMapperTest, RoundTripsThroughItsOwnTextWithTheKeyMap) {
@@ -123,6 +145,18 @@ TEST(JsonMapperTest, RoundTripsThroughItsOwnTextWithTheKeyMap) {
     auto again = fromJsonText<Member>(toJsonText(*member));
     ASSERT_TRUE(again);
     EXPECT_EQ(toJson(*again), written);
+}
+
+TEST(JsonMapperTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters) {
+    Member member;
+    member.id = 1;
+    member.nickname = "\xE5\xB0\x8F\xE6";  // "小" and a cut-off character
+    member.extra = {{"k\xFF", "v"}};
+    const std::string text = toJsonText(member);
+    auto back = fromJsonText<Member>(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->nickname, "小\uFFFD");
+    EXPECT_TRUE(back->extra.contains("k\uFFFD"));
 }
 
 // A record with a field only the device sets and a value the server sends in any form.
@@ -178,6 +212,38 @@ TEST(JsonMapperTest, FreeFormJsonIsKeptAsReceived) {
     EXPECT_EQ(fromJsonText<Attachment>(R"({"received": null})")->received, nullptr);
 }
 
+// A post quoting a post, as the server nests them.
+class Post {
+public:
+    std::int64_t id = 0;
+    std::shared_ptr<Post> parent;
+    static const JsonFields<Post>& jsonFields() {
+        static const auto fields =
+            JsonFields<Post>().required("id", &Post::id).optional("parent", &Post::parent);
+        return fields;
+    }
+};
+
+std::string postChain(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"id": 1, "parent": )";
+    }
+    text += R"({"id": 2})";
+    return text + std::string(static_cast<std::size_t>(depth), '}');
+}
+
+TEST(JsonMapperTest, NestingPastTheDepthLimitIsRefusedNotRecursedInto) {
+    auto chain = fromStoredJsonText<Post>(postChain(static_cast<int>(kMaxJsonDepth) - 1));
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->parent->parent->id, 1);
+    EXPECT_EQ(fromJsonText<Post>(postChain(static_cast<int>(kMaxJsonDepth))), nullptr);
+    EXPECT_EQ(fromJsonText<Post>(postChain(200000)), nullptr);
+    EXPECT_EQ(fromJsonText<Attachment>(R"({"received": )" + std::string(200000, '[') +
+                                       std::string(200000, ']') + "}"),
+              nullptr);
+}
+
 TEST(EnvelopeModelsTest, ReadingRules) {
     EXPECT_EQ(fromJsonText<QVMeta>(R"({"code": 200})")->code, 200);
     EXPECT_EQ(fromJsonText<QVMeta>(R"({})"), nullptr);
@@ -197,6 +263,23 @@ TEST(EnvelopeModelsTest, ReadingRules) {
     EXPECT_EQ(bare->meta, nullptr);
     EXPECT_EQ(fromJsonText<QVErrorResponse>(""), nullptr);
     EXPECT_EQ(fromJsonText<QVErrorResponse>("<html></html>"), nullptr);
+}
+
+// Only meta.code judges an error body or a one-line answer, so their data may come in any form.
+TEST(EnvelopeModelsTest, DataThatIsNeverJudgedDoesNotFailTheAnswer) {
+    for (const char* data : {R"("Token expired")", R"({"detail": "expired"})", R"({"detail": [1]})",
+                             R"([1, 2])", "7", "null"}) {
+        const std::string body = std::string(R"({"meta": {"code": 401}, "data": )") + data + "}";
+        EXPECT_EQ(RestRule::errorCode(body), 401) << data;
+        auto answer = fromJsonText<QVTextResponse>(body);
+        ASSERT_TRUE(answer) << data;
+        EXPECT_EQ(answer->meta->code, 401) << data;
+    }
+    EXPECT_EQ(fromJsonText<QVTextResponse>(R"({"meta": {"code": 200}, "data": "sent"})")->data, "sent");
+    EXPECT_EQ(fromJsonText<QVErrorResponse>(R"({"data": "expired"})")->data, nullptr);
+    // The meta itself is still judged.
+    EXPECT_EQ(RestRule::errorCode(R"({"meta": {"code": "soon"}, "data": "x"})"), std::nullopt);
+    EXPECT_EQ(fromJsonText<QVTextResponse>(R"({"meta": [], "data": "x"})"), nullptr);
 }
 
 }  // namespace

@@ -104,6 +104,30 @@ TEST_F(LRSKeyValueStoreTest, ValueFormsAndUndecodableRows) {
     EXPECT_EQ(items[2].itemObject, "[not json");
 }
 
+TEST_F(LRSKeyValueStoreTest, DamagedTimesDeepValuesAndBrokenTextAreSafe) {
+    store.putString("a\x80z", "broken", "t");
+    EXPECT_EQ(store.getStringById("broken", "t"), "a\uFFFDz");
+
+    store.close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    sqlite3_exec(raw,
+                 ("INSERT INTO t VALUES ('late', '[1]', 1e308), ('early', '[2]', -1e308), "
+                  "('deep', '" + deep + "', 0)").c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    LRSKeyValueStore reopened(file);
+    // A time no Date holds reads as 1970; a value nested too deep does not read at all.
+    EXPECT_EQ(reopened.getLRSKeyValueItemById("late", "t")->createdTime, Date{});
+    EXPECT_EQ(reopened.getLRSKeyValueItemById("early", "t")->createdTime, Date{});
+    EXPECT_EQ(reopened.getObjectById("deep", "t"), std::nullopt);
+    const auto items = reopened.getAllItemsFromTable("t");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[1].createdTime, Date{});
+    EXPECT_EQ(items[3].itemObject, deep);
+}
+
 TEST_F(LRSKeyValueStoreTest, CountsAndMissingOrDroppedTables) {
     store.createTableWithName("empty");
     EXPECT_EQ(store.getAllItemsCountFromTable("empty"), 0);

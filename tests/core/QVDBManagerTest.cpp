@@ -43,6 +43,15 @@ protected:
         return db.dbStore()->getStringById(key, QVDBManager::kSettingTable);
     }
 
+    // Friend record `id` of the user `userID`.
+    static QVFriend friendRecord(std::int64_t id, std::int64_t userID) {
+        QVFriend record;
+        record.id = id;
+        record.friend_info = std::make_shared<QVUser>();
+        record.friend_info->id = userID;
+        return record;
+    }
+
     static std::shared_ptr<QVGroup> group(std::int64_t id, const char* created, int members) {
         auto group = std::make_shared<QVGroup>();
         group->id = id;
@@ -51,6 +60,14 @@ protected:
             group->group_members.push_back(std::make_shared<QVGroupMember>());
         }
         return group;
+    }
+
+    // An application badge for the group `groupID`, with one alert.
+    static QVGroupApply application(std::int64_t groupID) {
+        QVGroupApply apply;
+        apply.group = group(groupID, "", 0);
+        apply.alertCount = 1;
+        return apply;
     }
 };
 
@@ -123,15 +140,9 @@ TEST_F(QVDBManagerTest, RowsComeBackIntoTheirOwnersAtTheNextOpening) {
 
 TEST_F(QVDBManagerTest, ApplicationsSurviveAClearAndComeBack) {
     signInAs(42);
-    QVGroupApply old;
-    old.group = group(5, "", 0);
-    old.alertCount = 1;
-    db.insertApply(old);
+    db.insertApply(application(5));
     db.clearApplication();
-    QVGroupApply fresh;
-    fresh.group = group(6, "", 0);
-    fresh.alertCount = 1;
-    db.insertApply(fresh);
+    db.insertApply(application(6));
     db.releaseCurrentUserDB();
 
     signInAs(42);
@@ -159,6 +170,49 @@ TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
 
     signInAs(42);
     EXPECT_TRUE(db.db_mirgrate_for_message_version_1());
+}
+
+TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecords) {
+    signInAs(42);
+    db.insertFriend(friendRecord(7, 1007));
+    QVUser account;
+    account.id = 9000000001;
+    db.insertOfficialAccount(account);
+    db.insertGroup(*group(3, "2015-03-20T10:00:00Z", 2));
+    db.insertApply(application(5));
+    db.releaseCurrentUserDB();
+    signInAs(42);
+    auto& contacts = QVContactsManager::sharedInstance();
+    ASSERT_EQ(contacts.friends().size(), 1u);
+
+    // No logout in between: the second opening still starts from the new user's rows only.
+    signInAs(43);
+    EXPECT_TRUE(contacts.friends().empty());
+    EXPECT_TRUE(contacts.officialAccounts().empty());
+    EXPECT_TRUE(contacts.chatGroups().empty());
+    EXPECT_TRUE(contacts.pendingApplications().empty());
+    EXPECT_EQ(contacts.friendCount.get(), 0);
+    EXPECT_EQ(contacts.officialAccountsCount.get(), 0);
+    EXPECT_EQ(contacts.groupsCount.get(), 0);
+    EXPECT_EQ(contacts.pendingApplicationCount.get(), 0);
+
+    // Nor does opening the same user's database twice list a record twice.
+    signInAs(42);
+    EXPECT_EQ(contacts.friends().size(), 1u);
+    EXPECT_EQ(contacts.chatGroups().size(), 1u);
+}
+
+TEST_F(QVDBManagerTest, TextThatIsNotUTF8IsStoredWithReplacementCharacters) {
+    signInAs(42);
+    QVFriend record = friendRecord(7, 1007);
+    record.friend_info->nickname = "a\x80z";
+    db.insertFriend(record);
+    db.releaseCurrentUserDB();
+
+    signInAs(42);
+    const auto friends = QVContactsManager::sharedInstance().friends();
+    ASSERT_EQ(friends.size(), 1u);
+    EXPECT_EQ(friends[0]->friend_info->nickname, "a\uFFFDz");
 }
 
 TEST_F(QVDBManagerTest, AfterReleaseWritesAreLostQuietlyEvenWhileOtherThreadsWrite) {

@@ -1,14 +1,31 @@
 #include "support/TestWorld.h"
 
-#include "foundation/LocalizedStringTable.h"
+#include <nlohmann/json.hpp>
 
+#include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "foundation/LocalizedStringTable.h"
 #include "services/CrashReporter.h"
 
 namespace quelto::testing {
 
+namespace {
+
+// The sample settings with a pass phrase, as the run command writes them on first run.
+void writeSettings(const std::filesystem::path& home) {
+    nlohmann::json settings =
+        parseJsonText(FileManager::readFile(Bundle::resourcePath() / "settings.sample.json").value_or(""));
+    settings["preferences_pass_phrase"] = TestWorld::kPassPhrase;
+    FileManager::writeAtomically(home / "settings.json", jsonText(settings, 2));
+}
+
+}  // namespace
+
 TestWorld::TestWorld()
     : clock_(std::make_shared<ManualClock>()),
       context_(std::make_unique<AppContext>(clock_, home_.path())) {
+    writeSettings(home_.path());
     CrashReporter::sharedInstance();
     // Tests assert on string keys, not on their translations.
     LocalizedStringTable::current().setShowsKeys(true);

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh world for one test: a temporary home folder, a manual clock, an application context
 // whose main loop runs on the test's thread, and the crash reporter keeping the log lines.
-// The string table shows keys, so tests assert on keys.
+// The string table shows keys, so tests assert on keys. The home holds the sample settings with
+// a test pass phrase.
 
 #include <chrono>
 #include <functional>
@@ -18,6 +19,8 @@ namespace quelto::testing {
 
 class TestWorld {
 public:
+    static constexpr const char* kPassPhrase = "TESTWORLDPREFERENCESPHRASE";
+
     TestWorld();
     ~TestWorld();
 

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "foundation/UserDefaults.h"
+#include "support/TempDir.h"
+
+namespace quelto {
+namespace {
+
+std::string nested(std::size_t depth, const char* open, const char* close, const char* inner = "1") {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+    }
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+// Text that is not UTF-8: a lone continuation byte and a cut-off three-byte sequence.
+const std::string kBrokenText = "a\x80z\xE6\x98";
+
+TEST(JsonTextTest, RefusesNestingPastTheLimitBeforeBuildingIt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {"arrays at the limit", nested(kMaxJsonDepth, "[", "]"), true},
+        {"arrays one past", nested(kMaxJsonDepth + 1, "[", "]"), false},
+        {"objects at the limit", nested(kMaxJsonDepth, R"({"p":)", "}"), true},
+        {"objects one past", nested(kMaxJsonDepth + 1, R"({"p":)", "}"), false},
+        {"mixed, far past", nested(100000, R"([{"p":)", "}]"), false},
+        {"unclosed, far past", std::string(1000000, '['), false},
+        {"brackets inside text do not count", "[\"" + std::string(10000, '[') + "\"]", true},
+        {"past the limit only in a later member",
+         "[" + nested(2, "[", "]") + "," + nested(kMaxJsonDepth, "[", "]") + "]", false},
+        {"not JSON", "{\"a\": ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!parseJsonText(c.text).is_discarded(), c.reads) << c.what;
+    }
+    EXPECT_EQ(parseJsonText(R"({"a": [1, {"b": null}]})"), nlohmann::json::parse(R"({"a": [1, {"b": null}]})"));
+}
+
+TEST(JsonTextTest, WritesTextThatIsNotUTF8WithReplacementCharacters) {
+    const nlohmann::json value = {{"name", kBrokenText}, {kBrokenText, {kBrokenText}}};
+    for (int indent : {-1, 2}) {
+        const nlohmann::json back = nlohmann::json::parse(jsonText(value, indent));
+        EXPECT_EQ(back["name"], "a\uFFFDz\uFFFD") << indent;
+        EXPECT_EQ(back["a\uFFFDz\uFFFD"][0], "a\uFFFDz\uFFFD") << indent;
+    }
+    EXPECT_EQ(jsonText({{"k", "小明"}}), R"({"k":"小明"})");
+}
+
+TEST(JsonTextTest, PreferencesSurviveBrokenTextAndDeepFiles) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    {
+        UserDefaults defaults(file);
+        defaults.setString("nickname", kBrokenText);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(file).stringForKey("nickname"), "a\uFFFDz\uFFFD");
+
+    // A value nested far past the limit: refused as a whole, and every start goes on empty.
+    ASSERT_TRUE(FileManager::writeAtomically(
+        file, R"({"kept": "x", "deep": )" + nested(200000, "[", "]") + "}"));
+    UserDefaults deep(file);
+    EXPECT_EQ(deep.stringForKey("kept"), std::nullopt);
+    EXPECT_TRUE(deep.objectForKey("deep").is_null());
+    EXPECT_TRUE(deep.synchronize());
+}
+
+}  // namespace
+}  // namespace quelto
