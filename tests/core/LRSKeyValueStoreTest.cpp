@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <latch>
+#include <limits>
 #include <map>
 #include <random>
+#include <span>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -76,9 +80,22 @@ TEST_F(LRSKeyValueStoreTest, RangedReadArithmetic) {
         {13, 5, {"13", "14"}},  // a negative limit has no upper bound
         {20, 30, {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ids(store.getLastItemsFromTable("t", c.begin, c.end)), c.expected)
-            << c.begin << ".." << c.end;
+    const std::vector<std::string> all = ids(store.getAllItemsFromTable("t"));
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    const Case extremes[] = {
+        {0, most, all},  // the count would overflow
+        {-1, most, all},
+        {least, most, all},
+        {13, least, {"13", "14"}},
+        {most, least, {}},
+        {most, most, {}},
+    };
+    for (const auto& table : {std::span<const Case>(cases), std::span<const Case>(extremes)}) {
+        for (const Case& c : table) {
+            EXPECT_EQ(ids(store.getLastItemsFromTable("t", c.begin, c.end)), c.expected)
+                << c.begin << ".." << c.end;
+        }
     }
 }
 
@@ -149,6 +166,13 @@ TEST_F(LRSKeyValueStoreTest, IdsAndPrefixesMatchOnlyThemselves) {
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"a", "msgX1"}));
     store.deleteObjectsByIdPrefix("MSG", "t");  // letters compare without case, as LIKE does
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"a"}));
+    store.deleteObjectsByIdPrefix(std::string("a\0b", 3), "t");  // LIKE would read it as "a"
+    EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(LRSKeyValueStoreTest, DescriptionShowsTextThatIsNotUtf8AsReplacement) {
+    const LRSKeyValueItem item{"id", nlohmann::json::array({"caf\xE9"}), Date{std::chrono::seconds{5}}};
+    EXPECT_EQ(item.description(), "id=id, value=[\"caf\uFFFD\"], timeStamp=5.000000");
 }
 
 TEST_F(LRSKeyValueStoreTest, RandomOperationsAgreeWithAReferenceModel) {
@@ -219,6 +243,32 @@ TEST_F(LRSKeyValueStoreTest, TransactionIsAllOrNothing) {
         store.putString("new", "new", "t");
     });
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), std::vector<std::string>{"new"});
+}
+
+TEST_F(LRSKeyValueStoreTest, ConcurrentTransactionsCountEveryIncrement) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 40;
+    store.putNumber(0, "count", "t");
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string own = "thread" + std::to_string(t);
+            start.arrive_and_wait();
+            for (int i = 0; i < kRounds; ++i) {
+                store.dosomethingInTransaction([&] {
+                    const std::int64_t count = store.getNumberById("count", "t").value_or(-1000).get<std::int64_t>();
+                    store.putNumber(count + 1, "count", "t");
+                });
+                store.putString("v" + std::to_string(i), own, "t");  // single statements meanwhile
+                EXPECT_EQ(store.getStringById(own, "t"), "v" + std::to_string(i));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(store.getNumberById("count", "t"), nlohmann::json(kThreads * kRounds));
 }
 
 }  // namespace

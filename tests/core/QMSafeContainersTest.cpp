@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <latch>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/QMSafeMutableArray.h"
 #include "core/QMSafeMutableDictionary.h"
@@ -44,18 +47,48 @@ TEST(QMSafeMutableArrayTest, BoundsAreTolerantAndNullIsRefused) {
     EXPECT_EQ(list.count(), 0u);
 }
 
-TEST(QMSafeMutableArrayTest, TwoThreadsAddingAThousandEachEndWithTwoThousand) {
+constexpr int kThreads = 8;
+constexpr int kRounds = 2000;
+
+// Runs `work(thread)` on kThreads threads released together, so they really overlap.
+void onManyThreadsAtOnce(const std::function<void(int)>& work) {
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            work(t);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+TEST(QMSafeMutableArrayTest, ManyThreadsAddingAndReadingAtOnceLoseNothing) {
     Array list;
-    auto add = [&] {
-        for (int i = 0; i < 1000; ++i) {
+    onManyThreadsAtOnce([&](int) {
+        for (int i = 0; i < kRounds; ++i) {
             list.addObject(text("x"));
+            EXPECT_NE(list.objectAtIndex(list.count() - 1), nullptr);
         }
-    };
-    std::thread first(add);
-    std::thread second(add);
-    first.join();
-    second.join();
-    EXPECT_EQ(list.count(), 2000u);
+    });
+    EXPECT_EQ(list.count(), std::size_t{kThreads * kRounds});
+}
+
+TEST(QMSafeMutableArrayTest, ALockedLookUpThenAddIsAtomicAcrossThreads) {
+    Array list;
+    onManyThreadsAtOnce([&](int) {
+        for (int i = 0; i < kRounds; ++i) {
+            std::lock_guard hold(list);
+            list.addObject(std::make_shared<std::string>(std::to_string(list.count())));
+        }
+    });
+    const auto all = list.allObjects();
+    ASSERT_EQ(all.size(), std::size_t{kThreads * kRounds});
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(*all[i], std::to_string(i));  // each element saw exactly the ones before it
+    }
 }
 
 TEST(QMSafeMutableArrayTest, LockMakesASequenceAtomicAndIsRecursive) {
@@ -85,6 +118,24 @@ TEST(QMSafeMutableDictionaryTest, FirstValueOfARepeatedKeyStaysAndNullIsRefused)
     EXPECT_EQ(map.objectForKey("2"), nullptr);
     map.removeAllObjects();
     EXPECT_EQ(map.count(), 0u);
+}
+
+TEST(QMSafeMutableDictionaryTest, ALockedReadModifyWriteCountsEveryIncrementAcrossThreads) {
+    QMSafeMutableDictionary<std::string, int> map;
+    map.setObject(std::make_shared<int>(0), "count");
+    onManyThreadsAtOnce([&](int thread) {
+        const std::string own = "thread" + std::to_string(thread);
+        for (int i = 0; i < kRounds; ++i) {
+            {
+                std::lock_guard hold(map);
+                map.setObject(std::make_shared<int>(*map.objectForKey("count") + 1), "count");
+            }
+            map.setObject(std::make_shared<int>(i), own);  // single operations reshape the tree meanwhile
+            map.removeObjectForKey(own);
+        }
+    });
+    EXPECT_EQ(*map.objectForKey("count"), kThreads * kRounds);
+    EXPECT_EQ(map.allKeys(), std::vector<std::string>{"count"});
 }
 
 }  // namespace
