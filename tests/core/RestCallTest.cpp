@@ -52,13 +52,16 @@ protected:
     // Sends `call`, noting its completion in `events`, and turns the loop until it completed.
     Call::Result sendAndWait(Call call) {
         auto result = std::make_shared<std::optional<Call::Result>>();
-        call.completion = [this, result](const Call::Result& outcome) {
+        // The completion may run on another queue: the flag hands its writes over to this thread.
+        auto completed = std::make_shared<std::atomic<bool>>(false);
+        call.completion = [this, result, completed](const Call::Result& outcome) {
             events.push_back(DispatchQueue::main().isCurrent() ? "completed on main"
                                                                : "completed off main");
             *result = outcome;
+            completed->store(true);
         };
         call.send();
-        EXPECT_TRUE(world.runUntil([&] { return result->has_value(); }));
+        EXPECT_TRUE(world.runUntil([&] { return completed->load(); }));
         world.loop().pump();
         return result->value_or(Call::Result{});
     }
