@@ -2,18 +2,17 @@
 
 #include <sqlite3.h>
 
-#include <latch>
 #include <limits>
 #include <map>
 #include <random>
 #include <span>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "core/LRSKeyValueItem.h"
 #include "core/LRSKeyValueStore.h"
 #include "support/TestWorld.h"
+#include "support/ThreadsAtOnce.h"
 
 using namespace std::chrono_literals;
 
@@ -249,25 +248,17 @@ TEST_F(LRSKeyValueStoreTest, ConcurrentTransactionsCountEveryIncrement) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 40;
     store.putNumber(0, "count", "t");
-    std::latch start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            const std::string own = "thread" + std::to_string(t);
-            start.arrive_and_wait();
-            for (int i = 0; i < kRounds; ++i) {
-                store.dosomethingInTransaction([&] {
-                    const std::int64_t count = store.getNumberById("count", "t").value_or(-1000).get<std::int64_t>();
-                    store.putNumber(count + 1, "count", "t");
-                });
-                store.putString("v" + std::to_string(i), own, "t");  // single statements meanwhile
-                EXPECT_EQ(store.getStringById(own, "t"), "v" + std::to_string(i));
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    testing::runOnThreadsAtOnce(kThreads, [&](int thread) {
+        const std::string own = "thread" + std::to_string(thread);
+        for (int i = 0; i < kRounds; ++i) {
+            store.dosomethingInTransaction([&] {
+                const auto count = store.getNumberById("count", "t").value_or(-1000).get<std::int64_t>();
+                store.putNumber(count + 1, "count", "t");
+            });
+            store.putString("v" + std::to_string(i), own, "t");  // single statements meanwhile
+            EXPECT_EQ(store.getStringById(own, "t"), "v" + std::to_string(i));
+        }
+    });
     EXPECT_EQ(store.getNumberById("count", "t"), nlohmann::json(kThreads * kRounds));
 }
 

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/QMSafeMutableArray.h"
 #include "core/QMSafeMutableDictionary.h"
+#include "support/ThreadsAtOnce.h"
 
 namespace quelto {
 namespace {
@@ -50,24 +49,9 @@ TEST(QMSafeMutableArrayTest, BoundsAreTolerantAndNullIsRefused) {
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000;
 
-// Runs `work(thread)` on kThreads threads released together, so they really overlap.
-void onManyThreadsAtOnce(const std::function<void(int)>& work) {
-    std::latch start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            work(t);
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-}
-
 TEST(QMSafeMutableArrayTest, ManyThreadsAddingAndReadingAtOnceLoseNothing) {
     Array list;
-    onManyThreadsAtOnce([&](int) {
+    testing::runOnThreadsAtOnce(kThreads, [&](int) {
         for (int i = 0; i < kRounds; ++i) {
             list.addObject(text("x"));
             EXPECT_NE(list.objectAtIndex(list.count() - 1), nullptr);
@@ -78,7 +62,7 @@ TEST(QMSafeMutableArrayTest, ManyThreadsAddingAndReadingAtOnceLoseNothing) {
 
 TEST(QMSafeMutableArrayTest, ALockedLookUpThenAddIsAtomicAcrossThreads) {
     Array list;
-    onManyThreadsAtOnce([&](int) {
+    testing::runOnThreadsAtOnce(kThreads, [&](int) {
         for (int i = 0; i < kRounds; ++i) {
             std::lock_guard hold(list);
             list.addObject(std::make_shared<std::string>(std::to_string(list.count())));
@@ -123,7 +107,7 @@ TEST(QMSafeMutableDictionaryTest, FirstValueOfARepeatedKeyStaysAndNullIsRefused)
 TEST(QMSafeMutableDictionaryTest, ALockedReadModifyWriteCountsEveryIncrementAcrossThreads) {
     QMSafeMutableDictionary<std::string, int> map;
     map.setObject(std::make_shared<int>(0), "count");
-    onManyThreadsAtOnce([&](int thread) {
+    testing::runOnThreadsAtOnce(kThreads, [&](int thread) {
         const std::string own = "thread" + std::to_string(thread);
         for (int i = 0; i < kRounds; ++i) {
             {
