@@ -11,7 +11,8 @@ namespace quelto {
 class FileManager {
 public:
     // Writes to a temporary file beside `path`, flushes it and renames it over `path`, so a
-    // crash leaves either the old file or the new one, never half of one.
+    // crash leaves either the old file or the new one, never half of one. A successful write
+    // also removes the temporary files that writers which were killed left beside `path`.
     static bool writeAtomically(const std::filesystem::path& path, std::string_view contents);
     static std::optional<std::string> readFile(const std::filesystem::path& path);
 };

@@ -17,7 +17,8 @@ public:
     nlohmann::json itemObject;
     Date createdTime;
 
-    // "id=<id>, value=<value>, timeStamp=<seconds since 1970>"
+    // "id=<id>, value=<value>, timeStamp=<seconds since 1970>"; text that is not UTF-8 shows
+    // as U+FFFD.
     std::string description() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "core/LRSKeyValueItem.h"
@@ -28,6 +30,16 @@ std::string prefixPattern(const std::string& prefix) {
         pattern += c;
     }
     return pattern + "%";
+}
+
+// end - begin + 1 (the LIMIT of a ranged read), saturated to the 64-bit range rather than
+// overflowing; a negative count still means no upper bound, as SQLite reads it.
+std::int64_t rowCount(std::int64_t begin, std::int64_t end) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(end, begin, &difference)) {
+        return end < begin ? -1 : std::numeric_limits<std::int64_t>::max();
+    }
+    return difference == std::numeric_limits<std::int64_t>::max() ? difference : difference + 1;
 }
 
 // The JSON text to write into `table`; none when the name is refused.
@@ -259,7 +271,8 @@ void LRSKeyValueStore::deleteObjectsByIdArray(const std::vector<std::string>& id
 }
 
 void LRSKeyValueStore::deleteObjectsByIdPrefix(const std::string& prefix, const std::string& table) {
-    if (checkTableName(table)) {
+    // SQLite's LIKE stops at a NUL, so such a prefix would match ids it does not begin.
+    if (checkTableName(table) && prefix.find('\0') == std::string::npos) {
         run("DELETE from " + quoted(table) + " where id like ? ESCAPE '\\' ",
             [&](Statement& statement) { statement.bind(1, prefixPattern(prefix)); });
     }
@@ -330,7 +343,7 @@ std::vector<LRSKeyValueItem> LRSKeyValueStore::getLastItemsFromTable(const std::
     }
     return readItems("SELECT * from " + quoted(table) + " Limit ? Offset ?",
                      [&](Statement& statement) {
-                         statement.bindInteger(1, end - begin + 1);
+                         statement.bindInteger(1, rowCount(begin, end));
                          statement.bindInteger(2, begin);
                      });
 }

@@ -66,7 +66,8 @@ public:
                       const std::string& table);
     void deleteObjectById(const std::string& id, const std::string& table);
     void deleteObjectsByIdArray(const std::vector<std::string>& ids, const std::string& table);
-    // Deletes the ids that begin with `prefix` (ASCII letters compared without case).
+    // Deletes the ids that begin with `prefix` (ASCII letters compared without case); a prefix
+    // holding a NUL is refused.
     void deleteObjectsByIdPrefix(const std::string& prefix, const std::string& table);
 
     std::optional<LRSKeyValueItem> getLRSKeyValueItemById(const std::string& id,
@@ -76,7 +77,8 @@ public:
     std::optional<std::string> getStringById(const std::string& id, const std::string& table);
     std::optional<nlohmann::json> getNumberById(const std::string& id, const std::string& table);
     std::vector<LRSKeyValueItem> getAllItemsFromTable(const std::string& table);
-    // Rows `begin` to `end` of the read order: LIMIT end - begin + 1 OFFSET begin.
+    // Rows `begin` to `end` of the read order: LIMIT end - begin + 1 OFFSET begin, the limit
+    // saturated at the 64-bit range.
     std::vector<LRSKeyValueItem> getLastItemsFromTable(const std::string& table, std::int64_t begin,
                                                        std::int64_t end);
     std::optional<std::int64_t> getAllItemsCountFromTable(const std::string& table);

@@ -133,12 +133,14 @@ TEST_F(QVCountDownViewTest, OnlyACellWhoseValueChangedFlips) {
 
 TEST_F(QVCountDownViewTest, AViewThatWentStopsCounting) {
     countDownTo(2h);
+    const std::shared_ptr<QVCountDownAtomView> second = view->secondCountDownAtomView();
+    const std::string shownSecond = digits(second);
     std::weak_ptr<QVCountDownView> weak = view;
     view.reset();
     world.loop().pump();
     EXPECT_TRUE(weak.expired());
-    tick(10s);  // a timer that outlived the view would fire into it here
-    SUCCEED();
+    tick(10s);  // a timer that outlived the view would flip the seconds cell here
+    EXPECT_EQ(digits(second), shownSecond);
 }
 
 TEST(NSCalendarTest, TheDifferenceIsWholeDaysAndTheTimeLeftOver) {

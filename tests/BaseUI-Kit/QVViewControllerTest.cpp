@@ -150,15 +150,22 @@ TEST_F(QVViewControllerTest, ObservationsEndWithCleanKVOAndBroadcastsWithRelease
 
 TEST_F(QVViewControllerTest, ADestroyedScreensTimerNeverFiresIntoIt) {
     std::weak_ptr<QVViewController> weak;
+    std::shared_ptr<UIView> hud;
+    std::shared_ptr<UIView> screenView;
     {
         auto screen = std::make_shared<QVViewController>();
         screen->showWaittingView();
+        hud = screen->progressView()->shared_from_this();
+        screenView = screen->view()->shared_from_this();
         weak = screen;
     }
     world.loop().pump();
     EXPECT_TRUE(weak.expired());
-    world.clock().advance(30s);  // would fire into the screen if the timer had outlived it
-    SUCCEED();
+    EXPECT_EQ(hud->superview(), nullptr);  // the screen took its indicator down as it went
+    screenView->addSubview(hud);
+    world.clock().advance(30s);  // a timer that outlived the screen would take it down again here
+    world.loop().pump();
+    EXPECT_EQ(hud->superview(), screenView.get());
 }
 
 }  // namespace

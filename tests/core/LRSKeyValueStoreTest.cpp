@@ -2,14 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <map>
 #include <random>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "core/LRSKeyValueItem.h"
 #include "core/LRSKeyValueStore.h"
 #include "support/TestWorld.h"
+#include "support/ThreadsAtOnce.h"
 
 using namespace std::chrono_literals;
 
@@ -76,9 +79,22 @@ TEST_F(LRSKeyValueStoreTest, RangedReadArithmetic) {
         {13, 5, {"13", "14"}},  // a negative limit has no upper bound
         {20, 30, {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ids(store.getLastItemsFromTable("t", c.begin, c.end)), c.expected)
-            << c.begin << ".." << c.end;
+    const std::vector<std::string> all = ids(store.getAllItemsFromTable("t"));
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    const Case extremes[] = {
+        {0, most, all},  // the count would overflow
+        {-1, most, all},
+        {least, most, all},
+        {13, least, {"13", "14"}},
+        {most, least, {}},
+        {most, most, {}},
+    };
+    for (const auto& table : {std::span<const Case>(cases), std::span<const Case>(extremes)}) {
+        for (const Case& c : table) {
+            EXPECT_EQ(ids(store.getLastItemsFromTable("t", c.begin, c.end)), c.expected)
+                << c.begin << ".." << c.end;
+        }
     }
 }
 
@@ -173,6 +189,13 @@ TEST_F(LRSKeyValueStoreTest, IdsAndPrefixesMatchOnlyThemselves) {
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"a", "msgX1"}));
     store.deleteObjectsByIdPrefix("MSG", "t");  // letters compare without case, as LIKE does
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"a"}));
+    store.deleteObjectsByIdPrefix(std::string("a\0b", 3), "t");  // LIKE would read it as "a"
+    EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(LRSKeyValueStoreTest, DescriptionShowsTextThatIsNotUtf8AsReplacement) {
+    const LRSKeyValueItem item{"id", nlohmann::json::array({"caf\xE9"}), Date{std::chrono::seconds{5}}};
+    EXPECT_EQ(item.description(), "id=id, value=[\"caf\uFFFD\"], timeStamp=5.000000");
 }
 
 TEST_F(LRSKeyValueStoreTest, RandomOperationsAgreeWithAReferenceModel) {
@@ -243,6 +266,24 @@ TEST_F(LRSKeyValueStoreTest, TransactionIsAllOrNothing) {
         store.putString("new", "new", "t");
     });
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), std::vector<std::string>{"new"});
+}
+
+TEST_F(LRSKeyValueStoreTest, ConcurrentTransactionsCountEveryIncrement) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 40;
+    store.putNumber(0, "count", "t");
+    testing::runOnThreadsAtOnce(kThreads, [&](int thread) {
+        const std::string own = "thread" + std::to_string(thread);
+        for (int i = 0; i < kRounds; ++i) {
+            store.dosomethingInTransaction([&] {
+                const auto count = store.getNumberById("count", "t").value_or(-1000).get<std::int64_t>();
+                store.putNumber(count + 1, "count", "t");
+            });
+            store.putString("v" + std::to_string(i), own, "t");  // single statements meanwhile
+            EXPECT_EQ(store.getStringById(own, "t"), "v" + std::to_string(i));
+        }
+    });
+    EXPECT_EQ(store.getNumberById("count", "t"), nlohmann::json(kThreads * kRounds));
 }
 
 }  // namespace

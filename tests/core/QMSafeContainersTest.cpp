@@ -2,9 +2,11 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/QMSafeMutableArray.h"
 #include "core/QMSafeMutableDictionary.h"
+#include "support/ThreadsAtOnce.h"
 
 namespace quelto {
 namespace {
@@ -44,18 +46,33 @@ TEST(QMSafeMutableArrayTest, BoundsAreTolerantAndNullIsRefused) {
     EXPECT_EQ(list.count(), 0u);
 }
 
-TEST(QMSafeMutableArrayTest, TwoThreadsAddingAThousandEachEndWithTwoThousand) {
+constexpr int kThreads = 8;
+constexpr int kRounds = 2000;
+
+TEST(QMSafeMutableArrayTest, ManyThreadsAddingAndReadingAtOnceLoseNothing) {
     Array list;
-    auto add = [&] {
-        for (int i = 0; i < 1000; ++i) {
+    testing::runOnThreadsAtOnce(kThreads, [&](int) {
+        for (int i = 0; i < kRounds; ++i) {
             list.addObject(text("x"));
+            EXPECT_NE(list.objectAtIndex(list.count() - 1), nullptr);
         }
-    };
-    std::thread first(add);
-    std::thread second(add);
-    first.join();
-    second.join();
-    EXPECT_EQ(list.count(), 2000u);
+    });
+    EXPECT_EQ(list.count(), std::size_t{kThreads * kRounds});
+}
+
+TEST(QMSafeMutableArrayTest, ALockedLookUpThenAddIsAtomicAcrossThreads) {
+    Array list;
+    testing::runOnThreadsAtOnce(kThreads, [&](int) {
+        for (int i = 0; i < kRounds; ++i) {
+            std::lock_guard hold(list);
+            list.addObject(std::make_shared<std::string>(std::to_string(list.count())));
+        }
+    });
+    const auto all = list.allObjects();
+    ASSERT_EQ(all.size(), std::size_t{kThreads * kRounds});
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(*all[i], std::to_string(i));  // each element saw exactly the ones before it
+    }
 }
 
 TEST(QMSafeMutableArrayTest, LockMakesASequenceAtomicAndIsRecursive) {
@@ -85,6 +102,24 @@ TEST(QMSafeMutableDictionaryTest, FirstValueOfARepeatedKeyStaysAndNullIsRefused)
     EXPECT_EQ(map.objectForKey("2"), nullptr);
     map.removeAllObjects();
     EXPECT_EQ(map.count(), 0u);
+}
+
+TEST(QMSafeMutableDictionaryTest, ALockedReadModifyWriteCountsEveryIncrementAcrossThreads) {
+    QMSafeMutableDictionary<std::string, int> map;
+    map.setObject(std::make_shared<int>(0), "count");
+    testing::runOnThreadsAtOnce(kThreads, [&](int thread) {
+        const std::string own = "thread" + std::to_string(thread);
+        for (int i = 0; i < kRounds; ++i) {
+            {
+                std::lock_guard hold(map);
+                map.setObject(std::make_shared<int>(*map.objectForKey("count") + 1), "count");
+            }
+            map.setObject(std::make_shared<int>(i), own);  // single operations reshape the tree meanwhile
+            map.removeObjectForKey(own);
+        }
+    });
+    EXPECT_EQ(*map.objectForKey("count"), kThreads * kRounds);
+    EXPECT_EQ(map.allKeys(), std::vector<std::string>{"count"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -218,16 +219,23 @@ TEST_F(QVDBManagerTest, TextThatIsNotUTF8IsStoredWithReplacementCharacters) {
 TEST_F(QVDBManagerTest, AfterReleaseWritesAreLostQuietlyEvenWhileOtherThreadsWrite) {
     signInAs(42);
     std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        QVFriend record;
-        for (std::int64_t id = 1000; !stop; ++id) {
-            record.id = id;
-            db.insertFriend(record);
-        }
-    });
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            QVFriend record;
+            for (std::int64_t i = 0; !stop; ++i) {
+                record.id = 1000 + t * 100 + i % 100;
+                db.insertFriend(record);
+            }
+        });
+    }
+    for (int round = 0; round < 10; ++round) {  // the store is swapped while they write
+        db.releaseCurrentUserDB();
+        signInAs(42);
+    }
     db.releaseCurrentUserDB();
     stop = true;
-    writer.join();
+    writers.clear();
     EXPECT_EQ(db.dbStore(), nullptr);
 
     QVFriend late;

@@ -51,25 +51,31 @@ protected:
             });
     }
 
-    using PendingResult = std::shared_ptr<std::optional<Call::Result>>;
+    // A sent call's result; the completion may run on another queue, so the flag hands its
+    // writes over to this thread.
+    struct PendingResult {
+        std::shared_ptr<std::optional<Call::Result>> result = std::make_shared<std::optional<Call::Result>>();
+        std::shared_ptr<std::atomic<bool>> completed = std::make_shared<std::atomic<bool>>(false);
+    };
 
     // Sends `call`, noting its completion in `events`.
     PendingResult start(Call call) {
-        auto result = std::make_shared<std::optional<Call::Result>>();
-        call.completion = [this, result](const Call::Result& outcome) {
+        PendingResult pending;
+        call.completion = [this, pending](const Call::Result& outcome) {
             events.push_back(DispatchQueue::main().isCurrent() ? "completed on main"
                                                                : "completed off main");
-            *result = outcome;
+            *pending.result = outcome;
+            pending.completed->store(true);
         };
         call.send();
-        return result;
+        return pending;
     }
 
     // Turns the loop until the call completed.
-    Call::Result wait(const PendingResult& result) {
-        EXPECT_TRUE(world.runUntil([&] { return result->has_value(); }));
+    Call::Result wait(const PendingResult& pending) {
+        EXPECT_TRUE(world.runUntil([&] { return pending.completed->load(); }));
         world.loop().pump();
-        return result->value_or(Call::Result{});
+        return pending.result->value_or(Call::Result{});
     }
 
     Call::Result sendAndWait(Call call) { return wait(start(std::move(call))); }

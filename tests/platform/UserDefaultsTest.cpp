@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -57,6 +60,34 @@ TEST(UserDefaultsTest, ACrashBeforeTheRenameLeavesTheOldFileIntact) {
 
     UserDefaults reopened(file);
     EXPECT_EQ(reopened.stringForKey("getui_device_id"), "old");
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(UserDefaultsTest, TheNextSaveRemovesTemporaryFilesOfKilledWritersOnly) {
+    testing::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    const std::string killed = file.string() + ".tmp-" + std::to_string(endedProcess()) + "-0";
+    const std::string running = file.string() + ".tmp-" + std::to_string(::getppid()) + "-3";
+    const std::string otherFile = (dir.path() / "other.json").string() + ".tmp-" +
+                                  std::to_string(endedProcess()) + "-0";
+    for (const std::string& temporary : {killed, running, otherFile}) {
+        std::ofstream(temporary) << "{\"getui_device_id\": \"ne";
+    }
+    UserDefaults defaults(file);
+    defaults.setString("getui_device_id", "new");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
 }
 
 TEST(UserDefaultsTest, ACorruptFileStartsEmpty) {
