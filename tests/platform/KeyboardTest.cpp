@@ -205,6 +205,12 @@ TEST_F(KeyboardTest, AScreenThatShiftsForTheKeyboardIsBackInPlaceAfterItHides) {
     EXPECT_FALSE(UIKeyboard::current().isVisible());
     EXPECT_EQ(screen.view->frame(), CGRectMake(0, 0, 375, 667));
     EXPECT_EQ(UIViewAnimator::current().animationCount(), 2u);
+
+    // A field taken off the screen gives up the keyboard too.
+    ASSERT_TRUE(screen.field->becomeFirstResponder());
+    screen.field->removeFromSuperview();
+    EXPECT_FALSE(UIKeyboard::current().isVisible());
+    EXPECT_EQ(screen.view->frame(), CGRectMake(0, 0, 375, 667));
 }
 
 }  // namespace
