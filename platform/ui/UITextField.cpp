@@ -2,6 +2,7 @@
 
 #include "foundation/UTF16.h"
 #include "services/ApplicationNotifications.h"
+#include "ui/UIKeyboard.h"
 #include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
@@ -53,6 +54,8 @@ bool UITextField::becomeFirstResponder() {
     if (isFirstResponder()) {
         return true;
     }
+    // Focus taken from another text input keeps the keyboard up.
+    const UIKeyboard::FocusChange focusChange;
     if (!canBecomeFirstResponder() || (delegate_ && !delegate_->textFieldShouldBeginEditing(this)) ||
         !UIControl::becomeFirstResponder()) {
         return false;
@@ -63,6 +66,7 @@ bool UITextField::becomeFirstResponder() {
         delegate_->textFieldDidBeginEditing(this);
     }
     TextEditing::post(UITextFieldTextDidBeginEditingNotification, *this);
+    UIKeyboard::current().raiseFor(*this);
     return true;
 }
 
@@ -81,6 +85,7 @@ bool UITextField::resignFirstResponder() {
         delegate_->textFieldDidEndEditing(this);
     }
     TextEditing::post(UITextFieldTextDidEndEditingNotification, *this);
+    UIKeyboard::current().lower();
     return true;
 }
 

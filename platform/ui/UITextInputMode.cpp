@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "foundation/AppContext.h"
+#include "ui/UIKeyboard.h"
 
 namespace quelto {
 
@@ -23,8 +24,11 @@ std::vector<UITextInputMode> UITextInputMode::activeInputModes() {
 
 void UITextInputMode::setActiveInputModes(std::vector<UITextInputMode> modes) {
     auto& active = AppContext::current().shared<ActiveInputModes>();
-    std::lock_guard lock(active.mutex);
-    active.modes = std::move(modes);
+    {
+        std::lock_guard lock(active.mutex);
+        active.modes = std::move(modes);
+    }
+    UIKeyboard::current().inputModeDidChange();
 }
 
 }  // namespace quelto

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboards the user has switched on. The first active one decides how text limits treat
 // an input-method composition ("zh-Hans" for Simplified Chinese pinyin). One list per
-// application context; tests set it.
+// application context; tests set it. A change reaches the keyboard, whose height depends on it.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "ui/UITextView.h"
 
 #include "services/ApplicationNotifications.h"
+#include "ui/UIKeyboard.h"
 #include "ui/UITextViewDelegate.h"
 
 namespace quelto {
@@ -50,6 +51,8 @@ bool UITextView::becomeFirstResponder() {
     if (isFirstResponder()) {
         return true;
     }
+    // Focus taken from another text input keeps the keyboard up.
+    const UIKeyboard::FocusChange focusChange;
     if (!canBecomeFirstResponder() || (delegate_ && !delegate_->textViewShouldBeginEditing(this)) ||
         !UIScrollView::becomeFirstResponder()) {
         return false;
@@ -58,6 +61,7 @@ bool UITextView::becomeFirstResponder() {
         delegate_->textViewDidBeginEditing(this);
     }
     TextEditing::post(UITextViewTextDidBeginEditingNotification, *this);
+    UIKeyboard::current().raiseFor(*this);
     return true;
 }
 
@@ -74,6 +78,7 @@ bool UITextView::resignFirstResponder() {
         delegate_->textViewDidEndEditing(this);
     }
     TextEditing::post(UITextViewTextDidEndEditingNotification, *this);
+    UIKeyboard::current().lower();
     return true;
 }
 

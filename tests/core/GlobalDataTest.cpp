@@ -20,6 +20,7 @@
 #include "services/UIApplication.h"
 #include "support/TestWorld.h"
 #include "ui/UIImage.h"
+#include "ui/UITextField.h"
 
 namespace quelto {
 namespace {
@@ -308,6 +309,11 @@ TEST_F(GlobalDataTest, KeyboardFlagAndMemoryWarningFollowTheBroadcasts) {
     center.post("UIKeyboardDidHideNotification");
     EXPECT_TRUE(data.keyboardIsVisible());
     center.post(UIKeyboardWillHideNotification);
+    EXPECT_FALSE(data.keyboardIsVisible());
+    auto field = std::make_shared<UITextField>();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(data.keyboardIsVisible());
+    ASSERT_TRUE(field->resignFirstResponder());
     EXPECT_FALSE(data.keyboardIsVisible());
 
     ASSERT_EQ(images.memoryCount(), 1u);
