@@ -120,7 +120,9 @@ void UIKeyboard::adjustHeight() {
     }
     const CGRect begin = shownFrame(height_);
     height_ = height;
-    announce(nullptr, nullptr, begin, shownFrame(height_));
+    // As on the phone, a new height while up is announced as a show, so views that follow only
+    // show and hide (an input bar) move with the candidate bar too.
+    announce(UIKeyboardWillShowNotification, UIKeyboardDidShowNotification, begin, shownFrame(height_));
 }
 
 void UIKeyboard::announce(const char* will, const char* did, CGRect begin, CGRect end) {

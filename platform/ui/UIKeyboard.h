@@ -5,7 +5,7 @@
 // and the curve in the user info:
 //   raised:             will-change-frame, will-show, did-show, did-change-frame
 //   lowered:            will-change-frame, will-hide, did-hide, did-change-frame
-//   new height while up: will-change-frame, did-change-frame
+//   new height while up: the same as raised, with the old frame as the begin frame
 // The height comes from the screen's width and the active input mode (a Chinese input mode adds
 // its candidate bar); switching the mode while the keyboard is up changes its height. Focus
 // moving from one text input to another keeps the keyboard up. Main thread only.
@@ -57,7 +57,7 @@ private:
     static CGRect hiddenFrame(double height);
     void lowerNow();
     void adjustHeight();
-    // Posts will-change-frame, `will`, `did`, did-change-frame; `will` and `did` may be null.
+    // Posts will-change-frame, `will`, `did`, did-change-frame.
     static void announce(const char* will, const char* did, CGRect begin, CGRect end);
 
     bool visible_ = false;
