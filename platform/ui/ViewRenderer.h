@@ -4,7 +4,8 @@
 // rounded corners, pictures in their content modes, and the text of labels, buttons, fields and
 // text views. Text is drawn line by line as the text model laid it out (NSStringDrawing), in
 // the font the model's widths come from, so drawn text fits the frames that measuring gave.
-// Main thread.
+// Styled text is drawn in the font and colour of its first run. Views are drawn as they are
+// laid out now: pump the run loop or call layoutIfNeeded first. Main thread.
 
 #include <filesystem>
 #include <memory>

@@ -10,9 +10,11 @@
 #include "support/TestWorld.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/UIButton.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
+#include "ui/UITextField.h"
 #include "ui/UIView.h"
 #include "ui/ViewRenderer.h"
 
@@ -199,6 +201,34 @@ TEST_F(ViewDrawingTest, TheTreeIsDrawnWithOffsetsClippingHidingAlphaAndCorners) 
     EXPECT_NEAR(half[0], 128, 2);
     EXPECT_EQ(pixelAt(bitmap, 1, 61), white);  // outside the rounded corner
     EXPECT_EQ(pixelAt(bitmap, 20, 80), black);
+}
+
+TEST_F(ViewDrawingTest, AButtonCentresItsTitleAndAFieldInsetsItsText) {
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 240, 40));
+    bar->setBackgroundColor(UIColor::whiteColor());
+    auto button = std::make_shared<UIButton>(CGRectMake(140, 0, 100, 40));
+    button->setTitle("发送", UIControlStateNormal);
+    button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 130, 40));
+    field->setBorderStyle(UITextBorderStyle::RoundedRect);
+    field->setText("说点什么");
+    bar->addSubview(button);
+    bar->addSubview(field);
+    bar->layoutIfNeeded();
+    testing::saveScreenshot(*bar, "bar");
+    Bitmap bitmap = ViewRenderer::drawView(*bar, kScale);
+
+    const InkBox title = inkIn(bitmap, 140 * kScale, 0, bitmap.width(), bitmap.height());
+    ASSERT_FALSE(title.empty());
+    const double titleWidth = NSStringDrawing::widthOfText("发送", button->titleLabel()->font());
+    EXPECT_NEAR((title.left + title.right) / 2.0, 190 * kScale, 2);
+    EXPECT_LE(title.right - title.left, titleWidth * kScale);
+    EXPECT_NEAR((title.top + title.bottom) / 2.0, 20 * kScale, 3);
+
+    const InkBox text = inkIn(bitmap, 0, 0, 130 * kScale, bitmap.height());
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.left, 7 * kScale);
+    EXPECT_LE(text.right, (7 + NSStringDrawing::widthOfText("说点什么", field->font())) * kScale + 1);
 }
 
 TEST_F(ViewDrawingTest, ScreenshotsAreWrittenOnlyWhenAFolderIsNamed) {
