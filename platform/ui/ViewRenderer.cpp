@@ -176,18 +176,47 @@ void drawLine(cairo_t* cr, const std::string& text, const UIFont& font, double x
     pango_cairo_show_layout(cr, layout.get());
 }
 
-// The lines from `top` down, each aligned within `width`, one font and colour for all.
-void drawLines(cairo_t* cr, const std::vector<TextLine>& lines, const UIFont& font, const UIColor& color,
-               NSTextAlignment alignment, double top, double width) {
-    setColor(cr, color);
-    for (const TextLine& line : lines) {
-        double x = 0;
-        if (alignment == NSTextAlignment::Center) {
-            x = (width - line.width) / 2;
-        } else if (alignment == NSTextAlignment::Right) {
-            x = width - line.width;
+// Lines of one font and colour, from `top` down, each aligned within `width`.
+struct TextBlock {
+    std::vector<TextLine> lines;
+    UIFont font;
+    UIColor color;
+    NSTextAlignment alignment = NSTextAlignment::Natural;
+    double top = 0;
+    double width = 0;
+};
+
+// A line wider than the box (one that was not wrapped) ends in an ellipsis where it still fits.
+std::string truncatedToFit(const std::string& text, const UIFont& font, double width) {
+    const std::string ellipsis = "\u2026";
+    const double room = width - NSStringDrawing::widthOfText(ellipsis, font);
+    std::vector<std::size_t> cuts;  // where each character starts
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+            cuts.push_back(at);
         }
-        drawLine(cr, line.text, font, x, top + line.height + font.descender());
+    }
+    const auto fits = std::partition_point(cuts.begin(), cuts.end(), [&](std::size_t cut) {
+        return NSStringDrawing::widthOfText(text.substr(0, cut), font) <= room;
+    });
+    const std::size_t keep = fits == cuts.begin() ? 0 : *(fits - 1);
+    return text.substr(0, keep) + ellipsis;
+}
+
+void drawLines(cairo_t* cr, const TextBlock& block) {
+    setColor(cr, block.color);
+    double top = block.top;
+    for (const TextLine& line : block.lines) {
+        const bool tooWide = line.width > block.width + 0.01;
+        const double width = tooWide ? block.width : line.width;
+        double x = 0;
+        if (block.alignment == NSTextAlignment::Center) {
+            x = (block.width - width) / 2;
+        } else if (block.alignment == NSTextAlignment::Right) {
+            x = block.width - width;
+        }
+        drawLine(cr, tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, block.font, x,
+                 top + line.height + block.font.descender());
         top += line.height;
     }
 }
@@ -208,7 +237,7 @@ void drawLabel(cairo_t* cr, const UILabel& label) {
     // A label centres its lines vertically.
     const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
     const auto [font, color] = firstRunLook(label.attributedText(), label);
-    drawLines(cr, lines, font, color, label.textAlignment(), top, bounds.width);
+    drawLines(cr, {lines, font, color, label.textAlignment(), top, bounds.width});
 }
 
 const UIColor kPlaceholderColor = UIColor::colorWithWhite(0.7, 1);
@@ -244,7 +273,7 @@ void drawTextField(cairo_t* cr, const UITextField& field) {
     const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, width).height) / 2;
     cairo_save(cr);
     cairo_translate(cr, inset, 0);
-    drawLines(cr, lines, field.font(), empty ? kPlaceholderColor : field.textColor(), field.textAlignment(), top, width);
+    drawLines(cr, {lines, field.font(), empty ? kPlaceholderColor : field.textColor(), field.textAlignment(), top, width});
     cairo_restore(cr);
 }
 
@@ -256,8 +285,8 @@ void drawTextView(cairo_t* cr, const UITextView& view) {
                                               CGSizeMake(bounds.size.width, CGFLOAT_MAX), {});
     cairo_save(cr);
     cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
-    drawLines(cr, lines, view.font(), empty ? kPlaceholderColor : view.textColor(), view.textAlignment(), 0,
-              bounds.size.width);
+    drawLines(cr, {lines, view.font(), empty ? kPlaceholderColor : view.textColor(), view.textAlignment(), 0,
+                   bounds.size.width});
     cairo_restore(cr);
 }
 

@@ -137,6 +137,20 @@ TEST_F(ViewDrawingTest, AChineseParagraphFitsTheHeightItWasMeasuredAt) {
     EXPECT_NEAR(top - 20, measured.height, 1e-9);
 }
 
+TEST_F(ViewDrawingTest, AOneLineLabelTooLongForItsFrameEndsInAnEllipsisInsideIt) {
+    auto row = std::make_shared<UIView>(CGRectMake(0, 0, 200, 30));
+    row->setBackgroundColor(UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(10, 0, 120, 30));
+    label->setText("周末爬山活动的报名表与集合时间地点");
+    row->addSubview(label);
+    testing::saveScreenshot(*row, "truncated");
+    Bitmap bitmap = ViewRenderer::drawView(*row, kScale);
+    EXPECT_EQ(inkOutside(bitmap, label->frame()), 0);
+    // The ellipsis: three dots after the last character that fits.
+    const InkBox ink = inkIn(bitmap, 0, 0, bitmap.width(), bitmap.height());
+    EXPECT_GT(ink.right, (130 - 17) * kScale);
+}
+
 TEST_F(ViewDrawingTest, PicturesFollowTheirContentMode) {
     // A picture of 20 by 10 points: red on its left half, blue on its right.
     const auto picture = std::make_shared<UIImage>(testing::redBlueBitmap(40, 20), 2);
