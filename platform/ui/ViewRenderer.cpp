@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "foundation/UTF16.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/UIButton.h"
@@ -176,7 +177,8 @@ void drawLine(cairo_t* cr, const std::string& text, const UIFont& font, double x
     pango_cairo_show_layout(cr, layout.get());
 }
 
-// Lines of one font and colour, from `top` down, each aligned within `width`.
+// Lines from `top` down, each aligned within `width`, in one font and colour, or in the runs of
+// the styled text they were laid out from.
 struct TextBlock {
     std::vector<TextLine> lines;
     UIFont font;
@@ -184,7 +186,42 @@ struct TextBlock {
     NSTextAlignment alignment = NSTextAlignment::Natural;
     double top = 0;
     double width = 0;
+    const NSAttributedString* styled = nullptr;
 };
+
+// A stretch of a line drawn in one look.
+struct Segment {
+    std::string text;
+    TextAttributes look;
+};
+
+bool sameLook(const TextAttributes& a, const TextAttributes& b) {
+    return a.font == b.font && a.foregroundColor == b.foregroundColor && a.backgroundColor == b.backgroundColor &&
+           a.underlineStyle == b.underlineStyle;
+}
+
+// The bytes [begin, end) of the styled text, cut where the look changes; `units` is the UTF-16
+// index at `begin`.
+std::vector<Segment> segmentsOf(const NSAttributedString& styled, std::size_t begin, std::size_t end,
+                                std::size_t units, const TextAttributes& base) {
+    const std::string& text = styled.string();
+    std::vector<Segment> segments;
+    for (std::size_t at = begin; at < end;) {
+        std::size_t next = at + 1;
+        while (next < end && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+            ++next;
+        }
+        TextAttributes look = base;
+        look.merge(styled.attributesAtIndex(units));
+        if (segments.empty() || !sameLook(segments.back().look, look)) {
+            segments.push_back({"", look});
+        }
+        segments.back().text.append(text, at, next - at);
+        units += static_cast<unsigned char>(text[at]) >= 0xF0 ? 2 : 1;
+        at = next;
+    }
+    return segments;
+}
 
 // A line wider than the box (one that was not wrapped) ends in an ellipsis where it still fits.
 std::string truncatedToFit(const std::string& text, const UIFont& font, double width) {
@@ -203,8 +240,33 @@ std::string truncatedToFit(const std::string& text, const UIFont& font, double w
     return text.substr(0, keep) + ellipsis;
 }
 
+// Draws the segments from `x` on the baseline, each advancing by its measured width.
+void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, double baseline, double height) {
+    for (const Segment& segment : segments) {
+        const UIFont& font = *segment.look.font;
+        const double width = NSStringDrawing::widthOfText(segment.text, font);
+        if (segment.look.backgroundColor) {
+            cairo_rectangle(cr, x, baseline - height - font.descender(), width, height);
+            setColor(cr, *segment.look.backgroundColor);
+            cairo_fill(cr);
+        }
+        setColor(cr, *segment.look.foregroundColor);
+        drawLine(cr, segment.text, font, x, baseline);
+        if (segment.look.underlineStyle.value_or(NSUnderlineStyleNone) != NSUnderlineStyleNone) {
+            const double thickness = std::max(1.0, font.pointSize() / 17);
+            cairo_rectangle(cr, x, baseline - font.descender() / 3, width, thickness);
+            cairo_fill(cr);
+        }
+        x += width;
+    }
+}
+
 void drawLines(cairo_t* cr, const TextBlock& block) {
-    setColor(cr, block.color);
+    TextAttributes base;
+    base.font = block.font;
+    base.foregroundColor = block.color;
+    const std::string* source = block.styled ? &block.styled->string() : nullptr;
+    std::size_t cursor = 0;  // where the next line is looked for in the styled text
     double top = block.top;
     for (const TextLine& line : block.lines) {
         const bool tooWide = line.width > block.width + 0.01;
@@ -215,20 +277,22 @@ void drawLines(cairo_t* cr, const TextBlock& block) {
         } else if (block.alignment == NSTextAlignment::Right) {
             x = block.width - width;
         }
-        drawLine(cr, tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, block.font, x,
-                 top + line.height + block.font.descender());
+        // The lines are the styled text's own stretches, in order.
+        const std::size_t begin = source && !tooWide ? source->find(line.text, cursor) : std::string::npos;
+        std::vector<Segment> segments;
+        if (begin != std::string::npos) {
+            cursor = begin + line.text.size();
+            segments = segmentsOf(*block.styled, begin, cursor, UTF16::length(std::string_view(*source).substr(0, begin)), base);
+        } else {
+            segments.push_back({tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, base});
+        }
+        double descender = 0;
+        for (const Segment& segment : segments) {
+            descender = std::min(descender, segment.look.font->descender());
+        }
+        drawSegments(cr, segments, x, top + line.height + descender, line.height);
         top += line.height;
     }
-}
-
-// Styled text takes the font and colour its first run sets, else the view's.
-template <class View>
-std::pair<UIFont, UIColor> firstRunLook(const std::optional<NSAttributedString>& text, const View& view) {
-    if (!text || text->length() == 0) {
-        return {view.font(), view.textColor()};
-    }
-    const TextAttributes attributes = text->attributesAtIndex(0);
-    return {attributes.font.value_or(view.font()), attributes.foregroundColor.value_or(view.textColor())};
 }
 
 void drawLabel(cairo_t* cr, const UILabel& label) {
@@ -236,8 +300,9 @@ void drawLabel(cairo_t* cr, const UILabel& label) {
     const CGSize bounds = label.bounds().size;
     // A label centres its lines vertically.
     const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
-    const auto [font, color] = firstRunLook(label.attributedText(), label);
-    drawLines(cr, {lines, font, color, label.textAlignment(), top, bounds.width});
+    const auto& styled = label.attributedText();
+    drawLines(cr, {lines, label.font(), label.textColor(), label.textAlignment(), top, bounds.width,
+                   styled ? &*styled : nullptr});
 }
 
 const UIColor kPlaceholderColor = UIColor::colorWithWhite(0.7, 1);

@@ -4,7 +4,7 @@
 // rounded corners, pictures in their content modes, and the text of labels, buttons, fields and
 // text views. Text is drawn line by line as the text model laid it out (NSStringDrawing), in
 // the font the model's widths come from, so drawn text fits the frames that measuring gave.
-// Styled text is drawn in the font and colour of its first run. Views are drawn as they are
+// Styled text is drawn run by run (font, colour, background, underline). Views are drawn as they are
 // laid out now: pump the run loop or call layoutIfNeeded first. Main thread.
 
 #include <filesystem>

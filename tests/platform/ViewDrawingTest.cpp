@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/NSRange.h"
 #include "support/Screenshots.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/ImageCodec.h"
+#include "ui/NSAttributedString.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
@@ -149,6 +151,54 @@ TEST_F(ViewDrawingTest, AOneLineLabelTooLongForItsFrameEndsInAnEllipsisInsideIt)
     // The ellipsis: three dots after the last character that fits.
     const InkBox ink = inkIn(bitmap, 0, 0, bitmap.width(), bitmap.height());
     EXPECT_GT(ink.right, (130 - 17) * kScale);
+}
+
+// Pixels of a strong red, inside [left, right) x [top, bottom) in points.
+int redIn(Bitmap& bitmap, double left, double top, double right, double bottom) {
+    int count = 0;
+    for (int y = static_cast<int>(top * kScale); y < static_cast<int>(bottom * kScale); ++y) {
+        for (int x = static_cast<int>(left * kScale); x < static_cast<int>(right * kScale); ++x) {
+            const std::uint8_t* p = bitmap.pixel(x, y);
+            count += p[0] > 150 && p[1] < 100 && p[2] < 100;
+        }
+    }
+    return count;
+}
+
+TEST_F(ViewDrawingTest, StyledTextIsDrawnRunByRunWhereTheLinesPutIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        NSRange red;
+        int lines;
+        CGRect redBox;  // where the red run lies, in the label
+    };
+    const Case cases[] = {
+        {"second line", "一二三四五六七八九十", {6, 2}, 2, CGRectMake(20, 29, 40, 29)},
+        {"after an emoji", "😀张三说", {2, 2}, 1, CGRectMake(20, 0, 40, 29)},
+    };
+    for (const Case& test : cases) {
+        auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 100, 58));
+        screen->setBackgroundColor(UIColor::whiteColor());
+        auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 100, 29 * test.lines));
+        label->setNumberOfLines(0);
+        label->setFont(UIFont::systemFontOfSize(20));
+        NSAttributedString text(test.text);
+        TextAttributes red;
+        red.foregroundColor = UIColor::redColor();
+        text.addAttributes(red, test.red);
+        label->setAttributedText(text);
+        screen->addSubview(label);
+        ASSERT_EQ(label->visibleLines().size(), static_cast<std::size_t>(test.lines)) << test.name;
+        Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
+
+        const CGRect box = test.redBox;
+        const int inside = redIn(bitmap, box.origin.x, box.origin.y, CGRectGetMaxX(box), CGRectGetMaxY(box));
+        const int everywhere = redIn(bitmap, 0, 0, 100, 58);
+        EXPECT_GT(inside, 20) << test.name;
+        EXPECT_EQ(everywhere, inside) << test.name;
+        EXPECT_GT(inkIn(bitmap, 0, 0, static_cast<int>(box.origin.x * kScale), bitmap.height()).right, 0) << test.name;
+    }
 }
 
 TEST_F(ViewDrawingTest, PicturesFollowTheirContentMode) {
