@@ -33,12 +33,21 @@ struct Releaser {
 };
 using Surface = std::unique_ptr<cairo_surface_t, Releaser<cairo_surface_t, cairo_surface_destroy>>;
 using Context = std::unique_ptr<cairo_t, Releaser<cairo_t, cairo_destroy>>;
-using FontOptions = std::unique_ptr<cairo_font_options_t, Releaser<cairo_font_options_t, cairo_font_options_destroy>>;
+using FontOptions = std::unique_ptr<cairo_font_options_t,
+                                    Releaser<cairo_font_options_t, cairo_font_options_destroy>>;
 using FontDescription =
-    std::unique_ptr<PangoFontDescription, Releaser<PangoFontDescription, pango_font_description_free>>;
+    std::unique_ptr<PangoFontDescription,
+                    Releaser<PangoFontDescription, pango_font_description_free>>;
 
-void unrefLayout(PangoLayout* layout) { g_object_unref(layout); }
+void unrefLayout(PangoLayout* layout) {
+    g_object_unref(layout);
+}
 using Layout = std::unique_ptr<PangoLayout, Releaser<PangoLayout, unrefLayout>>;
+
+// Whether a UTF-8 byte starts a character (it is no continuation byte).
+bool startsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
 
 void setColor(cairo_t* cr, const UIColor& color) {
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
@@ -62,7 +71,8 @@ void addRoundedRect(cairo_t* cr, CGRect rect, double radius) {
 
 // Cairo keeps premultiplied native-endian ARGB words; bitmaps are straight RGBA bytes.
 Surface surfaceFromBitmap(const Bitmap& bitmap) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height()));
+    Surface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height()));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }
@@ -73,10 +83,14 @@ Surface surfaceFromBitmap(const Bitmap& bitmap) {
     for (int y = 0; y < bitmap.height(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < bitmap.width(); ++x) {
-            const std::uint8_t* in = rgba.data() + (static_cast<std::size_t>(y) * bitmap.width() + x) * 4;
+            const std::uint8_t* in =
+                rgba.data() + (static_cast<std::size_t>(y) * bitmap.width() + x) * 4;
             const std::uint32_t alpha = in[3];
-            const auto premultiply = [alpha](std::uint32_t value) { return (value * alpha + 127) / 255; };
-            row[x] = alpha << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 | premultiply(in[2]);
+            const auto premultiply = [alpha](std::uint32_t value) {
+                return (value * alpha + 127) / 255;
+            };
+            row[x] = alpha << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 |
+                     premultiply(in[2]);
         }
     }
     cairo_surface_mark_dirty(surface.get());
@@ -91,12 +105,15 @@ Bitmap bitmapFromSurface(cairo_surface_t* surface) {
     const int stride = cairo_image_surface_get_stride(surface);
     Bitmap bitmap(width, height);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t word = row[x];
             const std::uint32_t alpha = word >> 24;
             const auto unpremultiply = [alpha](std::uint32_t value) {
-                return static_cast<std::uint8_t>(alpha == 0 ? 0 : std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+                return static_cast<std::uint8_t>(
+                    alpha == 0 ? 0
+                               : std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
             };
             std::uint8_t* out = bitmap.pixel(x, y);
             out[0] = unpremultiply(word >> 16 & 0xFF);
@@ -115,20 +132,25 @@ CGRect imageRect(CGSize size, CGRect bounds, UIViewContentMode mode) {
         case UIViewContentMode::ScaleAspectFit:
         case UIViewContentMode::ScaleAspectFill: {
             const double sx = width / size.width, sy = height / size.height;
-            const double factor = mode == UIViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            const double factor =
+                mode == UIViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
             size = CGSizeMake(size.width * factor, size.height * factor);
-            return CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width, size.height);
+            return CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width,
+                              size.height);
         }
         case UIViewContentMode::Center:
-            return CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width, size.height);
+            return CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width,
+                              size.height);
         case UIViewContentMode::Top:
             return CGRectMake((width - size.width) / 2, 0, size.width, size.height);
         case UIViewContentMode::Bottom:
-            return CGRectMake((width - size.width) / 2, height - size.height, size.width, size.height);
+            return CGRectMake((width - size.width) / 2, height - size.height, size.width,
+                              size.height);
         case UIViewContentMode::Left:
             return CGRectMake(0, (height - size.height) / 2, size.width, size.height);
         case UIViewContentMode::Right:
-            return CGRectMake(width - size.width, (height - size.height) / 2, size.width, size.height);
+            return CGRectMake(width - size.width, (height - size.height) / 2, size.width,
+                              size.height);
         case UIViewContentMode::ScaleToFill:
         case UIViewContentMode::Redraw:
             break;
@@ -169,11 +191,14 @@ void drawLine(cairo_t* cr, const std::string& text, const UIFont& font, double x
     pango_layout_context_changed(layout.get());
     const FontDescription description(pango_font_description_new());
     pango_font_description_set_family(description.get(), kFontFamily);
-    pango_font_description_set_weight(description.get(), font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_weight(description.get(),
+                                      font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(description.get(), font.pointSize() * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
-    cairo_move_to(cr, x, baseline - static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE);
+    cairo_move_to(
+        cr, x,
+        baseline - static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE);
     pango_cairo_show_layout(cr, layout.get());
 }
 
@@ -196,19 +221,19 @@ struct Segment {
 };
 
 bool sameLook(const TextAttributes& a, const TextAttributes& b) {
-    return a.font == b.font && a.foregroundColor == b.foregroundColor && a.backgroundColor == b.backgroundColor &&
-           a.underlineStyle == b.underlineStyle;
+    return a.font == b.font && a.foregroundColor == b.foregroundColor &&
+           a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle;
 }
 
 // The bytes [begin, end) of the styled text, cut where the look changes; `units` is the UTF-16
 // index at `begin`.
-std::vector<Segment> segmentsOf(const NSAttributedString& styled, std::size_t begin, std::size_t end,
-                                std::size_t units, const TextAttributes& base) {
+std::vector<Segment> segmentsOf(const NSAttributedString& styled, std::size_t begin,
+                                std::size_t end, std::size_t units, const TextAttributes& base) {
     const std::string& text = styled.string();
     std::vector<Segment> segments;
     for (std::size_t at = begin; at < end;) {
         std::size_t next = at + 1;
-        while (next < end && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+        while (next < end && !startsCharacter(text[next])) {
             ++next;
         }
         TextAttributes look = base;
@@ -229,7 +254,7 @@ std::string truncatedToFit(const std::string& text, const UIFont& font, double w
     const double room = width - NSStringDrawing::widthOfText(ellipsis, font);
     std::vector<std::size_t> cuts;  // where each character starts
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+        if (startsCharacter(text[at])) {
             cuts.push_back(at);
         }
     }
@@ -241,7 +266,8 @@ std::string truncatedToFit(const std::string& text, const UIFont& font, double w
 }
 
 // Draws the segments from `x` on the baseline, each advancing by its measured width.
-void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, double baseline, double height) {
+void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, double baseline,
+                  double height) {
     for (const Segment& segment : segments) {
         const UIFont& font = *segment.look.font;
         const double width = NSStringDrawing::widthOfText(segment.text, font);
@@ -278,13 +304,16 @@ void drawLines(cairo_t* cr, const TextBlock& block) {
             x = block.width - width;
         }
         // The lines are the styled text's own stretches, in order.
-        const std::size_t begin = source && !tooWide ? source->find(line.text, cursor) : std::string::npos;
+        const std::size_t begin =
+            source && !tooWide ? source->find(line.text, cursor) : std::string::npos;
         std::vector<Segment> segments;
         if (begin != std::string::npos) {
             cursor = begin + line.text.size();
-            segments = segmentsOf(*block.styled, begin, cursor, UTF16::length(std::string_view(*source).substr(0, begin)), base);
+            segments = segmentsOf(*block.styled, begin, cursor,
+                                  UTF16::length(std::string_view(*source).substr(0, begin)), base);
         } else {
-            segments.push_back({tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, base});
+            segments.push_back(
+                {tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, base});
         }
         double descender = 0;
         for (const Segment& segment : segments) {
@@ -299,7 +328,8 @@ void drawLabel(cairo_t* cr, const UILabel& label) {
     const std::vector<TextLine> lines = label.visibleLines();
     const CGSize bounds = label.bounds().size;
     // A label centres its lines vertically.
-    const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
+    const double top =
+        (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
     const auto& styled = label.attributedText();
     drawLines(cr, {lines, label.font(), label.textColor(), label.textAlignment(), top, bounds.width,
                    styled ? &*styled : nullptr});
@@ -310,7 +340,7 @@ const UIColor kPlaceholderColor = UIColor::colorWithWhite(0.7, 1);
 std::string bullets(const std::string& text) {
     std::string shown;
     for (const char byte : text) {
-        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+        if (startsCharacter(byte)) {
             shown += "\u2022";
         }
     }
@@ -319,16 +349,20 @@ std::string bullets(const std::string& text) {
 
 void drawTextField(cairo_t* cr, const UITextField& field) {
     const CGSize bounds = field.bounds().size;
-    if (field.borderStyle() == UITextBorderStyle::RoundedRect || field.borderStyle() == UITextBorderStyle::Line) {
+    if (field.borderStyle() == UITextBorderStyle::RoundedRect ||
+        field.borderStyle() == UITextBorderStyle::Line) {
         const double radius = field.borderStyle() == UITextBorderStyle::RoundedRect ? 5 : 0;
         addRoundedRect(cr, CGRectMake(0.5, 0.5, bounds.width - 1, bounds.height - 1), radius);
-        setColor(cr, field.borderStyle() == UITextBorderStyle::Line ? UIColor::blackColor()
-                                                                   : UIColor::colorWithWhite(0.8, 1));
+        setColor(cr, field.borderStyle() == UITextBorderStyle::Line
+                         ? UIColor::blackColor()
+                         : UIColor::colorWithWhite(0.8, 1));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
     }
     const bool empty = field.text().empty();
-    const std::string text = empty ? field.placeholder() : field.isSecureTextEntry() ? bullets(field.text()) : field.text();
+    const std::string text = empty                       ? field.placeholder()
+                             : field.isSecureTextEntry() ? bullets(field.text())
+                                                         : field.text();
     const double inset = field.borderStyle() == UITextBorderStyle::None ? 0 : kFieldTextInset;
     const double width = std::max(0.0, bounds.width - 2 * inset);
     const auto lines = NSStringDrawing::lines(
@@ -338,7 +372,8 @@ void drawTextField(cairo_t* cr, const UITextField& field) {
     const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, width).height) / 2;
     cairo_save(cr);
     cairo_translate(cr, inset, 0);
-    drawLines(cr, {lines, field.font(), empty ? kPlaceholderColor : field.textColor(), field.textAlignment(), top, width});
+    drawLines(cr, {lines, field.font(), empty ? kPlaceholderColor : field.textColor(),
+                   field.textAlignment(), top, width});
     cairo_restore(cr);
 }
 
@@ -350,8 +385,8 @@ void drawTextView(cairo_t* cr, const UITextView& view) {
                                               CGSizeMake(bounds.size.width, CGFLOAT_MAX), {});
     cairo_save(cr);
     cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
-    drawLines(cr, {lines, view.font(), empty ? kPlaceholderColor : view.textColor(), view.textAlignment(), 0,
-                   bounds.size.width});
+    drawLines(cr, {lines, view.font(), empty ? kPlaceholderColor : view.textColor(),
+                   view.textAlignment(), 0, bounds.size.width});
     cairo_restore(cr);
 }
 
@@ -363,8 +398,9 @@ void drawContent(cairo_t* cr, const UIView& view) {
             drawImage(cr, *background, bounds, UIViewContentMode::ScaleToFill);
         }
     } else if (const auto* imageView = dynamic_cast<const UIImageView*>(&view)) {
-        auto image = imageView->isHighlighted() && imageView->highlightedImage() ? imageView->highlightedImage()
-                                                                                 : imageView->image();
+        auto image = imageView->isHighlighted() && imageView->highlightedImage()
+                         ? imageView->highlightedImage()
+                         : imageView->image();
         if (imageView->isAnimating()) {
             image = imageView->animationImages().front();
         }
@@ -414,8 +450,9 @@ void drawTree(cairo_t* cr, const UIView& view) {
     // The border lies inside the bounds, above the content and the subviews.
     if (layer.borderWidth > 0 && layer.borderColor) {
         const double half = layer.borderWidth / 2;
-        addRoundedRect(cr, CGRectMake(half, half, bounds.size.width - layer.borderWidth,
-                                      bounds.size.height - layer.borderWidth),
+        addRoundedRect(cr,
+                       CGRectMake(half, half, bounds.size.width - layer.borderWidth,
+                                  bounds.size.height - layer.borderWidth),
                        layer.cornerRadius - half);
         setColor(cr, *layer.borderColor);
         cairo_set_line_width(cr, layer.borderWidth);
@@ -432,13 +469,16 @@ void drawTree(cairo_t* cr, const UIView& view) {
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its font lists for the life of the process, which the leak checker reports
 // at exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 Bitmap ViewRenderer::drawView(const UIView& view, double scale) {
     const CGSize size = view.bounds().size;
     const double width = std::ceil(size.width * scale), height = std::ceil(size.height * scale);
-    if (!(scale > 0) || !(width >= 1) || !(height >= 1) || width * height > static_cast<double>(kMaxPixels)) {
+    if (!(scale > 0) || !(width >= 1) || !(height >= 1) ||
+        width * height > static_cast<double>(kMaxPixels)) {
         return {};
     }
     const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
@@ -462,7 +502,8 @@ std::shared_ptr<UIImage> ViewRenderer::imageOfView(const UIView& view, double sc
     return std::make_shared<UIImage>(std::move(bitmap), scale);
 }
 
-bool ViewRenderer::drawViewToPNG(const UIView& view, const std::filesystem::path& path, double scale) {
+bool ViewRenderer::drawViewToPNG(const UIView& view, const std::filesystem::path& path,
+                                 double scale) {
     const Bitmap bitmap = drawView(view, scale);
     if (bitmap.empty()) {
         return false;

@@ -30,7 +30,8 @@ const UIColor kCellColor = UIColor::fromRGB(230, 240, 255);
 const UIColor kBorderColor = UIColor::fromRGB(255, 0, 0);
 
 Pixel pixelAt(Bitmap& bitmap, double x, double y) {
-    const std::uint8_t* p = bitmap.pixel(static_cast<int>(x * kScale), static_cast<int>(y * kScale));
+    const std::uint8_t* p =
+        bitmap.pixel(static_cast<int>(x * kScale), static_cast<int>(y * kScale));
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -114,8 +115,9 @@ TEST_F(ViewDrawingTest, AChineseParagraphFitsTheHeightItWasMeasuredAt) {
     auto label = std::make_shared<UILabel>();
     label->setNumberOfLines(0);
     label->setFont(UIFont::systemFontOfSize(15));
-    label->setText("周末一起去爬山吧！我们在地铁站集合，早上八点出发，带好水和午饭。"
-                   "Bring a jacket: 山顶风大。报名请在群里回复“1”，人数满20人就截止。");
+    label->setText(
+        "周末一起去爬山吧！我们在地铁站集合，早上八点出发，带好水和午饭。"
+        "Bring a jacket: 山顶风大。报名请在群里回复“1”，人数满20人就截止。");
     const CGSize measured = label->sizeThatFits(CGSizeMake(220, CGFLOAT_MAX));
     label->setFrame(CGRect{{20, 20}, measured});
     screen->addSubview(label);
@@ -126,14 +128,17 @@ TEST_F(ViewDrawingTest, AChineseParagraphFitsTheHeightItWasMeasuredAt) {
     Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
     // Within a pixel per line of the measured height.
     const double slack = 0.5 * static_cast<double>(lines.size()) / kScale;
-    EXPECT_EQ(inkOutside(bitmap, CGRectMake(20, 20 - slack, measured.width + 1 / kScale, measured.height + 2 * slack)), 0);
+    EXPECT_EQ(inkOutside(bitmap, CGRectMake(20, 20 - slack, measured.width + 1 / kScale,
+                                            measured.height + 2 * slack)),
+              0);
     // Each line is inked within its own line box and no wider than measured.
     double top = 20;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const InkBox ink = inkIn(bitmap, 0, static_cast<int>(top * kScale), bitmap.width(),
                                  static_cast<int>((top + lines[i].height) * kScale));
         ASSERT_FALSE(ink.empty()) << "line " << i << ": " << lines[i].text;
-        EXPECT_LE(ink.right, (20 + lines[i].width) * kScale + 2) << "line " << i << ": " << lines[i].text;
+        EXPECT_LE(ink.right, (20 + lines[i].width) * kScale + 2)
+            << "line " << i << ": " << lines[i].text;
         top += lines[i].height;
     }
     EXPECT_NEAR(top - 20, measured.height, 1e-9);
@@ -193,11 +198,14 @@ TEST_F(ViewDrawingTest, StyledTextIsDrawnRunByRunWhereTheLinesPutIt) {
         Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
 
         const CGRect box = test.redBox;
-        const int inside = redIn(bitmap, box.origin.x, box.origin.y, CGRectGetMaxX(box), CGRectGetMaxY(box));
+        const int inside =
+            redIn(bitmap, box.origin.x, box.origin.y, CGRectGetMaxX(box), CGRectGetMaxY(box));
         const int everywhere = redIn(bitmap, 0, 0, 100, 58);
         EXPECT_GT(inside, 20) << test.name;
         EXPECT_EQ(everywhere, inside) << test.name;
-        EXPECT_GT(inkIn(bitmap, 0, 0, static_cast<int>(box.origin.x * kScale), bitmap.height()).right, 0) << test.name;
+        EXPECT_GT(
+            inkIn(bitmap, 0, 0, static_cast<int>(box.origin.x * kScale), bitmap.height()).right, 0)
+            << test.name;
     }
 }
 
@@ -292,7 +300,8 @@ TEST_F(ViewDrawingTest, AButtonCentresItsTitleAndAFieldInsetsItsText) {
     const InkBox text = inkIn(bitmap, 0, 0, 130 * kScale, bitmap.height());
     ASSERT_FALSE(text.empty());
     EXPECT_GE(text.left, 7 * kScale);
-    EXPECT_LE(text.right, (7 + NSStringDrawing::widthOfText("说点什么", field->font())) * kScale + 1);
+    EXPECT_LE(text.right,
+              (7 + NSStringDrawing::widthOfText("说点什么", field->font())) * kScale + 1);
 }
 
 TEST_F(ViewDrawingTest, ScreenshotsAreWrittenOnlyWhenAFolderIsNamed) {
@@ -311,7 +320,8 @@ TEST_F(ViewDrawingTest, ScreenshotsAreWrittenOnlyWhenAFolderIsNamed) {
         unsetenv("QUELTO_SCREENSHOTS");
     }
 
-    const auto written = folder.path() / "ViewDrawingTest.ScreenshotsAreWrittenOnlyWhenAFolderIsNamed-small.png";
+    const auto written =
+        folder.path() / "ViewDrawingTest.ScreenshotsAreWrittenOnlyWhenAFolderIsNamed-small.png";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     auto decoded = ImageCodec::decodeFile(written);
     ASSERT_TRUE(decoded);

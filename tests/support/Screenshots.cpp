@@ -15,7 +15,8 @@ void saveScreenshot(const UIView& view, const std::string& name) {
         return;
     }
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string file = test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + name : name;
+    std::string file =
+        test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + name : name;
     for (char& c : file) {
         if (c == '/' || c == '\\') {
             c = '_';
