@@ -1,0 +1,517 @@
+#include "ui/ViewRenderer.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "foundation/UTF16.h"
+#include "ui/ImageCodec.h"
+#include "ui/NSStringDrawing.h"
+#include "ui/UIButton.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UITextField.h"
+#include "ui/UITextView.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+namespace {
+
+// The family of the font whose advances the text model's table holds (see UIFont.cpp).
+constexpr const char* kFontFamily = "Noto Sans CJK SC";
+// How far a bordered text field's text sits from its sides.
+constexpr double kFieldTextInset = 7;
+
+template <class T, void (*Destroy)(T*)>
+struct Releaser {
+    void operator()(T* object) const { Destroy(object); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, Releaser<cairo_surface_t, cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Releaser<cairo_t, cairo_destroy>>;
+using FontOptions = std::unique_ptr<cairo_font_options_t,
+                                    Releaser<cairo_font_options_t, cairo_font_options_destroy>>;
+using FontDescription =
+    std::unique_ptr<PangoFontDescription,
+                    Releaser<PangoFontDescription, pango_font_description_free>>;
+
+void unrefLayout(PangoLayout* layout) {
+    g_object_unref(layout);
+}
+using Layout = std::unique_ptr<PangoLayout, Releaser<PangoLayout, unrefLayout>>;
+
+// Whether a UTF-8 byte starts a character (it is no continuation byte).
+bool startsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+void setColor(cairo_t* cr, const UIColor& color) {
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+}
+
+void addRoundedRect(cairo_t* cr, CGRect rect, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(rect.size.width, rect.size.height) / 2);
+    if (radius <= 0) {
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        return;
+    }
+    const double left = CGRectGetMinX(rect), top = CGRectGetMinY(rect);
+    const double right = CGRectGetMaxX(rect), bottom = CGRectGetMaxY(rect);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, right - radius, top + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, right - radius, bottom - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, left + radius, bottom - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, left + radius, top + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// Cairo keeps premultiplied native-endian ARGB words; bitmaps are straight RGBA bytes.
+Surface surfaceFromBitmap(const Bitmap& bitmap) {
+    Surface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return nullptr;
+    }
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    const auto& rgba = bitmap.rgba();
+    for (int y = 0; y < bitmap.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const std::uint8_t* in =
+                rgba.data() + (static_cast<std::size_t>(y) * bitmap.width() + x) * 4;
+            const std::uint32_t alpha = in[3];
+            const auto premultiply = [alpha](std::uint32_t value) {
+                return (value * alpha + 127) / 255;
+            };
+            row[x] = alpha << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 |
+                     premultiply(in[2]);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+Bitmap bitmapFromSurface(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t word = row[x];
+            const std::uint32_t alpha = word >> 24;
+            const auto unpremultiply = [alpha](std::uint32_t value) {
+                return static_cast<std::uint8_t>(
+                    alpha == 0 ? 0
+                               : std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+            };
+            std::uint8_t* out = bitmap.pixel(x, y);
+            out[0] = unpremultiply(word >> 16 & 0xFF);
+            out[1] = unpremultiply(word >> 8 & 0xFF);
+            out[2] = unpremultiply(word & 0xFF);
+            out[3] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+    return bitmap;
+}
+
+// Where a picture of `size` goes in `bounds` under a content mode.
+CGRect imageRect(CGSize size, CGRect bounds, UIViewContentMode mode) {
+    const double width = bounds.size.width, height = bounds.size.height;
+    switch (mode) {
+        case UIViewContentMode::ScaleAspectFit:
+        case UIViewContentMode::ScaleAspectFill: {
+            const double sx = width / size.width, sy = height / size.height;
+            const double factor =
+                mode == UIViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            size = CGSizeMake(size.width * factor, size.height * factor);
+            return CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width,
+                              size.height);
+        }
+        case UIViewContentMode::Center:
+            return CGRectMake((width - size.width) / 2, (height - size.height) / 2, size.width,
+                              size.height);
+        case UIViewContentMode::Top:
+            return CGRectMake((width - size.width) / 2, 0, size.width, size.height);
+        case UIViewContentMode::Bottom:
+            return CGRectMake((width - size.width) / 2, height - size.height, size.width,
+                              size.height);
+        case UIViewContentMode::Left:
+            return CGRectMake(0, (height - size.height) / 2, size.width, size.height);
+        case UIViewContentMode::Right:
+            return CGRectMake(width - size.width, (height - size.height) / 2, size.width,
+                              size.height);
+        case UIViewContentMode::ScaleToFill:
+        case UIViewContentMode::Redraw:
+            break;
+    }
+    return CGRectMake(0, 0, width, height);
+}
+
+void drawImage(cairo_t* cr, const UIImage& image, CGRect bounds, UIViewContentMode mode) {
+    const CGSize size = image.size();
+    if (image.isPlaceholder() || size.width <= 0 || size.height <= 0) {
+        return;
+    }
+    const Bitmap pixels = image.uprightBitmap();
+    const Surface surface = surfaceFromBitmap(pixels);
+    if (!surface) {
+        return;
+    }
+    const CGRect rect = imageRect(size, bounds, mode);
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, rect.origin.x, rect.origin.y);
+    cairo_scale(cr, rect.size.width / pixels.width(), rect.size.height / pixels.height());
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// One line of text with its left end at `x` and its baseline at `baseline`.
+void drawLine(cairo_t* cr, const std::string& text, const UIFont& font, double x, double baseline) {
+    Layout layout(pango_cairo_create_layout(cr));
+    // Unhinted metrics, so glyphs advance by the widths the text model measured with.
+    const FontOptions options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options.get());
+    pango_layout_context_changed(layout.get());
+    const FontDescription description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), kFontFamily);
+    pango_font_description_set_weight(description.get(),
+                                      font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(description.get(), font.pointSize() * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), description.get());
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    cairo_move_to(
+        cr, x,
+        baseline - static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE);
+    pango_cairo_show_layout(cr, layout.get());
+}
+
+// Lines from `top` down, each aligned within `width`, in one font and colour, or in the runs of
+// the styled text they were laid out from.
+struct TextBlock {
+    std::vector<TextLine> lines;
+    UIFont font;
+    UIColor color;
+    NSTextAlignment alignment = NSTextAlignment::Natural;
+    double top = 0;
+    double width = 0;
+    const NSAttributedString* styled = nullptr;
+};
+
+// A stretch of a line drawn in one look.
+struct Segment {
+    std::string text;
+    TextAttributes look;
+};
+
+bool sameLook(const TextAttributes& a, const TextAttributes& b) {
+    return a.font == b.font && a.foregroundColor == b.foregroundColor &&
+           a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle;
+}
+
+// The bytes [begin, end) of the styled text, cut where the look changes; `units` is the UTF-16
+// index at `begin`.
+std::vector<Segment> segmentsOf(const NSAttributedString& styled, std::size_t begin,
+                                std::size_t end, std::size_t units, const TextAttributes& base) {
+    const std::string& text = styled.string();
+    std::vector<Segment> segments;
+    for (std::size_t at = begin; at < end;) {
+        std::size_t next = at + 1;
+        while (next < end && !startsCharacter(text[next])) {
+            ++next;
+        }
+        TextAttributes look = base;
+        look.merge(styled.attributesAtIndex(units));
+        if (segments.empty() || !sameLook(segments.back().look, look)) {
+            segments.push_back({"", look});
+        }
+        segments.back().text.append(text, at, next - at);
+        units += static_cast<unsigned char>(text[at]) >= 0xF0 ? 2 : 1;
+        at = next;
+    }
+    return segments;
+}
+
+// A line wider than the box (one that was not wrapped) ends in an ellipsis where it still fits.
+std::string truncatedToFit(const std::string& text, const UIFont& font, double width) {
+    const std::string ellipsis = "\u2026";
+    const double room = width - NSStringDrawing::widthOfText(ellipsis, font);
+    std::vector<std::size_t> cuts;  // where each character starts
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (startsCharacter(text[at])) {
+            cuts.push_back(at);
+        }
+    }
+    const auto fits = std::partition_point(cuts.begin(), cuts.end(), [&](std::size_t cut) {
+        return NSStringDrawing::widthOfText(text.substr(0, cut), font) <= room;
+    });
+    const std::size_t keep = fits == cuts.begin() ? 0 : *(fits - 1);
+    return text.substr(0, keep) + ellipsis;
+}
+
+// Draws the segments from `x` on the baseline, each advancing by its measured width.
+void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, double baseline,
+                  double height) {
+    for (const Segment& segment : segments) {
+        const UIFont& font = *segment.look.font;
+        const double width = NSStringDrawing::widthOfText(segment.text, font);
+        if (segment.look.backgroundColor) {
+            cairo_rectangle(cr, x, baseline - height - font.descender(), width, height);
+            setColor(cr, *segment.look.backgroundColor);
+            cairo_fill(cr);
+        }
+        setColor(cr, *segment.look.foregroundColor);
+        drawLine(cr, segment.text, font, x, baseline);
+        if (segment.look.underlineStyle.value_or(NSUnderlineStyleNone) != NSUnderlineStyleNone) {
+            const double thickness = std::max(1.0, font.pointSize() / 17);
+            cairo_rectangle(cr, x, baseline - font.descender() / 3, width, thickness);
+            cairo_fill(cr);
+        }
+        x += width;
+    }
+}
+
+void drawLines(cairo_t* cr, const TextBlock& block) {
+    TextAttributes base;
+    base.font = block.font;
+    base.foregroundColor = block.color;
+    const std::string* source = block.styled ? &block.styled->string() : nullptr;
+    std::size_t cursor = 0;  // where the next line is looked for in the styled text
+    double top = block.top;
+    for (const TextLine& line : block.lines) {
+        const bool tooWide = line.width > block.width + 0.01;
+        const double width = tooWide ? block.width : line.width;
+        double x = 0;
+        if (block.alignment == NSTextAlignment::Center) {
+            x = (block.width - width) / 2;
+        } else if (block.alignment == NSTextAlignment::Right) {
+            x = block.width - width;
+        }
+        // The lines are the styled text's own stretches, in order.
+        const std::size_t begin =
+            source && !tooWide ? source->find(line.text, cursor) : std::string::npos;
+        std::vector<Segment> segments;
+        if (begin != std::string::npos) {
+            cursor = begin + line.text.size();
+            segments = segmentsOf(*block.styled, begin, cursor,
+                                  UTF16::length(std::string_view(*source).substr(0, begin)), base);
+        } else {
+            segments.push_back(
+                {tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, base});
+        }
+        double descender = 0;
+        for (const Segment& segment : segments) {
+            descender = std::min(descender, segment.look.font->descender());
+        }
+        drawSegments(cr, segments, x, top + line.height + descender, line.height);
+        top += line.height;
+    }
+}
+
+void drawLabel(cairo_t* cr, const UILabel& label) {
+    const std::vector<TextLine> lines = label.visibleLines();
+    const CGSize bounds = label.bounds().size;
+    // A label centres its lines vertically.
+    const double top =
+        (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
+    const auto& styled = label.attributedText();
+    drawLines(cr, {lines, label.font(), label.textColor(), label.textAlignment(), top, bounds.width,
+                   styled ? &*styled : nullptr});
+}
+
+const UIColor kPlaceholderColor = UIColor::colorWithWhite(0.7, 1);
+
+std::string bullets(const std::string& text) {
+    std::string shown;
+    for (const char byte : text) {
+        if (startsCharacter(byte)) {
+            shown += "\u2022";
+        }
+    }
+    return shown;
+}
+
+void drawTextField(cairo_t* cr, const UITextField& field) {
+    const CGSize bounds = field.bounds().size;
+    if (field.borderStyle() == UITextBorderStyle::RoundedRect ||
+        field.borderStyle() == UITextBorderStyle::Line) {
+        const double radius = field.borderStyle() == UITextBorderStyle::RoundedRect ? 5 : 0;
+        addRoundedRect(cr, CGRectMake(0.5, 0.5, bounds.width - 1, bounds.height - 1), radius);
+        setColor(cr, field.borderStyle() == UITextBorderStyle::Line
+                         ? UIColor::blackColor()
+                         : UIColor::colorWithWhite(0.8, 1));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    const bool empty = field.text().empty();
+    const std::string text = empty                       ? field.placeholder()
+                             : field.isSecureTextEntry() ? bullets(field.text())
+                                                         : field.text();
+    const double inset = field.borderStyle() == UITextBorderStyle::None ? 0 : kFieldTextInset;
+    const double width = std::max(0.0, bounds.width - 2 * inset);
+    const auto lines = NSStringDrawing::lines(
+        text, field.font(), CGSizeMake(width, CGFLOAT_MAX),
+        {NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+         NSLineBreakMode::ByTruncatingTail, 1});
+    const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, width).height) / 2;
+    cairo_save(cr);
+    cairo_translate(cr, inset, 0);
+    drawLines(cr, {lines, field.font(), empty ? kPlaceholderColor : field.textColor(),
+                   field.textAlignment(), top, width});
+    cairo_restore(cr);
+}
+
+// A text view's text scrolls with its content, from the top of the content.
+void drawTextView(cairo_t* cr, const UITextView& view) {
+    const CGRect bounds = view.bounds();
+    const bool empty = view.text().empty();
+    const auto lines = NSStringDrawing::lines(empty ? view.placeholder() : view.text(), view.font(),
+                                              CGSizeMake(bounds.size.width, CGFLOAT_MAX), {});
+    cairo_save(cr);
+    cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
+    drawLines(cr, {lines, view.font(), empty ? kPlaceholderColor : view.textColor(),
+                   view.textAlignment(), 0, bounds.size.width});
+    cairo_restore(cr);
+}
+
+// What the view itself shows above its background and below its subviews.
+void drawContent(cairo_t* cr, const UIView& view) {
+    const CGRect bounds = CGRect{{}, view.bounds().size};
+    if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
+        if (const auto background = button->currentBackgroundImage()) {
+            drawImage(cr, *background, bounds, UIViewContentMode::ScaleToFill);
+        }
+    } else if (const auto* imageView = dynamic_cast<const UIImageView*>(&view)) {
+        auto image = imageView->isHighlighted() && imageView->highlightedImage()
+                         ? imageView->highlightedImage()
+                         : imageView->image();
+        if (imageView->isAnimating()) {
+            image = imageView->animationImages().front();
+        }
+        if (image) {
+            drawImage(cr, *image, bounds, view.contentMode());
+        }
+    } else if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+        drawLabel(cr, *label);
+    } else if (const auto* field = dynamic_cast<const UITextField*>(&view)) {
+        drawTextField(cr, *field);
+    } else if (const auto* textView = dynamic_cast<const UITextView*>(&view)) {
+        drawTextView(cr, *textView);
+    }
+}
+
+// Draws `view` with the context's origin at the view's top-left corner.
+void drawTree(cairo_t* cr, const UIView& view) {
+    if (view.isHidden() || view.alpha() <= 0) {
+        return;
+    }
+    const bool translucent = view.alpha() < 1;
+    if (translucent) {
+        cairo_push_group(cr);
+    }
+    const CGRect bounds = view.bounds();
+    const CGRect local{{}, bounds.size};
+    const CALayer& layer = view.layer();
+    cairo_save(cr);
+    if (const auto& background = view.backgroundColor()) {
+        addRoundedRect(cr, local, layer.cornerRadius);
+        setColor(cr, *background);
+        cairo_fill(cr);
+    }
+    if (view.clipsToBounds()) {
+        addRoundedRect(cr, local, layer.cornerRadius);
+        cairo_clip(cr);
+    }
+    drawContent(cr, view);
+    for (const auto& subview : view.subviews()) {
+        const CGRect frame = subview->frame();
+        cairo_save(cr);
+        cairo_translate(cr, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y);
+        drawTree(cr, *subview);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+    // The border lies inside the bounds, above the content and the subviews.
+    if (layer.borderWidth > 0 && layer.borderColor) {
+        const double half = layer.borderWidth / 2;
+        addRoundedRect(cr,
+                       CGRectMake(half, half, bounds.size.width - layer.borderWidth,
+                                  bounds.size.height - layer.borderWidth),
+                       layer.cornerRadius - half);
+        setColor(cr, *layer.borderColor);
+        cairo_set_line_width(cr, layer.borderWidth);
+        cairo_stroke(cr);
+    }
+    if (translucent) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, view.alpha());
+    }
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its font lists for the life of the process, which the leak checker reports
+// at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+Bitmap ViewRenderer::drawView(const UIView& view, double scale) {
+    const CGSize size = view.bounds().size;
+    const double width = std::ceil(size.width * scale), height = std::ceil(size.height * scale);
+    if (!(scale > 0) || !(width >= 1) || !(height >= 1) ||
+        width * height > static_cast<double>(kMaxPixels)) {
+        return {};
+    }
+    const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                     static_cast<int>(height)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return {};
+    }
+    {
+        const Context cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), scale, scale);
+        drawTree(cr.get(), view);
+    }
+    return bitmapFromSurface(surface.get());
+}
+
+std::shared_ptr<UIImage> ViewRenderer::imageOfView(const UIView& view, double scale) {
+    Bitmap bitmap = drawView(view, scale);
+    if (bitmap.empty()) {
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(std::move(bitmap), scale);
+}
+
+bool ViewRenderer::drawViewToPNG(const UIView& view, const std::filesystem::path& path,
+                                 double scale) {
+    const Bitmap bitmap = drawView(view, scale);
+    if (bitmap.empty()) {
+        return false;
+    }
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(bitmap);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return !png.empty() && static_cast<bool>(file);
+}
+
+}  // namespace quelto

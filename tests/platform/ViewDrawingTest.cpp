@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/NSRange.h"
+#include "support/Screenshots.h"
+#include "support/TempDir.h"
+#include "support/TestPictures.h"
+#include "support/TestWorld.h"
+#include "ui/ImageCodec.h"
+#include "ui/NSAttributedString.h"
+#include "ui/NSStringDrawing.h"
+#include "ui/UIButton.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UITextField.h"
+#include "ui/UIView.h"
+#include "ui/ViewRenderer.h"
+
+namespace quelto {
+namespace {
+
+using Pixel = std::array<int, 4>;
+
+constexpr double kScale = 2;
+const UIColor kCellColor = UIColor::fromRGB(230, 240, 255);
+const UIColor kBorderColor = UIColor::fromRGB(255, 0, 0);
+
+Pixel pixelAt(Bitmap& bitmap, double x, double y) {
+    const std::uint8_t* p =
+        bitmap.pixel(static_cast<int>(x * kScale), static_cast<int>(y * kScale));
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Pixel pixelOf(const UIColor& color) {
+    std::uint8_t rgba[4];
+    color.toRGBA8(rgba);
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+// Text ink: a dark pixel, unlike any background or border used here.
+bool isInk(Bitmap& bitmap, int x, int y) {
+    const std::uint8_t* p = bitmap.pixel(x, y);
+    return p[3] > 0 && std::max({p[0], p[1], p[2]}) < 160;
+}
+
+// The inked pixel rectangle inside [left, right) x [top, bottom) pixels; empty when none.
+struct InkBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+};
+
+InkBox inkIn(Bitmap& bitmap, int left, int top, int right, int bottom) {
+    InkBox box;
+    for (int y = std::max(0, top); y < std::min(bottom, bitmap.height()); ++y) {
+        for (int x = std::max(0, left); x < std::min(right, bitmap.width()); ++x) {
+            if (isInk(bitmap, x, y)) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+            }
+        }
+    }
+    return box;
+}
+
+int inkOutside(Bitmap& bitmap, CGRect frame) {
+    int count = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const bool inside = x >= frame.origin.x * kScale && x < CGRectGetMaxX(frame) * kScale &&
+                                y >= frame.origin.y * kScale && y < CGRectGetMaxY(frame) * kScale;
+            count += !inside && isInk(bitmap, x, y);
+        }
+    }
+    return count;
+}
+
+class ViewDrawingTest : public testing::WorldTest {};
+
+TEST_F(ViewDrawingTest, ACellShowsItsBackgroundBorderAndTextInsideTheLabel) {
+    auto cell = std::make_shared<UIView>(CGRectMake(0, 0, 240, 60));
+    cell->setBackgroundColor(kCellColor);
+    cell->layer().borderWidth = 2;
+    cell->layer().borderColor = kBorderColor;
+    auto label = std::make_shared<UILabel>(CGRectMake(12, 15, 150, 30));
+    label->setText("你好，Quelto");
+    cell->addSubview(label);
+    testing::saveScreenshot(*cell, "cell");
+
+    Bitmap bitmap = ViewRenderer::drawView(*cell, kScale);
+    ASSERT_EQ(bitmap.width(), 480);
+    ASSERT_EQ(bitmap.height(), 120);
+    EXPECT_EQ(pixelAt(bitmap, 200, 30), pixelOf(kCellColor));
+    EXPECT_EQ(pixelAt(bitmap, 0.5, 30), pixelOf(kBorderColor));
+    EXPECT_EQ(pixelAt(bitmap, 120, 59.5), pixelOf(kBorderColor));
+    EXPECT_EQ(pixelAt(bitmap, 3, 30), pixelOf(kCellColor));  // just inside the border
+
+    // The ink sits in the label, in the box the text model measured, centred vertically.
+    const CGSize measured = label->sizeThatFits(CGSizeMake(150, CGFLOAT_MAX));
+    const InkBox ink = inkIn(bitmap, 0, 0, bitmap.width(), bitmap.height());
+    ASSERT_FALSE(ink.empty());
+    EXPECT_EQ(inkOutside(bitmap, label->frame()), 0);
+    EXPECT_GE(ink.left, 12 * kScale);
+    EXPECT_LE(ink.right, (12 + measured.width) * kScale + 1);
+    EXPECT_GE(ink.top, (15 + (30 - measured.height) / 2) * kScale);
+    EXPECT_LE(ink.bottom, (15 + (30 + measured.height) / 2) * kScale + 1);
+}
+
+TEST_F(ViewDrawingTest, AChineseParagraphFitsTheHeightItWasMeasuredAt) {
+    auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 260, 400));
+    screen->setBackgroundColor(UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>();
+    label->setNumberOfLines(0);
+    label->setFont(UIFont::systemFontOfSize(15));
+    label->setText(
+        "周末一起去爬山吧！我们在地铁站集合，早上八点出发，带好水和午饭。"
+        "Bring a jacket: 山顶风大。报名请在群里回复“1”，人数满20人就截止。");
+    const CGSize measured = label->sizeThatFits(CGSizeMake(220, CGFLOAT_MAX));
+    label->setFrame(CGRect{{20, 20}, measured});
+    screen->addSubview(label);
+    testing::saveScreenshot(*screen, "paragraph");
+
+    const std::vector<TextLine> lines = label->visibleLines();
+    ASSERT_GE(lines.size(), 4u);
+    Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
+    // Within a pixel per line of the measured height.
+    const double slack = 0.5 * static_cast<double>(lines.size()) / kScale;
+    EXPECT_EQ(inkOutside(bitmap, CGRectMake(20, 20 - slack, measured.width + 1 / kScale,
+                                            measured.height + 2 * slack)),
+              0);
+    // Each line is inked within its own line box and no wider than measured.
+    double top = 20;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const InkBox ink = inkIn(bitmap, 0, static_cast<int>(top * kScale), bitmap.width(),
+                                 static_cast<int>((top + lines[i].height) * kScale));
+        ASSERT_FALSE(ink.empty()) << "line " << i << ": " << lines[i].text;
+        EXPECT_LE(ink.right, (20 + lines[i].width) * kScale + 2)
+            << "line " << i << ": " << lines[i].text;
+        top += lines[i].height;
+    }
+    EXPECT_NEAR(top - 20, measured.height, 1e-9);
+}
+
+TEST_F(ViewDrawingTest, AOneLineLabelTooLongForItsFrameEndsInAnEllipsisInsideIt) {
+    auto row = std::make_shared<UIView>(CGRectMake(0, 0, 200, 30));
+    row->setBackgroundColor(UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(10, 0, 120, 30));
+    label->setText("周末爬山活动的报名表与集合时间地点");
+    row->addSubview(label);
+    testing::saveScreenshot(*row, "truncated");
+    Bitmap bitmap = ViewRenderer::drawView(*row, kScale);
+    EXPECT_EQ(inkOutside(bitmap, label->frame()), 0);
+    // The ellipsis: three dots after the last character that fits.
+    const InkBox ink = inkIn(bitmap, 0, 0, bitmap.width(), bitmap.height());
+    EXPECT_GT(ink.right, (130 - 17) * kScale);
+}
+
+// Pixels of a strong red, inside [left, right) x [top, bottom) in points.
+int redIn(Bitmap& bitmap, double left, double top, double right, double bottom) {
+    int count = 0;
+    for (int y = static_cast<int>(top * kScale); y < static_cast<int>(bottom * kScale); ++y) {
+        for (int x = static_cast<int>(left * kScale); x < static_cast<int>(right * kScale); ++x) {
+            const std::uint8_t* p = bitmap.pixel(x, y);
+            count += p[0] > 150 && p[1] < 100 && p[2] < 100;
+        }
+    }
+    return count;
+}
+
+TEST_F(ViewDrawingTest, StyledTextIsDrawnRunByRunWhereTheLinesPutIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        NSRange red;
+        int lines;
+        CGRect redBox;  // where the red run lies, in the label
+    };
+    const Case cases[] = {
+        {"second line", "一二三四五六七八九十", {6, 2}, 2, CGRectMake(20, 29, 40, 29)},
+        {"after an emoji", "😀张三说", {2, 2}, 1, CGRectMake(20, 0, 40, 29)},
+    };
+    for (const Case& test : cases) {
+        auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 100, 58));
+        screen->setBackgroundColor(UIColor::whiteColor());
+        auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 100, 29 * test.lines));
+        label->setNumberOfLines(0);
+        label->setFont(UIFont::systemFontOfSize(20));
+        NSAttributedString text(test.text);
+        TextAttributes red;
+        red.foregroundColor = UIColor::redColor();
+        text.addAttributes(red, test.red);
+        label->setAttributedText(text);
+        screen->addSubview(label);
+        ASSERT_EQ(label->visibleLines().size(), static_cast<std::size_t>(test.lines)) << test.name;
+        Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
+
+        const CGRect box = test.redBox;
+        const int inside =
+            redIn(bitmap, box.origin.x, box.origin.y, CGRectGetMaxX(box), CGRectGetMaxY(box));
+        const int everywhere = redIn(bitmap, 0, 0, 100, 58);
+        EXPECT_GT(inside, 20) << test.name;
+        EXPECT_EQ(everywhere, inside) << test.name;
+        EXPECT_GT(
+            inkIn(bitmap, 0, 0, static_cast<int>(box.origin.x * kScale), bitmap.height()).right, 0)
+            << test.name;
+    }
+}
+
+TEST_F(ViewDrawingTest, PicturesFollowTheirContentMode) {
+    // A picture of 20 by 10 points: red on its left half, blue on its right.
+    const auto picture = std::make_shared<UIImage>(testing::redBlueBitmap(40, 20), 2);
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        UIViewContentMode mode;
+        CGPoint point;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"fill stretches", UIViewContentMode::ScaleToFill, {10, 5}, red},
+        {"fill stretches", UIViewContentMode::ScaleToFill, {30, 35}, blue},
+        {"fit leaves bands", UIViewContentMode::ScaleAspectFit, {10, 5}, clear},
+        {"fit keeps the ratio", UIViewContentMode::ScaleAspectFit, {10, 20}, red},
+        {"fit keeps the ratio", UIViewContentMode::ScaleAspectFit, {30, 20}, blue},
+        {"aspect fill covers", UIViewContentMode::ScaleAspectFill, {2, 2}, red},
+        {"aspect fill covers", UIViewContentMode::ScaleAspectFill, {38, 38}, blue},
+        {"centre keeps the size", UIViewContentMode::Center, {5, 20}, clear},
+        {"centre keeps the size", UIViewContentMode::Center, {15, 20}, red},
+        {"centre keeps the size", UIViewContentMode::Center, {25, 20}, blue},
+    };
+    for (const Case& test : cases) {
+        auto view = std::make_shared<UIImageView>(CGRectMake(0, 0, 40, 40));
+        view->setClipsToBounds(true);
+        view->setImage(picture);
+        view->setContentMode(test.mode);
+        Bitmap bitmap = ViewRenderer::drawView(*view, kScale);
+        EXPECT_EQ(pixelAt(bitmap, test.point.x, test.point.y), test.expected) << test.name;
+    }
+}
+
+TEST_F(ViewDrawingTest, TheTreeIsDrawnWithOffsetsClippingHidingAlphaAndCorners) {
+    auto root = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+    root->setBackgroundColor(UIColor::whiteColor());
+    auto scroller = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
+    scroller->setClipsToBounds(true);
+    scroller->setBounds(CGRectMake(0, 20, 50, 50));  // scrolled down by 20
+    auto content = std::make_shared<UIView>(CGRectMake(0, 20, 80, 10));
+    content->setBackgroundColor(UIColor::blackColor());
+    scroller->addSubview(content);
+    auto hidden = std::make_shared<UIView>(CGRectMake(60, 0, 40, 40));
+    hidden->setBackgroundColor(UIColor::blackColor());
+    hidden->setHidden(true);
+    auto faded = std::make_shared<UIView>(CGRectMake(60, 60, 40, 40));
+    faded->setBackgroundColor(UIColor::blackColor());
+    faded->setAlpha(0.5);
+    auto rounded = std::make_shared<UIView>(CGRectMake(0, 60, 40, 40));
+    rounded->setBackgroundColor(UIColor::blackColor());
+    rounded->layer().cornerRadius = 20;
+    for (const auto& view : {scroller, hidden, faded, rounded}) {
+        root->addSubview(view);
+    }
+    Bitmap bitmap = ViewRenderer::drawView(*root, kScale);
+
+    const Pixel white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    EXPECT_EQ(pixelAt(bitmap, 10, 5), black);   // content moved up by the offset
+    EXPECT_EQ(pixelAt(bitmap, 10, 25), white);  // no longer where its frame says
+    EXPECT_EQ(pixelAt(bitmap, 55, 5), white);   // clipped at the scroller's edge
+    EXPECT_EQ(pixelAt(bitmap, 80, 20), white);  // hidden
+    const Pixel half = pixelAt(bitmap, 80, 80);
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_EQ(pixelAt(bitmap, 1, 61), white);  // outside the rounded corner
+    EXPECT_EQ(pixelAt(bitmap, 20, 80), black);
+}
+
+TEST_F(ViewDrawingTest, AButtonCentresItsTitleAndAFieldInsetsItsText) {
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 240, 40));
+    bar->setBackgroundColor(UIColor::whiteColor());
+    auto button = std::make_shared<UIButton>(CGRectMake(140, 0, 100, 40));
+    button->setTitle("发送", UIControlStateNormal);
+    button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 130, 40));
+    field->setBorderStyle(UITextBorderStyle::RoundedRect);
+    field->setText("说点什么");
+    bar->addSubview(button);
+    bar->addSubview(field);
+    bar->layoutIfNeeded();
+    testing::saveScreenshot(*bar, "bar");
+    Bitmap bitmap = ViewRenderer::drawView(*bar, kScale);
+
+    const InkBox title = inkIn(bitmap, 140 * kScale, 0, bitmap.width(), bitmap.height());
+    ASSERT_FALSE(title.empty());
+    const double titleWidth = NSStringDrawing::widthOfText("发送", button->titleLabel()->font());
+    EXPECT_NEAR((title.left + title.right) / 2.0, 190 * kScale, 2);
+    EXPECT_LE(title.right - title.left, titleWidth * kScale);
+    EXPECT_NEAR((title.top + title.bottom) / 2.0, 20 * kScale, 3);
+
+    const InkBox text = inkIn(bitmap, 0, 0, 130 * kScale, bitmap.height());
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.left, 7 * kScale);
+    EXPECT_LE(text.right,
+              (7 + NSStringDrawing::widthOfText("说点什么", field->font())) * kScale + 1);
+}
+
+TEST_F(ViewDrawingTest, ScreenshotsAreWrittenOnlyWhenAFolderIsNamed) {
+    testing::TempDir folder;
+    auto view = std::make_shared<UIView>(CGRectMake(0, 0, 30, 20));
+    view->setBackgroundColor(kCellColor);
+    const char* before = std::getenv("QUELTO_SCREENSHOTS");
+    const std::string saved = before ? before : "";
+    unsetenv("QUELTO_SCREENSHOTS");
+    testing::saveScreenshot(*view, "none");
+    setenv("QUELTO_SCREENSHOTS", folder.path().c_str(), 1);
+    testing::saveScreenshot(*view, "small");
+    if (before) {
+        setenv("QUELTO_SCREENSHOTS", saved.c_str(), 1);
+    } else {
+        unsetenv("QUELTO_SCREENSHOTS");
+    }
+
+    const auto written =
+        folder.path() / "ViewDrawingTest.ScreenshotsAreWrittenOnlyWhenAFolderIsNamed-small.png";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    auto decoded = ImageCodec::decodeFile(written);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 60);
+    EXPECT_EQ(pixelAt(*decoded, 15, 10), pixelOf(kCellColor));
+}
+
+TEST_F(ViewDrawingTest, AViewTooLargeToDrawGivesNoPicture) {
+    auto huge = std::make_shared<UIView>(CGRectMake(0, 0, 100000, 100000));
+    testing::TempDir folder;
+    EXPECT_TRUE(ViewRenderer::drawView(*huge, kScale).empty());
+    EXPECT_EQ(ViewRenderer::imageOfView(*huge), nullptr);
+    EXPECT_FALSE(ViewRenderer::drawViewToPNG(*huge, folder.path() / "huge.png"));
+    EXPECT_TRUE(ViewRenderer::drawView(UIView(CGRectZero)).empty());
+}
+
+}  // namespace
+}  // namespace quelto
