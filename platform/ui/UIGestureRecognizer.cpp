@@ -41,6 +41,12 @@ bool UIGestureRecognizer::mustWaitForFailureOf(UIGestureRecognizer* other) {
     return otherDelegate && otherDelegate->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(other, this);
 }
 
+bool UIGestureRecognizer::canRecognizeSimultaneouslyWith(UIGestureRecognizer* other) {
+    UIGestureRecognizerDelegate* otherDelegate = other ? other->delegate() : nullptr;
+    return (delegate_ && delegate_->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(this, other)) ||
+           (otherDelegate && otherDelegate->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(other, this));
+}
+
 bool UIGestureRecognizer::perform(UIGestureRecognizerState state, CGPoint location) {
     if (!enabled_ || !view_) {
         return false;

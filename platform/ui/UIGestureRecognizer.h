@@ -57,6 +57,8 @@ public:
     // Whether this recogniser must wait for `other` to fail before it may recognise: by its
     // own requirement or by either delegate's answer.
     bool mustWaitForFailureOf(UIGestureRecognizer* other);
+    // Whether either delegate lets the two recognise at the same time.
+    bool canRecognizeSimultaneouslyWith(UIGestureRecognizer* other);
 
     // Moves the recogniser to `state` as a touch sequence would, at `location` in its view.
     // Beginning (Began, or Ended straight from Possible) asks the delegate first and fails when

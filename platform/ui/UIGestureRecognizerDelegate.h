@@ -1,6 +1,8 @@
 #pragma once
 // What a gesture recogniser asks its delegate. Every answer has the platform's default.
 
+#include "ui/UITouch.h"
+
 namespace quelto {
 
 class UIGestureRecognizer;
@@ -10,6 +12,9 @@ public:
     virtual ~UIGestureRecognizerDelegate() = default;
 
     virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer* /*recognizer*/) { return true; }
+    virtual bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer* /*recognizer*/, UITouch* /*touch*/) {
+        return true;
+    }
     virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer*,
                                                                                     UIGestureRecognizer*) {
         return false;
