@@ -203,9 +203,7 @@ bool TouchScreen::tryRecognize(const std::shared_ptr<UIGestureRecognizer>& recog
             return false;
         }
     }
-    const UIView* view = raw->view();
-    const CGPoint at = view ? view->convertPointFromView(location_, nullptr) : location_;
-    if (!raw->perform(began ? UIGestureRecognizerState::Began : UIGestureRecognizerStateRecognized, at)) {
+    if (!raw->perform(began ? UIGestureRecognizerState::Began : UIGestureRecognizerStateRecognized, locationIn(*raw))) {
         return false;
     }
     recognized_.push_back(recognizer);
@@ -218,15 +216,24 @@ void TouchScreen::retryWaiting() {
     }
 }
 
-void TouchScreen::moveOngoing(UIGestureRecognizer& recognizer, UIGestureRecognizerState state) {
+CGPoint TouchScreen::locationIn(const UIGestureRecognizer& recognizer) const {
+    const UIView* view = recognizer.view();
+    return view ? view->convertPointFromView(location_, nullptr) : location_;
+}
+
+void TouchScreen::updateTranslation(UIGestureRecognizer& recognizer) const {
     if (auto* pan = dynamic_cast<UIPanGestureRecognizer*>(&recognizer)) {
         pan->setTranslation(CGPointMake(location_.x - start_.x, location_.y - start_.y), nullptr);
     }
-    const UIView* view = recognizer.view();
-    recognizer.perform(state, view ? view->convertPointFromView(location_, nullptr) : location_);
+}
+
+void TouchScreen::moveOngoing(UIGestureRecognizer& recognizer, UIGestureRecognizerState state) {
+    updateTranslation(recognizer);
+    recognizer.perform(state, locationIn(recognizer));
 }
 
 void TouchScreen::beginDrag() {
+    // A drag ends the tap series it interrupts: the earlier taps are settled.
     if (tapCount_ > 0) {
         settleTaps();
     }
@@ -238,7 +245,7 @@ void TouchScreen::beginDrag() {
     for (const auto& recognizer : candidates_) {
         if (const auto* edge = dynamic_cast<const UIScreenEdgePanGestureRecognizer*>(recognizer.get())) {
             if (startsAtEdge(*edge, start_, screen)) {
-                moveOngoingStart(recognizer);
+                beginOngoing(recognizer);
             } else {
                 recognizer->perform(UIGestureRecognizerState::Failed);
             }
@@ -252,22 +259,25 @@ void TouchScreen::beginDrag() {
                 tryRecognize(recognizer, false);
             }
         } else if (dynamic_cast<const UIPanGestureRecognizer*>(recognizer.get())) {
-            moveOngoingStart(recognizer);
+            beginOngoing(recognizer);
         }
     }
 }
 
-void TouchScreen::moveOngoingStart(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-    if (auto* pan = dynamic_cast<UIPanGestureRecognizer*>(recognizer.get())) {
-        pan->setTranslation(CGPointMake(location_.x - start_.x, location_.y - start_.y), nullptr);
-    }
+void TouchScreen::beginOngoing(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    updateTranslation(*recognizer);
     tryRecognize(recognizer, true);
 }
 
 void TouchScreen::longPressDue(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-    if (down_ && !dragging_) {
-        tryRecognize(recognizer, true);
+    if (!down_ || dragging_) {
+        return;
     }
+    // A press ends the tap series it interrupts, as a drag does.
+    if (tapCount_ > 0) {
+        settleTaps();
+    }
+    beginOngoing(recognizer);
 }
 
 void TouchScreen::settleTaps() {

@@ -55,7 +55,11 @@ private:
     void retryWaiting();
     // Moves a recogniser that took the touch (a pan, a long press) along with the finger.
     void moveOngoing(UIGestureRecognizer& recognizer, UIGestureRecognizerState state);
-    void moveOngoingStart(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    void beginOngoing(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    // The finger's location in the recogniser's view.
+    CGPoint locationIn(const UIGestureRecognizer& recognizer) const;
+    // A pan's translation follows the finger from where it came down.
+    void updateTranslation(UIGestureRecognizer& recognizer) const;
     void beginDrag();
     void longPressDue(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     // Ends a tap series: what still waited for more taps fails, what waited for it may

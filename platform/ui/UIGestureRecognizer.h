@@ -1,8 +1,8 @@
 #pragma once
-// A gesture recogniser attached to a view. Nothing reads touches here: a test (or the
-// platform layer) tells a recogniser what happened with perform(), and the recogniser goes
-// through its states, asks its delegate whether it may begin, and sends its actions, as the
-// platform would on a real touch.
+// A gesture recogniser attached to a view. The touch screen (TouchScreen) decides from the
+// touches which recogniser recognises and tells it with perform(); code that names its
+// recogniser may call perform() too. The recogniser goes through its states, asks its
+// delegate whether it may begin, and sends its actions, as the platform would on a real touch.
 //
 // Actions are target-action pairs; the target is a plain pointer to the object that owns the
 // view (a screen or a view), which outlives its recognisers.

@@ -1,11 +1,10 @@
 #pragma once
 // What a gesture recogniser asks its delegate. Every answer has the platform's default.
 
-#include "ui/UITouch.h"
-
 namespace quelto {
 
 class UIGestureRecognizer;
+struct UITouch;
 
 class UIGestureRecognizerDelegate {
 public:

@@ -12,6 +12,7 @@
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
 #include "ui/UITapGestureRecognizer.h"
+#include "ui/UITouch.h"
 #include "ui/UIScrollView.h"
 #include "ui/UIWindow.h"
 
