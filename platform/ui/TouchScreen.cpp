@@ -37,6 +37,15 @@ bool isSingleTap(const UIGestureRecognizer& recognizer) {
     return tap && tap->numberOfTapsRequired == 1;
 }
 
+// The screen has one finger: recognisers of more are never candidates.
+bool takesOneFinger(const UIGestureRecognizer& recognizer) {
+    if (const auto* tap = dynamic_cast<const UITapGestureRecognizer*>(&recognizer)) {
+        return tap->numberOfTouchesRequired <= 1;
+    }
+    const auto* swipe = dynamic_cast<const UISwipeGestureRecognizer*>(&recognizer);
+    return !swipe || swipe->numberOfTouchesRequired <= 1;
+}
+
 bool startsAtEdge(const UIScreenEdgePanGestureRecognizer& pan, CGPoint start, CGSize screen) {
     const double edge = TouchScreen::kEdgeWidth;
     return ((pan.edges & UIRectEdgeLeft) && start.x < edge) ||
@@ -176,7 +185,7 @@ TouchScreen::Recognizers TouchScreen::candidatesAt(UIView& hit, CGPoint point, i
     for (UIView* view = &hit; view; view = view->superview()) {
         for (const auto& recognizer : view->gestureRecognizers()) {
             UIGestureRecognizerDelegate* delegate = recognizer->delegate();
-            if (recognizer->isEnabled() && !(underControl && isSingleTap(*recognizer)) &&
+            if (recognizer->isEnabled() && takesOneFinger(*recognizer) && !(underControl && isSingleTap(*recognizer)) &&
                 (!delegate || delegate->gestureRecognizerShouldReceiveTouch(recognizer.get(), &touch))) {
                 found.push_back(recognizer);
             }

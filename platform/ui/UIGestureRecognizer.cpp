@@ -43,8 +43,10 @@ bool UIGestureRecognizer::mustWaitForFailureOf(UIGestureRecognizer* other) {
 
 bool UIGestureRecognizer::canRecognizeSimultaneouslyWith(UIGestureRecognizer* other) {
     UIGestureRecognizerDelegate* otherDelegate = other ? other->delegate() : nullptr;
-    return (delegate_ && delegate_->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(this, other)) ||
-           (otherDelegate && otherDelegate->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(other, this));
+    return (delegate_ &&
+            delegate_->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(this, other)) ||
+           (otherDelegate &&
+            otherDelegate->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(other, this));
 }
 
 bool UIGestureRecognizer::perform(UIGestureRecognizerState state, CGPoint location) {

@@ -90,9 +90,9 @@ void UIScrollView::setZoomScaleAnimated(double scale, bool animated) {
     }
     const CGRect visible = bounds();
     const CGPoint origin = view->frame().origin;
-    zoomTo(*view, scale,
-           CGPointMake((CGRectGetMidX(visible) - origin.x) / zoomScale_, (CGRectGetMidY(visible) - origin.y) / zoomScale_),
-           animated);
+    const CGPoint middle = CGPointMake((CGRectGetMidX(visible) - origin.x) / zoomScale_,
+                                       (CGRectGetMidY(visible) - origin.y) / zoomScale_);
+    zoomTo(*view, scale, middle, animated);
 }
 
 void UIScrollView::zoomToRectAnimated(CGRect rect, bool animated) {

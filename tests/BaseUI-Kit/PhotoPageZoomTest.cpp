@@ -80,7 +80,8 @@ TEST_F(PhotoPageZoomTest, ADoubleTapZoomsInAboutThePointAndAnotherZoomsOut) {
 
     TouchScreen::current().tap(CGPointMake(100, 100));
     EXPECT_EQ(singleTaps, 0);
-    world.clock().advance(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(TouchScreen::kMultiTapInterval)));
+    world.clock().advance(
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(TouchScreen::kMultiTapInterval)));
     EXPECT_EQ(singleTaps, 1);
 }
 

@@ -143,6 +143,9 @@ TEST_F(TouchesTest, ASingleTapWaitsForTheDoubleTapWindowToPass) {
     singleTap->requireGestureRecognizerToFail(doubleTap.get());
     TouchScreen& screen = TouchScreen::current();
 
+    Counter twoFingers;
+    twoFingers.attach<UITapGestureRecognizer>(list.get())->numberOfTouchesRequired = 2;
+
     screen.tap(CGPointMake(200, 300));
     world.clock().advance(300ms);
     EXPECT_TRUE(single.states.empty()) << "still inside the double-tap window";
@@ -165,6 +168,7 @@ TEST_F(TouchesTest, ASingleTapWaitsForTheDoubleTapWindowToPass) {
     world.clock().advance(500ms);
     EXPECT_EQ(single.states.size(), 3u);
     EXPECT_EQ(twice.states.size(), 1u);
+    EXPECT_TRUE(twoFingers.states.empty()) << "one finger never makes a two-finger tap";
 }
 
 TEST_F(TouchesTest, ALongPressBeginsAfterItsDurationAndKeepsTheTapFromTheButton) {
