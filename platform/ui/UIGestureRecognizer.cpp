@@ -18,12 +18,7 @@ void UIGestureRecognizer::removeTarget(const void* target) {
 }
 
 CGPoint UIGestureRecognizer::locationInView(const UIView* view) const {
-    CGPoint point = location_;
-    for (const UIView* at = view_; at && at != view; at = at->superview()) {
-        point.x += at->frame().origin.x - at->bounds().origin.x;
-        point.y += at->frame().origin.y - at->bounds().origin.y;
-    }
-    return point;
+    return view_ ? view_->convertPointToView(location_, view) : location_;
 }
 
 void UIGestureRecognizer::requireGestureRecognizerToFail(UIGestureRecognizer* other) {
@@ -44,6 +39,14 @@ bool UIGestureRecognizer::mustWaitForFailureOf(UIGestureRecognizer* other) {
     }
     UIGestureRecognizerDelegate* otherDelegate = other->delegate();
     return otherDelegate && otherDelegate->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(other, this);
+}
+
+bool UIGestureRecognizer::canRecognizeSimultaneouslyWith(UIGestureRecognizer* other) {
+    UIGestureRecognizerDelegate* otherDelegate = other ? other->delegate() : nullptr;
+    return (delegate_ &&
+            delegate_->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(this, other)) ||
+           (otherDelegate &&
+            otherDelegate->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(other, this));
 }
 
 bool UIGestureRecognizer::perform(UIGestureRecognizerState state, CGPoint location) {

@@ -1,8 +1,8 @@
 #pragma once
-// A gesture recogniser attached to a view. Nothing reads touches here: a test (or the
-// platform layer) tells a recogniser what happened with perform(), and the recogniser goes
-// through its states, asks its delegate whether it may begin, and sends its actions, as the
-// platform would on a real touch.
+// A gesture recogniser attached to a view. The touch screen (TouchScreen) decides from the
+// touches which recogniser recognises and tells it with perform(); code that names its
+// recogniser may call perform() too. The recogniser goes through its states, asks its
+// delegate whether it may begin, and sends its actions, as the platform would on a real touch.
 //
 // Actions are target-action pairs; the target is a plain pointer to the object that owns the
 // view (a screen or a view), which outlives its recognisers.
@@ -57,6 +57,8 @@ public:
     // Whether this recogniser must wait for `other` to fail before it may recognise: by its
     // own requirement or by either delegate's answer.
     bool mustWaitForFailureOf(UIGestureRecognizer* other);
+    // Whether either delegate lets the two recognise at the same time.
+    bool canRecognizeSimultaneouslyWith(UIGestureRecognizer* other);
 
     // Moves the recogniser to `state` as a touch sequence would, at `location` in its view.
     // Beginning (Began, or Ended straight from Possible) asks the delegate first and fails when

@@ -4,12 +4,16 @@
 namespace quelto {
 
 class UIGestureRecognizer;
+struct UITouch;
 
 class UIGestureRecognizerDelegate {
 public:
     virtual ~UIGestureRecognizerDelegate() = default;
 
     virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer* /*recognizer*/) { return true; }
+    virtual bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer* /*recognizer*/, UITouch* /*touch*/) {
+        return true;
+    }
     virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer*,
                                                                                     UIGestureRecognizer*) {
         return false;

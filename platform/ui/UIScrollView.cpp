@@ -78,4 +78,55 @@ bool UIScrollView::dragTo(CGPoint offset) {
     return true;
 }
 
+UIView* UIScrollView::viewForZooming() {
+    UIView* view = delegate_ ? delegate_->viewForZoomingInScrollView(this) : nullptr;
+    return view && view->isDescendantOfView(this) && zoomScale_ > 0 ? view : nullptr;
+}
+
+void UIScrollView::setZoomScaleAnimated(double scale, bool animated) {
+    UIView* view = viewForZooming();
+    if (!view) {
+        return;
+    }
+    const CGRect visible = bounds();
+    const CGPoint origin = view->frame().origin;
+    const CGPoint middle = CGPointMake((CGRectGetMidX(visible) - origin.x) / zoomScale_,
+                                       (CGRectGetMidY(visible) - origin.y) / zoomScale_);
+    zoomTo(*view, scale, middle, animated);
+}
+
+void UIScrollView::zoomToRectAnimated(CGRect rect, bool animated) {
+    UIView* view = viewForZooming();
+    if (!view || rect.size.width <= 0 || rect.size.height <= 0) {
+        return;
+    }
+    const CGSize visible = bounds().size;
+    zoomTo(*view, std::min(visible.width / rect.size.width, visible.height / rect.size.height),
+           CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), animated);
+}
+
+void UIScrollView::zoomTo(UIView& view, double scale, CGPoint middle, bool animated) {
+    const double target = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+    if (!std::isfinite(target) || target <= 0) {
+        return;
+    }
+    if (animated && delegate_) {
+        delegate_->scrollViewWillBeginZoomingWithView(this, &view);
+    }
+    const CGRect frame = view.frame();
+    const double ratio = target / zoomScale_;
+    zoomScale_ = target;
+    view.setFrame(CGRect{frame.origin, CGSizeMake(frame.size.width * ratio, frame.size.height * ratio)});
+    setContentSize(view.frame().size);
+    const CGSize visible = bounds().size;
+    setContentOffset(clamped(CGPointMake(frame.origin.x + middle.x * target - visible.width / 2,
+                                         frame.origin.y + middle.y * target - visible.height / 2)));
+    if (delegate_) {
+        delegate_->scrollViewDidZoom(this);
+        if (animated) {
+            delegate_->scrollViewDidEndZoomingWithViewAtScale(this, &view, target);
+        }
+    }
+}
+
 }  // namespace quelto

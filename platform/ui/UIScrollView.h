@@ -5,6 +5,11 @@
 // the finger past the top or the bottom of its content, even content shorter than itself (by
 // at most its own height), and springs back inside when let go.
 //
+// Zooming scales the delegate's view for zooming about its origin: the toolkit has no
+// transforms, so the view's frame takes the zoomed size (its bounds with it) and the content
+// size follows the view. The scale stays within the minimum and maximum; rectangles to zoom to
+// are in the view's unzoomed coordinates, as on the platform.
+//
 // Components attached to a scroll view (pull-to-refresh, load-more, the empty-list view) hear
 // every change of its offset and every reload of its content through observer tokens.
 
@@ -46,6 +51,19 @@ public:
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
 
+    double minimumZoomScale() const { return minimumZoomScale_; }
+    void setMinimumZoomScale(double scale) { minimumZoomScale_ = scale; }
+    double maximumZoomScale() const { return maximumZoomScale_; }
+    void setMaximumZoomScale(double scale) { maximumZoomScale_ = scale; }
+    double zoomScale() const { return zoomScale_; }
+    // Zooms about the middle of the visible part, the scale clamped to the limits. With
+    // animation the delegate also hears that zooming began and ended.
+    void setZoomScale(double scale) { setZoomScaleAnimated(scale, false); }
+    void setZoomScaleAnimated(double scale, bool animated);
+    // Zooms so that `rect` (in the zoomed view's unzoomed coordinates) fills the visible part as
+    // far as the limits allow, centred.
+    void zoomToRectAnimated(CGRect rect, bool animated);
+
     UIScrollViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIScrollViewDelegate* delegate) { delegate_ = delegate; }
 
@@ -75,10 +93,17 @@ private:
     CGPoint clamped(CGPoint offset) const;
     // Where a finger's drag to `offset` takes the content.
     CGPoint followed(CGPoint offset) const;
+    UIView* viewForZooming();
+    // Sets the scale and puts `middle` (in the zoomed view's unzoomed coordinates) in the
+    // middle of the visible part, as far as the content allows.
+    void zoomTo(UIView& view, double scale, CGPoint middle, bool animated);
 
     CGSize contentSize_;
     UIEdgeInsets contentInset_;
     UIScrollViewDelegate* delegate_ = nullptr;
+    double minimumZoomScale_ = 1;
+    double maximumZoomScale_ = 1;
+    double zoomScale_ = 1;
     bool pagingEnabled_ = false;
     bool scrollEnabled_ = true;
     bool bounces_ = true;

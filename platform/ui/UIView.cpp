@@ -193,6 +193,56 @@ bool UIView::isShownInWindow() const {
     return window() != nullptr;
 }
 
+bool UIView::pointInside(CGPoint point) const { return CGRectContainsPoint(bounds(), point); }
+
+UIView* UIView::hitTest(CGPoint point) {
+    // The platform's threshold: a view this transparent lets touches through.
+    constexpr double kTouchableAlpha = 0.01;
+    if (hidden_ || !userInteractionEnabled_ || alpha_ < kTouchableAlpha || !pointInside(point)) {
+        return nullptr;
+    }
+    const auto children = subviews_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const UIView& child = **it;
+        const CGPoint inChild = CGPointMake(point.x - child.frame_.origin.x + child.boundsOrigin_.x,
+                                            point.y - child.frame_.origin.y + child.boundsOrigin_.y);
+        if (UIView* hit = (*it)->hitTest(inChild)) {
+            return hit;
+        }
+    }
+    return this;
+}
+
+CGPoint UIView::pointInRoot(CGPoint point) const {
+    for (const UIView* at = this; at->superview_; at = at->superview_) {
+        point.x += at->frame_.origin.x - at->boundsOrigin_.x;
+        point.y += at->frame_.origin.y - at->boundsOrigin_.y;
+    }
+    return point;
+}
+
+CGPoint UIView::pointFromRoot(CGPoint point) const {
+    const CGPoint origin = pointInRoot(CGPoint{});
+    return CGPointMake(point.x - origin.x, point.y - origin.y);
+}
+
+CGPoint UIView::convertPointToView(CGPoint point, const UIView* view) const {
+    const CGPoint inRoot = pointInRoot(point);
+    return view ? view->pointFromRoot(inRoot) : inRoot;
+}
+
+CGPoint UIView::convertPointFromView(CGPoint point, const UIView* view) const {
+    return pointFromRoot(view ? view->pointInRoot(point) : point);
+}
+
+CGRect UIView::convertRectToView(CGRect rect, const UIView* view) const {
+    return CGRect{convertPointToView(rect.origin, view), rect.size};
+}
+
+CGRect UIView::convertRectFromView(CGRect rect, const UIView* view) const {
+    return CGRect{convertPointFromView(rect.origin, view), rect.size};
+}
+
 UIView* UIView::viewWithTag(int tag) {
     return findView([tag](UIView& view) { return view.tag() == tag; });
 }

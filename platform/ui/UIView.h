@@ -94,6 +94,17 @@ public:
     // In a window, and neither it nor any view above it hidden.
     bool isShownInWindow() const;
 
+    // Hit testing, in this view's own (bounds) coordinates. A hidden view, one that takes no
+    // touches or one almost transparent is skipped with all it holds; a point outside a view
+    // reaches none of its subviews, even those that stick out. The topmost subview wins.
+    virtual bool pointInside(CGPoint point) const;
+    virtual UIView* hitTest(CGPoint point);
+    // Converts between this view's coordinates and `view`'s (the root's, the window's, when null).
+    CGPoint convertPointToView(CGPoint point, const UIView* view) const;
+    CGPoint convertPointFromView(CGPoint point, const UIView* view) const;
+    CGRect convertRectToView(CGRect rect, const UIView* view) const;
+    CGRect convertRectFromView(CGRect rect, const UIView* view) const;
+
     // Finding views (this view included, then its subviews depth-first, in order).
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -158,6 +169,9 @@ protected:
 
 private:
     std::size_t indexOf(const UIView* view) const;
+    // A point of this view's coordinates in its root's coordinates, and back.
+    CGPoint pointInRoot(CGPoint point) const;
+    CGPoint pointFromRoot(CGPoint point) const;
     // Flags this view's ancestors as holding a marked view and gets the window a layout pass.
     void markAncestorsForLayout();
 

@@ -1,0 +1,339 @@
+#include "ui/TouchScreen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "foundation/AppContext.h"
+#include "ui/UIControl.h"
+#include "ui/UIGestureRecognizerDelegate.h"
+#include "ui/UILongPressGestureRecognizer.h"
+#include "ui/UIScreenEdgePanGestureRecognizer.h"
+#include "ui/UIScrollView.h"
+#include "ui/UISwipeGestureRecognizer.h"
+#include "ui/UITableView.h"
+#include "ui/UITapGestureRecognizer.h"
+#include "ui/UITouch.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+
+namespace {
+
+Duration seconds(double value) {
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(value));
+}
+
+double distance(CGPoint a, CGPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+bool isOngoing(const UIGestureRecognizer& recognizer) {
+    return recognizer.state() == UIGestureRecognizerState::Began ||
+           recognizer.state() == UIGestureRecognizerState::Changed;
+}
+
+// As on the platform, a control takes a single tap over the tap recognisers of its ancestors.
+bool isSingleTap(const UIGestureRecognizer& recognizer) {
+    const auto* tap = dynamic_cast<const UITapGestureRecognizer*>(&recognizer);
+    return tap && tap->numberOfTapsRequired == 1;
+}
+
+// The screen has one finger: recognisers of more are never candidates.
+bool takesOneFinger(const UIGestureRecognizer& recognizer) {
+    if (const auto* tap = dynamic_cast<const UITapGestureRecognizer*>(&recognizer)) {
+        return tap->numberOfTouchesRequired <= 1;
+    }
+    const auto* swipe = dynamic_cast<const UISwipeGestureRecognizer*>(&recognizer);
+    return !swipe || swipe->numberOfTouchesRequired <= 1;
+}
+
+bool startsAtEdge(const UIScreenEdgePanGestureRecognizer& pan, CGPoint start, CGSize screen) {
+    const double edge = TouchScreen::kEdgeWidth;
+    return ((pan.edges & UIRectEdgeLeft) && start.x < edge) ||
+           ((pan.edges & UIRectEdgeRight) && start.x >= screen.width - edge) ||
+           ((pan.edges & UIRectEdgeTop) && start.y < edge) ||
+           ((pan.edges & UIRectEdgeBottom) && start.y >= screen.height - edge);
+}
+
+UISwipeGestureRecognizerDirection directionOf(CGPoint move) {
+    if (std::abs(move.x) >= std::abs(move.y)) {
+        return move.x > 0 ? UISwipeGestureRecognizerDirectionRight : UISwipeGestureRecognizerDirectionLeft;
+    }
+    return move.y > 0 ? UISwipeGestureRecognizerDirectionDown : UISwipeGestureRecognizerDirectionUp;
+}
+
+template <class T>
+T* ancestorOfType(UIView* view) {
+    for (; view; view = view->superview()) {
+        if (auto* typed = dynamic_cast<T*>(view)) {
+            return typed;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TouchScreen& TouchScreen::current() { return AppContext::current().shared<TouchScreen>(); }
+
+void TouchScreen::tap(CGPoint point) {
+    touchDown(point);
+    touchUp();
+}
+
+void TouchScreen::drag(CGPoint from, CGPoint to) {
+    touchDown(from);
+    touchMove(to);
+    touchUp();
+}
+
+void TouchScreen::touchDown(CGPoint point) {
+    const bool continuesSeries = tapCount_ > 0 && tapSeriesTimer_ && tapSeriesTimer_->isValid() &&
+                                 distance(point, lastTap_) <= 4 * kMoveThreshold;
+    tapSeriesTimer_.reset();
+    if (tapCount_ > 0 && !continuesSeries) {
+        settleTaps();
+    }
+    UIWindow* window = UIWindow::keyWindow();
+    UIView* hit = window ? window->hitTest(point) : nullptr;
+    down_ = hit != nullptr;
+    if (!hit) {
+        return;
+    }
+    hit_ = hit->weak_from_this();
+    dragging_ = false;
+    start_ = location_ = point;
+    candidates_ = candidatesAt(*hit, point, tapCount_ + 1);
+    for (const auto& recognizer : candidates_) {
+        if (const auto* press = dynamic_cast<const UILongPressGestureRecognizer*>(recognizer.get())) {
+            pressTimers_.push_back(Timer::scheduled(seconds(press->minimumPressDuration), false,
+                                                    [this, recognizer] { longPressDue(recognizer); }));
+        }
+    }
+}
+
+void TouchScreen::touchMove(CGPoint point) {
+    if (!down_) {
+        return;
+    }
+    location_ = point;
+    bool owned = false;
+    for (const auto& recognizer : recognized_) {
+        if (isOngoing(*recognizer)) {
+            owned = true;
+            moveOngoing(*recognizer, UIGestureRecognizerState::Changed);
+        }
+    }
+    if (!owned && !dragging_ && distance(start_, point) > kMoveThreshold) {
+        dragging_ = true;
+        pressTimers_.clear();
+        beginDrag();
+    }
+}
+
+void TouchScreen::touchUp() {
+    if (!down_) {
+        return;
+    }
+    down_ = false;
+    pressTimers_.clear();
+    bool owned = false;
+    for (const auto& recognizer : recognized_) {
+        if (isOngoing(*recognizer)) {
+            owned = true;
+            moveOngoing(*recognizer, UIGestureRecognizerState::Ended);
+        }
+    }
+    if (owned || dragging_) {
+        if (!owned && recognized_.empty()) {
+            scrollByDrag();
+        }
+        recognized_.clear();
+        candidates_.clear();
+        tapCount_ = 0;
+        return;
+    }
+    ++tapCount_;
+    lastTap_ = location_;
+    Recognizers ready;
+    for (const auto& recognizer : candidates_) {
+        const auto* tap = dynamic_cast<const UITapGestureRecognizer*>(recognizer.get());
+        if (!tap || tap->numberOfTapsRequired < tapCount_) {
+            continue;
+        }
+        std::erase(possible_, recognizer);
+        if (tap->numberOfTapsRequired == tapCount_) {
+            ready.push_back(recognizer);
+        } else {
+            possible_.push_back(recognizer);
+        }
+    }
+    for (const auto& recognizer : ready) {
+        tryRecognize(recognizer, false);
+    }
+    retryWaiting();
+    if (possible_.empty()) {
+        settleTaps();
+    } else {
+        tapSeriesTimer_ = Timer::scheduled(seconds(kMultiTapInterval), false, [this] { settleTaps(); });
+    }
+}
+
+TouchScreen::Recognizers TouchScreen::candidatesAt(UIView& hit, CGPoint point, int tapCount) const {
+    UITouch touch{&hit, point, tapCount};
+    Recognizers found;
+    bool underControl = false;
+    for (UIView* view = &hit; view; view = view->superview()) {
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            UIGestureRecognizerDelegate* delegate = recognizer->delegate();
+            if (recognizer->isEnabled() && takesOneFinger(*recognizer) && !(underControl && isSingleTap(*recognizer)) &&
+                (!delegate || delegate->gestureRecognizerShouldReceiveTouch(recognizer.get(), &touch))) {
+                found.push_back(recognizer);
+            }
+        }
+        const auto* control = dynamic_cast<const UIControl*>(view);
+        underControl = underControl || (control && control->isEnabled());
+    }
+    return found;
+}
+
+bool TouchScreen::tryRecognize(const std::shared_ptr<UIGestureRecognizer>& recognizer, bool began) {
+    UIGestureRecognizer* raw = recognizer.get();
+    for (const auto& other : possible_) {
+        if (other != recognizer && raw->mustWaitForFailureOf(other.get())) {
+            if (std::find(waiting_.begin(), waiting_.end(), recognizer) == waiting_.end()) {
+                waiting_.push_back(recognizer);
+            }
+            return false;
+        }
+    }
+    for (const auto& other : recognized_) {
+        if (raw->mustWaitForFailureOf(other.get()) || !raw->canRecognizeSimultaneouslyWith(other.get())) {
+            raw->perform(UIGestureRecognizerState::Failed);
+            return false;
+        }
+    }
+    if (!raw->perform(began ? UIGestureRecognizerState::Began : UIGestureRecognizerStateRecognized, locationIn(*raw))) {
+        return false;
+    }
+    recognized_.push_back(recognizer);
+    return true;
+}
+
+void TouchScreen::retryWaiting() {
+    for (const auto& recognizer : std::exchange(waiting_, {})) {
+        tryRecognize(recognizer, false);
+    }
+}
+
+CGPoint TouchScreen::locationIn(const UIGestureRecognizer& recognizer) const {
+    const UIView* view = recognizer.view();
+    return view ? view->convertPointFromView(location_, nullptr) : location_;
+}
+
+void TouchScreen::updateTranslation(UIGestureRecognizer& recognizer) const {
+    if (auto* pan = dynamic_cast<UIPanGestureRecognizer*>(&recognizer)) {
+        pan->setTranslation(CGPointMake(location_.x - start_.x, location_.y - start_.y), nullptr);
+    }
+}
+
+void TouchScreen::moveOngoing(UIGestureRecognizer& recognizer, UIGestureRecognizerState state) {
+    updateTranslation(recognizer);
+    recognizer.perform(state, locationIn(recognizer));
+}
+
+void TouchScreen::beginDrag() {
+    // A drag ends the tap series it interrupts: the earlier taps are settled.
+    if (tapCount_ > 0) {
+        settleTaps();
+    }
+    const CGPoint move = CGPointMake(location_.x - start_.x, location_.y - start_.y);
+    UIWindow* window = UIWindow::keyWindow();
+    const CGSize screen = window ? window->bounds().size : CGSize{};
+    // Edge swipes first, so what waits for them to fail knows whether they did.
+    Recognizers rest;
+    for (const auto& recognizer : candidates_) {
+        if (const auto* edge = dynamic_cast<const UIScreenEdgePanGestureRecognizer*>(recognizer.get())) {
+            if (startsAtEdge(*edge, start_, screen)) {
+                beginOngoing(recognizer);
+            } else {
+                recognizer->perform(UIGestureRecognizerState::Failed);
+            }
+        } else {
+            rest.push_back(recognizer);
+        }
+    }
+    for (const auto& recognizer : rest) {
+        if (const auto* swipe = dynamic_cast<const UISwipeGestureRecognizer*>(recognizer.get())) {
+            if ((swipe->direction & directionOf(move)) != 0) {
+                tryRecognize(recognizer, false);
+            }
+        } else if (dynamic_cast<const UIPanGestureRecognizer*>(recognizer.get())) {
+            beginOngoing(recognizer);
+        }
+    }
+}
+
+void TouchScreen::beginOngoing(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    updateTranslation(*recognizer);
+    tryRecognize(recognizer, true);
+}
+
+void TouchScreen::longPressDue(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    if (!down_ || dragging_) {
+        return;
+    }
+    // A press ends the tap series it interrupts, as a drag does.
+    if (tapCount_ > 0) {
+        settleTaps();
+    }
+    beginOngoing(recognizer);
+}
+
+void TouchScreen::settleTaps() {
+    for (const auto& recognizer : std::exchange(possible_, {})) {
+        recognizer->perform(UIGestureRecognizerState::Failed);
+    }
+    retryWaiting();
+    if (tapCount_ > 0) {
+        deliverTap();
+    }
+    recognized_.clear();
+    waiting_.clear();
+    tapCount_ = 0;
+}
+
+void TouchScreen::deliverTap() {
+    const auto hit = hit_.lock();
+    if (!hit || std::any_of(recognized_.begin(), recognized_.end(),
+                            [](const auto& recognizer) { return recognizer->cancelsTouchesInView(); })) {
+        return;
+    }
+    // A disabled control lets the touch go on to what holds it.
+    for (UIView* view = hit.get(); view; view = view->superview()) {
+        if (auto* control = dynamic_cast<UIControl*>(view); control && control->isEnabled()) {
+            control->tap();
+            return;
+        }
+        if (auto* cell = dynamic_cast<UITableViewCell*>(view)) {
+            UITableView* table = ancestorOfType<UITableView>(cell->superview());
+            const auto indexPath = table ? table->indexPathForCell(cell) : std::nullopt;
+            if (indexPath) {
+                table->tapRowAtIndexPath(*indexPath);
+            }
+            return;
+        }
+    }
+}
+
+void TouchScreen::scrollByDrag() {
+    const auto hit = hit_.lock();
+    UIScrollView* scroll = hit ? ancestorOfType<UIScrollView>(hit.get()) : nullptr;
+    for (; scroll && !scroll->isScrollEnabled(); scroll = ancestorOfType<UIScrollView>(scroll->superview())) {
+    }
+    if (scroll) {
+        const CGPoint offset = scroll->contentOffset();
+        scroll->dragTo(CGPointMake(offset.x - (location_.x - start_.x), offset.y - (location_.y - start_.y)));
+    }
+}
+
+}  // namespace quelto
