@@ -51,11 +51,13 @@ void UITableView::measure() {
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         Section& section = sections_[s];
         section.top = y;
-        y += section.headerHeight;
-        for (double height : section.rowHeights) {
-            y += height;
+        section.rowEnds.resize(section.rowHeights.size());
+        double end = 0;
+        for (std::size_t r = 0; r < section.rowHeights.size(); ++r) {
+            end += section.rowHeights[r];
+            section.rowEnds[r] = end;
         }
-        y += section.footerHeight;
+        y = section.bottom();
     }
     if (tableHeaderView_) {
         tableHeaderView_->setFrame(CGRectMake(0, 0, frame().size.width, tableHeaderView_->frame().size.height));
@@ -138,11 +140,7 @@ CGRect UITableView::headerRect(std::size_t section) const {
 
 CGRect UITableView::footerRect(std::size_t section) const {
     const Section& at = sections_[section];
-    double y = at.top + at.headerHeight;
-    for (double height : at.rowHeights) {
-        y += height;
-    }
-    return CGRectMake(0, y, frame().size.width, at.footerHeight);
+    return CGRectMake(0, at.rowsTop() + at.rowsHeight(), frame().size.width, at.footerHeight);
 }
 
 CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {
@@ -150,11 +148,29 @@ CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {
         return CGRectZero;
     }
     const Section& section = sections_[indexPath.section];
-    double y = section.top + section.headerHeight;
-    for (std::size_t r = 0; r < indexPath.row; ++r) {
-        y += section.rowHeights[r];
+    const double height = section.rowHeights[indexPath.row];
+    const double y = section.rowsTop() + section.rowEnds[indexPath.row] - height;
+    return CGRectMake(0, y, frame().size.width, height);
+}
+
+std::pair<std::size_t, std::size_t> UITableView::sectionsWithin(double top, double bottom) const {
+    const auto first = std::upper_bound(sections_.begin(), sections_.end(), top,
+                                        [](double y, const Section& section) { return y < section.bottom(); });
+    const auto last = std::lower_bound(first, sections_.end(), bottom,
+                                       [](const Section& section, double y) { return section.top < y; });
+    return {static_cast<std::size_t>(first - sections_.begin()), static_cast<std::size_t>(last - sections_.begin())};
+}
+
+std::pair<std::size_t, std::size_t> UITableView::rowsWithin(const Section& section, double top, double bottom) const {
+    const double from = top - section.rowsTop();
+    const double to = bottom - section.rowsTop();
+    const auto first = std::upper_bound(section.rowEnds.begin(), section.rowEnds.end(), from);
+    // A row starts where the one above it ends; the band must reach past that start.
+    std::size_t last = static_cast<std::size_t>(first - section.rowEnds.begin());
+    while (last < section.rowEnds.size() && section.rowEnds[last] - section.rowHeights[last] < to) {
+        ++last;
     }
-    return CGRectMake(0, y, frame().size.width, section.rowHeights[indexPath.row]);
+    return {static_cast<std::size_t>(first - section.rowEnds.begin()), last};
 }
 
 void UITableView::layoutVisibleRows() {
@@ -170,8 +186,12 @@ void UITableView::layoutVisibleRows() {
     if (!dataSource_) {
         return;
     }
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        for (std::size_t r = 0; r < sections_[s].rowHeights.size(); ++r) {
+    const double top = CGRectGetMinY(visible);
+    const double bottom = CGRectGetMaxY(visible);
+    const auto [firstSection, lastSection] = sectionsWithin(top, bottom);
+    for (std::size_t s = firstSection; s < lastSection; ++s) {
+        const auto [firstRow, lastRow] = rowsWithin(sections_[s], top, bottom);
+        for (std::size_t r = firstRow; r < lastRow; ++r) {
             const NSIndexPath indexPath{s, r};
             const CGRect rect = rectForRowAtIndexPath(indexPath);
             if (!CGRectIntersectsRect(rect, visible) || visible_.count(indexPath) > 0) {
@@ -194,7 +214,8 @@ void UITableView::layoutVisibleRows() {
 }
 
 void UITableView::layoutSectionViews(const CGRect& visible) {
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
+    const auto [first, last] = sectionsWithin(CGRectGetMinY(visible), CGRectGetMaxY(visible));
+    for (std::size_t s = first; s < last; ++s) {
         showSectionView(headers_, s, headerRect(s), visible,
                         [&] { return delegate_ ? delegate_->tableViewViewForHeaderInSection(this, s) : nullptr; },
                         sections_[s].headerTitle);

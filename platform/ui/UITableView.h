@@ -80,7 +80,13 @@ private:
         double headerHeight = 0;
         double footerHeight = 0;
         std::vector<double> rowHeights;
+        // rowEnds[r]: the bottom of row r below the header, so a row's place is found by
+        // binary search instead of a walk over the rows above it.
+        std::vector<double> rowEnds;
         double top = 0;  // where the section's header starts
+        double rowsTop() const { return top + headerHeight; }
+        double rowsHeight() const { return rowEnds.empty() ? 0 : rowEnds.back(); }
+        double bottom() const { return rowsTop() + rowsHeight() + footerHeight; }
         std::optional<std::string> headerTitle;
         std::optional<std::string> footerTitle;
     };
@@ -91,6 +97,10 @@ private:
     void replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
     void measure();
     void layoutVisibleRows();
+    // The sections that meet the band from `top` to `bottom`, as [first, last).
+    std::pair<std::size_t, std::size_t> sectionsWithin(double top, double bottom) const;
+    // The rows of `section` that meet the band, as [first, last).
+    std::pair<std::size_t, std::size_t> rowsWithin(const Section& section, double top, double bottom) const;
     void enqueue(std::shared_ptr<UITableViewCell> cell);
     void layoutSectionViews(const CGRect& visible);
     // Shows a section's header or footer in `rect` once it comes into sight: the delegate's

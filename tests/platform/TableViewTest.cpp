@@ -132,5 +132,46 @@ TEST_F(TableViewTest, SectionFootersAreShownUnderTheirRowsOnceInSight) {
     EXPECT_EQ(table->findViewByName("footer 0"), nullptr);
 }
 
+// Many rows of varied heights, counting what the table asks.
+class ManyRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return count; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView, NSIndexPath) override {
+        ++cellQuestions;
+        auto cell = tableView->dequeueReusableCellWithIdentifier("row");
+        return cell ? cell : std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
+        ++heightQuestions;
+        return 30.0 + static_cast<double>(indexPath.row % 7) * 10;
+    }
+    std::size_t count = 10000;
+    int heightQuestions = 0;
+    int cellQuestions = 0;
+};
+
+TEST_F(TableViewTest, ScrollingThroughManyRowsAsksEachHeightOnceAndEachCellOnce) {
+    ManyRows many;
+    table->setDataSource(&many);
+    table->setDelegate(&many);
+    table->reloadData();
+    for (double y = 0; y < table->contentSize().height; y += 37) {
+        table->setContentOffset(CGPointMake(0, y));
+        for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
+            ASSERT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath(indexPath), table->bounds()));
+        }
+    }
+    EXPECT_EQ(many.heightQuestions, 10000);
+    EXPECT_EQ(many.cellQuestions, 10000);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 9999}).origin.y + table->rectForRowAtIndexPath({0, 9999}).size.height,
+              table->contentSize().height);
+    // The last screen shows every row that reaches into it.
+    const std::vector<NSIndexPath> shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (NSIndexPath{0, 9999}));
+    EXPECT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath({shown.front().section, shown.front().row - 1}),
+                                     table->bounds()) == false);
+}
+
 }  // namespace
 }  // namespace quelto
