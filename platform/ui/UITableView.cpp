@@ -1,6 +1,7 @@
 #include "ui/UITableView.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
@@ -69,17 +70,8 @@ void UITableView::measure() {
     setContentSize(CGSizeMake(frame().size.width, y));
 }
 
-void UITableView::reloadData() {
-    for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
-        enqueue(std::move(cell));
-    }
-    for (auto* shown : {&headers_, &footers_}) {
-        for (auto& [section, view] : std::exchange(*shown, {})) {
-            view->removeFromSuperview();
-        }
-    }
-    sections_.clear();
-    selected_.reset();
+std::vector<UITableView::Section> UITableView::loadSections() {
+    std::vector<Section> sections;
     const std::size_t count = dataSource_ ? dataSource_->numberOfSectionsInTableView(this) : 0;
     for (std::size_t s = 0; s < count; ++s) {
         Section section;
@@ -99,16 +91,168 @@ void UITableView::reloadData() {
             section.rowHeights.push_back(
                 delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(this, indexPath).value_or(rowHeight) : rowHeight);
         }
-        sections_.push_back(std::move(section));
+        sections.push_back(std::move(section));
     }
+    return sections;
+}
+
+void UITableView::dropSectionViews() {
+    for (auto* shown : {&headers_, &footers_}) {
+        for (auto& [section, view] : std::exchange(*shown, {})) {
+            view->removeFromSuperview();
+        }
+    }
+}
+
+void UITableView::reloadData() {
+    for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
+        enqueue(std::move(cell));
+    }
+    dropSectionViews();
+    selected_.reset();
+    sections_ = loadSections();
     sectionIndexTitles_ = dataSource_ ? dataSource_->sectionIndexTitlesForTableView(this) : std::vector<std::string>{};
     measure();
     layoutVisibleRows();
     didReloadContent();
 }
 
-void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& /*indexPaths*/, bool /*animated*/) {
-    reloadData();
+void UITableView::beginUpdates() { ++updateDepth_; }
+
+void UITableView::endUpdates() {
+    if (updateDepth_ == 0) {
+        throw std::logic_error("UITableView::endUpdates without beginUpdates");
+    }
+    if (--updateDepth_ > 0) {
+        return;
+    }
+    const Updates batch = std::exchange(updates_, {});
+    std::vector<Section> fresh = loadSections();
+    const SectionMap sections = mapSections(batch, fresh);
+    checkCounts(batch, fresh, sections);
+    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> kept;
+    for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
+        if (const auto moved = movedRow(batch, indexPath, sections)) {
+            kept[*moved] = std::move(cell);
+        } else {
+            enqueue(std::move(cell));
+        }
+    }
+    visible_ = std::move(kept);
+    if (selected_) {
+        selected_ = movedRow(batch, *selected_, sections);
+    }
+    dropSectionViews();
+    sections_ = std::move(fresh);
+    measure();
+    for (auto& [indexPath, cell] : visible_) {
+        cell->setFrame(rectForRowAtIndexPath(indexPath));
+    }
+    layoutVisibleRows();
+    didReloadContent();
+}
+
+void UITableView::update(const std::function<void(Updates&)>& record) {
+    beginUpdates();
+    record(updates_);
+    endUpdates();
+}
+
+void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.insertedRows.insert(indexPaths.begin(), indexPaths.end()); });
+}
+
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.deletedRows.insert(indexPaths.begin(), indexPaths.end()); });
+}
+
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.reloadedRows.insert(indexPaths.begin(), indexPaths.end()); });
+}
+
+void UITableView::insertSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.insertedSections.insert(sections.begin(), sections.end()); });
+}
+
+void UITableView::deleteSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.deletedSections.insert(sections.begin(), sections.end()); });
+}
+
+void UITableView::reloadSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.reloadedSections.insert(sections.begin(), sections.end()); });
+}
+
+UITableView::SectionMap UITableView::mapSections(const Updates& u, const std::vector<Section>& fresh) const {
+    const auto outside = [](const auto& indexes, std::size_t count) { return !indexes.empty() && *indexes.rbegin() >= count; };
+    if (outside(u.deletedSections, sections_.size()) || outside(u.reloadedSections, sections_.size()) ||
+        outside(u.insertedSections, fresh.size())) {
+        throw std::logic_error("UITableView: a section to change is out of range");
+    }
+    if (fresh.size() + u.deletedSections.size() != sections_.size() + u.insertedSections.size()) {
+        throw std::logic_error("UITableView: the number of sections does not match the changes");
+    }
+    SectionMap map(sections_.size());
+    std::size_t next = 0;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        if (u.deletedSections.count(s) > 0) {
+            continue;
+        }
+        while (u.insertedSections.count(next) > 0) {
+            ++next;
+        }
+        map[s] = next++;
+    }
+    return map;
+}
+
+namespace {
+
+// The rows of `rows` in `section`.
+std::pair<std::set<NSIndexPath>::const_iterator, std::set<NSIndexPath>::const_iterator> rowsOf(
+    const std::set<NSIndexPath>& rows, std::size_t section) {
+    return {rows.lower_bound(NSIndexPath{section, 0}), rows.lower_bound(NSIndexPath{section + 1, 0})};
+}
+
+}  // namespace
+
+void UITableView::checkCounts(const Updates& u, const std::vector<Section>& fresh, const SectionMap& sections) const {
+    for (const NSIndexPath& row : u.deletedRows) {
+        if (row.section >= sections_.size() || row.row >= sections_[row.section].rowHeights.size()) {
+            throw std::logic_error("UITableView: a row to delete is out of range");
+        }
+    }
+    for (const NSIndexPath& row : u.insertedRows) {
+        if (row.section >= fresh.size() || row.row >= fresh[row.section].rowHeights.size()) {
+            throw std::logic_error("UITableView: a row to insert is out of range");
+        }
+    }
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        if (!sections[s] || u.reloadedSections.count(s) > 0) {
+            continue;
+        }
+        const auto [deletedFrom, deletedTo] = rowsOf(u.deletedRows, s);
+        const auto [insertedFrom, insertedTo] = rowsOf(u.insertedRows, *sections[s]);
+        const auto expected = sections_[s].rowHeights.size() - std::distance(deletedFrom, deletedTo) +
+                              std::distance(insertedFrom, insertedTo);
+        if (fresh[*sections[s]].rowHeights.size() != expected) {
+            throw std::logic_error("UITableView: the number of rows in section " + std::to_string(*sections[s]) +
+                                   " does not match the changes");
+        }
+    }
+}
+
+std::optional<NSIndexPath> UITableView::movedRow(const Updates& u, NSIndexPath old, const SectionMap& sections) const {
+    if (old.section >= sections.size() || !sections[old.section] || u.reloadedSections.count(old.section) > 0 ||
+        u.deletedRows.count(old) > 0 || u.reloadedRows.count(old) > 0) {
+        return std::nullopt;
+    }
+    const auto [deletedFrom, deletedTo] = rowsOf(u.deletedRows, old.section);
+    std::size_t row = old.row - static_cast<std::size_t>(std::distance(deletedFrom, u.deletedRows.lower_bound(old)));
+    const auto [insertedFrom, insertedTo] = rowsOf(u.insertedRows, *sections[old.section]);
+    for (auto it = insertedFrom; it != insertedTo && it->row <= row; ++it) {
+        ++row;
+    }
+    return NSIndexPath{*sections[old.section], row};
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class UITableViewDelegate;
 enum class UITableViewStyle { Plain, Grouped };
 enum class UITableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
 enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
+enum class UITableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
 
 class UITableView : public UIScrollView {
 public:
@@ -48,7 +50,18 @@ public:
     void setTableFooterView(std::shared_ptr<UIView> view);
 
     void reloadData();
-    void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, bool animated);
+    // Changes between beginUpdates and endUpdates take effect together at the end; outside a
+    // pair each call is its own batch. At the end the data source's counts must match the
+    // old counts with the changes applied, or it is a programming error (std::logic_error).
+    // Rows that were neither deleted nor reloaded keep their cells.
+    void beginUpdates();
+    void endUpdates();
+    void insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation);
+    void deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation);
+    void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation animation);
+    void insertSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation animation);
+    void deleteSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation animation);
+    void reloadSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation animation);
     std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
 
     std::size_t numberOfSections() const { return sections_.size(); }
@@ -91,11 +104,32 @@ private:
         std::optional<std::string> footerTitle;
     };
     using SectionViews = std::map<std::size_t, std::shared_ptr<UIView>>;
+    // One batch of changes: deletions and reloads name the old rows and sections, insertions
+    // the new ones.
+    struct Updates {
+        std::set<std::size_t> deletedSections;
+        std::set<std::size_t> insertedSections;
+        std::set<std::size_t> reloadedSections;
+        std::set<NSIndexPath> deletedRows;
+        std::set<NSIndexPath> insertedRows;
+        std::set<NSIndexPath> reloadedRows;
+    };
+    // Where the old sections went: none for a deleted one.
+    using SectionMap = std::vector<std::optional<std::size_t>>;
 
     double defaultHeaderHeight(std::size_t section, bool hasHeader) const;
     // Puts `view` in place of the table's header or footer view held in `slot`.
     void replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
     void measure();
+    // Asks the data source and the delegate for every section, row and height.
+    std::vector<Section> loadSections();
+    void dropSectionViews();
+    // Runs `record` on the open batch, opening and closing one around it when none is open.
+    void update(const std::function<void(Updates&)>& record);
+    SectionMap mapSections(const Updates& updates, const std::vector<Section>& fresh) const;
+    void checkCounts(const Updates& updates, const std::vector<Section>& fresh, const SectionMap& sections) const;
+    // Where an old row went: none when it was deleted or reloaded.
+    std::optional<NSIndexPath> movedRow(const Updates& updates, NSIndexPath old, const SectionMap& sections) const;
     void layoutVisibleRows();
     // The sections that meet the band from `top` to `bottom`, as [first, last).
     std::pair<std::size_t, std::size_t> sectionsWithin(double top, double bottom) const;
@@ -123,6 +157,8 @@ private:
     std::shared_ptr<UIView> tableHeaderView_;
     std::shared_ptr<UIView> tableFooterView_;
     std::optional<NSIndexPath> selected_;
+    Updates updates_;
+    int updateDepth_ = 0;
 };
 
 }  // namespace quelto

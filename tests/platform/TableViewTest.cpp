@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "support/TestWorld.h"
 #include "ui/UITableView.h"
 #include "ui/UITableViewDataSource.h"
@@ -171,6 +174,116 @@ TEST_F(TableViewTest, ScrollingThroughManyRowsAsksEachHeightOnceAndEachCellOnce)
     EXPECT_EQ(shown.back(), (NSIndexPath{0, 9999}));
     EXPECT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath({shown.front().section, shown.front().row - 1}),
                                      table->bounds()) == false);
+}
+
+// Sections of named rows held in a model the test edits, counting the count questions.
+class ModelRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::size_t numberOfSectionsInTableView(UITableView*) override { return model.size(); }
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t section) override {
+        ++countQuestions;
+        return model[section].size();
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override {
+        auto cell = tableView->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        }
+        cell->textLabel()->setText(model[indexPath.section][indexPath.row]);
+        return cell;
+    }
+    std::vector<std::vector<std::string>> model{{"a", "b", "c", "d"}, {"e", "f"}};
+    int countQuestions = 0;
+};
+
+class TableUpdatesTest : public WorldTest {
+protected:
+    TableUpdatesTest() {
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        table->reloadData();
+    }
+    // The text of the cell on show for each row, by section.
+    std::vector<std::vector<std::string>> shown() const {
+        std::vector<std::vector<std::string>> texts(table->numberOfSections());
+        for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
+            texts[indexPath.section].push_back(table->cellForRowAtIndexPath(indexPath)->textLabel()->text());
+        }
+        return texts;
+    }
+    ModelRows rows;
+    std::shared_ptr<UITableView> table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
+};
+
+TEST_F(TableUpdatesTest, DeletingARowAsksForTheNewCountAndKeepsTheOtherCells) {
+    UITableViewCell* a = table->cellForRowAtIndexPath({0, 0});
+    UITableViewCell* c = table->cellForRowAtIndexPath({0, 2});
+    UITableViewCell* e = table->cellForRowAtIndexPath({1, 0});
+    table->selectRowAtIndexPath(NSIndexPath{0, 3}, false);
+    const int asked = rows.countQuestions;
+
+    rows.model[0].erase(rows.model[0].begin() + 1);
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({{0, 1}}, UITableViewRowAnimation::Automatic);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4u);  // nothing happens before the end
+    table->endUpdates();
+
+    EXPECT_GT(rows.countQuestions, asked);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3u);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), a);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), c);
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0}), e);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frame().origin.y, 44);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 2}));
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"a", "c", "d"}, {"e", "f"}}));
+}
+
+TEST_F(TableUpdatesTest, InsertsReloadsAndSectionChangesLandTogether) {
+    UITableViewCell* d = table->cellForRowAtIndexPath({0, 3});
+    rows.model[0].insert(rows.model[0].begin(), "new");
+    rows.model[0][2] = "B";
+    rows.model.erase(rows.model.begin() + 1);
+    rows.model.insert(rows.model.begin(), {"x"});
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths({{1, 0}}, UITableViewRowAnimation::Fade);
+    table->reloadRowsAtIndexPaths({{0, 1}}, UITableViewRowAnimation::Fade);
+    table->deleteSections({1}, UITableViewRowAnimation::Fade);
+    table->insertSections({0}, UITableViewRowAnimation::Fade);
+    table->endUpdates();
+
+    // The reloaded row was asked for again ("B"); the others kept their cells.
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"x"}, {"new", "a", "B", "c", "d"}}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 4}), d);
+}
+
+TEST_F(TableUpdatesTest, CountsThatDoNotMatchTheChangesAreAProgrammingError) {
+    struct Case {
+        const char* what;
+        std::function<void(ModelRows&, UITableView&)> change;
+    };
+    const Case cases[] = {
+        {"row deleted from the model but not from the table",
+         [](ModelRows& m, UITableView& t) {
+             m.model[0].pop_back();
+             t.reloadRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimation::None);
+         }},
+        {"row deleted from the table but not from the model",
+         [](ModelRows&, UITableView& t) { t.deleteRowsAtIndexPaths({{1, 0}}, UITableViewRowAnimation::None); }},
+        {"section inserted in the table only",
+         [](ModelRows&, UITableView& t) { t.insertSections({2}, UITableViewRowAnimation::None); }},
+        {"row out of range", [](ModelRows&, UITableView& t) { t.deleteRowsAtIndexPaths({{0, 9}}, UITableViewRowAnimation::None); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelRows fresh;
+        UITableView t(CGRectMake(0, 0, 320, 480));
+        t.setDataSource(&fresh);
+        t.reloadData();
+        EXPECT_THROW(c.change(fresh, t), std::logic_error);
+        fresh.model = ModelRows{}.model;
+        t.reloadRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimation::None);  // the failed batch is gone
+        EXPECT_EQ(t.numberOfRowsInSection(0), 4u);
+    }
 }
 
 }  // namespace
