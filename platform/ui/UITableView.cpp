@@ -14,6 +14,8 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
       sectionFooterHeight(style == UITableViewStyle::Plain ? 22 : 10),
       style_(style) {}
 
+UITableView::~UITableView() { hideDeleteConfirmation(); }
+
 void UITableView::setDelegate(UITableViewDelegate* delegate) {
     delegate_ = delegate;
     UIScrollView::setDelegate(delegate);
@@ -269,6 +271,7 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
 void UITableView::enqueue(std::shared_ptr<UITableViewCell> cell) {
     cell->removeFromSuperview();
     cell->setSelected(false, false);
+    cell->hideDeleteConfirmation();
     if (!cell->reuseIdentifier().empty()) {
         reusable_[cell->reuseIdentifier()].push_back(std::move(cell));
     }
@@ -347,6 +350,7 @@ void UITableView::layoutVisibleRows() {
             }
             cell->setFrame(rect);
             cell->setSelected(selected_ == indexPath, false);
+            cell->setEditing(editing_, false);
             if (delegate_) {
                 delegate_->tableViewWillDisplayCellForRowAtIndexPath(this, cell.get(), indexPath);
             }
@@ -469,11 +473,59 @@ bool UITableView::tapRowAtIndexPath(NSIndexPath indexPath) {
         indexPath.row >= sections_[indexPath.section].rowHeights.size()) {
         return false;
     }
+    if (!swiped_.expired()) {
+        hideDeleteConfirmation();
+        return true;
+    }
     selectRowAtIndexPath(indexPath, false);
     if (delegate_) {
         delegate_->tableViewDidSelectRowAtIndexPath(this, indexPath);
     }
     return true;
+}
+
+void UITableView::setEditing(bool editing, bool animated) {
+    hideDeleteConfirmation();
+    editing_ = editing;
+    for (auto& [indexPath, cell] : visible_) {
+        cell->setEditing(editing, animated);
+    }
+}
+
+bool UITableView::swipeRowAtIndexPath(NSIndexPath indexPath) {
+    const auto found = visible_.find(indexPath);
+    if (!isUserInteractionEnabled() || editing_ || found == visible_.end() || !dataSource_ ||
+        !dataSource_->tableViewCanEditRowAtIndexPath(this, indexPath)) {
+        return false;
+    }
+    if (delegate_ && delegate_->tableViewEditingStyleForRowAtIndexPath(this, indexPath) !=
+                         UITableViewCellEditingStyle::Delete) {
+        return false;
+    }
+    hideDeleteConfirmation();
+    const std::string title =
+        (delegate_ ? delegate_->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, indexPath)
+                   : std::nullopt)
+            .value_or("Delete");
+    const UITableViewCell* cell = found->second.get();
+    found->second->showDeleteConfirmation(title, [this, cell](UIControl*) { commitDeletion(cell); });
+    swiped_ = found->second;
+    return true;
+}
+
+void UITableView::hideDeleteConfirmation() {
+    if (auto cell = swiped_.lock()) {
+        cell->hideDeleteConfirmation();
+    }
+    swiped_.reset();
+}
+
+void UITableView::commitDeletion(const UITableViewCell* cell) {
+    const std::optional<NSIndexPath> indexPath = indexPathForCell(cell);
+    hideDeleteConfirmation();
+    if (indexPath && dataSource_) {
+        dataSource_->tableViewCommitEditingStyleForRowAtIndexPath(this, UITableViewCellEditingStyle::Delete, *indexPath);
+    }
 }
 
 }  // namespace quelto

@@ -80,10 +80,19 @@ public:
     void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated);
     void deselectRowAtIndexPath(NSIndexPath indexPath, bool animated);
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
-    // A finger's tap on a row: selects it and tells the delegate.
+    // A finger's tap on a row: selects it and tells the delegate. While a row shows its delete
+    // button, a tap only hides the button.
     bool tapRowAtIndexPath(NSIndexPath indexPath);
 
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing, bool animated);
+    // A finger's swipe to the left on a row: reveals its delete button when the data source
+    // lets the row be edited and the delegate gives it the delete style. A tap on the button
+    // commits the deletion to the data source.
+    bool swipeRowAtIndexPath(NSIndexPath indexPath);
+
     void setFrame(CGRect frame) override;
+    ~UITableView() override;
 
 protected:
     void contentOffsetDidChange() override { layoutVisibleRows(); }
@@ -136,6 +145,8 @@ private:
     // The rows of `section` that meet the band, as [first, last).
     std::pair<std::size_t, std::size_t> rowsWithin(const Section& section, double top, double bottom) const;
     void enqueue(std::shared_ptr<UITableViewCell> cell);
+    void hideDeleteConfirmation();
+    void commitDeletion(const UITableViewCell* cell);
     void layoutSectionViews(const CGRect& visible);
     // Shows a section's header or footer in `rect` once it comes into sight: the delegate's
     // view, or else a label with the section's title.
@@ -159,6 +170,8 @@ private:
     std::optional<NSIndexPath> selected_;
     Updates updates_;
     int updateDepth_ = 0;
+    bool editing_ = false;
+    std::weak_ptr<UITableViewCell> swiped_;  // the cell that shows its delete button
 };
 
 }  // namespace quelto

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/UIButton.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIView.h"
@@ -15,6 +16,7 @@ namespace quelto {
 enum class UITableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class UITableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
 enum class UITableViewCellSelectionStyle { None, Blue, Gray, Default };
+enum class UITableViewCellEditingStyle { None, Delete, Insert };
 
 class UITableViewCell : public UIView {
 public:
@@ -36,6 +38,16 @@ public:
     bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool highlighted, bool /*animated*/) { highlighted_ = highlighted; }
 
+    bool isEditing() const { return editing_; }
+    virtual void setEditing(bool editing, bool /*animated*/) { editing_ = editing; }
+
+    // The button that a swipe to the left reveals at the cell's right edge; the content moves
+    // aside for it. None while it is not shown.
+    UIButton* deleteConfirmationButton() const { return deleteButton_.get(); }
+    // Called by the table: `confirm` runs when the button is tapped.
+    void showDeleteConfirmation(const std::string& title, UIControl::Action confirm);
+    void hideDeleteConfirmation();
+
     // Called before the table hands the cell out again.
     virtual void prepareForReuse() {}
     void setFrame(CGRect frame) override;
@@ -47,7 +59,9 @@ private:
     std::shared_ptr<UILabel> textLabel_;
     std::shared_ptr<UILabel> detailTextLabel_;
     std::shared_ptr<UIImageView> imageView_;
+    std::shared_ptr<UIButton> deleteButton_;
     bool selected_ = false;
+    bool editing_ = false;
     bool highlighted_ = false;
 };
 

@@ -286,5 +286,57 @@ TEST_F(TableUpdatesTest, CountsThatDoNotMatchTheChangesAreAProgrammingError) {
     }
 }
 
+// Rows of section 0 delete by swipe, as a draft box does.
+class DeletableRows : public ModelRows {
+public:
+    bool tableViewCanEditRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { return indexPath.section == 0; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
+                                                      NSIndexPath indexPath) override {
+        ASSERT_EQ(style, UITableViewCellEditingStyle::Delete);
+        model[indexPath.section].erase(model[indexPath.section].begin() + static_cast<long>(indexPath.row));
+        tableView->deleteRowsAtIndexPaths({indexPath}, UITableViewRowAnimation::Automatic);
+    }
+    std::optional<std::string> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView*,
+                                                                                          NSIndexPath) override {
+        return "删除";
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath) override { ++selections; }
+    int selections = 0;
+};
+
+TEST_F(TableUpdatesTest, ASwipeRevealsTheDeleteButtonWhoseTapDeletesTheRow) {
+    DeletableRows deletable;
+    table->setDataSource(&deletable);
+    table->setDelegate(&deletable);
+    table->reloadData();
+    UITableViewCell* c = table->cellForRowAtIndexPath({0, 2});
+
+    EXPECT_FALSE(table->swipeRowAtIndexPath({1, 0}));  // not editable
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->deleteConfirmationButton(), nullptr);
+    ASSERT_TRUE(table->swipeRowAtIndexPath({0, 1}));
+    UITableViewCell* b = table->cellForRowAtIndexPath({0, 1});
+    UIButton* button = b->deleteConfirmationButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->titleLabel()->text(), "删除");
+    EXPECT_EQ(CGRectGetMaxX(button->frame()), 320);
+    EXPECT_EQ(b->contentView()->frame().origin.x, -button->frame().size.width);
+
+    // A tap elsewhere only puts the button away.
+    EXPECT_TRUE(table->tapRowAtIndexPath({0, 3}));
+    EXPECT_EQ(deletable.selections, 0);
+    EXPECT_EQ(b->deleteConfirmationButton(), nullptr);
+    EXPECT_EQ(b->contentView()->frame().origin.x, 0);
+
+    ASSERT_TRUE(table->swipeRowAtIndexPath({0, 1}));
+    EXPECT_TRUE(b->deleteConfirmationButton()->tap());
+    EXPECT_EQ(b->deleteConfirmationButton(), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), c);
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"a", "c", "d"}, {"e", "f"}}));
+
+    table->setEditing(true, false);
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->isEditing());
+    EXPECT_FALSE(table->swipeRowAtIndexPath({0, 0}));  // no swipe while the whole table edits
+}
+
 }  // namespace
 }  // namespace quelto
