@@ -281,11 +281,17 @@ std::size_t UITableView::numberOfRowsInSection(std::size_t section) const {
     return section < sections_.size() ? sections_[section].rowHeights.size() : 0;
 }
 
-CGRect UITableView::headerRect(std::size_t section) const {
+CGRect UITableView::rectForHeaderInSection(std::size_t section) const {
+    if (section >= sections_.size()) {
+        return CGRectZero;
+    }
     return CGRectMake(0, sections_[section].top, frame().size.width, sections_[section].headerHeight);
 }
 
-CGRect UITableView::footerRect(std::size_t section) const {
+CGRect UITableView::rectForFooterInSection(std::size_t section) const {
+    if (section >= sections_.size()) {
+        return CGRectZero;
+    }
     const Section& at = sections_[section];
     return CGRectMake(0, at.rowsTop() + at.rowsHeight(), frame().size.width, at.footerHeight);
 }
@@ -351,6 +357,7 @@ void UITableView::layoutVisibleRows() {
             cell->setFrame(rect);
             cell->setSelected(selected_ == indexPath, false);
             cell->setEditing(editing_, false);
+            cell->setTableSeparatorInset(separatorInset);
             if (delegate_) {
                 delegate_->tableViewWillDisplayCellForRowAtIndexPath(this, cell.get(), indexPath);
             }
@@ -364,10 +371,10 @@ void UITableView::layoutVisibleRows() {
 void UITableView::layoutSectionViews(const CGRect& visible) {
     const auto [first, last] = sectionsWithin(CGRectGetMinY(visible), CGRectGetMaxY(visible));
     for (std::size_t s = first; s < last; ++s) {
-        showSectionView(headers_, s, headerRect(s), visible,
+        showSectionView(headers_, s, rectForHeaderInSection(s), visible,
                         [&] { return delegate_ ? delegate_->tableViewViewForHeaderInSection(this, s) : nullptr; },
                         sections_[s].headerTitle);
-        showSectionView(footers_, s, footerRect(s), visible,
+        showSectionView(footers_, s, rectForFooterInSection(s), visible,
                         [&] { return delegate_ ? delegate_->tableViewViewForFooterInSection(this, s) : nullptr; },
                         sections_[s].footerTitle);
     }
@@ -444,8 +451,23 @@ void UITableView::scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrol
     } else if (position == UITableViewScrollPosition::Bottom) {
         y -= height - row.size.height;
     }
-    const double maxY = std::max(0.0, contentSize().height - height);
+    scrollToY(y, animated);
+}
+
+void UITableView::scrollToY(double y, bool animated) {
+    const double maxY = std::max(0.0, contentSize().height - frame().size.height);
     setContentOffsetAnimated(CGPointMake(contentOffset().x, std::clamp(y, 0.0, maxY)), animated);
+}
+
+bool UITableView::tapSectionIndexTitleAtIndex(std::size_t index) {
+    if (!isUserInteractionEnabled() || index >= sectionIndexTitles_.size() || !dataSource_ || sections_.empty()) {
+        return false;
+    }
+    const std::size_t section =
+        std::min(dataSource_->tableViewSectionForSectionIndexTitleAtIndex(this, sectionIndexTitles_[index], index),
+                 sections_.size() - 1);
+    scrollToY(sections_[section].top, false);
+    return true;
 }
 
 void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated) {

@@ -43,6 +43,8 @@ public:
     double sectionFooterHeight;
     UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
     std::optional<UIColor> separatorColor;
+    // The cells' separator inset, unless a cell sets its own.
+    UIEdgeInsets separatorInset = UIEdgeInsetsMake(0, 15, 0, 0);
 
     const std::shared_ptr<UIView>& tableHeaderView() const { return tableHeaderView_; }
     void setTableHeaderView(std::shared_ptr<UIView> view);
@@ -74,7 +76,13 @@ public:
     std::optional<NSIndexPath> indexPathForCell(const UITableViewCell* cell) const;
     UIView* headerViewForSection(std::size_t section) const;
     UIView* footerViewForSection(std::size_t section) const;
+    CGRect rectForHeaderInSection(std::size_t section) const;
+    CGRect rectForFooterInSection(std::size_t section) const;
+    // The titles of the index down the right edge, as the data source gave them at the last reload.
     std::vector<std::string> sectionIndexTitles() const { return sectionIndexTitles_; }
+    // A finger's tap on a title of the index: scrolls the section that the data source names
+    // for it to the top. Nothing for a title out of range.
+    bool tapSectionIndexTitleAtIndex(std::size_t index);
 
     void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
     void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated);
@@ -153,8 +161,8 @@ private:
     void showSectionView(SectionViews& shown, std::size_t section, const CGRect& rect, const CGRect& visible,
                          const std::function<std::shared_ptr<UIView>()>& delegateView,
                          const std::optional<std::string>& title);
-    CGRect headerRect(std::size_t section) const;
-    CGRect footerRect(std::size_t section) const;
+    // Scrolls so that `y` is at the top, as far as the content allows.
+    void scrollToY(double y, bool animated);
 
     UITableViewStyle style_;
     UITableViewDataSource* dataSource_ = nullptr;

@@ -4,6 +4,7 @@
 // prepareForReuse.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/UIButton.h"
@@ -38,6 +39,12 @@ public:
     bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool highlighted, bool /*animated*/) { highlighted_ = highlighted; }
 
+    // Where the line under the cell starts and ends: the table's inset unless the cell sets its own.
+    UIEdgeInsets separatorInset() const { return separatorInset_.value_or(tableSeparatorInset_); }
+    void setSeparatorInset(UIEdgeInsets inset) { separatorInset_ = inset; }
+    // Called by the table as the cell comes on show.
+    void setTableSeparatorInset(UIEdgeInsets inset) { tableSeparatorInset_ = inset; }
+
     bool isEditing() const { return editing_; }
     virtual void setEditing(bool editing, bool /*animated*/) { editing_ = editing; }
 
@@ -60,6 +67,8 @@ private:
     std::shared_ptr<UILabel> detailTextLabel_;
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UIButton> deleteButton_;
+    std::optional<UIEdgeInsets> separatorInset_;
+    UIEdgeInsets tableSeparatorInset_;
     bool selected_ = false;
     bool editing_ = false;
     bool highlighted_ = false;

@@ -86,6 +86,27 @@ TEST_F(TableViewTest, ATapSelectsTheRowAndTellsTheDelegate) {
     EXPECT_FALSE(table->tapRowAtIndexPath({3, 0}));
 }
 
+TEST_F(TableViewTest, ATapOnAnIndexTitleScrollsItsSectionToTheTop) {
+    EXPECT_TRUE(table->tapSectionIndexTitleAtIndex(1));
+    EXPECT_EQ(table->contentOffset().y, 20 * 44);
+    ASSERT_NE(table->headerViewForSection(1), nullptr);
+    EXPECT_EQ(table->rectForHeaderInSection(1), CGRectMake(0, 20 * 44, 320, 22));
+    EXPECT_TRUE(table->tapSectionIndexTitleAtIndex(0));
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_FALSE(table->tapSectionIndexTitleAtIndex(2));
+}
+
+TEST_F(TableViewTest, CellsTakeTheTablesSeparatorInsetUnlessTheySetTheirOwn) {
+    table->separatorInset = UIEdgeInsetsMake(0, 60, 0, 0);
+    table->reloadData();
+    UITableViewCell* cell = table->cellForRowAtIndexPath({0, 0});
+    EXPECT_EQ(cell->separatorInset(), UIEdgeInsetsMake(0, 60, 0, 0));
+    cell->setSeparatorInset(UIEdgeInsetsMake(0, 0, 0, 0));
+    table->separatorInset = UIEdgeInsetsMake(0, 10, 0, 0);
+    table->reloadData();
+    EXPECT_EQ(cell->separatorInset(), UIEdgeInsetsMake(0, 0, 0, 0));
+}
+
 // The same rows with a 30 pt footer view under section 0 and a footer title under section 1.
 class RowsWithFooters : public Rows {
 public:
