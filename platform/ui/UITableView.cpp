@@ -132,7 +132,7 @@ void UITableView::endUpdates() {
     std::vector<Section> fresh = loadSections();
     const SectionMap sections = mapSections(batch, fresh);
     checkCounts(batch, fresh, sections);
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> kept;
+    VisibleCells<UITableViewCell> kept;
     for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
         if (const auto moved = movedRow(batch, indexPath, sections)) {
             kept[*moved] = std::move(cell);
@@ -258,23 +258,13 @@ std::optional<NSIndexPath> UITableView::movedRow(const Updates& u, NSIndexPath o
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    auto found = reusable_.find(identifier);
-    if (found == reusable_.end() || found->second.empty()) {
-        return nullptr;
-    }
-    std::shared_ptr<UITableViewCell> cell = std::move(found->second.back());
-    found->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return reusable_.take(identifier);
 }
 
 void UITableView::enqueue(std::shared_ptr<UITableViewCell> cell) {
-    cell->removeFromSuperview();
     cell->setSelected(false, false);
     cell->hideDeleteConfirmation();
-    if (!cell->reuseIdentifier().empty()) {
-        reusable_[cell->reuseIdentifier()].push_back(std::move(cell));
-    }
+    reusable_.put(std::move(cell));
 }
 
 std::size_t UITableView::numberOfRowsInSection(std::size_t section) const {
@@ -328,14 +318,9 @@ std::pair<std::size_t, std::size_t> UITableView::rowsWithin(const Section& secti
 
 void UITableView::layoutVisibleRows() {
     const CGRect visible = bounds();
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (CGRectIntersectsRect(rectForRowAtIndexPath(it->first), visible)) {
-            ++it;
-        } else {
-            enqueue(std::move(it->second));
-            it = visible_.erase(it);
-        }
-    }
+    visible_.dropOutside(
+        visible, [this](NSIndexPath indexPath) { return rectForRowAtIndexPath(indexPath); },
+        [this](std::shared_ptr<UITableViewCell> cell) { enqueue(std::move(cell)); });
     if (!dataSource_) {
         return;
     }
@@ -400,33 +385,19 @@ void UITableView::showSectionView(SectionViews& shown, std::size_t section, cons
 }
 
 UITableViewCell* UITableView::cellForRowAtIndexPath(NSIndexPath indexPath) const {
-    const auto found = visible_.find(indexPath);
-    return found == visible_.end() ? nullptr : found->second.get();
+    return visible_.cellAt(indexPath);
 }
 
 std::vector<UITableViewCell*> UITableView::visibleCells() const {
-    std::vector<UITableViewCell*> cells;
-    for (const auto& [indexPath, cell] : visible_) {
-        cells.push_back(cell.get());
-    }
-    return cells;
+    return visible_.cells();
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() const {
-    std::vector<NSIndexPath> paths;
-    for (const auto& [indexPath, cell] : visible_) {
-        paths.push_back(indexPath);
-    }
-    return paths;
+    return visible_.indexPaths();
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* cell) const {
-    for (const auto& [indexPath, held] : visible_) {
-        if (held.get() == cell) {
-            return indexPath;
-        }
-    }
-    return std::nullopt;
+    return visible_.indexPathOf(cell);
 }
 
 namespace {

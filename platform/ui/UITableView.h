@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "ui/NSIndexPath.h"
+#include "ui/ReusePool.h"
 #include "ui/UIScrollView.h"
+#include "ui/VisibleCells.h"
 #include "ui/UITableViewCell.h"
 
 namespace quelto {
@@ -169,10 +171,10 @@ private:
     UITableViewDelegate* delegate_ = nullptr;
     std::vector<Section> sections_;
     std::vector<std::string> sectionIndexTitles_;
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
+    VisibleCells<UITableViewCell> visible_;
     SectionViews headers_;
     SectionViews footers_;
-    std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reusable_;
+    ReusePool<UITableViewCell> reusable_;
     std::shared_ptr<UIView> tableHeaderView_;
     std::shared_ptr<UIView> tableFooterView_;
     std::optional<NSIndexPath> selected_;
