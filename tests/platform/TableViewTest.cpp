@@ -13,6 +13,14 @@ namespace {
 
 using testing::WorldTest;
 
+// Makes `rows` the table's data source and delegate and loads them.
+template <class Rows>
+void showRows(UITableView& table, Rows& rows) {
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.reloadData();
+}
+
 // Two sections of 20 and 3 rows; rows of section 1 are 100 pt high.
 class Rows : public UITableViewDataSource, public UITableViewDelegate {
 public:
@@ -45,9 +53,7 @@ public:
 class TableViewTest : public WorldTest {
 protected:
     TableViewTest() {
-        table->setDataSource(&rows);
-        table->setDelegate(&rows);
-        table->reloadData();
+        showRows(*table, rows);
     }
     Rows rows;
     std::shared_ptr<UITableView> table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 220));
@@ -130,9 +136,7 @@ public:
 
 TEST_F(TableViewTest, SectionFootersAreShownUnderTheirRowsOnceInSight) {
     RowsWithFooters footed;
-    table->setDataSource(&footed);
-    table->setDelegate(&footed);
-    table->reloadData();
+    showRows(*table, footed);
     // 20 rows of 44, footer 30, header 22, 3 rows of 100, the titled footer's 22.
     EXPECT_EQ(table->contentSize().height, 20 * 44 + 30 + 22 + 300 + 22);
     EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).origin.y, 20 * 44 + 30 + 22);
@@ -176,9 +180,7 @@ public:
 
 TEST_F(TableViewTest, ScrollingThroughManyRowsAsksEachHeightOnceAndEachCellOnce) {
     ManyRows many;
-    table->setDataSource(&many);
-    table->setDelegate(&many);
-    table->reloadData();
+    showRows(*table, many);
     for (double y = 0; y < table->contentSize().height; y += 37) {
         table->setContentOffset(CGPointMake(0, y));
         for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
@@ -220,9 +222,7 @@ public:
 class TableUpdatesTest : public WorldTest {
 protected:
     TableUpdatesTest() {
-        table->setDataSource(&rows);
-        table->setDelegate(&rows);
-        table->reloadData();
+        showRows(*table, rows);
     }
     // The text of the cell on show for each row, by section.
     std::vector<std::vector<std::string>> shown() const {
@@ -327,9 +327,7 @@ public:
 
 TEST_F(TableUpdatesTest, ASwipeRevealsTheDeleteButtonWhoseTapDeletesTheRow) {
     DeletableRows deletable;
-    table->setDataSource(&deletable);
-    table->setDelegate(&deletable);
-    table->reloadData();
+    showRows(*table, deletable);
     UITableViewCell* c = table->cellForRowAtIndexPath({0, 2});
 
     EXPECT_FALSE(table->swipeRowAtIndexPath({1, 0}));  // not editable
