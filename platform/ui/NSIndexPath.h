@@ -1,5 +1,5 @@
 #pragma once
-// A row of a table: its section and its row within the section.
+// A row of a table, or an item of a collection view: its section and its place within it.
 
 #include <compare>
 #include <cstddef>
@@ -11,6 +11,8 @@ struct NSIndexPath {
     std::size_t row = 0;
 
     static NSIndexPath indexPathForRow(std::size_t row, std::size_t section) { return NSIndexPath{section, row}; }
+    static NSIndexPath indexPathForItem(std::size_t item, std::size_t section) { return NSIndexPath{section, item}; }
+    std::size_t item() const { return row; }
 
     friend auto operator<=>(const NSIndexPath&, const NSIndexPath&) = default;
 };

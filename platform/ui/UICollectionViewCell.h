@@ -27,6 +27,11 @@ public:
     // Called before the collection hands the cell out again.
     virtual void prepareForReuse() {}
 
+    void setFrame(CGRect frame) override {
+        UIView::setFrame(frame);
+        contentView_->setFrame(CGRect{{}, frame.size});
+    }
+
 private:
     std::string reuseIdentifier_;
     std::shared_ptr<UIView> contentView_;

@@ -110,6 +110,35 @@ CGSize UIImage::size() const {
     return isQuarterTurn(orientation_) ? CGSize{stored.height, stored.width} : stored;
 }
 
+namespace {
+
+// `low` and `high` caps along a side of `length`: none below zero, together no longer than the side.
+std::pair<double, double> boundedCaps(double low, double high, double length) {
+    low = std::clamp(low, 0.0, length);
+    high = std::clamp(high, 0.0, length - low);
+    return {low, high};
+}
+
+}  // namespace
+
+std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capInsets, UIImageResizingMode mode) const {
+    auto image = std::make_shared<UIImage>(*this);
+    const CGSize points = size();
+    const auto [left, right] = boundedCaps(capInsets.left, capInsets.right, points.width);
+    const auto [top, bottom] = boundedCaps(capInsets.top, capInsets.bottom, points.height);
+    image->capInsets_ = UIEdgeInsetsMake(top, left, bottom, right);
+    image->resizingMode_ = mode;
+    return image;
+}
+
+std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const {
+    const CGSize points = size();
+    const auto farCap = [](int cap, double length) { return cap > 0 ? length - cap - 1 : 0.0; };
+    return resizableImageWithCapInsets(UIEdgeInsetsMake(topCapHeight, leftCapWidth, farCap(topCapHeight, points.height),
+                                                        farCap(leftCapWidth, points.width)),
+                                       UIImageResizingMode::Stretch);
+}
+
 Bitmap UIImage::uprightBitmap() const {
     if (orientation_ == UIImageOrientation::Up || bitmap_.empty()) {
         return bitmap_;

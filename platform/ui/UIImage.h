@@ -23,6 +23,7 @@
 namespace quelto {
 
 enum class UIImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+enum class UIImageResizingMode { Tile, Stretch };
 
 class UIImage {
 public:
@@ -47,6 +48,19 @@ public:
     // The pixels turned and mirrored as the orientation says, so they stand upright.
     Bitmap uprightBitmap() const;
 
+    // A copy that, drawn larger than its size, keeps the caps (in points) as they are and
+    // tiles or stretches what lies between them. Negative caps count as none; caps wider or
+    // higher than the picture are cut down to it.
+    std::shared_ptr<UIImage> resizableImageWithCapInsets(UIEdgeInsets capInsets,
+                                                         UIImageResizingMode mode = UIImageResizingMode::Tile) const;
+    // The older form: left and top caps, and a stretched middle of one point after each cap
+    // (a zero cap stretches the whole side).
+    std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const;
+    UIEdgeInsets capInsets() const { return capInsets_; }
+    UIImageResizingMode resizingMode() const { return resizingMode_; }
+    int leftCapWidth() const { return static_cast<int>(capInsets_.left); }
+    int topCapHeight() const { return static_cast<int>(capInsets_.top); }
+
     // The name the picture was asked for by, or the one a helper passed on; empty otherwise.
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -57,6 +71,8 @@ private:
     double scale_;
     UIImageOrientation orientation_;
     std::string name_;
+    UIEdgeInsets capInsets_;
+    UIImageResizingMode resizingMode_ = UIImageResizingMode::Stretch;
 };
 
 }  // namespace quelto

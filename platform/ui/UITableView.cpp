@@ -1,6 +1,7 @@
 #include "ui/UITableView.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
@@ -12,6 +13,8 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
       sectionHeaderHeight(style == UITableViewStyle::Plain ? 22 : 10),
       sectionFooterHeight(style == UITableViewStyle::Plain ? 22 : 10),
       style_(style) {}
+
+UITableView::~UITableView() { hideDeleteConfirmation(); }
 
 void UITableView::setDelegate(UITableViewDelegate* delegate) {
     delegate_ = delegate;
@@ -51,11 +54,13 @@ void UITableView::measure() {
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         Section& section = sections_[s];
         section.top = y;
-        y += section.headerHeight;
-        for (double height : section.rowHeights) {
-            y += height;
+        section.rowEnds.resize(section.rowHeights.size());
+        double end = 0;
+        for (std::size_t r = 0; r < section.rowHeights.size(); ++r) {
+            end += section.rowHeights[r];
+            section.rowEnds[r] = end;
         }
-        y += section.footerHeight;
+        y = section.bottom();
     }
     if (tableHeaderView_) {
         tableHeaderView_->setFrame(CGRectMake(0, 0, frame().size.width, tableHeaderView_->frame().size.height));
@@ -67,17 +72,8 @@ void UITableView::measure() {
     setContentSize(CGSizeMake(frame().size.width, y));
 }
 
-void UITableView::reloadData() {
-    for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
-        enqueue(std::move(cell));
-    }
-    for (auto* shown : {&headers_, &footers_}) {
-        for (auto& [section, view] : std::exchange(*shown, {})) {
-            view->removeFromSuperview();
-        }
-    }
-    sections_.clear();
-    selected_.reset();
+std::vector<UITableView::Section> UITableView::loadSections() {
+    std::vector<Section> sections;
     const std::size_t count = dataSource_ ? dataSource_->numberOfSectionsInTableView(this) : 0;
     for (std::size_t s = 0; s < count; ++s) {
         Section section;
@@ -97,52 +93,197 @@ void UITableView::reloadData() {
             section.rowHeights.push_back(
                 delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(this, indexPath).value_or(rowHeight) : rowHeight);
         }
-        sections_.push_back(std::move(section));
+        sections.push_back(std::move(section));
     }
+    return sections;
+}
+
+void UITableView::dropSectionViews() {
+    for (auto* shown : {&headers_, &footers_}) {
+        for (auto& [section, view] : std::exchange(*shown, {})) {
+            view->removeFromSuperview();
+        }
+    }
+}
+
+void UITableView::reloadData() {
+    for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
+        enqueue(std::move(cell));
+    }
+    dropSectionViews();
+    selected_.reset();
+    sections_ = loadSections();
     sectionIndexTitles_ = dataSource_ ? dataSource_->sectionIndexTitlesForTableView(this) : std::vector<std::string>{};
     measure();
     layoutVisibleRows();
     didReloadContent();
 }
 
-void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& /*indexPaths*/, bool /*animated*/) {
-    reloadData();
+void UITableView::beginUpdates() { ++updateDepth_; }
+
+void UITableView::endUpdates() {
+    if (updateDepth_ == 0) {
+        throw std::logic_error("UITableView::endUpdates without beginUpdates");
+    }
+    if (--updateDepth_ > 0) {
+        return;
+    }
+    const Updates batch = std::exchange(updates_, {});
+    std::vector<Section> fresh = loadSections();
+    const SectionMap sections = mapSections(batch, fresh);
+    checkCounts(batch, fresh, sections);
+    VisibleCells<UITableViewCell> kept;
+    for (auto& [indexPath, cell] : std::exchange(visible_, {})) {
+        if (const auto moved = movedRow(batch, indexPath, sections)) {
+            kept[*moved] = std::move(cell);
+        } else {
+            enqueue(std::move(cell));
+        }
+    }
+    visible_ = std::move(kept);
+    if (selected_) {
+        selected_ = movedRow(batch, *selected_, sections);
+    }
+    dropSectionViews();
+    sections_ = std::move(fresh);
+    measure();
+    for (auto& [indexPath, cell] : visible_) {
+        cell->setFrame(rectForRowAtIndexPath(indexPath));
+    }
+    layoutVisibleRows();
+    didReloadContent();
+}
+
+void UITableView::update(const std::function<void(Updates&)>& record) {
+    beginUpdates();
+    record(updates_);
+    endUpdates();
+}
+
+void UITableView::insertRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.insertedRows.insert(indexPaths.begin(), indexPaths.end()); });
+}
+
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.deletedRows.insert(indexPaths.begin(), indexPaths.end()); });
+}
+
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& indexPaths, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.reloadedRows.insert(indexPaths.begin(), indexPaths.end()); });
+}
+
+void UITableView::insertSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.insertedSections.insert(sections.begin(), sections.end()); });
+}
+
+void UITableView::deleteSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.deletedSections.insert(sections.begin(), sections.end()); });
+}
+
+void UITableView::reloadSections(const std::vector<std::size_t>& sections, UITableViewRowAnimation) {
+    update([&](Updates& updates) { updates.reloadedSections.insert(sections.begin(), sections.end()); });
+}
+
+UITableView::SectionMap UITableView::mapSections(const Updates& u, const std::vector<Section>& fresh) const {
+    const auto outside = [](const auto& indexes, std::size_t count) { return !indexes.empty() && *indexes.rbegin() >= count; };
+    if (outside(u.deletedSections, sections_.size()) || outside(u.reloadedSections, sections_.size()) ||
+        outside(u.insertedSections, fresh.size())) {
+        throw std::logic_error("UITableView: a section to change is out of range");
+    }
+    if (fresh.size() + u.deletedSections.size() != sections_.size() + u.insertedSections.size()) {
+        throw std::logic_error("UITableView: the number of sections does not match the changes");
+    }
+    SectionMap map(sections_.size());
+    std::size_t next = 0;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        if (u.deletedSections.count(s) > 0) {
+            continue;
+        }
+        while (u.insertedSections.count(next) > 0) {
+            ++next;
+        }
+        map[s] = next++;
+    }
+    return map;
+}
+
+namespace {
+
+// The rows of `rows` in `section`.
+std::pair<std::set<NSIndexPath>::const_iterator, std::set<NSIndexPath>::const_iterator> rowsOf(
+    const std::set<NSIndexPath>& rows, std::size_t section) {
+    return {rows.lower_bound(NSIndexPath{section, 0}), rows.lower_bound(NSIndexPath{section + 1, 0})};
+}
+
+}  // namespace
+
+void UITableView::checkCounts(const Updates& u, const std::vector<Section>& fresh, const SectionMap& sections) const {
+    for (const NSIndexPath& row : u.deletedRows) {
+        if (row.section >= sections_.size() || row.row >= sections_[row.section].rowHeights.size()) {
+            throw std::logic_error("UITableView: a row to delete is out of range");
+        }
+    }
+    for (const NSIndexPath& row : u.insertedRows) {
+        if (row.section >= fresh.size() || row.row >= fresh[row.section].rowHeights.size()) {
+            throw std::logic_error("UITableView: a row to insert is out of range");
+        }
+    }
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        if (!sections[s] || u.reloadedSections.count(s) > 0) {
+            continue;
+        }
+        const auto [deletedFrom, deletedTo] = rowsOf(u.deletedRows, s);
+        const auto [insertedFrom, insertedTo] = rowsOf(u.insertedRows, *sections[s]);
+        const auto expected = sections_[s].rowHeights.size() - std::distance(deletedFrom, deletedTo) +
+                              std::distance(insertedFrom, insertedTo);
+        if (fresh[*sections[s]].rowHeights.size() != expected) {
+            throw std::logic_error("UITableView: the number of rows in section " + std::to_string(*sections[s]) +
+                                   " does not match the changes");
+        }
+    }
+}
+
+std::optional<NSIndexPath> UITableView::movedRow(const Updates& u, NSIndexPath old, const SectionMap& sections) const {
+    if (old.section >= sections.size() || !sections[old.section] || u.reloadedSections.count(old.section) > 0 ||
+        u.deletedRows.count(old) > 0 || u.reloadedRows.count(old) > 0) {
+        return std::nullopt;
+    }
+    const auto [deletedFrom, deletedTo] = rowsOf(u.deletedRows, old.section);
+    std::size_t row = old.row - static_cast<std::size_t>(std::distance(deletedFrom, u.deletedRows.lower_bound(old)));
+    const auto [insertedFrom, insertedTo] = rowsOf(u.insertedRows, *sections[old.section]);
+    for (auto it = insertedFrom; it != insertedTo && it->row <= row; ++it) {
+        ++row;
+    }
+    return NSIndexPath{*sections[old.section], row};
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    auto found = reusable_.find(identifier);
-    if (found == reusable_.end() || found->second.empty()) {
-        return nullptr;
-    }
-    std::shared_ptr<UITableViewCell> cell = std::move(found->second.back());
-    found->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return reusable_.take(identifier);
 }
 
 void UITableView::enqueue(std::shared_ptr<UITableViewCell> cell) {
-    cell->removeFromSuperview();
     cell->setSelected(false, false);
-    if (!cell->reuseIdentifier().empty()) {
-        reusable_[cell->reuseIdentifier()].push_back(std::move(cell));
-    }
+    cell->hideDeleteConfirmation();
+    reusable_.put(std::move(cell));
 }
 
 std::size_t UITableView::numberOfRowsInSection(std::size_t section) const {
     return section < sections_.size() ? sections_[section].rowHeights.size() : 0;
 }
 
-CGRect UITableView::headerRect(std::size_t section) const {
+CGRect UITableView::rectForHeaderInSection(std::size_t section) const {
+    if (section >= sections_.size()) {
+        return CGRectZero;
+    }
     return CGRectMake(0, sections_[section].top, frame().size.width, sections_[section].headerHeight);
 }
 
-CGRect UITableView::footerRect(std::size_t section) const {
-    const Section& at = sections_[section];
-    double y = at.top + at.headerHeight;
-    for (double height : at.rowHeights) {
-        y += height;
+CGRect UITableView::rectForFooterInSection(std::size_t section) const {
+    if (section >= sections_.size()) {
+        return CGRectZero;
     }
-    return CGRectMake(0, y, frame().size.width, at.footerHeight);
+    const Section& at = sections_[section];
+    return CGRectMake(0, at.rowsTop() + at.rowsHeight(), frame().size.width, at.footerHeight);
 }
 
 CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {
@@ -150,28 +291,45 @@ CGRect UITableView::rectForRowAtIndexPath(NSIndexPath indexPath) const {
         return CGRectZero;
     }
     const Section& section = sections_[indexPath.section];
-    double y = section.top + section.headerHeight;
-    for (std::size_t r = 0; r < indexPath.row; ++r) {
-        y += section.rowHeights[r];
+    const double height = section.rowHeights[indexPath.row];
+    const double y = section.rowsTop() + section.rowEnds[indexPath.row] - height;
+    return CGRectMake(0, y, frame().size.width, height);
+}
+
+std::pair<std::size_t, std::size_t> UITableView::sectionsWithin(double top, double bottom) const {
+    const auto first = std::upper_bound(sections_.begin(), sections_.end(), top,
+                                        [](double y, const Section& section) { return y < section.bottom(); });
+    const auto last = std::lower_bound(first, sections_.end(), bottom,
+                                       [](const Section& section, double y) { return section.top < y; });
+    return {static_cast<std::size_t>(first - sections_.begin()), static_cast<std::size_t>(last - sections_.begin())};
+}
+
+std::pair<std::size_t, std::size_t> UITableView::rowsWithin(const Section& section, double top, double bottom) const {
+    const double from = top - section.rowsTop();
+    const double to = bottom - section.rowsTop();
+    const auto first = std::upper_bound(section.rowEnds.begin(), section.rowEnds.end(), from);
+    // A row starts where the one above it ends; the band must reach past that start.
+    std::size_t last = static_cast<std::size_t>(first - section.rowEnds.begin());
+    while (last < section.rowEnds.size() && section.rowEnds[last] - section.rowHeights[last] < to) {
+        ++last;
     }
-    return CGRectMake(0, y, frame().size.width, section.rowHeights[indexPath.row]);
+    return {static_cast<std::size_t>(first - section.rowEnds.begin()), last};
 }
 
 void UITableView::layoutVisibleRows() {
     const CGRect visible = bounds();
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (CGRectIntersectsRect(rectForRowAtIndexPath(it->first), visible)) {
-            ++it;
-        } else {
-            enqueue(std::move(it->second));
-            it = visible_.erase(it);
-        }
-    }
+    visible_.dropOutside(
+        visible, [this](NSIndexPath indexPath) { return rectForRowAtIndexPath(indexPath); },
+        [this](std::shared_ptr<UITableViewCell> cell) { enqueue(std::move(cell)); });
     if (!dataSource_) {
         return;
     }
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        for (std::size_t r = 0; r < sections_[s].rowHeights.size(); ++r) {
+    const double top = CGRectGetMinY(visible);
+    const double bottom = CGRectGetMaxY(visible);
+    const auto [firstSection, lastSection] = sectionsWithin(top, bottom);
+    for (std::size_t s = firstSection; s < lastSection; ++s) {
+        const auto [firstRow, lastRow] = rowsWithin(sections_[s], top, bottom);
+        for (std::size_t r = firstRow; r < lastRow; ++r) {
             const NSIndexPath indexPath{s, r};
             const CGRect rect = rectForRowAtIndexPath(indexPath);
             if (!CGRectIntersectsRect(rect, visible) || visible_.count(indexPath) > 0) {
@@ -183,6 +341,8 @@ void UITableView::layoutVisibleRows() {
             }
             cell->setFrame(rect);
             cell->setSelected(selected_ == indexPath, false);
+            cell->setEditing(editing_, false);
+            cell->setTableSeparatorInset(separatorInset);
             if (delegate_) {
                 delegate_->tableViewWillDisplayCellForRowAtIndexPath(this, cell.get(), indexPath);
             }
@@ -194,11 +354,12 @@ void UITableView::layoutVisibleRows() {
 }
 
 void UITableView::layoutSectionViews(const CGRect& visible) {
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        showSectionView(headers_, s, headerRect(s), visible,
+    const auto [first, last] = sectionsWithin(CGRectGetMinY(visible), CGRectGetMaxY(visible));
+    for (std::size_t s = first; s < last; ++s) {
+        showSectionView(headers_, s, rectForHeaderInSection(s), visible,
                         [&] { return delegate_ ? delegate_->tableViewViewForHeaderInSection(this, s) : nullptr; },
                         sections_[s].headerTitle);
-        showSectionView(footers_, s, footerRect(s), visible,
+        showSectionView(footers_, s, rectForFooterInSection(s), visible,
                         [&] { return delegate_ ? delegate_->tableViewViewForFooterInSection(this, s) : nullptr; },
                         sections_[s].footerTitle);
     }
@@ -224,33 +385,19 @@ void UITableView::showSectionView(SectionViews& shown, std::size_t section, cons
 }
 
 UITableViewCell* UITableView::cellForRowAtIndexPath(NSIndexPath indexPath) const {
-    const auto found = visible_.find(indexPath);
-    return found == visible_.end() ? nullptr : found->second.get();
+    return visible_.cellAt(indexPath);
 }
 
 std::vector<UITableViewCell*> UITableView::visibleCells() const {
-    std::vector<UITableViewCell*> cells;
-    for (const auto& [indexPath, cell] : visible_) {
-        cells.push_back(cell.get());
-    }
-    return cells;
+    return visible_.cells();
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() const {
-    std::vector<NSIndexPath> paths;
-    for (const auto& [indexPath, cell] : visible_) {
-        paths.push_back(indexPath);
-    }
-    return paths;
+    return visible_.indexPaths();
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* cell) const {
-    for (const auto& [indexPath, held] : visible_) {
-        if (held.get() == cell) {
-            return indexPath;
-        }
-    }
-    return std::nullopt;
+    return visible_.indexPathOf(cell);
 }
 
 namespace {
@@ -275,8 +422,23 @@ void UITableView::scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrol
     } else if (position == UITableViewScrollPosition::Bottom) {
         y -= height - row.size.height;
     }
-    const double maxY = std::max(0.0, contentSize().height - height);
+    scrollToY(y, animated);
+}
+
+void UITableView::scrollToY(double y, bool animated) {
+    const double maxY = std::max(0.0, contentSize().height - frame().size.height);
     setContentOffsetAnimated(CGPointMake(contentOffset().x, std::clamp(y, 0.0, maxY)), animated);
+}
+
+bool UITableView::tapSectionIndexTitleAtIndex(std::size_t index) {
+    if (!isUserInteractionEnabled() || index >= sectionIndexTitles_.size() || !dataSource_ || sections_.empty()) {
+        return false;
+    }
+    const std::size_t section =
+        std::min(dataSource_->tableViewSectionForSectionIndexTitleAtIndex(this, sectionIndexTitles_[index], index),
+                 sections_.size() - 1);
+    scrollToY(sections_[section].top, false);
+    return true;
 }
 
 void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated) {
@@ -304,11 +466,59 @@ bool UITableView::tapRowAtIndexPath(NSIndexPath indexPath) {
         indexPath.row >= sections_[indexPath.section].rowHeights.size()) {
         return false;
     }
+    if (!swiped_.expired()) {
+        hideDeleteConfirmation();
+        return true;
+    }
     selectRowAtIndexPath(indexPath, false);
     if (delegate_) {
         delegate_->tableViewDidSelectRowAtIndexPath(this, indexPath);
     }
     return true;
+}
+
+void UITableView::setEditing(bool editing, bool animated) {
+    hideDeleteConfirmation();
+    editing_ = editing;
+    for (auto& [indexPath, cell] : visible_) {
+        cell->setEditing(editing, animated);
+    }
+}
+
+bool UITableView::swipeRowAtIndexPath(NSIndexPath indexPath) {
+    const auto found = visible_.find(indexPath);
+    if (!isUserInteractionEnabled() || editing_ || found == visible_.end() || !dataSource_ ||
+        !dataSource_->tableViewCanEditRowAtIndexPath(this, indexPath)) {
+        return false;
+    }
+    if (delegate_ && delegate_->tableViewEditingStyleForRowAtIndexPath(this, indexPath) !=
+                         UITableViewCellEditingStyle::Delete) {
+        return false;
+    }
+    hideDeleteConfirmation();
+    const std::string title =
+        (delegate_ ? delegate_->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, indexPath)
+                   : std::nullopt)
+            .value_or("Delete");
+    const UITableViewCell* cell = found->second.get();
+    found->second->showDeleteConfirmation(title, [this, cell](UIControl*) { commitDeletion(cell); });
+    swiped_ = found->second;
+    return true;
+}
+
+void UITableView::hideDeleteConfirmation() {
+    if (auto cell = swiped_.lock()) {
+        cell->hideDeleteConfirmation();
+    }
+    swiped_.reset();
+}
+
+void UITableView::commitDeletion(const UITableViewCell* cell) {
+    const std::optional<NSIndexPath> indexPath = indexPathForCell(cell);
+    hideDeleteConfirmation();
+    if (indexPath && dataSource_) {
+        dataSource_->tableViewCommitEditingStyleForRowAtIndexPath(this, UITableViewCellEditingStyle::Delete, *indexPath);
+    }
 }
 
 }  // namespace quelto

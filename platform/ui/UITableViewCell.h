@@ -4,8 +4,10 @@
 // prepareForReuse.
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ui/UIButton.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIView.h"
@@ -15,6 +17,7 @@ namespace quelto {
 enum class UITableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class UITableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
 enum class UITableViewCellSelectionStyle { None, Blue, Gray, Default };
+enum class UITableViewCellEditingStyle { None, Delete, Insert };
 
 class UITableViewCell : public UIView {
 public:
@@ -36,6 +39,22 @@ public:
     bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool highlighted, bool /*animated*/) { highlighted_ = highlighted; }
 
+    // Where the line under the cell starts and ends: the table's inset unless the cell sets its own.
+    UIEdgeInsets separatorInset() const { return separatorInset_.value_or(tableSeparatorInset_); }
+    void setSeparatorInset(UIEdgeInsets inset) { separatorInset_ = inset; }
+    // Called by the table as the cell comes on show.
+    void setTableSeparatorInset(UIEdgeInsets inset) { tableSeparatorInset_ = inset; }
+
+    bool isEditing() const { return editing_; }
+    virtual void setEditing(bool editing, bool /*animated*/) { editing_ = editing; }
+
+    // The button that a swipe to the left reveals at the cell's right edge; the content moves
+    // aside for it. None while it is not shown.
+    UIButton* deleteConfirmationButton() const { return deleteButton_.get(); }
+    // Called by the table: `confirm` runs when the button is tapped.
+    void showDeleteConfirmation(const std::string& title, UIControl::Action confirm);
+    void hideDeleteConfirmation();
+
     // Called before the table hands the cell out again.
     virtual void prepareForReuse() {}
     void setFrame(CGRect frame) override;
@@ -47,7 +66,11 @@ private:
     std::shared_ptr<UILabel> textLabel_;
     std::shared_ptr<UILabel> detailTextLabel_;
     std::shared_ptr<UIImageView> imageView_;
+    std::shared_ptr<UIButton> deleteButton_;
+    std::optional<UIEdgeInsets> separatorInset_;
+    UIEdgeInsets tableSeparatorInset_;
     bool selected_ = false;
+    bool editing_ = false;
     bool highlighted_ = false;
 };
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ui/NSIndexPath.h"
+#include "ui/UITableViewCell.h"
 
 namespace quelto {
 
 class UITableView;
-class UITableViewCell;
 
 class UITableViewDataSource {
 public:
@@ -31,6 +31,12 @@ public:
                                                                         std::size_t /*section*/) {
         return std::nullopt;
     }
+    // Rows are editable (a swipe reveals their delete button) only when the data source says so.
+    virtual bool tableViewCanEditRowAtIndexPath(UITableView* /*tableView*/, NSIndexPath /*indexPath*/) { return false; }
+    // The delete button of an editable row was tapped; the data source deletes the row.
+    virtual void tableViewCommitEditingStyleForRowAtIndexPath(UITableView* /*tableView*/,
+                                                              UITableViewCellEditingStyle /*style*/,
+                                                              NSIndexPath /*indexPath*/) {}
     // The titles of the index down the right edge (A to Z); none by default.
     virtual std::vector<std::string> sectionIndexTitlesForTableView(UITableView* /*tableView*/) { return {}; }
     virtual std::size_t tableViewSectionForSectionIndexTitleAtIndex(UITableView* /*tableView*/,

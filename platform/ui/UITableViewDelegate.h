@@ -4,14 +4,15 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "ui/NSIndexPath.h"
 #include "ui/UIScrollViewDelegate.h"
+#include "ui/UITableViewCell.h"
 
 namespace quelto {
 
 class UITableView;
-class UITableViewCell;
 class UIView;
 
 class UITableViewDelegate : public UIScrollViewDelegate {
@@ -35,6 +36,15 @@ public:
                                                            NSIndexPath /*indexPath*/) {}
     virtual void tableViewDidSelectRowAtIndexPath(UITableView* /*tableView*/, NSIndexPath /*indexPath*/) {}
     virtual void tableViewDidDeselectRowAtIndexPath(UITableView* /*tableView*/, NSIndexPath /*indexPath*/) {}
+    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(UITableView* /*tableView*/,
+                                                                              NSIndexPath /*indexPath*/) {
+        return UITableViewCellEditingStyle::Delete;
+    }
+    // The title of the button that a swipe reveals; absent means the platform's own.
+    virtual std::optional<std::string> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
+        UITableView* /*tableView*/, NSIndexPath /*indexPath*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace quelto

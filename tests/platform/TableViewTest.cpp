@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "support/TestWorld.h"
 #include "ui/UITableView.h"
 #include "ui/UITableViewDataSource.h"
@@ -9,6 +12,14 @@ namespace quelto {
 namespace {
 
 using testing::WorldTest;
+
+// Makes `rows` the table's data source and delegate and loads them.
+template <class Rows>
+void showRows(UITableView& table, Rows& rows) {
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.reloadData();
+}
 
 // Two sections of 20 and 3 rows; rows of section 1 are 100 pt high.
 class Rows : public UITableViewDataSource, public UITableViewDelegate {
@@ -42,9 +53,7 @@ public:
 class TableViewTest : public WorldTest {
 protected:
     TableViewTest() {
-        table->setDataSource(&rows);
-        table->setDelegate(&rows);
-        table->reloadData();
+        showRows(*table, rows);
     }
     Rows rows;
     std::shared_ptr<UITableView> table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 220));
@@ -83,6 +92,27 @@ TEST_F(TableViewTest, ATapSelectsTheRowAndTellsTheDelegate) {
     EXPECT_FALSE(table->tapRowAtIndexPath({3, 0}));
 }
 
+TEST_F(TableViewTest, ATapOnAnIndexTitleScrollsItsSectionToTheTop) {
+    EXPECT_TRUE(table->tapSectionIndexTitleAtIndex(1));
+    EXPECT_EQ(table->contentOffset().y, 20 * 44);
+    ASSERT_NE(table->headerViewForSection(1), nullptr);
+    EXPECT_EQ(table->rectForHeaderInSection(1), CGRectMake(0, 20 * 44, 320, 22));
+    EXPECT_TRUE(table->tapSectionIndexTitleAtIndex(0));
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_FALSE(table->tapSectionIndexTitleAtIndex(2));
+}
+
+TEST_F(TableViewTest, CellsTakeTheTablesSeparatorInsetUnlessTheySetTheirOwn) {
+    table->separatorInset = UIEdgeInsetsMake(0, 60, 0, 0);
+    table->reloadData();
+    UITableViewCell* cell = table->cellForRowAtIndexPath({0, 0});
+    EXPECT_EQ(cell->separatorInset(), UIEdgeInsetsMake(0, 60, 0, 0));
+    cell->setSeparatorInset(UIEdgeInsetsMake(0, 0, 0, 0));
+    table->separatorInset = UIEdgeInsetsMake(0, 10, 0, 0);
+    table->reloadData();
+    EXPECT_EQ(cell->separatorInset(), UIEdgeInsetsMake(0, 0, 0, 0));
+}
+
 // The same rows with a 30 pt footer view under section 0 and a footer title under section 1.
 class RowsWithFooters : public Rows {
 public:
@@ -106,9 +136,7 @@ public:
 
 TEST_F(TableViewTest, SectionFootersAreShownUnderTheirRowsOnceInSight) {
     RowsWithFooters footed;
-    table->setDataSource(&footed);
-    table->setDelegate(&footed);
-    table->reloadData();
+    showRows(*table, footed);
     // 20 rows of 44, footer 30, header 22, 3 rows of 100, the titled footer's 22.
     EXPECT_EQ(table->contentSize().height, 20 * 44 + 30 + 22 + 300 + 22);
     EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).origin.y, 20 * 44 + 30 + 22);
@@ -130,6 +158,203 @@ TEST_F(TableViewTest, SectionFootersAreShownUnderTheirRowsOnceInSight) {
     table->reloadData();  // a reload takes the footers away until they are in sight again
     EXPECT_EQ(table->footerViewForSection(0), nullptr);
     EXPECT_EQ(table->findViewByName("footer 0"), nullptr);
+}
+
+// Many rows of varied heights, counting what the table asks.
+class ManyRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return count; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView, NSIndexPath) override {
+        ++cellQuestions;
+        auto cell = tableView->dequeueReusableCellWithIdentifier("row");
+        return cell ? cell : std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
+        ++heightQuestions;
+        return 30.0 + static_cast<double>(indexPath.row % 7) * 10;
+    }
+    std::size_t count = 10000;
+    int heightQuestions = 0;
+    int cellQuestions = 0;
+};
+
+TEST_F(TableViewTest, ScrollingThroughManyRowsAsksEachHeightOnceAndEachCellOnce) {
+    ManyRows many;
+    showRows(*table, many);
+    for (double y = 0; y < table->contentSize().height; y += 37) {
+        table->setContentOffset(CGPointMake(0, y));
+        for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
+            ASSERT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath(indexPath), table->bounds()));
+        }
+    }
+    EXPECT_EQ(many.heightQuestions, 10000);
+    EXPECT_EQ(many.cellQuestions, 10000);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 9999}).origin.y + table->rectForRowAtIndexPath({0, 9999}).size.height,
+              table->contentSize().height);
+    // The last screen shows every row that reaches into it.
+    const std::vector<NSIndexPath> shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (NSIndexPath{0, 9999}));
+    EXPECT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath({shown.front().section, shown.front().row - 1}),
+                                     table->bounds()) == false);
+}
+
+// Sections of named rows held in a model the test edits, counting the count questions.
+class ModelRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::size_t numberOfSectionsInTableView(UITableView*) override { return model.size(); }
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t section) override {
+        ++countQuestions;
+        return model[section].size();
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override {
+        auto cell = tableView->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        }
+        cell->textLabel()->setText(model[indexPath.section][indexPath.row]);
+        return cell;
+    }
+    std::vector<std::vector<std::string>> model{{"a", "b", "c", "d"}, {"e", "f"}};
+    int countQuestions = 0;
+};
+
+class TableUpdatesTest : public WorldTest {
+protected:
+    TableUpdatesTest() {
+        showRows(*table, rows);
+    }
+    // The text of the cell on show for each row, by section.
+    std::vector<std::vector<std::string>> shown() const {
+        std::vector<std::vector<std::string>> texts(table->numberOfSections());
+        for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
+            texts[indexPath.section].push_back(table->cellForRowAtIndexPath(indexPath)->textLabel()->text());
+        }
+        return texts;
+    }
+    ModelRows rows;
+    std::shared_ptr<UITableView> table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
+};
+
+TEST_F(TableUpdatesTest, DeletingARowAsksForTheNewCountAndKeepsTheOtherCells) {
+    UITableViewCell* a = table->cellForRowAtIndexPath({0, 0});
+    UITableViewCell* c = table->cellForRowAtIndexPath({0, 2});
+    UITableViewCell* e = table->cellForRowAtIndexPath({1, 0});
+    table->selectRowAtIndexPath(NSIndexPath{0, 3}, false);
+    const int asked = rows.countQuestions;
+
+    rows.model[0].erase(rows.model[0].begin() + 1);
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({{0, 1}}, UITableViewRowAnimation::Automatic);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4u);  // nothing happens before the end
+    table->endUpdates();
+
+    EXPECT_GT(rows.countQuestions, asked);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3u);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), a);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), c);
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0}), e);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frame().origin.y, 44);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 2}));
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"a", "c", "d"}, {"e", "f"}}));
+}
+
+TEST_F(TableUpdatesTest, InsertsReloadsAndSectionChangesLandTogether) {
+    UITableViewCell* d = table->cellForRowAtIndexPath({0, 3});
+    rows.model[0].insert(rows.model[0].begin(), "new");
+    rows.model[0][2] = "B";
+    rows.model.erase(rows.model.begin() + 1);
+    rows.model.insert(rows.model.begin(), {"x"});
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths({{1, 0}}, UITableViewRowAnimation::Fade);
+    table->reloadRowsAtIndexPaths({{0, 1}}, UITableViewRowAnimation::Fade);
+    table->deleteSections({1}, UITableViewRowAnimation::Fade);
+    table->insertSections({0}, UITableViewRowAnimation::Fade);
+    table->endUpdates();
+
+    // The reloaded row was asked for again ("B"); the others kept their cells.
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"x"}, {"new", "a", "B", "c", "d"}}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 4}), d);
+}
+
+TEST_F(TableUpdatesTest, CountsThatDoNotMatchTheChangesAreAProgrammingError) {
+    struct Case {
+        const char* what;
+        std::function<void(ModelRows&, UITableView&)> change;
+    };
+    const Case cases[] = {
+        {"row deleted from the model but not from the table",
+         [](ModelRows& m, UITableView& t) {
+             m.model[0].pop_back();
+             t.reloadRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimation::None);
+         }},
+        {"row deleted from the table but not from the model",
+         [](ModelRows&, UITableView& t) { t.deleteRowsAtIndexPaths({{1, 0}}, UITableViewRowAnimation::None); }},
+        {"section inserted in the table only",
+         [](ModelRows&, UITableView& t) { t.insertSections({2}, UITableViewRowAnimation::None); }},
+        {"row out of range", [](ModelRows&, UITableView& t) { t.deleteRowsAtIndexPaths({{0, 9}}, UITableViewRowAnimation::None); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelRows fresh;
+        UITableView t(CGRectMake(0, 0, 320, 480));
+        t.setDataSource(&fresh);
+        t.reloadData();
+        EXPECT_THROW(c.change(fresh, t), std::logic_error);
+        fresh.model = ModelRows{}.model;
+        t.reloadRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimation::None);  // the failed batch is gone
+        EXPECT_EQ(t.numberOfRowsInSection(0), 4u);
+    }
+}
+
+// Rows of section 0 delete by swipe, as a draft box does.
+class DeletableRows : public ModelRows {
+public:
+    bool tableViewCanEditRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { return indexPath.section == 0; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
+                                                      NSIndexPath indexPath) override {
+        ASSERT_EQ(style, UITableViewCellEditingStyle::Delete);
+        model[indexPath.section].erase(model[indexPath.section].begin() + static_cast<long>(indexPath.row));
+        tableView->deleteRowsAtIndexPaths({indexPath}, UITableViewRowAnimation::Automatic);
+    }
+    std::optional<std::string> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView*,
+                                                                                          NSIndexPath) override {
+        return "删除";
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath) override { ++selections; }
+    int selections = 0;
+};
+
+TEST_F(TableUpdatesTest, ASwipeRevealsTheDeleteButtonWhoseTapDeletesTheRow) {
+    DeletableRows deletable;
+    showRows(*table, deletable);
+    UITableViewCell* c = table->cellForRowAtIndexPath({0, 2});
+
+    EXPECT_FALSE(table->swipeRowAtIndexPath({1, 0}));  // not editable
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->deleteConfirmationButton(), nullptr);
+    ASSERT_TRUE(table->swipeRowAtIndexPath({0, 1}));
+    UITableViewCell* b = table->cellForRowAtIndexPath({0, 1});
+    UIButton* button = b->deleteConfirmationButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->titleLabel()->text(), "删除");
+    EXPECT_EQ(CGRectGetMaxX(button->frame()), 320);
+    EXPECT_EQ(b->contentView()->frame().origin.x, -button->frame().size.width);
+
+    // A tap elsewhere only puts the button away.
+    EXPECT_TRUE(table->tapRowAtIndexPath({0, 3}));
+    EXPECT_EQ(deletable.selections, 0);
+    EXPECT_EQ(b->deleteConfirmationButton(), nullptr);
+    EXPECT_EQ(b->contentView()->frame().origin.x, 0);
+
+    ASSERT_TRUE(table->swipeRowAtIndexPath({0, 1}));
+    EXPECT_TRUE(b->deleteConfirmationButton()->tap());
+    EXPECT_EQ(b->deleteConfirmationButton(), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), c);
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"a", "c", "d"}, {"e", "f"}}));
+
+    table->setEditing(true, false);
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->isEditing());
+    EXPECT_FALSE(table->swipeRowAtIndexPath({0, 0}));  // no swipe while the whole table edits
 }
 
 }  // namespace
