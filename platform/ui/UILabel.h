@@ -18,7 +18,10 @@ namespace quelto {
 
 class UILabel : public UIView, public TextAppearance {
 public:
-    explicit UILabel(CGRect frame = CGRectZero) : UIView(frame), TextAppearance(17) {}
+    // As on the phone, a label takes no touches until asked to (a tappable label sets it).
+    explicit UILabel(CGRect frame = CGRectZero) : UIView(frame), TextAppearance(17) {
+        setUserInteractionEnabled(false);
+    }
 
     // Setting the text drops the styled text, and the reverse.
     const std::string& text() const { return text_; }

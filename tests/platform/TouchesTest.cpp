@@ -6,6 +6,8 @@
 #include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UIGestureRecognizerDelegate.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
 #include "ui/UILongPressGestureRecognizer.h"
 #include "ui/UIScreenEdgePanGestureRecognizer.h"
 #include "ui/UITableView.h"
@@ -115,22 +117,33 @@ TEST_F(TouchesTest, ATapReachesTheButtonUnlessSomethingCoversItOrItIsDisabled) {
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 1);
 
-    auto overlay = add(window.get(), "overlay", CGRectMake(0, 0, 320, 568));
-    screen.tap(CGPointMake(20, 115));
-    EXPECT_EQ(counter.presses, 1) << "the overlay swallows the tap";
-    overlay->setHidden(true);
+    // A label or a picture over the button takes no touches unless asked to.
+    auto caption = add(window.get(), "caption", CGRectMake(0, 100, 200, 40), std::make_shared<UILabel>());
+    auto picture = add(window.get(), "picture", CGRectMake(0, 100, 200, 40), std::make_shared<UIImageView>());
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 2);
+    picture->removeFromSuperview();
+    caption->setUserInteractionEnabled(true);
+    screen.tap(CGPointMake(20, 115));
+    EXPECT_EQ(counter.presses, 2) << "a label that takes touches covers the button";
+    caption->removeFromSuperview();
+
+    auto overlay = add(window.get(), "overlay", CGRectMake(0, 0, 320, 568));
+    screen.tap(CGPointMake(20, 115));
+    EXPECT_EQ(counter.presses, 2) << "the overlay swallows the tap";
+    overlay->setHidden(true);
+    screen.tap(CGPointMake(20, 115));
+    EXPECT_EQ(counter.presses, 3);
 
     // A disabled button lets the tap go on to its parent's recogniser.
     Counter parent;
     parent.attach<UITapGestureRecognizer>(list.get());
     screen.tap(CGPointMake(20, 115));
-    EXPECT_EQ(counter.presses, 3) << "an enabled button takes a single tap over its parent's recogniser";
+    EXPECT_EQ(counter.presses, 4) << "an enabled button takes a single tap over its parent's recogniser";
     EXPECT_TRUE(parent.states.empty());
     button->setEnabled(false);
     screen.tap(CGPointMake(20, 115));
-    EXPECT_EQ(counter.presses, 3);
+    EXPECT_EQ(counter.presses, 4);
     EXPECT_EQ(parent.states.size(), 1u);
 }
 
