@@ -80,18 +80,11 @@ void QVAudioCard::playAction() {
 }
 
 void QVAudioCard::startImageAnimation() {
-    playImageView_->setAnimationImages({UIImage::imageNamed("sound_icon01"), UIImage::imageNamed("sound_icon02"),
-                                        UIImage::imageNamed("sound_icon03")});
-    playImageView_->setAnimationDuration(1.0);
-    playImageView_->setAnimationRepeatCount(0);
-    playImageView_->startAnimating();
+    startFrames(*playImageView_, {UIImage::imageNamed("sound_icon01"), UIImage::imageNamed("sound_icon02"),
+                                  UIImage::imageNamed("sound_icon03")});
 }
 
-void QVAudioCard::stopImageAnimation() {
-    playImageView_->stopAnimating();
-    playImageView_->setAnimationImages({});
-    playImageView_->setImage(UIImage::imageNamed("audio_play_btn_default"));
-}
+void QVAudioCard::stopImageAnimation() { stopFrames(*playImageView_, UIImage::imageNamed("audio_play_btn_default")); }
 
 void QVAudioCard::resetToInitialState() {
     audioInPlayState_ = false;

@@ -5,6 +5,7 @@
 #include "foundation/NotificationCenter.h"
 #include "media/AudioManager.h"
 #include "media/QVMediaFile.h"
+#include "ui/UIImageView.h"
 
 namespace quelto {
 
@@ -33,6 +34,19 @@ void QVAudioNotificationReceiver::subscribeAudioNotifications() {
                 }
             }));
     }
+}
+
+void QVAudioNotificationReceiver::startFrames(UIImageView& view, std::vector<std::shared_ptr<UIImage>> frames) {
+    view.setAnimationImages(std::move(frames));
+    view.setAnimationDuration(1.0);
+    view.setAnimationRepeatCount(0);
+    view.startAnimating();
+}
+
+void QVAudioNotificationReceiver::stopFrames(UIImageView& view, std::shared_ptr<UIImage> rest) {
+    view.stopAnimating();
+    view.setAnimationImages({});
+    view.setImage(std::move(rest));
 }
 
 }  // namespace quelto

@@ -12,6 +12,8 @@
 namespace quelto {
 
 class QVMediaFile;
+class UIImage;
+class UIImageView;
 
 class QVAudioNotificationReceiver {
 public:
@@ -29,6 +31,9 @@ public:
 
 protected:
     void subscribeAudioNotifications();
+    // The playing animation: the frames over a second, without end; stopping shows `rest`.
+    static void startFrames(UIImageView& view, std::vector<std::shared_ptr<UIImage>> frames);
+    static void stopFrames(UIImageView& view, std::shared_ptr<UIImage> rest);
 
 private:
     std::vector<ObserverToken> audioTokens_;

@@ -103,18 +103,11 @@ void QVCommentAudioElement::playAction() {
 }
 
 void QVCommentAudioElement::startImageAnimation() {
-    playImageView_->setAnimationImages(
-        {UIImage::imageNamed("play_l_1"), UIImage::imageNamed("play_l_2"), UIImage::imageNamed("play_l_3")});
-    playImageView_->setAnimationDuration(1.0);
-    playImageView_->setAnimationRepeatCount(0);
-    playImageView_->startAnimating();
+    startFrames(*playImageView_,
+                {UIImage::imageNamed("play_l_1"), UIImage::imageNamed("play_l_2"), UIImage::imageNamed("play_l_3")});
 }
 
-void QVCommentAudioElement::stopImageAnimation() {
-    playImageView_->stopAnimating();
-    playImageView_->setAnimationImages({});
-    playImageView_->setImage(UIImage::imageNamed("play_l_3"));
-}
+void QVCommentAudioElement::stopImageAnimation() { stopFrames(*playImageView_, UIImage::imageNamed("play_l_3")); }
 
 bool QVCommentAudioElement::checkNeedProcessNotification(const QVMediaFile& media) const {
     return media_ && media_->id && media.id &&
