@@ -33,6 +33,7 @@ void FileDownloader::download(const std::string& url, const std::optional<std::f
     state_->jobs[key] = Job{id, path, delegate};
     const std::weak_ptr<State> weak = state_;
     HTTPClient client;
+    client.setMaximumBodyBytes(maximumBytes_);
     client.send(
         HTTPMethod::GET, url, nlohmann::json(),
         [weak, key, id](const HTTPResponse& response) {
@@ -49,8 +50,7 @@ void FileDownloader::download(const std::string& url, const std::optional<std::f
             if (!current(*state, key, id, true)) {
                 return;
             }
-            const bool written = job.path && response.text.size() <= kMaxBytes &&
-                                 FileManager::writeAtomically(*job.path, response.text);
+            const bool written = job.path && FileManager::writeAtomically(*job.path, response.text);
             job.delegate->downloadDidFinish(key, written, job.path.value_or(std::filesystem::path()));
         },
         [weak, key, id](const HTTPResponse&, const HTTPError&) {

@@ -2,7 +2,8 @@
 // Downloads files by URL into given paths with HTTP GET through the HTTP client, one download
 // per key. Reports arrive on the main queue: the first response, the data (the fraction done),
 // then either an error or the finish with the file's path. The file is written whole, under a
-// temporary name first, so a reader never sees half of it; a body over kMaxBytes is refused.
+// temporary name first, so a reader never sees half of it. A body longer than the limit
+// (kMaxBytes unless set) fails the download as it arrives.
 //
 // Cancelling a key forgets its download (its answer, when it comes, is dropped unheard) and
 // deletes whatever is at its path. Destroying the downloader drops every report not yet made;
@@ -35,6 +36,7 @@ public:
     // Nothing happens for a key without a running download.
     void cancel(const std::string& key);
     bool isDownloading(const std::string& key) const;
+    void setMaximumBytes(std::size_t bytes) { maximumBytes_ = bytes; }
 
 private:
     struct Job {
@@ -50,6 +52,7 @@ private:
     static std::optional<Job> current(State& state, const std::string& key, std::uint64_t id, bool take);
 
     std::shared_ptr<State> state_;
+    std::size_t maximumBytes_ = kMaxBytes;
 };
 
 }  // namespace quelto

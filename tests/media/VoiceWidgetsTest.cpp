@@ -143,6 +143,15 @@ TEST_F(VoiceWidgetsTest, OverlayWaterFollowsTheRecordingLevel) {
     EXPECT_DOUBLE_EQ(hud->waterView()->curWavePosition(), 45);
 }
 
+TEST_F(VoiceWidgetsTest, ALevelArrivingAfterTheOverlayWentIsDropped) {
+    auto hud = std::make_shared<QVAudioHUD>(CGRectMake(0, 0, 100, 100));
+    AudioManager::sharedInstance().recordVolume.set(0.5);  // the change waits on the main queue
+    hud.reset();
+    EXPECT_GE(world.loop().pump(), 1u);
+    AudioManager::sharedInstance().recordVolume.set(0.7);  // no observer left
+    EXPECT_EQ(world.loop().pump(), 0u);
+}
+
 TEST_F(VoiceWidgetsTest, WaterAnimationStopsOffScreen) {
     auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
     auto hud = std::make_shared<QVAudioHUD>(CGRectMake(0, 0, 100, 100));
