@@ -18,6 +18,12 @@ std::shared_ptr<UIImage> ALAssetRepresentation::fullResolutionImage() const {
     return std::make_shared<UIImage>(std::move(*stored));
 }
 
+CGSize ALAssetRepresentation::dimensions() const {
+    const std::shared_ptr<UIImage> image = fullResolutionImage();
+    return image ? CGSize{static_cast<double>(image->bitmap().width()), static_cast<double>(image->bitmap().height())}
+                 : CGSize{};
+}
+
 ALAssetOrientation ALAssetRepresentation::orientation() const {
     return recordedOrientation().value_or(UIImageOrientation::Up);
 }

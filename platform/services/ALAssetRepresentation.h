@@ -23,6 +23,8 @@ public:
     std::shared_ptr<UIImage> fullResolutionImage() const;
     double scale() const { return 1.0; }
     ALAssetOrientation orientation() const;
+    // The stored pixels' width and height; zero when the file is gone or not a picture.
+    CGSize dimensions() const;
     // Bytes; 0 when the file is gone.
     std::int64_t size() const;
     const std::string& url() const { return url_; }

@@ -76,6 +76,7 @@ void HTTPClient::send(HTTPMethod method, const std::string& url, const nlohmann:
 void HTTPClient::send(HTTPRequest request, Success success, Failure failure) const {
     HTTPSession::Task task{std::move(request), timeout_,           contentTypes_,     extraCAFile_,
                            completionQueue_,   std::move(success), std::move(failure)};
+    task.maximumBodyBytes = maximumBodyBytes_;
     if (allowedOrigin_ && originOf(task.request.url) != *allowedOrigin_) {
         debugLog("refused a request to another origin: ", originOf(task.request.url).value_or("?"));
         HTTPSession::fail(std::move(task),

@@ -48,6 +48,8 @@ public:
         contentTypes_ = std::move(types);
     }
     void setCompletionQueue(DispatchQueue& queue);
+    // Answers with a longer body fail (a Connection error) without being kept; 0: no limit.
+    void setMaximumBodyBytes(std::size_t bytes) { maximumBodyBytes_ = bytes; }
     // Certificates trusted besides the system's.
     void setExtraCAFile(std::optional<std::filesystem::path> file) {
         extraCAFile_ = std::move(file);
@@ -81,6 +83,7 @@ private:
     std::optional<std::filesystem::path> extraCAFile_;
     std::optional<std::string> allowedOrigin_;
     std::weak_ptr<DispatchQueue> completionQueue_;
+    std::size_t maximumBodyBytes_ = 0;
 };
 
 }  // namespace quelto

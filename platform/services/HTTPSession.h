@@ -33,6 +33,8 @@ public:
         std::weak_ptr<DispatchQueue> completionQueue;
         HTTPClient::Success success;
         HTTPClient::Failure failure;
+        // A longer answer body fails the request as it arrives; 0: no limit.
+        std::size_t maximumBodyBytes = 0;
     };
 
     HTTPSession();

@@ -183,7 +183,13 @@ void HTTPTransfer::deliver(HTTPSession::Task& task, HTTPResponse response,
 }
 
 std::size_t HTTPTransfer::appendBody(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<HTTPTransfer*>(self)->response_.text.append(data, size * count);
+    auto* transfer = static_cast<HTTPTransfer*>(self);
+    std::string& body = transfer->response_.text;
+    const std::size_t limit = transfer->task_.maximumBodyBytes;
+    if (limit != 0 && size * count > limit - std::min(limit, body.size())) {
+        return 0;  // curl ends the transfer with a write error
+    }
+    body.append(data, size * count);
     return size * count;
 }
 

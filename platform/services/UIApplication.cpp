@@ -161,4 +161,14 @@ void UIApplication::receiveMemoryWarning() {
     NotificationCenter::defaultCenter().post(UIApplicationDidReceiveMemoryWarningNotification);
 }
 
+bool UIApplication::isIdleTimerDisabled() const {
+    std::lock_guard lock(mutex_);
+    return idleTimerDisabled_;
+}
+
+void UIApplication::setIdleTimerDisabled(bool disabled) {
+    std::lock_guard lock(mutex_);
+    idleTimerDisabled_ = disabled;
+}
+
 }  // namespace quelto

@@ -61,6 +61,10 @@ public:
 
     UIWindow* keyWindow() const;
 
+    // Whether the screen is kept from dimming and locking (while a voice clip plays).
+    bool isIdleTimerDisabled() const;
+    void setIdleTimerDisabled(bool disabled);
+
     bool openURL(const std::string& url);
     void setOpener(Opener opener);
     std::vector<std::string> openedURLs() const;
@@ -79,6 +83,7 @@ public:
 private:
     mutable std::mutex mutex_;
     int badge_ = 0;
+    bool idleTimerDisabled_ = false;
     std::vector<UILocalNotification> scheduled_;
     std::vector<UILocalNotification> presented_;
     UIBackgroundTaskIdentifier nextTask_ = 1;

@@ -3,7 +3,16 @@
 #include <cctype>
 #include <charconv>
 
+#include <filesystem>
+#include <system_error>
+
+#include "core/GlobalData.h"
 #include "core/JsonMapper.h"
+#include "core/QVFileCache.h"
+#include "media/Sound.h"
+#include "services/ALAsset.h"
+#include "services/ALAssetRepresentation.h"
+#include "ui/UIImage.h"
 
 namespace quelto {
 
@@ -22,6 +31,106 @@ std::int32_t QVMediaFile::typeNumber() const {
     std::int32_t number = 0;
     const auto [stop, error] = std::from_chars(begin, end, number);
     return error == std::errc() ? number : 0;
+}
+
+namespace {
+
+constexpr const char* kPictureType = "0";
+constexpr const char* kVoiceType = "2";
+
+std::uint64_t fileSize(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+std::int32_t truncated(double value) {
+    // Out-of-range and NaN sizes are no sizes.
+    return value >= 0 && value < 2147483648.0 ? static_cast<std::int32_t>(value) : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<QVMediaFile> QVMediaFile::generateAudioMediaFile(const std::string& path) {
+    auto media = std::make_shared<QVMediaFile>();
+    media->id = GlobalData::sharedInstance().generateRadomNumber();
+    media->type = kVoiceType;
+    media->localURL = path;
+    media->size = fileSize(path);
+    media->duration = truncated(Sound::soundWithContentsOfFile(path)->duration() * 1000);
+    return media;
+}
+
+void QVMediaFile::setPicture(double width, double height, std::int64_t fileSize, bool reduced) {
+    id = GlobalData::sharedInstance().generateRadomNumber();
+    type = kPictureType;
+    localCacheSelected = true;
+    CGSize size{width, height};
+    if (reduced) {
+        size = QVFileCache::sharedInstance().getCacheImageDestSize(size, fileSize);
+    }
+    image_width = truncated(size.width);
+    image_height = truncated(size.height);
+}
+
+void QVMediaFile::fillFromAsset(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media, bool reduced) {
+    media.asset = asset;
+    if (!asset) {
+        media.setPicture(0, 0, 0, reduced);
+        return;
+    }
+    const ALAssetRepresentation& representation = asset->defaultRepresentation();
+    media.assetURL = representation.url();
+    const CGSize dimensions = representation.dimensions();
+    media.setPicture(dimensions.width, dimensions.height, representation.size(), reduced);
+}
+
+void QVMediaFile::fillFromLocalFile(const std::string& path, QVMediaFile& media, bool reduced) {
+    media.localURL = path;
+    media.size = fileSize(path);
+    const std::shared_ptr<UIImage> image = UIImage::imageWithContentsOfFile(path);
+    const CGSize size = image ? image->size() : CGSize{};
+    media.setPicture(size.width, size.height, static_cast<std::int64_t>(*media.size), reduced);
+}
+
+std::shared_ptr<QVMediaFile> QVMediaFile::generateImageMediaFromAssetFile(const std::shared_ptr<ALAsset>& asset) {
+    auto media = std::make_shared<QVMediaFile>();
+    fillImageMediaFromAssetFile(asset, *media);
+    return media;
+}
+
+std::shared_ptr<QVMediaFile> QVMediaFile::generateImageMediaFromAssetFileWithOutHandle(const std::shared_ptr<ALAsset>& asset) {
+    auto media = std::make_shared<QVMediaFile>();
+    fillImageMediaFromAssetFileWithOutHandle(asset, *media);
+    return media;
+}
+
+std::shared_ptr<QVMediaFile> QVMediaFile::generateImageMediaFromLocalFile(const std::string& path) {
+    auto media = std::make_shared<QVMediaFile>();
+    fillImageMediaFromLocalFile(path, *media);
+    return media;
+}
+
+std::shared_ptr<QVMediaFile> QVMediaFile::generateImageMediaFromLocalFileWithOutHandle(const std::string& path) {
+    auto media = std::make_shared<QVMediaFile>();
+    fillImageMediaFromLocalFileWithOutHandle(path, *media);
+    return media;
+}
+
+void QVMediaFile::fillImageMediaFromAssetFile(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media) {
+    fillFromAsset(asset, media, true);
+}
+
+void QVMediaFile::fillImageMediaFromAssetFileWithOutHandle(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media) {
+    fillFromAsset(asset, media, false);
+}
+
+void QVMediaFile::fillImageMediaFromLocalFile(const std::string& path, QVMediaFile& media) {
+    fillFromLocalFile(path, media, true);
+}
+
+void QVMediaFile::fillImageMediaFromLocalFileWithOutHandle(const std::string& path, QVMediaFile& media) {
+    fillFromLocalFile(path, media, false);
 }
 
 const JsonFields<QVMediaFile>& QVMediaFile::jsonFields() {

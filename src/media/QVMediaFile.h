@@ -43,7 +43,31 @@ public:
     // the text, 0 when there is none.
     std::int32_t typeNumber() const;
 
+    // Each factory gives a new temporary id. None reports an error: a file that cannot be read
+    // gives size 0, duration 0 or a 0 by 0 picture.
+    // A recorded voice file: its size and its length in whole milliseconds.
+    static std::shared_ptr<QVMediaFile> generateAudioMediaFile(const std::string& path);
+    // A picture from the album, at the size the upload reduces it to, or at full size.
+    static std::shared_ptr<QVMediaFile> generateImageMediaFromAssetFile(const std::shared_ptr<ALAsset>& asset);
+    static std::shared_ptr<QVMediaFile> generateImageMediaFromAssetFileWithOutHandle(const std::shared_ptr<ALAsset>& asset);
+    // A picture file, likewise.
+    static std::shared_ptr<QVMediaFile> generateImageMediaFromLocalFile(const std::string& path);
+    static std::shared_ptr<QVMediaFile> generateImageMediaFromLocalFileWithOutHandle(const std::string& path);
+    // As the factories, into an existing file: the id, the kind and the picture's fields are
+    // replaced, everything else kept.
+    static void fillImageMediaFromAssetFile(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media);
+    static void fillImageMediaFromAssetFileWithOutHandle(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media);
+    static void fillImageMediaFromLocalFile(const std::string& path, QVMediaFile& media);
+    static void fillImageMediaFromLocalFileWithOutHandle(const std::string& path, QVMediaFile& media);
+
     static const JsonFields<QVMediaFile>& jsonFields();
+
+private:
+    static void fillFromAsset(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media, bool reduced);
+    static void fillFromLocalFile(const std::string& path, QVMediaFile& media, bool reduced);
+    // A new temporary id and the kind; `width` and `height` truncated, reduced as the upload
+    // will reduce them when asked.
+    void setPicture(double width, double height, std::int64_t fileSize, bool reduced);
 };
 
 }  // namespace quelto

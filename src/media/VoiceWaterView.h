@@ -1,0 +1,55 @@
+#pragma once
+// A rising and falling water line with a wave on top: the level of the recording overlay.
+// It animates on a 0.02 s timer of its own from its creation; the timer stops when the view
+// leaves its superview or its window, and with the view. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ui/UIColor.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+class Timer;
+
+class VoiceWaterView : public UIView {
+public:
+    explicit VoiceWaterView(CGRect frame = CGRectZero);
+    ~VoiceWaterView() override;
+
+    const UIColor& waterColor() const { return waterColor_; }
+    void setWaterColor(const UIColor& color) { waterColor_ = color; }
+    // The water line's distance from the top edge.
+    double curWavePosition() const { return curWavePosition_; }
+    void setCurWavePosition(double position) { curWavePosition_ = position; }
+    std::int32_t waveSwing() const { return waveSwing_; }
+    void setWaveSwing(std::int32_t swing) { waveSwing_ = swing; }
+
+    float amplitude() const { return amplitude_; }
+    float phase() const { return phase_; }
+    bool isAnimating() const;
+
+    // One animation step.
+    void tick();
+    // The closed outline of the water, filled with the water colour when drawn.
+    std::vector<CGPoint> waterOutline() const;
+
+protected:
+    void didMoveToSuperview() override;
+
+private:
+    void startAnimating();
+
+    float amplitude_ = 1.5f;
+    float phase_ = 0;
+    bool rising_ = false;
+    std::int32_t waveSwing_ = 2;
+    UIColor waterColor_ = UIColor::fromRGB(0, 255, 0);
+    double curWavePosition_;
+    bool wasInWindow_ = false;
+    std::unique_ptr<Timer> timer_;
+};
+
+}  // namespace quelto
