@@ -42,8 +42,8 @@ struct Extent {
 };
 
 // Text with the font of each UTF-16 unit, and the advance of each grapheme cluster at its
-// first unit (the other units of a cluster advance 0); the attachments' extents in text order
-// and the line spacing of each paragraph (by its first unit) of styled text.
+// first unit (the other units of a cluster advance 0); for styled text, the attachments' extents
+// in text order and the source, which gives each paragraph's line spacing.
 struct StyledText {
     std::u16string units;
     std::vector<UIFont> fonts;
@@ -297,10 +297,6 @@ double NSStringDrawing::widthOfText(const std::string& text, const UIFont& font)
                        CGFLOAT_MAX)
         .width;
 }
-
-}  // namespace quelto
-
-namespace quelto {
 
 double NSStringDrawing::lineOriginX(const TextLine& line, double width, NSTextAlignment alignment) {
     const double room = std::max(0.0, width - line.width);
