@@ -1,6 +1,7 @@
 #include "ui/NSAttributedString.h"
 
 #include "foundation/UTF16.h"
+#include "ui/NSTextAttachment.h"
 
 namespace quelto {
 
@@ -17,6 +18,7 @@ void TextAttributes::merge(const TextAttributes& other) {
     take(shadow, other.shadow);
     take(paragraphStyle, other.paragraphStyle);
     take(link, other.link);
+    take(attachment, other.attachment);
 }
 
 NSAttributedString::NSAttributedString(std::string string, const TextAttributes& attributes)
@@ -24,6 +26,12 @@ NSAttributedString::NSAttributedString(std::string string, const TextAttributes&
     if (length_ > 0 && attributes != TextAttributes{}) {
         runs_.emplace_back(NSMakeRange(0, length_), attributes);
     }
+}
+
+NSAttributedString NSAttributedString::attributedStringWithAttachment(std::shared_ptr<NSTextAttachment> attachment) {
+    TextAttributes attributes;
+    attributes.attachment = std::move(attachment);
+    return NSAttributedString(UTF16::toUTF8(std::u16string(1, NSAttachmentCharacter)), attributes);
 }
 
 TextAttributes NSAttributedString::attributesAtIndex(std::size_t index) const {

@@ -2,6 +2,7 @@
 // Styled text: a UTF-8 text with attributes over ranges of its UTF-16 units. Later runs win
 // where they set a field.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ class NSAttributedString {
 public:
     NSAttributedString() = default;
     explicit NSAttributedString(std::string string, const TextAttributes& attributes = {});
+    // One attachment character carrying the picture.
+    static NSAttributedString attributedStringWithAttachment(std::shared_ptr<NSTextAttachment> attachment);
 
     const std::string& string() const { return string_; }
     std::size_t length() const { return length_; }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/UTF16.h"
+#include "ui/NSTextAttachment.h"
 
 namespace quelto {
 
@@ -33,12 +34,22 @@ UBreakIterator* breakIterator(UBreakIteratorType type, const char16_t* text, std
     return U_SUCCESS(status) ? held.get() : nullptr;
 }
 
+// How far a picture reaches above and below the baseline.
+struct Extent {
+    std::size_t index = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
 // Text with the font of each UTF-16 unit, and the advance of each grapheme cluster at its
-// first unit (the other units of a cluster advance 0).
+// first unit (the other units of a cluster advance 0); for styled text, the attachments' extents
+// in text order and the source, which gives each paragraph's line spacing.
 struct StyledText {
     std::u16string units;
     std::vector<UIFont> fonts;
     std::vector<double> advances;
+    std::vector<Extent> attachments;
+    const NSAttributedString* source = nullptr;
 };
 
 // Below U+0300 every character is a cluster of its own (but CR LF, which advances 0 anyway).
@@ -65,7 +76,7 @@ void measureClusters(StyledText& text) {
 }
 
 StyledText styled(std::u16string units, std::vector<UIFont> fonts) {
-    StyledText result{std::move(units), std::move(fonts), {}};
+    StyledText result{std::move(units), std::move(fonts), {}, {}, nullptr};
     measureClusters(result);
     return result;
 }
@@ -74,10 +85,29 @@ StyledText styled(const NSAttributedString& text, const UIFont& defaultFont) {
     std::u16string units = UTF16::fromUTF8(text.string());
     std::vector<UIFont> fonts;
     fonts.reserve(units.size());
+    std::vector<std::pair<std::size_t, CGRect>> pictures;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        fonts.push_back(text.attributesAtIndex(i).font.value_or(defaultFont));
+        const TextAttributes attributes = text.attributesAtIndex(i);
+        fonts.push_back(attributes.font.value_or(defaultFont));
+        if (attributes.attachment && units[i] == NSAttachmentCharacter) {
+            pictures.emplace_back(i, attributes.attachment->effectiveBounds());
+        }
     }
-    return styled(std::move(units), std::move(fonts));
+    StyledText result = styled(std::move(units), std::move(fonts));
+    for (const auto& [index, bounds] : pictures) {
+        result.advances[index] = std::max(0.0, bounds.size.width);
+        result.attachments.push_back({index, bounds.origin.y + bounds.size.height, -bounds.origin.y});
+    }
+    result.source = &text;
+    return result;
+}
+
+double lineSpacingAt(const StyledText& text, std::size_t index) {
+    if (!text.source) {
+        return 0;
+    }
+    const auto style = text.source->attributesAtIndex(index).paragraphStyle;
+    return style ? std::max(0.0, style->lineSpacing) : 0;
 }
 
 bool isHardBreak(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
@@ -135,15 +165,26 @@ private:
     }
 
     void emit(std::size_t begin, std::size_t end) {
-        double height = text_.fonts.empty() ? 0 : text_.fonts[std::min(begin, text_.fonts.size() - 1)].lineHeight();
+        // An empty line takes the height of the font where it stands.
+        const UIFont& first = text_.fonts[std::min(begin, text_.fonts.size() - 1)];
+        double ascent = first.ascender(), descent = -first.descender();
         for (std::size_t i = begin; i < end; ++i) {
-            height = std::max(height, text_.fonts[i].lineHeight());
+            ascent = std::max(ascent, text_.fonts[i].ascender());
+            descent = std::max(descent, -text_.fonts[i].descender());
+        }
+        const auto pictures = std::lower_bound(text_.attachments.begin(), text_.attachments.end(), begin,
+                                               [](const Extent& extent, std::size_t at) { return extent.index < at; });
+        for (auto picture = pictures; picture != text_.attachments.end() && picture->index < end; ++picture) {
+            ascent = std::max(ascent, picture->ascent);
+            descent = std::max(descent, picture->descent);
         }
         lines_.push_back(TextLine{UTF16::toUTF8(std::u16string_view(text_.units).substr(begin, end - begin)),
-                                  visibleWidth(begin, end), height});
+                                  visibleWidth(begin, end), ascent + descent, NSMakeRange(begin, end - begin), ascent,
+                                  spacing_});
     }
 
     void paragraph(std::size_t begin, std::size_t end) {
+        spacing_ = lineSpacingAt(text_, begin);
         const bool wraps = mode_ == NSLineBreakMode::ByWordWrapping || mode_ == NSLineBreakMode::ByCharWrapping;
         if (!wraps || begin == end) {
             emit(begin, end);
@@ -188,6 +229,7 @@ private:
     std::vector<TextLine> lines_;
     std::size_t lineBegin_ = 0;
     std::size_t lineEnd_ = 0;
+    double spacing_ = 0;
 };
 
 std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawing::Layout layout) {
@@ -204,12 +246,14 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
     if ((layout.options & NSStringDrawingTruncatesLastVisibleLine) != 0 && size.height > 0) {
         double height = lines.front().height;
         std::size_t fitting = 1;
-        while (fitting < keep && height + lines[fitting].height <= size.height) {
-            height += lines[fitting++].height;
+        while (fitting < keep && height + lines[fitting - 1].spacing + lines[fitting].height <= size.height) {
+            height += lines[fitting - 1].spacing + lines[fitting].height;
+            ++fitting;
         }
         keep = fitting;
     }
     lines.resize(std::min(keep, lines.size()));
+    lines.back().spacing = 0;
     return lines;
 }
 
@@ -231,7 +275,7 @@ CGSize NSStringDrawing::sizeOfLines(const std::vector<TextLine>& lines, double m
     CGSize size;
     for (const TextLine& line : lines) {
         size.width = std::max(size.width, line.width);
-        size.height += line.height;
+        size.height += line.height + line.spacing;
     }
     if (maxWidth > 0) {
         size.width = std::min(size.width, maxWidth);
@@ -252,6 +296,42 @@ double NSStringDrawing::widthOfText(const std::string& text, const UIFont& font)
     return sizeOfLines(lines(text, font, {CGFLOAT_MAX, CGFLOAT_MAX}, Layout{0, NSLineBreakMode::ByClipping, 1}),
                        CGFLOAT_MAX)
         .width;
+}
+
+double NSStringDrawing::lineOriginX(const TextLine& line, double width, NSTextAlignment alignment) {
+    const double room = std::max(0.0, width - line.width);
+    switch (alignment) {
+        case NSTextAlignment::Center:
+            return room / 2;
+        case NSTextAlignment::Right:
+            return room;
+        default:
+            return 0;
+    }
+}
+
+std::optional<std::size_t> NSStringDrawing::characterIndexAtPoint(const NSAttributedString& text,
+                                                                  const UIFont& defaultFont,
+                                                                  const std::vector<TextLine>& lines, double width,
+                                                                  NSTextAlignment alignment, CGPoint point) {
+    double top = 0;
+    for (const TextLine& line : lines) {
+        if (point.y >= top && point.y < top + line.height) {
+            const StyledText units = styled(text, defaultFont);
+            double x = lineOriginX(line, width, alignment);
+            const std::size_t end = std::min(line.range.end(), units.advances.size());
+            for (std::size_t i = line.range.location; i < end; ++i) {
+                const double advance = units.advances[i];
+                if (advance > 0 && point.x >= x && point.x < x + advance) {
+                    return i;
+                }
+                x += advance;
+            }
+            return std::nullopt;
+        }
+        top += line.height + line.spacing;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quelto

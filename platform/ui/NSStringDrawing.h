@@ -3,10 +3,15 @@
 // opportunities (ICU's rules, for Chinese and Latin alike), a word wider than the box broken
 // between characters, whitespace at the end of a line not counted, hard line breaks kept.
 // Widths and heights come from the UIFont model, so results are the same on every machine.
+// Styled text adds attachments (a picture's bounds take the place of its character and may
+// raise or deepen its line) and paragraph line spacing (between a paragraph's lines).
 // Safe on any thread.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "foundation/NSRange.h"
 
 #include "ui/CGGeometry.h"
 #include "ui/NSAttributedString.h"
@@ -22,8 +27,11 @@ enum NSStringDrawingOptions : unsigned {
 
 struct TextLine {
     std::string text;
-    double width = 0;   // without trailing whitespace
-    double height = 0;  // the tallest font of the line
+    double width = 0;    // without trailing whitespace
+    double height = 0;   // the tallest font or picture of the line
+    NSRange range;       // where the line lies in the text, in UTF-16 units
+    double ascent = 0;   // from the line's top to its baseline
+    double spacing = 0;  // the paragraph's line spacing below the line; 0 on the last line
 };
 
 class NSStringDrawing {
@@ -47,6 +55,14 @@ public:
 
     // The width of `text` on one line.
     static double widthOfText(const std::string& text, const UIFont& font);
+
+    // Where a line starts within a box `width` wide (a line too wide for it starts at 0).
+    static double lineOriginX(const TextLine& line, double width, NSTextAlignment alignment);
+    // The UTF-16 index of the character under `point`, for `lines` laid out from `text` at the
+    // top-left of a box `width` wide; none beside or between the characters.
+    static std::optional<std::size_t> characterIndexAtPoint(const NSAttributedString& text, const UIFont& defaultFont,
+                                                            const std::vector<TextLine>& lines, double width,
+                                                            NSTextAlignment alignment, CGPoint point);
 };
 
 }  // namespace quelto

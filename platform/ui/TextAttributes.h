@@ -3,6 +3,7 @@
 // dictionary) as one value with optional fields. An absent field takes the drawing view's own
 // setting.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "ui/UIFont.h"
 
 namespace quelto {
+
+class NSTextAttachment;
 
 enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
 
@@ -35,7 +38,7 @@ struct NSShadow {
 struct NSParagraphStyle {
     NSTextAlignment alignment = NSTextAlignment::Natural;
     NSLineBreakMode lineBreakMode = NSLineBreakMode::ByWordWrapping;
-    double lineSpacing = 0;
+    double lineSpacing = 0;  // added between the lines of the paragraph
     friend bool operator==(const NSParagraphStyle&, const NSParagraphStyle&) = default;
 };
 
@@ -47,6 +50,8 @@ struct TextAttributes {
     std::optional<NSShadow> shadow;
     std::optional<NSParagraphStyle> paragraphStyle;
     std::optional<std::string> link;
+    // Set on the attachment character only (NSAttributedString::attributedStringWithAttachment).
+    std::shared_ptr<NSTextAttachment> attachment;
 
     // The fields set in `other` replace those here.
     void merge(const TextAttributes& other);

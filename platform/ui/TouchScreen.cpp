@@ -71,6 +71,19 @@ T* ancestorOfType(UIView* view) {
     return nullptr;
 }
 
+struct Row {
+    UITableView* table = nullptr;
+    NSIndexPath indexPath;
+};
+
+// The table row shown by the cell that `view` lies in, if any.
+std::optional<Row> rowOf(UIView* view) {
+    UITableViewCell* cell = ancestorOfType<UITableViewCell>(view);
+    UITableView* table = cell ? ancestorOfType<UITableView>(cell->superview()) : nullptr;
+    const auto indexPath = table ? table->indexPathForCell(cell) : std::nullopt;
+    return indexPath ? std::optional(Row{table, *indexPath}) : std::nullopt;
+}
+
 }  // namespace
 
 TouchScreen& TouchScreen::current() { return AppContext::current().shared<TouchScreen>(); }
@@ -145,7 +158,7 @@ void TouchScreen::touchUp() {
     }
     if (owned || dragging_) {
         if (!owned && recognized_.empty()) {
-            scrollByDrag();
+            endDrag();
         }
         recognized_.clear();
         candidates_.clear();
@@ -314,15 +327,25 @@ void TouchScreen::deliverTap() {
             control->tap();
             return;
         }
-        if (auto* cell = dynamic_cast<UITableViewCell*>(view)) {
-            UITableView* table = ancestorOfType<UITableView>(cell->superview());
-            const auto indexPath = table ? table->indexPathForCell(cell) : std::nullopt;
-            if (indexPath) {
-                table->tapRowAtIndexPath(*indexPath);
+        if (dynamic_cast<UITableViewCell*>(view)) {
+            if (const auto row = rowOf(view)) {
+                row->table->tapRowAtIndexPath(row->indexPath);
             }
             return;
         }
     }
+}
+
+void TouchScreen::endDrag() {
+    const auto hit = hit_.lock();
+    const CGPoint move = CGPointMake(location_.x - start_.x, location_.y - start_.y);
+    // A swipe to the left along a row reveals its delete button, where the row has one.
+    if (hit && directionOf(move) == UISwipeGestureRecognizerDirectionLeft) {
+        if (const auto row = rowOf(hit.get()); row && row->table->swipeRowAtIndexPath(row->indexPath)) {
+            return;
+        }
+    }
+    scrollByDrag();
 }
 
 void TouchScreen::scrollByDrag() {

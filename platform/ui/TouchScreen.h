@@ -7,7 +7,9 @@
 // single tap for the double-tap window to pass on the clock, a pan for the edge swipe to fail.
 // A long press is recognised once held its minimum duration on the clock. A tap that no
 // recogniser took (or whose recogniser lets touches through) reaches the nearest enabled
-// control, else selects the table row under it; a drag nobody took scrolls the scroll view.
+// control, else selects the table row under it; a drag nobody took reveals the delete button
+// of the table row under it when it goes left along the row (a tap on the button deletes the
+// row), else scrolls the scroll view.
 //
 // Tests and the app's screen commands tap here; UIControl::tap and the like remain for code
 // that names its control.
@@ -67,6 +69,8 @@ private:
     void settleTaps();
     // Gives the touch to the control or the table row under it, unless a recogniser took it.
     void deliverTap();
+    // A drag no recogniser took: a swipe along a table row, else a scroll.
+    void endDrag();
     void scrollByDrag();
 
     std::weak_ptr<UIWindow> window_;

@@ -24,6 +24,7 @@ public:
     static constexpr UIColor whiteColor() { return UIColor(1, 1, 1, 1); }
     static constexpr UIColor clearColor() { return UIColor(0, 0, 0, 0); }
     static constexpr UIColor redColor() { return UIColor(1, 0, 0, 1); }
+    static constexpr UIColor blueColor() { return UIColor(0, 0, 1, 1); }
     static constexpr UIColor grayColor() { return UIColor(0.5, 0.5, 0.5, 1); }
     static constexpr UIColor darkGrayColor() { return UIColor(1.0 / 3, 1.0 / 3, 1.0 / 3, 1); }
     static constexpr UIColor lightGrayColor() { return UIColor(2.0 / 3, 2.0 / 3, 2.0 / 3, 1); }

@@ -1,6 +1,8 @@
 #include "ui/UIKeyboard.h"
 
 #include <array>
+#include <chrono>
+#include <utility>
 #include <map>
 #include <string>
 
@@ -126,18 +128,31 @@ void UIKeyboard::adjustHeight() {
 }
 
 void UIKeyboard::announce(const char* will, const char* did, CGRect begin, CGRect end) {
-    const std::map<std::string, std::any> userInfo{
+    finishAnimation();
+    std::map<std::string, std::any> userInfo{
         {UIKeyboardFrameBeginUserInfoKey, begin},
         {UIKeyboardFrameEndUserInfoKey, end},
         {UIKeyboardAnimationDurationUserInfoKey, kAnimationDuration},
         {UIKeyboardAnimationCurveUserInfoKey, kAnimationCurve},
     };
     const NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (const char* name : {UIKeyboardWillChangeFrameNotification, will, did, UIKeyboardDidChangeFrameNotification}) {
-        if (name) {
-            center.post(Notification{name, {}, nullptr, userInfo});
-        }
+    center.post(Notification{UIKeyboardWillChangeFrameNotification, {}, nullptr, userInfo});
+    center.post(Notification{will, {}, nullptr, userInfo});
+    pending_ = Pending{did, std::move(userInfo)};
+    animation_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kAnimationDuration)),
+                                  false, [this] { finishAnimation(); });
+}
+
+void UIKeyboard::finishAnimation() {
+    animation_.reset();
+    // Taken out first: an observer may move the keyboard again.
+    const std::optional<Pending> pending = std::exchange(pending_, std::nullopt);
+    if (!pending) {
+        return;
     }
+    const NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(Notification{pending->did, {}, nullptr, pending->userInfo});
+    center.post(Notification{UIKeyboardDidChangeFrameNotification, {}, nullptr, pending->userInfo});
 }
 
 }  // namespace quelto

@@ -6,10 +6,20 @@
 //   raised:             will-change-frame, will-show, did-show, did-change-frame
 //   lowered:            will-change-frame, will-hide, did-hide, did-change-frame
 //   new height while up: the same as raised, with the old frame as the begin frame
+// The will- broadcasts come at once, the did- ones once the animation's duration has passed on
+// the context's clock; a move that starts before then first delivers the did- broadcasts of the
+// one it interrupts, so every will- has its did-, in order.
 // The height comes from the screen's width and the active input mode (a Chinese input mode adds
 // its candidate bar); switching the mode while the keyboard is up changes its height. Focus
 // moving from one text input to another keeps the keyboard up. Main thread only.
 
+#include <any>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Timer.h"
 #include "ui/CGGeometry.h"
 
 namespace quelto {
@@ -57,8 +67,16 @@ private:
     static CGRect hiddenFrame(double height);
     void lowerNow();
     void adjustHeight();
-    // Posts will-change-frame, `will`, `did`, did-change-frame.
-    static void announce(const char* will, const char* did, CGRect begin, CGRect end);
+    // Posts will-change-frame and `will` now, `did` and did-change-frame after the animation.
+    void announce(const char* will, const char* did, CGRect begin, CGRect end);
+    void finishAnimation();
+
+    struct Pending {
+        const char* did;
+        std::map<std::string, std::any> userInfo;
+    };
+    std::optional<Pending> pending_;
+    std::unique_ptr<Timer> animation_;
 
     bool visible_ = false;
     double height_ = 0;

@@ -27,6 +27,18 @@ std::vector<TextLine> UILabel::linesWithin(CGSize size) const {
 
 std::vector<TextLine> UILabel::visibleLines() const { return linesWithin(frame().size); }
 
+double UILabel::topOfLines(const std::vector<TextLine>& lines) const {
+    const CGSize bounds = this->bounds().size;
+    return (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
+}
+
+std::optional<std::size_t> UILabel::characterIndexAtPoint(CGPoint point) const {
+    const std::vector<TextLine> lines = visibleLines();
+    point.y -= topOfLines(lines);
+    return NSStringDrawing::characterIndexAtPoint(attributedText_ ? *attributedText_ : NSAttributedString(text_), font(),
+                                                  lines, bounds().size.width, textAlignment(), point);
+}
+
 CGSize UILabel::sizeThatFits(CGSize size) const {
     return NSStringDrawing::sizeOfLines(linesWithin(CGSizeMake(size.width, CGFLOAT_MAX)), size.width);
 }

@@ -25,9 +25,9 @@ public:
 
     // Setting the text drops the styled text, and the reverse.
     const std::string& text() const { return text_; }
-    void setText(std::string text);
+    virtual void setText(std::string text);
     const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
-    void setAttributedText(std::optional<NSAttributedString> text);
+    virtual void setAttributedText(std::optional<NSAttributedString> text);
 
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int lines) { numberOfLines_ = lines; }
@@ -36,6 +36,10 @@ public:
 
     // The lines shown within the label's width and height.
     std::vector<TextLine> visibleLines() const;
+    // Where the first of `lines` starts: a label centres its lines vertically.
+    double topOfLines(const std::vector<TextLine>& lines) const;
+    // The UTF-16 index of the character shown under `point` (in the label's coordinates).
+    std::optional<std::size_t> characterIndexAtPoint(CGPoint point) const;
     CGSize sizeThatFits(CGSize size) const override;
 
 private:

@@ -3,6 +3,7 @@
 #include "foundation/UTF16.h"
 #include "services/ApplicationNotifications.h"
 #include "ui/UIKeyboard.h"
+#include "ui/UIPasteboard.h"
 #include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
@@ -27,6 +28,11 @@ bool UITextField::deleteBackward() {
 }
 
 bool UITextField::replaceCharactersInRange(NSRange range, const std::string& text) { return edit(range, text, false); }
+
+bool UITextField::paste() {
+    const std::optional<std::string> text = UIPasteboard::generalPasteboard().string();
+    return text && !text->empty() && insertText(*text);
+}
 
 bool UITextField::edit(NSRange range, const std::string& text, bool marks) {
     if (replacesOnNextEdit_) {

@@ -59,6 +59,12 @@ public:
     bool unmarkText();
     bool deleteBackward();
     bool replaceCharactersInRange(NSRange range, const std::string& text);
+    // The edit menu's paste: the pasteboard's text typed over the selection.
+    bool paste();
+
+    // The selection; an empty one is the caret. Typing replaces it.
+    NSRange selectedRange() const { return editing_.selectedRange(); }
+    void setSelectedRange(NSRange range) { editing_.setSelectedRange(range); }
     // The return key: asks the delegate, then sends the did-end-on-exit actions.
     bool pressReturnKey();
 

@@ -2,6 +2,7 @@
 
 #include "services/ApplicationNotifications.h"
 #include "ui/UIKeyboard.h"
+#include "ui/UIPasteboard.h"
 #include "ui/UITextViewDelegate.h"
 
 namespace quelto {
@@ -9,6 +10,31 @@ namespace quelto {
 void UITextView::setDelegate(UITextViewDelegate* delegate) {
     delegate_ = delegate;
     UIScrollView::setDelegate(delegate);
+}
+
+void UITextView::setText(std::string text) {
+    editing_.setText(std::move(text));
+    attributedText_.reset();
+}
+
+void UITextView::setAttributedText(std::optional<NSAttributedString> text) {
+    editing_.setText(text ? text->string() : std::string());
+    attributedText_ = std::move(text);
+}
+
+std::vector<TextLine> UITextView::linesWithinWidth(double width, const std::string* shown) const {
+    const CGSize size = CGSizeMake(std::max(1.0, width - 2 * kLineFragmentPadding), CGFLOAT_MAX);
+    if (attributedText_ && !shown) {
+        return NSStringDrawing::lines(*attributedText_, font(), size, {});
+    }
+    return NSStringDrawing::lines(shown ? *shown : text(), font(), size, {});
+}
+
+CGSize UITextView::sizeThatFits(CGSize size) const {
+    const std::vector<TextLine> lines = linesWithinWidth(size.width);
+    // An empty text view is one line high, as the caret is.
+    const double text = lines.empty() ? font().lineHeight() : NSStringDrawing::sizeOfLines(lines, CGFLOAT_MAX).height;
+    return CGSizeMake(size.width, text + textContainerInset_.top + textContainerInset_.bottom);
 }
 
 bool UITextView::insertText(const std::string& text) { return edit(editing_.insertionRange(), text, false); }
@@ -31,6 +57,11 @@ bool UITextView::deleteBackward() {
 
 bool UITextView::replaceCharactersInRange(NSRange range, const std::string& text) { return edit(range, text, false); }
 
+bool UITextView::paste() {
+    const std::optional<std::string> text = UIPasteboard::generalPasteboard().string();
+    return text && !text->empty() && insertText(*text);
+}
+
 bool UITextView::edit(NSRange range, const std::string& text, bool marks) {
     if (delegate_ && !delegate_->textViewShouldChangeTextInRangeReplacementText(this, range, text)) {
         return false;
@@ -41,6 +72,8 @@ bool UITextView::edit(NSRange range, const std::string& text, bool marks) {
 }
 
 void UITextView::didChange() {
+    // The keyboard's edits leave plain text.
+    attributedText_.reset();
     if (delegate_) {
         delegate_->textViewDidChange(this);
     }

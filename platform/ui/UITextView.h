@@ -1,10 +1,15 @@
 #pragma once
 // A multi-line text view. Text set in code changes it directly; the keyboard's edits ask the
-// delegate first, then tell it of the change and post the did-change broadcast.
+// delegate first, then tell it of the change and post the did-change broadcast. Its text is
+// laid out by the text model inside the container inset and the line fragment padding, the
+// same way for drawing and for sizeThatFits (a growing input bar sizes itself by it).
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ui/NSAttributedString.h"
+#include "ui/NSStringDrawing.h"
 #include "ui/TextAppearance.h"
 #include "ui/TextAttributes.h"
 #include "ui/TextEditing.h"
@@ -21,8 +26,20 @@ class UITextView : public UIScrollView, public TextAppearance {
 public:
     explicit UITextView(CGRect frame = CGRectZero) : UIScrollView(frame), TextAppearance(12) {}
 
+    static constexpr double kLineFragmentPadding = 5;
+
     const std::string& text() const { return editing_.text(); }
-    void setText(std::string text) { editing_.setText(std::move(text)); }
+    // Setting the text drops the styled text; setting styled text sets the text to its string.
+    void setText(std::string text);
+    const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<NSAttributedString> text);
+    UIEdgeInsets textContainerInset() const { return textContainerInset_; }
+    void setTextContainerInset(UIEdgeInsets inset) { textContainerInset_ = inset; }
+
+    // The lines of the text, or of `shown` when given, in a view `width` wide.
+    std::vector<TextLine> linesWithinWidth(double width, const std::string* shown = nullptr) const;
+    // The text's size within `size.width`, insets included; the height grows with the lines.
+    CGSize sizeThatFits(CGSize size) const override;
     // Shown while the text is empty.
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
@@ -45,6 +62,12 @@ public:
     bool unmarkText();
     bool deleteBackward();
     bool replaceCharactersInRange(NSRange range, const std::string& text);
+    // The edit menu's paste: the pasteboard's text typed over the selection.
+    bool paste();
+
+    // The selection; an empty one is the caret. Typing replaces it.
+    NSRange selectedRange() const { return editing_.selectedRange(); }
+    void setSelectedRange(NSRange range) { editing_.setSelectedRange(range); }
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -55,6 +78,8 @@ private:
     void didChange();
 
     TextEditing editing_;
+    std::optional<NSAttributedString> attributedText_;
+    UIEdgeInsets textContainerInset_ = UIEdgeInsetsMake(8, 0, 8, 0);
     std::string placeholder_;
     UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
     UITextViewDelegate* delegate_ = nullptr;

@@ -2,14 +2,18 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 
 #include "foundation/UTF16.h"
+#include "ui/CAGradientLayer.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/NSTextAttachment.h"
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
@@ -158,6 +162,64 @@ CGRect imageRect(CGSize size, CGRect bounds, UIViewContentMode mode) {
     return CGRectMake(0, 0, width, height);
 }
 
+// Paints `piece` (in pixels of `surface`) over `target` (in points): stretched, or repeated
+// at the picture's own scale.
+void drawPiece(cairo_t* cr, cairo_surface_t* surface, CGRect piece, CGRect target, bool tiles,
+               double pixelsPerPoint) {
+    if (piece.size.width <= 0 || piece.size.height <= 0 || target.size.width <= 0 ||
+        target.size.height <= 0) {
+        return;
+    }
+    const Surface part(cairo_surface_create_for_rectangle(surface, piece.origin.x, piece.origin.y,
+                                                          piece.size.width, piece.size.height));
+    cairo_save(cr);
+    cairo_rectangle(cr, target.origin.x, target.origin.y, target.size.width, target.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, target.origin.x, target.origin.y);
+    if (tiles) {
+        cairo_scale(cr, 1 / pixelsPerPoint, 1 / pixelsPerPoint);
+    } else {
+        cairo_scale(cr, target.size.width / piece.size.width, target.size.height / piece.size.height);
+    }
+    cairo_set_source_surface(cr, part.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), tiles ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Cuts along three values: the first cap, the middle, the last cap; caps wider than the room
+// share it in proportion.
+std::array<double, 4> cuts(double first, double last, double length) {
+    const double caps = first + last;
+    const double shrink = caps > length && caps > 0 ? length / caps : 1;
+    return {0, first * shrink, length - last * shrink, length};
+}
+
+// A resizable picture: corners kept, edges stretched along their side, the middle stretched
+// or tiled by its resizing mode.
+void drawNineParts(cairo_t* cr, cairo_surface_t* surface, const UIImage& image, const Bitmap& pixels,
+                   CGRect rect) {
+    const UIEdgeInsets caps = image.capInsets();
+    const double perPoint = pixels.width() / image.size().width;
+    const auto sourceX = cuts(caps.left * perPoint, caps.right * perPoint, pixels.width());
+    const auto sourceY = cuts(caps.top * perPoint, caps.bottom * perPoint, pixels.height());
+    const auto targetX = cuts(caps.left, caps.right, rect.size.width);
+    const auto targetY = cuts(caps.top, caps.bottom, rect.size.height);
+    const bool tiles = image.resizingMode() == UIImageResizingMode::Tile;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const CGRect piece = CGRectMake(sourceX[column], sourceY[row],
+                                            sourceX[column + 1] - sourceX[column],
+                                            sourceY[row + 1] - sourceY[row]);
+            const CGRect target = CGRectMake(rect.origin.x + targetX[column], rect.origin.y + targetY[row],
+                                             targetX[column + 1] - targetX[column],
+                                             targetY[row + 1] - targetY[row]);
+            drawPiece(cr, surface, piece, target, tiles && (row == 1 || column == 1), perPoint);
+        }
+    }
+}
+
 void drawImage(cairo_t* cr, const UIImage& image, CGRect bounds, UIViewContentMode mode) {
     const CGSize size = image.size();
     if (image.isPlaceholder() || size.width <= 0 || size.height <= 0) {
@@ -168,16 +230,16 @@ void drawImage(cairo_t* cr, const UIImage& image, CGRect bounds, UIViewContentMo
     if (!surface) {
         return;
     }
-    const CGRect rect = imageRect(size, bounds, mode);
-    cairo_save(cr);
-    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_clip(cr);
-    cairo_translate(cr, rect.origin.x, rect.origin.y);
-    cairo_scale(cr, rect.size.width / pixels.width(), rect.size.height / pixels.height());
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    CGRect rect = imageRect(size, bounds, mode);
+    rect.origin.x += bounds.origin.x;
+    rect.origin.y += bounds.origin.y;
+    const UIEdgeInsets caps = image.capInsets();
+    if (caps.top > 0 || caps.left > 0 || caps.bottom > 0 || caps.right > 0) {
+        drawNineParts(cr, surface.get(), image, pixels, rect);
+        return;
+    }
+    drawPiece(cr, surface.get(), CGRectMake(0, 0, pixels.width(), pixels.height()), rect, false,
+              1);
 }
 
 // One line of text with its left end at `x` and its baseline at `baseline`.
@@ -222,27 +284,27 @@ struct Segment {
 
 bool sameLook(const TextAttributes& a, const TextAttributes& b) {
     return a.font == b.font && a.foregroundColor == b.foregroundColor &&
-           a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle;
+           a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle &&
+           a.attachment == b.attachment;
 }
 
-// The bytes [begin, end) of the styled text, cut where the look changes; `units` is the UTF-16
-// index at `begin`.
-std::vector<Segment> segmentsOf(const NSAttributedString& styled, std::size_t begin,
-                                std::size_t end, std::size_t units, const TextAttributes& base) {
-    const std::string& text = styled.string();
+// The UTF-16 units `range` of the styled text, cut where the look changes; each attachment is
+// a segment of its own.
+std::vector<Segment> segmentsOf(const NSAttributedString& styled, NSRange range,
+                                const TextAttributes& base) {
+    const std::u16string units = UTF16::fromUTF8(styled.string());
     std::vector<Segment> segments;
-    for (std::size_t at = begin; at < end;) {
-        std::size_t next = at + 1;
-        while (next < end && !startsCharacter(text[next])) {
-            ++next;
-        }
+    for (std::size_t at = range.location; at < std::min(range.end(), units.size());) {
+        const std::size_t next = at + (U16_IS_LEAD(units[at]) && at + 1 < units.size() ? 2 : 1);
         TextAttributes look = base;
-        look.merge(styled.attributesAtIndex(units));
-        if (segments.empty() || !sameLook(segments.back().look, look)) {
+        look.merge(styled.attributesAtIndex(at));
+        if (look.attachment && units[at] != NSAttachmentCharacter) {
+            look.attachment.reset();
+        }
+        if (segments.empty() || !sameLook(segments.back().look, look) || look.attachment) {
             segments.push_back({"", look});
         }
-        segments.back().text.append(text, at, next - at);
-        units += static_cast<unsigned char>(text[at]) >= 0xF0 ? 2 : 1;
+        segments.back().text += UTF16::toUTF8(std::u16string_view(units).substr(at, next - at));
         at = next;
     }
     return segments;
@@ -265,14 +327,26 @@ std::string truncatedToFit(const std::string& text, const UIFont& font, double w
     return text.substr(0, keep) + ellipsis;
 }
 
-// Draws the segments from `x` on the baseline, each advancing by its measured width.
+// Draws the segments from `x` on the baseline, each advancing by its measured width; a picture
+// sits on the baseline by its attachment's bounds.
 void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, double baseline,
-                  double height) {
+                  const TextLine& line) {
     for (const Segment& segment : segments) {
         const UIFont& font = *segment.look.font;
+        if (const auto& attachment = segment.look.attachment) {
+            const CGRect bounds = attachment->effectiveBounds();
+            if (attachment->image) {
+                drawImage(cr, *attachment->image,
+                          CGRectMake(x, baseline - bounds.origin.y - bounds.size.height,
+                                     bounds.size.width, bounds.size.height),
+                          UIViewContentMode::ScaleToFill);
+            }
+            x += std::max(0.0, bounds.size.width);
+            continue;
+        }
         const double width = NSStringDrawing::widthOfText(segment.text, font);
         if (segment.look.backgroundColor) {
-            cairo_rectangle(cr, x, baseline - height - font.descender(), width, height);
+            cairo_rectangle(cr, x, baseline - line.ascent, width, line.height);
             setColor(cr, *segment.look.backgroundColor);
             cairo_fill(cr);
         }
@@ -291,48 +365,27 @@ void drawLines(cairo_t* cr, const TextBlock& block) {
     TextAttributes base;
     base.font = block.font;
     base.foregroundColor = block.color;
-    const std::string* source = block.styled ? &block.styled->string() : nullptr;
-    std::size_t cursor = 0;  // where the next line is looked for in the styled text
     double top = block.top;
     for (const TextLine& line : block.lines) {
         const bool tooWide = line.width > block.width + 0.01;
-        const double width = tooWide ? block.width : line.width;
-        double x = 0;
-        if (block.alignment == NSTextAlignment::Center) {
-            x = (block.width - width) / 2;
-        } else if (block.alignment == NSTextAlignment::Right) {
-            x = block.width - width;
-        }
-        // The lines are the styled text's own stretches, in order.
-        const std::size_t begin =
-            source && !tooWide ? source->find(line.text, cursor) : std::string::npos;
+        const double x = NSStringDrawing::lineOriginX(line, block.width, block.alignment);
         std::vector<Segment> segments;
-        if (begin != std::string::npos) {
-            cursor = begin + line.text.size();
-            segments = segmentsOf(*block.styled, begin, cursor,
-                                  UTF16::length(std::string_view(*source).substr(0, begin)), base);
+        if (block.styled && !tooWide) {
+            segments = segmentsOf(*block.styled, line.range, base);
         } else {
             segments.push_back(
                 {tooWide ? truncatedToFit(line.text, block.font, block.width) : line.text, base});
         }
-        double descender = 0;
-        for (const Segment& segment : segments) {
-            descender = std::min(descender, segment.look.font->descender());
-        }
-        drawSegments(cr, segments, x, top + line.height + descender, line.height);
-        top += line.height;
+        drawSegments(cr, segments, x, top + line.ascent, line);
+        top += line.height + line.spacing;
     }
 }
 
 void drawLabel(cairo_t* cr, const UILabel& label) {
     const std::vector<TextLine> lines = label.visibleLines();
-    const CGSize bounds = label.bounds().size;
-    // A label centres its lines vertically.
-    const double top =
-        (bounds.height - NSStringDrawing::sizeOfLines(lines, bounds.width).height) / 2;
     const auto& styled = label.attributedText();
-    drawLines(cr, {lines, label.font(), label.textColor(), label.textAlignment(), top, bounds.width,
-                   styled ? &*styled : nullptr});
+    drawLines(cr, {lines, label.font(), label.textColor(), label.textAlignment(),
+                   label.topOfLines(lines), label.bounds().size.width, styled ? &*styled : nullptr});
 }
 
 const UIColor kPlaceholderColor = UIColor::colorWithWhite(0.7, 1);
@@ -377,16 +430,19 @@ void drawTextField(cairo_t* cr, const UITextField& field) {
     cairo_restore(cr);
 }
 
-// A text view's text scrolls with its content, from the top of the content.
+// A text view's text scrolls with its content, from the top of the content, inside its
+// container inset and line padding.
 void drawTextView(cairo_t* cr, const UITextView& view) {
     const CGRect bounds = view.bounds();
     const bool empty = view.text().empty();
-    const auto lines = NSStringDrawing::lines(empty ? view.placeholder() : view.text(), view.font(),
-                                              CGSizeMake(bounds.size.width, CGFLOAT_MAX), {});
+    const auto lines = view.linesWithinWidth(bounds.size.width, empty ? &view.placeholder() : nullptr);
+    const auto& styled = view.attributedText();
     cairo_save(cr);
-    cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
+    cairo_translate(cr, UITextView::kLineFragmentPadding - bounds.origin.x,
+                    view.textContainerInset().top - bounds.origin.y);
     drawLines(cr, {lines, view.font(), empty ? kPlaceholderColor : view.textColor(),
-                   view.textAlignment(), 0, bounds.size.width});
+                   view.textAlignment(), 0, bounds.size.width - 2 * UITextView::kLineFragmentPadding,
+                   styled && !empty ? &*styled : nullptr});
     cairo_restore(cr);
 }
 
@@ -416,6 +472,90 @@ void drawContent(cairo_t* cr, const UIView& view) {
     }
 }
 
+void drawBorder(cairo_t* cr, const CALayer& layer, CGSize size) {
+    if (layer.borderWidth <= 0 || !layer.borderColor) {
+        return;
+    }
+    const double half = layer.borderWidth / 2;
+    addRoundedRect(cr, CGRectMake(half, half, size.width - layer.borderWidth, size.height - layer.borderWidth),
+                   layer.cornerRadius - half);
+    setColor(cr, *layer.borderColor);
+    cairo_set_line_width(cr, layer.borderWidth);
+    cairo_stroke(cr);
+}
+
+// A gradient's colours spread evenly from its start point to its end point.
+void fillGradient(cairo_t* cr, const CAGradientLayer& gradient, CGRect local) {
+    const CGSize size = local.size;
+    using Pattern = std::unique_ptr<cairo_pattern_t, Releaser<cairo_pattern_t, cairo_pattern_destroy>>;
+    const Pattern pattern(cairo_pattern_create_linear(
+        gradient.startPoint.x * size.width, gradient.startPoint.y * size.height,
+        gradient.endPoint.x * size.width, gradient.endPoint.y * size.height));
+    const std::size_t count = gradient.colors.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const UIColor& color = gradient.colors[i];
+        cairo_pattern_add_color_stop_rgba(pattern.get(), count == 1 ? 0 : static_cast<double>(i) / (count - 1),
+                                          color.red(), color.green(), color.blue(), color.alpha());
+    }
+    addRoundedRect(cr, local, gradient.cornerRadius);
+    cairo_set_source(cr, pattern.get());
+    cairo_fill(cr);
+}
+
+// A plain or gradient sublayer and its own sublayers, with the context at its parent's origin.
+void drawLayer(cairo_t* cr, const CALayer& layer) {
+    const CGRect local{{}, layer.frame.size};
+    cairo_save(cr);
+    cairo_translate(cr, layer.frame.origin.x, layer.frame.origin.y);
+    if (layer.backgroundColor) {
+        addRoundedRect(cr, local, layer.cornerRadius);
+        setColor(cr, *layer.backgroundColor);
+        cairo_fill(cr);
+    }
+    if (const auto* gradient = dynamic_cast<const CAGradientLayer*>(&layer); gradient && !gradient->colors.empty()) {
+        fillGradient(cr, *gradient, local);
+    }
+    if (layer.masksToBounds) {
+        addRoundedRect(cr, local, layer.cornerRadius);
+        cairo_clip(cr);
+    }
+    for (const auto& sublayer : layer.sublayers()) {
+        drawLayer(cr, *sublayer);
+    }
+    cairo_restore(cr);
+    drawBorder(cr, layer, local.size);
+}
+
+void drawTree(cairo_t* cr, const UIView& view);
+
+// A layer's shadow: what the view draws, in the shadow's colour and opacity, moved by the
+// offset and softened over the radius (an average of shifted copies, close to a box blur).
+void drawWithShadow(cairo_t* cr, const UIView& view) {
+    const CALayer& layer = view.layer();
+    cairo_push_group(cr);
+    drawTree(cr, view);
+    using Pattern = std::unique_ptr<cairo_pattern_t, Releaser<cairo_pattern_t, cairo_pattern_destroy>>;
+    const Pattern drawn(cairo_pop_group(cr));
+    const UIColor color = layer.shadowColor.value_or(UIColor::blackColor());
+    const int steps = layer.shadowRadius > 0 ? 4 : 0;
+    const double share = 1.0 / ((2 * steps + 1) * (2 * steps + 1));
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(),
+                          color.alpha() * std::clamp(layer.shadowOpacity, 0.0, 1.0) * share);
+    for (int dy = -steps; dy <= steps; ++dy) {
+        for (int dx = -steps; dx <= steps; ++dx) {
+            const double reach = steps > 0 ? layer.shadowRadius / steps : 0;
+            cairo_save(cr);
+            cairo_translate(cr, layer.shadowOffset.width + dx * reach, layer.shadowOffset.height + dy * reach);
+            cairo_mask(cr, drawn.get());
+            cairo_restore(cr);
+        }
+    }
+    cairo_restore(cr);
+    cairo_set_source(cr, drawn.get());
+    cairo_paint(cr);
+}
+
 // Draws `view` with the context's origin at the view's top-left corner.
 void drawTree(cairo_t* cr, const UIView& view) {
     if (view.isHidden() || view.alpha() <= 0) {
@@ -438,26 +578,25 @@ void drawTree(cairo_t* cr, const UIView& view) {
         addRoundedRect(cr, local, layer.cornerRadius);
         cairo_clip(cr);
     }
+    // Sublayers of the view's own lie over its background, under its content and subviews.
+    for (const auto& sublayer : layer.sublayers()) {
+        drawLayer(cr, *sublayer);
+    }
     drawContent(cr, view);
     for (const auto& subview : view.subviews()) {
         const CGRect frame = subview->frame();
         cairo_save(cr);
         cairo_translate(cr, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y);
-        drawTree(cr, *subview);
+        if (subview->layer().shadowOpacity > 0) {
+            drawWithShadow(cr, *subview);
+        } else {
+            drawTree(cr, *subview);
+        }
         cairo_restore(cr);
     }
     cairo_restore(cr);
     // The border lies inside the bounds, above the content and the subviews.
-    if (layer.borderWidth > 0 && layer.borderColor) {
-        const double half = layer.borderWidth / 2;
-        addRoundedRect(cr,
-                       CGRectMake(half, half, bounds.size.width - layer.borderWidth,
-                                  bounds.size.height - layer.borderWidth),
-                       layer.cornerRadius - half);
-        setColor(cr, *layer.borderColor);
-        cairo_set_line_width(cr, layer.borderWidth);
-        cairo_stroke(cr);
-    }
+    drawBorder(cr, layer, bounds.size);
     if (translucent) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, view.alpha());

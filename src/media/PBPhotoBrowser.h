@@ -8,14 +8,18 @@
 // The delegate is held weakly: the browser is presented over the opener's container, so it
 // can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
 // its delegate gone it shows no photos and Done only dismisses it.
-// Photos are asked for once and kept until reloadData. Main thread only.
+// Photos are asked for once and kept until reloadData. The photos are pages of a paging scroll
+// view; the page on show and its neighbours are zooming pages (PBZoomingScrollView) that load
+// their photo, and a drag to another page makes it the current one. Main thread only.
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/ObserverToken.h"
 #include "ui/UIViewController.h"
 
 namespace quelto {
@@ -23,6 +27,8 @@ namespace quelto {
 class PBCaptionView;
 class PBPhoto;
 class PBPhotoBrowserDelegate;
+class PBZoomingScrollView;
+class UIScrollView;
 
 class PBPhotoBrowser : public UIViewController {
 public:
@@ -62,6 +68,10 @@ public:
     std::size_t currentIndex() const { return currentPageIndex_; }
     void setCurrentPhotoIndex(std::size_t index);
 
+    // The page showing photo `index`, while it is on or next to the screen.
+    PBZoomingScrollView* pageDisplayingPhotoAtIndex(std::size_t index) const;
+    UIScrollView* pagingScrollView() const { return pagingScrollView_.get(); }
+
     // Selection ticks.
     bool photoIsSelectedAtIndex(std::size_t index);
     void setPhotoSelectedAtIndex(bool selected, std::size_t index);
@@ -80,8 +90,18 @@ public:
     void doneButtonPressed();
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
+    // Sizes the pages to the view and scrolls to the current one.
+    void layoutPages();
+    // Keeps pages for the current photo and its neighbours only.
+    void tilePages();
+    void didScrollPages();
+    void loadPhoto(const std::shared_ptr<PBZoomingScrollView>& page, std::size_t index);
+    // A single tap on a photo shows or hides the bars.
+    void toggleControls();
+
     std::weak_ptr<PBPhotoBrowserDelegate> delegate_;
     std::optional<std::size_t> photoCount_;
     std::vector<std::shared_ptr<PBPhoto>> photos_;
@@ -95,6 +115,9 @@ private:
     bool displayDownloadOriginImageButtons_ = false;
     bool displaySendOriginButtons_ = false;
     bool needSendOriginImage_ = false;
+    std::shared_ptr<UIScrollView> pagingScrollView_;
+    std::map<std::size_t, std::shared_ptr<PBZoomingScrollView>> pages_;
+    ObserverToken scrolling_;
 };
 
 }  // namespace quelto

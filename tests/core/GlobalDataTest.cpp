@@ -312,6 +312,8 @@ TEST_F(GlobalDataTest, KeyboardFlagAndMemoryWarningFollowTheBroadcasts) {
     EXPECT_FALSE(data.keyboardIsVisible());
     auto field = std::make_shared<UITextField>();
     ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_FALSE(data.keyboardIsVisible()) << "until the keyboard has risen";
+    world.clock().advance(std::chrono::milliseconds(250));
     EXPECT_TRUE(data.keyboardIsVisible());
     ASSERT_TRUE(field->resignFirstResponder());
     EXPECT_FALSE(data.keyboardIsVisible());

@@ -65,6 +65,16 @@ public:
 
 class KeyboardTest : public WorldTest {
 protected:
+    // The broadcasts of the moves made so far, once their animations have ended.
+    std::vector<Notification> animated() {
+        world.clock().advance(std::chrono::milliseconds(250));
+        return broadcasts.take();
+    }
+    std::vector<std::string> animatedNames() {
+        world.clock().advance(std::chrono::milliseconds(250));
+        return broadcasts.takeNames();
+    }
+
     KeyboardBroadcasts broadcasts;
 };
 
@@ -84,7 +94,7 @@ TEST_F(KeyboardTest, FocusingAFieldShowsAKeyboardOfTheScreensSizeAndResigningHid
         auto field = std::make_shared<UITextField>();
 
         ASSERT_TRUE(field->becomeFirstResponder());
-        const auto shownBroadcasts = broadcasts.take();
+        const auto shownBroadcasts = animated();
         ASSERT_EQ(shownBroadcasts.size(), kShown.size());
         for (std::size_t i = 0; i < kShown.size(); ++i) {
             EXPECT_EQ(shownBroadcasts[i].name, kShown[i]);
@@ -98,7 +108,7 @@ TEST_F(KeyboardTest, FocusingAFieldShowsAKeyboardOfTheScreensSizeAndResigningHid
         EXPECT_EQ(UIKeyboard::current().frame(), shown);
 
         ASSERT_TRUE(field->resignFirstResponder());
-        const auto hiddenBroadcasts = broadcasts.take();
+        const auto hiddenBroadcasts = animated();
         ASSERT_EQ(hiddenBroadcasts.size(), kHidden.size());
         EXPECT_EQ(hiddenBroadcasts[1].name, UIKeyboardWillHideNotification);
         EXPECT_EQ(beginFrame(hiddenBroadcasts[1]), shown);
@@ -120,15 +130,15 @@ TEST_F(KeyboardTest, OnlyAnInputThatTakesTheFocusRaisesTheKeyboard) {
     EXPECT_FALSE(refused->becomeFirstResponder());
     EXPECT_FALSE(disabled->becomeFirstResponder());
     EXPECT_FALSE(readOnly->becomeFirstResponder());
-    EXPECT_TRUE(broadcasts.take().empty());
+    EXPECT_TRUE(animated().empty());
     EXPECT_FALSE(UIKeyboard::current().isVisible());
 
     // Refused while another field has the keyboard: it stays up for that field.
     auto field = std::make_shared<UITextField>();
     ASSERT_TRUE(field->becomeFirstResponder());
-    broadcasts.take();
+    animated();
     EXPECT_FALSE(refused->becomeFirstResponder());
-    EXPECT_TRUE(broadcasts.take().empty());
+    EXPECT_TRUE(animated().empty());
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(UIKeyboard::current().isVisible());
 }
@@ -137,31 +147,52 @@ TEST_F(KeyboardTest, FocusMovingBetweenInputsKeepsTheKeyboardUpAndAnInputModeCha
     auto field = std::make_shared<UITextField>();
     auto textView = std::make_shared<UITextView>();
     ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_EQ(broadcasts.takeNames(), kShown);
+    EXPECT_EQ(animatedNames(), kShown);
 
     ASSERT_TRUE(textView->becomeFirstResponder());
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_TRUE(broadcasts.take().empty());
+    EXPECT_TRUE(animated().empty());
 
     UITextInputMode::setActiveInputModes({UITextInputMode("zh-Hans")});
-    const auto moved = broadcasts.take();
+    const auto moved = animated();
     ASSERT_EQ(moved.size(), kShown.size());
     EXPECT_EQ(moved.front().name, UIKeyboardWillChangeFrameNotification);
     EXPECT_EQ(beginFrame(moved.front()), CGRectMake(0, 667 - 216, 375, 216));
     EXPECT_EQ(endFrame(moved.front()), CGRectMake(0, 667 - 252, 375, 252));
     UITextInputMode::setActiveInputModes({UITextInputMode("zh-Hans"), UITextInputMode("en-US")});
-    EXPECT_TRUE(broadcasts.take().empty());  // the same height
+    EXPECT_TRUE(animated().empty());  // the same height
 
     ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_TRUE(broadcasts.take().empty());
+    EXPECT_TRUE(animated().empty());
     ASSERT_TRUE(field->resignFirstResponder());
-    EXPECT_EQ(broadcasts.takeNames(), kHidden);
+    EXPECT_EQ(animatedNames(), kHidden);
 
     // While hidden a mode change posts nothing; the next raise uses the new height.
     UITextInputMode::setActiveInputModes({UITextInputMode("en-US")});
-    EXPECT_TRUE(broadcasts.take().empty());
+    EXPECT_TRUE(animated().empty());
     ASSERT_TRUE(textView->becomeFirstResponder());
-    EXPECT_EQ(endFrame(broadcasts.take().at(1)).size.height, 216);
+    EXPECT_EQ(endFrame(animated().at(1)).size.height, 216);
+}
+
+TEST_F(KeyboardTest, DidBroadcastsFollowTheAnimationOnTheClockAndNoneIsLost) {
+    auto field = std::make_shared<UITextField>();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(broadcasts.takeNames(), std::vector<std::string>(kShown.begin(), kShown.begin() + 2));
+    world.clock().advance(std::chrono::milliseconds(249));
+    EXPECT_TRUE(broadcasts.take().empty());
+    world.clock().advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(broadcasts.takeNames(), std::vector<std::string>(kShown.begin() + 2, kShown.end()));
+
+    // Lowered while still rising: the show ends before the hide begins.
+    ASSERT_TRUE(field->resignFirstResponder());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    world.clock().advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(field->resignFirstResponder());
+    std::vector<std::string> expected = kHidden;
+    expected.insert(expected.end(), kShown.begin(), kShown.end());
+    expected.insert(expected.end(), kHidden.begin(), kHidden.end());
+    EXPECT_EQ(animatedNames(), expected);
+    EXPECT_TRUE(animated().empty());
 }
 
 // A small screen that moves its content up by the keyboard's height while it is up.

@@ -4,9 +4,11 @@
 #include <stdexcept>
 
 #include "support/TestWorld.h"
+#include "ui/TouchScreen.h"
 #include "ui/UITableView.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
+#include "ui/UIWindow.h"
 
 namespace quelto {
 namespace {
@@ -355,6 +357,35 @@ TEST_F(TableUpdatesTest, ASwipeRevealsTheDeleteButtonWhoseTapDeletesTheRow) {
     table->setEditing(true, false);
     EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->isEditing());
     EXPECT_FALSE(table->swipeRowAtIndexPath({0, 0}));  // no swipe while the whole table edits
+}
+
+TEST_F(TableUpdatesTest, AFingerSwipingLeftAlongARowRevealsTheButtonItsTapDeletes) {
+    DeletableRows deletable;
+    showRows(*table, deletable);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    window->addSubview(table);
+    const double rowHeight = table->rectForRowAtIndexPath({0, 1}).size.height;
+    const double middle = rowHeight * 1.5;  // of row (0, 1)
+    TouchScreen& screen = TouchScreen::current();
+
+    // Down the table and to the right: no button.
+    screen.drag(CGPointMake(200, middle), CGPointMake(195, middle + 40));
+    screen.drag(CGPointMake(100, middle), CGPointMake(200, middle));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->deleteConfirmationButton(), nullptr);
+
+    screen.drag(CGPointMake(280, middle), CGPointMake(180, middle + 5));
+    UIButton* button = table->cellForRowAtIndexPath({0, 1})->deleteConfirmationButton();
+    ASSERT_NE(button, nullptr);
+    screen.tap(CGPointMake(318, middle));
+    world.clock().advance(std::chrono::seconds(1));
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"a", "c", "d"}, {"e", "f"}}));
+    EXPECT_EQ(deletable.selections, 0);
+
+    // A row the data source keeps has no button to reveal.
+    const double rowOfSecondSection = table->rectForRowAtIndexPath({1, 0}).origin.y + rowHeight / 2;
+    screen.drag(CGPointMake(280, rowOfSecondSection), CGPointMake(180, rowOfSecondSection));
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->deleteConfirmationButton(), nullptr);
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
+#include "ui/CAGradientLayer.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSAttributedString.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/NSTextAttachment.h"
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UITextField.h"
+#include "ui/UITextView.h"
 #include "ui/UIView.h"
 #include "ui/ViewRenderer.h"
 
@@ -207,6 +210,151 @@ TEST_F(ViewDrawingTest, StyledTextIsDrawnRunByRunWhereTheLinesPutIt) {
             inkIn(bitmap, 0, 0, static_cast<int>(box.origin.x * kScale), bitmap.height()).right, 0)
             << test.name;
     }
+}
+
+TEST_F(ViewDrawingTest, AttachmentsAndLineSpacingAreDrawnWhereTheTextModelPutThem) {
+    Bitmap red(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = red.pixel(x, y);
+            p[0] = 255, p[3] = 255;
+        }
+    }
+    auto tag = std::make_shared<NSTextAttachment>();
+    tag->image = std::make_shared<UIImage>(std::move(red));
+    tag->bounds = CGRectMake(0, -4, 20, 20);
+    TextAttributes spaced;
+    spaced.paragraphStyle = NSParagraphStyle{};
+    spaced.paragraphStyle->lineSpacing = 10;
+    NSAttributedString text("一", spaced);
+    text.appendAttributedString(NSAttributedString::attributedStringWithAttachment(tag));
+    text.appendAttributedString(NSAttributedString("二三四五", spaced));
+
+    auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 80, 80));
+    screen->setBackgroundColor(UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>();
+    label->setNumberOfLines(0);
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setAttributedText(text);
+    const CGSize measured = label->sizeThatFits(CGSizeMake(60, CGFLOAT_MAX));
+    label->setFrame(CGRect{{}, measured});
+    screen->addSubview(label);
+    testing::saveScreenshot(*screen, "attachment");
+
+    const std::vector<TextLine> lines = label->visibleLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(measured.height, lines[0].height + 10 + lines[1].height, 1e-9);
+    Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
+    // The picture: after the first character, its bottom 4 pt under the baseline.
+    const double baseline = lines[0].ascent;
+    EXPECT_EQ(redIn(bitmap, 21, baseline - 15, 39, baseline + 3), 18 * 18 * static_cast<int>(kScale * kScale));
+    EXPECT_EQ(redIn(bitmap, 0, 0, 80, 80), redIn(bitmap, 20, baseline - 16, 40, baseline + 4));
+    EXPECT_FALSE(inkIn(bitmap, 0, 0, static_cast<int>(20 * kScale), bitmap.height()).empty())
+        << "the character before it";
+    // The second line's ink starts below the spacing.
+    const double second = lines[0].height + 10;
+    EXPECT_TRUE(inkIn(bitmap, 0, static_cast<int>(lines[0].height * kScale) + 1, bitmap.width(),
+                      static_cast<int>(second * kScale) - 1)
+                    .empty());
+    EXPECT_FALSE(inkIn(bitmap, 0, static_cast<int>(second * kScale), bitmap.width(),
+                       static_cast<int>(measured.height * kScale))
+                     .empty());
+}
+
+TEST_F(ViewDrawingTest, ATextViewDrawsItsTextInsideTheSizeThatFitsIt) {
+    auto view = std::make_shared<UITextView>();
+    view->setBackgroundColor(UIColor::whiteColor());
+    view->setFont(UIFont::systemFontOfSize(15));
+    view->setText("明天早上八点在地铁站集合，不见不散！");
+    const CGSize fitting = view->sizeThatFits(CGSizeMake(120, CGFLOAT_MAX));
+    view->setFrame(CGRect{{}, fitting});
+    testing::saveScreenshot(*view, "text-view");
+    Bitmap bitmap = ViewRenderer::drawView(*view, kScale);
+    const CGRect inside = CGRectMake(UITextView::kLineFragmentPadding, 8,
+                                     120 - 2 * UITextView::kLineFragmentPadding, fitting.height - 16);
+    EXPECT_GT(view->linesWithinWidth(120).size(), 2u);
+    EXPECT_EQ(inkOutside(bitmap, CGRectMake(inside.origin.x - 0.5, inside.origin.y - 0.5, inside.size.width + 1,
+                                            inside.size.height + 1)),
+              0);
+    EXPECT_FALSE(inkIn(bitmap, 0, static_cast<int>((fitting.height - 8 - view->font().lineHeight()) * kScale),
+                       bitmap.width(), bitmap.height())
+                     .empty());
+}
+
+// A picture with red corners of `corner` pixels and a blue remainder.
+std::shared_ptr<UIImage> cornersPicture(int size, int corner) {
+    Bitmap bitmap(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool inCorner = (x < corner || x >= size - corner) && (y < corner || y >= size - corner);
+            std::uint8_t* p = bitmap.pixel(x, y);
+            p[0] = inCorner ? 255 : 0, p[2] = inCorner ? 0 : 255, p[3] = 255;
+        }
+    }
+    return std::make_shared<UIImage>(std::move(bitmap));
+}
+
+TEST_F(ViewDrawingTest, AResizablePictureKeepsItsCornersAndStretchesTheRest) {
+    const Pixel red = pixelOf(UIColor::redColor()), blue = pixelOf(UIColor::fromRGB(0, 0, 255));
+    for (const auto mode : {UIImageResizingMode::Stretch, UIImageResizingMode::Tile}) {
+        auto bubble = std::make_shared<UIImageView>(CGRectMake(0, 0, 100, 60));
+        bubble->setImage(cornersPicture(30, 10)->resizableImageWithCapInsets(UIEdgeInsetsMake(10, 10, 10, 10), mode));
+        testing::saveScreenshot(*bubble, mode == UIImageResizingMode::Tile ? "tiled" : "stretched");
+        Bitmap bitmap = ViewRenderer::drawView(*bubble, kScale);
+        for (const CGPoint corner : {CGPointMake(5, 5), CGPointMake(95, 5), CGPointMake(5, 55), CGPointMake(95, 55)}) {
+            EXPECT_EQ(pixelAt(bitmap, corner.x, corner.y), red);
+        }
+        // The edges next to the corners and the middle come from the blue parts only.
+        for (const CGPoint rest : {CGPointMake(15, 5), CGPointMake(85, 55), CGPointMake(5, 15), CGPointMake(50, 30)}) {
+            EXPECT_EQ(pixelAt(bitmap, rest.x, rest.y), blue);
+        }
+    }
+    // Caps wider than the view share it.
+    auto narrow = std::make_shared<UIImageView>(CGRectMake(0, 0, 10, 10));
+    narrow->setImage(cornersPicture(30, 10)->resizableImageWithCapInsets(UIEdgeInsetsMake(10, 10, 10, 10)));
+    Bitmap bitmap = ViewRenderer::drawView(*narrow, kScale);
+    EXPECT_EQ(pixelAt(bitmap, 2, 2), red);
+    EXPECT_EQ(pixelAt(bitmap, 8, 8), red);
+}
+
+TEST_F(ViewDrawingTest, GradientLayersAndShadowsAreDrawn) {
+    auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 100, 160));
+    screen->setBackgroundColor(UIColor::whiteColor());
+    // A shade from clear to 60 % black, as a picture's foot strip has.
+    auto shade = std::make_shared<UIView>(CGRectMake(0, 0, 100, 60));
+    auto gradient = CAGradientLayer::layer();
+    gradient->frame = shade->bounds();
+    gradient->colors = {UIColor::clearColor(), UIColor::blackColor().colorWithAlphaComponent(0.6)};
+    shade->layer().insertSublayer(gradient, 0);
+    screen->addSubview(shade);
+    // A white card with a sharp shadow 6 pt below it and one with a soft one.
+    auto card = std::make_shared<UIView>(CGRectMake(10, 80, 30, 30));
+    card->setBackgroundColor(UIColor::whiteColor());
+    card->layer().shadowOpacity = 1;
+    card->layer().shadowOffset = CGSizeMake(0, 6);
+    card->layer().shadowRadius = 0;
+    screen->addSubview(card);
+    auto soft = std::make_shared<UIView>(CGRectMake(60, 80, 30, 30));
+    soft->setBackgroundColor(UIColor::whiteColor());
+    soft->layer().shadowOpacity = 1;
+    soft->layer().shadowRadius = 4;
+    soft->layer().shadowOffset = CGSizeMake(0, 6);
+    screen->addSubview(soft);
+    testing::saveScreenshot(*screen, "gradient-shadow");
+
+    Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
+    EXPECT_NEAR(pixelAt(bitmap, 50, 0.2)[0], 255, 2);
+    EXPECT_NEAR(pixelAt(bitmap, 50, 59.8)[0], 102, 3);
+    EXPECT_NEAR(pixelAt(bitmap, 50, 30)[0], 178, 4);
+
+    EXPECT_EQ(pixelAt(bitmap, 25, 95), pixelOf(UIColor::whiteColor()));  // the card over its shadow
+    EXPECT_EQ(pixelAt(bitmap, 25, 113), pixelOf(UIColor::blackColor()));
+    EXPECT_EQ(pixelAt(bitmap, 25, 117), pixelOf(UIColor::whiteColor()));
+    // The soft shadow fades out past its edge instead of stopping.
+    const int under = pixelAt(bitmap, 75, 113)[0], edge = pixelAt(bitmap, 75, 116)[0], past = pixelAt(bitmap, 75, 119)[0];
+    EXPECT_LT(under, edge);
+    EXPECT_LT(edge, past);
+    EXPECT_LT(past, 255);
 }
 
 TEST_F(ViewDrawingTest, PicturesFollowTheirContentMode) {

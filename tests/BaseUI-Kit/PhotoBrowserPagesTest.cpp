@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/FileManager.h"
+#include "media/PBPhoto.h"
+#include "media/PBPhotoBrowser.h"
+#include "media/PBPhotoBrowserDelegate.h"
+#include "media/PBZoomingScrollView.h"
+#include "support/TempDir.h"
+#include "support/TestWorld.h"
+#include "ui/ImageCodec.h"
+#include "ui/TouchScreen.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIScrollView.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WorldTest;
+
+// Photos at the given addresses.
+class Photos : public PBPhotoBrowserDelegate {
+public:
+    explicit Photos(std::vector<std::string> addresses) : addresses_(std::move(addresses)) {}
+    std::size_t numberOfPhotosInPhotoBrowser(PBPhotoBrowser*) override { return addresses_.size(); }
+    std::shared_ptr<PBPhoto> photoBrowserPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        return PBPhoto::photoWithURL(addresses_[index]);
+    }
+
+private:
+    std::vector<std::string> addresses_;
+};
+
+// A picture file of `width` x `height` in `folder`.
+std::string pictureFile(const std::filesystem::path& folder, const std::string& name, int width, int height) {
+    const auto path = folder / name;
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(Bitmap(width, height));
+    FileManager::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    return path.string();
+}
+
+class PhotoBrowserPagesTest : public WorldTest {
+protected:
+    PhotoBrowserPagesTest() {
+        const auto home = AppContext::current().home().tmp();
+        photos = std::make_shared<Photos>(std::vector<std::string>{
+            pictureFile(home, "a.png", 640, 960), pictureFile(home, "b.png", 100, 100),
+            pictureFile(home, "c.png", 320, 480), pictureFile(elsewhere.path(), "d.png", 320, 480)});
+        browser = std::make_shared<PBPhotoBrowser>(photos);
+        window->setRootViewController(std::make_shared<UINavigationController>(browser));
+        window->makeKeyAndVisible();
+    }
+
+    // The photo indexes that have a page, and the size of each page's picture.
+    std::vector<std::size_t> pagedPhotos() const {
+        std::vector<std::size_t> paged;
+        for (std::size_t index = 0; index < 4; ++index) {
+            if (browser->pageDisplayingPhotoAtIndex(index)) {
+                paged.push_back(index);
+            }
+        }
+        return paged;
+    }
+
+    testing::TempDir elsewhere;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    std::shared_ptr<Photos> photos;
+    std::shared_ptr<PBPhotoBrowser> browser;
+};
+
+TEST_F(PhotoBrowserPagesTest, ThePhotoOnShowAndItsNeighboursAreZoomingPagesThatFollowTheDrag) {
+    const CGSize page = browser->pagingScrollView()->bounds().size;
+    ASSERT_GT(page.width, 0);
+    EXPECT_EQ(browser->pagingScrollView()->contentSize().width, 4 * page.width);
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));
+    PBZoomingScrollView* first = browser->pageDisplayingPhotoAtIndex(0);
+    ASSERT_NE(first->photoImageView()->image(), nullptr);
+    EXPECT_EQ(first->photoImageView()->image()->size(), CGSizeMake(640, 960));
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, page.width);
+
+    // A drag most of the way to the third photo comes to rest on it.
+    browser->pagingScrollView()->dragTo(CGPointMake(1.7 * page.width, 0));
+    EXPECT_EQ(browser->currentIndex(), 2u);
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{1, 2, 3}));
+    // A file outside the app's home is not read.
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(3)->photoImageView()->image(), nullptr);
+
+    browser->setCurrentPhotoIndex(0);
+    EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, 0);
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));
+}
+
+TEST_F(PhotoBrowserPagesTest, ASingleTapOnAPhotoShowsOrHidesTheBarsOnceNoDoubleTapCame) {
+    UINavigationController* navigation = browser->navigationController();
+    ASSERT_FALSE(navigation->isNavigationBarHidden());
+    TouchScreen::current().tap(CGPointMake(160, 300));
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    world.clock().advance(1s);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    TouchScreen::current().tap(CGPointMake(160, 300));
+    world.clock().advance(1s);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+}
+
+}  // namespace
+}  // namespace quelto
