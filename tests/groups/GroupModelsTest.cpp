@@ -25,9 +25,9 @@ TEST_F(GroupModelsTest, ReadingWithKeyMapsAndDefaults) {
     EXPECT_EQ(group->member_count.get(), 3);
     ASSERT_TRUE(group->member_info);  // present even when the JSON has none
     EXPECT_EQ(group->member_info->group_role, std::nullopt);
-    ASSERT_EQ(group->group_members.size(), 1u);
-    EXPECT_EQ(group->group_members[0]->member_id, 5);
-    EXPECT_EQ(group->group_members[0]->user->id, 99);
+    ASSERT_EQ(group->group_members.count(), 1u);
+    EXPECT_EQ(group->group_members.objectAtIndex(0)->member_id, 5);
+    EXPECT_EQ(group->group_members.objectAtIndex(0)->user->id, 99);
 
     group->leaveForwardMessage = "come along";
     const nlohmann::json written = toJson(*group);
@@ -45,7 +45,7 @@ TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
     const auto owner = cached->owner;
     std::vector<std::optional<std::int64_t>> counts;
     ObserverToken watching = cached->member_count.observe([&](const auto& count) { counts.push_back(count); });
-    cached->group_members.push_back(std::make_shared<QVGroupMember>());
+    cached->group_members.addObject(std::make_shared<QVGroupMember>());
 
     cached->copyGroup(*fresh);
     EXPECT_EQ(cached->group_description, std::nullopt);  // absent in the copy clears it
@@ -53,7 +53,7 @@ TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
     EXPECT_EQ(cached->owner, owner);                     // merged into the same object
     EXPECT_EQ(cached->owner->nickname, "B");
     EXPECT_EQ(cached->member_info->group_role, 1);       // the copy had no member_id
-    EXPECT_EQ(cached->group_members.size(), 1u);
+    EXPECT_EQ(cached->group_members.count(), 1u);
     EXPECT_EQ(counts.size(), 1u);                         // observers hear every merge
 
     QVGroupMember member;
