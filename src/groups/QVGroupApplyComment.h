@@ -1,29 +1,20 @@
 #pragma once
-// One application to join a group with its whole thread, oldest message first.
+// One application to join a group with its whole thread, oldest message first, as the thread
+// screen loads it.
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "core/JsonFields.h"
 #include "core/QVDataResponse.h"
+#include "groups/QVGroupApplication.h"
 
 namespace quelto {
 
-class QVGroup;
 class QVGroupApplyCommnet;
-class QVUser;
 
-class QVGroupApplyComment {
+class QVGroupApplyComment : public QVGroupApplication {
 public:
-    std::int64_t id = 0;
-    std::optional<std::int64_t> type;
-    std::shared_ptr<QVGroup> group;
-    std::shared_ptr<QVUser> user;        // the applicant
-    std::optional<std::int32_t> status;  // 0 pending, 1 approved
-    std::optional<std::string> create_time;
     std::vector<std::shared_ptr<QVGroupApplyCommnet>> comments;
 
     static const JsonFields<QVGroupApplyComment>& jsonFields();

@@ -11,14 +11,7 @@ using testing::answer;
 class FriendGroupsTest : public testing::GroupTest {
 protected:
     bool fetch() {
-        bool done = false;
-        bool success = false;
-        manager.requestFriendsGroupFromServer([&](bool ok) {
-            success = ok;
-            done = true;
-        });
-        finish(done);
-        return success;
+        return await([&](auto done) { manager.requestFriendsGroupFromServer(done); });
     }
 
     std::vector<std::string> names() const {

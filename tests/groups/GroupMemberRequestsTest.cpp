@@ -14,18 +14,6 @@ class GroupMemberRequestsTest : public testing::GroupTest {
 protected:
     GroupMemberRequestsTest() { manager.insertChatGroup(shared); }
 
-    // Runs `send` with a completion and waits for it; gives its success flag.
-    bool await(const std::function<void(QVContactsManager::GroupResult)>& send) {
-        bool done = false;
-        bool success = false;
-        send([&](bool ok) {
-            success = ok;
-            done = true;
-        });
-        finish(done);
-        return success;
-    }
-
     static std::string members(const std::vector<std::pair<int, int>>& memberAndUser) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& [memberID, userID] : memberAndUser) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,18 @@ protected:
     void finish(const bool& done) {
         ASSERT_TRUE(world.runUntil([&] { return done; }));
         world.loop().pump();
+    }
+
+    // Runs `send` with a completion and waits for it; gives its success flag.
+    bool await(const std::function<void(QVContactsManager::GroupResult)>& send) {
+        bool done = false;
+        bool success = false;
+        send([&](bool ok) {
+            success = ok;
+            done = true;
+        });
+        finish(done);
+        return success;
     }
 
     // The body of the last request, as JSON.

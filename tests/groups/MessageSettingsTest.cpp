@@ -2,44 +2,18 @@
 
 #include <cstdlib>
 
-#include "core/GlobalData.h"
-#include "core/NetWorkCore.h"
-#include "foundation/NotificationCenter.h"
-#include "people/QVContactsManager.h"
-#include "people/QVUser.h"
+#include "groups/GroupTesting.h"
 #include "settings/QVSetting.h"
-#include "support/RestTest.h"
 
 namespace quelto {
 namespace {
 
 using testing::FakeResponse;
 
-class MessageSettingsTest : public testing::RestTest {
+// The settings live on the signed-in user; the group fixture signs one in.
+class MessageSettingsTest : public testing::GroupTest {
 protected:
-    MessageSettingsTest() {
-        expiry_ = NotificationCenter::defaultCenter().addObserver(
-            NetWorkCore::kTokenExpireMessage, [this](const Notification&) { ++expiries; });
-    }
-
-    bool await(const std::function<void(QVContactsManager::GroupResult)>& send) {
-        bool done = false;
-        bool success = false;
-        send([&](bool ok) {
-            success = ok;
-            done = true;
-        });
-        EXPECT_TRUE(world.runUntil([&] { return done; }));
-        world.loop().pump();
-        return success;
-    }
-
-    QVContactsManager& manager = QVContactsManager::sharedInstance();
     std::shared_ptr<QVUser> user() const { return GlobalData::sharedInstance().user(); }
-    int expiries = 0;
-
-private:
-    ObserverToken expiry_;
 };
 
 TEST_F(MessageSettingsTest, TheNoDisturbPeriodIsShownInLocalTime) {
