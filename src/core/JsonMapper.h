@@ -37,6 +37,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/JsonFields.h"
+#include "core/QMSafeMutableArray.h"
 #include "foundation/JsonText.h"
 #include "foundation/Observable.h"
 
@@ -299,6 +300,25 @@ nlohmann::json writeValue(const std::optional<T>& value) {
 template <class T>
 nlohmann::json writeValue(const Observable<T>& value) {
     return writeValue(value.get());
+}
+
+// A lock-guarded list is read and written whole, each under the list's lock.
+template <class T>
+bool isEmpty(const QMSafeMutableArray<T>& list) {
+    return list.count() == 0;
+}
+template <class T>
+bool readValue(const nlohmann::json& json, QMSafeMutableArray<T>& out) {
+    std::vector<std::shared_ptr<T>> items;
+    if (!readValue(json, items)) {
+        return false;
+    }
+    out.replaceAllObjects(std::move(items));
+    return true;
+}
+template <class T>
+nlohmann::json writeValue(const QMSafeMutableArray<T>& list) {
+    return writeValue(list.allObjects());
 }
 
 }  // namespace json_detail

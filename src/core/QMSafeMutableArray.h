@@ -83,6 +83,13 @@ public:
         removed.swap(array_);
     }
 
+    // Replaces every element at once; null elements are left out.
+    void replaceAllObjects(std::vector<Element> objects) {
+        std::erase(objects, nullptr);
+        std::lock_guard lock(safeLock_);
+        array_.swap(objects);
+    }
+
     std::size_t indexOfObject(const Element& object) const {
         if (!object) {
             return NSNotFound;

@@ -218,7 +218,7 @@ void QVDBManager::readGroups() {
     }
     std::vector<std::shared_ptr<QVGroup>> groups = readModels<QVGroup>(*store, kGroupsTable);
     for (const auto& group : groups) {
-        group->group_members_count.set(static_cast<std::int64_t>(group->group_members.size()));
+        group->group_members_count.set(static_cast<std::int64_t>(group->group_members.count()));
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
         return a->create_time.value_or("") < b->create_time.value_or("");

@@ -1,7 +1,8 @@
 #pragma once
 // A group: a chat group, or one of the groups that say who may see a post (group_private).
 // One shared object per group id lives in the people manager; fresh copies from the server are
-// merged into it with copyGroup, so screens holding it see the changes.
+// merged into it with copyGroup, so screens holding it see the changes. Its cached members are
+// changed from several threads, so they are a lock-guarded list.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "core/JsonFields.h"
+#include "core/QMSafeMutableArray.h"
+#include "core/QVDataResponse.h"
+#include "core/QVListResponse.h"
 #include "foundation/Observable.h"
 #include "groups/QVGroupMember.h"
 
@@ -36,8 +40,8 @@ public:
     std::optional<std::string> create_time;
     std::optional<std::string> update_time;
     std::vector<std::shared_ptr<QVMediaFile>> image_desc;
-    // The members cached on this device; the people manager changes the list.
-    std::vector<std::shared_ptr<QVGroupMember>> group_members;
+    // The members cached on this device, active ones only; the people manager changes the list.
+    QMSafeMutableArray<QVGroupMember> group_members;
     Observable<std::optional<std::int64_t>> group_members_count;
     std::string leaveForwardMessage;  // typed when the group card is forwarded; never stored
 
@@ -51,5 +55,9 @@ public:
 
     static const JsonFields<QVGroup>& jsonFields();
 };
+
+using QVGroupResponse = QVDataResponse<std::shared_ptr<QVGroup>>;
+// Chat groups, and the post-visibility groups of "/friend/group/".
+using QVGroupListResponse = QVListResponse<QVGroup>;
 
 }  // namespace quelto

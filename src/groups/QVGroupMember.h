@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/JsonFields.h"
+#include "core/QVDataResponse.h"
+#include "core/QVListResponse.h"
 #include "people/QVUser.h"
 
 namespace quelto {
@@ -35,5 +37,9 @@ public:
 
     static const JsonFields<QVGroupMember>& jsonFields();
 };
+
+using QVGroupMemberResponse = QVDataResponse<std::shared_ptr<QVGroupMember>>;
+// `count` is the group's whole number of members, not the page's.
+using QVGroupMembersListResponse = QVListResponse<QVGroupMember>;
 
 }  // namespace quelto

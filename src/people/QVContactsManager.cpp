@@ -35,11 +35,6 @@ void QVContactsManager::importOfficialAccountsFromDB(
     officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
 }
 
-void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups) {
-    replaceContents(chatGroupsArray_, groups);
-    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
-}
-
 void QVContactsManager::importApplicationFromDB(
     const std::vector<std::shared_ptr<QVGroupApply>>& applications) {
     replaceContents(pendingApplicationArray_, applications);

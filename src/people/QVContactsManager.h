@@ -4,7 +4,10 @@
 // queue and the chat queue, so each is a lock-guarded list.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
 #include <vector>
 
 #include "core/QMSafeMutableArray.h"
@@ -14,10 +17,15 @@ namespace quelto {
 
 class QVFriend;
 class QVGroup;
+class QVGroupApplication;
 class QVGroupApply;
+class QVGroupMember;
+class QVPage;
+class QVPublishAtom;
+class QVSetting;
 class QVUser;
 
-class QVContactsManager {
+class QVContactsManager : public std::enable_shared_from_this<QVContactsManager> {
 public:
     static QVContactsManager& sharedInstance();
 
@@ -50,6 +58,124 @@ public:
         return pendingApplicationArray_.allObjects();
     }
 
+    // ---- Chat groups and their members: the store (QVContactsManagerGroups.cpp) ----
+    // Groups match by id and members by member_id, both 64-bit. Each group is one row of the
+    // user's database, its members included, rewritten after every change. Answers, push
+    // events and screens call these from any thread: a look-up followed by a change holds the
+    // list's lock, and the group's member list is lock-guarded like the manager's own lists.
+
+    // New groups go to the front in the list's order; cached ones are merged in place.
+    void addGroupsAtom(const std::vector<std::shared_ptr<QVGroup>>& groups);
+    void insertChatGroup(const std::shared_ptr<QVGroup>& group);
+    // Drops every cached group that the server's whole list no longer has.
+    void cleanChatGroups(const std::vector<std::shared_ptr<QVGroup>>& groups);
+    // Also removes the group's conversation.
+    void deleteChatGroup(const QVGroup& group);
+    std::shared_ptr<QVGroup> getChatGroupByID(std::int64_t groupID) const;
+    std::shared_ptr<QVGroupMember> getMemberOfMeInGroup(const QVGroup& group) const;
+    std::shared_ptr<QVGroupMember> getMember(std::int64_t memberID, const QVGroup& group) const;
+    std::shared_ptr<QVGroupMember> getMemberByUserID(std::int64_t userID,
+                                                     const QVGroup& group) const;
+    // Keeps active members (status 0) only: merged into the cached record, or appended.
+    void insertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
+    void insertMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members, QVGroup& group);
+    // Deletes every cached member that the server's whole list no longer has.
+    void removeUnExistMember(const std::vector<std::shared_ptr<QVGroupMember>>& members,
+                             QVGroup& group);
+    void deleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members, QVGroup& group);
+    void deleteMember(const QVGroupMember& member, QVGroup& group);
+    // Puts `member` in the place of the cached record with its member_id.
+    void updateMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
+    // The group's join-application badge, or null.
+    std::shared_ptr<QVGroupApply> getApplyedGroup(const QVGroup& group) const;
+
+    // ---- Chat groups over REST (QVContactsManagerGroupRequests.cpp) ----
+    // Completions run on the main thread after the store has changed; without network the
+    // checked ones fail at once on the calling thread. Any handler may be empty.
+    using GroupResult = std::function<void(bool success)>;
+    // The answer's group and meta.code (0 when none was read).
+    using GroupDetailResult =
+        std::function<void(bool success, std::shared_ptr<QVGroup> group, std::int32_t code)>;
+    using GroupCodeResult = std::function<void(bool success, std::int32_t code)>;
+
+    void requestChatsGroupsFromServer(GroupResult result);
+    // A viewer who is not a member (2050001) succeeds with the group, which is not cached.
+    void requestGroupDetailFromServer(const QVGroup& group, GroupDetailResult result);
+    void requestChatsGroupDetailFromServer(const QVGroup& group, GroupResult result);
+    // Sends the caller's fields unchanged ("group_name", "description", "apply_mode", ...).
+    void requestUpdateGroup(const QVGroup& group, const nlohmann::json& parameters,
+                            GroupResult result);
+    // Never raises the token-expiry broadcast.
+    void requestLogoutGroup(const QVGroup& group, GroupDetailResult result);
+    void requestTransferGroup(const QVGroup& group, const QVGroupMember& newOwner,
+                              GroupResult result);
+    // Succeeds whenever an answer arrives; the caller reads the code (2050002 to 2050004).
+    void requestApplyForGroup(const QVGroup& group, const std::string& applyInfo,
+                              GroupCodeResult result);
+    void requestCommentApply(const QVGroupApplication& application, const std::string& comment,
+                             GroupResult result);
+    void requestApproveGroupApply(const std::shared_ptr<QVGroup>& group, const QVUser& newMember,
+                                  GroupResult result);
+
+    // ---- Group members over REST (QVContactsManagerMembers.cpp) ----
+    // These change the group object passed in (the cached one, as callers pass it).
+    // The page and the group's whole member count; (false, null, -1) on failure.
+    using MemberPageResult =
+        std::function<void(bool success, std::shared_ptr<QVPage> page, std::int64_t count)>;
+    static constexpr std::int64_t kMemberPageSize = 16;
+
+    void requestChatsGroupsMembersInPageFromServer(const std::shared_ptr<QVGroup>& group,
+                                                   MemberPageResult result);
+    // Follows the previous page's `next`; a page without one has no successor.
+    void requestNextPageChatsGroupMembersInPageFromServer(const std::shared_ptr<QVGroup>& group,
+                                                          const QVPage& page,
+                                                          MemberPageResult result);
+    void requestChatsGroupsMemberByPage(const std::shared_ptr<QVGroup>& group,
+                                        const std::string& url, MemberPageResult result);
+    // The whole list: members the server no longer lists are dropped.
+    void requestChatsGroupsMembersFromServer(const std::shared_ptr<QVGroup>& group,
+                                             GroupResult result);
+    // A member already gone (404) counts as removed.
+    void requestDeleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
+                              const std::shared_ptr<QVGroup>& group, GroupResult result);
+    void requestDeleteMember(const std::shared_ptr<QVGroupMember>& member,
+                             const std::shared_ptr<QVGroup>& group, GroupResult result);
+    // The member changes: the new value is sent and written into the record only once the
+    // server has accepted it, so a refused change leaves the shared record as it was.
+    void requestUpdateMemberAdmin(const std::shared_ptr<QVGroupMember>& member,
+                                  const std::shared_ptr<QVGroup>& group, std::int32_t groupRole,
+                                  GroupResult result);
+    void requestUpdateMemberDisturbMode(const std::shared_ptr<QVGroupMember>& member,
+                                        const std::shared_ptr<QVGroup>& group, bool disturbMode,
+                                        GroupResult result);
+    void requestUpdateMember(const std::shared_ptr<QVGroupMember>& member,
+                             const std::shared_ptr<QVGroup>& group, const std::string& alias,
+                             GroupResult result);
+    // Raises member_count by the number of friends asked for.
+    void requestAddFriends(const std::vector<std::shared_ptr<QVFriend>>& friends,
+                           const std::shared_ptr<QVGroup>& group, GroupResult result);
+
+    // ---- Friend (permission) groups (QVContactsManagerFriendGroups.cpp) ----
+    // The audiences a post can be shown to; kept in memory only, in the server's order.
+    void requestFriendsGroupFromServer(GroupResult result);
+    // Names the built-in "friends", "private" and "public" groups and marks them exclusive.
+    void addFriendGroupsAtom(const std::vector<std::shared_ptr<QVGroup>>& groups);
+    std::vector<std::shared_ptr<QVGroup>> getFriendsGroups() const {
+        return friendGroupsArray_.allObjects();
+    }
+    std::shared_ptr<QVGroup> getGroupByID(std::int64_t groupID) const;
+    // The name of the post's first exclusive group, else the text for chosen friend groups.
+    std::string getPermissionString(const QVPublishAtom& atom) const;
+
+    // ---- Message settings and no-disturb (QVContactsManagerSettings.cpp) ----
+    // The settings live on the signed-in user; a change never raises the token-expiry broadcast.
+    void requestSettingFromServer(GroupResult result);
+    // Copies the server's settings onto the signed-in user and saves the sign-in state.
+    void saveSetting(const QVSetting& setting);
+    void updateUserSettingDisturbMode(bool disturbMode, const std::string& startTime,
+                                      const std::string& endTime, GroupResult handel);
+    void updateUserSetting(bool outApp, GroupResult handel);
+
 private:
     template <class T>
     static void replaceContents(QMSafeMutableArray<T>& list,
@@ -60,6 +186,15 @@ private:
     QMSafeMutableArray<QVUser> officialAccountsArray_;
     QMSafeMutableArray<QVGroup> chatGroupsArray_;
     QMSafeMutableArray<QVGroupApply> pendingApplicationArray_;
+
+    // ---- Groups, members, friend groups, settings: private parts ----
+    void mergeChatGroup(const std::shared_ptr<QVGroup>& incoming);
+    static bool upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
+    static void recountMembers(QVGroup& group);
+    // Recounts the members and writes the group's row.
+    static void saveMembers(QVGroup& group);
+
+    QMSafeMutableArray<QVGroup> friendGroupsArray_;
 };
 
 }  // namespace quelto

@@ -58,7 +58,7 @@ protected:
         group->id = id;
         group->create_time = created;
         for (int i = 0; i < members; ++i) {
-            group->group_members.push_back(std::make_shared<QVGroupMember>());
+            group->group_members.addObject(std::make_shared<QVGroupMember>());
         }
         return group;
     }

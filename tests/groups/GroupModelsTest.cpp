@@ -5,6 +5,11 @@
 #include "core/JsonMapper.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
+#include "groups/QVGroupApplication.h"
+#include "groups/QVGroupApplyComment.h"
+#include "groups/QVGroupApplyCommnet.h"
+#include "groups/QVGroupModificationResponse.h"
+#include "groups/QVShareObject.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "support/TestWorld.h"
@@ -25,9 +30,9 @@ TEST_F(GroupModelsTest, ReadingWithKeyMapsAndDefaults) {
     EXPECT_EQ(group->member_count.get(), 3);
     ASSERT_TRUE(group->member_info);  // present even when the JSON has none
     EXPECT_EQ(group->member_info->group_role, std::nullopt);
-    ASSERT_EQ(group->group_members.size(), 1u);
-    EXPECT_EQ(group->group_members[0]->member_id, 5);
-    EXPECT_EQ(group->group_members[0]->user->id, 99);
+    ASSERT_EQ(group->group_members.count(), 1u);
+    EXPECT_EQ(group->group_members.objectAtIndex(0)->member_id, 5);
+    EXPECT_EQ(group->group_members.objectAtIndex(0)->user->id, 99);
 
     group->leaveForwardMessage = "come along";
     const nlohmann::json written = toJson(*group);
@@ -45,7 +50,7 @@ TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
     const auto owner = cached->owner;
     std::vector<std::optional<std::int64_t>> counts;
     ObserverToken watching = cached->member_count.observe([&](const auto& count) { counts.push_back(count); });
-    cached->group_members.push_back(std::make_shared<QVGroupMember>());
+    cached->group_members.addObject(std::make_shared<QVGroupMember>());
 
     cached->copyGroup(*fresh);
     EXPECT_EQ(cached->group_description, std::nullopt);  // absent in the copy clears it
@@ -53,7 +58,7 @@ TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
     EXPECT_EQ(cached->owner, owner);                     // merged into the same object
     EXPECT_EQ(cached->owner->nickname, "B");
     EXPECT_EQ(cached->member_info->group_role, 1);       // the copy had no member_id
-    EXPECT_EQ(cached->group_members.size(), 1u);
+    EXPECT_EQ(cached->group_members.count(), 1u);
     EXPECT_EQ(counts.size(), 1u);                         // observers hear every merge
 
     QVGroupMember member;
@@ -92,6 +97,37 @@ TEST_F(GroupModelsTest, MediaFileLocalFieldsComeOnlyFromStoredJson) {
     EXPECT_EQ(fromStore->uploadResult, std::nullopt);  // never stored
     EXPECT_FALSE(toJson(*fromStore).contains("uploadResult"));
     EXPECT_EQ(toJson(*fromStore)["description"], "caption");
+}
+
+TEST_F(GroupModelsTest, ApplicationsAnswersAndPayloadsRead) {
+    EXPECT_EQ(fromJsonText<QVGroupApplication>(R"({"status":0})"), nullptr);
+    auto application = fromJsonText<QVGroupApplication>(
+        R"({"id":4,"group":{"id":12},"user":{"id":7},"status":1})");
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->group->id, 12);
+    EXPECT_EQ(application->latest_comment, nullptr);
+
+    auto thread = fromJsonText<QVApplyCommentResponse>(R"({"meta":{"code":200},"data":{"id":4,
+        "comments":[{"text":"hi","author":{"id":7}},{"text":"ok"}]}})");
+    ASSERT_TRUE(thread && thread->data);
+    ASSERT_EQ(thread->data->comments.size(), 2u);
+    EXPECT_EQ(thread->data->comments[0]->author->id, 7);
+
+    auto event = fromJsonText<QVGroupModificationResponse>(
+        R"({"group":{"id":12},"inviter":{"id":3},"members":[{"id":5},{"id":6}]})");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->members.size(), 2u);
+    EXPECT_EQ(event->inviter->member_id, 3);
+
+    // A shared card carries the group as stored, its members included.
+    QVShareObject card;
+    card.obj_type = 0;
+    card.obj = fromJsonText<QVGroup>(R"({"id":12,"group_members":[{"id":5}]})");
+    card.obj->leaveForwardMessage = "look";
+    auto read = fromJsonText<QVShareObject>(toJsonText(card));
+    ASSERT_TRUE(read && read->obj);
+    EXPECT_EQ(read->obj->group_members.count(), 1u);
+    EXPECT_EQ(read->obj->leaveForwardMessage, "");
 }
 
 }  // namespace

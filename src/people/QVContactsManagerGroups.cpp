@@ -1,0 +1,252 @@
+// The chat groups and their cached members.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "chat/QVChatsManager.h"
+#include "chat/QVConversation.h"
+#include "core/GlobalData.h"
+#include "core/QVDBManager.h"
+#include "foundation/Log.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupApply.h"
+#include "groups/QVGroupMember.h"
+#include "people/QVContactsManager.h"
+#include "people/QVUser.h"
+
+namespace quelto {
+
+namespace {
+
+template <class T, class Match>
+std::shared_ptr<T> firstMatch(const QMSafeMutableArray<T>& list, Match match) {
+    for (const auto& item : list.allObjects()) {
+        if (match(*item)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+auto hasID(std::int64_t groupID) {
+    return [groupID](const QVGroup& group) { return group.id == groupID; };
+}
+
+// An absent member_id reads as 0, on both sides.
+auto hasMemberID(std::optional<std::int64_t> memberID) {
+    return [memberID = memberID.value_or(0)](const QVGroupMember& member) {
+        return member.member_id.value_or(0) == memberID;
+    };
+}
+
+template <class T, class Key>
+std::unordered_set<Key> keysOf(const std::vector<std::shared_ptr<T>>& items, Key (*key)(const T&)) {
+    std::unordered_set<Key> keys;
+    for (const auto& item : items) {
+        if (item) {
+            keys.insert(key(*item));
+        }
+    }
+    return keys;
+}
+
+std::int64_t groupKey(const QVGroup& group) {
+    return group.id;
+}
+std::int64_t memberKey(const QVGroupMember& member) {
+    return member.member_id.value_or(0);
+}
+
+// Removes the elements `doomed` picks, walking from the last, under the list's lock; gives
+// them back in the order removed.
+template <class T, class Pick>
+std::vector<std::shared_ptr<T>> removeWhere(QMSafeMutableArray<T>& list, Pick doomed) {
+    std::vector<std::shared_ptr<T>> removed;
+    std::lock_guard hold(list);
+    for (std::size_t i = list.count(); i-- > 0;) {
+        auto item = list.objectAtIndex(i);
+        if (doomed(*item)) {
+            list.removeObjectAtIndex(i);
+            removed.push_back(std::move(item));
+        }
+    }
+    return removed;
+}
+
+// Removes the first element that matches, under the list's lock.
+template <class T, class Match>
+bool removeFirst(QMSafeMutableArray<T>& list, Match match) {
+    std::lock_guard hold(list);
+    const std::size_t index = list.indexOfObject(firstMatch(list, match));
+    list.removeObjectAtIndex(index);
+    return index != QMSafeMutableArray<T>::NSNotFound;
+}
+
+}  // namespace
+
+void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups) {
+    chatGroupsArray_.replaceAllObjects(groups);
+    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+}
+
+void QVContactsManager::addGroupsAtom(const std::vector<std::shared_ptr<QVGroup>>& groups) {
+    // Backwards, each new one to the front: new groups end up first, in the server's order.
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        if (*group) {
+            mergeChatGroup(*group);
+        }
+    }
+    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+}
+
+void QVContactsManager::insertChatGroup(const std::shared_ptr<QVGroup>& group) {
+    addGroupsAtom({group});
+}
+
+void QVContactsManager::mergeChatGroup(const std::shared_ptr<QVGroup>& incoming) {
+    std::shared_ptr<QVGroup> cached;
+    {
+        std::lock_guard hold(chatGroupsArray_);
+        cached = firstMatch(chatGroupsArray_, hasID(incoming->id));
+        if (!cached) {
+            chatGroupsArray_.insertObject(incoming, 0);
+        }
+    }
+    if (cached && cached != incoming) {
+        cached->copyGroup(*incoming);  // keeps the cached members
+    }
+    QVDBManager::sharedInstance().insertGroup(cached ? *cached : *incoming);
+}
+
+void QVContactsManager::cleanChatGroups(const std::vector<std::shared_ptr<QVGroup>>& groups) {
+    const std::unordered_set<std::int64_t> listed = keysOf(groups, groupKey);
+    const auto removed = removeWhere(
+        chatGroupsArray_, [&](const QVGroup& group) { return !listed.contains(group.id); });
+    for (const auto& group : removed) {
+        QVDBManager::sharedInstance().removeGroup(*group);
+    }
+}
+
+void QVContactsManager::deleteChatGroup(const QVGroup& group) {
+    if (removeFirst(chatGroupsArray_, hasID(group.id))) {
+        QVDBManager::sharedInstance().removeGroup(group);
+        QVConversation probe;
+        probe.type = 1;
+        probe.toUserOrGroup = group.id;
+        auto& chats = QVChatsManager::sharedInstance();
+        if (auto conversation = chats.getConversation(probe)) {
+            chats.removeConversation(conversation);
+        }
+    }
+    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+}
+
+std::shared_ptr<QVGroup> QVContactsManager::getChatGroupByID(std::int64_t groupID) const {
+    return firstMatch(chatGroupsArray_, hasID(groupID));
+}
+
+std::shared_ptr<QVGroupMember> QVContactsManager::getMemberOfMeInGroup(const QVGroup& group) const {
+    return getMemberByUserID(GlobalData::sharedInstance().user()->id, group);
+}
+
+std::shared_ptr<QVGroupMember> QVContactsManager::getMember(std::int64_t memberID,
+                                                            const QVGroup& group) const {
+    return firstMatch(group.group_members, hasMemberID(memberID));
+}
+
+std::shared_ptr<QVGroupMember> QVContactsManager::getMemberByUserID(std::int64_t userID,
+                                                                    const QVGroup& group) const {
+    return firstMatch(group.group_members, [userID](const QVGroupMember& member) {
+        return member.user && member.user->id == userID;
+    });
+}
+
+bool QVContactsManager::upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
+    if (!member || member->status.value_or(0) != 0) {
+        return false;  // only active memberships are cached
+    }
+    std::shared_ptr<QVGroupMember> cached;
+    {
+        std::lock_guard hold(group.group_members);
+        cached = firstMatch(group.group_members, hasMemberID(member->member_id));
+        if (!cached) {
+            group.group_members.addObject(member);
+        }
+    }
+    if (cached && cached != member) {
+        cached->copyGroupMember(*member);
+    }
+    return true;
+}
+
+void QVContactsManager::recountMembers(QVGroup& group) {
+    group.group_members_count.set(static_cast<std::int64_t>(group.group_members.count()));
+}
+
+void QVContactsManager::saveMembers(QVGroup& group) {
+    recountMembers(group);
+    QVDBManager::sharedInstance().insertGroup(group);
+}
+
+void QVContactsManager::insertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
+    if (upsertMember(member, group)) {
+        QVDBManager::sharedInstance().insertGroup(group);
+    }
+}
+
+// The row is written once for the whole list rather than once per member: the same row at the
+// end, without rewriting a large group's members over and over.
+void QVContactsManager::insertMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
+                                      QVGroup& group) {
+    bool changed = false;
+    for (const auto& member : members) {
+        changed = upsertMember(member, group) || changed;
+    }
+    recountMembers(group);
+    if (changed) {
+        QVDBManager::sharedInstance().insertGroup(group);
+    }
+}
+
+void QVContactsManager::removeUnExistMember(
+    const std::vector<std::shared_ptr<QVGroupMember>>& members, QVGroup& group) {
+    const std::unordered_set<std::int64_t> listed = keysOf(members, memberKey);
+    const auto removed = removeWhere(group.group_members, [&](const QVGroupMember& member) {
+        return !listed.contains(memberKey(member));
+    });
+    if (!removed.empty()) {
+        saveMembers(group);
+    }
+}
+
+void QVContactsManager::deleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
+                                      QVGroup& group) {
+    for (const auto& member : members) {
+        if (member) {
+            removeFirst(group.group_members, hasMemberID(member->member_id));
+        }
+    }
+    saveMembers(group);
+}
+
+void QVContactsManager::deleteMember(const QVGroupMember& member, QVGroup& group) {
+    removeFirst(group.group_members, hasMemberID(member.member_id));
+    saveMembers(group);
+}
+
+void QVContactsManager::updateMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
+    if (member) {
+        std::lock_guard hold(group.group_members);
+        const auto cached = firstMatch(group.group_members, hasMemberID(member->member_id));
+        group.group_members.replaceObjectAtIndex(group.group_members.indexOfObject(cached), member);
+    }
+    saveMembers(group);
+}
+
+std::shared_ptr<QVGroupApply> QVContactsManager::getApplyedGroup(const QVGroup& group) const {
+    return firstMatch(pendingApplicationArray_, [&](const QVGroupApply& apply) {
+        return apply.group && apply.group->id == group.id;
+    });
+}
+
+}  // namespace quelto

@@ -1,0 +1,113 @@
+// The user's message settings: background alerts and the no-disturb period.
+
+#include <cstdio>
+
+#include "core/GlobalData.h"
+#include "core/IOS8601.h"
+#include "core/RestCall.h"
+#include "foundation/NSCalendar.h"
+#include "people/ContactsRequests.h"
+#include "people/QVContactsManager.h"
+#include "people/QVUser.h"
+#include "settings/QVSetting.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr const char* kDefaultNoDisturbPeriod = "23:00-08:00";
+
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+};
+
+// The server keeps the period's ends as UTC times of day ("T09:05:00"); the user sees them in
+// local time. A text that does not read counts as midnight.
+TimeOfDay localTimeOfDay(const std::string& text) {
+    const std::optional<Date> date = IOS8601::qvDateFromISO8601(text);
+    if (!date) {
+        return {};
+    }
+    const NSDateComponents parts = NSCalendar::components(*date);
+    return {parts.hour, parts.minute};
+}
+
+// "9:05-18:30": hours without a leading zero, minutes with two digits.
+std::string periodText(TimeOfDay start, TimeOfDay end) {
+    if (start.hour == 0 && start.minute == 0 && end.hour == 0 && end.minute == 0) {
+        return kDefaultNoDisturbPeriod;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d-%d:%02d", start.hour, start.minute, end.hour,
+                  end.minute);
+    return text;
+}
+
+bool hasText(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+// A change's answer gives back only the background-alert switch; nothing is saved.
+void sendSettingChange(nlohmann::json change, QVContactsManager::GroupResult handel) {
+    RestCall<QVSettingResponse>{
+        .request = {.method = HTTPMethod::PUT,
+                    .url = NetWorkCore::urlWithPath("/setting/"),
+                    .parameters = std::move(change),
+                    .postsTokenExpiry = false},
+        .onSuccess =
+            [](QVSettingResponse& answer) {
+                if (answer.data) {
+                    GlobalData::sharedInstance().user()->notification = answer.data->out_app;
+                }
+            },
+        .completion = contacts::reportSuccess(std::move(handel)),
+    }
+        .send();
+}
+
+}  // namespace
+
+void QVContactsManager::requestSettingFromServer(GroupResult result) {
+    RestCall<QVSettingResponse>{
+        .request = {.url = NetWorkCore::urlWithPath("/setting/")},
+        .onSuccess = contacts::withManager(weak_from_this(),
+                                           [](QVContactsManager& self, QVSettingResponse& answer) {
+                                               if (answer.data) {
+                                                   self.saveSetting(*answer.data);
+                                               }
+                                           }),
+        .completion = contacts::reportSuccess(std::move(result)),
+    }
+        .send();
+}
+
+void QVContactsManager::saveSetting(const QVSetting& setting) {
+    GlobalData& state = GlobalData::sharedInstance();
+    const std::shared_ptr<QVUser> user = state.user();
+    user->notification = setting.out_app;
+    if (hasText(setting.no_alert_start) && hasText(setting.no_alert_end)) {
+        user->noDisturbDateStr = periodText(localTimeOfDay(*setting.no_alert_start),
+                                            localTimeOfDay(*setting.no_alert_end));
+        user->noDisturbState = setting.disturb_mode.value_or(false);
+    } else {
+        // Without a period there is nothing to keep quiet, whatever the switch says.
+        user->noDisturbDateStr = kDefaultNoDisturbPeriod;
+        user->noDisturbState = false;
+    }
+    state.saveCurrentUserInformation();
+}
+
+void QVContactsManager::updateUserSettingDisturbMode(bool disturbMode, const std::string& startTime,
+                                                     const std::string& endTime,
+                                                     GroupResult handel) {
+    sendSettingChange(
+        {{"disturb_mode", disturbMode}, {"no_alert_start", startTime}, {"no_alert_end", endTime}},
+        std::move(handel));
+}
+
+void QVContactsManager::updateUserSetting(bool outApp, GroupResult handel) {
+    sendSettingChange({{"out_app", outApp}}, std::move(handel));
+}
+
+}  // namespace quelto

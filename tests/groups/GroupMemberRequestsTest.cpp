@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "core/QVPage.h"
+#include "groups/GroupTesting.h"
+#include "people/QVFriend.h"
+
+namespace quelto {
+namespace {
+
+using testing::answer;
+using testing::FakeResponse;
+
+class GroupMemberRequestsTest : public testing::GroupTest {
+protected:
+    GroupMemberRequestsTest() { manager.insertChatGroup(shared); }
+
+    static std::string members(const std::vector<std::pair<int, int>>& memberAndUser) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& [memberID, userID] : memberAndUser) {
+            list.push_back({{"id", memberID}, {"status", 0}, {"member", {{"id", userID}}}});
+        }
+        return list.dump();
+    }
+
+    const std::shared_ptr<QVGroup> shared = group(12, "G");
+};
+
+TEST_F(GroupMemberRequestsTest, PagesOf16FollowNextAndOnlyAdd) {
+    const std::string next = server.baseURL() + "/group/12/member?page=2&page_size=16";
+    server.route("GET", "/group/12/member?page_size=16",
+                 FakeResponse::json(R"({"meta":{"code":200},"count":40,
+                     "page":{"total_page":2,"next":")" + next + R"("},"data":)" +
+                                    members({{1, 101}, {2, 102}}) + "}"));
+    server.route("GET", "/group/12/member?page=2&page_size=16",
+                 FakeResponse::json(R"({"meta":{"code":200},"count":40,"page":{"total_page":2},
+                     "data":)" + members({{2, 102}, {3, 103}}) + "}"));
+
+    struct Page {
+        bool done = false;
+        bool success = false;
+        std::shared_ptr<QVPage> page;
+        std::int64_t count = 0;
+    };
+    auto into = [](Page& page) {
+        return [&page](bool ok, std::shared_ptr<QVPage> answered, std::int64_t count) {
+            page = {true, ok, std::move(answered), count};
+        };
+    };
+    Page first;
+    manager.requestChatsGroupsMembersInPageFromServer(shared, into(first));
+    finish(first.done);
+    ASSERT_TRUE(first.success);
+    EXPECT_EQ(server.requests().back().path, "/group/12/member");  // no "/" before "?"
+    EXPECT_EQ(first.count, 40) << "the whole group's count, not the page's";
+    ASSERT_TRUE(first.page && first.page->next);
+
+    Page second;
+    manager.requestNextPageChatsGroupMembersInPageFromServer(shared, *first.page, into(second));
+    finish(second.done);
+    ASSERT_TRUE(second.success);
+    EXPECT_FALSE(second.page->next) << "the last page";
+    EXPECT_EQ(memberIDs(*shared), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(shared->group_members_count.get(), 3);
+
+    server.route("GET", "/group/12/member?page_size=16", answer("[]", 404));
+    Page refused;
+    manager.requestChatsGroupsMembersInPageFromServer(shared, into(refused));
+    finish(refused.done);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.page, nullptr);
+    EXPECT_EQ(refused.count, -1);
+}
+
+TEST_F(GroupMemberRequestsTest, TheWholeListPrunesMembersThatLeft) {
+    const auto a = member(1, 101);
+    manager.insertMembers({a, member(3, 103)}, *shared);
+    server.route("GET", "/group/12/member?page_size=100000",
+                 answer(R"([{"id":1,"status":0,"alias":"A2","member":{"id":101}},
+                            {"id":2,"status":0,"member":{"id":102}}])"));
+
+    EXPECT_TRUE(await([&](auto done) { manager.requestChatsGroupsMembersFromServer(shared, done); }));
+    EXPECT_EQ(memberIDs(*shared), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(manager.getMember(1, *shared), a);
+    EXPECT_EQ(a->alias, "A2");
+    EXPECT_EQ(shared->group_members_count.get(), 2);
+    EXPECT_EQ(memberIDs(*storedGroup(12)), (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST_F(GroupMemberRequestsTest, RemovingMembersCountsAMemberAlreadyGoneAsRemoved) {
+    struct Case {
+        const char* name;
+        FakeResponse response;
+        bool success;
+        bool removed;
+        std::int64_t memberCount;
+    };
+    const Case cases[] = {
+        {"removed", answer(R"({"id":12})"), true, true, 7},
+        {"404 in the answer", answer("null", 404), true, true, 7},
+        {"404 in an error body", answer("null", 404, 404), true, true, 10},
+        {"http 500", answer("null", 500, 500), false, false, 10},
+        {"declined", answer("null", 403), false, false, 10},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::shared_ptr<QVGroupMember>> doomed{member(12, 1), member(15, 2),
+                                                                 member(16, 3)};
+        shared->group_members.replaceAllObjects({member(11, 9)});
+        manager.insertMembers(doomed, *shared);
+        shared->member_count.set(10);
+        server.route("POST", "/group/12/member/remove/", c.response);
+
+        EXPECT_EQ(await([&](auto done) { manager.requestDeleteMembers(doomed, shared, done); }),
+                  c.success)
+            << c.name;
+        EXPECT_EQ(lastBody(), (nlohmann::json{{"member_ids", {"12", "15", "16"}}})) << c.name;
+        const std::vector<std::int64_t> left =
+            c.removed ? std::vector<std::int64_t>{11} : std::vector<std::int64_t>{11, 12, 15, 16};
+        EXPECT_EQ(memberIDs(*shared), left) << c.name;
+        EXPECT_EQ(shared->member_count.get(), c.memberCount) << c.name;
+        EXPECT_EQ(storedGroup(12)->member_count.get(), c.memberCount) << c.name;
+    }
+    EXPECT_EQ(expiries, 0);
+}
+
+TEST_F(GroupMemberRequestsTest, AddingFriendsRaisesTheCountByTheNumberAsked) {
+    std::vector<std::shared_ptr<QVFriend>> friends;
+    for (std::int64_t userID : {7, 9}) {
+        auto record = std::make_shared<QVFriend>();
+        record->friend_info = std::make_shared<QVUser>();
+        record->friend_info->id = userID;
+        friends.push_back(record);
+    }
+    shared->member_count.set(5);
+    server.route("POST", "/group/12/member/",
+                 FakeResponse::json(R"({"meta":{"code":201},"count":3,"data":)" +
+                                    members({{70, 7}, {90, 9}, {91, 10}}) + "}"));
+
+    EXPECT_TRUE(await([&](auto done) { manager.requestAddFriends(friends, shared, done); }));
+    EXPECT_EQ(lastBody(), (nlohmann::json{{"user_ids", {7, 9}}}));
+    EXPECT_TRUE(lastBody()["user_ids"][0].is_number());
+    EXPECT_EQ(shared->member_count.get(), 7);
+    EXPECT_EQ(storedGroup(12)->member_count.get(), 7);
+    EXPECT_EQ(memberIDs(*shared), (std::vector<std::int64_t>{70, 90, 91}));
+}
+
+// The new role, mute switch or alias reaches the shared record only once the server accepted
+// it; a member the server no longer has (404) is a refusal too.
+TEST_F(GroupMemberRequestsTest, ARefusedMemberChangeLeavesTheSharedRecordAsItWas) {
+    const auto record = member(30, 300);
+    record->group_role = 2;
+    record->alias = "before";
+    record->disturb_mode = false;
+    manager.insertMembers({record}, *shared);
+
+    for (FakeResponse refusal : {answer("null", 404), answer("null", 500, 500)}) {
+        server.route("PATCH", "/group/12/member/30/", refusal);
+        EXPECT_FALSE(await([&](auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); }));
+        EXPECT_EQ(lastBody(), (nlohmann::json{{"group_role", "1"}}));
+        EXPECT_FALSE(await([&](auto done) { manager.requestUpdateMember(record, shared, "after", done); }));
+        EXPECT_EQ(lastBody(), (nlohmann::json{{"alias", "after"}}));
+        EXPECT_FALSE(
+            await([&](auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); }));
+        EXPECT_EQ(lastBody(), (nlohmann::json{{"disturb_mode", true}}));
+        EXPECT_EQ(record->group_role, 2);
+        EXPECT_EQ(record->alias, "before");
+        EXPECT_EQ(record->disturb_mode, false);
+        EXPECT_EQ(storedGroup(12)->group_members.objectAtIndex(0)->alias, "before");
+    }
+
+    std::vector<std::optional<std::int64_t>> counts;
+    ObserverToken watching =
+        shared->member_count.observe([&](const auto& count) { counts.push_back(count); });
+    server.route("PATCH", "/group/12/member/30/", answer(R"({"id":30,"group_role":1})"));
+    EXPECT_TRUE(await([&](auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); }));
+    EXPECT_EQ(record->group_role, 1);
+    EXPECT_EQ(counts.size(), 1u) << "the member list rebuilds on a set of member_count";
+    EXPECT_TRUE(await([&](auto done) { manager.requestUpdateMember(record, shared, "after", done); }));
+    EXPECT_EQ(storedGroup(12)->group_members.objectAtIndex(0)->alias, "after");
+    EXPECT_TRUE(
+        await([&](auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); }));
+    EXPECT_EQ(record->disturb_mode, true);
+}
+
+}  // namespace
+}  // namespace quelto
