@@ -178,8 +178,9 @@ void QVPublishAtomManger::syncToUserCacheTable(const std::shared_ptr<QVPublishAt
     }
     for (const std::string& key : {keys->first, keys->second}) {
         QVDBManager::sharedInstance().changeReleation(key, [text, insert](QVPublishAtomRelation& page) {
-            if (auto copy = fromStoredJsonText<QVPublishAtom>(text)) {
-                patchList(page.data, copy, insert);
+            auto copy = fromStoredJsonText<QVPublishAtom>(text);
+            if (copy && page.data) {  // a page that read has its list
+                patchList(*page.data, copy, insert);
             }
         });
     }

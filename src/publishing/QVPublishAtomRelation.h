@@ -18,7 +18,8 @@ class QVPublishAtom;
 
 class QVPublishAtomRelation {
 public:
-    std::vector<std::shared_ptr<QVPublishAtom>> data;  // required
+    // Required; an empty list is still written, so that an empty page reads back.
+    std::optional<std::vector<std::shared_ptr<QVPublishAtom>>> data;
     std::shared_ptr<QVPage> page;
     std::optional<std::int64_t> count;
     std::optional<std::string> lastRefreshDate;

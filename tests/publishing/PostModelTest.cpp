@@ -306,7 +306,9 @@ TEST(PostCompanionsTest, CheckInStateTravelsAsSigned) {
 TEST(PostCompanionsTest, EnvelopesRequireWhatTheirAnswersMustCarry) {
     // A cached page without its list is no page.
     EXPECT_FALSE(fromJsonText<QVPublishAtomRelation>(R"({"count":3})"));
-    EXPECT_TRUE(fromJsonText<QVPublishAtomRelation>(R"({"data":[]})"));
+    auto empty = fromJsonText<QVPublishAtomRelation>(R"({"data":[]})");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(toJson(*empty).at("data"), nlohmann::json::array());  // an empty page reads back
     // Lists: only the post list needs its data.
     EXPECT_FALSE(fromJsonText<QVPublishAtomListResponse>(R"({"meta":{"code":200}})"));
     EXPECT_TRUE(fromJsonText<QVPublishAtomListResponse>(R"({"data":[{"id":1}]})"));
