@@ -8,6 +8,8 @@
 
 #include "core/IOS8601.h"
 #include "core/JsonMapper.h"
+#include "foundation/AppHome.h"
+#include "foundation/NSUUID.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVActivityCheckIn.h"
@@ -104,18 +106,34 @@ int notificationsOf(Observable<std::optional<T>>& field, const std::function<voi
     return heard;
 }
 
+// One row of the merge table: a field's value on both sides, the merged value and how often
+// the field's observers heard of it.
+template <class T>
+struct MergeCase {
+    const char* key;
+    Observable<std::optional<T>> QVPublishAtom::*field;
+    std::optional<T> mine;
+    std::optional<T> theirs;
+    std::optional<T> merged;
+    int heard;
+};
+
+template <class T, std::size_t N>
+void checkMerges(const MergeCase<T> (&cases)[N]) {
+    for (const MergeCase<T>& row : cases) {
+        nlohmann::json mine = {{"id", 1}}, theirs = {{"id", 1}};
+        if (row.mine) mine[row.key] = *row.mine;
+        if (row.theirs) theirs[row.key] = *row.theirs;
+        auto target = stored(mine.dump());
+        auto other = stored(theirs.dump());
+        const int heard = notificationsOf(*target.*row.field, [&] { target->copyPublishAtom(*other); });
+        EXPECT_EQ((*target.*row.field).get(), row.merged) << row.key << " " << mine << " <- " << theirs;
+        EXPECT_EQ(heard, row.heard) << row.key << " " << mine << " <- " << theirs;
+    }
+}
+
 TEST(PostMergeTest, CountsAndFlagsTakeOnlyPresentChangesAndTellTheirObserversOnce) {
-    using Count = Observable<std::optional<std::int32_t>> QVPublishAtom::*;
-    using Flag = Observable<std::optional<bool>> QVPublishAtom::*;
-    struct CountCase {
-        const char* key;
-        Count field;
-        std::optional<std::int32_t> mine;
-        std::optional<std::int32_t> theirs;
-        std::optional<std::int32_t> merged;
-        int heard;
-    };
-    const CountCase counts[] = {
+    const MergeCase<std::int32_t> counts[] = {
         {"comment_count", &QVPublishAtom::comment_count, std::nullopt, 0, std::nullopt, 0},  // both read as 0
         {"comment_count", &QVPublishAtom::comment_count, 3, 5, 5, 1},
         {"like_count", &QVPublishAtom::like_count, 3, 3, 3, 0},
@@ -124,26 +142,8 @@ TEST(PostMergeTest, CountsAndFlagsTakeOnlyPresentChangesAndTellTheirObserversOnc
         {"publishState", &QVPublishAtom::publishState, 2, 1, 1, 1},
         {"publishState", &QVPublishAtom::publishState, std::nullopt, 0, std::nullopt, 0},
     };
-    for (const CountCase& row : counts) {
-        nlohmann::json mine = {{"id", 1}}, theirs = {{"id", 1}};
-        if (row.mine) mine[row.key] = *row.mine;
-        if (row.theirs) theirs[row.key] = *row.theirs;
-        auto target = stored(mine.dump());
-        auto other = stored(theirs.dump());
-        const int heard = notificationsOf(*target.*row.field, [&] { target->copyPublishAtom(*other); });
-        EXPECT_EQ((*target.*row.field).get(), row.merged) << row.key << " " << mine << " <- " << theirs;
-        EXPECT_EQ(heard, row.heard) << row.key << " " << mine << " <- " << theirs;
-    }
-
-    struct FlagCase {
-        const char* key;
-        Flag field;
-        std::optional<bool> mine;
-        std::optional<bool> theirs;
-        std::optional<bool> merged;
-        int heard;
-    };
-    const FlagCase flags[] = {
+    checkMerges(counts);
+    const MergeCase<bool> flags[] = {
         {"has_me", &QVPublishAtom::has_me, std::nullopt, false, std::nullopt, 0},
         {"has_me", &QVPublishAtom::has_me, true, false, false, 1},
         {"joined", &QVPublishAtom::joined, true, true, true, 0},
@@ -151,16 +151,7 @@ TEST(PostMergeTest, CountsAndFlagsTakeOnlyPresentChangesAndTellTheirObserversOnc
         {"voted", &QVPublishAtom::voted, std::nullopt, true, true, 1},
         {"voted", &QVPublishAtom::voted, false, true, true, 1},
     };
-    for (const FlagCase& row : flags) {
-        nlohmann::json mine = {{"id", 1}}, theirs = {{"id", 1}};
-        if (row.mine) mine[row.key] = *row.mine;
-        if (row.theirs) theirs[row.key] = *row.theirs;
-        auto target = stored(mine.dump());
-        auto other = stored(theirs.dump());
-        const int heard = notificationsOf(*target.*row.field, [&] { target->copyPublishAtom(*other); });
-        EXPECT_EQ((*target.*row.field).get(), row.merged) << row.key << " " << mine << " <- " << theirs;
-        EXPECT_EQ(heard, row.heard) << row.key << " " << mine << " <- " << theirs;
-    }
+    checkMerges(flags);
 }
 
 TEST(PostMergeTest, ListsAuthorUuidAndTextsFollowTheirOwnRules) {
@@ -292,6 +283,42 @@ TEST_F(ActivityStateTest, TheReminderCountsWholeHoursThenWholeMinutes) {
         if (row.start) fields["start_time"] = *row.start;
         EXPECT_EQ(activity(fields)->getActivityAlertTime(), row.text) << row.start.value_or("none");
     }
+}
+
+class RestoredPostTest : public testing::WorldTest {};
+
+TEST_F(RestoredPostTest, StoredFilePathsPointIntoThisRunsFoldersOrNowhere) {
+    const std::string documents = world.context().home().documents().string();
+    const std::string photo = NSUUID().UUIDString() + ".jpg";
+    struct Case {
+        const char* type;
+        std::string stored;
+        std::optional<std::string> restored;
+    };
+    const Case cases[] = {
+        {"0", "/old/run/Documents/Camera_Cache/" + photo, documents + "/Camera_Cache/" + photo},
+        {"0", "/old/run/Documents/Elsewhere/" + photo, std::nullopt},
+        {"0", "/old/Camera_Cache/../../secret.jpg", std::nullopt},
+        {"2", "/old/run/Documents/Audio_Record/A1.wav", documents + "/Audio_Record/A1.wav"},
+        {"2", "/old/Audio_Record/../../../etc/passwd", documents + "/Audio_Record/passwd"},
+        {"2", "/old/Audio_Record/..", std::nullopt},
+        {"2", "/old/run/Documents/voice.wav", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        auto atom = fromStoredJsonText<QVPublishAtom>(
+            nlohmann::json{{"id", 1}, {"media_files", {{{"type", row.type}, {"localURL", row.stored}}}}}.dump());
+        atom->retrieveNewImageLocalURL();
+        atom->retrieveNewAudioLocalURL();
+        EXPECT_EQ(atom->media_files->at(0)->localURL, row.restored) << row.stored;
+    }
+    // An album picture that is gone leaves the file without an asset.
+    auto picked = fromStoredJsonText<QVPublishAtom>(
+        R"({"id":1,"media_files":[{"type":"0","assetURL":"assets-library://gone"}],
+            "options":[{"id":1,"media_files":{"type":"0","assetURL":"assets-library://gone"}}]})");
+    picked->retrieveAssetFromOptionAssetURL();
+    picked->retrieveAssetFromAssetURL();
+    EXPECT_FALSE(picked->media_files->at(0)->asset);
+    EXPECT_FALSE(picked->options->at(0)->media_files->asset);
 }
 
 TEST(PostCompanionsTest, CheckInStateTravelsAsSigned) {
