@@ -11,6 +11,8 @@
 #include "foundation/AppHome.h"
 #include "foundation/NSUUID.h"
 #include "media/QVMediaFile.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVActivityCheckIn.h"
 #include "publishing/QVActivityCheckInMemberListResponse.h"
@@ -285,9 +287,9 @@ TEST_F(ActivityStateTest, TheReminderCountsWholeHoursThenWholeMinutes) {
     }
 }
 
-class RestoredPostTest : public testing::WorldTest {};
+class PostInWorldTest : public testing::WorldTest {};
 
-TEST_F(RestoredPostTest, StoredFilePathsPointIntoThisRunsFoldersOrNowhere) {
+TEST_F(PostInWorldTest, StoredFilePathsPointIntoThisRunsFoldersOrNowhere) {
     const std::string documents = world.context().home().documents().string();
     const std::string photo = NSUUID().UUIDString() + ".jpg";
     struct Case {
@@ -319,6 +321,25 @@ TEST_F(RestoredPostTest, StoredFilePathsPointIntoThisRunsFoldersOrNowhere) {
     picked->retrieveAssetFromAssetURL();
     EXPECT_FALSE(picked->media_files->at(0)->asset);
     EXPECT_FALSE(picked->options->at(0)->media_files->asset);
+}
+
+TEST_F(PostInWorldTest, TheAuthorIsShownByTheFriendsAliasWhenThereIsOne) {
+    std::vector<std::shared_ptr<QVFriend>> friends;
+    for (auto [userID, alias] : {std::pair{7, "Mum"}, std::pair{8, ""}}) {
+        auto record = std::make_shared<QVFriend>();
+        record->id = userID;
+        record->alias = alias;
+        record->friend_info = std::make_shared<QVUser>();
+        record->friend_info->id = userID;
+        record->friend_info->nickname = "friend's own name";
+        friends.push_back(record);
+    }
+    QVContactsManager::sharedInstance().importFriendsFromDB(friends);
+    for (auto [json, name] : {std::pair{R"({"id":1,"author":{"id":7,"nickname":"n7"}})", "Mum"},
+                              std::pair{R"({"id":1,"author":{"id":8,"nickname":"n8"}})", "n8"},
+                              std::pair{R"({"id":1,"author":{"id":9,"nickname":"n9"}})", "n9"}}) {
+        EXPECT_EQ(fromJsonText<QVPublishAtom>(json)->getAtomAuthorName(), name) << json;
+    }
 }
 
 TEST(PostCompanionsTest, CheckInStateTravelsAsSigned) {
