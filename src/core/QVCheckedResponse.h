@@ -18,7 +18,8 @@ public:
 };
 
 template <class Envelope, RequiredKeys Required>
-const JsonFields<QVCheckedResponse<Envelope, Required>>& QVCheckedResponse<Envelope, Required>::jsonFields() {
+const JsonFields<QVCheckedResponse<Envelope, Required>>&
+QVCheckedResponse<Envelope, Required>::jsonFields() {
     static const auto fields = [] {
         JsonFields<QVCheckedResponse> table;
         table.inherit(Envelope::jsonFields());

@@ -301,7 +301,8 @@ void QVDBManager::readPublishTaskTable() {
     if (!store) {
         return;
     }
-    std::vector<std::shared_ptr<QVPublishAtom>> atoms = readModels<QVPublishAtom>(*store, kPublishTaskTable);
+    std::vector<std::shared_ptr<QVPublishAtom>> atoms =
+        readModels<QVPublishAtom>(*store, kPublishTaskTable);
     sortNewestFirst(atoms);
     // Oldest first; the rows stay until the send queue has sent or deleted the post.
     for (auto atom = atoms.rbegin(); atom != atoms.rend(); ++atom) {
@@ -406,11 +407,14 @@ void QVDBManager::deleteRow(const char* table, const std::optional<std::string>&
 
 std::shared_ptr<QVPublishAtom> QVDBManager::getPublish(std::int64_t atomID) const {
     auto store = dbStore();
-    const std::optional<std::string> text = store ? store->getStringById(idText(atomID), kPublishTable) : std::nullopt;
+    const std::optional<std::string> text =
+        store ? store->getStringById(idText(atomID), kPublishTable) : std::nullopt;
     return text ? fromStoredJsonText<QVPublishAtom>(*text) : nullptr;
 }
 
-void QVDBManager::insertPublish(const QVPublishAtom& atom) { putRow(kPublishTable, idText(atom.id), toJsonText(atom)); }
+void QVDBManager::insertPublish(const QVPublishAtom& atom) {
+    putRow(kPublishTable, idText(atom.id), toJsonText(atom));
+}
 
 void QVDBManager::removePublish(std::int64_t atomID) { deleteRow(kPublishTable, idText(atomID)); }
 
@@ -423,9 +427,13 @@ void QVDBManager::insertPublishTask(const QVPublishAtom& atom) {
     putRow(kPublishTaskTable, idText(atom.id), toJsonText(atom));
 }
 
-void QVDBManager::removePublishTask(std::int64_t atomID) { deleteRow(kPublishTaskTable, idText(atomID)); }
+void QVDBManager::removePublishTask(std::int64_t atomID) {
+    deleteRow(kPublishTaskTable, idText(atomID));
+}
 
-void QVDBManager::insertDraft(const QVPublishAtom& atom) { putRow(kDraftTable, atom.uuid, toJsonText(atom)); }
+void QVDBManager::insertDraft(const QVPublishAtom& atom) {
+    putRow(kDraftTable, atom.uuid, toJsonText(atom));
+}
 
 void QVDBManager::updateDraft(const QVPublishAtom& atom) {
     auto store = dbStore();
@@ -442,7 +450,8 @@ void QVDBManager::cleanDraft() {
     }
 }
 
-void QVDBManager::updateReleation(const std::string& key, const std::shared_ptr<QVPublishAtomRelation>& relation) {
+void QVDBManager::updateReleation(const std::string& key,
+                                  const std::shared_ptr<QVPublishAtomRelation>& relation) {
     if (!relation) {
         return;
     }
@@ -458,8 +467,8 @@ namespace {
 
 std::shared_ptr<QVPublishAtomRelation> readRelation(const std::shared_ptr<LRSKeyValueStore>& store,
                                                     const std::string& key) {
-    const std::optional<std::string> text = store ? store->getStringById(key, QVDBManager::kPublishRelationTable)
-                                                  : std::nullopt;
+    const std::optional<std::string> text =
+        store ? store->getStringById(key, QVDBManager::kPublishRelationTable) : std::nullopt;
     return text ? fromStoredJsonText<QVPublishAtomRelation>(*text) : nullptr;
 }
 
@@ -470,12 +479,14 @@ void QVDBManager::getReleation(const std::string& key,
     if (!block) {
         return;
     }
-    relationQueue_->async([store = dbStore(), key, block = std::move(block), &main = DispatchQueue::main()] {
-        main.async([relation = readRelation(store, key), block] { block(relation); });
-    });
+    relationQueue_->async(
+        [store = dbStore(), key, block = std::move(block), &main = DispatchQueue::main()] {
+            main.async([relation = readRelation(store, key), block] { block(relation); });
+        });
 }
 
-void QVDBManager::changeReleation(const std::string& key, std::function<void(QVPublishAtomRelation&)> change) {
+void QVDBManager::changeReleation(const std::string& key,
+                                  std::function<void(QVPublishAtomRelation&)> change) {
     relationQueue_->async([store = dbStore(), key, change = std::move(change)] {
         if (auto relation = readRelation(store, key)) {
             change(*relation);

@@ -85,7 +85,8 @@ public:
     // on the database open at the time of the call (none after its release); the caller goes
     // on at once and the read's answer comes on the main queue.
     void updateReleation(const std::string& key, const std::shared_ptr<QVPublishAtomRelation>& relation);
-    void getReleation(const std::string& key, std::function<void(std::shared_ptr<QVPublishAtomRelation>)> block);
+    void getReleation(const std::string& key,
+                      std::function<void(std::shared_ptr<QVPublishAtomRelation>)> block);
     // Reads the page under `key`, changes it and writes it back; nothing when no page is stored
     // or its text does not read.
     void changeReleation(const std::string& key, std::function<void(QVPublishAtomRelation&)> change);

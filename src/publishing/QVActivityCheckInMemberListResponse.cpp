@@ -5,10 +5,12 @@
 
 namespace quelto {
 
-const JsonFields<QVActivityCheckInMemberListResponse>& QVActivityCheckInMemberListResponse::jsonFields() {
-    static const auto fields = JsonFields<QVActivityCheckInMemberListResponse>()
-                                   .inherit(QVListResponse<QVActivityCheckInMember>::jsonFields())
-                                   .optional("signed_count", &QVActivityCheckInMemberListResponse::signed_count);
+const JsonFields<QVActivityCheckInMemberListResponse>&
+QVActivityCheckInMemberListResponse::jsonFields() {
+    static const auto fields =
+        JsonFields<QVActivityCheckInMemberListResponse>()
+            .inherit(QVListResponse<QVActivityCheckInMember>::jsonFields())
+            .optional("signed_count", &QVActivityCheckInMemberListResponse::signed_count);
     return fields;
 }
 

@@ -7,7 +7,9 @@
 
 namespace quelto {
 
-QVDraftManager& QVDraftManager::sharedInstance() { return AppContext::current().shared<QVDraftManager>(); }
+QVDraftManager& QVDraftManager::sharedInstance() {
+    return AppContext::current().shared<QVDraftManager>();
+}
 
 void QVDraftManager::insertDraft(const std::shared_ptr<QVPublishAtom>& atom) {
     if (!atom) {
@@ -50,7 +52,8 @@ void QVDraftManager::cleanDraft() {
     });
 }
 
-void QVDraftManager::importPublishAtomsFromDB(const std::vector<std::shared_ptr<QVPublishAtom>>& drafts) {
+void QVDraftManager::importPublishAtomsFromDB(
+    const std::vector<std::shared_ptr<QVPublishAtom>>& drafts) {
     onPublishingQueue([&] {
         for (const auto& draft : drafts) {
             draftsArray_.addObject(draft);

@@ -142,7 +142,8 @@ std::int32_t QVPublishAtom::getAtomType() const {
         return kAtomActivity;
     }
     std::int32_t bits = 0;
-    if ((kind == kBlog || kind == kActivityNotice || kind == 0) && text_content && !text_content->empty()) {
+    if ((kind == kBlog || kind == kActivityNotice || kind == 0) && text_content &&
+        !text_content->empty()) {
         bits |= kAtomText;
     }
     for (const auto& media : mediaOf(*this)) {

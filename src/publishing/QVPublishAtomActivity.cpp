@@ -40,7 +40,9 @@ bool QVPublishAtom::isActivityEnrollEnd() const {
     return hasStatus(*this, kEnrolmentClosed) || isBeforeNow(deadline);
 }
 
-bool QVPublishAtom::isActivityStarted() const { return hasStatus(*this, kStarted) || isBeforeNow(start_time); }
+bool QVPublishAtom::isActivityStarted() const {
+    return hasStatus(*this, kStarted) || isBeforeNow(start_time);
+}
 
 bool QVPublishAtom::isActivityEnd() const { return hasStatus(*this, kEnded) || isBeforeNow(end_time); }
 
@@ -78,7 +80,8 @@ std::optional<std::string> QVPublishAtom::getActivityAlertTime() const {
     if (!start) {
         return std::nullopt;
     }
-    const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(*start - now()).count();
+    const std::int64_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(*start - now()).count();
     if (const std::int64_t hours = seconds / 3600; hours >= 1) {
         return std::to_string(hours) + " " + NSLocalizedString("ACTIVITY_ALERT_TIME_HOUR");
     }

@@ -26,7 +26,9 @@ std::optional<std::string> currentAudioRecordPath(const std::string& storedPath)
         return std::nullopt;
     }
     const std::filesystem::path name =
-        std::filesystem::path(storedPath.substr(found + std::string_view(kAudioRecordFolder).size())).filename();
+        std::filesystem::path(
+            storedPath.substr(found + std::string_view(kAudioRecordFolder).size()))
+            .filename();
     if (name.empty() || name == "." || name == "..") {
         return std::nullopt;
     }
@@ -47,7 +49,8 @@ void retrieveAsset(QVMediaFile& media) {
 void QVPublishAtom::retrieveNewImageLocalURL() const {
     for (const auto& picture : getMultiImagesAtom()) {
         if (picture->localURL) {
-            picture->localURL = QVFileCache::sharedInstance().generateNewCameraCacheFilePath(*picture->localURL);
+            picture->localURL =
+                QVFileCache::sharedInstance().generateNewCameraCacheFilePath(*picture->localURL);
         }
     }
 }

@@ -46,8 +46,8 @@ bool samePost(const QVPublishAtom& entry, const QVPublishAtom& atom) {
 
 // Replaces the first entry of the same post, else puts the post first; or takes the first
 // entry of the same post out.
-void patchList(std::vector<std::shared_ptr<QVPublishAtom>>& list, const std::shared_ptr<QVPublishAtom>& atom,
-               bool insert) {
+void patchList(std::vector<std::shared_ptr<QVPublishAtom>>& list,
+               const std::shared_ptr<QVPublishAtom>& atom, bool insert) {
     for (auto entry = list.begin(); entry != list.end(); ++entry) {
         if (*entry && samePost(**entry, *atom)) {
             if (insert) {
@@ -95,11 +95,13 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::findInMemory(std::int64_t at
     return nullptr;
 }
 
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtomInMemoryCache(std::int64_t atomID) const {
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtomInMemoryCache(
+    std::int64_t atomID) const {
     return findInMemory(atomID);
 }
 
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtom(const std::shared_ptr<QVPublishAtom>& atom) {
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtom(
+    const std::shared_ptr<QVPublishAtom>& atom) {
     if (!atom) {
         return nullptr;
     }
@@ -119,7 +121,8 @@ bool QVPublishAtomManger::isPublishAtomExist(std::int64_t atomID) const {
     return findInMemory(atomID) || QVDBManager::sharedInstance().isPublishAtomExist(atomID);
 }
 
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom) {
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(
+    const std::shared_ptr<QVPublishAtom>& atom) {
     if (!atom) {
         return nullptr;
     }
@@ -165,18 +168,19 @@ void QVPublishAtomManger::syncToUserCacheTable(const std::shared_ptr<QVPublishAt
         return;
     }
     // The post as it is now, read where it is changed; the lists get their own copy.
-    const auto [keys, text] = onPublishingQueue([&] {
-        const std::optional<FeedKeys> kinds = feedKeys(atom->type);
-        const std::int64_t authorID = atom->author ? atom->author->id : 0;
-        return std::pair{kinds ? std::optional(std::pair{std::string(kinds->everyone),
-                                                         std::string(kinds->author) + "_" + std::to_string(authorID)})
-                               : std::nullopt,
-                         toJsonText(*atom)};
+    std::optional<FeedKeys> kinds;
+    std::int64_t authorID = 0;
+    std::string text;
+    onPublishingQueue([&] {
+        kinds = feedKeys(atom->type);
+        authorID = atom->author ? atom->author->id : 0;
+        text = toJsonText(*atom);
     });
-    if (!keys) {
+    if (!kinds) {
         return;
     }
-    for (const std::string& key : {keys->first, keys->second}) {
+    const std::string authorKey = std::string(kinds->author) + "_" + std::to_string(authorID);
+    for (const std::string& key : {std::string(kinds->everyone), authorKey}) {
         QVDBManager::sharedInstance().changeReleation(key, [text, insert](QVPublishAtomRelation& page) {
             auto copy = fromStoredJsonText<QVPublishAtom>(text);
             if (copy && page.data) {  // a page that read has its list
@@ -186,19 +190,24 @@ void QVPublishAtomManger::syncToUserCacheTable(const std::shared_ptr<QVPublishAt
     }
 }
 
-void QVPublishAtomManger::increaseActivityUpdateAtom() { storeFlag(activityUpdateCount, kActivityUpdateKey, 1); }
+void QVPublishAtomManger::increaseActivityUpdateAtom() {
+    storeFlag(activityUpdateCount, kActivityUpdateKey, 1);
+}
 
 void QVPublishAtomManger::increaseVoteUpdateAtom() { storeFlag(voteUpdateCount, kVoteUpdateKey, 1); }
 
 void QVPublishAtomManger::increaseBlogUpdateAtom() { storeFlag(blogUpdateCount, kBlogUpdateKey, 1); }
 
-void QVPublishAtomManger::clearActivityUpdateAtom() { storeFlag(activityUpdateCount, kActivityUpdateKey, 0); }
+void QVPublishAtomManger::clearActivityUpdateAtom() {
+    storeFlag(activityUpdateCount, kActivityUpdateKey, 0);
+}
 
 void QVPublishAtomManger::clearVoteUpdateAtom() { storeFlag(voteUpdateCount, kVoteUpdateKey, 0); }
 
 void QVPublishAtomManger::clearBlogUpdateAtom() { storeFlag(blogUpdateCount, kBlogUpdateKey, 0); }
 
-void QVPublishAtomManger::storeFlag(Observable<std::int64_t>& flag, const char* key, std::int64_t value) {
+void QVPublishAtomManger::storeFlag(Observable<std::int64_t>& flag, const char* key,
+                                    std::int64_t value) {
     flag.set(value);
     QVDBManager::sharedInstance().updatePublishUpdateTable(key, flag.get());
 }

@@ -26,7 +26,8 @@ std::optional<Date> QVPublishAtomRelation::getLastRefreshDate() const {
         static_cast<std::size_t>(used) != text.size() || (sign != '+' && sign != '-')) {
         return std::nullopt;
     }
-    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month(static_cast<unsigned>(month)),
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok() || hour > 23 || minute > 59 || second > 60 || zoneHours > 23 || zoneMinutes > 59) {
         return std::nullopt;

@@ -5,8 +5,12 @@
 
 namespace quelto {
 
-QVPublishManager& QVPublishManager::sharedInstance() { return AppContext::current().shared<QVPublishManager>(); }
+QVPublishManager& QVPublishManager::sharedInstance() {
+    return AppContext::current().shared<QVPublishManager>();
+}
 
-void QVPublishManager::publish(const std::shared_ptr<QVPublishAtom>& atom) { publishArray_.addObject(atom); }
+void QVPublishManager::publish(const std::shared_ptr<QVPublishAtom>& atom) {
+    publishArray_.addObject(atom);
+}
 
 }  // namespace quelto

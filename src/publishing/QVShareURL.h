@@ -21,6 +21,7 @@ public:
     static const JsonFields<QVShareURL>& jsonFields();
 };
 
-using QVShareURLResponse = QVCheckedResponse<QVDataResponse<std::shared_ptr<QVShareURL>>, RequiredKeys::Meta>;
+using QVShareURLResponse =
+    QVCheckedResponse<QVDataResponse<std::shared_ptr<QVShareURL>>, RequiredKeys::Meta>;
 
 }  // namespace quelto
