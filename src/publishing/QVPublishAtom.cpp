@@ -18,11 +18,6 @@ constexpr std::int32_t kPictureType = 0;
 constexpr std::int32_t kOtherMediaType = 1;
 constexpr std::int32_t kVoiceType = 2;
 
-constexpr std::int32_t kBlog = 2;
-constexpr std::int32_t kVote = 3;
-constexpr std::int32_t kActivity = 4;
-constexpr std::int32_t kActivityNotice = 5;
-
 const std::vector<std::shared_ptr<QVMediaFile>>& mediaOf(const QVPublishAtom& atom) {
     static const std::vector<std::shared_ptr<QVMediaFile>> none;
     return atom.media_files ? *atom.media_files : none;
@@ -135,14 +130,14 @@ std::optional<std::string> QVPublishAtom::getAtomAuthorName() const {
 
 std::int32_t QVPublishAtom::getAtomType() const {
     const std::int32_t kind = type.value_or(0);
-    if (kind == kVote) {
+    if (kind == kTypeVote) {
         return kAtomVote;
     }
-    if (kind == kActivity) {
+    if (kind == kTypeActivity) {
         return kAtomActivity;
     }
     std::int32_t bits = 0;
-    if ((kind == kBlog || kind == kActivityNotice || kind == 0) && text_content &&
+    if ((kind == kTypeBlog || kind == kTypeActivityNotice || kind == 0) && text_content &&
         !text_content->empty()) {
         bits |= kAtomText;
     }
@@ -208,11 +203,11 @@ std::optional<std::vector<std::shared_ptr<QVMediaFile>>> QVPublishAtom::getVoteI
 
 bool QVPublishAtom::isImageVote() const { return getAtomType() == kAtomVote && vote_type == 1; }
 
-bool QVPublishAtom::isActivity() const { return type == kActivity; }
+bool QVPublishAtom::isActivity() const { return type == kTypeActivity; }
 
-bool QVPublishAtom::isActivityNotice() const { return type == kActivityNotice; }
+bool QVPublishAtom::isActivityNotice() const { return type == kTypeActivityNotice; }
 
-bool QVPublishAtom::isActivityShow() const { return parent && parent->type == kActivity; }
+bool QVPublishAtom::isActivityShow() const { return parent && parent->type == kTypeActivity; }
 
 std::shared_ptr<QVVoteOption> QVPublishAtom::getVoteOption(std::int64_t optionID) const {
     for (const auto& option : optionsOf(*this)) {

@@ -31,13 +31,18 @@ class QVVoteOption;
 
 class QVPublishAtom {
 public:
+    static constexpr std::int32_t kTypeBlog = 2;
+    static constexpr std::int32_t kTypeVote = 3;
+    static constexpr std::int32_t kTypeActivity = 4;
+    static constexpr std::int32_t kTypeActivityNotice = 5;  // a blog pinned inside an activity
+
     QVPublishAtom();
 
     std::int64_t id = 0;  // the server's id, or a provisional one until sent
     std::optional<std::string> uuid;
     std::optional<std::string> share_uuid;
     std::shared_ptr<QVUser> author;
-    std::optional<std::int32_t> type;
+    std::optional<std::int32_t> type;  // one of the kinds below
     std::optional<std::string> title;
     std::optional<std::string> text_content;
     Observable<std::optional<bool>> has_me;

@@ -28,12 +28,12 @@ struct FeedKeys {
 // The cached lists a post of this kind appears in; none for other kinds.
 std::optional<FeedKeys> feedKeys(std::optional<std::int32_t> type) {
     switch (type.value_or(0)) {
-        case 2:
-        case 5:
+        case QVPublishAtom::kTypeBlog:
+        case QVPublishAtom::kTypeActivityNotice:
             return FeedKeys{"FIND_PAGE_SHOW_KEY", "SELF_PAGE_SHOW_KEY"};
-        case 3:
+        case QVPublishAtom::kTypeVote:
             return FeedKeys{"FIND_PAGE_VOTE_KEY", "SELF_PAGE_VOTE_KEY"};
-        case 4:
+        case QVPublishAtom::kTypeActivity:
             return FeedKeys{"FIND_PAGE_ACTIVITY_KEY", "SELF_PAGE_ACTIVITY_KEY"};
         default:
             return std::nullopt;
