@@ -367,6 +367,17 @@ public:
         return add(std::move(key), member, false, false, true);
     }
 
+    // Makes the fields already in the table under `key` (an inherited envelope's `meta`, say)
+    // required.
+    JsonFields& requiring(const std::string& key) {
+        for (Binding& binding : bindings_) {
+            if (binding.key == key) {
+                binding.required = true;
+            }
+        }
+        return *this;
+    }
+
     bool read(Model& model, const nlohmann::json& object) const {
         if (!object.is_object()) {
             return false;

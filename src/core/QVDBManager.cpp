@@ -14,13 +14,18 @@
 #include "core/QVGuideManager.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
+#include "publishing/QVDraftManager.h"
+#include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "publishing/QVPublishAtomRelation.h"
+#include "publishing/QVPublishManager.h"
 
 namespace quelto {
 
@@ -78,28 +83,35 @@ bool truthValue(const std::optional<std::string>& text) { return integerValue(te
 
 std::string idText(std::int64_t id) { return std::to_string(id); }
 
-// The record texts of every row of a table that holds a one-element array with a text.
-std::vector<std::string> recordTexts(LRSKeyValueStore& store, const char* table) {
-    std::vector<std::string> texts;
-    for (const LRSKeyValueItem& item : store.getAllItemsFromTable(table)) {
-        const nlohmann::json& value = item.itemObject;
-        if (value.is_array() && !value.empty() && value.front().is_string()) {
-            texts.push_back(value.front().get<std::string>());
-        }
+// The record text of a row that holds a one-element array with a text.
+std::optional<std::string> recordText(const nlohmann::json& value) {
+    if (value.is_array() && !value.empty() && value.front().is_string()) {
+        return value.front().get<std::string>();
     }
-    return texts;
+    return std::nullopt;
 }
 
-// The models of a table, skipping rows that do not build one.
+// The models of a table. A row that does not build one is left in the table as it is, and
+// logged.
 template <class Model>
 std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const char* table) {
     std::vector<std::shared_ptr<Model>> models;
-    for (const std::string& text : recordTexts(store, table)) {
-        if (auto model = fromStoredJsonText<Model>(text)) {
+    for (const LRSKeyValueItem& item : store.getAllItemsFromTable(table)) {
+        const std::optional<std::string> text = recordText(item.itemObject);
+        if (auto model = text ? fromStoredJsonText<Model>(*text) : nullptr) {
             models.push_back(std::move(model));
+        } else {
+            debugLog("row ", item.itemId, " of ", table, " does not read; left as it is");
         }
     }
     return models;
+}
+
+// Newest `create_time` text first.
+void sortNewestFirst(std::vector<std::shared_ptr<QVPublishAtom>>& atoms) {
+    std::stable_sort(atoms.begin(), atoms.end(), [](const auto& a, const auto& b) {
+        return a->create_time.value_or("") > b->create_time.value_or("");
+    });
 }
 
 // Runs a load between its two log lines.
@@ -113,6 +125,10 @@ void logged(const char* before, const char* after, Load load) {
 }
 
 }  // namespace
+
+QVDBManager::QVDBManager() : relationQueue_(DispatchQueue::createSerial("com.quelto.db.relation")) {}
+
+QVDBManager::~QVDBManager() = default;
 
 QVDBManager& QVDBManager::sharedInstance() { return AppContext::current().shared<QVDBManager>(); }
 
@@ -254,7 +270,19 @@ void QVDBManager::readRecommendAccountForUser() {
 }
 
 void QVDBManager::readDraft() {
-    // Drafts are not kept in the database yet.
+    auto store = dbStore();
+    if (!store) {
+        return;
+    }
+    std::vector<std::shared_ptr<QVPublishAtom>> drafts = readModels<QVPublishAtom>(*store, kDraftTable);
+    for (const auto& draft : drafts) {
+        draft->retrieveAssetFromOptionAssetURL();
+        draft->retrieveAssetFromAssetURL();
+        draft->retrieveNewImageLocalURL();
+        draft->retrieveNewAudioLocalURL();
+    }
+    sortNewestFirst(drafts);
+    QVDraftManager::sharedInstance().importPublishAtomsFromDB(drafts);
 }
 
 void QVDBManager::readApplication() {
@@ -269,7 +297,23 @@ void QVDBManager::readHomePageActivityData() {
 }
 
 void QVDBManager::readPublishTaskTable() {
-    // Unsent posts are not kept in the database yet.
+    auto store = dbStore();
+    if (!store) {
+        return;
+    }
+    std::vector<std::shared_ptr<QVPublishAtom>> atoms =
+        readModels<QVPublishAtom>(*store, kPublishTaskTable);
+    sortNewestFirst(atoms);
+    // Oldest first; the rows stay until the send queue has sent or deleted the post.
+    for (auto atom = atoms.rbegin(); atom != atoms.rend(); ++atom) {
+        const std::optional<std::int32_t> state = (*atom)->publishState.get();
+        if (state == 1 || state == 2) {
+            (*atom)->retrieveAssetFromAssetURL();
+            (*atom)->retrieveNewImageLocalURL();
+            (*atom)->retrieveNewAudioLocalURL();
+            QVPublishManager::sharedInstance().publish(*atom);
+        }
+    }
 }
 
 void QVDBManager::readPublishUpdateTable() {
@@ -359,6 +403,100 @@ void QVDBManager::deleteRow(const char* table, const std::optional<std::string>&
     if (auto store = dbStore()) {
         store->deleteObjectById(*id, table);
     }
+}
+
+std::shared_ptr<QVPublishAtom> QVDBManager::getPublish(std::int64_t atomID) const {
+    auto store = dbStore();
+    const std::optional<std::string> text =
+        store ? store->getStringById(idText(atomID), kPublishTable) : std::nullopt;
+    return text ? fromStoredJsonText<QVPublishAtom>(*text) : nullptr;
+}
+
+void QVDBManager::insertPublish(const QVPublishAtom& atom) {
+    putRow(kPublishTable, idText(atom.id), toJsonText(atom));
+}
+
+void QVDBManager::removePublish(std::int64_t atomID) { deleteRow(kPublishTable, idText(atomID)); }
+
+bool QVDBManager::isPublishAtomExist(std::int64_t atomID) const {
+    auto store = dbStore();
+    return store && store->getObjectById(idText(atomID), kPublishTable).has_value();
+}
+
+void QVDBManager::insertPublishTask(const QVPublishAtom& atom) {
+    putRow(kPublishTaskTable, idText(atom.id), toJsonText(atom));
+}
+
+void QVDBManager::removePublishTask(std::int64_t atomID) {
+    deleteRow(kPublishTaskTable, idText(atomID));
+}
+
+void QVDBManager::insertDraft(const QVPublishAtom& atom) {
+    putRow(kDraftTable, atom.uuid, toJsonText(atom));
+}
+
+void QVDBManager::updateDraft(const QVPublishAtom& atom) {
+    auto store = dbStore();
+    if (store && atom.uuid) {
+        store->updateString(toJsonText(atom), *atom.uuid, kDraftTable);
+    }
+}
+
+void QVDBManager::deleteDraft(const QVPublishAtom& atom) { deleteRow(kDraftTable, atom.uuid); }
+
+void QVDBManager::cleanDraft() {
+    if (auto store = dbStore()) {
+        store->clearTable(kDraftTable);
+    }
+}
+
+void QVDBManager::updateReleation(const std::string& key,
+                                  const std::shared_ptr<QVPublishAtomRelation>& relation) {
+    if (!relation) {
+        return;
+    }
+    // The page as it is now; the caller may change it afterwards.
+    relationQueue_->async([store = dbStore(), key, text = toJsonText(*relation)] {
+        if (store) {
+            store->putString(text, key, kPublishRelationTable);
+        }
+    });
+}
+
+namespace {
+
+std::shared_ptr<QVPublishAtomRelation> readRelation(const std::shared_ptr<LRSKeyValueStore>& store,
+                                                    const std::string& key) {
+    const std::optional<std::string> text =
+        store ? store->getStringById(key, QVDBManager::kPublishRelationTable) : std::nullopt;
+    return text ? fromStoredJsonText<QVPublishAtomRelation>(*text) : nullptr;
+}
+
+}  // namespace
+
+void QVDBManager::getReleation(const std::string& key,
+                               std::function<void(std::shared_ptr<QVPublishAtomRelation>)> block) {
+    if (!block) {
+        return;
+    }
+    relationQueue_->async(
+        [store = dbStore(), key, block = std::move(block), &main = DispatchQueue::main()] {
+            main.async([relation = readRelation(store, key), block] { block(relation); });
+        });
+}
+
+void QVDBManager::changeReleation(const std::string& key,
+                                  std::function<void(QVPublishAtomRelation&)> change) {
+    relationQueue_->async([store = dbStore(), key, change = std::move(change)] {
+        if (auto relation = readRelation(store, key)) {
+            change(*relation);
+            store->putString(toJsonText(*relation), key, kPublishRelationTable);
+        }
+    });
+}
+
+void QVDBManager::updatePublishUpdateTable(const std::string& key, std::int64_t value) {
+    putRow(kPublishUpdateTable, key, std::to_string(value));
 }
 
 std::optional<std::string> QVDBManager::readSetting(const char* key) const {

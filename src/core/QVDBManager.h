@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,10 +18,13 @@
 
 namespace quelto {
 
+class DispatchQueue;
 class LRSKeyValueStore;
 class QVFriend;
 class QVGroup;
 class QVGroupApply;
+class QVPublishAtom;
+class QVPublishAtomRelation;
 class QVUser;
 
 class QVDBManager {
@@ -38,6 +42,8 @@ public:
     static constexpr const char* kPublishTaskTable = "publish_task_table";
     static constexpr const char* kPublishUpdateTable = "publish_update_table";
 
+    QVDBManager();
+    ~QVDBManager();
     static QVDBManager& sharedInstance();
 
     // Documents/DataBase/<id>.db, making the folder; none when it cannot be made.
@@ -61,6 +67,31 @@ public:
     void updateRecommendAccountForUser();
     void updateGuideForUser(std::uint64_t bit, bool value);
     void saveMessageMirgrate();
+
+    // Posts, under their id.
+    std::shared_ptr<QVPublishAtom> getPublish(std::int64_t atomID) const;
+    void insertPublish(const QVPublishAtom& atom);
+    void removePublish(std::int64_t atomID);
+    bool isPublishAtomExist(std::int64_t atomID) const;
+    // The outbox, under the post's id.
+    void insertPublishTask(const QVPublishAtom& atom);
+    void removePublishTask(std::int64_t atomID);
+    // Drafts, under their uuid. updateDraft rewrites an existing row only, keeping its time.
+    void insertDraft(const QVPublishAtom& atom);
+    void updateDraft(const QVPublishAtom& atom);
+    void deleteDraft(const QVPublishAtom& atom);
+    void cleanDraft();
+    // Cached feed pages. The work runs on the database's own serial queue in the order asked,
+    // on the database open at the time of the call (none after its release); the caller goes
+    // on at once and the read's answer comes on the main queue.
+    void updateReleation(const std::string& key, const std::shared_ptr<QVPublishAtomRelation>& relation);
+    void getReleation(const std::string& key,
+                      std::function<void(std::shared_ptr<QVPublishAtomRelation>)> block);
+    // Reads the page under `key`, changes it and writes it back; nothing when no page is stored
+    // or its text does not read.
+    void changeReleation(const std::string& key, std::function<void(QVPublishAtomRelation&)> change);
+    // The new-posts flags.
+    void updatePublishUpdateTable(const std::string& key, std::int64_t value);
 
     bool db_mirgrate_for_message_version_1() const { return messageMigrated_.load(); }
     void setDb_mirgrate_for_message_version_1(bool migrated) { messageMigrated_.store(migrated); }
@@ -91,6 +122,7 @@ private:
     mutable std::mutex storeMutex_;
     std::shared_ptr<LRSKeyValueStore> store_;
     std::atomic<bool> messageMigrated_{false};
+    std::shared_ptr<DispatchQueue> relationQueue_;
 };
 
 }  // namespace quelto

@@ -1,9 +1,11 @@
 #include "publishing/QVPublishAtom.h"
 
+#include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "foundation/NSUUID.h"
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
+#include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVVoteOption.h"
@@ -13,6 +15,7 @@ namespace quelto {
 namespace {
 
 constexpr std::int32_t kPictureType = 0;
+constexpr std::int32_t kOtherMediaType = 1;
 constexpr std::int32_t kVoiceType = 2;
 
 const std::vector<std::shared_ptr<QVMediaFile>>& mediaOf(const QVPublishAtom& atom) {
@@ -20,9 +23,150 @@ const std::vector<std::shared_ptr<QVMediaFile>>& mediaOf(const QVPublishAtom& at
     return atom.media_files ? *atom.media_files : none;
 }
 
+const std::vector<std::shared_ptr<QVVoteOption>>& optionsOf(const QVPublishAtom& atom) {
+    static const std::vector<std::shared_ptr<QVVoteOption>> none;
+    return atom.options ? *atom.options : none;
+}
+
+template <class T>
+void copyPresent(T& target, const T& source) {
+    if (source) {
+        target = source;
+    }
+}
+
+template <class T>
+void copyPresent(Observable<std::optional<T>>& target, const Observable<std::optional<T>>& source) {
+    if (std::optional<T> value = source.get()) {
+        target.set(value);
+    }
+}
+
+// Counts and flags: a present value that differs from this one, absent reading as 0 or false,
+// so observers hear only real changes.
+template <class T>
+void copyChanged(Observable<std::optional<T>>& target, const Observable<std::optional<T>>& source) {
+    const std::optional<T> value = source.get();
+    if (value && *value != target.get().value_or(T{})) {
+        target.set(value);
+    }
+}
+
 }  // namespace
 
 QVPublishAtom::QVPublishAtom() : uuid(NSUUID().UUIDString()), author(std::make_shared<QVUser>()) {}
+
+void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
+    if (other.author) {
+        if (!author) {
+            author = std::make_shared<QVUser>();
+        }
+        author->copyUser(*other.author);
+    }
+    copyPresent(parent, other.parent);
+    copyPresent(uuid, other.uuid);
+    copyPresent(share_uuid, other.share_uuid);
+    copyPresent(type, other.type);
+    copyPresent(title, other.title);
+    copyPresent(text_content, other.text_content);
+    copyChanged(has_me, other.has_me);
+    copyChanged(comment_count, other.comment_count);
+    copyChanged(like_count, other.like_count);
+    for (auto field : {&QVPublishAtom::create_time, &QVPublishAtom::update_time, &QVPublishAtom::address,
+                       &QVPublishAtom::deadline, &QVPublishAtom::start_time, &QVPublishAtom::end_time,
+                       &QVPublishAtom::email}) {
+        copyPresent(this->*field, other.*field);
+    }
+    copyPresent(organization, other.organization);
+    copyPresent(phone_no, other.phone_no);
+    copyChanged(joined, other.joined);
+    copyChanged(joined_count, other.joined_count);
+    copyPresent(status, other.status);
+    copyPresent(max_count, other.max_count);
+    copyPresent(activity_type, other.activity_type);
+    copyChanged(publishState, other.publishState);
+    copyPresent(allow_invite, other.allow_invite);
+    copyPresent(recommend_friend, other.recommend_friend);
+    copyPresent(check_applicant, other.check_applicant);
+    copyPresent(apply_status, other.apply_status);
+    copyPresent(allow_joiner, other.allow_joiner);
+    copyPresent(to_top, other.to_top);
+    copyPresent(loc_latitude, other.loc_latitude);
+    copyPresent(loc_longitude, other.loc_longitude);
+    if (other.voted.get() == true && voted.get() != true) {
+        voted.set(true);
+    }
+    copyPresent(vote_type, other.vote_type);
+    copyPresent(sendOriginFile, other.sendOriginFile);
+    copyPresent(friends_joined_count, other.friends_joined_count);
+    copyPresent(friends_joined, other.friends_joined);
+    copyPresent(users_joined, other.users_joined);
+    copyPresent(options, other.options);
+    copyPresent(for_groups, other.for_groups);
+    copyPresent(media_files, other.media_files);
+}
+
+void QVPublishAtom::copyVoteStates(const QVPublishAtom& other) const {
+    for (const auto& theirs : optionsOf(other)) {
+        if (!theirs || !theirs->id) {
+            continue;
+        }
+        if (auto mine = getVoteOption(*theirs->id)) {
+            mine->choosed.set(theirs->choosed.get().value_or(false));
+        }
+    }
+}
+
+std::optional<std::string> QVPublishAtom::getAtomAuthorName() const {
+    if (!author) {
+        return std::nullopt;
+    }
+    auto record = QVContactsManager::sharedInstance().getFriendByID(author->id);
+    if (record && record->alias && !record->alias->empty()) {
+        return record->alias;
+    }
+    return author->nickname;
+}
+
+std::int32_t QVPublishAtom::getAtomType() const {
+    const std::int32_t kind = type.value_or(0);
+    if (kind == kTypeVote) {
+        return kAtomVote;
+    }
+    if (kind == kTypeActivity) {
+        return kAtomActivity;
+    }
+    std::int32_t bits = 0;
+    if ((kind == kTypeBlog || kind == kTypeActivityNotice || kind == 0) && text_content &&
+        !text_content->empty()) {
+        bits |= kAtomText;
+    }
+    for (const auto& media : mediaOf(*this)) {
+        switch (media ? media->typeNumber() : -1) {
+            case kPictureType:
+                bits |= kAtomPicture;
+                break;
+            case kOtherMediaType:
+                bits |= kAtomOtherMedia;
+                break;
+            case kVoiceType:
+                bits |= kAtomVoice;
+                break;
+            default:
+                break;
+        }
+    }
+    return bits;
+}
+
+std::int32_t QVPublishAtom::getAtomImageCount() const {
+    return static_cast<std::int32_t>(getMultiImagesAtom().size());
+}
+
+std::shared_ptr<QVMediaFile> QVPublishAtom::getSingleImageAtom() const {
+    const auto pictures = getMultiImagesAtom();
+    return pictures.empty() ? nullptr : pictures.front();
+}
 
 std::vector<std::shared_ptr<QVMediaFile>> QVPublishAtom::getMultiImagesAtom() const {
     std::vector<std::shared_ptr<QVMediaFile>> pictures;
@@ -42,6 +186,57 @@ std::shared_ptr<QVMediaFile> QVPublishAtom::getSingleAudioAtom() const {
         }
     }
     return audio;
+}
+
+std::optional<std::vector<std::shared_ptr<QVMediaFile>>> QVPublishAtom::getVoteImageOptionAtom() const {
+    if (vote_type != 1) {
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<QVMediaFile>> pictures;
+    for (const auto& option : optionsOf(*this)) {
+        if (option && option->media_files && option->media_files->typeNumber() == kPictureType) {
+            pictures.push_back(option->media_files);
+        }
+    }
+    return pictures;
+}
+
+bool QVPublishAtom::isImageVote() const { return getAtomType() == kAtomVote && vote_type == 1; }
+
+bool QVPublishAtom::isActivity() const { return type == kTypeActivity; }
+
+bool QVPublishAtom::isActivityNotice() const { return type == kTypeActivityNotice; }
+
+bool QVPublishAtom::isActivityShow() const { return parent && parent->type == kTypeActivity; }
+
+std::shared_ptr<QVVoteOption> QVPublishAtom::getVoteOption(std::int64_t optionID) const {
+    for (const auto& option : optionsOf(*this)) {
+        if (option && option->id == optionID) {
+            return option;
+        }
+    }
+    return nullptr;
+}
+
+std::int64_t QVPublishAtom::getTotalVoteCount() const {
+    std::int64_t total = 0;
+    for (const auto& option : optionsOf(*this)) {
+        total += option ? option->count.value_or(0) : 0;
+    }
+    return total;
+}
+
+std::int64_t QVPublishAtom::getMaxVoteCount() const {
+    std::int64_t most = 0;
+    for (const auto& option : optionsOf(*this)) {
+        most = std::max<std::int64_t>(most, option ? option->count.value_or(0) : 0);
+    }
+    return most;
+}
+
+bool QVPublishAtom::isCreateBySelf() const {
+    const auto user = GlobalData::sharedInstance().user();
+    return author && user && author->id == user->id;
 }
 
 const JsonFields<QVPublishAtom>& QVPublishAtom::jsonFields() {

@@ -5,7 +5,7 @@
 // counts and flags that the server changes.
 //
 // A new post (also one being read) gets a fresh uuid and an empty author. The model holds no
-// lock: whoever shares a post across threads serialises its changes.
+// lock: the post cache and the draft store change shared posts on the main queue only.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "core/JsonFields.h"
+#include "core/QVCheckedResponse.h"
+#include "core/QVDataResponse.h"
+#include "core/QVListResponse.h"
+#include "core/QVTextResponse.h"
 #include "foundation/Observable.h"
 #include "ui/NSIndexPath.h"
 
@@ -27,13 +31,18 @@ class QVVoteOption;
 
 class QVPublishAtom {
 public:
+    static constexpr std::int32_t kTypeBlog = 2;
+    static constexpr std::int32_t kTypeVote = 3;
+    static constexpr std::int32_t kTypeActivity = 4;
+    static constexpr std::int32_t kTypeActivityNotice = 5;  // a blog pinned inside an activity
+
     QVPublishAtom();
 
     std::int64_t id = 0;  // the server's id, or a provisional one until sent
     std::optional<std::string> uuid;
     std::optional<std::string> share_uuid;
     std::shared_ptr<QVUser> author;
-    std::optional<std::int32_t> type;
+    std::optional<std::int32_t> type;  // one of the kinds below
     std::optional<std::string> title;
     std::optional<std::string> text_content;
     Observable<std::optional<bool>> has_me;
@@ -89,12 +98,75 @@ public:
     std::optional<NSIndexPath> indexPath;
     std::string leaveForwardMessage;
 
+    // Merges a fresher copy into this one: only present values are taken, counts and flags are
+    // set only when they change (observers hear each change once), `voted` never goes back to
+    // false, lists are replaced when present and the author is merged in place. `id` and the
+    // fields that are never stored are left alone.
+    void copyPublishAtom(const QVPublishAtom& other);
+    // Carries the other post's option ticks over to the options of the same id.
+    void copyVoteStates(const QVPublishAtom& other) const;
+
+    // The friend's alias for the author when there is one, else the author's nickname.
+    std::optional<std::string> getAtomAuthorName() const;
+
+    // Content kind bits.
+    static constexpr std::int32_t kAtomText = 1;
+    static constexpr std::int32_t kAtomPicture = 2;
+    static constexpr std::int32_t kAtomVoice = 4;
+    static constexpr std::int32_t kAtomOtherMedia = 8;
+    static constexpr std::int32_t kAtomActivity = 16;
+    static constexpr std::int32_t kAtomVote = 32;
+    std::int32_t getAtomType() const;
+
+    std::int32_t getAtomImageCount() const;
+    std::shared_ptr<QVMediaFile> getSingleImageAtom() const;
     // The pictures (media type 0), in order; empty when there are none.
     std::vector<std::shared_ptr<QVMediaFile>> getMultiImagesAtom() const;
     // The voice clip (media type 2): the last one when there are several.
     std::shared_ptr<QVMediaFile> getSingleAudioAtom() const;
+    // The option pictures of a picture vote; none (not an empty list) for any other post.
+    std::optional<std::vector<std::shared_ptr<QVMediaFile>>> getVoteImageOptionAtom() const;
+
+    bool isImageVote() const;
+    bool isActivity() const;
+    bool isActivityNotice() const;
+    bool isActivityShow() const;  // posted inside an activity
+    std::shared_ptr<QVVoteOption> getVoteOption(std::int64_t optionID) const;
+    std::int64_t getTotalVoteCount() const;
+    std::int64_t getMaxVoteCount() const;
+    bool isCreateBySelf() const;
+
+    // Activity state: the server's status or the time texts compared as plain text with now
+    // in UTC, either one enough.
+    bool isActivityCanceled() const;
+    bool isActivityEnrollBegin() const;
+    bool isActivityEnrollEnd() const;
+    bool isActivityStarted() const;
+    bool isActivityEnd() const;
+    bool isActivityMemeberOverflow() const;
+    bool isActivityCanShare() const;
+    // The localised state line of an activity.
+    std::string getActivityStatus() const;
+    // "<n> hours" or "<n> minutes" until the start; none within the last minute or after it.
+    std::optional<std::string> getActivityAlertTime() const;
+
+    // A post read back from the device's own tables points again at this run's files and
+    // album pictures.
+    void retrieveNewImageLocalURL() const;
+    void retrieveNewAudioLocalURL() const;
+    void retrieveAssetFromAssetURL() const;
+    void retrieveAssetFromOptionAssetURL() const;
 
     static const JsonFields<QVPublishAtom>& jsonFields();
 };
+
+using QVPublishAtomResponse = QVDataResponse<std::shared_ptr<QVPublishAtom>>;
+using QVPublishAtomListResponse = QVCheckedResponse<QVListResponse<QVPublishAtom>, RequiredKeys::Data>;
+
+// One-line answers about a post, judged by their `meta`, which they must carry.
+using QVActivityEnrollResponse = QVCheckedResponse<QVTextResponse, RequiredKeys::Meta>;
+using QVVoteResponse = QVCheckedResponse<QVTextResponse, RequiredKeys::Meta>;
+using QVReportResponse = QVCheckedResponse<QVTextResponse, RequiredKeys::Meta>;
+using QVStickResponse = QVCheckedResponse<QVTextResponse, RequiredKeys::Meta>;
 
 }  // namespace quelto

@@ -1,15 +1,30 @@
 #pragma once
 // The post cache, one shared object per post, and the new-posts flags behind the discover red
 // points.
+//
+// Every caller gets the one shared instance of a post id (memory first, then the post table),
+// and every update is merged into it. All changes run on the publishing queue (the main
+// queue): the memory list, the merges, the post rows, so one id never has two instances and
+// observers of a post hear on the main thread. The cached discover lists are patched on the
+// database's serial queue, in the order asked.
 
 #include <cstdint>
+#include <memory>
 
+#include "core/QMSafeMutableArray.h"
 #include "foundation/Observable.h"
+#include "foundation/ObserverToken.h"
 
 namespace quelto {
 
+class QVPublishAtom;
+
 class QVPublishAtomManger {
 public:
+    // Posted by screens, with the post, after they changed a post locally.
+    static constexpr const char* kPublishAtomUpdateNotification = "_QV_PUBLISH_ATOM_UPDATE_";
+
+    QVPublishAtomManger();
     static QVPublishAtomManger& sharedInstance();
 
     // 0 or 1: new activities, votes or shows exist.
@@ -20,6 +35,39 @@ public:
     void setActivityUpdateCount(std::int64_t count) { activityUpdateCount.set(count); }
     void setVoteUpdateCount(std::int64_t count) { voteUpdateCount.set(count); }
     void setBlogUpdateCount(std::int64_t count) { blogUpdateCount.set(count); }
+
+    std::shared_ptr<QVPublishAtom> getPublishAtomInMemoryCache(std::int64_t atomID) const;
+    // The shared instance of the post's id, else the post itself (not cached); never null for
+    // a post.
+    std::shared_ptr<QVPublishAtom> getPublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
+    bool isPublishAtomExist(std::int64_t atomID) const;
+    // Merges the post into the shared instance of its id (which it becomes when there is none)
+    // and stores it; callers keep the instance returned.
+    std::shared_ptr<QVPublishAtom> updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
+    void deletePublishAtom(std::int64_t atomID);
+
+    // Puts a sent post into (or takes a deleted one out of) the two cached lists of its kind.
+    void syncNewPublishToUserCacheTable(const std::shared_ptr<QVPublishAtom>& atom);
+    void syncDeletePublishToUserCacheTable(const std::shared_ptr<QVPublishAtom>& atom);
+
+    void increaseActivityUpdateAtom();
+    void increaseVoteUpdateAtom();
+    void increaseBlogUpdateAtom();
+    void clearActivityUpdateAtom();
+    void clearVoteUpdateAtom();
+    void clearBlogUpdateAtom();
+
+    // Logout: empties the memory cache and lowers the flags in memory; the rows stay.
+    void clean();
+
+private:
+    std::shared_ptr<QVPublishAtom> findInMemory(std::int64_t atomID) const;
+    void syncToUserCacheTable(const std::shared_ptr<QVPublishAtom>& atom, bool insert);
+    // Sets the flag through its setter, then stores it.
+    void storeFlag(Observable<std::int64_t>& flag, const char* key, std::int64_t value);
+
+    QMSafeMutableArray<QVPublishAtom> atomArray_;
+    ObserverToken updateObserver_;
 };
 
 }  // namespace quelto

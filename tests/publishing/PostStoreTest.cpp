@@ -1,0 +1,351 @@
+// The post cache, the draft store and the post tables of the user's database.
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/GlobalData.h"
+#include "core/JsonMapper.h"
+#include "core/LRSKeyValueItem.h"
+#include "core/LRSKeyValueStore.h"
+#include "core/QVDBManager.h"
+#include "foundation/NotificationCenter.h"
+#include "people/QVUser.h"
+#include "publishing/QVDraftManager.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishAtomManger.h"
+#include "publishing/QVPublishAtomRelation.h"
+#include "publishing/QVPublishManager.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace {
+
+class PostStoreTest : public testing::WorldTest {
+protected:
+    QVDBManager& db = QVDBManager::sharedInstance();
+    QVPublishAtomManger& cache = QVPublishAtomManger::sharedInstance();
+    QVDraftManager& drafts = QVDraftManager::sharedInstance();
+
+    void SetUp() override { signInAs(42); }
+
+    void signInAs(std::int64_t userID) {
+        auto user = std::make_shared<QVUser>();
+        user->id = userID;
+        GlobalData::sharedInstance().setUser(user);
+        db.initWithCurrentUserDB();
+    }
+
+    // Logout and the same user's next sign-in.
+    void reopen() {
+        cache.clean();
+        drafts.clean();
+        QVPublishManager::sharedInstance().getPublishArray().removeAllObjects();
+        db.releaseCurrentUserDB();
+        signInAs(42);
+    }
+
+    static std::shared_ptr<QVPublishAtom> post(const std::string& text) {
+        auto atom = fromStoredJsonText<QVPublishAtom>(text);
+        EXPECT_TRUE(atom) << text;
+        return atom;
+    }
+
+    // The page under `key` once the relation work asked before has run.
+    std::shared_ptr<QVPublishAtomRelation> page(const std::string& key) {
+        bool answered = false;
+        std::shared_ptr<QVPublishAtomRelation> found;
+        db.getReleation(key, [&](std::shared_ptr<QVPublishAtomRelation> relation) {
+            found = std::move(relation);
+            answered = true;
+        });
+        EXPECT_TRUE(world.runUntil([&] { return answered; }));
+        return found;
+    }
+
+    void storePage(const std::string& key, const std::string& text) {
+        db.updateReleation(key, fromStoredJsonText<QVPublishAtomRelation>(text));
+    }
+
+    static std::vector<std::string> ids(const QVPublishAtomRelation& relation) {
+        std::vector<std::string> found;
+        for (const auto& atom : relation.data.value()) {
+            found.push_back(std::to_string(atom->id) + ":" + atom->text_content.value_or(""));
+        }
+        return found;
+    }
+};
+
+TEST_F(PostStoreTest, OneIdHasOneInstanceWhateverTheThreadsDo) {
+    constexpr int kThreads = 8;
+    constexpr int kIds = 20;
+    std::latch start(kThreads);
+    std::atomic<int> finished{0};
+    std::vector<std::vector<std::shared_ptr<QVPublishAtom>>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int id = 1; id <= kIds; ++id) {
+                auto fresh = post(R"({"id":)" + std::to_string(id) + R"(,"like_count":)" + std::to_string(t) + "}");
+                seen[t].push_back(t % 2 ? cache.updatePublishAtom(fresh) : cache.getPublishAtom(fresh));
+            }
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(world.runUntil([&] { return finished == kThreads; }));
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int id = 1; id <= kIds; ++id) {
+        std::set<QVPublishAtom*> instances;
+        for (int t = 1; t < kThreads; t += 2) {  // every update hands out the shared instance
+            instances.insert(seen[t][id - 1].get());
+        }
+        EXPECT_EQ(instances.size(), 1u) << id;
+        EXPECT_EQ(cache.getPublishAtomInMemoryCache(id).get(), *instances.begin()) << id;
+    }
+}
+
+TEST_F(PostStoreTest, AMissIsNotCachedAndAnUpdateMergesIntoTheFirstInstance) {
+    auto unknown = post(R"({"id":5,"like_count":1})");
+    EXPECT_EQ(cache.getPublishAtom(unknown), unknown);
+    EXPECT_FALSE(cache.getPublishAtomInMemoryCache(5));
+    EXPECT_FALSE(cache.isPublishAtomExist(5));
+
+    EXPECT_EQ(cache.updatePublishAtom(unknown), unknown);
+    EXPECT_TRUE(db.isPublishAtomExist(5));
+    auto fresher = post(R"({"id":5,"like_count":4})");
+    EXPECT_EQ(cache.updatePublishAtom(fresher), unknown);
+    EXPECT_EQ(unknown->like_count.get(), 4);
+    EXPECT_EQ(db.getPublish(5)->like_count.get(), 4);
+
+    // After logout the table gives the post again, merged, as a new shared instance.
+    cache.clean();
+    auto restored = cache.getPublishAtom(post(R"({"id":5})"));
+    EXPECT_NE(restored, unknown);
+    EXPECT_EQ(restored->like_count.get(), 4);
+    EXPECT_EQ(cache.getPublishAtom(fresher), restored);
+
+    cache.deletePublishAtom(5);
+    EXPECT_FALSE(cache.isPublishAtomExist(5));
+}
+
+TEST_F(PostStoreTest, ABroadcastChangeIsMergedOnTheMainThreadUnlessTheUserLeftMeanwhile) {
+    auto shared = cache.updatePublishAtom(post(R"({"id":8,"comment_count":1})"));
+    std::vector<bool> onMain;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    ObserverToken token = shared->comment_count.observe(
+        [&](const std::optional<std::int32_t>&) { onMain.push_back(std::this_thread::get_id() == mainThread); });
+
+    std::thread poster([&] {
+        NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification,
+                                                 post(R"({"id":8,"comment_count":2})"));
+    });
+    poster.join();
+    EXPECT_TRUE(world.runUntil([&] { return shared->comment_count.get() == 2; }));
+    EXPECT_EQ(onMain, std::vector<bool>{true});
+    EXPECT_EQ(db.getPublish(8)->comment_count.get(), 2);
+
+    // Posted, then the user logs out and another signs in before it is taken up.
+    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification,
+                                             post(R"({"id":8,"comment_count":3})"));
+    cache.clean();
+    db.releaseCurrentUserDB();
+    signInAs(43);
+    world.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(shared->comment_count.get(), 2);
+    EXPECT_FALSE(db.isPublishAtomExist(8));
+    EXPECT_FALSE(cache.getPublishAtomInMemoryCache(8));
+}
+
+TEST_F(PostStoreTest, CachedListsArePatchedByIdOrUuidAndOnlyForTheFourKinds) {
+    storePage("FIND_PAGE_SHOW_KEY",
+              R"({"count":9,"data":[{"id":1,"uuid":"U1","text_content":"a"},{"id":2,"uuid":"U2","text_content":"b"}]})");
+    storePage("SELF_PAGE_SHOW_KEY_7", R"({"data":[{"id":3,"uuid":"U3"}]})");
+
+    // A notice with a new id but the uuid of an entry in flight takes its place.
+    cache.syncNewPublishToUserCacheTable(post(R"({"id":20,"uuid":"U2","type":5,"text_content":"sent","author":{"id":7}})"));
+    // One that matches nothing goes first.
+    cache.syncNewPublishToUserCacheTable(post(R"({"id":21,"uuid":"N","type":2,"text_content":"new","author":{"id":7}})"));
+    // Kinds without cached lists change nothing.
+    for (const char* other : {R"({"id":1,"type":1,"text_content":"x","author":{"id":7}})",
+                              R"({"id":1,"type":6,"text_content":"x","author":{"id":7}})"}) {
+        cache.syncNewPublishToUserCacheTable(post(other));
+        cache.syncDeletePublishToUserCacheTable(post(other));
+    }
+    auto everyone = page("FIND_PAGE_SHOW_KEY");
+    ASSERT_TRUE(everyone);
+    EXPECT_EQ(ids(*everyone), (std::vector<std::string>{"21:new", "1:a", "20:sent"}));
+    EXPECT_EQ(everyone->count, 9);
+    EXPECT_EQ(ids(*page("SELF_PAGE_SHOW_KEY_7")), (std::vector<std::string>{"21:new", "20:sent", "3:"}));
+
+    // Deleting matches by id too; a post in neither list leaves them as they were.
+    cache.syncDeletePublishToUserCacheTable(post(R"({"id":1,"uuid":"other","type":2,"author":{"id":7}})"));
+    cache.syncDeletePublishToUserCacheTable(post(R"({"id":99,"type":2,"author":{"id":7}})"));
+    EXPECT_EQ(ids(*page("FIND_PAGE_SHOW_KEY")), (std::vector<std::string>{"21:new", "20:sent"}));
+    // No stored page: nothing is written.
+    cache.syncNewPublishToUserCacheTable(post(R"({"id":30,"type":3,"author":{"id":7}})"));
+    EXPECT_FALSE(page("FIND_PAGE_VOTE_KEY"));
+}
+
+TEST_F(PostStoreTest, FeedPageWritesAndPatchesLandInTheOrderTheyWereMade) {
+    for (int round = 0; round < 200; ++round) {
+        storePage("FIND_PAGE_VOTE_KEY", R"({"count":)" + std::to_string(round) + R"(,"data":[]})");
+    }
+    // Each patch reads the page the one before wrote: none is lost.
+    for (int id = 1; id <= 40; ++id) {
+        cache.syncNewPublishToUserCacheTable(post(R"({"id":)" + std::to_string(id) + R"(,"type":3,"author":{"id":7}})"));
+    }
+    auto votes = page("FIND_PAGE_VOTE_KEY");
+    EXPECT_EQ(votes->count, 199);
+    ASSERT_EQ(votes->data->size(), 40u);
+    EXPECT_EQ(votes->data->front()->id, 40);
+}
+
+TEST_F(PostStoreTest, FeedPageWorkQueuedBeforeALogoutNeverReachesTheNextUser) {
+    storePage("HOLD", R"({"data":[]})");
+    ASSERT_TRUE(page("HOLD"));
+    std::latch release(1);
+    db.changeReleation("HOLD", [&](QVPublishAtomRelation&) { release.wait(); });  // holds the queue
+    storePage("FIND_PAGE_SHOW_KEY", R"({"data":[{"id":1}]})");
+    db.releaseCurrentUserDB();
+    signInAs(43);
+    release.count_down();
+    EXPECT_FALSE(page("FIND_PAGE_SHOW_KEY"));
+}
+
+TEST_F(PostStoreTest, TheFlagsAreStoredAndComeBackAfterALogout) {
+    cache.increaseVoteUpdateAtom();
+    cache.increaseVoteUpdateAtom();
+    EXPECT_EQ(cache.voteUpdateCount.get(), 1);
+    cache.increaseBlogUpdateAtom();
+    cache.clearBlogUpdateAtom();
+    cache.clean();
+    EXPECT_EQ(cache.voteUpdateCount.get(), 0);
+    EXPECT_EQ(db.dbStore()->getStringById("PUBLISH_UPDATE_KEY_VOTE", QVDBManager::kPublishUpdateTable), "1");
+    reopen();
+    EXPECT_EQ(cache.voteUpdateCount.get(), 1);
+    EXPECT_EQ(cache.blogUpdateCount.get(), 0);
+    EXPECT_EQ(cache.activityUpdateCount.get(), 0);
+}
+
+TEST_F(PostStoreTest, ASecondSaveMergesIntoTheDraftInPlaceAndKeepsItsRow) {
+    std::vector<std::optional<std::int64_t>> counts;
+    ObserverToken token = drafts.draftsCount.observe([&](const auto& count) { counts.push_back(count); });
+    auto first = post(R"({"id":1,"uuid":"A","title":"one","text_content":"keep"})");
+    drafts.insertDraft(first);
+    world.clock().advance(std::chrono::seconds(30));
+    drafts.insertDraft(post(R"({"id":2,"uuid":"B"})"));
+    const Date created = db.dbStore()->getLRSKeyValueItemById("A", QVDBManager::kDraftTable)->createdTime;
+    world.clock().advance(std::chrono::seconds(30));
+
+    drafts.insertDraft(post(R"({"id":1,"uuid":"A","title":"two"})"));
+    ASSERT_EQ(drafts.getDraftArray().count(), 2u);
+    EXPECT_EQ(drafts.getDraftArray().objectAtIndex(0)->uuid, "B");  // newest first, merged in place
+    EXPECT_EQ(drafts.getDraftArray().objectAtIndex(1), first);
+    EXPECT_EQ(first->title, "two");
+    EXPECT_EQ(first->text_content, "keep");  // an absent field never clears
+    const auto row = db.dbStore()->getLRSKeyValueItemById("A", QVDBManager::kDraftTable);
+    EXPECT_EQ(row->createdTime, created);
+    EXPECT_EQ(fromStoredJsonText<QVPublishAtom>(row->itemObject.at(0).get<std::string>())->title, "two");
+    EXPECT_EQ(counts, (std::vector<std::optional<std::int64_t>>{1, 2, 2}));
+
+    // Deleting a draft that is not there touches nothing.
+    drafts.deleteDraft(*post(R"({"id":1,"uuid":"C"})"));
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kDraftTable), 2);
+    drafts.deleteDraft(*post(R"({"id":9,"uuid":"B"})"));
+    EXPECT_EQ(drafts.getDraftArray().count(), 1u);
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kDraftTable), 1);
+}
+
+TEST_F(PostStoreTest, CleanEmptiesMemoryWhileCleanDraftAlsoEmptiesTheTable) {
+    drafts.insertDraft(post(R"({"id":1,"uuid":"A"})"));
+    drafts.clean();
+    EXPECT_EQ(drafts.getDraftArray().count(), 0u);
+    EXPECT_EQ(drafts.draftsCount.get(), 0);
+    reopen();
+    EXPECT_EQ(drafts.getDraftArray().count(), 1u);
+
+    drafts.cleanDraft();
+    EXPECT_EQ(drafts.draftsCount.get(), 0);
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kDraftTable), 0);
+    drafts.insertDraft(post(R"({"id":2,"uuid":"B"})"));  // the table still takes drafts
+    reopen();
+    ASSERT_EQ(drafts.getDraftArray().count(), 1u);
+    EXPECT_EQ(drafts.getDraftArray().objectAtIndex(0)->uuid, "B");
+}
+
+TEST_F(PostStoreTest, DraftsSavedOffTheMainThreadAreCountedOnIt) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<bool> onMain;
+    ObserverToken token = drafts.draftsCount.observe(
+        [&](const auto&) { onMain.push_back(std::this_thread::get_id() == mainThread); });
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        drafts.insertDraft(post(R"({"id":1,"uuid":"A"})"));
+        done = true;
+    });
+    EXPECT_TRUE(world.runUntil([&] { return done.load(); }));
+    editor.join();
+    EXPECT_EQ(onMain, std::vector<bool>{true});
+}
+
+TEST_F(PostStoreTest, APostADraftAndAnOutboxRowReadBackEqualAfterReopening) {
+    const auto atom = post(R"({"id":11,"uuid":"P","type":2,"text_content":"hi","like_count":0,"has_me":false,
+                              "media_files":[{"id":-3,"type":"0","localURL":"/elsewhere/x.jpg"}],"sendOriginFile":true})");
+    db.insertPublish(*atom);
+    drafts.insertDraft(post(R"({"id":12,"uuid":"D","type":3,"title":"vote?","options":[{"id":1,"name":"yes"}],
+                               "create_time":"2026-03-01T09:00:00Z"})"));
+    const auto outgoing = post(R"({"id":13,"uuid":"O","type":4,"title":"walk","publishState":2,
+                                  "create_time":"2026-03-01T09:00:00Z"})");
+    db.insertPublishTask(*outgoing);
+    const auto draftJson = toJson(*drafts.getDraftArray().objectAtIndex(0));
+    reopen();
+
+    EXPECT_EQ(toJson(*db.getPublish(11)), toJson(*atom));
+    ASSERT_EQ(drafts.getDraftArray().count(), 1u);
+    EXPECT_EQ(toJson(*drafts.getDraftArray().objectAtIndex(0)), draftJson);
+    auto& sending = QVPublishManager::sharedInstance().getPublishArray();
+    ASSERT_EQ(sending.count(), 1u);
+    EXPECT_EQ(toJson(*sending.objectAtIndex(0)), toJson(*outgoing));
+}
+
+TEST_F(PostStoreTest, TheOpeningSortsDraftsNewestFirstAndSendsTheOutboxOldestFirst) {
+    for (const char* text : {R"({"id":1,"uuid":"a","create_time":"2026-03-01T09:00:00Z"})",
+                             R"({"id":2,"uuid":"b","create_time":"2026-03-01T11:00:00Z"})"}) {
+        db.insertDraft(*post(text));
+    }
+    for (const char* text : {R"({"id":3,"publishState":2,"create_time":"2026-03-01T10:00:00Z"})",
+                             R"({"id":4,"publishState":1,"create_time":"2026-03-01T11:00:00Z"})",
+                             R"({"id":5,"publishState":2,"create_time":"2026-03-01T09:00:00Z"})",
+                             R"({"id":6,"publishState":0,"create_time":"2026-03-01T08:00:00Z"})",
+                             R"({"id":7,"create_time":"2026-03-01T08:00:00Z"})"}) {
+        db.insertPublishTask(*post(text));
+    }
+    db.dbStore()->putString(R"({"no id":true})", "8", QVDBManager::kPublishTaskTable);
+    reopen();
+
+    std::vector<std::string> order;
+    for (const auto& draft : drafts.getDraftArray().allObjects()) {
+        order.push_back(*draft->uuid);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
+    std::vector<std::int64_t> sent;
+    for (const auto& atom : QVPublishManager::sharedInstance().getPublishArray().allObjects()) {
+        sent.push_back(atom->id);
+    }
+    EXPECT_EQ(sent, (std::vector<std::int64_t>{5, 3, 4}));
+    // Nothing is taken out of the outbox here, not even the row that does not read.
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kPublishTaskTable), 6);
+    EXPECT_TRUE(world.logContains("row 8 of publish_task_table does not read"));
+}
+
+}  // namespace
+}  // namespace quelto
