@@ -11,6 +11,8 @@ namespace quelto {
 
 namespace {
 
+constexpr int32_t kSurnameLength = 2;
+
 // Names read as names: the surname readings of "Han-Latin/Names", then plain ASCII letters.
 // A transliterator is not safe to share between threads, so each thread keeps its own.
 const icu::Transliterator* nameTransliterator() {
@@ -33,7 +35,10 @@ std::string friendSectionTitle(const std::optional<std::string>& name) {
     if (!name || name->empty()) {
         return "#";
     }
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(*name);
+    // Only the first letter counts, and the longest surnames (尉迟, 万俟) are two characters:
+    // their reading needs no more, and a long name costs no more than a short one.
+    const icu::UnicodeString whole = icu::UnicodeString::fromUTF8(*name);
+    icu::UnicodeString text = whole.tempSubString(0, whole.moveIndex32(0, kSurnameLength));
     if (const icu::Transliterator* transliterator = nameTransliterator()) {
         transliterator->transliterate(text);
     }

@@ -43,6 +43,8 @@ TEST(FriendSectionTitleTest, SurnamesTakeTheirNameReading) {
         {"解放", "X"},    // commonly jie
         {"仇英", "Q"},    // commonly chou
         {"区志坚", "O"},  // commonly qu
+        {"长孙无忌", "Z"},  // 长 alone reads chang
+        {"万俟", "M"},    // 万 alone reads wan
         {"张三", "Z"},     {"apple", "A"}, {"Ångström", "A"}, {"3M", "#"},
         {"", "#"},        {std::nullopt, "#"}, {"😀", "#"}, {" Bob", "#"},
     };
@@ -348,7 +350,6 @@ TEST_F(ContactsManagerTest, ALateAnswerAfterLogoutChangesNothing) {
 TEST_F(ContactsManagerTest, AChangeAskedForBeforeLogoutIsDroppedWhenItArrivesAfter) {
     std::thread([&] { contacts.addFriendsAtom({friendRecord(7, 1007)}); }).join();
     GlobalData::sharedInstance().logined.set(false);
-    contacts.clean();
     world.loop().pump();
     EXPECT_TRUE(contacts.friends().empty());
 }
@@ -356,30 +357,44 @@ TEST_F(ContactsManagerTest, AChangeAskedForBeforeLogoutIsDroppedWhenItArrivesAft
 TEST_F(ContactsManagerTest, ManyThreadsMergingPruningAndReadingEndAsOneThreadWould) {
     constexpr int kThreads = 8;
     constexpr int kRounds = 300;
-    // Every thread merges the common friends plus one of its own, reads, prunes back to the
-    // common ones and merges them again; whatever the interleaving, the end is what one
-    // thread would leave.
-    const auto common = [] {
+    // The same friends for every thread, under names that differ by thread and round and are
+    // long enough to live on the heap, so two merges writing one record at once would be seen.
+    const auto common = [](const std::string& from) {
         std::vector<std::shared_ptr<QVFriend>> records;
         for (std::int64_t id = 1; id <= 6; ++id) {
-            records.push_back(friendRecord(id, 1000 + id, "名" + std::to_string(id)));
+            auto record = friendRecord(id, 1000 + id, "friend " + std::to_string(id) + from);
+            record->alias = "alias of friend " + std::to_string(id) + from;
+            records.push_back(record);
         }
         return records;
     };
+    // Without the database each change is quick, so the threads really meet.
+    QVDBManager::sharedInstance().releaseCurrentUserDB();
     std::atomic<bool> finished{false};
     std::atomic<int> badReads{0};
+    // After every merge, where the merge ran: no record twice.
+    const ObserverToken check = contacts.friendCount.observe([&](std::int64_t) {
+        auto ids = recordIDs(contacts.friends());
+        std::sort(ids.begin(), ids.end());
+        badReads += std::adjacent_find(ids.begin(), ids.end()) != ids.end() ? 1 : 0;
+    });
     std::thread workers([&] {
+        // Each thread merges its version of the common friends, one of its own and one that
+        // every thread adds now and then, reads,
+        // prunes back to the common ones and merges them as they finally are: whatever the
+        // interleaving, the end is what one thread would leave.
         testing::runOnThreadsAtOnce(kThreads, [&](int thread) {
             for (int round = 0; round < kRounds; ++round) {
-                auto batch = common();
+                auto batch = common(" from thread " + std::to_string(thread) + std::string(round % 40, '.'));
                 batch.push_back(friendRecord(100 + thread, 2000 + thread, "own"));
+                batch.push_back(friendRecord(500 + round % 3, 3000, "passing"));
                 contacts.addFriendsAtom(batch);
-                for (const auto& section : *contacts.getSortFriends()) {
+                const auto sections = contacts.getSortFriends();
+                for (const auto& section : *sections) {
                     badReads += section.sectionArray.empty() ? 1 : 0;
                 }
-                badReads += contacts.friends().size() > 6 + kThreads ? 1 : 0;
-                contacts.cleanFriends(common());
-                contacts.addFriendsAtom(common());
+                contacts.cleanFriends(common(""));
+                contacts.addFriendsAtom(common(""));
             }
         });
         finished = true;
@@ -391,7 +406,7 @@ TEST_F(ContactsManagerTest, ManyThreadsMergingPruningAndReadingEndAsOneThreadWou
     const auto concurrentSections = describe(*contacts.getSortFriends());
 
     contacts.clean();
-    contacts.addFriendsAtom(common());
+    contacts.addFriendsAtom(common(""));
     EXPECT_EQ(badReads.load(), 0);
     EXPECT_EQ(concurrent, recordIDs(contacts.friends()));
     EXPECT_EQ(concurrentSections, describe(*contacts.getSortFriends()));
