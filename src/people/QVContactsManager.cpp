@@ -96,7 +96,9 @@ void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<
 void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record) {
     for (const auto& cached : friendsArray_.allObjects()) {
         if (sameRecord(*cached, *record)) {
-            cached->copyFriend(*record);
+            if (cached != record) {
+                cached->copyFriend(*record);
+            }
             QVDBManager::sharedInstance().insertFriend(*cached);
             return;
         }

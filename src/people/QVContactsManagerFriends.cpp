@@ -196,7 +196,9 @@ void QVContactsManager::addPendingFriendsAtom(std::vector<std::shared_ptr<QVFrie
                 return listed->id && listed->id == request->id;
             });
             if (match != cached.end()) {
-                (*match)->copyFriend(*request);
+                if (*match != request) {
+                    (*match)->copyFriend(*request);
+                }
                 continue;
             }
             if (request->friend_info) {

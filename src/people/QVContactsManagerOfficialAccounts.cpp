@@ -1,6 +1,7 @@
 // The people manager's followed official accounts: the list, its letter sections, its table
 // and the follow requests.
 
+#include <algorithm>
 #include <string>
 
 #include "core/NetWorkCore.h"
@@ -55,18 +56,15 @@ void QVContactsManager::insertOfficialAccounts(std::vector<std::shared_ptr<QVUse
             if (!account) {
                 continue;
             }
-            std::shared_ptr<QVUser> stored = account;
-            for (const auto& followed : officialAccountsArray_.allObjects()) {
-                if (followed->id == account->id) {
-                    followed->copyUser(*account);
-                    stored = followed;
-                    break;
-                }
-            }
-            if (stored == account) {
+            const auto followed = officialAccountsArray_.allObjects();
+            const auto same = std::find_if(followed.begin(), followed.end(),
+                                           [&](const auto& cached) { return cached->id == account->id; });
+            if (same == followed.end()) {
                 officialAccountsArray_.addObject(account);
+            } else if (*same != account) {
+                (*same)->copyUser(*account);
             }
-            QVDBManager::sharedInstance().insertOfficialAccount(*stored);
+            QVDBManager::sharedInstance().insertOfficialAccount(same == followed.end() ? *account : **same);
         }
         sortOfficialAccountsList();
         officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
