@@ -151,13 +151,9 @@ void QVContactsManager::deleteFriend(std::shared_ptr<QVFriend> record) {
         return;
     }
     change([this, record] {
-        const auto cached = friendsArray_.allObjects();
-        for (std::size_t index = 0; index < cached.size(); ++index) {
-            if (sameRecord(*cached[index], *record)) {
-                friendsArray_.removeObjectAtIndex(index);
-                QVDBManager::sharedInstance().removeFriend(*cached[index]);
-                break;
-            }
+        if (auto removed = removeFirst(friendsArray_,
+                                       [&](const QVFriend& cached) { return sameRecord(cached, *record); })) {
+            QVDBManager::sharedInstance().removeFriend(*removed);
         }
         reloadSortFriends();
         if (record->friend_info) {
@@ -252,13 +248,10 @@ void QVContactsManager::deletePendingApplicationAtom(std::shared_ptr<QVGroup> gr
         return;
     }
     change([this, group] {
-        const auto badges = pendingApplicationArray_.allObjects();
-        for (std::size_t index = 0; index < badges.size(); ++index) {
-            if (badges[index]->group && badges[index]->group->id == group->id) {
-                QVDBManager::sharedInstance().deleteApply(*badges[index]);
-                pendingApplicationArray_.removeObjectAtIndex(index);
-                break;
-            }
+        if (auto removed = removeFirst(pendingApplicationArray_, [&](const QVGroupApply& badge) {
+                return badge.group && badge.group->id == group->id;
+            })) {
+            QVDBManager::sharedInstance().deleteApply(*removed);
         }
         refreshPendingApplicationCount();
     });

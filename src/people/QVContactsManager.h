@@ -160,6 +160,18 @@ private:
 
     // Calls the completion when there is one.
     static void complete(const Completion& completion, bool success);
+    // Removes the first element that `matches` and gives it back; null when none does.
+    template <class T, class Match>
+    static std::shared_ptr<T> removeFirst(QMSafeMutableArray<T>& list, Match matches) {
+        const auto items = list.allObjects();
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            if (matches(*items[index])) {
+                list.removeObjectAtIndex(index);
+                return items[index];
+            }
+        }
+        return nullptr;
+    }
     template <class T>
     static void replaceContents(QMSafeMutableArray<T>& list,
                                 const std::vector<std::shared_ptr<T>>& items) {

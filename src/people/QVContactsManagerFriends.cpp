@@ -230,13 +230,9 @@ void QVContactsManager::updatePendingFriendsAtom(std::shared_ptr<QVFriend> recor
         return;
     }
     change([this, record] {
-        const auto cached = pendingFriendsArray_.allObjects();
-        for (std::size_t index = 0; index < cached.size(); ++index) {
-            if (cached[index]->friend_info && cached[index]->friend_info->id == record->friend_info->id) {
-                pendingFriendsArray_.removeObjectAtIndex(index);
-                break;
-            }
-        }
+        removeFirst(pendingFriendsArray_, [&](const QVFriend& request) {
+            return request.friend_info && request.friend_info->id == record->friend_info->id;
+        });
         refreshPendingFriendCount();
     });
 }

@@ -76,13 +76,9 @@ void QVContactsManager::removeOfficialAccount(std::shared_ptr<QVUser> account) {
         return;
     }
     change([this, account] {
-        const auto followed = officialAccountsArray_.allObjects();
-        for (std::size_t index = 0; index < followed.size(); ++index) {
-            if (followed[index]->id == account->id) {
-                officialAccountsArray_.removeObjectAtIndex(index);
-                QVDBManager::sharedInstance().removeOfficialAccount(*followed[index]);
-                break;
-            }
+        if (auto removed = removeFirst(officialAccountsArray_,
+                                       [&](const QVUser& followed) { return followed.id == account->id; })) {
+            QVDBManager::sharedInstance().removeOfficialAccount(*removed);
         }
         sortOfficialAccountsList();
         officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
