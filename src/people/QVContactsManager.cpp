@@ -202,8 +202,10 @@ bool QVContactsManager::checkUserIsMyFriend(const QVUser& user) const {
 }
 
 void QVContactsManager::reloadSortFriends() {
-    sortFriendsList();
-    friendCount.set(countOf(friendsArray_));
+    change([this] {
+        sortFriendsList();
+        friendCount.set(countOf(friendsArray_));
+    });
 }
 
 void QVContactsManager::sortFriendsList() {
