@@ -22,18 +22,8 @@ namespace {
 
 using testing::FakeResponse;
 
-// Titles and display names of the sections, in order.
-std::vector<std::pair<std::string, std::vector<std::string>>> describe(
-    const QVContactsManager::FriendSections& sections) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> described;
-    for (const auto& section : sections) {
-        std::vector<std::string> names;
-        for (const auto& record : section.sectionArray) {
-            names.push_back(record->getFriendDisplayName().value_or("-"));
-        }
-        described.emplace_back(section.sectionTitle, names);
-    }
-    return described;
+testing::DescribedSections describe(const QVContactsManager::FriendSections& sections) {
+    return testing::describeSections(sections, [](QVFriend& record) { return record.getFriendDisplayName(); });
 }
 
 TEST(FriendSectionTitleTest, SurnamesTakeTheirNameReading) {
@@ -90,9 +80,8 @@ TEST_F(ContactsManagerTest, SectionsByPinyinWithHashLastAndAliasFirst) {
     // Merged from the end, so the list order is the reverse of this.
     contacts.addFriendsAtom({friendRecord(1, 1001, "3M"), friendRecord(2, 1002, "张三"), aliased,
                              friendRecord(3, 1003, "apple"), friendRecord(4, 1004, "曾小明")});
-    using Described = std::vector<std::pair<std::string, std::vector<std::string>>>;
     EXPECT_EQ(describe(*contacts.getSortFriends()),
-              (Described{{"A", {"apple"}}, {"B", {"bob"}}, {"Z", {"曾小明", "张三"}}, {"#", {"3M"}}}));
+              (testing::DescribedSections{{"A", {"apple"}}, {"B", {"bob"}}, {"Z", {"曾小明", "张三"}}, {"#", {"3M"}}}));
 
     // A published section list stays as it was; a rebuild publishes a new one.
     const auto before = contacts.getSortFriends();

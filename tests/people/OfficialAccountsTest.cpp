@@ -13,27 +13,16 @@ using testing::FakeResponse;
 
 using OfficialAccountsTest = testing::PeopleRestTest;
 
-std::vector<std::pair<std::string, std::vector<std::string>>> describe(
-    const QVContactsManager::OfficialAccountSections& sections) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> described;
-    for (const auto& section : sections) {
-        std::vector<std::string> names;
-        for (const auto& account : section.sectionArray) {
-            names.push_back(account->nickname.value_or("-"));
-        }
-        described.emplace_back(section.sectionTitle, names);
-    }
-    return described;
+testing::DescribedSections describe(const QVContactsManager::OfficialAccountSections& sections) {
+    return testing::describeSections(sections, [](const QVUser& account) { return account.nickname; });
 }
-
-using Described = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 TEST_F(OfficialAccountsTest, SectionsWithHashLastWhateverTheFriendsHold) {
     contacts.addFriendsAtom({friendRecord(1, 1001, "zed")});
     contacts.importOfficialAccountsFromDB({user(1, "Apple"), user(2, "banana"), user(3, "3M"), user(4),
                                            user(5, "")});
     EXPECT_EQ(describe(*contacts.getSortOfficialAccounts()),
-              (Described{{"A", {"Apple"}}, {"B", {"banana"}}, {"#", {"3M", "-", ""}}}));
+              (testing::DescribedSections{{"A", {"Apple"}}, {"B", {"banana"}}, {"#", {"3M", "-", ""}}}));
     EXPECT_EQ(contacts.officialAccountsCount.get(), 5);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,22 @@
 #include "support/RestTest.h"
 
 namespace quelto::testing {
+
+// Titles and names of letter sections, in order.
+using DescribedSections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+template <class Person, class NameOf>
+DescribedSections describeSections(const FriendSortSections<Person>& sections, NameOf nameOf) {
+    DescribedSections described;
+    for (const auto& section : sections) {
+        std::vector<std::string> names;
+        for (const auto& person : section.sectionArray) {
+            names.push_back(nameOf(*person).value_or("-"));
+        }
+        described.emplace_back(section.sectionTitle, names);
+    }
+    return described;
+}
 
 class PeopleRestTest : public RestTest {
 protected:
