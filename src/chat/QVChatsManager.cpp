@@ -22,10 +22,8 @@ bool sameChat(const QVConversation& listed, const QVConversation& probe) {
         return false;
     }
     if (probe.type == kGroupChat) {
-        // Group ids are matched on their low 32 bits, as the stored rows always were.
-        return listed.toUserOrGroup && probe.toUserOrGroup &&
-               static_cast<std::int32_t>(*listed.toUserOrGroup) ==
-                   static_cast<std::int32_t>(*probe.toUserOrGroup);
+        // Whole 64-bit ids: two groups whose ids share their low 32 bits are two chats.
+        return listed.toUserOrGroup && listed.toUserOrGroup == probe.toUserOrGroup;
     }
     const std::int64_t listedFrom = userID(listed.fromUser);
     const std::int64_t listedTo = listed.toUserOrGroup.value_or(0);

@@ -87,6 +87,8 @@ void AppSettings::read(const std::filesystem::path& file) {
     if (auto passPhrase = text(settings, kPassPhraseKey)) {
         preferencesPassPhrase = *passPhrase;
     }
+    oauthClientID = text(settings, "oauth_client_id").value_or("");
+    oauthClientSecret = text(settings, "oauth_client_secret").value_or("");
     imageServiceRewrites = rewrites(settings);
 }
 

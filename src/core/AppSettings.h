@@ -30,6 +30,10 @@ public:
     // A CA bundle trusted besides the system's, for a private server.
     std::optional<std::filesystem::path> extraCAFile;
     std::string preferencesPassPhrase;
+    // The app's OAuth2 client, sent with the token requests ("oauth_client_id",
+    // "oauth_client_secret").
+    std::string oauthClientID;
+    std::string oauthClientSecret;
 
     // The image service's prefixes for the storage's addresses, tried in order (settings key
     // "image_service_rewrites": a list of {"storage": ..., "service": ...}).

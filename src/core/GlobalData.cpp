@@ -57,6 +57,11 @@ GlobalData::GlobalData()
     : user_(std::make_shared<QVUser>()),
       application_(UIApplication::sharedApplication()) {
     observeApplication();
+    loginObservation_ = logined.observe([this](bool signedIn) {
+        if (!signedIn) {
+            ++signInSession_;
+        }
+    });
 }
 
 GlobalData::~GlobalData() {

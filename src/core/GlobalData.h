@@ -41,6 +41,10 @@ public:
     // Saved. Turning true starts the post-login initialisation.
     Observable<bool> logined{false};
 
+    // The sign-in session. A new one begins whenever the login flag is set false (logout), so
+    // the REST rule can drop the answers of requests made in an earlier one.
+    std::uint64_t signInSession() const { return signInSession_.load(); }
+
     bool startupInitialFinish() const { return startupInitialFinish_.load(); }
     void setStartupInitialFinish(bool finished) { startupInitialFinish_.store(finished); }
 
@@ -129,6 +133,8 @@ private:
     void endBackgroundTask();
     void clearImageMemoryCache();
 
+    std::atomic<std::uint64_t> signInSession_{0};
+    ObserverToken loginObservation_;
     std::atomic<bool> startupInitialFinish_{false};
     std::atomic<std::shared_ptr<QVToken>> token_;
     std::atomic<std::shared_ptr<QVUser>> user_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
@@ -67,12 +68,16 @@ public:
           errorSuccessCodes_(request.errorSuccessCodes),
           postsTokenExpiry_(request.postsTokenExpiry),
           completesOnCallbackQueue_(request.completesOnCallbackQueue),
+          session_(GlobalData::sharedInstance().signInSession()),
           read_(std::move(read)),
           onSuccess_(std::move(onSuccess)),
           complete_(std::move(complete)) {}
 
     // Callback queue.
     void answered(const HTTPResponse& response) const {
+        if (fromEarlierSession()) {
+            return;
+        }
         const std::optional<std::int32_t> code = read_(response.text);
         const bool success =
             code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
@@ -89,6 +94,9 @@ public:
 
     // Callback queue.
     void failed(const HTTPResponse& response, const HTTPError& error) const {
+        if (fromEarlierSession()) {
+            return;
+        }
         const std::optional<std::int32_t> code = RestRule::errorCode(response.text);
         const bool success = code && errorSuccessCodes_ && errorSuccessCodes_(*code);
         const bool expired = !success && postsTokenExpiry_ && code == 401;
@@ -101,6 +109,17 @@ public:
     }
 
 private:
+    // An answer to a request made before a logout belongs to nobody now: it must not reach
+    // the next user's caches, so no handler runs.
+    bool fromEarlierSession() const {
+        if (GlobalData::sharedInstance().signInSession() == session_) {
+            return false;
+        }
+        debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_),
+                 " dropped: answered after the sign-in it was made in ended");
+        return true;
+    }
+
     void finish(const RestRule::Outcome& outcome, bool tokenExpired) const {
         if (!outcome.success) {
             logFailure(method_, url_, outcome);
@@ -126,6 +145,7 @@ private:
     const std::function<bool(std::int32_t)> errorSuccessCodes_;
     const bool postsTokenExpiry_;
     const bool completesOnCallbackQueue_;
+    const std::uint64_t session_;
     const RestRule::Reader read_;
     const std::function<void()> onSuccess_;
     const RestRule::Completion complete_;

@@ -10,6 +10,8 @@
 // 3. A request the HTTP client fails completes with failure on the main thread; then, if its
 //    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
 //    posted there, once.
+// 4. A request answered after the sign-in session it was made in has ended (a logout) is
+//    dropped: neither the cache work nor the completion runs.
 // A failure says why it failed and is logged with the method, the URL's path, why and the
 // HTTP status; never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "chat/QVChatsManager.h"
+#include "comments/LikeCommentManager.h"
+#include "core/GlobalData.h"
+#include "core/QVDBManager.h"
 #include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
 #include "people/QVFriend.h"
@@ -10,43 +17,169 @@
 
 namespace quelto {
 
+namespace {
+
+constexpr const char* kFriendInfoUpdateMessage = "_FRIEND_INFO_UPDATE_MSG_";
+
+bool sameRecord(const QVFriend& a, const QVFriend& b) { return a.id && a.id == b.id; }
+
+template <class T>
+std::int64_t countOf(const QMSafeMutableArray<T>& list) {
+    return static_cast<std::int64_t>(list.count());
+}
+
+}  // namespace
+
 QVContactsManager& QVContactsManager::sharedInstance() {
     return AppContext::current().shared<QVContactsManager>();
 }
 
-template <class T>
-void QVContactsManager::replaceContents(QMSafeMutableArray<T>& list,
-                                        const std::vector<std::shared_ptr<T>>& items) {
-    std::lock_guard hold(list);
-    list.removeAllObjects();
-    for (const auto& item : items) {
-        list.addObject(item);
+void QVContactsManager::change(std::function<void()> work, Session session) {
+    DispatchQueue& main = DispatchQueue::main();
+    if (main.isCurrent()) {
+        work();
+        return;
+    }
+    if (session == Session::Any) {
+        main.async(std::move(work));
+        return;
+    }
+    const std::uint64_t current = GlobalData::sharedInstance().signInSession();
+    main.async([work = std::move(work), current] {
+        if (GlobalData::sharedInstance().signInSession() == current) {
+            work();
+        }
+    });
+}
+
+void QVContactsManager::complete(const Completion& completion, bool success) {
+    if (completion) {
+        completion(success);
     }
 }
 
+void QVContactsManager::clean() {
+    // A clean belongs to no session: it is never dropped.
+    change([this] {
+        friendGroupsArray_.removeAllObjects();
+        friendsArray_.removeAllObjects();
+        sortFriendsList();
+        friendCount.set(0);
+        chatGroupsArray_.removeAllObjects();
+        groupsCount.set(0);
+        pendingFriendsArray_.removeAllObjects();
+        pendingFriendCount.set(0);
+        pendingApplicationArray_.removeAllObjects();
+        pendingApplicationCount.set(0);
+        sortOfficialAccounts_.store(std::make_shared<const OfficialAccountSections>());
+        officialAccountsArray_.removeAllObjects();
+        officialAccountsCount.set(0);
+        debugLog("people manager cleaned");
+    }, Session::Any);
+}
+
 void QVContactsManager::importFriendsFromDB(const std::vector<std::shared_ptr<QVFriend>>& friends) {
-    replaceContents(friendsArray_, friends);
-    friendCount.set(static_cast<std::int64_t>(friendsArray_.count()));
+    change([this, friends] {
+        replaceContents(friendsArray_, friends);
+        reloadSortFriends();
+    });
 }
 
-void QVContactsManager::importOfficialAccountsFromDB(
-    const std::vector<std::shared_ptr<QVUser>>& accounts) {
-    replaceContents(officialAccountsArray_, accounts);
-    officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
+// --- The friend list ---
+
+void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record) {
+    for (const auto& cached : friendsArray_.allObjects()) {
+        if (sameRecord(*cached, *record)) {
+            if (cached != record) {
+                cached->copyFriend(*record);
+            }
+            QVDBManager::sharedInstance().insertFriend(*cached);
+            return;
+        }
+    }
+    friendsArray_.addObject(record);
+    QVDBManager::sharedInstance().insertFriend(*record);
 }
 
-void QVContactsManager::importApplicationFromDB(
-    const std::vector<std::shared_ptr<QVGroupApply>>& applications) {
-    replaceContents(pendingApplicationArray_, applications);
-    refreshPendingApplicationCount();
+void QVContactsManager::addFriendsAtom(std::vector<std::shared_ptr<QVFriend>> friends) {
+    change([this, friends = std::move(friends)] {
+        for (auto record = friends.rbegin(); record != friends.rend(); ++record) {
+            if (*record) {
+                mergeFriend(*record);
+            }
+        }
+        reloadSortFriends();
+    });
 }
 
-void QVContactsManager::refreshPendingApplicationCount() {
-    const auto applications = pendingApplicationArray_.allObjects();
-    pendingApplicationCount.set(std::count_if(applications.begin(), applications.end(),
-                                              [](const auto& apply) {
-                                                  return apply->alertCount.value_or(0) >= 1;
-                                              }));
+void QVContactsManager::cleanFriends(std::vector<std::shared_ptr<QVFriend>> serverFriends) {
+    change([this, serverFriends = std::move(serverFriends)] {
+        const auto cached = friendsArray_.allObjects();
+        for (std::size_t index = cached.size(); index-- > 0;) {
+            const bool listed =
+                std::any_of(serverFriends.begin(), serverFriends.end(), [&](const auto& record) {
+                    return record && sameRecord(*cached[index], *record);
+                });
+            if (!listed) {
+                friendsArray_.removeObjectAtIndex(index);
+                QVDBManager::sharedInstance().removeFriend(*cached[index]);
+            }
+        }
+    });
+}
+
+void QVContactsManager::insertFriend(std::shared_ptr<QVFriend> record) {
+    if (!record) {
+        return;
+    }
+    change([this, record] {
+        addFriendsAtom({record});
+        if (record->friend_info) {
+            updateDataWhenFriendInfoUpdate(*record->friend_info);
+        }
+    });
+}
+
+void QVContactsManager::deleteFriend(std::shared_ptr<QVFriend> record) {
+    if (!record) {
+        return;
+    }
+    change([this, record] {
+        if (auto removed = removeFirst(friendsArray_,
+                                       [&](const QVFriend& cached) { return sameRecord(cached, *record); })) {
+            QVDBManager::sharedInstance().removeFriend(*removed);
+        }
+        reloadSortFriends();
+        if (record->friend_info) {
+            QVChatsManager& chats = QVChatsManager::sharedInstance();
+            chats.removeConversation(chats.getConversationIncludeUser(*record->friend_info));
+        }
+    });
+}
+
+void QVContactsManager::updateFriendInfoByUser(std::shared_ptr<QVUser> user) {
+    if (!user) {
+        return;
+    }
+    change([this, user] {
+        if (auto record = getFriendByID(user->id)) {
+            record->friend_info->copyUser(*user);
+            QVDBManager::sharedInstance().insertFriend(*record);
+        }
+        updateDataWhenFriendInfoUpdate(*user);
+    });
+}
+
+void QVContactsManager::updateDataWhenFriendInfoUpdate(const QVUser& user) {
+    NotificationCenter::defaultCenter().post(kFriendInfoUpdateMessage);
+    QVChatsManager::sharedInstance().updateMessageAuthorAsyncWithUser(user);
+    LikeCommentManager& likes = LikeCommentManager::sharedInstance();
+    likes.updateLikeAtomsAuthorAsyncWithContacts();
+    likes.updateCommentAtomsAuthorAsyncWithContacts();
+}
+
+std::shared_ptr<QVFriend> QVContactsManager::getFriend(std::size_t index) const {
+    return friendsArray_.objectAtIndex(index);
 }
 
 std::shared_ptr<QVFriend> QVContactsManager::getFriendByID(std::int64_t userID) const {
@@ -56,6 +189,86 @@ std::shared_ptr<QVFriend> QVContactsManager::getFriendByID(std::int64_t userID) 
         }
     }
     return nullptr;
+}
+
+bool QVContactsManager::checkUserIsMyFriend(const QVUser& user) const {
+    return getFriendByID(user.id) != nullptr;
+}
+
+void QVContactsManager::reloadSortFriends() {
+    change([this] {
+        sortFriendsList();
+        friendCount.set(countOf(friendsArray_));
+    });
+}
+
+void QVContactsManager::sortFriendsList() {
+    change([this] {
+        sortFriends_.store(makeFriendSortSections(
+            friendsArray_.allObjects(), [](QVFriend& record) { return record.getFriendDisplayName(); }));
+    });
+}
+
+// --- Group-application badges ---
+
+void QVContactsManager::importApplicationFromDB(
+    const std::vector<std::shared_ptr<QVGroupApply>>& applications) {
+    change([this, applications] {
+        replaceContents(pendingApplicationArray_, applications);
+        refreshPendingApplicationCount();
+    });
+}
+
+void QVContactsManager::updatePendingApplicationAtom(std::shared_ptr<QVGroupApply> apply) {
+    if (!apply || !apply->group) {
+        return;
+    }
+    change([this, apply] {
+        for (const auto& badge : pendingApplicationArray_.allObjects()) {
+            if (badge->group && badge->group->id == apply->group->id) {
+                // Counted in memory only: the stored badge keeps the count it was stored with.
+                badge->alertCount = badge->alertCount.value_or(0) + 1;
+                refreshPendingApplicationCount();
+                return;
+            }
+        }
+        apply->alertCount = 1;
+        pendingApplicationArray_.addObject(apply);
+        QVDBManager::sharedInstance().insertApply(*apply);
+        refreshPendingApplicationCount();
+    });
+}
+
+void QVContactsManager::deletePendingApplicationAtom(std::shared_ptr<QVGroup> group) {
+    if (!group) {
+        return;
+    }
+    change([this, group] {
+        if (auto removed = removeFirst(pendingApplicationArray_, [&](const QVGroupApply& badge) {
+                return badge.group && badge.group->id == group->id;
+            })) {
+            QVDBManager::sharedInstance().deleteApply(*removed);
+        }
+        refreshPendingApplicationCount();
+    });
+}
+
+void QVContactsManager::deletePendingApplications() {
+    change([this] {
+        pendingApplicationArray_.removeAllObjects();
+        refreshPendingApplicationCount();
+        QVDBManager::sharedInstance().clearApplication();
+    });
+}
+
+std::int64_t QVContactsManager::getPendingApplyCount() const {
+    const auto badges = pendingApplicationArray_.allObjects();
+    return std::count_if(badges.begin(), badges.end(),
+                         [](const auto& badge) { return badge->alertCount.value_or(0) >= 1; });
+}
+
+void QVContactsManager::refreshPendingApplicationCount() {
+    pendingApplicationCount.set(getPendingApplyCount());
 }
 
 }  // namespace quelto

@@ -1,17 +1,29 @@
 #pragma once
 // The people manager: the signed-in user's friends, requests, groups and official accounts,
-// with the observable counters behind the red points. Lists are shared with the REST callback
-// queue and the chat queue, so each is a lock-guarded list.
+// with the observable counters behind the red points.
+//
+// Threads: every change of the caches runs on the main thread, where the screens read the
+// lists and the records, so a merge never writes into a friend or a user that a screen is
+// reading, and a compound change (look up, then change) never interleaves with another. A
+// change asked for on another thread (an answer on the REST callback queue, a push event on
+// the chat queue) is posted there, in order, and dropped if the sign-in it was asked for in
+// has ended by then. The lists stay lock-guarded, so reading a snapshot of one (allObjects,
+// the published section lists) is safe from any thread; the records themselves are read on
+// the main thread.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "core/QMSafeMutableArray.h"
 #include "foundation/Observable.h"
+#include "people/FriendSortSection.h"
 
 namespace quelto {
 
@@ -27,6 +39,10 @@ class QVUser;
 
 class QVContactsManager : public std::enable_shared_from_this<QVContactsManager> {
 public:
+    using Completion = std::function<void(bool success)>;
+    using FriendSections = FriendSortSections<QVFriend>;
+    using OfficialAccountSections = FriendSortSections<QVUser>;
+
     static QVContactsManager& sharedInstance();
 
     // Counters; every set tells the observers, on the setting thread.
@@ -37,6 +53,12 @@ public:
     Observable<std::int64_t> pendingApplicationCount{0};
     Observable<std::int64_t> recommendPublicAccountCount{0};
 
+    void setRecommendPublicAccountCount(std::int64_t count) { recommendPublicAccountCount.set(count); }
+
+    // Empties every list and zeroes the counters but the recommended accounts'; the database
+    // rows stay for the next sign-in.
+    void clean();
+
     // What the user's database holds, in its order, without merging or writing back. Each
     // replaces its list, so opening another user's database shows none of the last user's.
     void importFriendsFromDB(const std::vector<std::shared_ptr<QVFriend>>& friends);
@@ -44,19 +66,97 @@ public:
     void importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups);
     void importApplicationFromDB(const std::vector<std::shared_ptr<QVGroupApply>>& applications);
 
-    void setRecommendPublicAccountCount(std::int64_t count) { recommendPublicAccountCount.set(count); }
+    // --- The friend list ---
 
-    // The first friend record whose user has this id, or null.
-    std::shared_ptr<QVFriend> getFriendByID(std::int64_t userID) const;
+    // Walks `friends` from last to first: a cached record of the same id takes the incoming
+    // values in place (it stays the same object); a new one is appended. Each is stored.
+    void addFriendsAtom(std::vector<std::shared_ptr<QVFriend>> friends);
+    // Removes, with their rows, the cached records the server's full list no longer holds.
+    void cleanFriends(std::vector<std::shared_ptr<QVFriend>> serverFriends);
+    // The merge of one record, then the friend-changed broadcast for its user.
+    void insertFriend(std::shared_ptr<QVFriend> record);
+    // Removes the record of that id with its row, and the one-to-one chat with its user.
+    void deleteFriend(std::shared_ptr<QVFriend> record);
+    // A friend's changed profile, merged into the friend's user; then the broadcast.
+    void updateFriendInfoByUser(std::shared_ptr<QVUser> user);
+    // "_FRIEND_INFO_UPDATE_MSG_", then the chats, likes and comments that show the user.
+    void updateDataWhenFriendInfoUpdate(const QVUser& user);
 
     std::vector<std::shared_ptr<QVFriend>> friends() const { return friendsArray_.allObjects(); }
-    std::vector<std::shared_ptr<QVUser>> officialAccounts() const {
-        return officialAccountsArray_.allObjects();
+    // The record at `index` of the friend list, or null.
+    std::shared_ptr<QVFriend> getFriend(std::size_t index) const;
+    // The first friend record whose user has this id, or null.
+    std::shared_ptr<QVFriend> getFriendByID(std::int64_t userID) const;
+    bool checkUserIsMyFriend(const QVUser& user) const;
+
+    // The friends in letter sections, as last published; never null.
+    std::shared_ptr<const FriendSections> getSortFriends() const { return sortFriends_.load(); }
+    // Rebuilds the sections and sets friendCount (after an alias changed).
+    void reloadSortFriends();
+    void sortFriendsList();
+
+    // --- Friends and friend requests over REST ---
+
+    // The accepted friends: prunes, then merges.
+    void requestFriendsFromServer(Completion completion = {});
+    // Both request lists; the completion runs once per answer (once without network).
+    void requestFriendsPendingFromServer(Completion completion = {});
+    void inviteFriendToServer(std::shared_ptr<QVUser> user, std::string comment,
+                              Completion completion = {});
+    void approveFriendToServer(std::shared_ptr<QVFriend> request, Completion completion = {});
+    void requestDeleteFriendFromserver(std::shared_ptr<QVUser> user, Completion completion = {});
+
+    // --- Friend requests (memory only) ---
+
+    // Merges by record id, walking `requests` from last to first; new ones go first when
+    // `orderAsc`, else last. Then incoming requests before outgoing ones.
+    void addPendingFriendsAtom(std::vector<std::shared_ptr<QVFriend>> requests, bool orderAsc);
+    // Removes the request of that record's user.
+    void updatePendingFriendsAtom(std::shared_ptr<QVFriend> record);
+    std::vector<std::shared_ptr<QVFriend>> getPendingFriends() const {
+        return pendingFriendsArray_.allObjects();
     }
-    std::vector<std::shared_ptr<QVGroup>> chatGroups() const { return chatGroupsArray_.allObjects(); }
-    std::vector<std::shared_ptr<QVGroupApply>> pendingApplications() const {
+    // The incoming requests.
+    std::int64_t getPendingFriendsCount() const;
+    std::shared_ptr<QVFriend> getPendingFriendFromUser(const QVUser& user) const;
+
+    // --- Group-application badges ---
+
+    // One more unseen application for the badge's group (in memory), or a new stored badge.
+    void updatePendingApplicationAtom(std::shared_ptr<QVGroupApply> apply);
+    void deletePendingApplicationAtom(std::shared_ptr<QVGroup> group);
+    void deletePendingApplications();
+    std::vector<std::shared_ptr<QVGroupApply>> getPendingApplications() const {
         return pendingApplicationArray_.allObjects();
     }
+    // The badges with at least one unseen application.
+    std::int64_t getPendingApplyCount() const;
+
+    // --- Official accounts ---
+
+    std::vector<std::shared_ptr<QVUser>> getOfficialAccounts() const {
+        return officialAccountsArray_.allObjects();
+    }
+    // Never null.
+    std::shared_ptr<const OfficialAccountSections> getSortOfficialAccounts() const {
+        return sortOfficialAccounts_.load();
+    }
+    bool checkFriendIsOfficialAccount(const QVFriend& record) const;
+    void sortOfficialAccountsList();
+    // Walks `accounts` from last to first: a followed account of the same id takes the values
+    // in place, a new one is appended; each is stored.
+    void insertOfficialAccounts(std::vector<std::shared_ptr<QVUser>> accounts);
+    void removeOfficialAccount(std::shared_ptr<QVUser> account);
+    // The followed list; adds and updates, never removes.
+    void requestOfficialAccountFromServer(Completion completion = {});
+    void requestFollowOfficialAccountToServer(std::shared_ptr<QVUser> account,
+                                              Completion completion = {});
+    void requestUnFollowOfficialAccountFromServer(std::shared_ptr<QVUser> account,
+                                                  Completion completion = {});
+
+    // --- Chat groups ---
+
+    std::vector<std::shared_ptr<QVGroup>> chatGroups() const { return chatGroupsArray_.allObjects(); }
 
     // ---- Chat groups and their members: the store (QVContactsManagerGroups.cpp) ----
     // Groups match by id and members by member_id, both 64-bit. Each group is one row of the
@@ -177,15 +277,48 @@ public:
     void updateUserSetting(bool outApp, GroupResult handel);
 
 private:
+    enum class Session { Current, Any };
+    // Runs `work` on the main thread: at once when called there, else posted, and then (for
+    // Session::Current) dropped if the sign-in session it was asked for in has ended.
+    static void change(std::function<void()> work, Session session = Session::Current);
+
+    // Calls the completion when there is one.
+    static void complete(const Completion& completion, bool success);
+    // Removes the first element that `matches` and gives it back; null when none does.
+    template <class T, class Match>
+    static std::shared_ptr<T> removeFirst(QMSafeMutableArray<T>& list, Match matches) {
+        const auto items = list.allObjects();
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            if (matches(*items[index])) {
+                list.removeObjectAtIndex(index);
+                return items[index];
+            }
+        }
+        return nullptr;
+    }
     template <class T>
     static void replaceContents(QMSafeMutableArray<T>& list,
-                                const std::vector<std::shared_ptr<T>>& items);
+                                const std::vector<std::shared_ptr<T>>& items) {
+        std::lock_guard hold(list);
+        list.removeAllObjects();
+        for (const auto& item : items) {
+            list.addObject(item);
+        }
+    }
     void refreshPendingApplicationCount();
+    void refreshPendingFriendCount();
+    void mergeFriend(const std::shared_ptr<QVFriend>& record);
+    void removePendingFriendsWithStatus(std::int32_t status);
 
     QMSafeMutableArray<QVFriend> friendsArray_;
-    QMSafeMutableArray<QVUser> officialAccountsArray_;
-    QMSafeMutableArray<QVGroup> chatGroupsArray_;
+    std::atomic<std::shared_ptr<const FriendSections>> sortFriends_{
+        std::make_shared<const FriendSections>()};
+    QMSafeMutableArray<QVFriend> pendingFriendsArray_;
     QMSafeMutableArray<QVGroupApply> pendingApplicationArray_;
+    QMSafeMutableArray<QVUser> officialAccountsArray_;
+    std::atomic<std::shared_ptr<const OfficialAccountSections>> sortOfficialAccounts_{
+        std::make_shared<const OfficialAccountSections>()};
+    QMSafeMutableArray<QVGroup> chatGroupsArray_;
 
     // ---- Groups, members, friend groups, settings: private parts ----
     void mergeChatGroup(const std::shared_ptr<QVGroup>& incoming);

@@ -42,7 +42,7 @@ TEST_F(ChatsManagerTest, FindsTheSameChatByItsIdentity) {
         {chat(0, 2, 1), single},
         {chat(0, 1, 3), nullptr},
         {chat(1, 9, 50), group},
-        {chat(1, 9, 50 + (std::int64_t{1} << 32)), group},  // group ids match on 32 bits
+        {chat(1, 9, 50 + (std::int64_t{1} << 32)), nullptr},  // ids are 64-bit
         {chat(0, 1, 50), nullptr},                          // a group id is no user
     };
     for (const Case& c : cases) {

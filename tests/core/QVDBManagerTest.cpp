@@ -122,8 +122,8 @@ TEST_F(QVDBManagerTest, RowsComeBackIntoTheirOwnersAtTheNextOpening) {
     auto& contacts = QVContactsManager::sharedInstance();
     ASSERT_EQ(contacts.friends().size(), 1u);
     EXPECT_EQ(contacts.friends()[0]->friend_info->id, 1007);
-    ASSERT_EQ(contacts.officialAccounts().size(), 1u);
-    EXPECT_EQ(contacts.officialAccounts()[0]->id, 9000000001);
+    ASSERT_EQ(contacts.getOfficialAccounts().size(), 1u);
+    EXPECT_EQ(contacts.getOfficialAccounts()[0]->id, 9000000001);
     std::vector<std::int64_t> groupOrder;
     std::vector<std::int64_t> memberCounts;
     for (const auto& cached : contacts.chatGroups()) {
@@ -147,7 +147,7 @@ TEST_F(QVDBManagerTest, ApplicationsSurviveAClearAndComeBack) {
     db.releaseCurrentUserDB();
 
     signInAs(42);
-    const auto applications = QVContactsManager::sharedInstance().pendingApplications();
+    const auto applications = QVContactsManager::sharedInstance().getPendingApplications();
     ASSERT_EQ(applications.size(), 1u);
     EXPECT_EQ(applications[0]->group->id, 6);
     EXPECT_EQ(QVContactsManager::sharedInstance().pendingApplicationCount.get(), 1);
@@ -189,9 +189,9 @@ TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecor
     // No logout in between: the second opening still starts from the new user's rows only.
     signInAs(43);
     EXPECT_TRUE(contacts.friends().empty());
-    EXPECT_TRUE(contacts.officialAccounts().empty());
+    EXPECT_TRUE(contacts.getOfficialAccounts().empty());
     EXPECT_TRUE(contacts.chatGroups().empty());
-    EXPECT_TRUE(contacts.pendingApplications().empty());
+    EXPECT_TRUE(contacts.getPendingApplications().empty());
     EXPECT_EQ(contacts.friendCount.get(), 0);
     EXPECT_EQ(contacts.officialAccountsCount.get(), 0);
     EXPECT_EQ(contacts.groupsCount.get(), 0);

@@ -1,0 +1,55 @@
+#pragma once
+// One letter section of a people list: "A" to "Z" by the first pinyin letter of a name, "#"
+// for everything else. Friends and official accounts are sectioned alike.
+//
+// A section list is built whole and then published; nobody changes one after that, so a
+// reader on any thread may keep and walk the one it got.
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelto {
+
+template <class Person>
+class FriendSortSection {
+public:
+    std::string sectionTitle;                         // "A" to "Z", or "#"
+    std::vector<std::shared_ptr<Person>> sectionArray;  // in the order of the sectioned list
+};
+
+template <class Person>
+using FriendSortSections = std::vector<FriendSortSection<Person>>;
+
+// The name's section letter: the first letter of its pinyin ("Han-Latin/Names", so a surname
+// gets its surname reading: 曾 is Z, not C), upper-cased; "#" for an empty or absent name and
+// for a first character outside A to Z.
+std::string friendSectionTitle(const std::optional<std::string>& name);
+
+// `people` in sections by `nameOf(person)`, sorted by title with "#" last; people keep their
+// order inside a section.
+template <class Person, class NameOf>
+std::shared_ptr<const FriendSortSections<Person>> makeFriendSortSections(
+    const std::vector<std::shared_ptr<Person>>& people, NameOf nameOf) {
+    FriendSortSections<Person> sections;
+    for (const auto& person : people) {
+        const std::string title = friendSectionTitle(nameOf(*person));
+        auto section = std::find_if(sections.begin(), sections.end(),
+                                    [&](const auto& s) { return s.sectionTitle == title; });
+        if (section == sections.end()) {
+            sections.push_back({title, {}});
+            section = sections.end() - 1;
+        }
+        section->sectionArray.push_back(person);
+    }
+    std::sort(sections.begin(), sections.end(),
+              [](const auto& a, const auto& b) { return a.sectionTitle < b.sectionTitle; });
+    if (!sections.empty() && sections.front().sectionTitle == "#") {
+        std::rotate(sections.begin(), sections.begin() + 1, sections.end());
+    }
+    return std::make_shared<const FriendSortSections<Person>>(std::move(sections));
+}
+
+}  // namespace quelto
