@@ -1,0 +1,16 @@
+#include "comments/LikeCommentManager.h"
+
+#include "foundation/AppContext.h"
+
+namespace quelto {
+
+LikeCommentManager& LikeCommentManager::sharedInstance() {
+    return AppContext::current().shared<LikeCommentManager>();
+}
+
+void LikeCommentManager::clean() {
+    unReadLikesCount.set(0);
+    unReadCommentsCount.set(0);
+}
+
+}  // namespace quelto
