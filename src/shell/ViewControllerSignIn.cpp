@@ -66,9 +66,21 @@ void ViewController::closeLoginView() {
 
 void ViewController::showIntroducePageView() {
     introduceViewController_ = std::make_shared<IntroduceViewController>();
-    if (UINavigationController* navigation = navigationController()) {
-        navigation->presentViewController(introduceViewController_, false);
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        return;
     }
+    if (navigation->view()->window()) {
+        navigation->presentViewController(introduceViewController_, false);
+        return;
+    }
+    // The decision runs while the window is still taking the stack: present once it shows.
+    DispatchQueue::main().async([weak = weakSelf(), pages = introduceViewController_] {
+        auto self = weak.lock();
+        if (self && self->navigationController()) {
+            self->navigationController()->presentViewController(pages, false);
+        }
+    });
 }
 
 void ViewController::showFlashView() {
