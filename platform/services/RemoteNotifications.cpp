@@ -35,30 +35,26 @@ bool RemoteNotifications::isRegisteredForRemoteNotifications() const {
     return registered_;
 }
 
-void RemoteNotifications::deliverDeviceToken(std::vector<std::uint8_t> deviceToken) {
-    DispatchQueue::main().async([this, deviceToken = std::move(deviceToken)] {
-        TokenHandler handler;
+template <class Handler, class Value>
+void RemoteNotifications::deliver(Handler RemoteNotifications::*handler, Value value) {
+    DispatchQueue::main().async([this, handler, value = std::move(value)] {
+        Handler current;
         {
             std::lock_guard lock(mutex_);
-            handler = onToken_;
+            current = this->*handler;
         }
-        if (handler) {
-            handler(deviceToken);
+        if (current) {
+            current(value);
         }
     });
 }
 
+void RemoteNotifications::deliverDeviceToken(std::vector<std::uint8_t> deviceToken) {
+    deliver(&RemoteNotifications::onToken_, std::move(deviceToken));
+}
+
 void RemoteNotifications::deliverFailure(std::string error) {
-    DispatchQueue::main().async([this, error = std::move(error)] {
-        FailureHandler handler;
-        {
-            std::lock_guard lock(mutex_);
-            handler = onFailure_;
-        }
-        if (handler) {
-            handler(error);
-        }
-    });
+    deliver(&RemoteNotifications::onFailure_, std::move(error));
 }
 
 std::string RemoteNotifications::description(const std::vector<std::uint8_t>& deviceToken) {

@@ -41,6 +41,10 @@ public:
     static std::string description(const std::vector<std::uint8_t>& deviceToken);
 
 private:
+    // Calls the handler, as it is then, with `value` at the main thread's next turn.
+    template <class Handler, class Value>
+    void deliver(Handler RemoteNotifications::*handler, Value value);
+
     mutable std::mutex mutex_;
     TokenHandler onToken_;
     FailureHandler onFailure_;

@@ -8,7 +8,9 @@
 // the token through the token provider when the client is made, and talks to the API's own
 // origin only, so the token never goes anywhere else.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,11 @@ public:
     // "Authorization" header.
     void setTokenProvider(TokenProvider provider);
 
+    // The sign-in session requests are made in. A new one begins at logout; answers to requests
+    // of an earlier one are dropped, so they cannot touch the next user's caches.
+    using Session = std::shared_ptr<const std::atomic<std::uint64_t>>;
+    Session session() const { return session_; }
+    void beginNewSession() { session_->fetch_add(1); }
 
 private:
     static HTTPClient makeClient(HTTPClient::ParameterEncoding encoding, const char* contentType);
@@ -64,6 +71,7 @@ private:
     std::shared_ptr<DispatchQueue> callBackQueue_;
     mutable std::mutex mutex_;
     TokenProvider tokenProvider_;
+    std::shared_ptr<std::atomic<std::uint64_t>> session_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace quelto

@@ -67,12 +67,17 @@ public:
           errorSuccessCodes_(request.errorSuccessCodes),
           postsTokenExpiry_(request.postsTokenExpiry),
           completesOnCallbackQueue_(request.completesOnCallbackQueue),
+          session_(NetWorkCore::sharedInstance().session()),
+          sessionAtSend_(session_->load()),
           read_(std::move(read)),
           onSuccess_(std::move(onSuccess)),
           complete_(std::move(complete)) {}
 
     // Callback queue.
     void answered(const HTTPResponse& response) const {
+        if (fromEarlierSession()) {
+            return;
+        }
         const std::optional<std::int32_t> code = read_(response.text);
         const bool success =
             code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
@@ -89,6 +94,9 @@ public:
 
     // Callback queue.
     void failed(const HTTPResponse& response, const HTTPError& error) const {
+        if (fromEarlierSession()) {
+            return;
+        }
         const std::optional<std::int32_t> code = RestRule::errorCode(response.text);
         const bool success = code && errorSuccessCodes_ && errorSuccessCodes_(*code);
         const bool expired = !success && postsTokenExpiry_ && code == 401;
@@ -101,6 +109,15 @@ public:
     }
 
 private:
+    // A logout came between the request and its answer: nothing of it may run.
+    bool fromEarlierSession() const {
+        if (session_->load() == sessionAtSend_) {
+            return false;
+        }
+        debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_), " answered after a logout: dropped");
+        return true;
+    }
+
     void finish(const RestRule::Outcome& outcome, bool tokenExpired) const {
         if (!outcome.success) {
             logFailure(method_, url_, outcome);
@@ -126,6 +143,8 @@ private:
     const std::function<bool(std::int32_t)> errorSuccessCodes_;
     const bool postsTokenExpiry_;
     const bool completesOnCallbackQueue_;
+    const NetWorkCore::Session session_;
+    const std::uint64_t sessionAtSend_;
     const RestRule::Reader read_;
     const std::function<void()> onSuccess_;
     const RestRule::Completion complete_;

@@ -4,12 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/QVToken.h"
 #include "chat/QVChatsManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
-#include "core/NetWorkCore.h"
 #include "foundation/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
@@ -99,17 +97,7 @@ void AppDelegate::waitForFirstReachabilityStatus() {
     }
 }
 
-void AppDelegate::restoreSignIn() {
-    GlobalData& global = GlobalData::sharedInstance();
-    global.readCurrentUserInformation();
-    NetWorkCore::sharedInstance().setTokenProvider([]() -> std::optional<NetWorkCore::Token> {
-        const std::shared_ptr<QVToken> token = GlobalData::sharedInstance().token();
-        if (!token || !token->access_token) {
-            return std::nullopt;
-        }
-        return NetWorkCore::Token{token->token_type.value_or("Bearer"), *token->access_token};
-    });
-}
+void AppDelegate::restoreSignIn() { GlobalData::sharedInstance().readCurrentUserInformation(); }
 
 void AppDelegate::handOffLaunchOptions(const LaunchOptions& options) {
     // The launch routes and the notification's startup task land with the startup tasks; until

@@ -251,6 +251,7 @@ void ViewController::cleanManagers() {
 void ViewController::resetSignInState() {
     GlobalData& global = GlobalData::sharedInstance();
     signInStepStarted_ = false;
+    NetWorkCore::sharedInstance().beginNewSession();
     global.logined.set(false);
     global.setToken(nullptr);
     // The user keeps only the phone number, for the login screen.

@@ -11,6 +11,8 @@
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/QVGuideManager.h"
+#include "core/QVTextResponse.h"
+#include "core/RestCall.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
 #include "services/CrashReporter.h"
@@ -216,6 +218,32 @@ TEST_F(SignInFlowTest, LogoutReleasesTheDatabaseBeforeTheCleansAndClearsTheToken
     global.readCurrentUserInformation();
     EXPECT_FALSE(global.logined.get());
     EXPECT_EQ(global.user()->phone_account, "13800138000");
+}
+
+TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
+    launchSignedIn();
+    testing::FakeResponse held = testing::FakeResponse::json(R"({"meta": {"code": 200}})");
+    held.held = true;
+    harness.server().route("GET", "/probe/", held);
+    bool cached = false;
+    bool completed = false;
+    RestCall<QVTextResponse>{
+        .request = {.url = NetWorkCore::urlWithPath("/probe/")},
+        .onSuccess = [&](QVTextResponse&) { cached = true; },
+        .completion = [&](const auto&) { completed = true; },
+    }.send();
+    ASSERT_TRUE(harness.runUntil([&] {
+        const auto requests = harness.server().requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.path == "/probe/"; });
+    }));
+
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    harness.server().release();
+    ASSERT_TRUE(harness.runUntil([] { return CrashReporter::sharedInstance().containsLine("/probe/ answered after a logout"); }));
+    harness.world().loop().pump();
+    EXPECT_FALSE(cached);
+    EXPECT_FALSE(completed);
 }
 
 TEST_F(SignInFlowTest, SignInElsewhereLogsOutThenTells) {
