@@ -1,6 +1,7 @@
-// The process entry: makes the app's world on the system clock and turns the main run loop
-// until the process is asked to stop (SIGINT or SIGTERM). Settings without a usable preference
-// pass phrase stop it at once, with a message naming the file and the setting.
+// The process entry: makes the app's world on the system clock, hands the launch to the
+// application delegate and turns the main run loop until the process is asked to stop (SIGINT
+// or SIGTERM). Settings without a usable preference pass phrase stop it at once, with a message
+// naming the file and the setting.
 
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "services/CrashReporter.h"
+#include "shell/AppDelegate.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
     std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);
     watcher.detach();
 
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions({});
     debugLog("app started");
     std::cout << "Quelto started; home folder " << home << ". Press Ctrl-C to quit." << std::endl;
     loop.run();

@@ -2,10 +2,16 @@
 
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
+#include "core/GlobalData.h"
+#include "core/NetWorkCore.h"
+#include "core/QVTextResponse.h"
+#include "core/RestCall.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
+#include "services/Reachability.h"
 
 namespace quelto {
 
@@ -112,10 +118,35 @@ void QVChatsManager::recount() {
     unReadMsgCount.set(unread);
 }
 
+void QVChatsManager::registerTokenToGeTui(const std::string& deviceToken) {
+    if (!pushClientToken_) {
+        ++pushClientStarts_;
+    }
+    pushClientToken_ = deviceToken;
+    debugLog("push client started");
+}
+
+void QVChatsManager::stopGeTui() { pushClientToken_.reset(); }
+
 void QVChatsManager::clean() {
     conversationsArray_.removeAllObjects();
     conversationCount.set(0);
     unReadMsgCount.set(0);
+    unregisterClientID();
+    stopGeTui();
+}
+
+void QVChatsManager::unregisterClientID() {
+    const std::optional<std::string> clientID = GlobalData::sharedInstance().clientID();
+    if (!clientID || !Reachability::sharedInstance().isReachable()) {
+        return;
+    }
+    RestCall<QVTextResponse>{
+        .request = {.method = HTTPMethod::POST,
+                    .url = NetWorkCore::urlWithPath("/account/logout/"),
+                    .parameters = {{"client_id", *clientID}},
+                    .networkCheck = NetworkCheck::None},
+    }.send();
 }
 
 }  // namespace quelto

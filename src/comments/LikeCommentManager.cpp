@@ -12,4 +12,9 @@ void LikeCommentManager::updateLikeAtomsAuthorAsyncWithContacts() {}
 
 void LikeCommentManager::updateCommentAtomsAuthorAsyncWithContacts() {}
 
+void LikeCommentManager::clean() {
+    unReadLikesCount.set(0);
+    unReadCommentsCount.set(0);
+}
+
 }  // namespace quelto

@@ -44,6 +44,31 @@ std::vector<AppSettings::ImageServiceRewrite> rewrites(const nlohmann::json& set
     return found;
 }
 
+// The service keys the settings give; absent ones stay empty.
+AppSettings::ServiceKeys readServiceKeys(const nlohmann::json& settings) {
+    AppSettings::ServiceKeys keys;
+    const auto found = settings.find("service_keys");
+    if (found == settings.end() || !found->is_object()) {
+        return keys;
+    }
+    const std::pair<const char*, std::string AppSettings::ServiceKeys::*> fields[] = {
+        {"crash_report_key", &AppSettings::ServiceKeys::crashReportKey},
+        {"share_app_key", &AppSettings::ServiceKeys::shareAppKey},
+        {"sina_redirect_url", &AppSettings::ServiceKeys::sinaRedirectURL},
+        {"share_web_url", &AppSettings::ServiceKeys::shareWebURL},
+        {"wechat_app_id", &AppSettings::ServiceKeys::wechatAppID},
+        {"wechat_app_secret", &AppSettings::ServiceKeys::wechatAppSecret},
+        {"qq_app_id", &AppSettings::ServiceKeys::qqAppID},
+        {"qq_app_key", &AppSettings::ServiceKeys::qqAppKey},
+        {"map_key_production", &AppSettings::ServiceKeys::mapKeyProduction},
+        {"map_key_test", &AppSettings::ServiceKeys::mapKeyTest},
+    };
+    for (const auto& [key, field] : fields) {
+        keys.*field = text(*found, key).value_or("");
+    }
+    return keys;
+}
+
 }  // namespace
 
 AppSettings::AppSettings() { read(settingsFile()); }
@@ -90,6 +115,7 @@ void AppSettings::read(const std::filesystem::path& file) {
     oauthClientID = text(settings, "oauth_client_id").value_or("");
     oauthClientSecret = text(settings, "oauth_client_secret").value_or("");
     imageServiceRewrites = rewrites(settings);
+    serviceKeys = readServiceKeys(settings);
 }
 
 }  // namespace quelto

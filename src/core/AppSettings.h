@@ -27,6 +27,8 @@ public:
 
     // The REST API's base URL, without a trailing "/".
     std::string apiBaseURL = "https://production.quelto.com:8443";
+    // Whether the API base URL is the production service's ("https://production.").
+    bool isProductionAPI() const { return apiBaseURL.find("https://production.") != std::string::npos; }
     // A CA bundle trusted besides the system's, for a private server.
     std::optional<std::filesystem::path> extraCAFile;
     std::string preferencesPassPhrase;
@@ -42,6 +44,21 @@ public:
         std::string servicePrefix;
     };
     std::vector<ImageServiceRewrite> imageServiceRewrites;
+
+    // Keys of the outside services the app starts (settings key "service_keys"). Never logged.
+    struct ServiceKeys {
+        std::string crashReportKey;      // "crash_report_key"
+        std::string shareAppKey;         // "share_app_key": analytics and social sharing
+        std::string sinaRedirectURL;     // "sina_redirect_url"
+        std::string shareWebURL;         // "share_web_url": given with WeChat and QQ
+        std::string wechatAppID;         // "wechat_app_id"
+        std::string wechatAppSecret;     // "wechat_app_secret"
+        std::string qqAppID;             // "qq_app_id"
+        std::string qqAppKey;            // "qq_app_key"
+        std::string mapKeyProduction;    // "map_key_production"
+        std::string mapKeyTest;          // "map_key_test"
+    };
+    ServiceKeys serviceKeys;
 
 private:
     void read(const std::filesystem::path& file);

@@ -9,6 +9,7 @@
 // origin only, so the token never goes anywhere else.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,7 +56,6 @@ public:
     // Where the token preset takes its token; by default the signed-in state's. None means no
     // "Authorization" header.
     void setTokenProvider(TokenProvider provider);
-
 
 private:
     static HTTPClient makeClient(HTTPClient::ParameterEncoding encoding, const char* contentType);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/JsonFields.h"
+#include "core/QVDataResponse.h"
 
 namespace quelto {
 
@@ -19,5 +20,7 @@ public:
 
     static const JsonFields<QVVersion>& jsonFields();
 };
+
+using QVVersionResponse = QVDataResponse<std::shared_ptr<QVVersion>>;
 
 }  // namespace quelto

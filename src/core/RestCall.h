@@ -33,7 +33,8 @@ struct RestCall {
     RestRequest request{};
     // On the callback queue, on success only, before the completion.
     std::function<void(Response&)> onSuccess{};
-    // On the main thread (the callback queue when the request asks), exactly once.
+    // On the main thread (the callback queue when the request asks), exactly once; never for an
+    // answer that arrives after a logout (GlobalData::signInSession changed), which is dropped whole.
     std::function<void(const Result&)> completion{};
 
     void send() const {

@@ -1,0 +1,50 @@
+#include "services/SocialShareService.h"
+
+#include "foundation/AppContext.h"
+
+namespace quelto {
+
+SocialShareService& SocialShareService::sharedInstance() {
+    return AppContext::current().shared<SocialShareService>();
+}
+
+void SocialShareService::setAppKey(std::string appKey) { configuration_.appKey = std::move(appKey); }
+
+void SocialShareService::openLog(bool enabled) { configuration_.logEnabled = enabled; }
+
+void SocialShareService::hiddenNotInstallPlatforms(bool hidden) { configuration_.shareToastHidden = hidden; }
+
+void SocialShareService::openSSOWithRedirectURL(std::string redirectURL) {
+    configuration_.sinaRedirectURL = std::move(redirectURL);
+}
+
+void SocialShareService::setWXAppId(std::string appID, std::string appSecret, std::string url) {
+    configuration_.wechatAppID = std::move(appID);
+    configuration_.wechatAppSecret = std::move(appSecret);
+    configuration_.wechatURL = std::move(url);
+}
+
+void SocialShareService::setWXMessageType(int type) { configuration_.wechatMessageType = type; }
+
+void SocialShareService::setQQWithAppId(std::string appID, std::string appKey, std::string url) {
+    configuration_.qqAppID = std::move(appID);
+    configuration_.qqAppKey = std::move(appKey);
+    configuration_.qqURL = std::move(url);
+}
+
+void SocialShareService::setSupportWebView(bool supported) { configuration_.qqWebAuthorisationAllowed = supported; }
+
+bool SocialShareService::handleOpenURL(const std::string& url) const {
+    const std::size_t end = url.find("://");
+    if (end == std::string::npos || end == 0) {
+        return false;
+    }
+    const std::string scheme = url.substr(0, end);
+    const auto is = [&scheme](const std::string& prefix, const std::string& id) {
+        return !id.empty() && scheme == prefix + id;
+    };
+    return is("", configuration_.wechatAppID) || is("tencent", configuration_.qqAppID) ||
+           is("sina.", configuration_.appKey);
+}
+
+}  // namespace quelto

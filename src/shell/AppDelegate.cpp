@@ -1,0 +1,245 @@
+#include "shell/AppDelegate.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "chat/QVChatsManager.h"
+#include "core/AnalyticsManager.h"
+#include "core/AppSettings.h"
+#include "core/GlobalData.h"
+#include "foundation/AppContext.h"
+#include "foundation/Log.h"
+#include "foundation/RunLoop.h"
+#include "people/QVUser.h"
+#include "publishing/QVLocationManager.h"
+#include "services/CrashReporter.h"
+#include "services/MapService.h"
+#include "services/Reachability.h"
+#include "services/RemoteNotifications.h"
+#include "services/SocialShareService.h"
+#include "services/UIApplication.h"
+#include "services/ImageCache.h"
+#include "services/ImageDownloader.h"
+#include "services/WebImageManager.h"
+#include "shell/ViewController.h"
+#include "ui/UINavigationBar.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr int kImageDownloads = 2;
+constexpr std::size_t kImageMemoryCost = 10485760;
+constexpr UIColor kAppGreen = UIColor::fromRGB(46, 183, 144);
+constexpr int kWechatMessageType = 0;
+
+// Enough of a token or payload to tell two apart in the log, never the whole.
+std::string masked(const std::string& text) {
+    constexpr std::size_t kShown = 4;
+    return text.size() <= kShown ? std::string(text.size(), '*') : text.substr(0, kShown) + "...";
+}
+
+// The loc-key of a payload's "aps" alert, the one part of a payload worth logging.
+std::string alertKind(const nlohmann::json& userInfo) {
+    const nlohmann::json* aps = userInfo.is_object() && userInfo.contains("aps") ? &userInfo["aps"] : nullptr;
+    if (!aps || !aps->is_object() || !aps->contains("alert") || !(*aps)["alert"].is_object()) {
+        return "none";
+    }
+    const nlohmann::json& alert = (*aps)["alert"];
+    return alert.contains("loc-key") && alert["loc-key"].is_string() ? alert["loc-key"].get<std::string>() : "none";
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() : window_(std::make_shared<UIWindow>(UIScreen::mainScreen().bounds())) {
+    RemoteNotifications::sharedInstance().setHandlers(
+        [this](const std::vector<std::uint8_t>& token) {
+            applicationDidRegisterForRemoteNotificationsWithDeviceToken(token);
+        },
+        [this](const std::string& error) { applicationDidFailToRegisterForRemoteNotificationsWithError(error); });
+}
+
+AppDelegate::~AppDelegate() { RemoteNotifications::sharedInstance().setHandlers({}, {}); }
+
+ViewController* AppDelegate::mainScreen() const {
+    return nav_ && !nav_->viewControllers().empty() ? dynamic_cast<ViewController*>(nav_->viewControllers().front().get())
+                                                    : nullptr;
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& options) {
+    CrashReporter::sharedInstance().start(AppSettings::sharedInstance().serviceKeys.crashReportKey);
+    waitForFirstReachabilityStatus();
+    restoreSignIn();
+    handOffLaunchOptions(options);
+    limitImageDownloader();
+    makeRootNavigation();
+    setupBarAppearance();
+    UIApplication::sharedApplication().setStatusBarStyle(UIStatusBarStyle::LightContent);
+    registerRemoteNotification();
+    configureSocialShare();
+    QVLocationManager::sharedInstance().startBaiduMap();
+    startAnalyticsOnProduction();
+    return true;
+}
+
+void AppDelegate::waitForFirstReachabilityStatus() {
+    auto waiting = std::make_shared<bool>(true);
+    Reachability& reachability = Reachability::sharedInstance();
+    reachability.setStatusChangeHandler([waiting](Reachability::Status) { *waiting = false; });
+    reachability.startMonitoring();
+    // Bounded, so a monitor that never answers cannot hold the launch.
+    if (!AppContext::current().mainRunLoop().runUntil([waiting] { return !*waiting; }, kReachabilityWait)) {
+        debugLog("no reachability status yet; launching anyway");
+    }
+}
+
+void AppDelegate::restoreSignIn() { GlobalData::sharedInstance().readCurrentUserInformation(); }
+
+void AppDelegate::handOffLaunchOptions(const LaunchOptions& options) {
+    // The launch routes and the notification's startup task land with the startup tasks; until
+    // then a launch URL or notification is only noted.
+    if (options.url) {
+        debugLog("launched with a URL");
+    }
+    if (options.remoteNotification) {
+        debugLog("launched from a notification: ", alertKind(*options.remoteNotification));
+    }
+}
+
+void AppDelegate::limitImageDownloader() {
+    WebImageManager& images = WebImageManager::sharedInstance();
+    images.imageDownloader().setMaxConcurrentDownloads(kImageDownloads);
+    images.imageCache().setMaxMemoryCost(kImageMemoryCost);
+}
+
+void AppDelegate::makeRootNavigation() {
+    nav_ = std::make_shared<UINavigationController>(std::make_shared<ViewController>());
+    window_->setRootViewController(nav_);
+    window_->makeKeyAndVisible();
+}
+
+void AppDelegate::setupBarAppearance() {
+    UINavigationBar& bar = nav_->navigationBar();
+    bar.setBarTintColor(kAppGreen);
+    bar.setTintColor(UIColor::whiteColor());
+    TextAttributes title;
+    title.foregroundColor = UIColor::whiteColor();
+    bar.setTitleTextAttributes(title);
+    bar.setTranslucent(false);
+}
+
+void AppDelegate::registerRemoteNotification() {
+    constexpr int kTypes = RemoteNotifications::kBadge | RemoteNotifications::kSound | RemoteNotifications::kAlert;
+    RemoteNotifications& push = RemoteNotifications::sharedInstance();
+    push.registerForRemoteNotifications();
+    push.registerUserNotificationSettings(kTypes);
+}
+
+void AppDelegate::configureSocialShare() {
+    const AppSettings::ServiceKeys& keys = AppSettings::sharedInstance().serviceKeys;
+    SocialShareService& share = SocialShareService::sharedInstance();
+    share.setAppKey(keys.shareAppKey);
+    share.openLog(true);
+    share.hiddenNotInstallPlatforms(true);
+    share.openSSOWithRedirectURL(keys.sinaRedirectURL);
+    share.setWXAppId(keys.wechatAppID, keys.wechatAppSecret, keys.shareWebURL);
+    share.setWXMessageType(kWechatMessageType);
+    share.setQQWithAppId(keys.qqAppID, keys.qqAppKey, keys.shareWebURL);
+    share.setSupportWebView(true);
+}
+
+void AppDelegate::startAnalyticsOnProduction() {
+    if (AppSettings::sharedInstance().isProductionAPI()) {
+        AnalyticsManager::sharedInstance().start();
+    }
+}
+
+void AppDelegate::applicationWillResignActive() { MapService::sharedInstance().onPause(); }
+
+void AppDelegate::applicationDidEnterBackground() {
+    UIApplication::sharedApplication().setApplicationIconBadgeNumber(0);
+    QVChatsManager::sharedInstance().cleanBadgeNumber();
+    appEnterBackgroundDate_ = AppContext::current().clock().now();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    UIApplication::sharedApplication().setApplicationIconBadgeNumber(0);
+    const Date now = AppContext::current().clock().now();
+    // Never in the background counts as long ago.
+    if (appEnterBackgroundDate_ && now - *appEnterBackgroundDate_ < kPushRestartInterval) {
+        debugLog("push client needs no restart");
+        return;
+    }
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    chats.stopGeTui();
+    GlobalData& global = GlobalData::sharedInstance();
+    if (global.logined.get()) {
+        chats.registerTokenToGeTui(global.deviceToken().value_or(""));
+    }
+    debugLog("push client restarted");
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    MapService::sharedInstance().onResume();
+    const std::shared_ptr<QVUser> user = GlobalData::sharedInstance().user();
+    if (!user->autoLocationClose.value_or(false)) {
+        QVLocationManager::sharedInstance().getAndUploadLocation();
+    }
+}
+
+bool AppDelegate::applicationOpenURL(const std::string& url, const std::string& /*sourceApplication*/) {
+    // The app's own routes land with the startup tasks; until then every URL goes to the
+    // social-share service.
+    return SocialShareService::sharedInstance().handleOpenURL(url);
+}
+
+std::string AppDelegate::deviceTokenText(const std::string& description) {
+    std::string text = description;
+    std::erase(text, ' ');
+    const std::size_t first = text.find_first_not_of("<>");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of("<>") - first + 1);
+}
+
+void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+    const std::vector<std::uint8_t>& deviceToken) {
+    const std::string token = deviceTokenText(RemoteNotifications::description(deviceToken));
+    debugLog("deviceToken:", masked(token));
+    GlobalData& global = GlobalData::sharedInstance();
+    global.setDeviceToken(token);
+    if (global.logined.get() && global.startupInitialFinish()) {
+        global.saveCurrentUserInformation();
+        QVChatsManager::sharedInstance().registerTokenToGeTui(token);
+    }
+}
+
+void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
+    debugLog("register notification failed -- ", error);
+    GlobalData& global = GlobalData::sharedInstance();
+    if (global.logined.get() && global.startupInitialFinish()) {
+        QVChatsManager::sharedInstance().registerTokenToGeTui("");
+    }
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(const nlohmann::json& userInfo) {
+    UIApplication& application = UIApplication::sharedApplication();
+    application.cancelAllLocalNotifications();
+    application.setApplicationIconBadgeNumber(0);
+    debugLog("[APN] ", alertKind(userInfo));
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(const nlohmann::json& userInfo) {
+    UIApplication& application = UIApplication::sharedApplication();
+    application.cancelAllLocalNotifications();
+    application.setApplicationIconBadgeNumber(0);
+    // The notification's startup task lands with the startup tasks.
+    debugLog("--receive remote notification : ", alertKind(userInfo));
+}
+
+}  // namespace quelto

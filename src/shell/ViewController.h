@@ -1,0 +1,131 @@
+#pragma once
+// The main screen: four tab pages side by side in a paging container (home, messages,
+// discover, "me"), the tab bar with the plus button in the middle, and red points that follow
+// the managers' counters. It also owns the sign-in flow: the login screen (with the
+// introduction pages on first run) while signed out, the post-login step once per sign-in, the
+// token-expiry alert, the sign-in-elsewhere logout and the logout itself.
+//
+// The pages are made on first show; until their own screens exist they are empty pages with
+// their titles. Main thread only, except where the post-login step says otherwise.
+
+#include <cstdint>
+#include <memory>
+
+#include "BaseUI-Kit/QVViewController.h"
+#include "ui/UIAlertViewDelegate.h"
+#include "ui/UIScrollView.h"
+
+namespace quelto {
+
+class AccountViewController;
+class IntroduceViewController;
+class QVImageView;
+class QVRedPointBtn;
+class QVVersion;
+class UIAlertView;
+
+class ViewController : public QVViewController, public UIAlertViewDelegate {
+public:
+    static constexpr double kTabBarHeight = 52;
+    static constexpr int kNewsTabTag = 1000;
+    static constexpr int kMsgTabTag = 1001;
+    static constexpr int kPlusTabTag = 1002;
+    static constexpr int kFoundTabTag = 1003;
+    static constexpr int kSetTabTag = 1004;
+    static constexpr const char* kLogoutMessage = "_QV_LOGOUT_MESSAGE_";
+    static constexpr const char* kAccountLoginOnOtherDevice = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
+
+    ViewController() = default;
+    ~ViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // Tabs.
+    void setupTabBarView();
+    void setupContainerView();
+    void showHomePageView(int page);
+    void showChatsView(int page, bool animated);
+    void showFindView(int page, bool animated);
+    void showConfigurationView(int page);
+    void updateTabState(QVRedPointBtn* button);
+    void tabAction(QVRedPointBtn* button);
+    void plusAction();
+    bool checkPersonalCenterVisable() const;
+    void popToSelfViewController(bool animated);
+
+    // Red points.
+    void initKVO();
+    void updateMessageTabItemState();
+    void updateSettingsTabItemState();
+    void updateFindTabItemState();
+    void setupTabBarRedPoint(QVRedPointBtn* button);
+
+    // The sign-in flow.
+    void initUserLogic();
+    void showLoginView(bool animated);
+    void closeLoginView();
+    void showIntroducePageView();
+    void showFlashView();
+    void hideFlashView();
+    void initDataAfterLogin(bool withLaunchImage);
+    void checkUpdate();
+    void tokenExpireAction();
+    void alertViewClickedButtonAtIndex(UIAlertView* alertView, std::size_t buttonIndex) override;
+    void accountLoginOnOtherDevice();
+    void logoutAction();
+
+    // For tests and the outline.
+    UIScrollView* containerScrollView() const { return containerScrollView_.get(); }
+    UIView* tabView() const { return tabView_.get(); }
+    QVRedPointBtn* tabItem(int tag) const;
+    // The page at a tab's index (0 home .. 3 "me"), null until first shown.
+    QVViewController* page(int index) const;
+    const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
+    const std::shared_ptr<IntroduceViewController>& introduceViewController() const {
+        return introduceViewController_;
+    }
+    QVImageView* flashImageView() const { return flashImageView_.get(); }
+    const std::shared_ptr<UIAlertView>& tokenExpireAlertView() const { return tokenExpireAlertView_; }
+    const std::shared_ptr<QVVersion>& curVersion() const { return curVersion_; }
+
+private:
+    static constexpr int kPageCount = 4;
+
+    void initNotification();
+    void onLoginedChanged();
+    // Shows page `index`, making it first when needed, and moves the container there.
+    void showPage(int index, QVRedPointBtn* button, bool animated);
+    void movePagesTo(int index, bool animated);
+    // Background part of the post-login step; then the last stage on the main thread.
+    static void refreshTokenThen(std::function<void()> next);
+    static void openUserSession();
+    void finishStartup();
+    void runStartupTask();
+    // Each step of the logout teardown, in order.
+    static void cleanManagers();
+    void resetSignInState();
+    std::weak_ptr<ViewController> weakSelf();
+
+    std::shared_ptr<UIScrollView> containerScrollView_;
+    std::shared_ptr<UIView> tabView_;
+    std::shared_ptr<QVRedPointBtn> newsTabItem_;
+    std::shared_ptr<QVRedPointBtn> msgTabItem_;
+    std::shared_ptr<QVRedPointBtn> plusTabItem_;
+    std::shared_ptr<QVRedPointBtn> foundTabItem_;
+    std::shared_ptr<QVRedPointBtn> setTabItem_;
+    std::shared_ptr<QVViewController> pages_[kPageCount];
+
+    std::shared_ptr<AccountViewController> accountViewController_;
+    std::shared_ptr<IntroduceViewController> introduceViewController_;
+    std::shared_ptr<QVImageView> flashImageView_;
+    std::shared_ptr<UIAlertView> tokenExpireAlertView_;
+    std::shared_ptr<QVVersion> curVersion_;
+
+    // Set when the post-login step starts, cleared by the logout: the step runs once per
+    // sign-in, however often the login flag is set.
+    bool signInStepStarted_ = false;
+    KVOController counters_;
+};
+
+}  // namespace quelto

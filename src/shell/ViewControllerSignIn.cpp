@@ -1,0 +1,279 @@
+// The main screen's sign-in flow: the decision at load, the login screen and the introduction
+// pages, the post-login step, the version check, the token expiry and the logout.
+
+#include "account/AccountViewController.h"
+#include "activities/QVActivityRemindManager.h"
+#include "chat/QVChatsManager.h"
+#include "comments/LikeCommentManager.h"
+#include "comments/QVCommentManager.h"
+#include "core/GlobalData.h"
+#include "core/JsonMapper.h"
+#include "core/NetWorkCore.h"
+#include "core/QVDBManager.h"
+#include "core/QVGuideManager.h"
+#include "core/QVImageLoadTaskManager.h"
+#include "core/QVTaskManager.h"
+#include "core/QVUtils.h"
+#include "core/QVVersion.h"
+#include "core/VersionUpdate.h"
+#include "discover/QVDiscoversManager.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "home/HomePageManager.h"
+#include "people/QVContactsManager.h"
+#include "people/QVSelfManager.h"
+#include "people/QVUser.h"
+#include "publishing/QVDraftManager.h"
+#include "publishing/QVPublishAtomManger.h"
+#include "services/UIApplication.h"
+#include "shell/IntroduceViewController.h"
+#include "shell/ViewController.h"
+#include "ui/UIAlertView.h"
+#include "ui/UIImage.h"
+
+#include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVRedPointBtn.h"
+
+namespace quelto {
+
+void ViewController::initNotification() {
+    observeBroadcast(kLogoutMessage, [this](const Notification&) { logoutAction(); });
+    observeBroadcast(NetWorkCore::kTokenExpireMessage, [this](const Notification&) { tokenExpireAction(); });
+    observeBroadcast(kAccountLoginOnOtherDevice, [this](const Notification&) { accountLoginOnOtherDevice(); });
+}
+
+void ViewController::initUserLogic() {
+    if (GlobalData::sharedInstance().logined.get()) {
+        initDataAfterLogin(true);
+        return;
+    }
+    showLoginView(true);
+    if (GlobalData::sharedInstance().needShowIntroducePage()) {
+        showIntroducePageView();
+    }
+}
+
+void ViewController::showLoginView(bool animated) {
+    accountViewController_ = std::make_shared<AccountViewController>();
+    accountViewController_->view()->setFrame(view()->bounds());
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(accountViewController_, animated);
+    }
+}
+
+void ViewController::closeLoginView() {
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->popToRootViewControllerAnimated(false);
+    }
+}
+
+void ViewController::showIntroducePageView() {
+    introduceViewController_ = std::make_shared<IntroduceViewController>();
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    if (navigation->view()->window()) {
+        navigation->presentViewController(introduceViewController_, false);
+        return;
+    }
+    // The decision runs while the window is still taking the stack: present once it shows.
+    DispatchQueue::main().async([weak = weakSelf(), pages = introduceViewController_] {
+        auto self = weak.lock();
+        if (self && self->navigationController()) {
+            self->navigationController()->presentViewController(pages, false);
+        }
+    });
+}
+
+void ViewController::showFlashView() {
+    hideFlashView();
+    flashImageView_ = QVUtils::insertImgView(view()->bounds(), UIImage::imageNamed("LaunchImage"), view());
+}
+
+void ViewController::hideFlashView() {
+    if (flashImageView_) {
+        flashImageView_->removeFromSuperview();
+        flashImageView_.reset();
+    }
+}
+
+void ViewController::onLoginedChanged() {
+    if (!GlobalData::sharedInstance().logined.get()) {
+        return;
+    }
+    // The flag may be set again during one sign-in: the step must not load the database, start
+    // the requests or the push client a second time.
+    if (signInStepStarted_) {
+        debugLog("post-login step already started for this sign-in");
+        return;
+    }
+    closeLoginView();
+    initDataAfterLogin(false);
+}
+
+void ViewController::initDataAfterLogin(bool withLaunchImage) {
+    signInStepStarted_ = true;
+    if (withLaunchImage) {
+        showFlashView();
+    }
+    showWaittingViewWithOutAutoDismiss();
+    GlobalData::sharedInstance().setStartupInitialFinish(false);
+    DispatchQueue::global().async([weak = weakSelf()] {
+        refreshTokenThen([weak] {
+            openUserSession();
+            DispatchQueue::main().async([weak] {
+                if (auto self = weak.lock()) {
+                    self->finishStartup();
+                }
+            });
+        });
+    });
+}
+
+void ViewController::refreshTokenThen(std::function<void()> next) {
+    // Whatever the refresh gave, the step goes on: a token that no longer works ends in the
+    // expiry alert later.
+    QVSelfManager::sharedInstance().refreshToken([next = std::move(next)](bool) { next(); });
+}
+
+void ViewController::openUserSession() {
+    QVDBManager::sharedInstance().initWithCurrentUserDB();
+    // Started, not awaited, once the database is loaded.
+    QVSelfManager::sharedInstance().sendGetProfileCommandToServer();
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    people.requestFriendsFromServer();
+    people.requestChatsGroupsFromServer({});
+    people.requestFriendsGroupFromServer({});
+    people.requestOfficialAccountFromServer();
+    people.requestSettingFromServer({});
+}
+
+void ViewController::finishStartup() {
+    GlobalData& global = GlobalData::sharedInstance();
+    if (!global.logined.get()) {
+        // Logged out while the background part ran.
+        return;
+    }
+    global.setStartupInitialFinish(true);
+    QVChatsManager::sharedInstance().registerTokenToGeTui(global.deviceToken().value_or(""));
+    hideFlashView();
+    hideWaittingView();
+    runStartupTask();
+}
+
+void ViewController::runStartupTask() {
+    // The startup tasks of launch routes and push alerts land with their screens; each ends
+    // with the version check.
+    checkUpdate();
+}
+
+void ViewController::checkUpdate() {
+    VersionUpdate::checkVersion([weak = weakSelf()](bool found, std::shared_ptr<QVVersion> version) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->curVersion_ = version;
+        if (!found || !version || GlobalData::sharedInstance().checkVerisonIsIgnored(*version)) {
+            return;
+        }
+        VersionUpdate::showUpdateDialog(
+            *version,
+            [weak] {
+                if (auto self = weak.lock(); self && self->curVersion_) {
+                    GlobalData::sharedInstance().insertVersionToIgnore(*self->curVersion_);
+                }
+            },
+            [weak] {
+                auto self = weak.lock();
+                if (self && self->curVersion_) {
+                    if (std::optional<std::string> url = VersionUpdate::installURL(*self->curVersion_)) {
+                        UIApplication::sharedApplication().openURL(*url);
+                    }
+                }
+                UIApplication::sharedApplication().exitProcess(0);
+            });
+    });
+}
+
+void ViewController::tokenExpireAction() {
+    debugLog("TOKEN EXPIRE");
+    if (tokenExpireAlertView_ || !GlobalData::sharedInstance().logined.get()) {
+        return;
+    }
+    tokenExpireAlertView_ = std::make_shared<UIAlertView>(NSLocalizedString("GLOBAL_ALERT"),
+                                                          NSLocalizedString("ALERT_TOKEN_EXPIRE"), this,
+                                                          NSLocalizedString("GLOBAL_OK"), std::vector<std::string>{});
+    tokenExpireAlertView_->show();
+}
+
+void ViewController::alertViewClickedButtonAtIndex(UIAlertView* alertView, std::size_t /*buttonIndex*/) {
+    if (!tokenExpireAlertView_ || alertView != tokenExpireAlertView_.get()) {
+        return;
+    }
+    tokenExpireAlertView_.reset();
+    logoutAction();
+}
+
+void ViewController::accountLoginOnOtherDevice() {
+    debugLog("Account Login On Other Device");
+    if (!GlobalData::sharedInstance().logined.get()) {
+        return;
+    }
+    logoutAction();
+    std::make_shared<UIAlertView>(NSLocalizedString("ALERT_ACCOUNT_LOGIN_ON_OTHER_DEVICE_TITLE"),
+                                  NSLocalizedString("ALERT_ACCOUNT_LOGIN_ON_OTHER_DEVICE"), nullptr,
+                                  NSLocalizedString("GLOBAL_OK"), std::vector<std::string>{})
+        ->show();
+}
+
+void ViewController::logoutAction() {
+    popToSelfViewController(false);
+    showWaittingView();
+    // Closed first, so what the cleans write reaches no file.
+    QVDBManager::sharedInstance().releaseCurrentUserDB();
+    // Before the token goes, so the requests the cleans send still carry it.
+    cleanManagers();
+    resetSignInState();
+    updateTabState(newsTabItem_.get());
+    showHomePageView(0);
+    showLoginView(false);
+}
+
+void ViewController::cleanManagers() {
+    QVDiscoversManager::sharedInstance().clean();
+    QVTaskManager::sharedInstance().clean();
+    // Not yet: QVPublishManager::clean (the send queue).
+    QVCommentManager::sharedInstance().clean();
+    QVChatsManager::sharedInstance().clean();
+    LikeCommentManager::sharedInstance().clean();
+    QVContactsManager::sharedInstance().clean();
+    QVActivityRemindManager::sharedInstance().clean();
+    QVImageLoadTaskManager::sharedInstance().clean();
+    QVDraftManager::sharedInstance().clean();
+    HomePageManager::sharedInstance().clean();
+    QVPublishAtomManger::sharedInstance().clean();
+    QVGuideManager::sharedInstance().clean();
+}
+
+void ViewController::resetSignInState() {
+    GlobalData& global = GlobalData::sharedInstance();
+    signInStepStarted_ = false;
+    global.logined.set(false);
+    global.setToken(nullptr);
+    // The user keeps only the phone number, for the login screen.
+    const std::shared_ptr<QVUser> old = global.user();
+    // A copy, since other threads may be reading the user object they were given.
+    std::shared_ptr<QVUser> user = fromStoredJsonText<QVUser>(toJsonText(*old));
+    if (!user) {
+        user = std::make_shared<QVUser>();
+    }
+    user->resetUser();
+    user->phone_account = old->phone_account;
+    global.setUser(user);
+    global.saveCurrentUserInformation();
+}
+
+}  // namespace quelto

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "account/AccountViewController.h"
+#include "account/QVToken.h"
+#include "activities/QVActivityRemindManager.h"
+#include "chat/QVChatsManager.h"
+#include "core/GlobalData.h"
+#include "core/LRSKeyValueStore.h"
+#include "core/NetWorkCore.h"
+#include "core/QVDBManager.h"
+#include "core/QVGuideManager.h"
+#include "core/QVTextResponse.h"
+#include "core/RestCall.h"
+#include "foundation/NotificationCenter.h"
+#include "people/QVUser.h"
+#include "services/CrashReporter.h"
+#include "services/RemoteNotifications.h"
+#include "shell/IntroduceViewController.h"
+#include "shell/ViewController.h"
+#include "support/AppHarness.h"
+#include "ui/UIAlertView.h"
+#include "ui/UINavigationController.h"
+
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVRedPointBtn.h"
+#include "foundation/AppHome.h"
+
+namespace quelto {
+namespace {
+
+using testing::AppHarness;
+
+constexpr std::int64_t kUserID = 42;
+
+std::size_t countLines(std::string_view fragment) {
+    const auto lines = CrashReporter::sharedInstance().recentLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [fragment](const std::string& line) { return line.find(fragment) != std::string::npos; });
+}
+
+// Where in the log a line first appears; the line count when it does not.
+std::size_t firstLine(std::string_view fragment) {
+    const auto lines = CrashReporter::sharedInstance().recentLines();
+    return std::find_if(lines.begin(), lines.end(),
+                        [fragment](const std::string& line) { return line.find(fragment) != std::string::npos; }) -
+           lines.begin();
+}
+
+std::vector<std::shared_ptr<UIAlertView>> alertsWithMessage(const std::string& message) {
+    std::vector<std::shared_ptr<UIAlertView>> found;
+    for (const auto& alert : UIAlertView::visibleAlerts()) {
+        if (alert->message() == message) {
+            found.push_back(alert);
+        }
+    }
+    return found;
+}
+
+class SignInFlowTest : public ::testing::Test {
+protected:
+    AppHarness harness;
+
+    bool loginScreenOnTop() {
+        harness.world().loop().pump();
+        const auto stack = harness.app().nav()->viewControllers();
+        return stack.size() == 2 && dynamic_cast<AccountViewController*>(stack.back().get()) &&
+               harness.app().nav()->presentedViewController() == nullptr;
+    }
+
+    // The paths the fake server was asked for, in the order they arrived.
+    std::vector<std::string> sentPaths() {
+        std::vector<std::string> paths;
+        for (const auto& request : harness.server().requests()) {
+            paths.push_back(request.path);
+        }
+        return paths;
+    }
+
+    void launchSignedIn() {
+        harness.saveSignIn(kUserID, "token-1");
+        harness.launch();
+        ASSERT_TRUE(harness.runUntilStarted());
+    }
+};
+
+TEST_F(SignInFlowTest, FirstLaunchShowsTheIntroductionPagesOverTheLoginScreen) {
+    harness.launch();
+    harness.world().loop().pump();
+
+    auto* intro = dynamic_cast<IntroduceViewController*>(harness.topScreen());
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(dynamic_cast<AccountViewController*>(harness.app().nav()->topViewController()));
+
+    intro->signUpButton()->tap();
+    EXPECT_TRUE(loginScreenOnTop());
+    // Saved: the next launch goes straight to the login screen.
+    GlobalData::sharedInstance().setNeedShowIntroducePage(true);
+    GlobalData::sharedInstance().readCurrentUserInformation();
+    EXPECT_FALSE(GlobalData::sharedInstance().needShowIntroducePage());
+}
+
+TEST_F(SignInFlowTest, RestoredSignInRunsThePostLoginStepInOrder) {
+    harness.saveSignIn(kUserID, "token-1");
+    harness.launch();
+
+    // At once: the launch image and the indicator over the main screen, start-up not finished.
+    ViewController& main = harness.mainScreen();
+    ASSERT_NE(main.flashImageView(), nullptr);
+    EXPECT_EQ(main.flashImageView()->image()->name(), "LaunchImage");
+    EXPECT_NE(main.progressView(), nullptr);
+    EXPECT_FALSE(GlobalData::sharedInstance().startupInitialFinish());
+    EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u);
+
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_NE(QVDBManager::sharedInstance().dbStore(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(harness.world().context().home().documents() / "DataBase" / "42.db"));
+    EXPECT_LT(firstLine("DBOperation OVER"), firstLine("push client started"));
+    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "");
+    EXPECT_EQ(main.flashImageView(), nullptr);
+    EXPECT_EQ(main.progressView(), nullptr);
+    // The own profile, the five lists and the version check are asked for; a token refreshed
+    // just now is not due.
+    const std::vector<std::string> expected = {"/account/user/profile/", "/friend/", "/group/",
+                                               "/friend/group/", "/account/user/followed/",
+                                               "/setting/", "/setting/version/update/"};
+    ASSERT_TRUE(harness.runUntil([&] { return sentPaths().size() >= expected.size(); }));
+    std::vector<std::string> sent = sentPaths();
+    std::sort(sent.begin(), sent.end());
+    std::vector<std::string> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sent, sortedExpected);
+}
+
+TEST_F(SignInFlowTest, ATokenDueForRefreshIsRefreshedBeforeTheDatabaseOpens) {
+    harness.saveSignIn(kUserID, "token-1", AppHarness::TokenRefresh::Due);
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_FALSE(sentPaths().empty());
+    EXPECT_EQ(sentPaths().front(), "/oauth2/access_token/");
+}
+
+TEST_F(SignInFlowTest, TheDeviceTokenReachesThePushClientOnceStartUpHasFinished) {
+    harness.saveSignIn(kUserID, "token-1");
+    harness.launch();
+    // Arrives during the step: kept, handed over at its end.
+    RemoteNotifications::sharedInstance().deliverDeviceToken({0xab, 0xcd, 0x01, 0x23, 0x45});
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(GlobalData::sharedInstance().deviceToken(), "abcd012345");
+    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "abcd012345");
+
+    // Arrives later: handed over at once.
+    RemoteNotifications::sharedInstance().deliverDeviceToken({0x01});
+    harness.world().loop().pump();
+    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "01");
+    EXPECT_FALSE(harness.world().logContains("abcd012345"));
+}
+
+TEST_F(SignInFlowTest, SettingTheLoginFlagAgainDoesNotRunTheStepTwice) {
+    harness.launch();
+    harness.world().loop().pump();
+    GlobalData& global = GlobalData::sharedInstance();
+    auto user = std::make_shared<QVUser>();
+    user->id = kUserID;
+    global.setUser(user);
+    global.logined.set(true);
+    global.logined.set(true);
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(countLines("Friends DB load begin"), 1u);
+
+    // Once started, a new step would at once mark start-up unfinished and show the indicator.
+    global.logined.set(true);
+    harness.world().loop().pump();
+    EXPECT_TRUE(global.startupInitialFinish());
+    EXPECT_EQ(harness.mainScreen().progressView(), nullptr);
+    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientStarts(), 1);
+    EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u);
+}
+
+TEST_F(SignInFlowTest, TenExpiryBroadcastsGiveOneAlertAndOneLogout) {
+    launchSignedIn();
+    for (int i = 0; i < 10; ++i) {
+        NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+    }
+    auto alerts = alertsWithMessage("ALERT_TOKEN_EXPIRE");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front()->title(), "GLOBAL_ALERT");
+
+    alerts.front()->tapButtonAtIndex(0);
+    EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
+    EXPECT_TRUE(loginScreenOnTop());
+    EXPECT_EQ(countLines("releaseCurrentUserDB"), 1u);
+
+    // Signed out: further expiries show nothing.
+    NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+    EXPECT_TRUE(alertsWithMessage("ALERT_TOKEN_EXPIRE").empty());
+}
+
+TEST_F(SignInFlowTest, SignedOutBroadcastsShowNothing) {
+    harness.launch();
+    harness.world().loop().pump();
+    NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+    NotificationCenter::defaultCenter().post(ViewController::kAccountLoginOnOtherDevice);
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+TEST_F(SignInFlowTest, LogoutReleasesTheDatabaseBeforeTheCleansAndClearsTheTokenAfterThem) {
+    GlobalData::sharedInstance().setClientID("client-7");
+    harness.server().route("POST", "/account/logout/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    launchSignedIn();
+    QVActivityRemindManager::sharedInstance().setUnReadAtomsCount(1);
+    QVDBManager::sharedInstance().updateSettingsForUser();
+    QVGuideManager::sharedInstance().updateGuide(QVGuideManager::kSelfHomePage, true);
+
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+
+    // The chat clean's request still carried the token.
+    ASSERT_TRUE(harness.runUntil([&] {
+        const auto requests = harness.server().requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.path == "/account/logout/"; });
+    }));
+    for (const auto& request : harness.server().requests()) {
+        if (request.path == "/account/logout/") {
+            EXPECT_EQ(request.headers.value("Authorization"), "Bearer token-1");
+        }
+    }
+    // The activity clean's write of its flag reached no file.
+    LRSKeyValueStore store(harness.world().context().home().documents() / "DataBase" / "42.db");
+    EXPECT_EQ(store.getStringById("SET_KEY_UNREAD_REMIND_COUNT", QVDBManager::kSettingTable), "1");
+    EXPECT_EQ(store.getStringById("SET_GUIDE_SELF_HOME_PAGE", QVDBManager::kSettingTable), "1");
+
+    GlobalData& global = GlobalData::sharedInstance();
+    EXPECT_EQ(global.token(), nullptr);
+    EXPECT_EQ(global.user()->id, -1);
+    EXPECT_EQ(global.user()->phone_account, "13800138000");
+    EXPECT_EQ(QVGuideManager::sharedInstance().guide_value(), 0);
+    EXPECT_EQ(QVChatsManager::sharedInstance().geTuiStatus(), 0);
+    EXPECT_TRUE(loginScreenOnTop());
+    EXPECT_TRUE(harness.mainScreen().tabItem(ViewController::kNewsTabTag)->isSelected());
+    // Saved that way.
+    global.readCurrentUserInformation();
+    EXPECT_FALSE(global.logined.get());
+    EXPECT_EQ(global.user()->phone_account, "13800138000");
+}
+
+TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
+    launchSignedIn();
+    testing::FakeResponse held = testing::FakeResponse::json(R"({"meta": {"code": 200}})");
+    held.held = true;
+    harness.server().route("GET", "/probe/", held);
+    bool cached = false;
+    bool completed = false;
+    RestCall<QVTextResponse>{
+        .request = {.url = NetWorkCore::urlWithPath("/probe/")},
+        .onSuccess = [&](QVTextResponse&) { cached = true; },
+        .completion = [&](const auto&) { completed = true; },
+    }.send();
+    ASSERT_TRUE(harness.runUntil([&] {
+        const auto requests = harness.server().requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.path == "/probe/"; });
+    }));
+
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    harness.server().release();
+    ASSERT_TRUE(harness.runUntil([] { return CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
+    harness.world().loop().pump();
+    EXPECT_FALSE(cached);
+    EXPECT_FALSE(completed);
+}
+
+TEST_F(SignInFlowTest, SignInElsewhereLogsOutThenTells) {
+    launchSignedIn();
+    NotificationCenter::defaultCenter().post(ViewController::kAccountLoginOnOtherDevice);
+    EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
+    EXPECT_EQ(alertsWithMessage("ALERT_ACCOUNT_LOGIN_ON_OTHER_DEVICE").size(), 1u);
+    EXPECT_TRUE(loginScreenOnTop());
+}
+
+}  // namespace
+}  // namespace quelto
