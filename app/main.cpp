@@ -1,6 +1,8 @@
 // The process entry: makes the app's world on the system clock and turns the main run loop
-// until the process is asked to stop (SIGINT or SIGTERM). Settings without a usable preference
-// pass phrase stop it at once, with a message naming the file and the setting.
+// until the process is asked to stop (SIGINT or SIGTERM, the quit command or the end of the
+// input). The terminal is the phone's screen: it shows the key window and takes commands from
+// standard input. Settings without a usable preference pass phrase stop it at once, with a
+// message naming the file and the setting.
 
 #include <csignal>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/AppSettings.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
@@ -16,6 +20,10 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "services/CrashReporter.h"
+#include "ui/TerminalScreen.h"
+#include "ui/UIScreen.h"
+#include "ui/UIViewController.h"
+#include "ui/UIWindow.h"
 
 namespace {
 
@@ -36,6 +44,14 @@ std::thread watchStopSignals(sigset_t signals, quelto::RunLoop::Poster mainLoop,
         sigwait(&signals, &received);
         mainLoop.post([&loop] { loop.stop(); });
     });
+}
+
+// The window the app shows until the app's own start-up makes one.
+std::shared_ptr<quelto::UIWindow> showEmptyWindow() {
+    auto window = std::make_shared<quelto::UIWindow>(quelto::UIScreen::mainScreen().bounds());
+    window->setRootViewController(std::make_shared<quelto::UIViewController>());
+    window->makeKeyAndVisible();
+    return window;
 }
 
 }  // namespace
@@ -62,8 +78,13 @@ int main(int argc, char** argv) {
     std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);
     watcher.detach();
 
+    const std::shared_ptr<UIWindow> window = showEmptyWindow();
+
     debugLog("app started");
-    std::cout << "Quelto started; home folder " << home << ". Press Ctrl-C to quit." << std::endl;
+    std::cout << "Quelto started; home folder " << home << ". Type help for the screen commands, quit to end."
+              << std::endl;
+    TerminalScreen terminal(*UIWindow::keyWindow(), std::cout, [&loop] { loop.stop(); });
+    terminal.readCommandsFrom(STDIN_FILENO);
     loop.run();
     std::cout << "Quelto stopped." << std::endl;
     return 0;
