@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
@@ -86,16 +86,20 @@ const json* findById(const json& list, const std::string& id, const char* key = 
 }  // namespace
 
 struct SampleService::State {
-    State(const std::filesystem::path& dataFile, const LocalCertificate& certificate)
+    State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog)
         : data(readDataSet(dataFile)),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
         }
         server.set_payload_max_length(kMaxBody);
-        server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            std::clog << request.method << " " << request.path << " " << response.status << std::endl;
-        });
+        // An idle connection holds a stop for this long.
+        server.set_keep_alive_timeout(1);
+        if (requestLog) {
+            server.set_logger([requestLog](const httplib::Request& request, const httplib::Response& response) {
+                *requestLog << request.method << " " << request.path << " " << response.status << std::endl;
+            });
+        }
         route();
         port = server.bind_to_any_port("127.0.0.1");
         if (port <= 0) {
@@ -233,8 +237,9 @@ struct SampleService::State {
     std::thread thread;
 };
 
-SampleService::SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate)
-    : state_(std::make_unique<State>(dataFile, certificate)) {}
+SampleService::SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
+                             std::ostream* requestLog)
+    : state_(std::make_unique<State>(dataFile, certificate, requestLog)) {}
 
 SampleService::~SampleService() = default;
 

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -34,8 +35,10 @@ public:
     static constexpr std::size_t kMaxBody = 64 * 1024;
 
     // Reads the data set and starts listening on a free port; throws std::runtime_error when
-    // the data set cannot be read or no port can be had.
-    SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate);
+    // the data set cannot be read or no port can be had. Each request's method, path and status
+    // (nothing else: no token, no password) go to `requestLog` when given.
+    SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
+                  std::ostream* requestLog = nullptr);
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
     try {
         const LocalCertificate certificate(*folder);
-        const SampleService service(data, certificate);
+        const SampleService service(data, certificate, &std::clog);
         if (!FileManager::writeAtomically(*folder / "address", service.baseURL() + "\n")) {
             std::cerr << "sample service: cannot write " << (*folder / "address") << std::endl;
             return 1;
