@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace quelto {
 
@@ -18,7 +19,10 @@ LineReader::LineReader(int fd, RunLoop::Poster loop, Handler handler)
     }
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
-    thread_ = std::thread([this, fd, loop = std::move(loop)] { read(fd, loop); });
+    // The thread keeps its own weak copy: the destructor resets handler_ while it may run.
+    thread_ = std::thread([this, fd, loop = std::move(loop), handler = std::weak_ptr<Handler>(handler_)] {
+        read(fd, loop, handler);
+    });
 }
 
 LineReader::~LineReader() {
@@ -31,15 +35,16 @@ LineReader::~LineReader() {
     ::close(wakeWrite_);
 }
 
-void LineReader::hand(const RunLoop::Poster& loop, std::optional<std::string> line) const {
-    loop.post([weak = std::weak_ptr<Handler>(handler_), line = std::move(line)]() mutable {
+void LineReader::hand(const RunLoop::Poster& loop, const std::weak_ptr<Handler>& handler,
+                      std::optional<std::string> line) {
+    loop.post([weak = handler, line = std::move(line)]() mutable {
         if (const auto handler = weak.lock()) {
             (*handler)(std::move(line));
         }
     });
 }
 
-void LineReader::read(int fd, const RunLoop::Poster& loop) const {
+void LineReader::read(int fd, const RunLoop::Poster& loop, const std::weak_ptr<Handler>& handler) const {
     std::string line;
     bool cut = false;
     char buffer[1024];
@@ -66,7 +71,7 @@ void LineReader::read(int fd, const RunLoop::Poster& loop) const {
                 if (!line.empty() && line.back() == '\r') {
                     line.pop_back();
                 }
-                hand(loop, std::exchange(line, {}));
+                hand(loop, handler, std::exchange(line, {}));
                 cut = false;
             } else if (line.size() < kMaxLine && !cut) {
                 line += buffer[i];
@@ -76,9 +81,9 @@ void LineReader::read(int fd, const RunLoop::Poster& loop) const {
         }
     }
     if (!line.empty()) {
-        hand(loop, std::move(line));
+        hand(loop, handler, std::move(line));
     }
-    hand(loop, std::nullopt);
+    hand(loop, handler, std::nullopt);
 }
 
 }  // namespace quelto

@@ -27,8 +27,9 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
 private:
-    void read(int fd, const RunLoop::Poster& loop) const;
-    void hand(const RunLoop::Poster& loop, std::optional<std::string> line) const;
+    void read(int fd, const RunLoop::Poster& loop, const std::weak_ptr<Handler>& handler) const;
+    static void hand(const RunLoop::Poster& loop, const std::weak_ptr<Handler>& handler,
+                     std::optional<std::string> line);
 
     std::shared_ptr<Handler> handler_;
     int wakeRead_ = -1;
