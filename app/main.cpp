@@ -1,7 +1,8 @@
 // The process entry: makes the app's world on the system clock, hands the launch to the
 // application delegate and turns the main run loop until the process is asked to stop (SIGINT
-// or SIGTERM). Settings without a usable preference pass phrase stop it at once, with a message
-// naming the file and the setting.
+// or SIGTERM, the quit command or the end of the input). The terminal is the phone's screen: it
+// shows the key window and takes commands from standard input. Settings without a usable
+// preference pass phrase stop it at once, with a message naming the file and the setting.
 
 #include <csignal>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 #include "core/AppSettings.h"
 #include "foundation/AppContext.h"
@@ -18,6 +21,8 @@
 #include "foundation/RunLoop.h"
 #include "services/CrashReporter.h"
 #include "shell/AppDelegate.h"
+#include "ui/TerminalScreen.h"
+#include "ui/UIWindow.h"
 
 namespace {
 
@@ -67,7 +72,10 @@ int main(int argc, char** argv) {
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions({});
     debugLog("app started");
-    std::cout << "Quelto started; home folder " << home << ". Press Ctrl-C to quit." << std::endl;
+    std::cout << "Quelto started; home folder " << home << ". Type help for the screen commands, quit to end."
+              << std::endl;
+    TerminalScreen terminal(*UIWindow::keyWindow(), std::cout, [&loop] { loop.stop(); });
+    terminal.readCommandsFrom(STDIN_FILENO);
     loop.run();
     std::cout << "Quelto stopped." << std::endl;
     return 0;

@@ -321,10 +321,15 @@ void TouchScreen::deliverTap() {
                             [](const auto& recognizer) { return recognizer->cancelsTouchesInView(); })) {
         return;
     }
-    // A disabled control lets the touch go on to what holds it.
+    // A disabled control lets the touch go on to what holds it. A text input under the finger
+    // takes the focus, as the keyboard comes up for a tapped field on the phone.
     for (UIView* view = hit.get(); view; view = view->superview()) {
+        const bool focused = view->canBecomeFirstResponder() && view->becomeFirstResponder();
         if (auto* control = dynamic_cast<UIControl*>(view); control && control->isEnabled()) {
             control->tap();
+            return;
+        }
+        if (focused) {
             return;
         }
         if (dynamic_cast<UITableViewCell*>(view)) {

@@ -50,6 +50,12 @@ void UINavigationController::showTopView() {
     if (!isViewLoaded() || !top) {
         return;
     }
+    // A screen may push another as its view loads (the main screen pushes the login screen);
+    // the nested change has then shown the new top, and this one must not cover it.
+    top->view();
+    if (top != topViewController()) {
+        return;
+    }
     top->view()->setFrame(view()->bounds());
     view()->insertSubviewBelowSubview(top->viewHolder(), navigationBar_.get());
 }

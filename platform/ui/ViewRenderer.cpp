@@ -611,6 +611,8 @@ void drawTree(cairo_t* cr, const UIView& view) {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+// The list of suppressions used would otherwise follow the app's own output in the terminal.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 Bitmap ViewRenderer::drawView(const UIView& view, double scale) {

@@ -78,6 +78,25 @@ TEST_F(NavigationTest, PushAndPopRunTheAppearanceCallsInThePlatformsOrder) {
     EXPECT_EQ(stack->viewControllers().size(), 1u);
 }
 
+// A root that pushes a screen over itself as its view loads, as the main screen pushes the
+// login screen.
+class PushingRoot : public UIViewController {
+public:
+    explicit PushingRoot(std::shared_ptr<UIViewController> next) : next_(std::move(next)) {}
+    void viewDidLoad() override { navigationController()->pushViewController(next_, false); }
+
+private:
+    std::shared_ptr<UIViewController> next_;
+};
+
+TEST_F(NavigationTest, AScreenPushedWhileTheRootLoadsIsTheOneOnShow) {
+    auto pushed = screen("B");
+    auto stack = showStack(std::make_shared<PushingRoot>(pushed));
+    ASSERT_EQ(stack->topViewController(), pushed.get());
+    EXPECT_TRUE(pushed->view()->isDescendantOfView(window.get()));
+    EXPECT_FALSE(stack->viewControllers().front()->view()->isDescendantOfView(window.get()));
+}
+
 TEST_F(NavigationTest, PopToRootReturnsThePoppedScreensAndOnlyTheTopsHearCalls) {
     auto stack = showStack(screen("A"));
     stack->pushViewController(screen("B"), false);

@@ -5,21 +5,21 @@
 
 #include <filesystem>
 
+#include "certificate/LocalCertificate.h"
 #include "support/TempDir.h"
 
 namespace quelto::testing {
 
 class TestCertificate {
 public:
-    TestCertificate();
+    TestCertificate() : certificate_(folder_.path()) {}
 
-    const std::filesystem::path& certificateFile() const { return certificateFile_; }
-    const std::filesystem::path& keyFile() const { return keyFile_; }
+    const std::filesystem::path& certificateFile() const { return certificate_.certificateFile(); }
+    const std::filesystem::path& keyFile() const { return certificate_.keyFile(); }
 
 private:
     TempDir folder_;
-    std::filesystem::path certificateFile_;
-    std::filesystem::path keyFile_;
+    LocalCertificate certificate_;
 };
 
 }  // namespace quelto::testing

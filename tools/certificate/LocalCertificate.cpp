@@ -1,17 +1,23 @@
-#include "support/TestCertificate.h"
+#include "certificate/LocalCertificate.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
-namespace quelto::testing {
+namespace quelto {
 
 namespace {
+
+// Long enough for a day's work with the sample service.
+constexpr long kValiditySeconds = 30L * 24 * 3600;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -19,7 +25,7 @@ struct FileCloser {
 
 void require(bool ok, const char* what) {
     if (!ok) {
-        throw std::runtime_error(std::string("test certificate: ") + what);
+        throw std::runtime_error(std::string("local certificate: ") + what);
     }
 }
 
@@ -38,7 +44,7 @@ std::unique_ptr<X509, decltype(&X509_free)> makeCertificate(EVP_PKEY* key) {
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_gmtime_adj(X509_getm_notAfter(cert), kValiditySeconds);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
@@ -51,24 +57,30 @@ std::unique_ptr<X509, decltype(&X509_free)> makeCertificate(EVP_PKEY* key) {
     return certificate;
 }
 
-std::unique_ptr<FILE, FileCloser> openForWriting(const std::filesystem::path& path) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
-    require(file != nullptr, "file");
+// A new file with the given mode (a key must never be readable by others, even briefly).
+std::unique_ptr<FILE, FileCloser> create(const std::filesystem::path& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    require(fd >= 0, "creating a file");
+    std::unique_ptr<FILE, FileCloser> file(::fdopen(fd, "w"));
+    if (!file) {
+        ::close(fd);
+    }
+    require(file != nullptr, "opening a file");
     return file;
 }
 
 }  // namespace
 
-TestCertificate::TestCertificate()
-    : certificateFile_(folder_.path() / "certificate.pem"), keyFile_(folder_.path() / "key.pem") {
+LocalCertificate::LocalCertificate(const std::filesystem::path& folder)
+    : certificateFile_(folder / "certificate.pem"), keyFile_(folder / "key.pem") {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     require(key != nullptr, "key");
     auto certificate = makeCertificate(key.get());
-    require(PEM_write_X509(openForWriting(certificateFile_).get(), certificate.get()) == 1,
+    require(PEM_write_X509(create(certificateFile_, 0644).get(), certificate.get()) == 1,
             "writing the certificate");
-    require(PEM_write_PrivateKey(openForWriting(keyFile_).get(), key.get(), nullptr, nullptr, 0,
-                                 nullptr, nullptr) == 1,
+    require(PEM_write_PrivateKey(create(keyFile_, 0600).get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                 nullptr) == 1,
             "writing the key");
 }
 
-}  // namespace quelto::testing
+}  // namespace quelto

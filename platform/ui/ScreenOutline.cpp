@@ -1,0 +1,370 @@
+#include "ui/ScreenOutline.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "foundation/NSStringFromClass.h"
+#include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
+#include "ui/UIActionSheet.h"
+#include "ui/UIAlertView.h"
+#include "ui/UIBarButtonItem.h"
+#include "ui/UIButton.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
+#include "ui/UITableViewCell.h"
+#include "ui/UITextField.h"
+#include "ui/UITextView.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+
+namespace {
+
+// Below this a view is as good as invisible; hit-testing skips it too.
+constexpr double kVisibleAlpha = 0.01;
+
+CGRect intersection(const CGRect& a, const CGRect& b) {
+    const double left = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
+    const double top = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
+    const double right = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
+    const double bottom = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
+    return right > left && bottom > top ? CGRectMake(left, top, right - left, bottom - top) : CGRectZero;
+}
+
+// The part of `view` inside all its ancestors, in window coordinates; empty when none is.
+CGRect reachableRect(const UIView& view) {
+    CGRect rect = view.convertRectToView(view.bounds(), nullptr);
+    for (const UIView* ancestor = view.superview(); ancestor && CGRectGetWidth(rect) > 0;
+         ancestor = ancestor->superview()) {
+        rect = intersection(rect, ancestor->convertRectToView(ancestor->bounds(), nullptr));
+    }
+    return rect;
+}
+
+std::function<bool()> tapAt(const CGRect& rect) {
+    const CGPoint point = CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect));
+    return [point] {
+        TouchScreen::current().tap(point);
+        return true;
+    };
+}
+
+std::string labelText(const UILabel& label) {
+    return label.attributedText() ? label.attributedText()->string() : label.text();
+}
+
+std::string buttonText(const UIButton& button) {
+    std::string title = button.currentTitle();
+    if (title.empty()) {
+        if (const auto styled = button.attributedTitleForState(button.state())) {
+            title = styled->string();
+        }
+    }
+    return title;
+}
+
+std::string pictureName(const UIButton& button) {
+    for (const auto& picture : {button.currentImage(), button.currentBackgroundImage()}) {
+        if (picture && !picture->name().empty()) {
+            return picture->name();
+        }
+    }
+    return "";
+}
+
+// One dot per character: what a secure field shows.
+std::string dots(const std::string& text) {
+    std::string shown;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            shown += "\u2022";
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::string ScreenOutline::quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string ScreenOutline::unquoted(const std::string& text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
+        return text;
+    }
+    std::string out;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\' || i + 2 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char escaped = text[++i];
+        out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+    }
+    return out;
+}
+
+namespace {
+
+std::string fieldDetail(const std::string& placeholder, bool focused) {
+    std::string detail = placeholder.empty() ? "" : "placeholder " + ScreenOutline::quoted(placeholder);
+    if (focused) {
+        detail += detail.empty() ? "focused" : " focused";
+    }
+    return detail;
+}
+
+}  // namespace
+
+UIViewController* ScreenOutline::topScreen(UIWindow& window) {
+    UIViewController* screen = window.rootViewController();
+    while (screen) {
+        if (UIViewController* presented = screen->presentedViewController()) {
+            screen = presented;
+        } else if (auto* stack = dynamic_cast<UINavigationController*>(screen); stack && stack->topViewController()) {
+            screen = stack->topViewController();
+        } else {
+            break;
+        }
+    }
+    return screen;
+}
+
+namespace {
+
+std::string barButtonText(const UIBarButtonItem& item) {
+    if (!item.title().empty()) {
+        return item.title();
+    }
+    if (const auto* button = dynamic_cast<const UIButton*>(item.customView().get())) {
+        const std::string title = buttonText(*button);
+        return title.empty() ? pictureName(*button) : title;
+    }
+    return item.image() ? item.image()->name() : "";
+}
+
+// The navigation bar draws its items itself, so a finger presses them rather than a view.
+std::function<bool()> pressBarButton(const std::shared_ptr<UIBarButtonItem>& item) {
+    return [weak = std::weak_ptr<UIBarButtonItem>(item)] {
+        const auto held = weak.lock();
+        if (!held) {
+            return false;
+        }
+        if (auto* control = dynamic_cast<UIControl*>(held->customView().get())) {
+            return control->tap();
+        }
+        return held->press();
+    };
+}
+
+void collectRowTexts(UIView& view, std::vector<std::string>& texts) {
+    if (view.isHidden() || view.alpha() < kVisibleAlpha) {
+        return;
+    }
+    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+        if (const std::string text = labelText(*label); !text.empty()) {
+            texts.push_back(text);
+        }
+        return;
+    }
+    if (dynamic_cast<const UIControl*>(&view)) {
+        return;
+    }
+    for (const auto& subview : view.subviews()) {
+        collectRowTexts(*subview, texts);
+    }
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!part.empty()) {
+            text += text.empty() ? part : " | " + part;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+ScreenOutline ScreenOutline::of(UIWindow& window) {
+    window.layoutIfNeeded();
+    ScreenOutline outline;
+    UIViewController* top = topScreen(window);
+    if (top) {
+        const std::string name = "(" + NSStringFromClass(typeid(*top)) + ")";
+        outline.title_ = top->title().empty() ? name : top->title() + " " + name;
+        outline.outlineBarButtons(*top);
+    }
+    if (!window.isHidden()) {
+        outline.outlineView(window, 1, false);
+    }
+    outline.outlineAlerts();
+    return outline;
+}
+
+std::function<bool()> ScreenOutline::leftBarButton(UIViewController& top) {
+    const auto& left = top.navigationItem().leftBarButtonItems;
+    return left.empty() || !left.front() ? nullptr : pressBarButton(left.front());
+}
+
+void ScreenOutline::add(Item item) { items_.push_back(std::move(item)); }
+
+void ScreenOutline::outlineBarButtons(UIViewController& top) {
+    UINavigationController* stack = top.navigationController();
+    if (!stack || stack->isNavigationBarHidden()) {
+        return;
+    }
+    const UINavigationItem& bar = top.navigationItem();
+    for (const auto* side : {&bar.leftBarButtonItems, &bar.rightBarButtonItems}) {
+        for (const auto& item : *side) {
+            if (!item) {
+                continue;
+            }
+            const std::string text = barButtonText(*item);
+            add({.kind = "button", .text = text, .detail = "bar", .names = {text}, .tap = pressBarButton(item)});
+        }
+    }
+}
+
+void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
+    if (view.isHidden() || view.alpha() < kVisibleAlpha) {
+        return;
+    }
+    const CGRect rect = reachableRect(view);
+    const bool reachable = CGRectGetWidth(rect) > 0;
+    if (auto* sheet = dynamic_cast<UIActionSheet*>(&view)) {
+        add({.kind = "sheet", .text = sheet->title().value_or(""), .depth = depth});
+        for (std::size_t index = 0; index < sheet->numberOfButtons(); ++index) {
+            const std::string title = sheet->buttonTitleAtIndex(index);
+            add({.kind = "button", .text = title, .names = {title}, .depth = depth + 1,
+                 .tap = [weak = std::weak_ptr<UIView>(sheet->shared_from_this()), index] {
+                     const auto held = std::static_pointer_cast<UIActionSheet>(weak.lock());
+                     return held && held->tapButtonAtIndex(index);
+                 }});
+        }
+        return;
+    }
+    if (!reachable) {
+        return;
+    }
+    if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
+        add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+        return;
+    }
+    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+        const std::string text = labelText(*label);
+        if (!inRow && !text.empty()) {
+            add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect)});
+        }
+        return;
+    }
+    if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
+        const std::string title = buttonText(*button);
+        const std::string picture = pictureName(*button);
+        add({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
+             .names = {title, picture}, .depth = depth, .tap = tapAt(rect)});
+        return;
+    }
+    if (const auto* field = dynamic_cast<const UITextField*>(&view)) {
+        const std::string& text = field->text();
+        add({.kind = "field", .text = field->isSecureTextEntry() ? dots(text) : text,
+             .detail = fieldDetail(field->placeholder(), field->isFirstResponder()),
+             .names = {field->placeholder(), field->isSecureTextEntry() ? "" : text}, .depth = depth,
+             .tap = tapAt(rect)});
+        return;
+    }
+    if (const auto* textView = dynamic_cast<const UITextView*>(&view)) {
+        add({.kind = "field", .text = textView->text(),
+             .detail = fieldDetail(textView->placeholder(), textView->isFirstResponder()),
+             .names = {textView->placeholder(), textView->text()}, .depth = depth, .tap = tapAt(rect)});
+        return;
+    }
+    if (dynamic_cast<const UITableViewCell*>(&view)) {
+        std::vector<std::string> texts;
+        collectRowTexts(view, texts);
+        std::vector<std::string> names = texts;
+        names.push_back(joined(texts));
+        add({.kind = "row", .text = joined(texts), .names = std::move(names), .depth = depth, .tap = tapAt(rect)});
+        inRow = true;
+        ++depth;
+    }
+    for (const auto& subview : view.subviews()) {
+        outlineView(*subview, depth, inRow);
+    }
+}
+
+void ScreenOutline::outlineAlerts() {
+    for (const auto& alert : UIAlertView::visibleAlerts()) {
+        firstAlertItem_ = items_.size();
+        alertShown_ = true;
+        add({.kind = "alert", .text = joined({alert->title(), alert->message()}), .depth = 0});
+        for (std::size_t index = 0; index < alert->numberOfButtons(); ++index) {
+            const std::string title = alert->buttonTitleAtIndex(index);
+            add({.kind = "button", .text = title, .names = {title}, .depth = 1,
+                 .tap = [weak = std::weak_ptr<UIAlertView>(alert), index] {
+                     const auto held = weak.lock();
+                     return held && held->tapButtonAtIndex(index);
+                 }});
+        }
+    }
+}
+
+std::string ScreenOutline::text() const {
+    std::string out = "[screen] " + title_ + "\n";
+    for (const Item& item : items_) {
+        if (item.depth == 0) {
+            out += "[" + item.kind + "] " + quoted(item.text) + "\n";
+            continue;
+        }
+        out += std::string(2 * static_cast<std::size_t>(item.depth), ' ') + item.kind + " " + quoted(item.text);
+        out += item.detail.empty() ? "\n" : " " + item.detail + "\n";
+    }
+    return out + "[end]\n";
+}
+
+const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::string& problem) const {
+    const auto first = items_.begin() + static_cast<std::ptrdiff_t>(alertShown_ ? firstAlertItem_ : 0);
+    const auto named = [&](const Item& item, bool exactly) {
+        return item.tap && std::any_of(item.names.begin(), item.names.end(), [&](const std::string& candidate) {
+                   return !candidate.empty() && (exactly ? candidate == name : candidate.find(name) != std::string::npos);
+               });
+    };
+    if (const auto exact = std::find_if(first, items_.end(), [&](const Item& item) { return named(item, true); });
+        exact != items_.end()) {
+        return &*exact;
+    }
+    std::vector<const Item*> partial;
+    for (auto item = first; item != items_.end(); ++item) {
+        if (named(*item, false)) {
+            partial.push_back(&*item);
+        }
+    }
+    if (partial.size() == 1) {
+        return partial.front();
+    }
+    if (partial.empty()) {
+        problem = alertShown_ ? "the alert has no button " + quoted(name) : "nothing to tap is called " + quoted(name);
+    } else {
+        problem = quoted(name) + " could be any of:";
+        for (const Item* item : partial) {
+            problem += " " + quoted(item->text);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace quelto

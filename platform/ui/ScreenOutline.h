@@ -1,0 +1,79 @@
+#pragma once
+// What the phone's screen shows, as a short text outline: the top screen's title, then what a
+// person can see and touch, top of the tree first: labels, buttons, text fields, table rows,
+// toasts and action sheets in the window, the bar buttons of the top screen, and the alerts
+// on top. Each line is one item:
+//
+//   [screen] 登录 (AccountViewController)
+//     label "欢迎"
+//     field "13800138000" placeholder "手机号" focused
+//     button "登录"
+//     row "张三 | 在线"
+//       button "删除"
+//     toast "网络不可用"
+//   [alert] "标题 | 内容"
+//     button "确定"
+//   [end]
+//
+// Only views shown in the window count, and only the part of each inside all its ancestors
+// (what a finger can reach). A secure field shows one dot per character. Each item knows how
+// a finger taps it: views at the middle of their reachable part through the touch screen;
+// bar buttons, alert buttons and system action-sheet buttons, which the platform draws
+// itself, by pressing them. Main thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelto {
+
+class UIView;
+class UIViewController;
+class UIWindow;
+
+class ScreenOutline {
+public:
+    struct Item {
+        std::string kind{};  // "label", "button", "field", "row", "toast", "sheet", "alert"
+        std::string text{};
+        std::string detail{};           // written after the text: a placeholder, "focused"
+        std::vector<std::string> names{};  // what a tap may name it by
+        int depth = 1;
+        std::function<bool()> tap{};  // none for what cannot be tapped
+    };
+
+    // The outline of `window` as it is now (laid out first).
+    static ScreenOutline of(UIWindow& window);
+
+    // The screen on top: presented screens over their presenters, a navigation stack's top.
+    static UIViewController* topScreen(UIWindow& window);
+    // A text in the outline's quotes, and back (quotes and escapes are optional there).
+    static std::string quoted(const std::string& text);
+    static std::string unquoted(const std::string& text);
+
+    const std::string& title() const { return title_; }
+    const std::vector<Item>& items() const { return items_; }
+    std::string text() const;
+
+    // The item a tap on `name` means: one named exactly so, else the only one whose name
+    // contains it. Only the topmost alert's buttons while an alert shows. With none or several
+    // it says why in `problem`.
+    const Item* find(const std::string& name, std::string& problem) const;
+
+    // How a finger presses the top screen's left bar button, when it has one.
+    static std::function<bool()> leftBarButton(UIViewController& top);
+
+private:
+    void outlineView(UIView& view, int depth, bool inRow);
+    void outlineBarButtons(UIViewController& top);
+    void outlineAlerts();
+    void add(Item item);
+
+    std::string title_;
+    std::vector<Item> items_;
+    std::size_t firstAlertItem_ = 0;
+    bool alertShown_ = false;
+};
+
+}  // namespace quelto

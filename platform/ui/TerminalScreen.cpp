@@ -1,0 +1,272 @@
+#include "ui/TerminalScreen.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+#include "foundation/AppContext.h"
+#include "foundation/RunLoop.h"
+#include "ui/ScreenOutline.h"
+#include "ui/TouchScreen.h"
+#include "ui/UINavigationController.h"
+#include "ui/UITextField.h"
+#include "ui/UITextView.h"
+#include "ui/UIWindow.h"
+#include "ui/ViewRenderer.h"
+
+namespace quelto {
+
+namespace {
+
+// A number of the whole argument within [low, high]; none otherwise.
+std::optional<double> numberIn(const std::string& text, double low, double high) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(UIWindow& window, std::ostream& out, std::function<void()> quit)
+    : window_(window.shared_from_this()),
+      out_(out),
+      quit_(std::move(quit)),
+      turnEnd_(AppContext::current().mainRunLoop().observeTurnEnd([this] { showIfChanged(); })) {
+    showIfChanged();
+}
+
+TerminalScreen::~TerminalScreen() = default;
+
+const char* TerminalScreen::helpText() {
+    return "Commands:\n"
+           "  tap <text>      tap the button, row, field or label showing <text>\n"
+           "  type <text>     type <text> into the field that has the focus\n"
+           "  delete [n]      delete n characters before the cursor (default 1)\n"
+           "  swipe <way>     swipe a finger left, right, up or down across the screen\n"
+           "  back            go back to the previous screen\n"
+           "  wait <seconds>  let the app run for a while before the next command\n"
+           "  show            show the screen again\n"
+           "  draw <file>     draw the screen to a PNG file\n"
+           "  quit            quit the app\n"
+           "  help            show this list\n";
+}
+
+void TerminalScreen::readCommandsFrom(int fd) {
+    reader_ = std::make_unique<LineReader>(fd, AppContext::current().mainRunLoop().poster(),
+                                           [this](std::optional<std::string> line) {
+                                               if (line) {
+                                                   perform(*line);
+                                               } else {
+                                                   perform("quit");
+                                               }
+                                           });
+}
+
+void TerminalScreen::perform(const std::string& line) {
+    pending_.push_back(line);
+    runPending();
+}
+
+void TerminalScreen::runPending() {
+    while (!waiting_ && !quitting_ && !pending_.empty()) {
+        const std::string line = trimmed(pending_.front());
+        pending_.pop_front();
+        const auto space = line.find(' ');
+        run(line.substr(0, space), space == std::string::npos ? "" : trimmed(line.substr(space + 1)));
+    }
+}
+
+void TerminalScreen::run(const std::string& command, const std::string& argument) {
+    if (command.empty()) {
+        return;
+    }
+    if (command == "tap") {
+        tap(ScreenOutline::unquoted(argument));
+    } else if (command == "type") {
+        type(ScreenOutline::unquoted(argument));
+    } else if (command == "delete") {
+        deleteBackward(argument);
+    } else if (command == "swipe") {
+        swipe(argument);
+    } else if (command == "back") {
+        back();
+    } else if (command == "wait") {
+        wait(argument);
+    } else if (command == "show") {
+        show();
+    } else if (command == "draw") {
+        draw(ScreenOutline::unquoted(argument));
+    } else if (command == "quit") {
+        quit();
+    } else if (command == "help") {
+        out_ << helpText() << std::flush;
+    } else {
+        problem("unknown command " + ScreenOutline::quoted(command) + "; type help for the commands");
+    }
+}
+
+std::shared_ptr<UIWindow> TerminalScreen::window() const {
+    return std::static_pointer_cast<UIWindow>(window_.lock());
+}
+
+void TerminalScreen::tap(const std::string& name) {
+    const auto window = this->window();
+    if (name.empty() || !window) {
+        problem("tap what? Name a text of the screen");
+        return;
+    }
+    const ScreenOutline outline = ScreenOutline::of(*window);
+    std::string why;
+    if (const ScreenOutline::Item* item = outline.find(name, why)) {
+        item->tap();
+    } else {
+        problem(why);
+    }
+}
+
+void TerminalScreen::type(const std::string& text) {
+    UIView* focused = UIView::currentFirstResponder();
+    bool typed = false;
+    if (auto* field = dynamic_cast<UITextField*>(focused)) {
+        typed = field->insertText(text);
+    } else if (auto* textView = dynamic_cast<UITextView*>(focused)) {
+        typed = textView->insertText(text);
+    } else {
+        problem("no field has the focus; tap one first");
+        return;
+    }
+    if (!typed) {
+        problem("the field refused " + ScreenOutline::quoted(text));
+    }
+}
+
+void TerminalScreen::deleteBackward(const std::string& count) {
+    const std::optional<double> times = count.empty() ? 1.0 : numberIn(count, 1, kMaxDeletes);
+    if (!times || *times != std::floor(*times)) {
+        problem("delete takes a count from 1 to " + std::to_string(kMaxDeletes));
+        return;
+    }
+    UIView* focused = UIView::currentFirstResponder();
+    auto* field = dynamic_cast<UITextField*>(focused);
+    auto* textView = dynamic_cast<UITextView*>(focused);
+    if (!field && !textView) {
+        problem("no field has the focus; tap one first");
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(*times); ++i) {
+        if (field ? !field->deleteBackward() : !textView->deleteBackward()) {
+            break;
+        }
+    }
+}
+
+void TerminalScreen::swipe(const std::string& way) {
+    const auto window = this->window();
+    if (!window) {
+        return;
+    }
+    // Across most of the screen, as a thumb turns a page (past half of it) or scrolls a list.
+    const CGRect bounds = window->bounds();
+    const double left = bounds.size.width * 0.2, right = bounds.size.width * 0.8;
+    const double top = bounds.size.height * 0.25, bottom = bounds.size.height * 0.75;
+    const double midX = CGRectGetMidX(bounds), midY = CGRectGetMidY(bounds);
+    CGPoint from, to;
+    if (way == "left") {
+        from = CGPointMake(right, midY), to = CGPointMake(left, midY);
+    } else if (way == "right") {
+        from = CGPointMake(left, midY), to = CGPointMake(right, midY);
+    } else if (way == "up") {
+        from = CGPointMake(midX, bottom), to = CGPointMake(midX, top);
+    } else if (way == "down") {
+        from = CGPointMake(midX, top), to = CGPointMake(midX, bottom);
+    } else {
+        problem("swipe left, right, up or down");
+        return;
+    }
+    TouchScreen::current().drag(from, to);
+}
+
+void TerminalScreen::back() {
+    const auto window = this->window();
+    UIViewController* top = window ? ScreenOutline::topScreen(*window) : nullptr;
+    UINavigationController* stack = top ? top->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden()) {
+        problem("this screen has no way back");
+    } else if (const auto left = ScreenOutline::leftBarButton(*top)) {
+        left();
+    } else if (stack->viewControllers().size() > 1 && !top->navigationItem().hidesBackButton) {
+        stack->popViewControllerAnimated(true);
+    } else {
+        problem("this screen has no way back");
+    }
+}
+
+void TerminalScreen::wait(const std::string& seconds) {
+    const std::optional<double> value = numberIn(seconds, 0, kMaxWaitSeconds);
+    if (!value) {
+        problem("wait takes a number of seconds up to " + std::to_string(static_cast<int>(kMaxWaitSeconds)));
+        return;
+    }
+    waiting_ = true;
+    waitTimer_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*value)), false,
+                                  [this] {
+                                      waiting_ = false;
+                                      runPending();
+                                  });
+}
+
+void TerminalScreen::draw(const std::string& file) {
+    const auto window = this->window();
+    if (file.empty()) {
+        problem("draw needs a file name, such as screen.png");
+    } else if (!window || !ViewRenderer::drawViewToPNG(*window, file)) {
+        problem("could not draw the screen to " + ScreenOutline::quoted(file));
+    } else {
+        out_ << "drew the screen to " << ScreenOutline::quoted(file) << std::endl;
+    }
+}
+
+void TerminalScreen::quit() {
+    quitting_ = true;
+    pending_.clear();
+    if (quit_) {
+        quit_();
+    }
+}
+
+std::string TerminalScreen::outlineText() const {
+    const auto window = this->window();
+    return window ? ScreenOutline::of(*window).text() : "[screen]\n[end]\n";
+}
+
+void TerminalScreen::show() {
+    shown_ = outlineText();
+    out_ << shown_ << std::flush;
+}
+
+void TerminalScreen::showIfChanged() {
+    if (std::string text = outlineText(); text != shown_) {
+        shown_ = text;
+        out_ << shown_ << std::flush;
+    }
+}
+
+void TerminalScreen::problem(const std::string& text) { out_ << "! " << text << std::endl; }
+
+}  // namespace quelto

@@ -1,0 +1,82 @@
+#pragma once
+// The phone's screen and finger in a terminal. The window's outline (ScreenOutline) is printed
+// when the terminal screen starts and then whenever a turn of the main run loop changed it, and
+// on request. Command lines drive the screen as a person would:
+//
+//   tap <text>      a button, row, field or label by its text (a field also by its placeholder)
+//   type <text>     types into the field that has the focus
+//   delete [n]      deletes n characters before the cursor (1 when not given)
+//   back            the navigation bar's back (or left) button
+//   wait <seconds>  lets the app run before the next command
+//   show            prints the screen again
+//   draw <file>     draws the screen to a PNG file
+//   quit            ends the app; so does the end of the input
+//   help            lists these
+//
+// Taps go through the touch screen's hit-testing and typing through the focused field's
+// keyboard edits, never to their targets directly. Commands read from a file descriptor wait
+// on their own thread, so the main loop never does. Main thread.
+
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "foundation/LineReader.h"
+#include "foundation/ObserverToken.h"
+#include "foundation/Timer.h"
+
+namespace quelto {
+
+class UIView;
+class UIWindow;
+
+class TerminalScreen {
+public:
+    static constexpr double kMaxWaitSeconds = 3600;
+    static constexpr int kMaxDeletes = 1000;
+
+    // Shows `window` on `out`; `quit` ends the app.
+    TerminalScreen(UIWindow& window, std::ostream& out, std::function<void()> quit);
+    ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    // Takes command lines from `fd` (standard input) until its end, which quits.
+    void readCommandsFrom(int fd);
+    // Runs one command line, after those still waiting behind a wait.
+    void perform(const std::string& line);
+
+    static const char* helpText();
+
+private:
+    void runPending();
+    void run(const std::string& command, const std::string& argument);
+    void tap(const std::string& name);
+    void type(const std::string& text);
+    void deleteBackward(const std::string& count);
+    void swipe(const std::string& way);
+    void back();
+    void wait(const std::string& seconds);
+    void draw(const std::string& file);
+    void quit();
+    std::string outlineText() const;
+    void showIfChanged();
+    void show();
+    void problem(const std::string& text);
+    std::shared_ptr<UIWindow> window() const;
+
+    std::weak_ptr<UIView> window_;
+    std::ostream& out_;
+    std::function<void()> quit_;
+    std::string shown_;
+    std::deque<std::string> pending_;
+    bool waiting_ = false;
+    bool quitting_ = false;
+    std::unique_ptr<Timer> waitTimer_;
+    std::unique_ptr<LineReader> reader_;
+    ObserverToken turnEnd_;
+};
+
+}  // namespace quelto

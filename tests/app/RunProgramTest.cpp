@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::TempDir;
+
+// The built app against the sample service, as scripts/run starts them: the service makes its
+// certificate and names its address, the app's settings point to both.
+class RunProgramTest : public ::testing::Test {
+protected:
+    RunProgramTest() {
+        const std::filesystem::path address = serviceFolder.path() / "address";
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!std::filesystem::exists(address) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);  // polls for the service's start, bounded above
+        }
+        const std::string url = FileManager::readFile(address).value_or("");
+        baseURL = url.substr(0, url.find('\n'));
+
+        nlohmann::json settings = parseJsonText(
+            FileManager::readFile(std::filesystem::path(QUELTO_SOURCE_DIR) / "resources/settings.sample.json")
+                .value_or(""));
+        settings["api_base_url"] = baseURL;
+        settings["extra_ca_file"] = (serviceFolder.path() / "certificate.pem").string();
+        settings["preferences_pass_phrase"] = "RUNPROGRAMTESTPHRASE";
+        std::ofstream(home.path() / "settings.json") << jsonText(settings, 2);
+    }
+
+    ChildProcess::Run runApp(const std::string& input) {
+        return ChildProcess::run({QUELTO_APP_PROGRAM, "--home", home.path().string()}, input, 120s);
+    }
+
+    TempDir serviceFolder;
+    TempDir home;
+    ChildProcess service{{QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", serviceFolder.path().string()},
+                         serviceFolder.path() / "service.log"};
+    std::string baseURL;
+};
+
+// One outline: the screen line, its items, the end line.
+const std::regex kOutline(R"(\[screen\][^\n]*\n(  [^\n]*\n|\[alert\][^\n]*\n)*\[end\]\n)");
+
+std::size_t outlines(const std::string& output) {
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(output.begin(), output.end(), kOutline), std::sregex_iterator()));
+}
+
+TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQuits) {
+    ASSERT_EQ(baseURL.rfind("https://127.0.0.1:", 0), 0u) << baseURL;
+    const std::filesystem::path picture = home.path() / "screen.png";
+    const ChildProcess::Run run = runApp("wait 0.5\nswipe left\nswipe left\nswipe left\nshow\n"
+                                         "tap 立即体验\nwait 0.5\nshow\nhelp\ndraw " +
+                                         picture.string() + "\nfly\nquit\nshow\n");
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string& out = run.output;
+    EXPECT_EQ(out.rfind("Quelto started; home folder ", 0), 0u) << out;
+    // The introduction's last page carries the sign-up button; it leaves the login screen.
+    const std::size_t lastPage = out.find("[screen] (IntroduceViewController)\n  button \"立即体验\"\n[end]\n");
+    ASSERT_NE(lastPage, std::string::npos) << out;
+    EXPECT_NE(out.find("[screen] 登录 (AccountViewController)\n", lastPage), std::string::npos) << out;
+    EXPECT_GE(outlines(out), 3u) << out;
+    EXPECT_NE(out.find("  tap <text>"), std::string::npos) << out;
+    EXPECT_NE(out.find("drew the screen to \"" + picture.string() + "\"\n"), std::string::npos) << out;
+    // Nothing runs after quit.
+    const std::string unknown = "! unknown command \"fly\"; type help for the commands\n";
+    const std::size_t unknownAt = out.find(unknown);
+    ASSERT_NE(unknownAt, std::string::npos) << out;
+    EXPECT_EQ(out.substr(unknownAt + unknown.size()), "Quelto stopped.\n") << out;
+    EXPECT_EQ(FileManager::readFile(picture).value_or("").substr(0, 4), "\x89PNG");
+}
+
+TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {
+    const ChildProcess::Run run = runApp("");
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GE(outlines(run.output), 1u) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - std::string("Quelto stopped.\n").size()), "Quelto stopped.\n");
+    EXPECT_EQ(service.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quelto

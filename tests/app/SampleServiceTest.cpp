@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "account/QVToken.h"
+#include "certificate/LocalCertificate.h"
+#include "core/AppSettings.h"
+#include "core/NetWorkCore.h"
+#include "core/QVUtils.h"
+#include "core/QVVersion.h"
+#include "core/RestCall.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupMember.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
+#include "sample-service/SampleService.h"
+#include "services/Reachability.h"
+#include "support/TempDir.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace {
+
+using testing::WorldTest;
+
+// The sample user's documented sign-in.
+constexpr const char* kPhone = "13800138000";
+constexpr const char* kPassword = "quelto2026";
+
+// The sample service with its data set, and a world whose API is it, reached the way the app
+// reaches it: the presets, the extra CA file and the client's own models.
+class SampleServiceTest : public WorldTest {
+protected:
+    SampleServiceTest() {
+        AppSettings::sharedInstance().apiBaseURL = service.baseURL();
+        AppSettings::sharedInstance().extraCAFile = certificate.certificateFile();
+        Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    }
+
+    // The login form as the login screen sends it; gives the answer's text.
+    std::string logIn(const std::string& phone, const std::string& password) {
+        const nlohmann::json form{{"username", phone},
+                                  {"password", QVUtils::stringMD5(password)},
+                                  {"client_id", "0123456789abcdef0123"},
+                                  {"client_secret", "0123456789abcdef0123456789abcdef01234567"},
+                                  {"grant_type", "password"},
+                                  {"secret", true}};
+        auto answer = std::make_shared<std::optional<std::string>>();
+        auto mutex = std::make_shared<std::mutex>();
+        const auto keep = [answer, mutex](const HTTPResponse& response) {
+            std::lock_guard lock(*mutex);
+            *answer = response.text;
+        };
+        NetWorkCore::generateNetWorkHandle().send(HTTPMethod::POST, NetWorkCore::urlWithPath("/account/login/"), form,
+                                                  keep, [keep](const HTTPResponse& response, const HTTPError&) {
+                                                      keep(response);
+                                                  });
+        EXPECT_TRUE(world.runUntil([&] {
+            std::lock_guard lock(*mutex);
+            return answer->has_value();
+        }));
+        std::lock_guard lock(*mutex);
+        return answer->value_or("");
+    }
+
+    template <class Answer>
+    typename RestCall<Answer>::Result call(RestRequest request) {
+        std::optional<typename RestCall<Answer>::Result> result;
+        RestCall<Answer>{.request = std::move(request),
+                         .completion = [&result](const auto& outcome) { result = outcome; }}
+            .send();
+        EXPECT_TRUE(world.runUntil([&] { return result.has_value(); }));
+        return result.value_or(typename RestCall<Answer>::Result{});
+    }
+
+    template <class Answer>
+    std::shared_ptr<Answer> get(const std::string& path) {
+        const auto result = call<Answer>({.url = NetWorkCore::urlWithPath(path)});
+        EXPECT_TRUE(result.success) << path;
+        return result.response;
+    }
+
+    void signIn(const std::string& type, const std::string& value) {
+        NetWorkCore::sharedInstance().setTokenProvider([type, value] {
+            return std::optional<NetWorkCore::Token>({type, value});
+        });
+    }
+
+    testing::TempDir folder;
+    LocalCertificate certificate{folder.path()};
+    SampleService service{QUELTO_SAMPLE_DATA, certificate};
+};
+
+TEST_F(SampleServiceTest, TheSampleUserLogsInWithTheDocumentedPasswordOnly) {
+    const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->token_type, "Bearer");
+    EXPECT_FALSE(token->access_token.value_or("").empty());
+
+    // Refusals come as envelopes the login screen tells apart.
+    struct Case {
+        const char* phone;
+        const char* password;
+        int code;
+    };
+    for (const Case& c : {Case{kPhone, "quelto2025", 2000001}, Case{"13900139000", kPassword, 2000003}}) {
+        const auto refused = fromJsonText<QVTokenResponse>(logIn(c.phone, c.password));
+        ASSERT_TRUE(refused && refused->meta) << c.phone << " " << c.password;
+        EXPECT_EQ(refused->meta->code, c.code);
+    }
+}
+
+TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
+    const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+    ASSERT_TRUE(token);
+    signIn(token->token_type.value_or(""), token->access_token.value_or(""));
+
+    const auto profile = get<QVUserResponse>("/account/user/profile/");
+    ASSERT_TRUE(profile && profile->data);
+    EXPECT_EQ(profile->data->phone_account, kPhone);
+    const auto friendProfile = get<QVUserResponse>("/account/user/profile/?user_id=10002");
+    ASSERT_TRUE(friendProfile && friendProfile->data);
+    EXPECT_EQ(friendProfile->data->id, 10002);
+
+    EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=0&page_size=100000")->data.size(), 3u);
+    EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=1&page_size=100000")->data.size(), 1u);
+    EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=2&page_size=100000")->data.size(), 0u);
+    const auto groups = get<QVListResponse<QVGroup>>("/group/?page_size=100000");
+    ASSERT_EQ(groups->data.size(), 2u);
+    EXPECT_EQ(groups->count, 2);
+    EXPECT_EQ(get<QVListResponse<QVGroupMember>>("/group/3001/member?page_size=16")->data.size(), 3u);
+    EXPECT_EQ(get<QVDataResponse<std::shared_ptr<QVGroup>>>("/group/3002/")->data->group_name, "读书会");
+    EXPECT_EQ(get<QVListResponse<QVGroup>>("/friend/group/")->data.size(), 2u);
+    EXPECT_EQ(get<QVOfficialAccountsResponse>("/account/user/followed/?page_size=10000")->data.size(), 2u);
+    EXPECT_TRUE(get<QVTextResponse>("/setting/"));
+
+    // No newer version: an envelope without data.
+    const auto version = call<QVDataResponse<std::shared_ptr<QVVersion>>>(
+        {.method = HTTPMethod::POST,
+         .url = NetWorkCore::urlWithPath("/setting/version/update/"),
+         .parameters = {{"version", "2.3.0"}, {"os_type", "1"}},
+         .preset = NetWorkPreset::Form,
+         .networkCheck = NetworkCheck::None});
+    EXPECT_TRUE(version.success);
+    EXPECT_FALSE(version.response->data);
+}
+
+TEST_F(SampleServiceTest, OtherTokensAndUnknownPathsAreRefusedWithErrorEnvelopes) {
+    signIn("Bearer", "guessed");
+    const auto refused = call<QVUserResponse>({.url = NetWorkCore::urlWithPath("/account/user/profile/")});
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.httpStatus, 401);
+    EXPECT_EQ(refused.code, 401);
+
+    const auto unknown = call<QVTextResponse>({.url = NetWorkCore::urlWithPath("/no/such/path/"),
+                                               .postsTokenExpiry = false});
+    EXPECT_EQ(unknown.httpStatus, 404);
+    EXPECT_EQ(unknown.code, 404);
+}
+
+}  // namespace
+}  // namespace quelto

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "support/TestWorld.h"
+#include "ui/TerminalScreen.h"
+#include "ui/ToastView.h"
+#include "ui/UIActionSheet.h"
+#include "ui/UIActionSheetDelegate.h"
+#include "ui/UIAlertView.h"
+#include "ui/UIAlertViewDelegate.h"
+#include "ui/UIBarButtonItem.h"
+#include "ui/UIButton.h"
+#include "ui/UIKeyboard.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIScreen.h"
+#include "ui/UITableView.h"
+#include "ui/UITableViewDataSource.h"
+#include "ui/UITableViewDelegate.h"
+#include "ui/UITextField.h"
+#include "ui/UITextFieldDelegate.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WorldTest;
+
+// A sign-in form over a short list: a label, a phone field that takes at most 11 characters,
+// a secure field, a button, a hidden label and three rows, the second holding a button.
+class FormScreen : public UIViewController, public UITextFieldDelegate, public UITableViewDataSource,
+                   public UITableViewDelegate {
+public:
+    void viewDidLoad() override {
+        setTitle("登录");
+        add(std::make_shared<UILabel>(CGRectMake(20, 70, 280, 20)))->setText("欢迎");
+        phone = add(std::make_shared<UITextField>(CGRectMake(20, 100, 280, 40)));
+        phone->setPlaceholder("手机号");
+        phone->setDelegate(this);
+        password = add(std::make_shared<UITextField>(CGRectMake(20, 150, 280, 40)));
+        password->setPlaceholder("密码");
+        password->setSecureTextEntry(true);
+        password->setText("secret");
+        login = add(std::make_shared<UIButton>(CGRectMake(20, 200, 280, 44)));
+        login->setTitle("登录", UIControlStateNormal);
+        login->addTarget(this, [this](UIControl*) { ++logins; }, UIControlEventTouchUpInside);
+        auto hidden = add(std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20)));
+        hidden->setText("hidden");
+        hidden->setHidden(true);
+        table = add(std::make_shared<UITableView>(CGRectMake(0, 300, 320, 268)));
+        table->setDataSource(this);
+        table->setDelegate(this);
+        table->reloadData();
+    }
+
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* field, NSRange range,
+                                                                  const std::string& text) override {
+        return field->text().size() - range.length + text.size() <= 11;
+    }
+
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return 3; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle);
+        cell->textLabel()->setText(names[indexPath.row]);
+        cell->detailTextLabel()->setText(indexPath.row == 0 ? "在线" : "");
+        if (indexPath.row == 1) {
+            auto remove = std::make_shared<UIButton>(CGRectMake(250, 5, 60, 34));
+            remove->setTitle("删除", UIControlStateNormal);
+            remove->addTarget(this, [this](UIControl*) { ++removals; }, UIControlEventTouchUpInside);
+            cell->contentView()->addSubview(remove);
+        }
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { selected = indexPath.row; }
+
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> view) {
+        this->view()->addSubview(view);
+        return view;
+    }
+
+    const char* names[3] = {"张三", "李四", "王五"};
+    std::shared_ptr<UITextField> phone;
+    std::shared_ptr<UITextField> password;
+    std::shared_ptr<UIButton> login;
+    std::shared_ptr<UITableView> table;
+    int logins = 0;
+    int removals = 0;
+    std::optional<std::size_t> selected;
+};
+
+struct AlertClicks : UIAlertViewDelegate, UIActionSheetDelegate {
+    void alertViewClickedButtonAtIndex(UIAlertView*, std::size_t index) override { alert = index; }
+    void actionSheetClickedButtonAtIndex(UIActionSheet*, std::size_t index) override { sheet = index; }
+    std::optional<std::size_t> alert;
+    std::optional<std::size_t> sheet;
+};
+
+class TerminalScreenTest : public WorldTest {
+protected:
+    TerminalScreenTest() {
+        window->setRootViewController(stack);
+        window->makeKeyAndVisible();
+        world.loop().pump();
+    }
+
+    // Runs the commands, lets the loop turn, and gives what the terminal printed meanwhile.
+    std::string perform(std::initializer_list<const char*> commands) {
+        out.str("");
+        for (const char* command : commands) {
+            terminal.perform(command);
+        }
+        world.loop().pump();
+        return out.str();
+    }
+
+    std::shared_ptr<FormScreen> form = std::make_shared<FormScreen>();
+    std::shared_ptr<UINavigationController> stack = std::make_shared<UINavigationController>(form);
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    std::ostringstream out;
+    int quits = 0;
+    TerminalScreen terminal{*window, out, [this] { ++quits; }};
+};
+
+TEST_F(TerminalScreenTest, TheOutlineShowsTheTopScreenAndPrintsOnlyWhenItChanges) {
+    const std::string shown = perform({"show"});
+    EXPECT_EQ(shown,
+              "[screen] 登录 (FormScreen)\n"
+              "  label \"欢迎\"\n"
+              "  field \"\" placeholder \"手机号\"\n"
+              "  field \"••••••\" placeholder \"密码\"\n"
+              "  button \"登录\"\n"
+              "  row \"张三 | 在线\"\n"
+              "  row \"李四\"\n"
+              "    button \"删除\"\n"
+              "  row \"王五\"\n"
+              "[end]\n");
+    EXPECT_EQ(perform({}), "");  // a turn that changed nothing prints nothing
+
+    // A toast comes up over it, printed at once, and its going is printed too.
+    ToastView::showInView(form->view(), std::nullopt, "网络不可用");
+    world.loop().pump();
+    EXPECT_NE(out.str().find("  toast \"网络不可用\"\n[end]\n"), std::string::npos) << out.str();
+    out.str("");
+    world.clock().advance(2s);
+    EXPECT_EQ(out.str(), shown);
+}
+
+TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
+    EXPECT_EQ(perform({"tap 登录", "tap \"王五\"", "tap 删除", "tap 张三 | 在线"}), "");
+    EXPECT_EQ(form->logins, 1);
+    EXPECT_EQ(form->removals, 1);
+    EXPECT_EQ(form->selected, 0u);
+
+    // A view laid over the button takes the finger, as on the phone.
+    auto cover = form->add(std::make_shared<UIView>(CGRectMake(0, 190, 320, 60)));
+    perform({"tap 登录"});
+    EXPECT_EQ(form->logins, 1);
+    cover->removeFromSuperview();
+
+    EXPECT_EQ(perform({"tap 赵六"}), "! nothing to tap is called \"赵六\"\n");
+    form->names[2] = "张三丰";
+    form->table->reloadData();
+    world.loop().pump();
+    EXPECT_EQ(perform({"tap 张"}), "! \"张\" could be any of: \"张三 | 在线\" \"张三丰\"\n");
+    EXPECT_EQ(perform({"tap 三丰"}).find('!'), std::string::npos);  // a part naming one item will do
+    EXPECT_EQ(form->selected, 2u);
+}
+
+TEST_F(TerminalScreenTest, TypingGoesToTheTappedFieldThroughItsDelegate) {
+    EXPECT_EQ(perform({"type 1"}), "! no field has the focus; tap one first\n");
+    perform({"tap 手机号"});
+    EXPECT_TRUE(form->phone->isFirstResponder());
+    EXPECT_TRUE(UIKeyboard::current().isVisible());
+    const std::string typed = perform({"type 1380013800", "type 0", "type 9", "delete 2", "type 12"});
+    EXPECT_EQ(typed.find("! the field refused \"9\"\n"), typed.find('!')) << typed;
+    EXPECT_EQ(form->phone->text(), "13800138012");
+    EXPECT_NE(typed.find("field \"13800138012\" placeholder \"手机号\" focused\n"), std::string::npos) << typed;
+    EXPECT_EQ(perform({"delete x"}), "! delete takes a count from 1 to 1000\n");
+}
+
+TEST_F(TerminalScreenTest, AnAlertOnTopTakesTheTapsUntilItGoes) {
+    AlertClicks clicks;
+    auto alert = std::make_shared<UIAlertView>("提示", "确定退出?", &clicks, "取消", std::vector<std::string>{"退出"});
+    alert->show();
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("  row \"王五\"\n[alert] \"提示 | 确定退出?\"\n  button \"取消\"\n  button \"退出\"\n[end]\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(perform({"tap 登录"}), "! the alert has no button \"登录\"\n");
+    perform({"tap 退出", "tap 登录"});
+    EXPECT_EQ(clicks.alert, 1u);
+    EXPECT_EQ(form->logins, 1);
+
+    auto sheet = std::make_shared<UIActionSheet>("头像", &clicks, "取消", std::nullopt,
+                                                 std::vector<std::string>{"拍照", "从相册选择"});
+    sheet->showInView(form->view());
+    EXPECT_NE(perform({}).find("  sheet \"头像\"\n    button \"拍照\"\n    button \"从相册选择\"\n    button \"取消\"\n"),
+              std::string::npos);
+    perform({"tap 相册"});
+    EXPECT_EQ(clicks.sheet, 1u);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(TerminalScreenTest, BackPopsTheStackOrPressesTheLeftButton) {
+    auto second = std::make_shared<UIViewController>();
+    second->setTitle("详情");
+    stack->pushViewController(second, false);
+    EXPECT_NE(perform({}).find("[screen] 详情 (UIViewController)\n"), std::string::npos);
+    perform({"back"});
+    EXPECT_EQ(stack->topViewController(), form.get());
+    EXPECT_EQ(perform({"back"}), "! this screen has no way back\n");
+
+    int closes = 0;
+    form->navigationItem().setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(
+        "关闭", UIBarButtonItemStyle::Plain, [&closes](UIBarButtonItem*) { ++closes; }));
+    EXPECT_NE(perform({"show", "back", "tap 关闭"}).find("  button \"关闭\" bar\n"), std::string::npos);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(TerminalScreenTest, WaitHoldsTheNextCommandsForThatLongOnTheClock) {
+    perform({"wait 5", "tap 登录", "quit", "tap 登录"});
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(4900ms);
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    EXPECT_EQ(form->logins, 1);
+    EXPECT_EQ(quits, 1);  // nothing runs after quit
+
+    struct Case {
+        const char* command;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"wait", "! wait takes a number of seconds up to 3600\n"},
+        {"wait -1", "! wait takes a number of seconds up to 3600\n"},
+        {"wait 1e9", "! wait takes a number of seconds up to 3600\n"},
+        {"wait nan", "! wait takes a number of seconds up to 3600\n"},
+        {"fly", "! unknown command \"fly\"; type help for the commands\n"},
+    };
+    TerminalScreen other(*window, out, [] {});
+    for (const Case& c : cases) {
+        out.str("");
+        other.perform(c.command);
+        EXPECT_EQ(out.str(), c.problem) << c.command;
+    }
+}
+
+}  // namespace
+}  // namespace quelto

@@ -1,0 +1,54 @@
+#pragma once
+// The sample service: a small stand-in for the Quelto REST service, for running the app on a
+// developer's machine (scripts/run starts it when no service address is given). It serves
+// HTTPS on 127.0.0.1 and answers the requests of signing in from a sample data set
+// (sample-data.json beside this file):
+//
+//   POST /account/login/              the password grant: a bare token, or an error envelope
+//   POST /oauth2/access_token/        the refresh grant: a bare token
+//   POST /setting/version/update/     the newer version the data set names, if any
+//   with the sample token:
+//   GET /account/user/profile/        the sample user, or ?user_id= a user of the data set
+//   GET /friend/?status=              the friend records of that status
+//   GET /friend/group/                the friend groups
+//   GET /group/, /group/<id>/, /group/<id>/member
+//   GET /account/user/followed/       the official accounts followed
+//   GET /setting/                     the message settings
+//
+// Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
+// Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
+// password); a request without the sample token HTTP 401 with meta.code 401; an unknown path
+// HTTP 404 with meta.code 404.
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace quelto {
+
+class LocalCertificate;
+
+class SampleService {
+public:
+    static constexpr std::size_t kMaxBody = 64 * 1024;
+
+    // Reads the data set and starts listening on a free port; throws std::runtime_error when
+    // the data set cannot be read or no port can be had. Each request's method, path and status
+    // (nothing else: no token, no password) go to `requestLog` when given.
+    SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
+                  std::ostream* requestLog = nullptr);
+    ~SampleService();
+    SampleService(const SampleService&) = delete;
+    SampleService& operator=(const SampleService&) = delete;
+
+    // "https://127.0.0.1:<port>".
+    std::string baseURL() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quelto
