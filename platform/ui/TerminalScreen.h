@@ -6,6 +6,7 @@
 //   tap <text>      a button, row, field or label by its text (a field also by its placeholder)
 //   type <text>     types into the field that has the focus
 //   delete [n]      deletes n characters before the cursor (1 when not given)
+//   swipe <way>     a finger across the screen: left, right, up or down
 //   back            the navigation bar's back (or left) button
 //   wait <seconds>  lets the app run before the next command
 //   show            prints the screen again

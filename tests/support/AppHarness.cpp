@@ -8,7 +8,9 @@
 #include "services/UIApplication.h"
 #include "shell/ViewController.h"
 #include "support/RestTest.h"
+#include "ui/ScreenOutline.h"
 #include "ui/UINavigationController.h"
+#include "ui/UIWindow.h"
 
 namespace quelto::testing {
 
@@ -19,7 +21,10 @@ AppHarness::AppHarness() {
     UIApplication::sharedApplication().setTerminator([status = exitStatus_](int code) { *status = code; });
 }
 
-AppHarness::~AppHarness() { app_.reset(); }
+AppHarness::~AppHarness() {
+    terminal_.reset();
+    app_.reset();
+}
 
 void AppHarness::saveSignIn(std::int64_t userID, const std::string& accessToken,
                             TokenRefresh refresh) {
@@ -57,6 +62,19 @@ UIViewController* AppHarness::topScreen() {
 
 bool AppHarness::runUntilStarted() {
     return world_.runUntil([] { return GlobalData::sharedInstance().startupInitialFinish(); });
+}
+
+std::string AppHarness::screenOutline() {
+    world_.loop().pump();
+    return ScreenOutline::of(*UIWindow::keyWindow()).text();
+}
+
+void AppHarness::command(const std::string& line) {
+    if (!terminal_) {
+        terminal_ = std::make_unique<TerminalScreen>(*UIWindow::keyWindow(), terminalOutput_, [] {});
+    }
+    terminal_->perform(line);
+    world_.loop().pump();
 }
 
 }  // namespace quelto::testing

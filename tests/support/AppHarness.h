@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "shell/AppDelegate.h"
 #include "support/FakeServer.h"
 #include "support/TestWorld.h"
+#include "ui/TerminalScreen.h"
 
 namespace quelto {
 class ViewController;
@@ -47,6 +49,12 @@ public:
     bool runUntilStarted();
     bool runUntil(const std::function<bool()>& done) { return world_.runUntil(done); }
 
+    // The screen as the run command prints it, and one of its command lines run on it (what
+    // the command prints goes to `terminalOutput`).
+    std::string screenOutline();
+    void command(const std::string& line);
+    std::string terminalOutput() const { return terminalOutput_.str(); }
+
     // The status the app asked to exit with, if it did.
     const std::optional<int>& exitStatus() const { return *exitStatus_; }
 
@@ -55,6 +63,8 @@ private:
     FakeServer server_;
     std::shared_ptr<std::optional<int>> exitStatus_ = std::make_shared<std::optional<int>>();
     std::unique_ptr<AppDelegate> app_;
+    std::ostringstream terminalOutput_;
+    std::unique_ptr<TerminalScreen> terminal_;
 };
 
 }  // namespace quelto::testing
