@@ -86,6 +86,27 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
     EXPECT_EQ(FileManager::readFile(picture).value_or("").substr(0, 4), "\x89PNG");
 }
 
+// The first road by hand: the login screen's fields, the sample account, the main screen; the
+// next start goes straight to the main screen.
+TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSignedIn) {
+    const ChildProcess::Run first = runApp("wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n"
+                                           "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+                                           "tap 登录\nwait 3\nshow\nquit\n");
+    ASSERT_FALSE(first.timedOut) << first.output;
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    const std::size_t typed = first.output.find("field \"••••••••••\"");
+    ASSERT_NE(typed, std::string::npos) << first.output;
+    const std::size_t mainScreen = first.output.find("(ViewController)\n", typed);
+    ASSERT_NE(mainScreen, std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("(AccountViewController)", mainScreen), std::string::npos) << first.output;
+
+    const ChildProcess::Run second = runApp("wait 1\nshow\nquit\n");
+    ASSERT_FALSE(second.timedOut) << second.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("(ViewController)\n"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << second.output;
+}
+
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {
     const ChildProcess::Run run = runApp("");
     ASSERT_FALSE(run.timedOut) << run.output;
