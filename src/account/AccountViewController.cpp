@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "account/AccountForm.h"
+#include "account/ForgetPasswordViewController.h"
 #include "account/QVToken.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
@@ -88,9 +90,7 @@ void AccountViewController::viewDidLoad() {
 
 void AccountViewController::viewWillAppear(bool animated) {
     QVBaseViewController::viewWillAppear(animated);
-    if (UINavigationController* navigation = navigationController()) {
-        navigation->setNavigationBarHidden(true, animated);
-    }
+    AccountForm::setNavigationBarShown(*this, false, animated);
     UIApplication::sharedApplication().setStatusBarStyle(UIStatusBarStyle::Default);
 }
 
@@ -169,17 +169,17 @@ void AccountViewController::setupLinks(double top) {
     registerBtn->setFrame(CGRectMake(kSideMargin, top, half, kButtonHeight));
     registerBtn->setAttributedTitle(registerLinkText(14), UIControlStateNormal);
     registerBtn->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
-    registerBtn->setName("registerButton");
     view()->addSubview(registerBtn);
 
-    auto forgetBtn = UIButton::buttonWithType(UIButtonType::Custom);
+    forgetPasswordBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
+    UIButton* forgetBtn = forgetPasswordBtn_.get();
     forgetBtn->setFrame(CGRectMake(kSideMargin + half, top, half, kButtonHeight));
     forgetBtn->setTitle(NSLocalizedString("LOGIN_FORGET_PASSWORD"), UIControlStateNormal);
     forgetBtn->setTitleColor(kDarkGrey, UIControlStateNormal);
     forgetBtn->titleLabel()->setFont(UIFont::systemFontOfSize(14));
     forgetBtn->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Right);
-    forgetBtn->setName("forgetPasswordButton");
-    view()->addSubview(forgetBtn);
+    forgetBtn->addTarget(this, &AccountViewController::forgetPasswordAction, UIControlEventTouchUpInside);
+    view()->addSubview(forgetPasswordBtn_);
 }
 
 void AccountViewController::setupThirdParty(double top) {
@@ -225,18 +225,21 @@ void AccountViewController::endEditState() {
     movePage(0);
 }
 
+void AccountViewController::forgetPasswordAction() {
+    endEditState();
+    forgetPasswordViewController_ = std::make_shared<ForgetPasswordViewController>();
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(forgetPasswordViewController_, true);
+    }
+}
+
 void AccountViewController::textFieldDidBeginEditing(UITextField*) { movePage(-kPageShift); }
 
 bool AccountViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField,
                                                                                     NSRange range,
                                                                                     const std::string& string) {
-    // A change with a line break always goes through, as the platform's paste does; so does a
-    // deletion, which must be able to shorten an over-long text that came in that way.
-    if (string.empty() || string.find('\n') != std::string::npos) {
-        return true;
-    }
     const std::size_t limit = textField == accountField_.get() ? kPhoneMaxLength : kPasswordMaxLength;
-    return UTF16::length(UTF16::replace(textField->text(), range, string)) <= limit;
+    return AccountForm::acceptsChange(*textField, range, string, limit);
 }
 
 bool AccountViewController::textFieldShouldReturn(UITextField* textField) {
@@ -302,7 +305,7 @@ void AccountViewController::sendLoginCommandToServer() {
                     // A bare token has no meta; a meta is a refusal whatever its code.
                     .successCodes = [](std::int32_t code) { return code == 0; }},
         .completion =
-            [weak = weakSelf()](const Call::Result& result) {
+            [weak = AccountForm::weakScreen(this)](const Call::Result& result) {
                 auto self = weak.lock();
                 if (!self) {
                     return;
@@ -334,7 +337,7 @@ void AccountViewController::sendLoginCommandToServer() {
 void AccountViewController::sendGetProfileCommandToServer() {
     showLoginProgress("LOGIN_ALERT_GET_PROFILE");
     QVSelfManager::sharedInstance().sendGetProfileCommandToServer(
-        [weak = weakSelf()](bool success) {
+        [weak = AccountForm::weakScreen(this)](bool success) {
             auto self = weak.lock();
             if (!self) {
                 return;
@@ -348,13 +351,9 @@ void AccountViewController::sendGetProfileCommandToServer() {
         });
 }
 
-std::weak_ptr<AccountViewController> AccountViewController::weakSelf() {
-    return std::static_pointer_cast<AccountViewController>(shared_from_this());
-}
-
 void AccountViewController::initKVO() {
     base_setupKVO();
-    kvoController()->observe<bool>(GlobalData::sharedInstance().resetSucceed, [weak = weakSelf()](const bool& succeeded) {
+    kvoController()->observe<bool>(GlobalData::sharedInstance().resetSucceed, [weak = AccountForm::weakScreen(this)](const bool& succeeded) {
         if (!succeeded) {
             return;
         }

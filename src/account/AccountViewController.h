@@ -12,6 +12,7 @@
 
 namespace quelto {
 
+class ForgetPasswordViewController;
 class QVTextField;
 class UIButton;
 class UITextField;
@@ -31,8 +32,11 @@ public:
     UITextField* accountField() const { return accountField_.get(); }
     QVTextField* passwordField() const { return passwordField_.get(); }
     UIButton* loginBtn() const { return loginBtn_.get(); }
+    UIButton* forgetPasswordBtn() const { return forgetPasswordBtn_.get(); }
 
     void loginAction();
+    // Opens the first step of the password reset.
+    void forgetPasswordAction();
     void sendLoginCommandToServer();
     // The last step of every login on this screen: the own profile, then the login flag.
     void sendGetProfileCommandToServer();
@@ -54,13 +58,14 @@ private:
     void showLoginProgress(const std::string& key);
     void hideLoginProgress();
     void loginFailed(const std::string& key);
-    std::weak_ptr<AccountViewController> weakSelf();
     void initKVO();
     void resetPasswordSucceed();
 
     std::shared_ptr<UITextField> accountField_;
     std::shared_ptr<QVTextField> passwordField_;
     std::shared_ptr<UIButton> loginBtn_;
+    std::shared_ptr<UIButton> forgetPasswordBtn_;
+    std::shared_ptr<ForgetPasswordViewController> forgetPasswordViewController_;
 };
 
 }  // namespace quelto

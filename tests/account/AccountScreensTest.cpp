@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "account/AccountViewController.h"
+#include "account/ForgetPasswordNewPasswordViewController.h"
+#include "account/ForgetPasswordVerifyCodeViewController.h"
+#include "account/ForgetPasswordViewController.h"
 #include "account/QVToken.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
@@ -65,9 +69,9 @@ std::map<std::string, std::string> formFields(const std::string& body) {
     return fields;
 }
 
-class PhoneLoginTest : public ::testing::Test {
+class AccountScreensTest : public ::testing::Test {
 protected:
-    PhoneLoginTest() {
+    AccountScreensTest() {
         AppSettings& settings = AppSettings::sharedInstance();
         settings.oauthClientID = "0123456789abcdef0123";
         settings.oauthClientSecret = "0123456789abcdef0123456789abcdef01234567";
@@ -151,7 +155,7 @@ protected:
     }
 };
 
-TEST_F(PhoneLoginTest, TheRequestCarriesTheFormFieldsAndTheProfileEndsInTheHandOver) {
+TEST_F(AccountScreensTest, TheRequestCarriesTheFormFieldsAndTheProfileEndsInTheHandOver) {
     harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
     harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
     AccountViewController& screen = launchToLoginScreen();
@@ -186,7 +190,7 @@ TEST_F(PhoneLoginTest, TheRequestCarriesTheFormFieldsAndTheProfileEndsInTheHandO
     EXPECT_FALSE(harness.world().logContains(settings.oauthClientSecret));
 }
 
-TEST_F(PhoneLoginTest, TheDeviceIdGoesOnlyOnceThePushClientHasOne) {
+TEST_F(AccountScreensTest, TheDeviceIdGoesOnlyOnceThePushClientHasOne) {
     harness.server().route("POST", "/account/login/", FakeResponse::json(R"({"meta": {"code": 2000001}})"));
     AccountViewController& screen = launchToLoginScreen();
     logIn(screen, kPhone, kPassword);
@@ -202,7 +206,7 @@ TEST_F(PhoneLoginTest, TheDeviceIdGoesOnlyOnceThePushClientHasOne) {
 
 // Every failure shows its toast, takes the overlay away and gives the button back, with the
 // fields as typed; only the answered ones reach the server.
-TEST_F(PhoneLoginTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
+TEST_F(AccountScreensTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
     struct Case {
         const char* name;
         std::string phone;
@@ -264,7 +268,7 @@ TEST_F(PhoneLoginTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
     EXPECT_EQ(GlobalData::sharedInstance().token()->access_token, "fresh-token");
 }
 
-TEST_F(PhoneLoginTest, TheFieldsRefuseTypingPastTheirLimits) {
+TEST_F(AccountScreensTest, TheFieldsRefuseTypingPastTheirLimits) {
     AccountViewController& screen = launchToLoginScreen();
     typeInto(screen.accountField(), "1380013800");
     EXPECT_TRUE(screen.accountField()->insertText("0"));
@@ -282,7 +286,7 @@ TEST_F(PhoneLoginTest, TheFieldsRefuseTypingPastTheirLimits) {
     ASSERT_TRUE(harness.runUntil([&] { return !requestsTo("/account/login/").empty(); }));
 }
 
-TEST_F(PhoneLoginTest, ADoneResetFillsTheFieldsAndForgetsThePassword) {
+TEST_F(AccountScreensTest, ADoneResetFillsTheFieldsAndForgetsThePassword) {
     AccountViewController& screen = launchToLoginScreen();
     GlobalData& global = GlobalData::sharedInstance();
     global.resetAccount = "13900139000";
@@ -300,7 +304,7 @@ TEST_F(PhoneLoginTest, ADoneResetFillsTheFieldsAndForgetsThePassword) {
 
 // The first road: introduction, phone login, the main screen's post-login step, logout back to
 // the login screen with the number kept.
-TEST_F(PhoneLoginTest, TheFirstRoadFromLaunchToTheMainScreenAndBack) {
+TEST_F(AccountScreensTest, TheFirstRoadFromLaunchToTheMainScreenAndBack) {
     harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
     harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
     harness.server().route("POST", "/account/logout/", FakeResponse::json(R"({"meta": {"code": 200}})"));
@@ -328,6 +332,103 @@ TEST_F(PhoneLoginTest, TheFirstRoadFromLaunchToTheMainScreenAndBack) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->accountField()->text(), kPhone);
     EXPECT_EQ(again->passwordField()->text(), "");
+}
+
+// The reset road: number, code with its countdown, two equal new passwords, the reset, and
+// the login screen filled with the number and the new password.
+TEST_F(AccountScreensTest, APasswordResetGoesThroughItsThreeScreensBackToTheFilledLoginScreen) {
+    using namespace std::chrono_literals;
+    AccountViewController& login = launchToLoginScreen();
+    tap(login.forgetPasswordBtn());
+    ASSERT_TRUE(harness.runUntil([&] { return dynamic_cast<ForgetPasswordViewController*>(harness.topScreen()); }));
+    auto& number = *dynamic_cast<ForgetPasswordViewController*>(harness.topScreen());
+
+    // Ten digits: the next button does nothing.
+    typeInto(number.numberEditField(), "1390013900");
+    tap(number.nextButton());
+    EXPECT_TRUE(requestsTo("/account/retrieve_code/").empty());
+    EXPECT_FALSE(number.numberEditField()->insertText("00"));
+    number.numberEditField()->insertText("0");
+
+    harness.server().route("GET", "/account/retrieve_code/", FakeResponse::json(R"({"meta": {"code": 2000003}})"));
+    tap(number.nextButton());
+    ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
+    EXPECT_EQ(toast(), "FORGET_ALERT_ACCOUNT_NOT_EXIST");
+    EXPECT_EQ(harness.topScreen(), &number);
+    EXPECT_FALSE(number.nextButton()->isHidden());
+    EXPECT_EQ(requestsTo("/account/retrieve_code/").back().query, "type=1&account=13900139000&scope=1");
+
+    dismissToast();
+    harness.server().route("GET", "/account/retrieve_code/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    tap(number.nextButton());
+    ASSERT_TRUE(
+        harness.runUntil([&] { return dynamic_cast<ForgetPasswordVerifyCodeViewController*>(harness.topScreen()); }));
+    auto& code = *dynamic_cast<ForgetPasswordVerifyCodeViewController*>(harness.topScreen());
+    EXPECT_EQ(GlobalData::sharedInstance().resetAccount, "13900139000");
+
+    // The countdown: disabled from the start, 59 after a second, 1 after 59, usable at 60.
+    EXPECT_FALSE(code.getVerifyCodeButton()->isEnabled());
+    harness.world().clock().advance(1s);
+    harness.world().loop().pump();
+    EXPECT_EQ(code.countdown().secondsLeft(), 59);
+    for (int second = 2; second < 60; ++second) {
+        harness.world().clock().advance(1s);
+        harness.world().loop().pump();
+    }
+    EXPECT_EQ(code.countdown().secondsLeft(), 1);
+    EXPECT_FALSE(code.getVerifyCodeButton()->isEnabled());
+    harness.world().clock().advance(1s);
+    harness.world().loop().pump();
+    EXPECT_TRUE(code.getVerifyCodeButton()->isEnabled());
+    EXPECT_EQ(code.getVerifyCodeButton()->currentTitle(), "FORGET_CODE_VERIFY_CODE_RESEND");
+    // A resend starts a new count.
+    tap(code.getVerifyCodeButton());
+    ASSERT_TRUE(harness.runUntil([&] { return !code.getVerifyCodeButton()->isEnabled(); }));
+    EXPECT_EQ(code.countdown().secondsLeft(), 60);
+
+    typeInto(code.verifyEditField(), "123456");
+    EXPECT_FALSE(code.verifyEditField()->insertText("7"));
+    tap(code.nextButton());
+    ASSERT_TRUE(
+        harness.runUntil([&] { return dynamic_cast<ForgetPasswordNewPasswordViewController*>(harness.topScreen()); }));
+    auto& fresh = *dynamic_cast<ForgetPasswordNewPasswordViewController*>(harness.topScreen());
+
+    // Two different passwords: no finish, and Done only closes the keyboard.
+    typeInto(fresh.passwordEditField(), "newpass1");
+    typeInto(fresh.repasswordEditField(), "newpass2");
+    EXPECT_FALSE(fresh.finishButton()->isEnabled());
+    fresh.repasswordEditField()->pressReturnKey();
+    EXPECT_FALSE(fresh.repasswordEditField()->isFirstResponder());
+    harness.world().loop().pump();
+    EXPECT_TRUE(requestsTo("/account/user/reset_password/").empty());
+
+    // A wrong code is told only by the reset.
+    harness.server().route("POST", "/account/user/reset_password/",
+                           FakeResponse::json(R"({"meta": {"code": 2000006}})"));
+    typeInto(fresh.repasswordEditField(), "newpass1");
+    EXPECT_TRUE(fresh.finishButton()->isEnabled());
+    fresh.repasswordEditField()->pressReturnKey();
+    ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
+    EXPECT_EQ(toast(), "REGISTER_ALERT_CODE_ERROR");
+    EXPECT_EQ(harness.topScreen(), &fresh);
+    const auto resets = requestsTo("/account/user/reset_password/");
+    ASSERT_EQ(resets.size(), 1u);
+    const nlohmann::json body = nlohmann::json::parse(resets[0].body);
+    EXPECT_EQ(body, (nlohmann::json{{"account", "13900139000"},
+                                    {"password", QVUtils::stringMD5("newpass1")},
+                                    {"code", "123456"},
+                                    {"type", "1"},
+                                    {"secret", true}}));
+    EXPECT_EQ(resets[0].headers.value("Authorization"), "");
+
+    dismissToast();
+    harness.server().route("POST", "/account/user/reset_password/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    tap(fresh.finishButton());
+    ASSERT_TRUE(harness.runUntil([&] { return harness.topScreen() == &login; }));
+    EXPECT_EQ(login.accountField()->text(), "13900139000");
+    EXPECT_EQ(login.passwordField()->text(), "newpass1");
+    EXPECT_FALSE(GlobalData::sharedInstance().resetSucceed.get());
+    EXPECT_FALSE(GlobalData::sharedInstance().resetPassword.has_value());
 }
 
 }  // namespace
