@@ -1,14 +1,71 @@
 #pragma once
-// The login screen the main screen pushes while nobody is signed in. For now it only names
-// itself; the phone login (fields, buttons, the token and profile requests) replaces this.
+// The login screen the main screen pushes while nobody is signed in: the phone number and
+// password fields, the phone login by the OAuth2 password grant, then the own profile, and
+// only then the login flag that makes the main screen close this screen. It also takes back
+// the number and new password of a password reset. Main thread only.
 
-#include "BaseUI-Kit/QVViewController.h"
+#include <memory>
+#include <string>
+
+#include "BaseUI-Kit/QVBaseViewController.h"
+#include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
 
-class AccountViewController : public QVViewController {
+class ForgetPasswordViewController;
+class QVTextField;
+class UIButton;
+class UITextField;
+
+class AccountViewController : public QVBaseViewController, public UITextFieldDelegate {
 public:
+    static constexpr std::size_t kPhoneMaxLength = 11;
+    static constexpr std::size_t kPasswordMinLength = 6;
+    static constexpr std::size_t kPasswordMaxLength = 20;
+
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    // The login screen cannot be left backwards.
+    void cancelAction() override;
+
+    UITextField* accountField() const { return accountField_.get(); }
+    QVTextField* passwordField() const { return passwordField_.get(); }
+    UIButton* loginBtn() const { return loginBtn_.get(); }
+    UIButton* forgetPasswordBtn() const { return forgetPasswordBtn_.get(); }
+
+    void loginAction();
+    // Opens the first step of the password reset.
+    void forgetPasswordAction();
+    void sendLoginCommandToServer();
+    // The last step of every login on this screen: the own profile, then the login flag.
+    void sendGetProfileCommandToServer();
+
+    // The fields' delegate.
+    void textFieldDidBeginEditing(UITextField* textField) override;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField, NSRange range,
+                                                                 const std::string& string) override;
+    bool textFieldShouldReturn(UITextField* textField) override;
+
+private:
+    void setupViews();
+    void setupInputBox(double top);
+    void setupLinks(double top);
+    void setupThirdParty(double top);
+    void endEditState();
+    void movePage(double offset);
+    bool movesPageForKeyboard() const;
+    void showLoginProgress(const std::string& key);
+    void hideLoginProgress();
+    void loginFailed(const std::string& key);
+    void initKVO();
+    void resetPasswordSucceed();
+
+    std::shared_ptr<UITextField> accountField_;
+    std::shared_ptr<QVTextField> passwordField_;
+    std::shared_ptr<UIButton> loginBtn_;
+    std::shared_ptr<UIButton> forgetPasswordBtn_;
+    std::shared_ptr<ForgetPasswordViewController> forgetPasswordViewController_;
 };
 
 }  // namespace quelto

@@ -11,4 +11,14 @@ const JsonFields<QVToken>& QVToken::jsonFields() {
     return fields;
 }
 
+bool QVTokenAnswer::isUsableToken() const {
+    return !meta && access_token && !access_token->empty() && token_type && !token_type->empty();
+}
+
+const JsonFields<QVTokenAnswer>& QVTokenAnswer::jsonFields() {
+    static const auto fields =
+        JsonFields<QVTokenAnswer>().inherit(QVToken::jsonFields()).optional("meta", &QVTokenAnswer::meta);
+    return fields;
+}
+
 }  // namespace quelto

@@ -21,6 +21,17 @@ public:
     static const JsonFields<QVToken>& jsonFields();
 };
 
+// A token answer of the login and the refresh: a bare token, with `meta` only in a refusal.
+class QVTokenAnswer : public QVToken {
+public:
+    std::shared_ptr<QVMeta> meta;
+
+    // A token to keep: no refusal, and the two parts the Authorization header is made of.
+    bool isUsableToken() const;
+
+    static const JsonFields<QVTokenAnswer>& jsonFields();
+};
+
 // The answer of phone login (its `meta` only on failure) and of phone registration.
 using QVTokenResponse = QVDataResponse<std::shared_ptr<QVToken>>;
 

@@ -21,25 +21,6 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::int64_t kSecondsPerTwoDays = 172'800;
 
-// The refresh answer is a bare token; `meta` appears only in a refusal.
-class QVTokenRefreshAnswer : public QVToken {
-public:
-    std::shared_ptr<QVMeta> meta;
-
-    // A token to keep: no refusal, and the two parts the Authorization header is made of.
-    bool isUsableToken() const {
-        return !meta && access_token && !access_token->empty() && token_type &&
-               !token_type->empty();
-    }
-
-    static const JsonFields<QVTokenRefreshAnswer>& jsonFields() {
-        static const auto fields = JsonFields<QVTokenRefreshAnswer>()
-                                       .inherit(QVToken::jsonFields())
-                                       .optional("meta", &QVTokenRefreshAnswer::meta);
-        return fields;
-    }
-};
-
 template <class... Args>
 void call(const std::function<void(Args...)>& completion, Args... args) {
     if (completion) {
@@ -153,7 +134,7 @@ void QVSelfManager::refreshToken(Completion completion) {
     if (token && token->refresh_token) {
         parameters["refresh_token"] = *token->refresh_token;
     }
-    RestCall<QVTokenRefreshAnswer>{
+    RestCall<QVTokenAnswer>{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/oauth2/access_token/"),
                     .parameters = std::move(parameters),
@@ -164,7 +145,7 @@ void QVSelfManager::refreshToken(Completion completion) {
                     .successCodes = [](std::int32_t code) { return code == 0; },
                     .completesOnCallbackQueue = true},
         .completion =
-            [completion](const RestCall<QVTokenRefreshAnswer>::Result& result) {
+            [completion](const RestCall<QVTokenAnswer>::Result& result) {
                 // An empty object or an error object would otherwise replace a valid token.
                 if (!result.success || !result.response->isUsableToken()) {
                     call(completion, false);

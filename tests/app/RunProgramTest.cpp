@@ -86,6 +86,44 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
     EXPECT_EQ(FileManager::readFile(picture).value_or("").substr(0, 4), "\x89PNG");
 }
 
+// The first road by hand: the login screen's fields, the sample account, the main screen; the
+// next start goes straight to the main screen.
+TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSignedIn) {
+    const ChildProcess::Run first = runApp("wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n"
+                                           "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+                                           "tap 登录\nwait 3\nshow\nquit\n");
+    ASSERT_FALSE(first.timedOut) << first.output;
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    const std::size_t typed = first.output.find("field \"••••••••••\"");
+    ASSERT_NE(typed, std::string::npos) << first.output;
+    const std::size_t mainScreen = first.output.find("(ViewController)\n", typed);
+    ASSERT_NE(mainScreen, std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("(AccountViewController)", mainScreen), std::string::npos) << first.output;
+
+    const ChildProcess::Run second = runApp("wait 1\nshow\nquit\n");
+    ASSERT_FALSE(second.timedOut) << second.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("(ViewController)\n"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << second.output;
+}
+
+// A forgotten password by hand: the sample code, a new password, and the login with it.
+TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
+    const ChildProcess::Run run = runApp(
+        "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\ntap 忘记密码？\nwait 0.5\n"
+        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait 1\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 0.5\n"
+        "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\nwait 1\n"
+        "tap 登录\nwait 3\nshow\nquit\n");
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t filled = run.output.find("field \"••••••••\"");
+    ASSERT_NE(filled, std::string::npos) << run.output;
+    const std::size_t loginAgain = run.output.find("(AccountViewController)\n", filled);
+    ASSERT_NE(loginAgain, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(ViewController)\n", loginAgain), std::string::npos) << run.output;
+}
+
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {
     const ChildProcess::Run run = runApp("");
     ASSERT_FALSE(run.timedOut) << run.output;

@@ -18,6 +18,7 @@
 #include "people/QVUser.h"
 #include "sample-service/SampleService.h"
 #include "services/Reachability.h"
+#include "services/URLQuery.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -111,6 +112,43 @@ TEST_F(SampleServiceTest, TheSampleUserLogsInWithTheDocumentedPasswordOnly) {
         ASSERT_TRUE(refused && refused->meta) << c.phone << " " << c.password;
         EXPECT_EQ(refused->meta->code, c.code);
     }
+}
+
+// The codes tell a known number from a new one by scope; a reset with the sample code changes
+// the password the login takes.
+TEST_F(SampleServiceTest, CodesAndAResetLetTheNewPasswordLogIn) {
+    struct CodeCase {
+        const char* account;
+        int scope;
+        std::int32_t code;  // 0: sent
+    };
+    for (const CodeCase& c : {CodeCase{kPhone, 1, 0}, CodeCase{"13900139000", 1, 2000003},
+                              CodeCase{kPhone, 0, 2000001}, CodeCase{"13900139000", 0, 0}}) {
+        const auto result = call<QVRetrieveCodeResponse>(
+            {.url = NetWorkCore::urlWithPath("/account/retrieve_code/?" +
+                                             URLQuery{{"type", 1}, {"account", c.account}, {"scope", c.scope}}.text()),
+             .preset = NetWorkPreset::JSON});
+        EXPECT_EQ(result.success, c.code == 0) << c.account << " " << c.scope;
+        EXPECT_EQ(result.success ? 0 : result.code, c.code) << c.account << " " << c.scope;
+    }
+    const auto reset = [&](const std::string& code) {
+        return call<QVResetPasswordResponse>({.method = HTTPMethod::POST,
+                                              .url = NetWorkCore::urlWithPath("/account/user/reset_password/"),
+                                              .parameters = {{"account", kPhone},
+                                                             {"password", QVUtils::stringMD5("newpass9")},
+                                                             {"code", code},
+                                                             {"type", "1"},
+                                                             {"secret", true}},
+                                              .preset = NetWorkPreset::JSON,
+                                              .networkCheck = NetworkCheck::None});
+    };
+    EXPECT_EQ(reset("654321").code, 2000005);
+    EXPECT_TRUE(fromJsonText<QVToken>(logIn(kPhone, kPassword))->access_token);
+    EXPECT_TRUE(reset("123456").success);
+    EXPECT_TRUE(fromJsonText<QVToken>(logIn(kPhone, "newpass9"))->access_token);
+    const auto old = fromJsonText<QVTokenResponse>(logIn(kPhone, kPassword));
+    ASSERT_TRUE(old && old->meta);
+    EXPECT_EQ(old->meta->code, 2000001);
 }
 
 TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -22,6 +23,10 @@ using Handler = std::function<void(const httplib::Request&, httplib::Response&)>
 
 constexpr int kAccountNotFound = 2000003;
 constexpr int kLoginRefused = 2000001;
+constexpr int kAccountExists = 2000001;
+constexpr int kCodeWrong = 2000005;
+// Every SMS code the sample service "sends".
+constexpr const char* kSampleCode = "123456";
 
 void answer(httplib::Response& response, int status, const json& body) {
     response.status = status;
@@ -88,6 +93,7 @@ const json* findById(const json& list, const std::string& id, const char* key = 
 struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog)
         : data(readDataSet(dataFile)),
+          passwordMD5(text(data["account"].value("password_md5", json()))),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -115,6 +121,18 @@ struct SampleService::State {
 
     void route() {
         server.Post("/account/login/", [this](const auto& request, auto& response) { login(request, response); });
+        server.Get("/account/retrieve_code/", [this](const auto& request, auto& response) {
+            retrieveCode(request, response);
+        });
+        server.Post("/account/verify_code/", [this](const auto& request, auto& response) {
+            const json body = parseJsonText(request.body);
+            body.is_object() && text(body.value("code", json())) == kSampleCode
+                ? answerData(response, json())
+                : refuse(response, 200, kCodeWrong, "the code is wrong");
+        });
+        server.Post("/account/user/reset_password/", [this](const auto& request, auto& response) {
+            resetPassword(request, response);
+        });
         server.Post("/oauth2/access_token/",
                     [this](const auto& request, auto& response) { refresh(request, response); });
         server.Post("/setting/version/update/", [this](const auto&, auto& response) {
@@ -192,10 +210,43 @@ struct SampleService::State {
             refuse(response, 200, kLoginRefused, "unsupported grant type");
         } else if (request.get_param_value("username") != text(account.value("phone", json()))) {
             refuse(response, 200, kAccountNotFound, "no such account");
-        } else if (request.get_param_value("password") != text(account.value("password_md5", json()))) {
+        } else if (request.get_param_value("password") != currentPasswordMD5()) {
             refuse(response, 200, kLoginRefused, "wrong password");
         } else {
             answer(response, 200, data["token"]);
+        }
+    }
+
+    std::string currentPasswordMD5() const {
+        std::lock_guard lock(mutex);
+        return passwordMD5;
+    }
+
+    bool isSampleAccount(const std::string& phone) const { return phone == text(data["account"].value("phone", json())); }
+
+    // Scope 0 (sign-up) wants a new number, the others the sample account's.
+    void retrieveCode(const httplib::Request& request, httplib::Response& response) const {
+        const bool known = isSampleAccount(request.get_param_value("account"));
+        if (request.get_param_value("scope") == "0") {
+            known ? refuse(response, 200, kAccountExists, "the number has an account") : answerData(response, json());
+        } else {
+            known ? answerData(response, json()) : refuse(response, 200, kAccountNotFound, "no such account");
+        }
+    }
+
+    // The new password arrives as the Base64 text of its MD5 digest, with the sample code.
+    void resetPassword(const httplib::Request& request, httplib::Response& response) {
+        const json body = parseJsonText(request.body);
+        if (!body.is_object() || !isSampleAccount(text(body.value("account", json())))) {
+            refuse(response, 200, kAccountNotFound, "no such account");
+        } else if (text(body.value("code", json())) != kSampleCode) {
+            refuse(response, 200, kCodeWrong, "the code is wrong");
+        } else if (text(body.value("password", json())).empty()) {
+            refuse(response, 400, 400, "no password");
+        } else {
+            std::lock_guard lock(mutex);
+            passwordMD5 = text(body.value("password", json()));
+            answerData(response, json());
         }
     }
 
@@ -232,6 +283,9 @@ struct SampleService::State {
     }
 
     const json data;
+    // The server's threads read it at login and a reset changes it.
+    mutable std::mutex mutex;
+    std::string passwordMD5;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

@@ -1,0 +1,117 @@
+#include "account/AccountForm.h"
+
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/UTF16.h"
+#include "ui/UIButton.h"
+#include "ui/UIDevice.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
+#include "ui/UITapGestureRecognizer.h"
+#include "ui/UIColor.h"
+#include "ui/UITextField.h"
+
+#include "BaseUI-Kit/QVBaseViewController.h"
+#include "BaseUI-Kit/QVBtn.h"
+#include "people/QVSelfManager.h"
+#include "core/QVUtils.h"
+
+namespace quelto {
+
+bool AccountForm::acceptsChange(const UITextField& field, NSRange range, const std::string& replacement,
+                                std::size_t limit) {
+    if (replacement.empty() || replacement.find('\n') != std::string::npos) {
+        return true;
+    }
+    return UTF16::length(UTF16::replace(field.text(), range, replacement)) <= limit;
+}
+
+void AccountForm::setButtonActive(UIButton& button, bool active) {
+    const UIColor colour = active ? UIColor::fromRGB(241, 122, 93) : UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
+    button.setBackgroundImage(QVUtils::createImageFromColor(colour), UIControlStateNormal);
+}
+
+double AccountForm::firstRowTop() {
+    const bool compact = QVUtils::screenSize().height < 568 ||
+                         UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad;
+    // The screen's view lies under the status and navigation bars; the content begins below them.
+    constexpr double kBarsBottom = 64;
+    return kBarsBottom + (compact ? 20 : 40);
+}
+
+void AccountForm::setupField(UITextField& field, CGRect frame, const std::string& placeholderKey,
+                             UITextFieldDelegate* delegate, UIView& view) {
+    field.setFrame(frame);
+    field.setPlaceholder(NSLocalizedString(placeholderKey));
+    field.setFont(UIFont::systemFontOfSize(15));
+    field.setTextColor(UIColor::fromRGB(102, 102, 102));
+    field.setBorderStyle(UITextBorderStyle::RoundedRect);
+    field.setDelegate(delegate);
+    view.addSubview(field.shared_from_this());
+}
+
+std::shared_ptr<QVBtn> AccountForm::insertButton(CGRect frame, const std::string& titleKey, double fontSize,
+                                                 UIView& view) {
+    auto button = std::make_shared<QVBtn>(frame);
+    button->setTitle(NSLocalizedString(titleKey), UIControlStateNormal);
+    button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(fontSize));
+    button->layer().cornerRadius = 5;
+    button->layer().masksToBounds = true;
+    setButtonActive(*button, false);
+    view.addSubview(button);
+    return button;
+}
+
+void AccountForm::showProgressOver(QVBaseViewController& screen, UIButton& button, const std::string& key) {
+    auto shared = std::static_pointer_cast<UIButton>(button.shared_from_this());
+    screen.showProgressView(NSLocalizedString(key), button.titleLabel()->font(), &button,
+                            [shared] { shared->setHidden(true); });
+}
+
+void AccountForm::hideProgressOver(QVBaseViewController& screen, UIButton& button) {
+    auto shared = std::static_pointer_cast<UIButton>(button.shared_from_this());
+    screen.hideProgressView([shared] { shared->setHidden(false); });
+}
+
+void AccountForm::requestResetCode(QVBaseViewController& screen, UIButton& button, const std::string& account,
+                                   std::function<void()> onSent) {
+    showProgressOver(screen, button, "FORGET_ALERT_GET_VERIFY_CODE");
+    QVSelfManager::sharedInstance().sendGetVerifyCodeCommandToServer(
+        account, 1,
+        [weak = weakScreen(&screen), shared = std::static_pointer_cast<UIButton>(button.shared_from_this()),
+         onSent = std::move(onSent)](bool success, std::int32_t code) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            hideProgressOver(*self, *shared);
+            if (success) {
+                onSent();
+                return;
+            }
+            QVUtils::showAlert(std::nullopt, NSLocalizedString(code == 2000003 ? "FORGET_ALERT_ACCOUNT_NOT_EXIST"
+                                                                               : "FORGET_ALERT_GET_VERIFY_CODE_FAILED"));
+        });
+}
+
+void AccountForm::setNavigationBarShown(UIViewController& screen, bool shown, bool animated) {
+    if (UINavigationController* navigation = screen.navigationController()) {
+        navigation->setNavigationBarHidden(!shown, animated);
+    }
+}
+
+void AccountForm::endEditingOnTap(UIView& view) {
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(&view, [&view](UIGestureRecognizer*) { view.endEditing(true); });
+    view.addGestureRecognizer(std::move(tap));
+}
+
+std::string AccountForm::formatCount(const std::string& key, std::int32_t count) {
+    std::string text = NSLocalizedString(key);
+    if (const std::size_t at = text.find("%d"); at != std::string::npos) {
+        text.replace(at, 2, std::to_string(count));
+    }
+    return text;
+}
+
+}  // namespace quelto

@@ -1,0 +1,61 @@
+#pragma once
+// The pieces the account screens share: the length limit of their fields and their buttons
+// that turn orange when their action is possible.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/NSRange.h"
+#include "ui/CGGeometry.h"
+
+namespace quelto {
+
+class QVBaseViewController;
+class QVBtn;
+class UIButton;
+class UIView;
+class UIViewController;
+class UITextField;
+class UITextFieldDelegate;
+
+class AccountForm {
+public:
+    // Whether an edit leaves the field within `limit` UTF-16 units. A change with a line break
+    // always goes through, as the platform's paste does; so does a deletion, which must be able
+    // to shorten a text that came in that way.
+    static bool acceptsChange(const UITextField& field, NSRange range, const std::string& replacement,
+                              std::size_t limit);
+    // Orange while its action is possible, light grey while not.
+    static void setButtonActive(UIButton& button, bool active);
+    // The first row's top: lower on taller phones.
+    static double firstRowTop();
+    // A grey 15 pt field with the placeholder of `placeholderKey`, added to `view`.
+    static void setupField(UITextField& field, CGRect frame, const std::string& placeholderKey,
+                           UITextFieldDelegate* delegate, UIView& view);
+    // A white-titled, rounded, light-grey button with the title of `titleKey`, added to `view`.
+    static std::shared_ptr<QVBtn> insertButton(CGRect frame, const std::string& titleKey, double fontSize,
+                                               UIView& view);
+    // A weak handle of a screen, for the completions of its requests.
+    template <class Screen>
+    static std::weak_ptr<Screen> weakScreen(Screen* screen) {
+        return std::static_pointer_cast<Screen>(screen->shared_from_this());
+    }
+    // Shows the waiting label over `button` (hidden meanwhile) and asks for a password-reset
+    // code for `account`; `onSent` runs on success, a toast tells a failure.
+    static void requestResetCode(QVBaseViewController& screen, UIButton& button, const std::string& account,
+                                 std::function<void()> onSent);
+    // The waiting label over `button`, in its title font; the button is hidden while it shows.
+    static void showProgressOver(QVBaseViewController& screen, UIButton& button, const std::string& key);
+    static void hideProgressOver(QVBaseViewController& screen, UIButton& button);
+    // Shows or hides the navigation bar of the stack holding `screen`, if any.
+    static void setNavigationBarShown(UIViewController& screen, bool shown, bool animated);
+    // A tap anywhere on `view` that no control takes ends editing.
+    static void endEditingOnTap(UIView& view);
+    // A format key's text with its one integer argument.
+    static std::string formatCount(const std::string& key, std::int32_t count);
+};
+
+}  // namespace quelto

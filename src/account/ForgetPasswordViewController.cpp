@@ -1,0 +1,79 @@
+#include "account/ForgetPasswordViewController.h"
+
+#include "account/AccountForm.h"
+#include "account/ForgetPasswordVerifyCodeViewController.h"
+#include "core/GlobalData.h"
+#include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/UTF16.h"
+#include "ui/UIColor.h"
+#include "ui/UITextField.h"
+
+#include "BaseUI-Kit/QVBtn.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr double kSideMargin = 15;
+constexpr std::size_t kNumberLength = 11;
+
+}  // namespace
+
+void ForgetPasswordViewController::viewDidLoad() {
+    QVBaseViewController::viewDidLoad();
+    setTitle(NSLocalizedString("FORGET_PSD_TITLE"));
+    view()->setBackgroundColor(UIColor::whiteColor());
+    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    const double top = AccountForm::firstRowTop();
+    numberEditField_ = std::make_shared<UITextField>();
+    numberEditField_->setKeyboardType(UIKeyboardType::NumberPad);
+    AccountForm::setupField(*numberEditField_, CGRectMake(kSideMargin, top, width, 42), "FORGET_PSD_PHONE_NUM_HIT",
+                            this, *view());
+    numberEditField_->addTarget(this, [this](UIControl*) { checkNextStepBtnState(); }, UIControlEventEditingChanged);
+    nextButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, top + 42 + 52, width, 50), "FORGET_BUTTON_NEXT",
+                                            20, *view());
+    nextButton_->addTarget(this, &ForgetPasswordViewController::nextStepAction, UIControlEventTouchUpInside);
+    AccountForm::endEditingOnTap(*view());
+}
+
+void ForgetPasswordViewController::viewWillAppear(bool animated) {
+    QVBaseViewController::viewWillAppear(animated);
+    AccountForm::setNavigationBarShown(*this, true, animated);
+}
+
+bool ForgetPasswordViewController::checkNextStepBtnState() {
+    const std::string& number = numberEditField_->text();
+    const bool possible = UTF16::length(number) == kNumberLength && QVUtils::isMobileNumber(number);
+    AccountForm::setButtonActive(*nextButton_, possible);
+    return possible;
+}
+
+void ForgetPasswordViewController::nextStepAction() {
+    if (!checkNextStepBtnState()) {
+        return;
+    }
+    view()->endEditing(true);
+    sendGetVerifyCodeCommand();
+}
+
+void ForgetPasswordViewController::sendGetVerifyCodeCommand() {
+    const std::string number = numberEditField_->text();
+    AccountForm::requestResetCode(*this, *nextButton_, number, [weak = AccountForm::weakScreen(this), number] {
+        auto self = weak.lock();
+        if (!self || !self->navigationController()) {
+            return;
+        }
+        GlobalData::sharedInstance().resetAccount = number;
+        self->navigationController()->pushViewController(std::make_shared<ForgetPasswordVerifyCodeViewController>(),
+                                                         true);
+    });
+}
+
+bool ForgetPasswordViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField,
+                                                                                           NSRange range,
+                                                                                           const std::string& string) {
+    return AccountForm::acceptsChange(*textField, range, string, kNumberLength);
+}
+
+}  // namespace quelto

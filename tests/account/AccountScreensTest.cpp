@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "account/AccountViewController.h"
+#include "account/ForgetPasswordNewPasswordViewController.h"
+#include "account/ForgetPasswordVerifyCodeViewController.h"
+#include "account/ForgetPasswordViewController.h"
+#include "account/QVToken.h"
+#include "core/AppSettings.h"
+#include "core/GlobalData.h"
+#include "core/QVUtils.h"
+#include "people/QVUser.h"
+#include "services/Reachability.h"
+#include "shell/IntroduceViewController.h"
+#include "shell/ViewController.h"
+#include "support/AppHarness.h"
+#include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
+#include "ui/UIButton.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIWindow.h"
+
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVTextField.h"
+#include "foundation/AppHome.h"
+#include "foundation/NotificationCenter.h"
+
+namespace quelto {
+namespace {
+
+using testing::AppHarness;
+using testing::FakeResponse;
+
+constexpr const char* kPhone = "13800138000";
+constexpr const char* kPassword = "quelto2026";
+constexpr const char* kToken =
+    R"({"access_token": "fresh-token", "refresh_token": "fresh-refresh", "token_type": "Bearer", "expires_in": 2592000})";
+constexpr const char* kProfile = R"({"meta": {"code": 200}, "data": {"id": 77, "nickname": "小雨", "phone_account": "13800138000"}})";
+
+// The form body's fields, decoded.
+std::map<std::string, std::string> formFields(const std::string& body) {
+    std::map<std::string, std::string> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const std::size_t end = std::min(body.find('&', start), body.size());
+        const std::string pair = body.substr(start, end - start);
+        const std::size_t equals = pair.find('=');
+        const auto decode = [](const std::string& text) {
+            std::string out;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '%' && i + 2 < text.size()) {
+                    out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else {
+                    out += text[i] == '+' ? ' ' : text[i];
+                }
+            }
+            return out;
+        };
+        if (equals != std::string::npos) {
+            fields[decode(pair.substr(0, equals))] = decode(pair.substr(equals + 1));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+class AccountScreensTest : public ::testing::Test {
+protected:
+    AccountScreensTest() {
+        AppSettings& settings = AppSettings::sharedInstance();
+        settings.oauthClientID = "0123456789abcdef0123";
+        settings.oauthClientSecret = "0123456789abcdef0123456789abcdef01234567";
+    }
+
+    AppHarness harness;
+
+    // A toast lies over the middle of the screen for two seconds: the next tap must reach the button.
+    void dismissToast() {
+        if (auto* old = UIWindow::keyWindow()->findViewOfType<ToastView>()) {
+            old->removeFromSuperview();
+        }
+        harness.world().loop().pump();
+    }
+
+    // Launches signed out and leaves the introduction pages by their sign-up button.
+    AccountViewController& launchToLoginScreen() {
+        harness.launch();
+        harness.world().loop().pump();
+        if (auto* intro = dynamic_cast<IntroduceViewController*>(harness.topScreen())) {
+            leaveIntroduction(*intro);
+        }
+        auto* screen = dynamic_cast<AccountViewController*>(harness.topScreen());
+        EXPECT_NE(screen, nullptr);
+        return *screen;
+    }
+
+    // Swipes to the last page, whose sign-up button leaves for the login screen.
+    void leaveIntroduction(IntroduceViewController& intro) {
+        const CGSize screen = QVUtils::screenSize();
+        for (int page = 0; page < 3; ++page) {
+            TouchScreen::current().drag(CGPointMake(screen.width - 20, screen.height / 2),
+                                        CGPointMake(20, screen.height / 2));
+            harness.world().loop().pump();
+        }
+        tap(intro.signUpButton());
+    }
+
+    void tap(UIView* view) {
+        harness.world().loop().pump();
+        const CGRect frame = view->convertRectToView(view->bounds(), nullptr);
+        TouchScreen::current().tap(CGPointMake(frame.origin.x + frame.size.width / 2,
+                                               frame.origin.y + frame.size.height / 2));
+        harness.world().loop().pump();
+    }
+
+    // Taps the field, clears it by the keyboard and types `text`.
+    void typeInto(UITextField* field, const std::string& text) {
+        tap(field);
+        ASSERT_TRUE(field->isFirstResponder());
+        while (!field->text().empty() && field->deleteBackward()) {
+        }
+        field->insertText(text);
+    }
+
+    void logIn(AccountViewController& screen, const std::string& phone, const std::string& password) {
+        typeInto(screen.accountField(), phone);
+        typeInto(screen.passwordField(), password);
+        tap(screen.loginBtn());
+    }
+
+    std::string toast() {
+        harness.world().loop().pump();
+        auto* toastView = UIWindow::keyWindow()->findViewOfType<ToastView>();
+        return toastView ? toastView->message() : "";
+    }
+
+    std::vector<testing::RecordedRequest> requestsTo(const std::string& path) {
+        std::vector<testing::RecordedRequest> found;
+        for (const auto& request : harness.server().requests()) {
+            if (request.path == path) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+
+    bool loginAnswered(std::size_t logins) {
+        return harness.runUntil([&] { return requestsTo("/account/login/").size() >= logins; }) &&
+               harness.runUntil([&] { return !toast().empty() || GlobalData::sharedInstance().logined.get(); });
+    }
+};
+
+TEST_F(AccountScreensTest, TheRequestCarriesTheFormFieldsAndTheProfileEndsInTheHandOver) {
+    harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
+    harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
+    AccountViewController& screen = launchToLoginScreen();
+    logIn(screen, kPhone, kPassword);
+    // At once: the overlay in the button's place.
+    ASSERT_NE(screen.baseProgressView(), nullptr);
+    EXPECT_TRUE(screen.loginBtn()->isHidden());
+
+    ASSERT_TRUE(harness.runUntilStarted());
+    const auto logins = requestsTo("/account/login/");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].method, "POST");
+    const auto fields = formFields(logins[0].body);
+    const AppSettings& settings = AppSettings::sharedInstance();
+    const std::map<std::string, std::string> expected = {
+        {"username", kPhone},           {"password", QVUtils::stringMD5(kPassword)},
+        {"client_id", settings.oauthClientID}, {"client_secret", settings.oauthClientSecret},
+        {"grant_type", "password"},     {"secret", "1"}};
+    EXPECT_EQ(fields, expected);
+    EXPECT_EQ(fields.at("password").size(), 24u);
+    // The profile was asked for with the new token, and the token was stamped.
+    const auto profiles = requestsTo("/account/user/profile/");
+    ASSERT_FALSE(profiles.empty());
+    EXPECT_EQ(profiles[0].headers.value("Authorization"), "Bearer fresh-token");
+    const auto token = GlobalData::sharedInstance().token();
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->access_token, "fresh-token");
+    EXPECT_TRUE(token->token_refresh_time.has_value());
+    EXPECT_TRUE(GlobalData::sharedInstance().logined.get());
+    EXPECT_EQ(GlobalData::sharedInstance().user()->id, 77);
+    EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u);
+    EXPECT_FALSE(harness.world().logContains(settings.oauthClientSecret));
+}
+
+TEST_F(AccountScreensTest, TheDeviceIdGoesOnlyOnceThePushClientHasOne) {
+    harness.server().route("POST", "/account/login/", FakeResponse::json(R"({"meta": {"code": 2000001}})"));
+    AccountViewController& screen = launchToLoginScreen();
+    logIn(screen, kPhone, kPassword);
+    ASSERT_TRUE(loginAnswered(1));
+    EXPECT_EQ(formFields(requestsTo("/account/login/")[0].body).count("device_id"), 0u);
+
+    GlobalData::sharedInstance().setClientID("push-client-7");
+    dismissToast();
+    tap(screen.loginBtn());
+    ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/account/login/").size() == 2; }));
+    EXPECT_EQ(formFields(requestsTo("/account/login/")[1].body)["device_id"], "push-client-7");
+}
+
+// Every failure shows its toast, takes the overlay away and gives the button back, with the
+// fields as typed; only the answered ones reach the server.
+TEST_F(AccountScreensTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
+    struct Case {
+        const char* name;
+        std::string phone;
+        std::string password;
+        bool reachable;
+        std::optional<FakeResponse> login;
+        std::optional<FakeResponse> profile;
+        const char* toast;
+    };
+    const std::string twenty(20, 'p');
+    const Case cases[] = {
+        {"both invalid", "1380013800", "12345", true, {}, {}, "LOGIN_ALERT_INVALID_PHONE_NUM"},
+        {"starts with 2", "23800138000", kPassword, true, {}, {}, "LOGIN_ALERT_INVALID_PHONE_NUM"},
+        {"five characters", kPhone, "12345", true, {}, {}, "LOGIN_ALERT_INVALID_PASSWORD"},
+        {"pasted with a line break", kPhone, twenty + "xy\n", true, {}, {}, "LOGIN_ALERT_INVALID_PASSWORD"},
+        {"no network", kPhone, kPassword, false, {}, {}, "ALERT_NO_NETWORK"},
+        {"no such account", kPhone, "123456", true, FakeResponse::json(R"({"meta": {"code": 2000003}})"), {},
+         "LOGIN_ALERT_ACCOUNT_NOT_EXIST"},
+        {"another meta", kPhone, twenty, true, FakeResponse::json(R"({"meta": {"code": 2000001}})"), {},
+         "LOGIN_ALERT_LOGIN_FAILED"},
+        {"neither meta nor token", kPhone, kPassword, true, FakeResponse::json("{}"), {}, "LOGIN_ALERT_LOGIN_FAILED"},
+        {"server error", kPhone, kPassword, true, FakeResponse::json(R"({"meta": {"code": 401}})", 500), {},
+         "LOGIN_ALERT_LOGIN_FAILED_SERVER"},
+        {"profile failed", kPhone, kPassword, true, FakeResponse::json(kToken), FakeResponse::json("{}", 500),
+         "LOGIN_ALERT_GET_PROFILE_FAILED"},
+    };
+    AccountViewController& screen = launchToLoginScreen();
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dismissToast();
+        Reachability::sharedInstance().setStatus(c.reachable ? Reachability::Status::ReachableViaWiFi
+                                                             : Reachability::Status::NotReachable);
+        if (c.login) {
+            harness.server().route("POST", "/account/login/", *c.login);
+        }
+        if (c.profile) {
+            harness.server().route("GET", "/account/user/profile/", *c.profile);
+        }
+        typeInto(screen.accountField(), c.phone);
+        typeInto(screen.passwordField(), c.password);
+        const std::string typedPassword = screen.passwordField()->text();
+        tap(screen.loginBtn());
+        if (c.login) {
+            ++sent;
+        }
+        ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(requestsTo("/account/login/").size(), sent);
+        EXPECT_EQ(screen.baseProgressView(), nullptr);
+        EXPECT_FALSE(screen.loginBtn()->isHidden());
+        EXPECT_EQ(screen.accountField()->text(), c.phone);
+        EXPECT_EQ(screen.passwordField()->text(), typedPassword);
+        EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
+        EXPECT_EQ(harness.topScreen(), &screen);
+    }
+    // Only the failed profile fetch keeps the new token.
+    ASSERT_NE(GlobalData::sharedInstance().token(), nullptr);
+    EXPECT_EQ(GlobalData::sharedInstance().token()->access_token, "fresh-token");
+}
+
+TEST_F(AccountScreensTest, TheFieldsRefuseTypingPastTheirLimits) {
+    AccountViewController& screen = launchToLoginScreen();
+    typeInto(screen.accountField(), "1380013800");
+    EXPECT_TRUE(screen.accountField()->insertText("0"));
+    EXPECT_FALSE(screen.accountField()->insertText("1"));
+    EXPECT_EQ(screen.accountField()->text(), kPhone);
+    typeInto(screen.passwordField(), std::string(20, 'a'));
+    EXPECT_FALSE(screen.passwordField()->insertText("b"));
+    EXPECT_EQ(screen.passwordField()->text(), std::string(20, 'a'));
+
+    // Return moves from the number to the password, and from the password logs in.
+    tap(screen.accountField());
+    screen.accountField()->pressReturnKey();
+    EXPECT_TRUE(screen.passwordField()->isFirstResponder());
+    screen.passwordField()->pressReturnKey();
+    ASSERT_TRUE(harness.runUntil([&] { return !requestsTo("/account/login/").empty(); }));
+}
+
+TEST_F(AccountScreensTest, ADoneResetFillsTheFieldsAndForgetsThePassword) {
+    AccountViewController& screen = launchToLoginScreen();
+    GlobalData& global = GlobalData::sharedInstance();
+    global.resetAccount = "13900139000";
+    global.resetPassword = "newpass1";
+    global.resetVerifyCode = "123456";
+    global.resetSucceed.set(true);
+    harness.world().loop().pump();
+    EXPECT_EQ(screen.accountField()->text(), "13900139000");
+    EXPECT_EQ(screen.passwordField()->text(), "newpass1");
+    EXPECT_FALSE(global.resetSucceed.get());
+    EXPECT_FALSE(global.resetPassword.has_value());
+    EXPECT_FALSE(global.resetVerifyCode.has_value());
+    EXPECT_EQ(harness.topScreen(), &screen);
+}
+
+// The first road: introduction, phone login, the main screen's post-login step, logout back to
+// the login screen with the number kept.
+TEST_F(AccountScreensTest, TheFirstRoadFromLaunchToTheMainScreenAndBack) {
+    harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
+    harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
+    harness.server().route("POST", "/account/logout/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    harness.launch();
+    harness.world().loop().pump();
+    auto* intro = dynamic_cast<IntroduceViewController*>(harness.topScreen());
+    ASSERT_NE(intro, nullptr);
+    leaveIntroduction(*intro);
+    auto* screen = dynamic_cast<AccountViewController*>(harness.topScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->accountField()->text(), "");
+
+    logIn(*screen, kPhone, kPassword);
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(harness.topScreen(), &harness.mainScreen());
+    EXPECT_TRUE(std::filesystem::exists(harness.world().context().home().documents() / "DataBase" / "77.db"));
+    // The own profile again and the people lists, from the post-login step.
+    EXPECT_TRUE(harness.runUntil([&] {
+        return !requestsTo("/friend/").empty() && requestsTo("/account/user/profile/").size() >= 2;
+    }));
+
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    harness.world().loop().pump();
+    auto* again = dynamic_cast<AccountViewController*>(harness.topScreen());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->accountField()->text(), kPhone);
+    EXPECT_EQ(again->passwordField()->text(), "");
+}
+
+// The reset road: number, code with its countdown, two equal new passwords, the reset, and
+// the login screen filled with the number and the new password.
+TEST_F(AccountScreensTest, APasswordResetGoesThroughItsThreeScreensBackToTheFilledLoginScreen) {
+    using namespace std::chrono_literals;
+    AccountViewController& login = launchToLoginScreen();
+    tap(login.forgetPasswordBtn());
+    ASSERT_TRUE(harness.runUntil([&] { return dynamic_cast<ForgetPasswordViewController*>(harness.topScreen()); }));
+    auto& number = *dynamic_cast<ForgetPasswordViewController*>(harness.topScreen());
+
+    // Ten digits: the next button does nothing.
+    typeInto(number.numberEditField(), "1390013900");
+    tap(number.nextButton());
+    EXPECT_TRUE(requestsTo("/account/retrieve_code/").empty());
+    EXPECT_FALSE(number.numberEditField()->insertText("00"));
+    number.numberEditField()->insertText("0");
+
+    harness.server().route("GET", "/account/retrieve_code/", FakeResponse::json(R"({"meta": {"code": 2000003}})"));
+    tap(number.nextButton());
+    ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
+    EXPECT_EQ(toast(), "FORGET_ALERT_ACCOUNT_NOT_EXIST");
+    EXPECT_EQ(harness.topScreen(), &number);
+    EXPECT_FALSE(number.nextButton()->isHidden());
+    EXPECT_EQ(requestsTo("/account/retrieve_code/").back().query, "type=1&account=13900139000&scope=1");
+
+    dismissToast();
+    harness.server().route("GET", "/account/retrieve_code/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    tap(number.nextButton());
+    ASSERT_TRUE(
+        harness.runUntil([&] { return dynamic_cast<ForgetPasswordVerifyCodeViewController*>(harness.topScreen()); }));
+    auto& code = *dynamic_cast<ForgetPasswordVerifyCodeViewController*>(harness.topScreen());
+    EXPECT_EQ(GlobalData::sharedInstance().resetAccount, "13900139000");
+
+    // The countdown: disabled from the start, 59 after a second, 1 after 59, usable at 60.
+    EXPECT_FALSE(code.getVerifyCodeButton()->isEnabled());
+    harness.world().clock().advance(1s);
+    harness.world().loop().pump();
+    EXPECT_EQ(code.countdown().secondsLeft(), 59);
+    for (int second = 2; second < 60; ++second) {
+        harness.world().clock().advance(1s);
+        harness.world().loop().pump();
+    }
+    EXPECT_EQ(code.countdown().secondsLeft(), 1);
+    EXPECT_FALSE(code.getVerifyCodeButton()->isEnabled());
+    harness.world().clock().advance(1s);
+    harness.world().loop().pump();
+    EXPECT_TRUE(code.getVerifyCodeButton()->isEnabled());
+    EXPECT_EQ(code.getVerifyCodeButton()->currentTitle(), "FORGET_CODE_VERIFY_CODE_RESEND");
+    // A resend starts a new count.
+    tap(code.getVerifyCodeButton());
+    ASSERT_TRUE(harness.runUntil([&] { return !code.getVerifyCodeButton()->isEnabled(); }));
+    EXPECT_EQ(code.countdown().secondsLeft(), 60);
+
+    typeInto(code.verifyEditField(), "123456");
+    EXPECT_FALSE(code.verifyEditField()->insertText("7"));
+    tap(code.nextButton());
+    ASSERT_TRUE(
+        harness.runUntil([&] { return dynamic_cast<ForgetPasswordNewPasswordViewController*>(harness.topScreen()); }));
+    auto& fresh = *dynamic_cast<ForgetPasswordNewPasswordViewController*>(harness.topScreen());
+
+    // Two different passwords: no finish, and Done only closes the keyboard.
+    typeInto(fresh.passwordEditField(), "newpass1");
+    typeInto(fresh.repasswordEditField(), "newpass2");
+    EXPECT_FALSE(fresh.finishButton()->isEnabled());
+    fresh.repasswordEditField()->pressReturnKey();
+    EXPECT_FALSE(fresh.repasswordEditField()->isFirstResponder());
+    harness.world().loop().pump();
+    EXPECT_TRUE(requestsTo("/account/user/reset_password/").empty());
+
+    // A wrong code is told only by the reset.
+    harness.server().route("POST", "/account/user/reset_password/",
+                           FakeResponse::json(R"({"meta": {"code": 2000006}})"));
+    typeInto(fresh.repasswordEditField(), "newpass1");
+    EXPECT_TRUE(fresh.finishButton()->isEnabled());
+    fresh.repasswordEditField()->pressReturnKey();
+    ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
+    EXPECT_EQ(toast(), "REGISTER_ALERT_CODE_ERROR");
+    EXPECT_EQ(harness.topScreen(), &fresh);
+    const auto resets = requestsTo("/account/user/reset_password/");
+    ASSERT_EQ(resets.size(), 1u);
+    const nlohmann::json body = nlohmann::json::parse(resets[0].body);
+    EXPECT_EQ(body, (nlohmann::json{{"account", "13900139000"},
+                                    {"password", QVUtils::stringMD5("newpass1")},
+                                    {"code", "123456"},
+                                    {"type", "1"},
+                                    {"secret", true}}));
+    EXPECT_EQ(resets[0].headers.value("Authorization"), "");
+
+    dismissToast();
+    harness.server().route("POST", "/account/user/reset_password/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    tap(fresh.finishButton());
+    ASSERT_TRUE(harness.runUntil([&] { return harness.topScreen() == &login; }));
+    EXPECT_EQ(login.accountField()->text(), "13900139000");
+    EXPECT_EQ(login.passwordField()->text(), "newpass1");
+    EXPECT_FALSE(GlobalData::sharedInstance().resetSucceed.get());
+    EXPECT_FALSE(GlobalData::sharedInstance().resetPassword.has_value());
+}
+
+}  // namespace
+}  // namespace quelto
