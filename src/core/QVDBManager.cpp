@@ -308,6 +308,8 @@ void QVDBManager::readPublishTaskTable() {
     for (auto atom = atoms.rbegin(); atom != atoms.rend(); ++atom) {
         const std::optional<std::int32_t> state = (*atom)->publishState.get();
         if (state == 1 || state == 2) {
+            // A post still being sent when the app ended is listed as failed: the user retries.
+            (*atom)->publishState.set(2);
             (*atom)->retrieveAssetFromAssetURL();
             (*atom)->retrieveNewImageLocalURL();
             (*atom)->retrieveNewAudioLocalURL();

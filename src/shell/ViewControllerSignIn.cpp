@@ -26,6 +26,7 @@
 #include "people/QVUser.h"
 #include "publishing/QVDraftManager.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "publishing/QVPublishManager.h"
 #include "services/UIApplication.h"
 #include "shell/IntroduceViewController.h"
 #include "shell/ViewController.h"
@@ -245,7 +246,7 @@ void ViewController::logoutAction() {
 void ViewController::cleanManagers() {
     QVDiscoversManager::sharedInstance().clean();
     QVTaskManager::sharedInstance().clean();
-    // Not yet: QVPublishManager::clean (the send queue).
+    QVPublishManager::sharedInstance().clean();
     QVCommentManager::sharedInstance().clean();
     QVChatsManager::sharedInstance().clean();
     LikeCommentManager::sharedInstance().clean();

@@ -314,7 +314,15 @@ TEST_F(PostStoreTest, APostADraftAndAnOutboxRowReadBackEqualAfterReopening) {
     EXPECT_EQ(toJson(*drafts.getDraftArray().objectAtIndex(0)), draftJson);
     auto& sending = QVPublishManager::sharedInstance().getPublishArray();
     ASSERT_EQ(sending.count(), 1u);
-    EXPECT_EQ(toJson(*sending.objectAtIndex(0)), toJson(*outgoing));
+    // The send queue stamps the author and the time of the new start.
+    auto listed = toJson(*sending.objectAtIndex(0));
+    auto expected = toJson(*outgoing);
+    EXPECT_EQ(listed["author"]["id"], 42);
+    for (const char* stamped : {"author", "create_time", "update_time"}) {
+        listed.erase(stamped);
+        expected.erase(stamped);
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(PostStoreTest, TheOpeningSortsDraftsNewestFirstAndSendsTheOutboxOldestFirst) {

@@ -1,6 +1,7 @@
 #include "support/FakeServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -79,6 +80,29 @@ void fill(httplib::Response& out, const FakeResponse& response) {
         });
 }
 
+std::string base64MD5(const std::string& body) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(body.data(), body.size(), digest, &length, EVP_md5(), nullptr);
+    unsigned char text[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int written = EVP_EncodeBlock(text, digest, static_cast<int>(length));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(written));
+}
+
+// Why an upload is refused, or nothing.
+std::string uploadProblem(const RecordedRequest& request) {
+    if (request.headers.contains("Authorization")) {
+        return "authorization sent to the storage";
+    }
+    if (request.headers.value("Content-Length") != std::to_string(request.body.size())) {
+        return "content length does not match";
+    }
+    if (request.headers.value("Content-MD5") != base64MD5(request.body)) {
+        return "content md5 does not match";
+    }
+    return "";
+}
+
 }  // namespace
 
 FakeResponse FakeResponse::json(std::string body, int status) {
@@ -135,7 +159,12 @@ struct FakeServer::State {
         fill(out, response);
     }
 
-    FakeResponse find(const RecordedRequest& request) const {
+    FakeResponse find(const RecordedRequest& request) {
+        if (request.method == "PUT") {
+            if (auto upload = uploads.find(request.path); upload != uploads.end()) {
+                return uploadAnswer(request, upload->second);
+            }
+        }
         const std::string exact = request.method + " " + request.path + "?" + request.query;
         for (const std::string& key : {exact, request.method + " " + request.path}) {
             if (auto found = routes.find(key); found != routes.end()) {
@@ -149,6 +178,21 @@ struct FakeServer::State {
         return missing;
     }
 
+    static FakeResponse uploadAnswer(const RecordedRequest& request, FakeUpload& upload) {
+        FakeResponse response;
+        response.contentType = "text/plain";
+        response.delay = upload.delay;
+        if (upload.failures > 0) {
+            --upload.failures;
+            response.status = 500;
+            response.body = "failing on purpose";
+            return response;
+        }
+        response.body = uploadProblem(request);
+        response.status = response.body.empty() ? 200 : 400;
+        return response;
+    }
+
     std::unique_ptr<httplib::Server> server;
     const std::string scheme;
     int port = 0;
@@ -157,6 +201,7 @@ struct FakeServer::State {
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::map<std::string, FakeResponse> routes;
+    std::map<std::string, FakeUpload> uploads;
     std::vector<RecordedRequest> requests;
     std::uint64_t releases = 0;
     bool stopping = false;
@@ -180,6 +225,11 @@ std::string FakeServer::baseURL() const {
 void FakeServer::route(std::string method, std::string target, FakeResponse response) {
     std::lock_guard lock(state_->mutex);
     state_->routes[method + " " + target] = std::move(response);
+}
+
+void FakeServer::routeUpload(std::string path, FakeUpload upload) {
+    std::lock_guard lock(state_->mutex);
+    state_->uploads[std::move(path)] = upload;
 }
 
 void FakeServer::release() {

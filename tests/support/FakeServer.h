@@ -34,6 +34,15 @@ struct FakeResponse {
     bool held = false;
 };
 
+// An object-storage endpoint taking PUT uploads. It refuses (400) a body whose "Content-MD5"
+// (Base64 MD5) or "Content-Length" does not match, or a request carrying "Authorization".
+struct FakeUpload {
+    // The first tries answer 500 before the body is checked.
+    int failures = 0;
+    // Real time before each answer goes.
+    std::chrono::milliseconds delay{0};
+};
+
 struct RecordedRequest {
     std::string method;
     std::string path;
@@ -59,6 +68,8 @@ public:
     // one without matches the path with any query. A later route for the same target replaces
     // the earlier. Anything unrouted gets 404 in plain text.
     void route(std::string method, std::string target, FakeResponse response);
+    // Takes PUT uploads on `path` (any query, which carries the signature).
+    void routeUpload(std::string path, FakeUpload upload = {});
     // Lets the answers held so far go.
     void release();
 

@@ -1,0 +1,65 @@
+#pragma once
+// One upload job: registers a list of media files with the API, then PUTs each file's bytes
+// to the address the server granted it, all at once, with a few immediate retries. The result
+// handler is called exactly once; on success every file carries its stored address.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/Clock.h"
+
+namespace quelto {
+
+class DispatchQueue;
+class QVMediaFile;
+class QVUploadFile;
+
+class QVUploadUtils : public std::enable_shared_from_this<QVUploadUtils> {
+public:
+    using ResultHandle = std::function<void(bool success)>;
+
+    static constexpr int kMaxRetries = 3;
+    static constexpr Duration kTimeLimit = std::chrono::seconds(30);
+
+    static std::shared_ptr<QVUploadUtils> create();
+
+    // Waits at most kTimeLimit for the transfers; files still going then count as failed.
+    void setNeedLimitTimeOut(bool limit) { needLimitTimeOut_ = limit; }
+    // Album pictures go at full size instead of reduced.
+    void setNeedSendOriginFile(bool origin) { needSendOriginFile_ = origin; }
+
+    // Caches album pictures on the calling thread, then registers and sends the files. A file
+    // with nothing to send fails the job at once, on the calling thread, with no request.
+    void uploadImages(std::vector<std::shared_ptr<QVMediaFile>> files, ResultHandle result);
+
+    // The stored address of an upload URL: the text before its signature's "?".
+    static std::string addressOfUploadURL(const std::string& uploadURL);
+
+private:
+    QVUploadUtils();
+
+    bool cacheImageBeforeUpload();
+    void sendGetMediaUploadURLFromServer();
+    void uploadMediaFileToServer(const std::vector<std::shared_ptr<QVUploadFile>>& granted);
+    void uploadSingleMediaFileToServer(const std::shared_ptr<QVMediaFile>& file);
+    void transferEnded(const std::shared_ptr<QVMediaFile>& file, bool stored);
+    void fileEnded();
+    // Succeeds when every file is stored; a file still in transfer counts as failed.
+    void decide();
+    // Calls the result handler unless it was called already.
+    void finish(bool success);
+
+    std::vector<std::shared_ptr<QVMediaFile>> imageArray_;
+    ResultHandle uploadResultHandle_;
+    std::shared_ptr<DispatchQueue> publicQueue_;
+    bool needLimitTimeOut_ = false;
+    bool needSendOriginFile_ = false;
+
+    std::mutex mutex_;
+    std::size_t filesInTransfer_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace quelto

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/GlobalData.h"
+#include "core/NetWorkCore.h"
+#include "core/QVTaskManager.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/NotificationCenter.h"
+#include "people/QVUser.h"
+#include "publishing/QVUpdateAvatarTask.h"
+#include "support/RestTest.h"
+#include "support/TestPictures.h"
+#include "ui/UIImage.h"
+
+namespace quelto {
+namespace {
+
+using testing::FakeResponse;
+
+class QVUpdateAvatarTaskTest : public testing::RestTest {
+protected:
+    QVUpdateAvatarTaskTest() {
+        auto user = std::make_shared<QVUser>();
+        user->id = 42;
+        user->icon_url = "old";
+        GlobalData::sharedInstance().setUser(user);
+        server.route("POST", "/file/upload/",
+                     FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":0,"url":")" + server.baseURL() +
+                                        R"(/store/avatar?sig=1"}]})"));
+        server.routeUpload("/store/avatar");
+        expiry_ = NotificationCenter::defaultCenter().addObserver(NetWorkCore::kTokenExpireMessage,
+                                                                  [this](const Notification&) { expired = true; });
+    }
+
+    // Runs a task for `image` to its report, which must come on the main thread.
+    std::optional<bool> run(std::shared_ptr<UIImage> image) {
+        std::optional<bool> result;
+        auto task = QVUpdateAvatarTask::initWithUpdate(std::move(image));
+        task->setResultHandle([&](bool success) {
+            EXPECT_TRUE(DispatchQueue::main().isCurrent());
+            result = success;
+        });
+        QVTaskManager::sharedInstance().insertTask(task);
+        EXPECT_TRUE(world.runUntil([&] { return result.has_value(); }));
+        return result;
+    }
+
+    static std::shared_ptr<UIImage> avatar() {
+        return UIImage::imageWithData(testing::jpegWithOrientation(testing::noiseBitmap(64, 64), 1));
+    }
+
+    bool expired = false;
+
+private:
+    ObserverToken expiry_;
+};
+
+TEST_F(QVUpdateAvatarTaskTest, TheStoredAddressBecomesTheUsersIcon) {
+    server.route("PUT", "/account/user/profile/",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":{"id":42,"icon_url":")" + server.baseURL() +
+                                    R"(/store/avatar"}})"));
+    EXPECT_EQ(run(avatar()), true);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body)["files"][0]["id"], 0);
+    EXPECT_EQ(requests[1].method, "PUT");
+    EXPECT_EQ(nlohmann::json::parse(requests[2].body),
+              (nlohmann::json{{"icon_url", server.baseURL() + "/store/avatar"}}));
+    EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, server.baseURL() + "/store/avatar");
+}
+
+TEST_F(QVUpdateAvatarTaskTest, FailuresReportNoAndLeaveTheUserAlone) {
+    EXPECT_EQ(run(nullptr), false);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    server.route("PUT", "/account/user/profile/", FakeResponse::json(R"({"meta":{"code":401}})", 401));
+    EXPECT_EQ(run(avatar()), false);
+    world.loop().pump();
+    EXPECT_FALSE(expired);
+    EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, "old");
+
+    // One try only.
+    server.routeUpload("/store/avatar", {.failures = 1});
+    EXPECT_EQ(run(avatar()), false);
+    std::size_t puts = 0;
+    for (const auto& request : server.requests()) {
+        puts += request.path == "/store/avatar" ? 1 : 0;
+    }
+    EXPECT_EQ(puts, 2u);
+}
+
+}  // namespace
+}  // namespace quelto

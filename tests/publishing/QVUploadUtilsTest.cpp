@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/NetWorkCore.h"
+#include "core/RestCall.h"
+#include "media/QVUploadFile.h"
+#include "foundation/AppHome.h"
+#include "foundation/NotificationCenter.h"
+#include "media/QVMediaFile.h"
+#include "publishing/QVUploadUtils.h"
+#include "services/ImageCache.h"
+#include "services/WebImageManager.h"
+#include "support/RestTest.h"
+#include "support/TestPictures.h"
+
+namespace quelto {
+namespace {
+
+using testing::FakeResponse;
+using testing::FakeUpload;
+
+class QVUploadUtilsTest : public testing::RestTest {
+public:
+    QVUploadUtilsTest() {
+        NetWorkCore::sharedInstance().setTokenProvider([] {
+            return std::optional<NetWorkCore::Token>({"Bearer", "secret"});
+        });
+    }
+
+    // A media file with temporary id -n whose local copy holds a small JPEG.
+    std::shared_ptr<QVMediaFile> picture(int n) {
+        auto file = std::make_shared<QVMediaFile>();
+        file->id = -n;
+        file->type = "0";
+        const auto path = world.context().home().documents() / ("picture" + std::to_string(n) + ".jpg");
+        testing::writeFile(path, testing::jpegWithOrientation(testing::noiseBitmap(8 + n, 8), 1));
+        file->localURL = path.string();
+        return file;
+    }
+
+    // The registration answer granting file -n the storage path "/store/n", for the given ns.
+    void grant(const std::vector<int>& numbers) {
+        std::string data;
+        for (int n : numbers) {
+            data += (data.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(-n) +
+                    R"(,"url":")" + api->baseURL() + "/store/" + std::to_string(n) +
+                    R"(?Signature=abc%2B&Expires=1"})";
+        }
+        api->route("POST", "/file/upload/",
+                   FakeResponse::json(R"({"meta":{"code":200},"data":[)" + data + "]}"));
+    }
+
+    std::vector<testing::RecordedRequest> puts(const std::string& path) const {
+        std::vector<testing::RecordedRequest> found;
+        for (const auto& request : api->requests()) {
+            if (request.method == "PUT" && request.path == path) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+
+    // Starts a job; the result arrives on another thread.
+    std::shared_ptr<std::atomic<int>> start(const std::vector<std::shared_ptr<QVMediaFile>>& files,
+                                            bool limit = false) {
+        auto result = std::make_shared<std::atomic<int>>(-1);
+        job = QVUploadUtils::create();
+        job->setNeedLimitTimeOut(limit);
+        job->uploadImages(files, [result](bool success) {
+            EXPECT_EQ(result->exchange(success ? 1 : 0), -1) << "the result came twice";
+        });
+        return result;
+    }
+
+    std::optional<bool> finish(const std::shared_ptr<std::atomic<int>>& result) {
+        EXPECT_TRUE(world.runUntil([&] { return result->load() != -1; }));
+        world.loop().pump();
+        if (result->load() == -1) {
+            return std::nullopt;
+        }
+        return result->load() == 1;
+    }
+
+    std::shared_ptr<QVUploadUtils> job;
+    // The server the API points to.
+    testing::FakeServer* api = &server;
+};
+
+TEST_F(QVUploadUtilsTest, RegistersThenStoresEveryFileWithItsChecksumAndNoToken) {
+    auto files = std::vector{picture(1), picture(2), picture(3)};
+    grant({1, 2, 3});
+    for (const char* path : {"/store/1", "/store/2", "/store/3"}) {
+        server.routeUpload(path, path == std::string("/store/2") ? FakeUpload{.failures = 2} : FakeUpload{});
+    }
+    EXPECT_EQ(finish(start(files)), true);
+
+    const auto registration = server.requests().front();
+    EXPECT_EQ(registration.path, "/file/upload/");
+    EXPECT_EQ(registration.headers.value("Authorization"), "Bearer secret");
+    const auto body = nlohmann::json::parse(registration.body);
+    ASSERT_EQ(body["files"].size(), 3u);
+    EXPECT_EQ(body["files"][1]["id"], -2);
+    EXPECT_EQ(body["files"][1]["media_type"], "image/jpeg");
+    EXPECT_EQ(body["files"][1]["md5"].get<std::string>().size(), 24u);
+    EXPECT_EQ(body["files"][1]["size"], *files[1]->size);
+
+    EXPECT_EQ(puts("/store/2").size(), 3u);
+    EXPECT_EQ(files[1]->uploadFailRetry, 2);
+    for (int n = 1; n <= 3; ++n) {
+        const auto& file = *files[static_cast<std::size_t>(n - 1)];
+        const std::string address = server.baseURL() + "/store/" + std::to_string(n);
+        EXPECT_EQ(file.url, address);
+        EXPECT_EQ(file.thumbnail_url, address);
+        EXPECT_EQ(file.uploadURL, address);
+        EXPECT_EQ(file.uploadResult, true);
+        EXPECT_EQ(puts("/store/" + std::to_string(n)).back().headers.value("Content-Type"), "image/jpeg");
+        EXPECT_EQ(puts("/store/" + std::to_string(n)).back().headers.value("Content-MD5"),
+                  body["files"][n - 1]["md5"]);
+        EXPECT_TRUE(WebImageManager::sharedInstance().imageCache().diskImageExistsWithKey(address));
+    }
+}
+
+TEST_F(QVUploadUtilsTest, AFileFailingFourTimesFailsTheJobOnceTheOthersAreStored) {
+    auto files = std::vector{picture(1), picture(2), picture(3)};
+    grant({1, 2, 3});
+    server.routeUpload("/store/1");
+    server.routeUpload("/store/2", {.failures = 10});
+    server.routeUpload("/store/3", {.delay = std::chrono::milliseconds(300)});
+    EXPECT_EQ(finish(start(files)), false);
+    EXPECT_EQ(puts("/store/2").size(), 4u);
+    EXPECT_EQ(files[1]->uploadResult, false);
+    EXPECT_FALSE(files[1]->url);
+    EXPECT_EQ(files[0]->url, server.baseURL() + "/store/1");
+    EXPECT_EQ(files[2]->url, server.baseURL() + "/store/3");
+}
+
+TEST_F(QVUploadUtilsTest, JobsThatCannotStoreEveryFileFailAsTheyShould) {
+    struct Case {
+        const char* name;
+        std::function<void(QVUploadUtilsTest&, std::vector<std::shared_ptr<QVMediaFile>>&)> setUp;
+        std::size_t requests;
+        bool tokenExpired;
+    };
+    const std::vector<Case> cases = {
+        {"missing local file",
+         [](auto&, auto& files) { files[1]->localURL = "/nonexistent/picture.jpg"; }, 0, false},
+        {"local file outside the home",
+         [](auto&, auto& files) { files[1]->localURL = "/etc/hostname"; }, 0, false},
+        {"registration 401",
+         [](auto& test, auto&) {
+             test.api->route("POST", "/file/upload/", FakeResponse::json(R"({"meta":{"code":401}})", 401));
+         },
+         1, true},
+        {"registration refused by its code",
+         [](auto& test, auto&) {
+             test.api->route("POST", "/file/upload/", FakeResponse::json(R"({"meta":{"code":500}})"));
+         },
+         1, false},
+        {"no entry for a file, and a stale address from before",
+         [](auto& test, auto& files) {
+             test.grant({1});
+             files[1]->uploadURL = test.api->baseURL() + "/store/2?old";
+         },
+         2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeServer fresh;
+        testing::useApiServer(fresh);
+        api = &fresh;
+        auto files = std::vector{picture(1), picture(2)};
+        grant({1, 2});
+        fresh.routeUpload("/store/1");
+        fresh.routeUpload("/store/2");
+        c.setUp(*this, files);
+        bool expired = false;
+        auto token = NotificationCenter::defaultCenter().addObserver(
+            NetWorkCore::kTokenExpireMessage, [&](const Notification&) { expired = true; });
+        EXPECT_EQ(finish(start(files)), false);
+        world.runUntil([&] { return expired; }, std::chrono::milliseconds(c.tokenExpired ? 5000 : 100));
+        EXPECT_EQ(expired, c.tokenExpired);
+        EXPECT_EQ(fresh.requestCount(), c.requests);
+        EXPECT_TRUE(puts("/store/2").empty());
+        job.reset();
+        api = &server;
+    }
+}
+
+TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
+    auto files = std::vector{picture(1)};
+    grant({1});
+    server.routeUpload("/store/1", {.delay = std::chrono::seconds(20)});
+    auto result = start(files, true);
+    ASSERT_TRUE(world.runUntil([&] { return !puts("/store/1").empty(); }));
+
+    server.route("GET", "/other/", FakeResponse::json(R"({"meta":{"code":200}})"));
+    std::atomic<bool> other = false;
+    RestCall<QVUploadFileResponse>{.request = {.url = NetWorkCore::urlWithPath("/other/")},
+                     .completion = [&](const auto&) { other = true; }}
+        .send();
+    EXPECT_TRUE(world.runUntil([&] { return other.load(); }));
+    EXPECT_EQ(result->load(), -1);
+
+    world.clock().advance(QVUploadUtils::kTimeLimit);
+    EXPECT_EQ(finish(result), false);
+}
+
+TEST(QVUploadUtilsAddress, TheAddressIsTheUploadURLBeforeItsSignature) {
+    EXPECT_EQ(QVUploadUtils::addressOfUploadURL("https://s.example/a/b.jpg?Signature=x?y"),
+              "https://s.example/a/b.jpg");
+    EXPECT_EQ(QVUploadUtils::addressOfUploadURL("https://s.example/a/b.jpg"), "https://s.example/a/b.jpg");
+}
+
+}  // namespace
+}  // namespace quelto
