@@ -41,6 +41,11 @@ std::optional<std::uint64_t> sendableFileSize(const std::optional<std::string>& 
     return static_cast<std::uint64_t>(size);
 }
 
+// The upload jobs' serial queue, one per world, ended with it.
+struct UploadQueue {
+    std::shared_ptr<DispatchQueue> queue = DispatchQueue::createSerial("com.quelto.upload.queue");
+};
+
 }  // namespace
 
 QVUploadUtils::QVUploadUtils() = default;
@@ -120,24 +125,26 @@ void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QV
             }
         }
     }
-    publicQueue_ = DispatchQueue::createSerial("com.quelto.upload.queue");
+    publicQueue_ = AppContext::current().shared<UploadQueue>().queue;
     {
         std::lock_guard lock(mutex_);
         filesInTransfer_ = imageArray_.size();
     }
     if (imageArray_.empty()) {
-        publicQueue_->async([self = shared_from_this()] { self->finish(true); });
+        onUploadQueue([self = shared_from_this()] { self->finish(true); });
         return;
     }
     if (needLimitTimeOut_) {
         // A timer rather than a wait, so the callback queue keeps delivering other answers.
-        publicQueue_->after(kTimeLimit, [self = shared_from_this()] {
-            debugLog("Upload time limit reached");
-            self->decide();
-        });
+        onUploadQueue(
+            [self = shared_from_this()] {
+                debugLog("Upload time limit reached");
+                self->decide();
+            },
+            kTimeLimit);
     }
     for (const std::shared_ptr<QVMediaFile>& file : imageArray_) {
-        publicQueue_->async([self = shared_from_this(), file] { self->uploadSingleMediaFileToServer(file); });
+        onUploadQueue([self = shared_from_this(), file] { self->uploadSingleMediaFileToServer(file); });
     }
 }
 
@@ -192,7 +199,19 @@ void QVUploadUtils::fileEnded() {
             return;
         }
     }
-    publicQueue_->async([self = shared_from_this()] { self->decide(); });
+    onUploadQueue([self = shared_from_this()] { self->decide(); });
+}
+
+void QVUploadUtils::onUploadQueue(std::function<void()> task, Duration delay) {
+    const std::shared_ptr<DispatchQueue> queue = publicQueue_.lock();
+    if (!queue) {
+        return;
+    }
+    if (delay > Duration::zero()) {
+        queue->after(delay, std::move(task));
+    } else {
+        queue->async(std::move(task));
+    }
 }
 
 void QVUploadUtils::decide() {
@@ -215,8 +234,9 @@ void QVUploadUtils::finish(bool success) {
         finished_ = true;
     }
     debugLog("Upload finish. Result:", success ? 1 : 0);
-    if (uploadResultHandle_) {
-        uploadResultHandle_(success);
+    // Called once, then let go: the handler holds the task that holds this job.
+    if (const ResultHandle handle = std::exchange(uploadResultHandle_, nullptr)) {
+        handle(success);
     }
 }
 

@@ -53,7 +53,12 @@ private:
 
     std::vector<std::shared_ptr<QVMediaFile>> imageArray_;
     ResultHandle uploadResultHandle_;
-    std::shared_ptr<DispatchQueue> publicQueue_;
+    // Runs `task` on the upload queue, after `delay`; nothing once the world has ended.
+    void onUploadQueue(std::function<void()> task, Duration delay = Duration::zero());
+
+    // The world's upload queue, never owned by a job: its waiting tasks hold their job, and a
+    // job that owned its queue could drop the last hold on it from inside one of its tasks.
+    std::weak_ptr<DispatchQueue> publicQueue_;
     bool needLimitTimeOut_ = false;
     bool needSendOriginFile_ = false;
 
