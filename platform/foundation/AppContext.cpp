@@ -1,5 +1,6 @@
 #include "foundation/AppContext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/WorkerPool.h"
 
 namespace quelto {
 
@@ -29,9 +31,11 @@ AppContext::AppContext(std::shared_ptr<Clock> clock, const std::filesystem::path
     if (!g_current.compare_exchange_strong(expected, this)) {
         throw std::logic_error("only one AppContext may exist at a time");
     }
+    adoptWorkerPool(std::dynamic_pointer_cast<WorkerPool>(globalQueue_));
 }
 
 AppContext::~AppContext() {
+    closeWorkerPools();
     globalQueue_.reset();
     // Destroyed outside the lock: a dying object may wait for a thread that asks for another.
     for (;;) {
@@ -50,6 +54,38 @@ AppContext::~AppContext() {
     mainRunLoop_.reset();
     setLogSink(nullptr);
     g_current.store(nullptr);
+}
+
+void AppContext::adoptWorkerPool(std::weak_ptr<WorkerPool> pool) {
+    std::lock_guard lock(poolsMutex_);
+    if (!closingPools_) {  // the closing walk goes by position
+        std::erase_if(pools_, [](const std::weak_ptr<WorkerPool>& known) { return known.expired(); });
+    }
+    pools_.push_back(std::move(pool));
+}
+
+// A task still running may make a new pool (added at the end, so the walk reaches it) or add
+// work to a pool already closed (which drops it).
+void AppContext::closeWorkerPools() {
+    {
+        std::lock_guard lock(poolsMutex_);
+        closingPools_ = true;
+    }
+    std::size_t closed = 0;
+    for (;;) {
+        std::shared_ptr<WorkerPool> next;
+        {
+            std::lock_guard lock(poolsMutex_);
+            if (closed == pools_.size()) {
+                break;
+            }
+            next = pools_[closed].lock();
+        }
+        if (next) {
+            next->close();
+        }
+        ++closed;
+    }
 }
 
 AppContext& AppContext::current() {

@@ -4,8 +4,10 @@
 //
 // The app makes one context at start; each test makes a fresh one, so every test starts from
 // a new world. The context must be made and destroyed on the thread that runs its main loop.
-// Destruction stops the global queue first, then destroys the shared objects newest first,
-// then the rest.
+// Destruction first closes every worker pool made while the context ran (the global queue,
+// serial queues, operation queues), then destroys the shared objects newest first, then the
+// rest: a shared object made on first use by a background task is newer than the object whose
+// queue runs that task, so the task must be over before either dies.
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,7 @@ class NotificationCenter;
 class RunLoop;
 class UserDefaults;
 class AppHome;
+class WorkerPool;
 
 class AppContext {
 public:
@@ -47,6 +50,9 @@ public:
     UserDefaults& userDefaults() const { return *userDefaults_; }
     const AppHome& home() const { return *home_; }
 
+    // Called by every worker pool made while this context is current; see the class comment.
+    void adoptWorkerPool(std::weak_ptr<WorkerPool> pool);
+
     void setLogSink(LogSink sink);
     bool hasLogSink() const;
     void log(std::string_view line) const;
@@ -67,6 +73,7 @@ public:
 
 private:
     void* findShared(std::type_index type) const;
+    void closeWorkerPools();
 
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<AppHome> home_;
@@ -78,6 +85,10 @@ private:
 
     mutable std::mutex logMutex_;
     LogSink logSink_;
+
+    std::mutex poolsMutex_;
+    std::vector<std::weak_ptr<WorkerPool>> pools_;
+    bool closingPools_ = false;
 
     std::recursive_mutex sharedMutex_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> shared_;

@@ -12,6 +12,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/RunLoop.h"
+#include "foundation/WorkerPool.h"
 
 namespace quelto {
 
@@ -43,12 +44,14 @@ std::vector<const DispatchQueue*> callerHeldQueues() {
 
 // Worker threads that take tasks from one FIFO. One worker makes a serial queue; a
 // concurrent queue adds a worker whenever a task waits and every worker is busy.
-class WorkerQueue final : public DispatchQueue {
+class WorkerQueue final : public DispatchQueue, public WorkerPool {
 public:
     WorkerQueue(std::string label, Clock& clock, std::size_t maxWorkers)
         : DispatchQueue(std::move(label), clock), maxWorkers_(maxWorkers) {}
 
-    ~WorkerQueue() override {
+    ~WorkerQueue() override { close(); }
+
+    void close() override {
         std::vector<std::thread> workers;
         {
             std::lock_guard lock(mutex_);
@@ -138,14 +141,58 @@ std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(std::string label) {
     return createSerial(std::move(label), AppContext::current().clock());
 }
 
+namespace {
+
+std::shared_ptr<DispatchQueue> makeWorkerQueue(std::string label, Clock& clock, std::size_t maxWorkers) {
+    auto queue = std::make_shared<WorkerQueue>(std::move(label), clock, maxWorkers);
+    if (AppContext* context = AppContext::currentOrNull()) {
+        context->adoptWorkerPool(queue);
+    }
+    return queue;
+}
+
+}  // namespace
+
 std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(std::string label, Clock& clock) {
-    return std::make_shared<WorkerQueue>(std::move(label), clock, 1);
+    return makeWorkerQueue(std::move(label), clock, 1);
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::createConcurrent(std::string label, Clock& clock) {
     constexpr std::size_t kMostWorkers = 64;
-    return std::make_shared<WorkerQueue>(std::move(label), clock, kMostWorkers);
+    return makeWorkerQueue(std::move(label), clock, kMostWorkers);
 }
+
+namespace {
+
+// What `sync` waits on. The queued task holds the only owner, so the waiter wakes when the task
+// has run, and also when a closed queue drops it unrun.
+struct SyncWait {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
+
+    void finish() {
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    }
+};
+
+class FinishWhenReleased {
+public:
+    explicit FinishWhenReleased(std::shared_ptr<SyncWait> wait) : wait_(std::move(wait)) {}
+    ~FinishWhenReleased() { wait_->finish(); }
+    FinishWhenReleased(const FinishWhenReleased&) = delete;
+    FinishWhenReleased& operator=(const FinishWhenReleased&) = delete;
+
+    SyncWait& wait() const { return *wait_; }
+
+private:
+    std::shared_ptr<SyncWait> wait_;
+};
+
+}  // namespace
 
 void DispatchQueue::sync(const Task& task) {
     if (isHeldByCaller()) {
@@ -155,27 +202,22 @@ void DispatchQueue::sync(const Task& task) {
     std::vector<const DispatchQueue*> held = callerHeldQueues();
     held.push_back(this);
 
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::exception_ptr failure;
-    async([&] {
-        {
+    auto wait = std::make_shared<SyncWait>();
+    {
+        auto release = std::make_shared<FinishWhenReleased>(wait);
+        async([&task, held = std::move(held), release = std::move(release)] {
             HeldQueuesScope scope(held);
             try {
                 task();
             } catch (...) {
-                failure = std::current_exception();
+                release->wait().failure = std::current_exception();
             }
-        }
-        std::lock_guard lock(mutex);
-        done = true;
-        finished.notify_all();
-    });
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [&] { return done; });
-    if (failure) {
-        std::rethrow_exception(failure);
+        });
+    }
+    std::unique_lock lock(wait->mutex);
+    wait->finished.wait(lock, [&] { return wait->done; });
+    if (wait->failure) {
+        std::rethrow_exception(wait->failure);
     }
 }
 

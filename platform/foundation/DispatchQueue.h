@@ -5,8 +5,9 @@
 // A serial queue runs its tasks one at a time, in the order given, on its own thread. The
 // global queue runs tasks at once on a pool that grows when every worker is busy. `sync`
 // waits for its task; a `sync` onto a queue the caller is already inside would deadlock and
-// is reported as a programming error (std::logic_error) instead. Destroying a queue drops
-// the tasks that have not started and waits for the running one.
+// is reported as a programming error (std::logic_error) instead. Destroying a queue, or
+// the application context it was made in, drops the tasks that have not started and waits for
+// the running ones; later tasks are dropped (a `sync` then returns without running its task).
 
 #include <functional>
 #include <memory>

@@ -1,16 +1,47 @@
 #include "foundation/OperationQueue.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "foundation/AppContext.h"
+#include "foundation/WorkerPool.h"
 
 namespace quelto {
 
-OperationQueue::OperationQueue(std::size_t maxConcurrentOperationCount, std::string name)
-    : maxConcurrent_(std::max<std::size_t>(1, maxConcurrentOperationCount)),
-      name_(std::move(name)) {}
+class OperationQueue::Workers final : public WorkerPool {
+public:
+    Workers(std::size_t maxConcurrent, std::string name)
+        : maxConcurrent(std::max<std::size_t>(1, maxConcurrent)), name(std::move(name)) {}
+    ~Workers() override { close(); }
 
-OperationQueue::~OperationQueue() {
-    std::vector<std::thread> workers;
+    void close() override;
+    void add(std::shared_ptr<Operation> operation);
+    void cancelAll();
+    std::size_t count() const;
+    void waitUntilEmpty();
+
+    const std::size_t maxConcurrent;
+    const std::string name;
+
+private:
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Operation>> waiting_;
+    std::vector<std::shared_ptr<Operation>> running_;
+    std::vector<std::thread> threads_;
+    std::size_t idleThreads_ = 0;
+    bool closed_ = false;
+};
+
+void OperationQueue::Workers::close() {
+    std::vector<std::thread> threads;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
@@ -21,40 +52,33 @@ OperationQueue::~OperationQueue() {
         for (auto& operation : running_) {
             operation->cancel();
         }
-        workers = std::move(workers_);
+        threads = std::move(threads_);
     }
     changed_.notify_all();
-    for (std::thread& worker : workers) {
-        if (worker.get_id() == std::this_thread::get_id()) {
-            worker.detach();
+    for (std::thread& thread : threads) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();  // the queue's owner went away inside one of its operations
         } else {
-            worker.join();
+            thread.join();
         }
     }
 }
 
-void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
-    if (!operation) {
-        return;
-    }
+void OperationQueue::Workers::add(std::shared_ptr<Operation> operation) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) {
             return;
         }
         waiting_.push_back(std::move(operation));
-        if (idleWorkers_ < waiting_.size() && workers_.size() < maxConcurrent_) {
-            workers_.emplace_back([this] { work(); });
+        if (idleThreads_ < waiting_.size() && threads_.size() < maxConcurrent) {
+            threads_.emplace_back([this] { work(); });
         }
     }
     changed_.notify_all();
 }
 
-void OperationQueue::addOperation(std::function<void(const Operation&)> block) {
-    addOperation(std::make_shared<BlockOperation>(std::move(block)));
-}
-
-void OperationQueue::cancelAllOperations() {
+void OperationQueue::Workers::cancelAll() {
     std::deque<std::shared_ptr<Operation>> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -70,22 +94,22 @@ void OperationQueue::cancelAllOperations() {
     changed_.notify_all();
 }
 
-std::size_t OperationQueue::operationCount() const {
+std::size_t OperationQueue::Workers::count() const {
     std::lock_guard lock(mutex_);
     return waiting_.size() + running_.size();
 }
 
-void OperationQueue::waitUntilAllOperationsAreFinished() {
+void OperationQueue::Workers::waitUntilEmpty() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.empty() && running_.empty(); });
 }
 
-void OperationQueue::work() {
+void OperationQueue::Workers::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idleWorkers_;
+        ++idleThreads_;
         changed_.wait(lock, [this] { return closed_ || !waiting_.empty(); });
-        --idleWorkers_;
+        --idleThreads_;
         if (closed_) {
             return;
         }
@@ -104,5 +128,34 @@ void OperationQueue::work() {
         lock.lock();
     }
 }
+
+OperationQueue::OperationQueue(std::size_t maxConcurrentOperationCount, std::string name)
+    : workers_(std::make_shared<Workers>(maxConcurrentOperationCount, std::move(name))) {
+    if (AppContext* context = AppContext::currentOrNull()) {
+        context->adoptWorkerPool(workers_);
+    }
+}
+
+OperationQueue::~OperationQueue() { workers_->close(); }
+
+void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
+    if (operation) {
+        workers_->add(std::move(operation));
+    }
+}
+
+void OperationQueue::addOperation(std::function<void(const Operation&)> block) {
+    addOperation(std::make_shared<BlockOperation>(std::move(block)));
+}
+
+void OperationQueue::cancelAllOperations() { workers_->cancelAll(); }
+
+std::size_t OperationQueue::operationCount() const { return workers_->count(); }
+
+std::size_t OperationQueue::maxConcurrentOperationCount() const { return workers_->maxConcurrent; }
+
+const std::string& OperationQueue::name() const { return workers_->name; }
+
+void OperationQueue::waitUntilAllOperationsAreFinished() { workers_->waitUntilEmpty(); }
 
 }  // namespace quelto

@@ -4,16 +4,13 @@
 //
 // cancelAllOperations() drops the operations that have not started (they never run) and
 // marks the running ones cancelled; the queue accepts new work right away. Destroying the
-// queue cancels everything and waits for the running operations to return.
+// queue, or the application context it was made in, cancels everything and waits for the
+// running operations to return; operations added later never run.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "foundation/Operation.h"
 
@@ -32,22 +29,13 @@ public:
 
     // Operations waiting or running.
     std::size_t operationCount() const;
-    std::size_t maxConcurrentOperationCount() const { return maxConcurrent_; }
-    const std::string& name() const { return name_; }
+    std::size_t maxConcurrentOperationCount() const;
+    const std::string& name() const;
     void waitUntilAllOperationsAreFinished();
 
 private:
-    void work();
-
-    const std::size_t maxConcurrent_;
-    const std::string name_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<Operation>> waiting_;
-    std::vector<std::shared_ptr<Operation>> running_;
-    std::vector<std::thread> workers_;
-    std::size_t idleWorkers_ = 0;
-    bool closed_ = false;
+    class Workers;
+    std::shared_ptr<Workers> workers_;  // shared with the context, which may close it first
 };
 
 }  // namespace quelto

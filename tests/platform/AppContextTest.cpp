@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <thread>
+
+#include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/OperationQueue.h"
+#include "support/TestWorld.h"
+
+using namespace std::chrono_literals;
+
+namespace quelto {
+namespace {
+
+std::atomic<bool> g_lateObjectDestroyed{false};
+std::atomic<bool> g_usedAfterDestroyed{false};
+
+// A shared object first asked for by a background task, so it is newer than the task's owner.
+struct LateObject {
+    LateObject() { g_lateObjectDestroyed = false; }
+    ~LateObject() { g_lateObjectDestroyed = true; }
+};
+
+// Starts a task that makes LateObject, tells the test, and goes on using it for a while.
+template <class Owner>
+void startTaskUsingALateObject(Owner& owner, std::latch& made) {
+    owner.run([&made] {
+        AppContext::current().shared<LateObject>();
+        made.count_down();
+        std::this_thread::sleep_for(100ms);
+        if (g_lateObjectDestroyed) {
+            g_usedAfterDestroyed = true;
+        }
+    });
+}
+
+struct OperationQueueOwner {
+    OperationQueue queue{1};
+    void run(std::function<void()> task) {
+        queue.addOperation([task = std::move(task)](const Operation&) { task(); });
+    }
+};
+
+struct SerialQueueOwner {
+    std::shared_ptr<DispatchQueue> queue = DispatchQueue::createSerial("com.quelto.test.owner");
+    void run(std::function<void()> task) { queue->async(std::move(task)); }
+};
+
+template <class Owner>
+class AppContextTest : public ::testing::Test {};
+using Owners = ::testing::Types<OperationQueueOwner, SerialQueueOwner>;
+TYPED_TEST_SUITE(AppContextTest, Owners);
+
+TYPED_TEST(AppContextTest, EndingTheWorldWaitsForBackgroundWorkBeforeDestroyingWhatItUses) {
+    g_usedAfterDestroyed = false;
+    auto world = std::make_unique<testing::TestWorld>();
+    std::latch made(1);
+    startTaskUsingALateObject(world->context().template shared<TypeParam>(), made);
+    made.wait();
+
+    world.reset();
+
+    EXPECT_TRUE(g_lateObjectDestroyed);
+    EXPECT_FALSE(g_usedAfterDestroyed);
+}
+
+TEST(AppContextClosingTest, ASyncOntoAClosedQueueReturnsInsteadOfWaitingForever) {
+    auto world = std::make_unique<testing::TestWorld>();
+    auto closedFirst = DispatchQueue::createSerial("com.quelto.test.first");
+    OperationQueue closedSecond(1);
+    std::latch started(1);
+    std::atomic<bool> syncReturned{false};
+    closedSecond.addOperation([&](const Operation&) {
+        started.count_down();
+        std::this_thread::sleep_for(100ms);  // the world closes the first queue meanwhile
+        closedFirst->sync([] {});
+        syncReturned = true;
+    });
+    started.wait();
+
+    world.reset();
+
+    EXPECT_TRUE(syncReturned);
+}
+
+}  // namespace
+}  // namespace quelto
