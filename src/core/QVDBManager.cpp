@@ -18,6 +18,8 @@
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
+#include "home/HomePageManager.h"
+#include "home/QVHomePageData.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
@@ -26,6 +28,7 @@
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishAtomRelation.h"
 #include "publishing/QVPublishManager.h"
+#include "publishing/QVPublishingQueue.h"
 
 namespace quelto {
 
@@ -293,7 +296,11 @@ void QVDBManager::readApplication() {
 }
 
 void QVDBManager::readHomePageActivityData() {
-    // The home tab's areas are not kept in the database yet.
+    if (auto store = dbStore()) {
+        for (auto& data : readModels<QVHomePageData>(*store, kHomePageTable)) {
+            HomePageManager::sharedInstance().importAreaData(std::move(data));
+        }
+    }
 }
 
 void QVDBManager::readPublishTaskTable() {
@@ -495,6 +502,16 @@ void QVDBManager::changeReleation(const std::string& key,
             store->putString(toJsonText(*relation), key, kPublishRelationTable);
         }
     });
+}
+
+void QVDBManager::insertHomePageActivityData() {
+    const std::shared_ptr<const QVHomePageData> data = HomePageManager::sharedInstance().getAreaData();
+    if (!data) {
+        return;
+    }
+    // Its posts are the shared ones, which change on the publishing queue: written there.
+    const std::string text = onPublishingQueue([&] { return toJsonText(*data); });
+    putRow(kHomePageTable, HomePageManager::kActivityDataKey, text);
 }
 
 void QVDBManager::updatePublishUpdateTable(const std::string& key, std::int64_t value) {

@@ -90,6 +90,9 @@ public:
     // Reads the page under `key`, changes it and writes it back; nothing when no page is stored
     // or its text does not read.
     void changeReleation(const std::string& key, std::function<void(QVPublishAtomRelation&)> change);
+    // The home tab's areas as they are now (HomePageManager::getAreaData()), replacing the
+    // stored copy; nothing while there are none.
+    void insertHomePageActivityData();
     // The new-posts flags.
     void updatePublishUpdateTable(const std::string& key, std::int64_t value);
 

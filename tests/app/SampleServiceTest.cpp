@@ -14,6 +14,7 @@
 #include "core/RestCall.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupMember.h"
+#include "home/QVHomePageData.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "sample-service/SampleService.h"
@@ -174,6 +175,13 @@ TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
     EXPECT_EQ(get<QVListResponse<QVGroup>>("/friend/group/")->data.size(), 2u);
     EXPECT_EQ(get<QVOfficialAccountsResponse>("/account/user/followed/?page_size=10000")->data.size(), 2u);
     EXPECT_TRUE(get<QVTextResponse>("/setting/"));
+    const auto home = get<QVHomePageDataResponse>("/activity/main/?flag=31");
+    ASSERT_TRUE(home && home->data);
+    EXPECT_EQ(home->data->advertise_activity.size(), 2u);
+    for (const auto* area : {&home->data->start_activity, &home->data->activity_show,
+                             &home->data->friend_joined_activity, &home->data->activity_you_like}) {
+        EXPECT_EQ(area->size(), 1u);
+    }
 
     // No newer version: an envelope without data.
     const auto version = call<QVDataResponse<std::shared_ptr<QVVersion>>>(

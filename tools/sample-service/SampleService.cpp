@@ -173,6 +173,8 @@ struct SampleService::State {
                        answerList(response, data["official_accounts"]);
                    }));
         server.Get("/setting/", signedIn([this](const auto&, auto& response) { answerData(response, data["setting"]); }));
+        // The home tab's five areas, whatever flag is asked for.
+        server.Get("/activity/main/", signedIn([this](const auto&, auto& response) { answerData(response, data["home"]); }));
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
