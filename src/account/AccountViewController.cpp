@@ -5,6 +5,7 @@
 #include "account/AccountForm.h"
 #include "account/ForgetPasswordViewController.h"
 #include "account/QVToken.h"
+#include "account/RegisterVerifyViewController.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"
@@ -165,11 +166,12 @@ void AccountViewController::setupInputBox(double top) {
 void AccountViewController::setupLinks(double top) {
     const CGSize screen = QVUtils::screenSize();
     const double half = (screen.width - 2 * kSideMargin) / 2;
-    auto registerBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    registerBtn->setFrame(CGRectMake(kSideMargin, top, half, kButtonHeight));
-    registerBtn->setAttributedTitle(registerLinkText(14), UIControlStateNormal);
-    registerBtn->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
-    view()->addSubview(registerBtn);
+    registerBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
+    registerBtn_->setFrame(CGRectMake(kSideMargin, top, half, kButtonHeight));
+    registerBtn_->setAttributedTitle(registerLinkText(14), UIControlStateNormal);
+    registerBtn_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
+    registerBtn_->addTarget(this, &AccountViewController::registerAction, UIControlEventTouchUpInside);
+    view()->addSubview(registerBtn_);
 
     forgetPasswordBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
     UIButton* forgetBtn = forgetPasswordBtn_.get();
@@ -223,6 +225,14 @@ void AccountViewController::movePage(double offset) {
 void AccountViewController::endEditState() {
     view()->endEditing(true);
     movePage(0);
+}
+
+void AccountViewController::registerAction() {
+    endEditState();
+    registerViewController_ = std::make_shared<RegisterVerifyViewController>();
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(registerViewController_, true);
+    }
 }
 
 void AccountViewController::forgetPasswordAction() {

@@ -13,6 +13,7 @@
 namespace quelto {
 
 class ForgetPasswordViewController;
+class RegisterVerifyViewController;
 class QVTextField;
 class UIButton;
 class UITextField;
@@ -32,9 +33,12 @@ public:
     UITextField* accountField() const { return accountField_.get(); }
     QVTextField* passwordField() const { return passwordField_.get(); }
     UIButton* loginBtn() const { return loginBtn_.get(); }
+    UIButton* registerBtn() const { return registerBtn_.get(); }
     UIButton* forgetPasswordBtn() const { return forgetPasswordBtn_.get(); }
 
     void loginAction();
+    // Opens the first step of the sign-up; also the sign-up button of the introduction pages.
+    void registerAction();
     // Opens the first step of the password reset.
     void forgetPasswordAction();
     void sendLoginCommandToServer();
@@ -64,7 +68,9 @@ private:
     std::shared_ptr<UITextField> accountField_;
     std::shared_ptr<QVTextField> passwordField_;
     std::shared_ptr<UIButton> loginBtn_;
+    std::shared_ptr<UIButton> registerBtn_;
     std::shared_ptr<UIButton> forgetPasswordBtn_;
+    std::shared_ptr<RegisterVerifyViewController> registerViewController_;
     std::shared_ptr<ForgetPasswordViewController> forgetPasswordViewController_;
 };
 
