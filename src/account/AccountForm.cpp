@@ -1,6 +1,7 @@
 #include "account/AccountForm.h"
 
 #include "foundation/LocalizedStringTable.h"
+#include "ui/AttributedLabel.h"
 #include "foundation/UTF16.h"
 #include "ui/UIButton.h"
 #include "ui/UIDevice.h"
@@ -18,6 +19,12 @@
 #include "core/QVUtils.h"
 
 namespace quelto {
+
+namespace {
+
+constexpr const char* kPrivacyLink = "action://show-privacy";
+
+}  // namespace
 
 bool AccountForm::acceptsChange(const UITextField& field, NSRange range, const std::string& replacement,
                                 std::size_t limit) {
@@ -101,6 +108,34 @@ void AccountForm::requestCode(QVBaseViewController& screen, UIButton& button, co
             QVUtils::showAlert(std::nullopt,
                                NSLocalizedString(code == kind.namedRefusal ? kind.namedRefusalKey : kind.failedKey));
         });
+}
+
+std::shared_ptr<AttributedLabel> AccountForm::insertAgreementLabel(CGPoint origin, double width,
+                                                                  const UIColor& textColor,
+                                                                  const UIColor& linkColor,
+                                                                  const UIColor& pressedLinkColor,
+                                                                  UIView& view) {
+    const std::string agreement = NSLocalizedString("REGISTER_PROTOCOL_LABLE");
+    const UIFont font = UIFont::systemFontOfSize(14);
+    const double height = QVUtils::computeTextSize(agreement, font, CGSizeMake(width, 1000)).height;
+    auto label = std::make_shared<AttributedLabel>(CGRectMake(origin.x, origin.y, width, height));
+    label->setNumberOfLines(0);
+    label->setFont(font);
+    label->setTextColor(textColor);
+    TextAttributes link;
+    link.underlineStyle = NSUnderlineStyleNone;
+    link.foregroundColor = linkColor;
+    label->setLinkAttributes(link);
+    link.foregroundColor = pressedLinkColor;
+    label->setActiveLinkAttributes(link);
+    label->setText(agreement);
+    const std::string linkText = NSLocalizedString("REGISTER_PROTOCOL_URL_LABLE");
+    if (const std::size_t at = agreement.find(linkText); at != std::string::npos && !linkText.empty()) {
+        label->addLinkToURL(kPrivacyLink, NSRange{UTF16::length(std::string_view(agreement).substr(0, at)),
+                                                  UTF16::length(linkText)});
+    }
+    view.addSubview(label);
+    return label;
 }
 
 std::shared_ptr<QVBtn> AccountForm::insertShowPasswordButton(CGRect frame, UIView& view) {

@@ -14,10 +14,12 @@
 
 namespace quelto {
 
+class AttributedLabel;
 class QVBaseViewController;
 class QVBtn;
 class QVTextField;
 class UIButton;
+class UIColor;
 class UIView;
 class UIViewController;
 class UITextField;
@@ -62,6 +64,13 @@ public:
     // The waiting label over `button`, in its title font; the button is hidden while it shows.
     static void showProgressOver(QVBaseViewController& screen, UIButton& button, const std::string& key);
     static void hideProgressOver(QVBaseViewController& screen, UIButton& button);
+    // The agreement sentence, 14 pt, as many lines as it needs in `width`; its part naming the
+    // agreement is a link to the privacy page, without underline.
+    static std::shared_ptr<AttributedLabel> insertAgreementLabel(CGPoint origin, double width,
+                                                                 const UIColor& textColor,
+                                                                 const UIColor& linkColor,
+                                                                 const UIColor& pressedLinkColor,
+                                                                 UIView& view);
     // The show-password toggle, 180 x 42 pt: a check picture left of its grey title.
     static std::shared_ptr<QVBtn> insertShowPasswordButton(CGRect frame, UIView& view);
     // Flips the toggle; the fields are masked exactly while it is not selected.

@@ -25,7 +25,6 @@ namespace {
 constexpr double kSideMargin = 15;
 constexpr double kRowHeight = 42;
 constexpr double kRowStep = 52;
-constexpr const char* kPrivacyLink = "action://show-privacy";
 
 const UIColor kLightGrey = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
 
@@ -72,29 +71,10 @@ void RegisterVerifyViewController::setupUI() {
     addField(verifyEditField_, width, "REGISTER_VERIFY_CODE_HINT");
     top += kRowStep;
 
-    const std::string agreement = NSLocalizedString("REGISTER_PROTOCOL_LABLE");
-    const UIFont font = UIFont::systemFontOfSize(14);
-    const double labelHeight =
-        QVUtils::computeTextSize(agreement, font, CGSizeMake(width, 1000)).height;
-    protocolLable_ =
-        std::make_shared<AttributedLabel>(CGRectMake(kSideMargin, top, width, labelHeight));
-    protocolLable_->setNumberOfLines(0);
-    protocolLable_->setFont(font);
-    protocolLable_->setTextColor(kLightGrey);
-    TextAttributes link;
-    link.underlineStyle = NSUnderlineStyleNone;
-    link.foregroundColor = UIColor::fromRGB(46, 183, 144);
-    protocolLable_->setLinkAttributes(link);
-    protocolLable_->setActiveLinkAttributes(link);
-    protocolLable_->setText(agreement);
-    const std::string linkText = NSLocalizedString("REGISTER_PROTOCOL_URL_LABLE");
-    if (const std::size_t at = agreement.find(linkText);
-        at != std::string::npos && !linkText.empty()) {
-        protocolLable_->addLinkToURL(
-            kPrivacyLink, NSRange{UTF16::length(std::string_view(agreement).substr(0, at)),
-                                  UTF16::length(linkText)});
-    }
-    view()->addSubview(protocolLable_);
+    const UIColor green = UIColor::fromRGB(46, 183, 144);
+    protocolLable_ = AccountForm::insertAgreementLabel(CGPointMake(kSideMargin, top), width,
+                                                       kLightGrey, green, green, *view());
+    const double labelHeight = protocolLable_->frame().size.height;
 
     nextButton_ =
         AccountForm::insertButton(CGRectMake(kSideMargin, top + labelHeight + 10, width, 50),

@@ -1,5 +1,8 @@
 #include "account/AccountScreensFixture.h"
 
+#include "account/ThirdPartyRegisteredViewController.h"
+#include "services/SocialShareService.h"
+
 namespace quelto {
 namespace {
 
@@ -277,6 +280,55 @@ TEST_F(AccountScreensTest, APasswordResetGoesThroughItsThreeScreensBackToTheFill
     EXPECT_EQ(login.passwordField()->text(), "newpass1");
     EXPECT_FALSE(GlobalData::sharedInstance().resetSucceed.get());
     EXPECT_FALSE(GlobalData::sharedInstance().resetPassword.has_value());
+}
+
+// WeChat and QQ: a refused authorisation does nothing; an account the server does not know
+// opens the welcome page; a linked one signs in like a phone login.
+TEST_F(AccountScreensTest, TheSocialButtonsSignInOrOpenTheWelcomePage) {
+    SocialShareService& social = SocialShareService::sharedInstance();
+    social.setDeviceAccount(SocialPlatform::WeChat, SocialShareService::Account{"小微", "", "wx-openid-1"});
+    social.setDeviceAccount(SocialPlatform::QQ, std::nullopt);
+    harness.server().route("POST", "/account/thirdparty/login/", FakeResponse::json(R"({"meta": {"code": 2000003}})"));
+    AccountViewController& screen = launchToLoginScreen();
+
+    tap(screen.qqBtn());
+    harness.world().loop().pump();
+    EXPECT_TRUE(requestsTo("/account/thirdparty/login/").empty());
+    EXPECT_EQ(harness.topScreen(), &screen);
+
+    tap(screen.wechatBtn());
+    ASSERT_TRUE(harness.runUntil([&] { return dynamic_cast<ThirdPartyRegisteredViewController*>(harness.topScreen()); }));
+    const auto& welcome = *dynamic_cast<ThirdPartyRegisteredViewController*>(harness.topScreen());
+    ASSERT_NE(welcome.thirdPartyAccount(), nullptr);
+    EXPECT_EQ(welcome.thirdPartyAccount()->nickname, "小微");
+    EXPECT_EQ(welcome.thirdPartyAccount()->openid, "wx-openid-1");
+    EXPECT_EQ(welcome.thirdPartyAccount()->thirdPartyType, 0);
+    const AppSettings& settings = AppSettings::sharedInstance();
+    const std::map<std::string, std::string> expected = {{"type", "0"},
+                                                         {"open_id", "wx-openid-1"},
+                                                         {"client_id", settings.oauthClientID},
+                                                         {"client_secret", settings.oauthClientSecret}};
+    EXPECT_EQ(formFields(requestsTo("/account/thirdparty/login/").at(0).body), expected);
+
+    // Back on the login screen: an answer without a token, then a linked account's token.
+    harness.command("back");
+    ASSERT_TRUE(harness.runUntil([&] { return harness.topScreen() == &screen; }));
+    social.setDeviceAccount(SocialPlatform::QQ, SocialShareService::Account{"小Q", "", "qq-openid-2"});
+    harness.server().route("POST", "/account/thirdparty/login/", FakeResponse::json(R"({"meta": {"code": 200}, "data": {}})"));
+    tap(screen.qqBtn());
+    ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
+    EXPECT_EQ(toast(), "LOGIN_ALERT_LOGIN_FAILED_SERVER");
+    EXPECT_EQ(formFields(requestsTo("/account/thirdparty/login/").back().body)["type"], "1");
+
+    dismissToast();
+    harness.server().route("POST", "/account/thirdparty/login/",
+                           FakeResponse::json(std::string(R"({"meta": {"code": 200}, "data": {"token": )") + kToken + "}}"));
+    harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
+    tap(screen.qqBtn());
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(GlobalData::sharedInstance().token()->access_token, "fresh-token");
+    EXPECT_TRUE(GlobalData::sharedInstance().token()->token_refresh_time.has_value());
+    EXPECT_EQ(harness.topScreen(), &harness.mainScreen());
 }
 
 }  // namespace

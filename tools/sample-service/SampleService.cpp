@@ -152,6 +152,10 @@ struct SampleService::State {
                 ? answerData(response, json())
                 : refuse(response, 200, kCodeWrong, "the code is wrong");
         });
+        // No WeChat or QQ account is linked to an account here: the client offers a sign-up.
+        server.Post("/account/thirdparty/login/", [](const auto&, auto& response) {
+            refuse(response, 200, kAccountNotFound, "no account is linked");
+        });
         server.Post("/account/register/", [this](const auto& request, auto& response) { signUp(request, response); });
         server.Post("/account/user/reset_password/", [this](const auto& request, auto& response) {
             resetPassword(request, response);

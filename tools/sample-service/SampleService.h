@@ -10,6 +10,7 @@
 //   POST /account/register/           a new account for a number without one; its user and
 //                                     token in one answer. Kept while the service runs: its
 //                                     lists are empty and it can sign in again
+//   POST /account/thirdparty/login/   always 2000003: no WeChat or QQ account is linked
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
