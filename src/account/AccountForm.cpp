@@ -1,6 +1,7 @@
 #include "account/AccountForm.h"
 
 #include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
 #include "ui/AttributedLabel.h"
 #include "foundation/UTF16.h"
 #include "ui/UIButton.h"
@@ -170,6 +171,14 @@ void AccountForm::endEditingOnTap(UIView& view) {
     auto tap = std::make_shared<UITapGestureRecognizer>();
     tap->addTarget(&view, [&view](UIGestureRecognizer*) { view.endEditing(true); });
     view.addGestureRecognizer(std::move(tap));
+}
+
+void AccountForm::showRefusal(const RestRule::Outcome& outcome, const std::string& otherKey) {
+    if (outcome.httpFailure) {
+        debugLog("Error: ", RestRule::failureName(outcome.failure), "--", outcome.httpStatus);
+    }
+    const bool codeError = !outcome.httpFailure && outcome.code >= 2000005 && outcome.code <= 2000007;
+    QVUtils::showAlert(std::nullopt, NSLocalizedString(codeError ? "REGISTER_ALERT_CODE_ERROR" : otherKey));
 }
 
 std::string AccountForm::formatCount(const std::string& key, std::int32_t count) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/RestRule.h"
 #include "foundation/NSRange.h"
 #include "ui/CGGeometry.h"
 
@@ -79,6 +80,9 @@ public:
     static void setNavigationBarShown(UIViewController& screen, bool shown, bool animated);
     // A tap anywhere on `view` that no control takes ends editing.
     static void endEditingOnTap(UIView& view);
+    // Tells a refused or failed account request: "REGISTER_ALERT_CODE_ERROR" when the server
+    // named a wrong or expired SMS code, else the text of `otherKey`. A failed request is logged.
+    static void showRefusal(const RestRule::Outcome& outcome, const std::string& otherKey);
     // A format key's text with its one integer argument.
     static std::string formatCount(const std::string& key, std::int32_t count);
 };

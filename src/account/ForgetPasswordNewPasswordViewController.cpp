@@ -6,7 +6,6 @@
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/UTF16.h"
 #include "people/QVUser.h"
 #include "ui/UIColor.h"
@@ -23,8 +22,6 @@ namespace {
 constexpr double kSideMargin = 15;
 constexpr std::size_t kPasswordMinLength = 6;
 constexpr std::size_t kPasswordMaxLength = 20;
-
-bool isCodeError(std::int32_t code) { return code >= 2000005 && code <= 2000007; }
 
 }  // namespace
 
@@ -131,12 +128,7 @@ void ForgetPasswordNewPasswordViewController::sendResetPasswordCommandToServer()
                     global.resetSucceed.set(true);
                     return;
                 }
-                if (result.httpFailure) {
-                    debugLog("Error: ", static_cast<int>(result.failure), "--", result.httpStatus);
-                }
-                const bool codeError = !result.httpFailure && isCodeError(result.code);
-                QVUtils::showAlert(std::nullopt,
-                                   NSLocalizedString(codeError ? "REGISTER_ALERT_CODE_ERROR" : "FORGET_NEW_ALERT_FAILED"));
+                AccountForm::showRefusal(result, "FORGET_NEW_ALERT_FAILED");
             },
     }
         .send();

@@ -18,7 +18,6 @@
 #include "core/RestCall.h"
 #include "foundation/AppContext.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/UTF16.h"
 #include "people/QVUser.h"
 #include "publishing/QVUpdateAvatarTask.h"
@@ -52,10 +51,6 @@ struct RegisteredAccount {
     std::shared_ptr<QVUser> user;
     std::shared_ptr<QVToken> token;
 };
-
-bool isCodeError(std::int32_t code) {
-    return code >= 2000005 && code <= 2000007;
-}
 
 }  // namespace
 
@@ -211,31 +206,25 @@ void RegisterFillViewController::modifyAvatar() {
 
 void RegisterFillViewController::actionSheetDidDismissWithButtonIndex(UIActionSheet*,
                                                                       std::size_t buttonIndex) {
-    if (buttonIndex == kAlbumButton) {
-        chooseImageFromAlbum();
-    } else if (buttonIndex == kCameraButton) {
-        chooseImageFromCamera();
+    if (buttonIndex == kAlbumButton || buttonIndex == kCameraButton) {
+        chooseImage(buttonIndex == kCameraButton);
     }
 }
 
-void RegisterFillViewController::chooseImageFromAlbum() {
-    QVUtils::havePhotoPermissionWithoutDetermined(
-        [weak = AccountForm::weakScreen(this)](bool allowed) {
-            if (auto self = weak.lock()) {
-                allowed ? self->visitImage(false)
-                        : QVUtils::showAlert(NSLocalizedString("Permission_Photo"), "");
-            }
-        });
-}
-
-void RegisterFillViewController::chooseImageFromCamera() {
-    QVUtils::haveCameraPermissionWithoutDetermined(
-        [weak = AccountForm::weakScreen(this)](bool allowed) {
-            if (auto self = weak.lock()) {
-                allowed ? self->visitImage(true)
-                        : QVUtils::showAlert(NSLocalizedString("Permission_Camera"), "");
-            }
-        });
+void RegisterFillViewController::chooseImage(bool camera) {
+    auto answer = [weak = AccountForm::weakScreen(this), camera](bool allowed) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (allowed) {
+            self->visitImage(camera);
+        } else {
+            QVUtils::showAlert(NSLocalizedString(camera ? "Permission_Camera" : "Permission_Photo"), "");
+        }
+    };
+    camera ? QVUtils::haveCameraPermissionWithoutDetermined(answer)
+           : QVUtils::havePhotoPermissionWithoutDetermined(answer);
 }
 
 void RegisterFillViewController::visitImage(bool camera) {
@@ -344,15 +333,7 @@ void RegisterFillViewController::sendRegisterCommandToServer() {
                     self->registerFinishAction(account->token, *account->user);
                     return;
                 }
-                if (result.httpFailure) {
-                    debugLog("Error: ", RestRule::failureName(result.failure), "--",
-                             result.httpStatus);
-                }
-                const bool codeError = !result.httpFailure && isCodeError(result.code);
-                QVUtils::showAlert(
-                    std::nullopt,
-                    NSLocalizedString(codeError ? "REGISTER_ALERT_CODE_ERROR"
-                                                : "REGISTER_FILL_ALERT_REGISTER_FAILED"));
+                AccountForm::showRefusal(result, "REGISTER_FILL_ALERT_REGISTER_FAILED");
             },
     }
         .send();

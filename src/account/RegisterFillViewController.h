@@ -71,8 +71,8 @@ private:
     bool movesViewForKeyboard() const;
     void moveViewTo(double top);
     void viewDown();
-    void chooseImageFromAlbum();
-    void chooseImageFromCamera();
+    // Asks for the album's or the camera's permission, then opens the picker on it.
+    void chooseImage(bool camera);
     void visitImage(bool camera);
     void imageCropFinalAction(const UIImagePickerInfo& info);
     void imageCropCancelAction();

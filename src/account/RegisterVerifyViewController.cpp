@@ -8,7 +8,6 @@
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/UTF16.h"
 #include "people/QVUser.h"
 #include "ui/AttributedLabel.h"
@@ -180,11 +179,7 @@ void RegisterVerifyViewController::sendCheckVerifyCodeCommand() {
                     self->nextStep();
                     return;
                 }
-                if (result.httpFailure) {
-                    debugLog("Error: ", RestRule::failureName(result.failure), "--",
-                             result.httpStatus);
-                }
-                QVUtils::showAlert(std::nullopt, NSLocalizedString("REGISTER_ALERT_CODE_ERROR"));
+                AccountForm::showRefusal(result, "REGISTER_ALERT_CODE_ERROR");
             },
     }
         .send();
