@@ -1,6 +1,7 @@
 #include "services/SocialShareService.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
 
 namespace quelto {
 
@@ -45,6 +46,23 @@ bool SocialShareService::handleOpenURL(const std::string& url) const {
     };
     return is("", configuration_.wechatAppID) || is("tencent", configuration_.qqAppID) ||
            is("sina.", configuration_.appKey);
+}
+
+void SocialShareService::loginWithPlatform(SocialPlatform platform, std::function<void(int)> completion) const {
+    const int code = accountForPlatform(platform) ? kLoginSucceeded : kLoginRefused;
+    DispatchQueue::main().async([completion = std::move(completion), code] {
+        if (completion) {
+            completion(code);
+        }
+    });
+}
+
+std::optional<SocialShareService::Account> SocialShareService::accountForPlatform(SocialPlatform platform) const {
+    return deviceAccounts_[static_cast<std::size_t>(platform)];
+}
+
+void SocialShareService::setDeviceAccount(SocialPlatform platform, std::optional<Account> account) {
+    deviceAccounts_[static_cast<std::size_t>(platform)] = std::move(account);
 }
 
 }  // namespace quelto

@@ -1,16 +1,32 @@
 #pragma once
 // Stand-in for the social share and login service (WeChat, QQ, Sina): it keeps the
 // configuration the app gives it and takes back the URLs those apps return with after an
-// authorisation or a share. Nothing leaves the device here. One per application context; main
-// thread only.
+// authorisation or a share. Its login authorises the WeChat or QQ account signed in on the
+// device, which the platform layer or a test sets (by default one of each); without one the
+// login is refused. Nothing leaves the device here. One per application context; main thread
+// only.
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace quelto {
 
+enum class SocialPlatform { WeChat, QQ };
+
 class SocialShareService {
 public:
+    static constexpr int kLoginSucceeded = 200;
+    static constexpr int kLoginRefused = 5010;
+
+    // What the service gives of an authorised account.
+    struct Account {
+        std::string userName;
+        std::string iconURL;
+        std::string userID;
+    };
+
     struct Configuration {
         std::string appKey;
         bool logEnabled = false;
@@ -43,8 +59,16 @@ public:
 
     const Configuration& configuration() const { return configuration_; }
 
+    // Authorises the device's account of `platform`; the response code follows on the main queue.
+    void loginWithPlatform(SocialPlatform platform, std::function<void(int responseCode)> completion) const;
+    // The account the last login authorised, as the service stores it.
+    std::optional<Account> accountForPlatform(SocialPlatform platform) const;
+    void setDeviceAccount(SocialPlatform platform, std::optional<Account> account);
+
 private:
     Configuration configuration_;
+    std::array<std::optional<Account>, 2> deviceAccounts_{Account{"微信用户", "", "wechat-device-user"},
+                                                          Account{"QQ用户", "", "qq-device-user"}};
 };
 
 }  // namespace quelto

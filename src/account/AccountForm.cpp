@@ -1,9 +1,12 @@
 #include "account/AccountForm.h"
 
 #include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "ui/AttributedLabel.h"
 #include "foundation/UTF16.h"
 #include "ui/UIButton.h"
 #include "ui/UIDevice.h"
+#include "ui/UIImage.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -12,10 +15,17 @@
 
 #include "BaseUI-Kit/QVBaseViewController.h"
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVTextField.h"
 #include "people/QVSelfManager.h"
 #include "core/QVUtils.h"
 
 namespace quelto {
+
+namespace {
+
+constexpr const char* kPrivacyLink = "action://show-privacy";
+
+}  // namespace
 
 bool AccountForm::acceptsChange(const UITextField& field, NSRange range, const std::string& replacement,
                                 std::size_t limit) {
@@ -73,13 +83,20 @@ void AccountForm::hideProgressOver(QVBaseViewController& screen, UIButton& butto
     screen.hideProgressView([shared] { shared->setHidden(false); });
 }
 
-void AccountForm::requestResetCode(QVBaseViewController& screen, UIButton& button, const std::string& account,
-                                   std::function<void()> onSent) {
-    showProgressOver(screen, button, "FORGET_ALERT_GET_VERIFY_CODE");
+const AccountForm::CodeRequest AccountForm::kSignUpCode{0, "REGISTER_ALERT_GET_VERIFY_CODE", 2000001,
+                                                       "REGISTER_ALERT_ACCOUNT_EXIST",
+                                                       "REGISTER_ALERT_GET_VERIFY_CODE_FAILED"};
+const AccountForm::CodeRequest AccountForm::kResetCode{1, "FORGET_ALERT_GET_VERIFY_CODE", 2000003,
+                                                      "FORGET_ALERT_ACCOUNT_NOT_EXIST",
+                                                      "FORGET_ALERT_GET_VERIFY_CODE_FAILED"};
+
+void AccountForm::requestCode(QVBaseViewController& screen, UIButton& button, const std::string& account,
+                              const CodeRequest& kind, std::function<void()> onSent) {
+    showProgressOver(screen, button, kind.waitingKey);
     QVSelfManager::sharedInstance().sendGetVerifyCodeCommandToServer(
-        account, 1,
+        account, kind.scope,
         [weak = weakScreen(&screen), shared = std::static_pointer_cast<UIButton>(button.shared_from_this()),
-         onSent = std::move(onSent)](bool success, std::int32_t code) {
+         onSent = std::move(onSent), kind](bool success, std::int32_t code) {
             auto self = weak.lock();
             if (!self) {
                 return;
@@ -89,9 +106,59 @@ void AccountForm::requestResetCode(QVBaseViewController& screen, UIButton& butto
                 onSent();
                 return;
             }
-            QVUtils::showAlert(std::nullopt, NSLocalizedString(code == 2000003 ? "FORGET_ALERT_ACCOUNT_NOT_EXIST"
-                                                                               : "FORGET_ALERT_GET_VERIFY_CODE_FAILED"));
+            QVUtils::showAlert(std::nullopt,
+                               NSLocalizedString(code == kind.namedRefusal ? kind.namedRefusalKey : kind.failedKey));
         });
+}
+
+std::shared_ptr<AttributedLabel> AccountForm::insertAgreementLabel(CGPoint origin, double width,
+                                                                  const UIColor& textColor,
+                                                                  const UIColor& linkColor,
+                                                                  const UIColor& pressedLinkColor,
+                                                                  UIView& view) {
+    const std::string agreement = NSLocalizedString("REGISTER_PROTOCOL_LABLE");
+    const UIFont font = UIFont::systemFontOfSize(14);
+    const double height = QVUtils::computeTextSize(agreement, font, CGSizeMake(width, 1000)).height;
+    auto label = std::make_shared<AttributedLabel>(CGRectMake(origin.x, origin.y, width, height));
+    label->setNumberOfLines(0);
+    label->setFont(font);
+    label->setTextColor(textColor);
+    TextAttributes link;
+    link.underlineStyle = NSUnderlineStyleNone;
+    link.foregroundColor = linkColor;
+    label->setLinkAttributes(link);
+    link.foregroundColor = pressedLinkColor;
+    label->setActiveLinkAttributes(link);
+    label->setText(agreement);
+    const std::string linkText = NSLocalizedString("REGISTER_PROTOCOL_URL_LABLE");
+    if (const std::size_t at = agreement.find(linkText); at != std::string::npos && !linkText.empty()) {
+        label->addLinkToURL(kPrivacyLink, NSRange{UTF16::length(std::string_view(agreement).substr(0, at)),
+                                                  UTF16::length(linkText)});
+    }
+    view.addSubview(label);
+    return label;
+}
+
+std::shared_ptr<QVBtn> AccountForm::insertShowPasswordButton(CGRect frame, UIView& view) {
+    auto button = std::make_shared<QVBtn>(frame);
+    button->setImage(UIImage::imageNamed("btn_sel_default"), UIControlStateNormal);
+    button->setImageWidth(20);
+    button->setImageHeight(20);
+    button->setLeftImageRightText();
+    button->setTitle(NSLocalizedString("REGISTER_FILL_DISPLAY_PASSWORD"), UIControlStateNormal);
+    button->setTitleColor(UIColor::colorWithRed(0.78, 0.78, 0.80, 1), UIControlStateNormal);
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+    view.addSubview(button);
+    return button;
+}
+
+void AccountForm::toggleShowPassword(QVBtn& button, std::initializer_list<QVTextField*> fields) {
+    const bool shown = !button.isSelected();
+    button.setSelected(shown);
+    button.setImage(UIImage::imageNamed(shown ? "btn_sel_select" : "btn_sel_default"), UIControlStateNormal);
+    for (QVTextField* field : fields) {
+        field->setSecureTextEntry(!shown);
+    }
 }
 
 void AccountForm::setNavigationBarShown(UIViewController& screen, bool shown, bool animated) {
@@ -104,6 +171,14 @@ void AccountForm::endEditingOnTap(UIView& view) {
     auto tap = std::make_shared<UITapGestureRecognizer>();
     tap->addTarget(&view, [&view](UIGestureRecognizer*) { view.endEditing(true); });
     view.addGestureRecognizer(std::move(tap));
+}
+
+void AccountForm::showRefusal(const RestRule::Outcome& outcome, const std::string& otherKey) {
+    if (outcome.httpFailure) {
+        debugLog("Error: ", RestRule::failureName(outcome.failure), "--", outcome.httpStatus);
+    }
+    const bool codeError = !outcome.httpFailure && outcome.code >= 2000005 && outcome.code <= 2000007;
+    QVUtils::showAlert(std::nullopt, NSLocalizedString(codeError ? "REGISTER_ALERT_CODE_ERROR" : otherKey));
 }
 
 std::string AccountForm::formatCount(const std::string& key, std::int32_t count) {

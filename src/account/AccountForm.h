@@ -5,17 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "core/RestRule.h"
 #include "foundation/NSRange.h"
 #include "ui/CGGeometry.h"
 
 namespace quelto {
 
+class AttributedLabel;
 class QVBaseViewController;
 class QVBtn;
+class QVTextField;
 class UIButton;
+class UIColor;
 class UIView;
 class UIViewController;
 class UITextField;
@@ -43,17 +48,41 @@ public:
     static std::weak_ptr<Screen> weakScreen(Screen* screen) {
         return std::static_pointer_cast<Screen>(screen->shared_from_this());
     }
-    // Shows the waiting label over `button` (hidden meanwhile) and asks for a password-reset
-    // code for `account`; `onSent` runs on success, a toast tells a failure.
-    static void requestResetCode(QVBaseViewController& screen, UIButton& button, const std::string& account,
-                                 std::function<void()> onSent);
+    // What a code request of one flow shows: its waiting text, and the one refusal it names.
+    struct CodeRequest {
+        std::uint32_t scope;
+        std::string waitingKey;
+        std::int32_t namedRefusal;
+        std::string namedRefusalKey;
+        std::string failedKey;
+    };
+    static const CodeRequest kSignUpCode;
+    static const CodeRequest kResetCode;
+    // Shows the waiting label over `button` (hidden meanwhile) and asks for an SMS code for
+    // `account`; `onSent` runs on success, a toast tells a failure.
+    static void requestCode(QVBaseViewController& screen, UIButton& button, const std::string& account,
+                            const CodeRequest& kind, std::function<void()> onSent);
     // The waiting label over `button`, in its title font; the button is hidden while it shows.
     static void showProgressOver(QVBaseViewController& screen, UIButton& button, const std::string& key);
     static void hideProgressOver(QVBaseViewController& screen, UIButton& button);
+    // The agreement sentence, 14 pt, as many lines as it needs in `width`; its part naming the
+    // agreement is a link to the privacy page, without underline.
+    static std::shared_ptr<AttributedLabel> insertAgreementLabel(CGPoint origin, double width,
+                                                                 const UIColor& textColor,
+                                                                 const UIColor& linkColor,
+                                                                 const UIColor& pressedLinkColor,
+                                                                 UIView& view);
+    // The show-password toggle, 180 x 42 pt: a check picture left of its grey title.
+    static std::shared_ptr<QVBtn> insertShowPasswordButton(CGRect frame, UIView& view);
+    // Flips the toggle; the fields are masked exactly while it is not selected.
+    static void toggleShowPassword(QVBtn& button, std::initializer_list<QVTextField*> fields);
     // Shows or hides the navigation bar of the stack holding `screen`, if any.
     static void setNavigationBarShown(UIViewController& screen, bool shown, bool animated);
     // A tap anywhere on `view` that no control takes ends editing.
     static void endEditingOnTap(UIView& view);
+    // Tells a refused or failed account request: "REGISTER_ALERT_CODE_ERROR" when the server
+    // named a wrong or expired SMS code, else the text of `otherKey`. A failed request is logged.
+    static void showRefusal(const RestRule::Outcome& outcome, const std::string& otherKey);
     // A format key's text with its one integer argument.
     static std::string formatCount(const std::string& key, std::int32_t count);
 };

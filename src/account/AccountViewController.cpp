@@ -4,7 +4,11 @@
 
 #include "account/AccountForm.h"
 #include "account/ForgetPasswordViewController.h"
+#include "account/QVThirdData.h"
 #include "account/QVToken.h"
+#include "account/RegisterVerifyViewController.h"
+#include "account/ThirdPartyRegisteredViewController.h"
+#include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"
@@ -18,6 +22,7 @@
 #include "foundation/UTF16.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
+#include "services/SocialShareService.h"
 #include "services/UIApplication.h"
 #include "ui/UIButton.h"
 #include "ui/UIColor.h"
@@ -34,6 +39,9 @@ namespace quelto {
 namespace {
 
 constexpr double kRowHeight = 50;
+// The social platforms' numbers.
+constexpr unsigned kWeChat = 0;
+constexpr unsigned kQQ = 1;
 constexpr double kButtonHeight = 44;
 constexpr double kSideMargin = 20;
 constexpr double kIconMargin = 70;
@@ -165,11 +173,12 @@ void AccountViewController::setupInputBox(double top) {
 void AccountViewController::setupLinks(double top) {
     const CGSize screen = QVUtils::screenSize();
     const double half = (screen.width - 2 * kSideMargin) / 2;
-    auto registerBtn = UIButton::buttonWithType(UIButtonType::Custom);
-    registerBtn->setFrame(CGRectMake(kSideMargin, top, half, kButtonHeight));
-    registerBtn->setAttributedTitle(registerLinkText(14), UIControlStateNormal);
-    registerBtn->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
-    view()->addSubview(registerBtn);
+    registerBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
+    registerBtn_->setFrame(CGRectMake(kSideMargin, top, half, kButtonHeight));
+    registerBtn_->setAttributedTitle(registerLinkText(14), UIControlStateNormal);
+    registerBtn_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
+    registerBtn_->addTarget(this, &AccountViewController::registerAction, UIControlEventTouchUpInside);
+    view()->addSubview(registerBtn_);
 
     forgetPasswordBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
     UIButton* forgetBtn = forgetPasswordBtn_.get();
@@ -194,15 +203,23 @@ void AccountViewController::setupThirdParty(double top) {
 
     const double side = (screen.height < 667 || isPad()) ? 50 : 60;
     const double gap = (screen.width - 2 * side) / 3;
-    const std::pair<const char*, const char*> pictures[] = {{"share_wechat_default", "share_wechat_press"},
-                                                            {"share_qq_default", "share_qq_press"}};
+    struct Platform {
+        std::shared_ptr<UIButton>& button;
+        const char* normal;
+        const char* pressed;
+        void (AccountViewController::*action)();
+    };
+    const Platform platforms[] = {
+        {wechatBtn_, "share_wechat_default", "share_wechat_press", &AccountViewController::wechatLoginAction},
+        {qqBtn_, "share_qq_default", "share_qq_press", &AccountViewController::qqLoginAction}};
     double left = gap;
-    for (const auto& [normal, pressed] : pictures) {
-        auto button = UIButton::buttonWithType(UIButtonType::Custom);
-        button->setFrame(CGRectMake(left, top + 40, side, side));
-        button->setImage(UIImage::imageNamed(normal), UIControlStateNormal);
-        button->setImage(UIImage::imageNamed(pressed), UIControlStateHighlighted);
-        view()->addSubview(button);
+    for (const Platform& platform : platforms) {
+        platform.button = UIButton::buttonWithType(UIButtonType::Custom);
+        platform.button->setFrame(CGRectMake(left, top + 40, side, side));
+        platform.button->setImage(UIImage::imageNamed(platform.normal), UIControlStateNormal);
+        platform.button->setImage(UIImage::imageNamed(platform.pressed), UIControlStateHighlighted);
+        platform.button->addTarget(this, platform.action, UIControlEventTouchUpInside);
+        view()->addSubview(platform.button);
         left += side + gap;
     }
 }
@@ -223,6 +240,14 @@ void AccountViewController::movePage(double offset) {
 void AccountViewController::endEditState() {
     view()->endEditing(true);
     movePage(0);
+}
+
+void AccountViewController::registerAction() {
+    endEditState();
+    registerViewController_ = std::make_shared<RegisterVerifyViewController>();
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(registerViewController_, true);
+    }
 }
 
 void AccountViewController::forgetPasswordAction() {
@@ -325,13 +350,101 @@ void AccountViewController::sendLoginCommandToServer() {
                     self->loginFailed("LOGIN_ALERT_LOGIN_FAILED");
                     return;
                 }
-                auto token = std::make_shared<QVToken>(*answer);
-                token->token_refresh_time = IOS8601::toIOS8601String(AppContext::current().clock().now());
-                GlobalData::sharedInstance().setToken(std::move(token));
-                self->sendGetProfileCommandToServer();
+                self->tokenReceived(std::make_shared<QVToken>(*answer));
             },
     }
         .send();
+}
+
+void AccountViewController::tokenReceived(std::shared_ptr<QVToken> token) {
+    token->token_refresh_time = IOS8601::toIOS8601String(AppContext::current().clock().now());
+    GlobalData::sharedInstance().setToken(std::move(token));
+    sendGetProfileCommandToServer();
+}
+
+void AccountViewController::wechatLoginAction() { thirdPartyLogin(kWeChat); }
+
+void AccountViewController::qqLoginAction() { thirdPartyLogin(kQQ); }
+
+void AccountViewController::thirdPartyLogin(unsigned platform) {
+    const SocialPlatform social = platform == kWeChat ? SocialPlatform::WeChat : SocialPlatform::QQ;
+    SocialShareService::sharedInstance().loginWithPlatform(
+        social, [weak = AccountForm::weakScreen(this), platform, social](int responseCode) {
+            auto self = weak.lock();
+            if (!self || responseCode != SocialShareService::kLoginSucceeded) {
+                return;
+            }
+            const auto account = SocialShareService::sharedInstance().accountForPlatform(social);
+            if (!account) {
+                return;
+            }
+            auto user = std::make_shared<QVUser>();
+            user->nickname = account->userName;
+            user->third_party_icon_url = account->iconURL;
+            user->openid = account->userID;
+            user->thirdPartyType = static_cast<std::int32_t>(platform);
+            self->sendThirdPartyLoginCommandToServer(platform, std::move(user));
+        });
+}
+
+void AccountViewController::sendThirdPartyLoginCommandToServer(unsigned platform, std::shared_ptr<QVUser> userInfo) {
+    if (!QVUtils::checkNetWorkEnable(true)) {
+        return;
+    }
+    showLoginProgress("LOGIN_ALERT_LOGINING");
+    const AppSettings& settings = AppSettings::sharedInstance();
+    using Call = RestCall<QVThirdTokenResponse>;
+    Call{
+        .request = {.method = HTTPMethod::POST,
+                    .url = NetWorkCore::urlWithPath("/account/thirdparty/login/"),
+                    .parameters = {{"type", std::to_string(platform)},
+                                   {"open_id", userInfo->openid.value_or("")},
+                                   {"client_id", settings.oauthClientID},
+                                   {"client_secret", settings.oauthClientSecret}},
+                    .preset = NetWorkPreset::Form,
+                    .networkCheck = NetworkCheck::None,
+                    .postsTokenExpiry = false},
+        .completion =
+            [weak = AccountForm::weakScreen(this), userInfo](const Call::Result& result) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (result.httpFailure) {
+                    debugLog("Error: ", RestRule::failureName(result.failure), "--", result.httpStatus);
+                    self->loginFailed("LOGIN_ALERT_LOGIN_FAILED_SERVER");
+                    return;
+                }
+                self->hideLoginProgress();
+                // Any answer but a linked account's token means the account is new here.
+                if (!result.success) {
+                    self->thirdPartyRegisterAction(userInfo);
+                    return;
+                }
+                const auto& data = result.response->data;
+                if (!data || !data->token) {
+                    QVUtils::showAlert(std::nullopt, NSLocalizedString("LOGIN_ALERT_LOGIN_FAILED_SERVER"));
+                    return;
+                }
+                self->tokenReceived(data->token);
+            },
+    }
+        .send();
+}
+
+void AccountViewController::thirdPartyRegisterAction(std::shared_ptr<QVUser> account) {
+    const std::int32_t platform = account->thirdPartyType.value_or(-1);
+    if (platform == kWeChat) {
+        AnalyticsManager::sharedInstance().wechatRegisterEvent(0);
+    } else if (platform == kQQ) {
+        AnalyticsManager::sharedInstance().qqRegisterEvent(0);
+    }
+    endEditState();
+    thirdPartyRegisteredViewController_ = std::make_shared<ThirdPartyRegisteredViewController>();
+    thirdPartyRegisteredViewController_->setThirdPartyAccount(std::move(account));
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(thirdPartyRegisteredViewController_, true);
+    }
 }
 
 void AccountViewController::sendGetProfileCommandToServer() {

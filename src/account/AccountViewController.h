@@ -13,6 +13,10 @@
 namespace quelto {
 
 class ForgetPasswordViewController;
+class QVToken;
+class QVUser;
+class RegisterVerifyViewController;
+class ThirdPartyRegisteredViewController;
 class QVTextField;
 class UIButton;
 class UITextField;
@@ -32,14 +36,27 @@ public:
     UITextField* accountField() const { return accountField_.get(); }
     QVTextField* passwordField() const { return passwordField_.get(); }
     UIButton* loginBtn() const { return loginBtn_.get(); }
+    UIButton* registerBtn() const { return registerBtn_.get(); }
+    UIButton* wechatBtn() const { return wechatBtn_.get(); }
+    UIButton* qqBtn() const { return qqBtn_.get(); }
     UIButton* forgetPasswordBtn() const { return forgetPasswordBtn_.get(); }
 
     void loginAction();
+    // Opens the first step of the sign-up; also the sign-up button of the introduction pages.
+    void registerAction();
     // Opens the first step of the password reset.
     void forgetPasswordAction();
     void sendLoginCommandToServer();
     // The last step of every login on this screen: the own profile, then the login flag.
     void sendGetProfileCommandToServer();
+    // WeChat and QQ: the social-login service authorises the account, the server gives the
+    // token of the account linked to it, or the sign-up starts when there is none.
+    void wechatLoginAction();
+    void qqLoginAction();
+    // `platform`: 0 WeChat, 1 QQ.
+    void sendThirdPartyLoginCommandToServer(unsigned platform, std::shared_ptr<QVUser> userInfo);
+    // Opens the welcome page of a sign-up with the social account.
+    void thirdPartyRegisterAction(std::shared_ptr<QVUser> account);
 
     // The fields' delegate.
     void textFieldDidBeginEditing(UITextField* textField) override;
@@ -60,11 +77,18 @@ private:
     void loginFailed(const std::string& key);
     void initKVO();
     void resetPasswordSucceed();
+    void thirdPartyLogin(unsigned platform);
+    void tokenReceived(std::shared_ptr<QVToken> token);
 
     std::shared_ptr<UITextField> accountField_;
     std::shared_ptr<QVTextField> passwordField_;
     std::shared_ptr<UIButton> loginBtn_;
+    std::shared_ptr<UIButton> registerBtn_;
     std::shared_ptr<UIButton> forgetPasswordBtn_;
+    std::shared_ptr<UIButton> wechatBtn_;
+    std::shared_ptr<UIButton> qqBtn_;
+    std::shared_ptr<RegisterVerifyViewController> registerViewController_;
+    std::shared_ptr<ThirdPartyRegisteredViewController> thirdPartyRegisteredViewController_;
     std::shared_ptr<ForgetPasswordViewController> forgetPasswordViewController_;
 };
 

@@ -6,7 +6,6 @@
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/UTF16.h"
 #include "people/QVUser.h"
 #include "ui/UIColor.h"
@@ -23,8 +22,6 @@ namespace {
 constexpr double kSideMargin = 15;
 constexpr std::size_t kPasswordMinLength = 6;
 constexpr std::size_t kPasswordMaxLength = 20;
-
-bool isCodeError(std::int32_t code) { return code >= 2000005 && code <= 2000007; }
 
 }  // namespace
 
@@ -47,17 +44,9 @@ void ForgetPasswordNewPasswordViewController::viewDidLoad() {
     passwordEditField_ = addPasswordField("REGISTER_FILL_PASSWORD_HINT", UIReturnKeyType::Next);
     repasswordEditField_ = addPasswordField("REGISTER_FILL_RE_PASSWORD_HINT", UIReturnKeyType::Done);
 
-    displayPSDBtn_ = std::make_shared<QVBtn>(CGRectMake(kSideMargin, top, 180, 42));
-    displayPSDBtn_->setImage(UIImage::imageNamed("btn_sel_default"), UIControlStateNormal);
-    displayPSDBtn_->setImageWidth(20);
-    displayPSDBtn_->setImageHeight(20);
-    displayPSDBtn_->setLeftImageRightText();
-    displayPSDBtn_->setTitle(NSLocalizedString("REGISTER_FILL_DISPLAY_PASSWORD"), UIControlStateNormal);
-    displayPSDBtn_->setTitleColor(UIColor::colorWithRed(0.78, 0.78, 0.80, 1), UIControlStateNormal);
-    displayPSDBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+    displayPSDBtn_ = AccountForm::insertShowPasswordButton(CGRectMake(kSideMargin, top, 180, 42), *view());
     displayPSDBtn_->addTarget(this, &ForgetPasswordNewPasswordViewController::displayPasswordAction,
                               UIControlEventTouchUpInside);
-    view()->addSubview(displayPSDBtn_);
 
     finishButton_ =
         AccountForm::insertButton(CGRectMake(kSideMargin, top + 62, width, 50), "FORGET_NEW_FINISH", 20, *view());
@@ -83,11 +72,7 @@ void ForgetPasswordNewPasswordViewController::checkFinishBtnState() {
 }
 
 void ForgetPasswordNewPasswordViewController::displayPasswordAction() {
-    const bool shown = !displayPSDBtn_->isSelected();
-    displayPSDBtn_->setSelected(shown);
-    displayPSDBtn_->setImage(UIImage::imageNamed(shown ? "btn_sel_select" : "btn_sel_default"), UIControlStateNormal);
-    passwordEditField_->setSecureTextEntry(!shown);
-    repasswordEditField_->setSecureTextEntry(!shown);
+    AccountForm::toggleShowPassword(*displayPSDBtn_, {passwordEditField_.get(), repasswordEditField_.get()});
 }
 
 bool ForgetPasswordNewPasswordViewController::textFieldShouldReturn(UITextField* textField) {
@@ -143,12 +128,7 @@ void ForgetPasswordNewPasswordViewController::sendResetPasswordCommandToServer()
                     global.resetSucceed.set(true);
                     return;
                 }
-                if (result.httpFailure) {
-                    debugLog("Error: ", static_cast<int>(result.failure), "--", result.httpStatus);
-                }
-                const bool codeError = !result.httpFailure && isCodeError(result.code);
-                QVUtils::showAlert(std::nullopt,
-                                   NSLocalizedString(codeError ? "REGISTER_ALERT_CODE_ERROR" : "FORGET_NEW_ALERT_FAILED"));
+                AccountForm::showRefusal(result, "FORGET_NEW_ALERT_FAILED");
             },
     }
         .send();

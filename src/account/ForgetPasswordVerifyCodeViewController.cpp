@@ -63,9 +63,8 @@ void ForgetPasswordVerifyCodeViewController::viewWillAppear(bool animated) {
 }
 
 void ForgetPasswordVerifyCodeViewController::getVerifyCodeAction() {
-    AccountForm::requestResetCode(*this, *getVerifyCodeButton_,
-                                  GlobalData::sharedInstance().resetAccount.value_or(""),
-                                  [weak = AccountForm::weakScreen(this)] {
+    AccountForm::requestCode(*this, *getVerifyCodeButton_, GlobalData::sharedInstance().resetAccount.value_or(""),
+                             AccountForm::kResetCode, [weak = AccountForm::weakScreen(this)] {
                                       if (auto self = weak.lock()) {
                                           self->countdown_->start();
                                       }

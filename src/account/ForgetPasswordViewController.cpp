@@ -59,7 +59,7 @@ void ForgetPasswordViewController::nextStepAction() {
 
 void ForgetPasswordViewController::sendGetVerifyCodeCommand() {
     const std::string number = numberEditField_->text();
-    AccountForm::requestResetCode(*this, *nextButton_, number, [weak = AccountForm::weakScreen(this), number] {
+    AccountForm::requestCode(*this, *nextButton_, number, AccountForm::kResetCode, [weak = AccountForm::weakScreen(this), number] {
         auto self = weak.lock();
         if (!self || !self->navigationController()) {
             return;

@@ -4,6 +4,10 @@
 
 namespace quelto {
 
+bool QVThirdToken::hasCredentials() const {
+    return access_token && !access_token->empty() && token_type && !token_type->empty();
+}
+
 const JsonFields<QVThirdToken>& QVThirdToken::jsonFields() {
     static const auto fields = JsonFields<QVThirdToken>()
                                    .optional("access_token", &QVThirdToken::access_token)

@@ -18,6 +18,9 @@ public:
     std::optional<std::string> token_type;
     std::optional<std::int64_t> expires_in;  // lifetime in seconds
 
+    // The two parts the Authorization header is made of are there.
+    bool hasCredentials() const;
+
     static const JsonFields<QVThirdToken>& jsonFields();
 };
 

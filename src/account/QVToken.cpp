@@ -12,7 +12,7 @@ const JsonFields<QVToken>& QVToken::jsonFields() {
 }
 
 bool QVTokenAnswer::isUsableToken() const {
-    return !meta && access_token && !access_token->empty() && token_type && !token_type->empty();
+    return !meta && hasCredentials();
 }
 
 const JsonFields<QVTokenAnswer>& QVTokenAnswer::jsonFields() {

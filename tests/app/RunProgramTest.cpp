@@ -124,6 +124,24 @@ TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     EXPECT_NE(run.output.find("(ViewController)\n", loginAgain), std::string::npos) << run.output;
 }
 
+// A sign-up by hand: a new number, the sample code, a nickname and a password, then the main
+// screen.
+TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
+    const ChildProcess::Run run = runApp(
+        "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\ntap 立即注册\nwait 0.5\n"
+        "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait 1\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 1\n"
+        "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\nwait 3\nshow\nquit\n");
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t profile = run.output.find("(RegisterFillViewController)\n");
+    ASSERT_NE(profile, std::string::npos) << run.output;
+    const std::size_t mainScreen = run.output.find("(ViewController)\n", profile);
+    ASSERT_NE(mainScreen, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("(AccountViewController)", mainScreen), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << run.output;
+}
+
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {
     const ChildProcess::Run run = runApp("");
     ASSERT_FALSE(run.timedOut) << run.output;

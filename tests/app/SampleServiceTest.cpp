@@ -152,6 +152,46 @@ TEST_F(SampleServiceTest, CodesAndAResetLetTheNewPasswordLogIn) {
     EXPECT_EQ(old->meta->code, 2000001);
 }
 
+// A sign-up with the sample code makes an account with its own token and empty lists; its
+// number then counts as taken and its password logs in.
+TEST_F(SampleServiceTest, ASignUpMakesAnAccountThatSignsInAgain) {
+    const auto signUp = [&](const std::string& phone, const std::string& code) {
+        return call<QVTokenResponse>({.method = HTTPMethod::POST,
+                                      .url = NetWorkCore::urlWithPath("/account/register/"),
+                                      .parameters = {{"account", phone},
+                                                     {"password", QVUtils::stringMD5("newpass9")},
+                                                     {"code", code},
+                                                     {"nickname", "阿明"},
+                                                     {"type", "1"},
+                                                     {"secret", true}},
+                                      .preset = NetWorkPreset::JSON,
+                                      .networkCheck = NetworkCheck::None});
+    };
+    EXPECT_EQ(signUp("13900139000", "654321").code, 2000005);
+    EXPECT_EQ(signUp(kPhone, "123456").code, 2000001);
+    const auto made = signUp("13900139000", "123456");
+    ASSERT_TRUE(made.success && made.response->data);
+    const QVToken& token = *made.response->data;
+    ASSERT_TRUE(token.hasCredentials());
+    EXPECT_NE(token.access_token, fromJsonText<QVToken>(logIn(kPhone, kPassword))->access_token);
+
+    signIn(*token.token_type, *token.access_token);
+    const auto profile = get<QVUserResponse>("/account/user/profile/");
+    ASSERT_TRUE(profile && profile->data);
+    EXPECT_EQ(profile->data->nickname, "阿明");
+    EXPECT_EQ(profile->data->phone_account, "13900139000");
+    EXPECT_TRUE(get<QVFriendListResponse>("/friend/?status=0&page_size=100000")->data.empty());
+    EXPECT_TRUE(get<QVListResponse<QVGroup>>("/group/?page_size=100000")->data.empty());
+
+    EXPECT_EQ(signUp("13900139000", "123456").code, 2000001);
+    const auto code = call<QVRetrieveCodeResponse>(
+        {.url = NetWorkCore::urlWithPath("/account/retrieve_code/?" +
+                                         URLQuery{{"type", 1}, {"account", "13900139000"}, {"scope", 0}}.text()),
+         .preset = NetWorkPreset::JSON});
+    EXPECT_EQ(code.code, 2000001);
+    EXPECT_EQ(fromJsonText<QVToken>(logIn("13900139000", "newpass9"))->access_token, token.access_token);
+}
+
 TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
     const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
     ASSERT_TRUE(token);

@@ -8,7 +8,9 @@
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "certificate/LocalCertificate.h"
 #include "foundation/FileManager.h"
@@ -27,6 +29,9 @@ constexpr int kAccountExists = 2000001;
 constexpr int kCodeWrong = 2000005;
 // Every SMS code the sample service "sends".
 constexpr const char* kSampleCode = "123456";
+// Sign-ups kept while the service runs, and the first id they get.
+constexpr std::size_t kMaxNewAccounts = 20;
+constexpr long long kFirstNewUserID = 20001;
 
 void answer(httplib::Response& response, int status, const json& body) {
     response.status = status;
@@ -90,6 +95,23 @@ const json* findById(const json& list, const std::string& id, const char* key = 
 
 }  // namespace
 
+// An account made by a sign-up while the service runs: no friends, groups or followed accounts.
+struct NewAccount {
+    std::string phone;
+    std::string passwordMD5;
+    json profile;
+    json token;
+};
+
+bool isMobileNumber(const std::string& phone) {
+    return phone.size() == 11 && phone[0] == '1' &&
+           std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string authorization(const json& token) {
+    return text(token.value("token_type", json())) + " " + text(token.value("access_token", json()));
+}
+
 struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog)
         : data(readDataSet(dataFile)),
@@ -130,6 +152,11 @@ struct SampleService::State {
                 ? answerData(response, json())
                 : refuse(response, 200, kCodeWrong, "the code is wrong");
         });
+        // No WeChat or QQ account is linked to an account here: the client offers a sign-up.
+        server.Post("/account/thirdparty/login/", [](const auto&, auto& response) {
+            refuse(response, 200, kAccountNotFound, "no account is linked");
+        });
+        server.Post("/account/register/", [this](const auto& request, auto& response) { signUp(request, response); });
         server.Post("/account/user/reset_password/", [this](const auto& request, auto& response) {
             resetPassword(request, response);
         });
@@ -138,9 +165,13 @@ struct SampleService::State {
         server.Post("/setting/version/update/", [this](const auto&, auto& response) {
             answerData(response, data.value("version", json()));
         });
-        server.Get("/account/user/profile/", signedIn([this](const auto& request, auto& response) {
-                       profile(request, response);
-                   }));
+        server.Get("/account/user/profile/", signedIn(
+                                                 [this](const auto& request, auto& response) {
+                                                     profile(request, response);
+                                                 },
+                                                 [](const NewAccount& account, const auto&, auto& response) {
+                                                     answerData(response, account.profile);
+                                                 }));
         server.Get("/friend/", signedIn([this](const auto& request, auto& response) {
                        const std::string status = request.has_param("status") ? request.get_param_value("status") : "0";
                        json friends = json::array();
@@ -161,20 +192,34 @@ struct SampleService::State {
                        }
                        answerList(response, groups);
                    }));
-        server.Get(R"(/group/(\d+)/)", signedIn([this](const auto& request, auto& response) {
-                       const json* group = findById(data["groups"], request.matches[1].str());
-                       group ? answerData(response, withoutMembers(*group)) : notFound(response);
-                   }));
-        server.Get(R"(/group/(\d+)/member)", signedIn([this](const auto& request, auto& response) {
-                       const json* group = findById(data["groups"], request.matches[1].str());
-                       group ? answerList(response, group->value("members", json::array())) : notFound(response);
-                   }));
+        server.Get(R"(/group/(\d+)/)", signedIn(
+                                             [this](const auto& request, auto& response) {
+                                                 const json* group = findById(data["groups"], request.matches[1].str());
+                                                 group ? answerData(response, withoutMembers(*group))
+                                                       : notFound(response);
+                                             },
+                                             notMember));
+        server.Get(R"(/group/(\d+)/member)",
+                   signedIn(
+                       [this](const auto& request, auto& response) {
+                           const json* group = findById(data["groups"], request.matches[1].str());
+                           group ? answerList(response, group->value("members", json::array())) : notFound(response);
+                       },
+                       notMember));
         server.Get("/account/user/followed/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["official_accounts"]);
                    }));
-        server.Get("/setting/", signedIn([this](const auto&, auto& response) { answerData(response, data["setting"]); }));
-        // The home tab's five areas, whatever flag is asked for.
-        server.Get("/activity/main/", signedIn([this](const auto&, auto& response) { answerData(response, data["home"]); }));
+        const auto settings = [this](const auto&, auto& response) { answerData(response, data["setting"]); };
+        server.Get("/setting/",
+                   signedIn(settings, [settings](const NewAccount&, const auto& request, auto& response) {
+                       settings(request, response);
+                   }));
+        // The home tab's five areas, whatever flag is asked for; a new account's are empty.
+        server.Get("/activity/main/",
+                   signedIn([this](const auto&, auto& response) { answerData(response, data["home"]); },
+                            [](const NewAccount&, const auto&, auto& response) {
+                                answerData(response, json::object());
+                            }));
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
@@ -191,26 +236,58 @@ struct SampleService::State {
         return group;
     }
 
-    // Runs `handler` only for a request that carries the sample token.
-    Handler signedIn(Handler handler) const {
-        const json& token = data["token"];
-        const std::string expected = text(token.value("token_type", json())) + " " +
-                                     text(token.value("access_token", json()));
-        return [expected, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-            if (request.get_header_value("Authorization") != expected) {
-                refuse(response, 401, 401, "the token is missing or not valid");
+    using NewAccountHandler = std::function<void(const NewAccount&, const httplib::Request&, httplib::Response&)>;
+
+    // A new account has none of the sample user's groups.
+    static void notMember(const NewAccount&, const httplib::Request&, httplib::Response& response) {
+        notFound(response);
+    }
+    // A new account's lists are empty.
+    static void emptyList(const NewAccount&, const httplib::Request&, httplib::Response& response) {
+        answerList(response, json::array());
+    }
+
+    // Runs `handler` for a request with the sample token, `newcomer` for one with the token of
+    // an account signed up here; refuses any other.
+    Handler signedIn(Handler handler, NewAccountHandler newcomer = emptyList) const {
+        const std::string expected = authorization(data["token"]);
+        return [this, expected, handler = std::move(handler), newcomer = std::move(newcomer)](
+                   const httplib::Request& request, httplib::Response& response) {
+            const std::string presented = request.get_header_value("Authorization");
+            if (presented == expected) {
+                handler(request, response);
                 return;
             }
-            handler(request, response);
+            if (const std::optional<NewAccount> account = findNewAccount([&](const NewAccount& candidate) {
+                    return authorization(candidate.token) == presented;
+                })) {
+                newcomer(*account, request, response);
+                return;
+            }
+            refuse(response, 401, 401, "the token is missing or not valid");
         };
+    }
+
+    std::optional<NewAccount> findNewAccount(const std::function<bool(const NewAccount&)>& matches) const {
+        std::lock_guard lock(mutex);
+        const auto found = std::find_if(newAccounts.begin(), newAccounts.end(), matches);
+        return found == newAccounts.end() ? std::nullopt : std::optional<NewAccount>(*found);
+    }
+
+    std::optional<NewAccount> newAccountWithPhone(const std::string& phone) const {
+        return findNewAccount([&](const NewAccount& account) { return account.phone == phone; });
     }
 
     // The password grant; the password arrives as the Base64 text of its MD5 digest.
     void login(const httplib::Request& request, httplib::Response& response) const {
-        const json& account = data["account"];
-        if (request.get_param_value("grant_type") != "password") {
+        const std::string phone = request.get_param_value("username");
+        if (const std::optional<NewAccount> account = newAccountWithPhone(phone)) {
+            request.get_param_value("password") == account->passwordMD5
+                ? answer(response, 200, account->token)
+                : refuse(response, 200, kLoginRefused, "wrong password");
+        } else if (request.get_param_value("grant_type") != "password") {
             refuse(response, 200, kLoginRefused, "unsupported grant type");
-        } else if (request.get_param_value("username") != text(account.value("phone", json()))) {
+        } else if (!isSampleAccount(phone)) {
             refuse(response, 200, kAccountNotFound, "no such account");
         } else if (request.get_param_value("password") != currentPasswordMD5()) {
             refuse(response, 200, kLoginRefused, "wrong password");
@@ -226,14 +303,55 @@ struct SampleService::State {
 
     bool isSampleAccount(const std::string& phone) const { return phone == text(data["account"].value("phone", json())); }
 
+    bool hasAccount(const std::string& phone) const { return isSampleAccount(phone) || newAccountWithPhone(phone); }
+
     // Scope 0 (sign-up) wants a new number, the others the sample account's.
     void retrieveCode(const httplib::Request& request, httplib::Response& response) const {
-        const bool known = isSampleAccount(request.get_param_value("account"));
+        const std::string phone = request.get_param_value("account");
         if (request.get_param_value("scope") == "0") {
-            known ? refuse(response, 200, kAccountExists, "the number has an account") : answerData(response, json());
-        } else {
-            known ? answerData(response, json()) : refuse(response, 200, kAccountNotFound, "no such account");
+            hasAccount(phone) ? refuse(response, 200, kAccountExists, "the number has an account")
+                              : answerData(response, json());
+            return;
         }
+        const bool known = isSampleAccount(phone);
+        known ? answerData(response, json()) : refuse(response, 200, kAccountNotFound, "no such account");
+    }
+
+    // A new account for a number without one, with the sample code; the answer's data holds
+    // the new user's and its token's fields side by side.
+    void signUp(const httplib::Request& request, httplib::Response& response) {
+        const json body = parseJsonText(request.body);
+        const std::string phone = body.is_object() ? text(body.value("account", json())) : "";
+        const std::string nickname = body.is_object() ? text(body.value("nickname", json())) : "";
+        const std::string password = body.is_object() ? text(body.value("password", json())) : "";
+        if (!isMobileNumber(phone) || nickname.empty() || password.empty()) {
+            refuse(response, 400, 400, "the account, nickname or password is missing");
+            return;
+        }
+        if (text(body.value("code", json())) != kSampleCode) {
+            refuse(response, 200, kCodeWrong, "the code is wrong");
+            return;
+        }
+        std::lock_guard lock(mutex);
+        const bool taken = isSampleAccount(phone) || std::any_of(newAccounts.begin(), newAccounts.end(),
+                                                                 [&](const NewAccount& a) { return a.phone == phone; });
+        if (taken || newAccounts.size() >= kMaxNewAccounts) {
+            refuse(response, 200, kAccountExists, "the number has an account");
+            return;
+        }
+        const long long id = kFirstNewUserID + static_cast<long long>(newAccounts.size());
+        const std::string suffix = std::to_string(id);
+        NewAccount account{phone, password,
+                           json{{"id", id}, {"nickname", nickname}, {"phone_account", phone}, {"password_init", true}},
+                           json{{"access_token", "sample-access-token-" + suffix},
+                                {"refresh_token", "sample-refresh-token-" + suffix},
+                                {"token_type", "Bearer"},
+                                {"expires_in", 2592000},
+                                {"scope", "read write"}}};
+        json answerData = account.profile;
+        answerData.update(account.token);
+        newAccounts.push_back(std::move(account));
+        answer(response, 200, json{{"meta", {{"code", 200}}}, {"data", answerData}});
     }
 
     // The new password arrives as the Base64 text of its MD5 digest, with the sample code.
@@ -253,12 +371,14 @@ struct SampleService::State {
     }
 
     void refresh(const httplib::Request& request, httplib::Response& response) const {
-        const json& token = data["token"];
-        if (request.get_param_value("grant_type") != "refresh_token" ||
-            request.get_param_value("refresh_token") != text(token.value("refresh_token", json()))) {
+        const std::string presented = request.get_param_value("refresh_token");
+        const auto matches = [&](const json& token) { return text(token.value("refresh_token", json())) == presented; };
+        const std::optional<NewAccount> account =
+            findNewAccount([&](const NewAccount& candidate) { return matches(candidate.token); });
+        if (request.get_param_value("grant_type") != "refresh_token" || (!matches(data["token"]) && !account)) {
             refuse(response, 400, 400, "the refresh token is not valid");
         } else {
-            answer(response, 200, token);
+            answer(response, 200, account ? account->token : data["token"]);
         }
     }
 
@@ -285,9 +405,10 @@ struct SampleService::State {
     }
 
     const json data;
-    // The server's threads read it at login and a reset changes it.
+    // The server's threads read these at login; a reset or a sign-up changes them.
     mutable std::mutex mutex;
     std::string passwordMD5;
+    std::vector<NewAccount> newAccounts;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

@@ -5,6 +5,12 @@
 // (sample-data.json beside this file):
 //
 //   POST /account/login/              the password grant: a bare token, or an error envelope
+//   GET /account/retrieve_code/       an SMS code (always 123456) for a sign-up or a reset
+//   POST /account/verify_code/        checks a code
+//   POST /account/register/           a new account for a number without one; its user and
+//                                     token in one answer. Kept while the service runs: its
+//                                     lists are empty and it can sign in again
+//   POST /account/thirdparty/login/   always 2000003: no WeChat or QQ account is linked
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
@@ -17,7 +23,8 @@
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
-// password); a request without the sample token HTTP 401 with meta.code 401; an unknown path
+// password); a code request for a sign-up of a number with an account and a sign-up of one
+// 2000001; a wrong code 2000005; a request without the sample token HTTP 401 with meta.code 401; an unknown path
 // HTTP 404 with meta.code 404.
 
 #include <cstddef>

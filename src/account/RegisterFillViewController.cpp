@@ -1,0 +1,359 @@
+#include "account/RegisterFillViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVTextField.h"
+#include "account/AccountForm.h"
+#include "account/QVToken.h"
+#include "core/ALAssetsHelper.h"
+#include "core/AnalyticsManager.h"
+#include "core/AppSettings.h"
+#include "core/GlobalData.h"
+#include "core/IOS8601.h"
+#include "core/NetWorkCore.h"
+#include "core/QVTaskManager.h"
+#include "core/QVUtils.h"
+#include "core/RestCall.h"
+#include "foundation/AppContext.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/UTF16.h"
+#include "people/QVUser.h"
+#include "publishing/QVUpdateAvatarTask.h"
+#include "ui/UIActionSheet.h"
+#include "ui/UIColor.h"
+#include "ui/UIDevice.h"
+#include "ui/UIImage.h"
+#include "ui/UIImagePickerController.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
+#include "ui/UITapGestureRecognizer.h"
+#include "ui/UITextField.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr double kSideMargin = 15;
+constexpr double kAvatarSide = 100;
+constexpr double kViewShiftSeconds = 0.2;
+constexpr std::size_t kAlbumButton = 0;
+constexpr std::size_t kCameraButton = 1;
+
+const UIColor kFieldTextColor = UIColor::fromRGB(78, 131, 168);
+
+// The register answer: the envelope, whose data carries the user's and the token's fields
+// side by side.
+using QVRegisterResponse = QVDataResponse<std::shared_ptr<nlohmann::json>>;
+
+struct RegisteredAccount {
+    std::shared_ptr<QVUser> user;
+    std::shared_ptr<QVToken> token;
+};
+
+}  // namespace
+
+void RegisterFillViewController::viewDidLoad() {
+    QVBaseViewController::viewDidLoad();
+    setTitle(NSLocalizedString("REGISTER_FILL_TITLE"));
+    view()->setBackgroundColor(UIColor::whiteColor());
+    setupUI();
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(this, &RegisterFillViewController::viewDown);
+    view()->addGestureRecognizer(std::move(tap));
+}
+
+void RegisterFillViewController::setupUI() {
+    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    double top = AccountForm::firstRowTop();
+    setupAvatar(top);
+    top += 130;
+
+    nickNameEditField_ = std::make_shared<UITextField>();
+    nickNameEditField_->setReturnKeyType(UIReturnKeyType::Next);
+    passwordEditField_ = std::make_shared<QVTextField>();
+    passwordEditField_->setSecureTextEntry(true);
+    passwordEditField_->setKeyboardType(UIKeyboardType::ASCIICapable);
+    passwordEditField_->setReturnKeyType(UIReturnKeyType::Next);
+    passwordEditField_->setTintColor(UIColor::colorWithRed(0.56, 0.56, 0.58, 1));
+    const std::pair<UITextField*, const char*> fields[] = {
+        {nickNameEditField_.get(), "REGISTER_FILL_NICKNAME_HINT"},
+        {passwordEditField_.get(), "REGISTER_FILL_PASSWORD_HINT"}};
+    for (const auto& [field, placeholder] : fields) {
+        AccountForm::setupField(*field, CGRectMake(kSideMargin, top, width, 42), placeholder, this,
+                                *view());
+        field->setTextColor(kFieldTextColor);
+        field->addTarget(
+            this,
+            [this](UIControl* control) { textFieldDidChange(static_cast<UITextField*>(control)); },
+            UIControlEventEditingChanged);
+        top += 52;
+    }
+
+    displayPSDBtn_ =
+        AccountForm::insertShowPasswordButton(CGRectMake(kSideMargin, top, 180, 42), *view());
+    displayPSDBtn_->addTarget(this, &RegisterFillViewController::displayPasswordAction,
+                              UIControlEventTouchUpInside);
+
+    finishButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, top + 62, width, 50),
+                                              "REGISTER_FILL_FINISH_REGISTER", 20, *view());
+    finishButton_->setEnabled(false);
+    finishButton_->addTarget(this, &RegisterFillViewController::finishAction,
+                             UIControlEventTouchUpInside);
+}
+
+void RegisterFillViewController::setupAvatar(double top) {
+    const CGRect frame =
+        CGRectMake((QVUtils::screenSize().width - kAvatarSide) / 2, top, kAvatarSide, kAvatarSide);
+    avatarImageView_ = std::make_shared<QVImageView>(frame);
+    avatarImageView_->modifyToAvatarEffect();
+    avatarImageView_->setImage(UIImage::imageNamed(GlobalData::sharedInstance().defultUserImage));
+    avatarImageView_->setUserInteractionEnabled(true);
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(this, &RegisterFillViewController::modifyAvatar);
+    avatarImageView_->addGestureRecognizer(std::move(tap));
+    view()->addSubview(avatarImageView_);
+
+    maskImageLable_ =
+        QVUtils::insertLabel(avatarImageView_->bounds(), NSLocalizedString("REGISTER_FILL_AVATAR"),
+                             avatarImageView_.get());
+    maskImageLable_->setTextColor(UIColor::whiteColor());
+    maskImageLable_->setFont(UIFont::systemFontOfSize(14));
+    maskImageLable_->setTextAlignment(NSTextAlignment::Center);
+    maskImageLable_->setBackgroundColor(UIColor::fromRGB(50, 50, 50));
+    maskImageLable_->setAlpha(0.5);
+}
+
+bool RegisterFillViewController::textFieldShouldChangeCharactersInRangeReplacementString(
+    UITextField* textField, NSRange range, const std::string& string) {
+    if (textField == nickNameEditField_.get()) {
+        // Text still being composed does not count, so composition is never cut off.
+        return AccountForm::acceptsChange(
+            *textField, range, string, kNicknameMaxLength + UTF16::length(textField->markedText()));
+    }
+    if (textField == passwordEditField_.get()) {
+        return AccountForm::acceptsChange(*textField, range, string, kPasswordMaxLength);
+    }
+    return true;
+}
+
+void RegisterFillViewController::textFieldDidChange(UITextField* textField) {
+    if (textField == nickNameEditField_.get()) {
+        QVUtils::limitTextField(static_cast<std::int32_t>(kNicknameMaxLength), textField);
+    }
+    const bool possible = !nickNameEditField_->text().empty() &&
+                          UTF16::length(passwordEditField_->text()) >= kPasswordMinLength;
+    finishButton_->setEnabled(possible);
+    AccountForm::setButtonActive(*finishButton_, possible);
+}
+
+bool RegisterFillViewController::movesViewForKeyboard() const {
+    return QVUtils::screenSize().height < 667 ||
+           UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad;
+}
+
+void RegisterFillViewController::moveViewTo(double top) {
+    UIView::animateWithDuration(kViewShiftSeconds, [this, top] {
+        CGRect frame = view()->frame();
+        frame.origin.y = top;
+        view()->setFrame(frame);
+    });
+}
+
+void RegisterFillViewController::textFieldDidBeginEditing(UITextField*) {
+    if (!movesViewForKeyboard()) {
+        return;
+    }
+    const double current = view()->frame().origin.y;
+    if (!viewTopPos_) {
+        viewTopPos_ = current;
+    }
+    if (current != kRaisedTop) {
+        moveViewTo(kRaisedTop);
+    }
+}
+
+void RegisterFillViewController::viewDown() {
+    nickNameEditField_->resignFirstResponder();
+    passwordEditField_->resignFirstResponder();
+    if (movesViewForKeyboard() && viewTopPos_) {
+        moveViewTo(*viewTopPos_);
+    }
+}
+
+bool RegisterFillViewController::textFieldShouldReturn(UITextField* textField) {
+    if (textField == nickNameEditField_.get()) {
+        passwordEditField_->becomeFirstResponder();
+    } else {
+        viewDown();
+    }
+    return true;
+}
+
+void RegisterFillViewController::displayPasswordAction() {
+    AccountForm::toggleShowPassword(*displayPSDBtn_, {passwordEditField_.get()});
+}
+
+void RegisterFillViewController::modifyAvatar() {
+    view()->endEditing(true);
+    auto sheet = std::make_shared<UIActionSheet>(
+        std::nullopt, this, NSLocalizedString("GLOBAL_CANCEL"), std::nullopt,
+        std::vector<std::string>{NSLocalizedString("GLOBAL_ALBUM"),
+                                 NSLocalizedString("GLOBAL_CAMERA")});
+    sheet->showInView(view());
+}
+
+void RegisterFillViewController::actionSheetDidDismissWithButtonIndex(UIActionSheet*,
+                                                                      std::size_t buttonIndex) {
+    if (buttonIndex == kAlbumButton || buttonIndex == kCameraButton) {
+        chooseImage(buttonIndex == kCameraButton);
+    }
+}
+
+void RegisterFillViewController::chooseImage(bool camera) {
+    auto answer = [weak = AccountForm::weakScreen(this), camera](bool allowed) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (allowed) {
+            self->visitImage(camera);
+        } else {
+            QVUtils::showAlert(NSLocalizedString(camera ? "Permission_Camera" : "Permission_Photo"), "");
+        }
+    };
+    camera ? QVUtils::haveCameraPermissionWithoutDetermined(answer)
+           : QVUtils::havePhotoPermissionWithoutDetermined(answer);
+}
+
+void RegisterFillViewController::visitImage(bool camera) {
+    imagePickerController_ = ALAssetsHelper::defaultImagePickerController();
+    if (camera) {
+        imagePickerController_->setSourceType(UIImagePickerControllerSourceType::Camera);
+        imagePickerController_->setVideoQuality(UIImagePickerControllerQualityType::Low);
+    } else {
+        imagePickerController_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
+    }
+    imagePickerController_->setCropMode(PhotoCropMode::Circular);
+    const auto weak = AccountForm::weakScreen(this);
+    imagePickerController_->setFinalizationBlock([weak](const UIImagePickerInfo& info) {
+        if (auto self = weak.lock()) {
+            self->imageCropFinalAction(info);
+        }
+    });
+    imagePickerController_->setCancellationBlock([weak] {
+        if (auto self = weak.lock()) {
+            self->imageCropCancelAction();
+        }
+    });
+    presentViewController(imagePickerController_, true);
+}
+
+void RegisterFillViewController::imageCropFinalAction(const UIImagePickerInfo& info) {
+    if (auto clipped = QVUtils::CropSqureImage(info.editedImage)) {
+        clipAvatarImage_ = std::move(clipped);
+        avatarImageView_->setImage(clipAvatarImage_);
+        maskImageLable_->setHidden(true);
+    }
+    imagePickerController_->dismissViewControllerAnimated(true);
+}
+
+void RegisterFillViewController::imageCropCancelAction() {
+    // From the crop editor back to the album or camera; from there out of the picker.
+    if (imagePickerController_->viewControllers().size() < 2) {
+        imagePickerController_->dismissViewControllerAnimated(true);
+    } else {
+        imagePickerController_->popViewControllerAnimated(true);
+    }
+}
+
+std::string RegisterFillViewController::trimmedNickname() const {
+    const std::string& text = nickNameEditField_->text();
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void RegisterFillViewController::finishAction() {
+    viewDown();
+    if (UTF16::length(trimmedNickname()) < kNicknameMinLength) {
+        QVUtils::showAlert(std::nullopt, NSLocalizedString("SETTING_UNDER_NICKNAME"));
+        return;
+    }
+    sendRegisterCommandToServer();
+}
+
+void RegisterFillViewController::sendRegisterCommandToServer() {
+    if (!QVUtils::checkNetWorkEnable(true)) {
+        return;
+    }
+    AccountForm::showProgressOver(*this, *finishButton_, "REGISTER_FILL_ALERT_REGISTING");
+    const AppSettings& settings = AppSettings::sharedInstance();
+    auto account = std::make_shared<RegisteredAccount>();
+    using Call = RestCall<QVRegisterResponse>;
+    Call{
+        .request = {.method = HTTPMethod::POST,
+                    .url = NetWorkCore::urlWithPath("/account/register/"),
+                    .parameters = {{"account", accountToRegister_},
+                                   {"password", QVUtils::stringMD5(passwordEditField_->text())},
+                                   {"code", verifyCode_},
+                                   {"nickname", trimmedNickname()},
+                                   {"type", "1"},
+                                   {"secret", true},
+                                   {"client_id", settings.oauthClientID},
+                                   {"client_secret", settings.oauthClientSecret}},
+                    .preset = NetWorkPreset::JSON,
+                    .networkCheck = NetworkCheck::None,
+                    .postsTokenExpiry = false},
+        .onSuccess =
+            [account](QVRegisterResponse& answer) {
+                if (!answer.data) {
+                    return;
+                }
+                auto user = std::make_shared<QVUser>();
+                auto token = std::make_shared<QVToken>();
+                // An account without a token to sign in with is no sign-up.
+                if (readJsonInto(*user, *answer.data) && readJsonInto(*token, *answer.data) &&
+                    token->hasCredentials()) {
+                    account->user = std::move(user);
+                    account->token = std::move(token);
+                }
+            },
+        .completion =
+            [weak = AccountForm::weakScreen(this), account](const Call::Result& result) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                AccountForm::hideProgressOver(*self, *self->finishButton_);
+                if (result.success && account->user && account->token) {
+                    self->registerFinishAction(account->token, *account->user);
+                    return;
+                }
+                AccountForm::showRefusal(result, "REGISTER_FILL_ALERT_REGISTER_FAILED");
+            },
+    }
+        .send();
+}
+
+void RegisterFillViewController::registerFinishAction(std::shared_ptr<QVToken> token,
+                                                      const QVUser& user) {
+    GlobalData& global = GlobalData::sharedInstance();
+    token->token_refresh_time = IOS8601::toIOS8601String(AppContext::current().clock().now());
+    global.setToken(std::move(token));
+    auto merged = std::make_shared<QVUser>(*global.user());
+    merged->copyUser(user);
+    global.setUser(std::move(merged));
+    global.saveCurrentUserInformation();
+    // Queued with or without a picture: without one it has nothing to upload.
+    QVTaskManager::sharedInstance().insertTask(
+        QVUpdateAvatarTask::initWithUpdate(clipAvatarImage_));
+    global.starupTask = 8;
+    global.logined.set(true);
+    AnalyticsManager::sharedInstance().phoneRegisterEvent(2);
+}
+
+}  // namespace quelto
