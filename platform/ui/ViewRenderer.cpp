@@ -14,6 +14,7 @@
 #include "ui/ImageCodec.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/NSTextAttachment.h"
+#include "ui/UIActivityIndicatorView.h"
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
@@ -446,6 +447,26 @@ void drawTextView(cairo_t* cr, const UITextView& view) {
     cairo_restore(cr);
 }
 
+// Twelve spokes around the middle, fading from the first, as the spinner looks at rest.
+void drawActivityIndicator(cairo_t* cr, const UIActivityIndicatorView& indicator, CGSize size) {
+    constexpr int kSpokes = 12;
+    const double radius = std::min(size.width, size.height) / 2;
+    const UIColor color = indicator.spokeColor();
+    cairo_save(cr);
+    cairo_translate(cr, size.width / 2, size.height / 2);
+    cairo_set_line_width(cr, radius * 0.18);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int spoke = 0; spoke < kSpokes; ++spoke) {
+        const double angle = 2 * M_PI * spoke / kSpokes - M_PI / 2;
+        const double fade = 1.0 - 0.75 * spoke / (kSpokes - 1);
+        cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * fade);
+        cairo_move_to(cr, std::cos(angle) * radius * 0.45, std::sin(angle) * radius * 0.45);
+        cairo_line_to(cr, std::cos(angle) * radius * 0.85, std::sin(angle) * radius * 0.85);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
 // What the view itself shows above its background and below its subviews.
 void drawContent(cairo_t* cr, const UIView& view) {
     const CGRect bounds = CGRect{{}, view.bounds().size};
@@ -469,6 +490,8 @@ void drawContent(cairo_t* cr, const UIView& view) {
         drawTextField(cr, *field);
     } else if (const auto* textView = dynamic_cast<const UITextView*>(&view)) {
         drawTextView(cr, *textView);
+    } else if (const auto* indicator = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
+        drawActivityIndicator(cr, *indicator, bounds.size);
     }
 }
 

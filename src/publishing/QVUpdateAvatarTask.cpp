@@ -9,16 +9,47 @@
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
 #include "foundation/DispatchQueue.h"
+#include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
+#include "people/ContactsRequests.h"
 #include "people/QVUser.h"
 #include "publishing/QVUploadUtils.h"
 
 namespace quelto {
 
-QVUpdateAvatarTask::QVUpdateAvatarTask(std::shared_ptr<UIImage> image) : avatarImage_(std::move(image)) {}
+namespace {
+
+// Saves the stored address as the icon of whatever `url` names. `accept` applies the answer's
+// data on the main thread and says whether it could; the save never posts the token expiry.
+template <class Answer, class Accept>
+void sendIconURL(HTTPMethod method, std::string url, const std::string& iconURL, Accept accept,
+                 std::function<void(bool)> report) {
+    RestCall<Answer>{
+        .request = {.method = method,
+                    .url = std::move(url),
+                    .parameters = {{"icon_url", iconURL}},
+                    .networkCheck = NetworkCheck::Silent,
+                    .postsTokenExpiry = false},
+        .completion =
+            [accept = std::move(accept), report = std::move(report)](const typename RestCall<Answer>::Result& result) {
+                report(result.success && result.response && result.response->data && accept(*result.response->data));
+            },
+    }.send();
+}
+
+}  // namespace
+
+QVUpdateAvatarTask::QVUpdateAvatarTask(std::shared_ptr<UIImage> image, std::shared_ptr<QVGroup> group,
+                                       std::uint64_t taskType)
+    : avatarImage_(std::move(image)), group_(std::move(group)), taskType_(taskType) {}
 
 std::shared_ptr<QVUpdateAvatarTask> QVUpdateAvatarTask::initWithUpdate(std::shared_ptr<UIImage> image) {
-    return std::shared_ptr<QVUpdateAvatarTask>(new QVUpdateAvatarTask(std::move(image)));
+    return std::shared_ptr<QVUpdateAvatarTask>(new QVUpdateAvatarTask(std::move(image), nullptr, kUserAvatar));
+}
+
+std::shared_ptr<QVUpdateAvatarTask> QVUpdateAvatarTask::initWithUpdate(std::shared_ptr<UIImage> image,
+                                                                       std::shared_ptr<QVGroup> group) {
+    return std::shared_ptr<QVUpdateAvatarTask>(new QVUpdateAvatarTask(std::move(image), std::move(group), kGroupAvatar));
 }
 
 void QVUpdateAvatarTask::main() {
@@ -46,30 +77,41 @@ void QVUpdateAvatarTask::main() {
             return;
         }
         self->remoteURL_ = file->url;
-        self->sendSaveProfileCommand();
+        if (self->taskType_ == kGroupAvatar) {
+            self->sendSaveGroupProfileCommand();
+        } else {
+            self->sendSaveProfileCommand();
+        }
     });
 }
 
 void QVUpdateAvatarTask::sendSaveProfileCommand() {
-    auto self = shared_from_this();
-    RestCall<QVUserResponse>{
-        .request = {.method = HTTPMethod::PUT,
-                    .url = NetWorkCore::urlWithPath("/account/user/profile/"),
-                    .parameters = {{"icon_url", remoteURL_.value_or("")}},
-                    .networkCheck = NetworkCheck::Silent,
-                    .postsTokenExpiry = false},
-        .completion =
-            [self](const RestCall<QVUserResponse>::Result& result) {
-                const std::shared_ptr<QVUser> user = GlobalData::sharedInstance().user();
-                if (!result.success || !result.response || !result.response->data || !user) {
-                    self->report(false);
-                    return;
-                }
-                user->copyUser(*result.response->data);
-                GlobalData::sharedInstance().saveCurrentUserInformation();
-                self->report(true);
-            },
-    }.send();
+    sendIconURL<QVUserResponse>(
+        HTTPMethod::PUT, NetWorkCore::urlWithPath("/account/user/profile/"), remoteURL_.value_or(""),
+        [](const QVUser& answer) {
+            const std::shared_ptr<QVUser> user = GlobalData::sharedInstance().user();
+            if (!user) {
+                return false;
+            }
+            user->copyUser(answer);
+            GlobalData::sharedInstance().saveCurrentUserInformation();
+            return true;
+        },
+        [self = shared_from_this()](bool success) { self->report(success); });
+}
+
+void QVUpdateAvatarTask::sendSaveGroupProfileCommand() {
+    if (!group_) {
+        report(false);
+        return;
+    }
+    sendIconURL<QVGroupResponse>(
+        HTTPMethod::PATCH, contacts::groupURL(group_->id), remoteURL_.value_or(""),
+        [group = group_](const QVGroup& answer) {
+            group->icon_url = answer.icon_url;
+            return true;
+        },
+        [self = shared_from_this()](bool success) { self->report(success); });
 }
 
 void QVUpdateAvatarTask::report(bool success) {

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
+#include "ui/UIActivityIndicatorView.h"
 #include "ui/CAGradientLayer.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSAttributedString.h"
@@ -421,6 +422,27 @@ TEST_F(ViewDrawingTest, TheTreeIsDrawnWithOffsetsClippingHidingAlphaAndCorners) 
     EXPECT_NEAR(half[0], 128, 2);
     EXPECT_EQ(pixelAt(bitmap, 1, 61), white);  // outside the rounded corner
     EXPECT_EQ(pixelAt(bitmap, 20, 80), black);
+}
+
+TEST_F(ViewDrawingTest, ASpinningIndicatorDrawsSpokesInItsColourAndAStoppedOneNothing) {
+    auto root = std::make_shared<UIView>(CGRectMake(0, 0, 30, 30));
+    root->setBackgroundColor(UIColor::whiteColor());
+    auto indicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(0, 0, 30, 30));
+    indicator->setColor(kBorderColor);
+    root->addSubview(indicator);
+    const Pixel white{255, 255, 255, 255};
+    Bitmap stopped = ViewRenderer::drawView(*root, kScale);
+    EXPECT_EQ(pixelAt(stopped, 15, 5), white);  // hidden until it spins
+
+    indicator->startAnimating();
+    Bitmap spinning = ViewRenderer::drawView(*root, kScale);
+    EXPECT_EQ(pixelAt(spinning, 15, 5), pixelOf(kBorderColor));  // the first spoke, straight up
+    EXPECT_EQ(pixelAt(spinning, 15, 15), white);                  // the hub stays empty
+
+    indicator->stopAnimating();
+    EXPECT_TRUE(indicator->isHidden());
+    Bitmap stoppedAgain = ViewRenderer::drawView(*root, kScale);
+    EXPECT_EQ(pixelAt(stoppedAgain, 15, 5), white);
 }
 
 TEST_F(ViewDrawingTest, AButtonCentresItsTitleAndAFieldInsetsItsText) {

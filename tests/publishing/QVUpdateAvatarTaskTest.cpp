@@ -10,6 +10,7 @@
 #include "core/QVTaskManager.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
+#include "groups/QVGroup.h"
 #include "people/QVUser.h"
 #include "publishing/QVUpdateAvatarTask.h"
 #include "support/RestTest.h"
@@ -37,9 +38,10 @@ protected:
     }
 
     // Runs a task for `image` to its report, which must come on the main thread.
-    std::optional<bool> run(std::shared_ptr<UIImage> image) {
+    std::optional<bool> run(std::shared_ptr<UIImage> image) { return runTask(QVUpdateAvatarTask::initWithUpdate(std::move(image))); }
+
+    std::optional<bool> runTask(const std::shared_ptr<QVUpdateAvatarTask>& task) {
         std::optional<bool> result;
-        auto task = QVUpdateAvatarTask::initWithUpdate(std::move(image));
         task->setResultHandle([&](bool success) {
             EXPECT_TRUE(DispatchQueue::main().isCurrent());
             result = success;
@@ -91,6 +93,28 @@ TEST_F(QVUpdateAvatarTaskTest, FailuresReportNoAndLeaveTheUserAlone) {
         puts += request.path == "/store/avatar" ? 1 : 0;
     }
     EXPECT_EQ(puts, 2u);
+}
+
+TEST_F(QVUpdateAvatarTaskTest, TheGroupFormSavesTheAddressAsTheGroupsIcon) {
+    auto group = std::make_shared<QVGroup>();
+    group->id = 5000000000;
+    group->icon_url = "old";
+    const std::string path = "/group/5000000000/";
+
+    server.route("PATCH", path, FakeResponse::json(R"({"meta":{"code":403}})"));
+    EXPECT_EQ(runTask(QVUpdateAvatarTask::initWithUpdate(avatar(), group)), false);
+    EXPECT_EQ(group->icon_url, "old");
+
+    server.route("PATCH", path, FakeResponse::json(R"({"meta":{"code":200},"data":{"id":5000000000,"icon_url":")" +
+                                                   server.baseURL() + R"(/store/avatar"}})"));
+    EXPECT_EQ(runTask(QVUpdateAvatarTask::initWithUpdate(avatar(), group)), true);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[5].method, "PATCH");
+    EXPECT_EQ(nlohmann::json::parse(requests[5].body),
+              (nlohmann::json{{"icon_url", server.baseURL() + "/store/avatar"}}));
+    EXPECT_EQ(group->icon_url, server.baseURL() + "/store/avatar");
+    EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, "old");
 }
 
 }  // namespace
