@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "foundation/AppHome.h"
 #include "foundation/Clock.h"
@@ -35,7 +36,14 @@ AppContext::AppContext(std::shared_ptr<Clock> clock, const std::filesystem::path
 }
 
 AppContext::~AppContext() {
-    closeWorkerPools();
+    // The main loop turns no more, yet background work may wait in a sync onto the main queue.
+    std::atomic<bool> closed{false};
+    std::thread closer([this, &closed] {
+        closeWorkerPools();
+        closed = true;
+    });
+    mainQueue_->serveSyncsUntil([&closed] { return closed.load(); });
+    closer.join();
     globalQueue_.reset();
     // Destroyed outside the lock: a dying object may wait for a thread that asks for another.
     for (;;) {
@@ -87,6 +95,8 @@ void AppContext::closeWorkerPools() {
         ++closed;
     }
 }
+
+DispatchQueue& AppContext::mainQueue() const { return *mainQueue_; }
 
 AppContext& AppContext::current() {
     AppContext* context = g_current.load();

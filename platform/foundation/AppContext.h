@@ -5,7 +5,8 @@
 // The app makes one context at start; each test makes a fresh one, so every test starts from
 // a new world. The context must be made and destroyed on the thread that runs its main loop.
 // Destruction first closes every worker pool made while the context ran (the global queue,
-// serial queues, operation queues), then destroys the shared objects newest first, then the
+// serial queues, operation queues), serving the main-queue `sync` calls their work waits in
+// meanwhile, then destroys the shared objects newest first, then the
 // rest: a shared object made on first use by a background task is newer than the object whose
 // queue runs that task, so the task must be over before either dies.
 
@@ -23,6 +24,7 @@ namespace quelto {
 
 class Clock;
 class DispatchQueue;
+class MainDispatchQueue;
 class NotificationCenter;
 class RunLoop;
 class UserDefaults;
@@ -44,7 +46,7 @@ public:
 
     Clock& clock() const { return *clock_; }
     RunLoop& mainRunLoop() const { return *mainRunLoop_; }
-    DispatchQueue& mainQueue() const { return *mainQueue_; }
+    DispatchQueue& mainQueue() const;
     DispatchQueue& globalQueue() const { return *globalQueue_; }
     NotificationCenter& notificationCenter() const { return *notificationCenter_; }
     UserDefaults& userDefaults() const { return *userDefaults_; }
@@ -78,7 +80,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<AppHome> home_;
     std::unique_ptr<RunLoop> mainRunLoop_;
-    std::shared_ptr<DispatchQueue> mainQueue_;
+    std::shared_ptr<MainDispatchQueue> mainQueue_;
     std::shared_ptr<DispatchQueue> globalQueue_;
     std::unique_ptr<NotificationCenter> notificationCenter_;
     std::unique_ptr<UserDefaults> userDefaults_;

@@ -1,6 +1,8 @@
 #include "foundation/DispatchQueue.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -113,13 +115,37 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The task of one `sync` onto the main queue, run once: by the loop in its turn, or by
+// serveSyncsUntil when the loop no longer turns. Running it releases the task, which wakes the
+// waiter.
+class SyncTask {
+public:
+    explicit SyncTask(DispatchQueue::Task task) : task_(std::move(task)) {}
+
+    bool claim() { return !claimed_.exchange(true); }
+    // Only after a successful claim.
+    DispatchQueue::Task release() { return std::exchange(task_, nullptr); }
+
+private:
+    std::atomic<bool> claimed_{false};
+    DispatchQueue::Task task_;
+};
+
+}  // namespace
+
 struct MainDispatchQueue::Impl {
     RunLoop::Poster poster;
+    std::mutex mutex;
+    std::condition_variable syncArrived;
+    std::vector<std::weak_ptr<SyncTask>> syncTasks;
 };
 
 MainDispatchQueue::MainDispatchQueue(RunLoop& loop)
     : DispatchQueue("main", loop.clock()),
-      impl_(std::make_unique<Impl>(Impl{loop.poster()})) {
+      impl_(std::make_unique<Impl>()) {
+    impl_->poster = loop.poster();
     t_threadQueue = this;
 }
 
@@ -131,6 +157,42 @@ MainDispatchQueue::~MainDispatchQueue() {
 
 void MainDispatchQueue::async(Task task) {
     impl_->poster.post([this, task = std::move(task)] { runAsTask(task); });
+}
+
+void MainDispatchQueue::asyncForSync(Task task) {
+    auto syncTask = std::make_shared<SyncTask>(std::move(task));
+    {
+        std::lock_guard lock(impl_->mutex);
+        std::erase_if(impl_->syncTasks, [](const std::weak_ptr<SyncTask>& known) { return known.expired(); });
+        impl_->syncTasks.push_back(syncTask);
+    }
+    impl_->syncArrived.notify_all();
+    impl_->poster.post([this, syncTask] {
+        if (syncTask->claim()) {
+            runAsTask(syncTask->release());
+        }
+    });
+}
+
+void MainDispatchQueue::serveSyncsUntil(const std::function<bool()>& finished) {
+    constexpr auto kLookAgain = std::chrono::milliseconds{5};
+    while (!finished()) {
+        std::vector<std::shared_ptr<SyncTask>> waiting;
+        {
+            std::unique_lock lock(impl_->mutex);
+            impl_->syncArrived.wait_for(lock, kLookAgain, [this] { return !impl_->syncTasks.empty(); });
+            for (const auto& known : std::exchange(impl_->syncTasks, {})) {
+                if (auto syncTask = known.lock()) {
+                    waiting.push_back(std::move(syncTask));
+                }
+            }
+        }
+        for (const auto& syncTask : waiting) {
+            if (syncTask->claim()) {
+                runAsTask(syncTask->release());
+            }
+        }
+    }
 }
 
 DispatchQueue& DispatchQueue::main() { return AppContext::current().mainQueue(); }
@@ -205,7 +267,7 @@ void DispatchQueue::sync(const Task& task) {
     auto wait = std::make_shared<SyncWait>();
     {
         auto release = std::make_shared<FinishWhenReleased>(wait);
-        async([&task, held = std::move(held), release = std::move(release)] {
+        asyncForSync([&task, held = std::move(held), release = std::move(release)] {
             HeldQueuesScope scope(held);
             try {
                 task();

@@ -46,6 +46,9 @@ public:
 protected:
     DispatchQueue(std::string label, Clock& clock) : label_(std::move(label)), clock_(clock) {}
 
+    // Queues the task of a `sync`; a queue may serve these apart from its other tasks.
+    virtual void asyncForSync(Task task) { async(std::move(task)); }
+
     // Runs `task` as a task of this queue on the calling thread.
     void runAsTask(const Task& task) const;
 
@@ -65,7 +68,14 @@ public:
     ~MainDispatchQueue() override;
     void async(Task task) override;
 
+    // On the main thread while the loop no longer turns (the context is ending and waits for
+    // its background work): runs the tasks of the `sync` calls that background work waits in,
+    // until `finished` holds. Other tasks stay queued.
+    void serveSyncsUntil(const std::function<bool()>& finished);
+
 private:
+    void asyncForSync(Task task) override;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

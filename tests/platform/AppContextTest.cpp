@@ -86,5 +86,22 @@ TEST(AppContextClosingTest, ASyncOntoAClosedQueueReturnsInsteadOfWaitingForever)
     EXPECT_TRUE(syncReturned);
 }
 
+TEST(AppContextClosingTest, WorkWaitingForTheMainQueueWhileTheWorldEndsIsServed) {
+    auto world = std::make_unique<testing::TestWorld>();
+    auto queue = DispatchQueue::createSerial("com.quelto.test.waits");
+    std::latch started(1);
+    std::atomic<bool> ranOnMain{false};
+    queue->async([&] {
+        started.count_down();
+        std::this_thread::sleep_for(50ms);  // the world is ending meanwhile
+        DispatchQueue::main().sync([&] { ranOnMain = true; });
+    });
+    started.wait();
+
+    world.reset();  // hangs if nobody serves the sync
+
+    EXPECT_TRUE(ranOnMain);
+}
+
 }  // namespace
 }  // namespace quelto
