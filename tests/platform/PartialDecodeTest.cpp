@@ -73,5 +73,40 @@ TEST(PartialDecodeTest, ARegionIsExactlyThatPartOfTheFullDecode) {
     EXPECT_FALSE(ImageCodec::decodeJPEGRegion({0xFF, 0xD8, 0xFF, 0xE0, 0, 2}, 0, 0, 1, 1)) << "cut short";
 }
 
+// What the photo reduction relies on to tell from a photo's top rows alone that its JPEG is too
+// large: the JPEG of the top block rows is the start of the whole picture's JPEG (but for the
+// height in the frame header) followed by at most four bytes of ending.
+TEST(PartialDecodeTest, TheJPEGOfTheTopBlockRowsBeginsTheWholePicturesJPEG) {
+    Bitmap smooth(333, 250);
+    for (int y = 0; y < smooth.height(); ++y) {
+        for (int x = 0; x < smooth.width(); ++x) {
+            std::uint8_t* pixel = smooth.pixel(x, y);
+            pixel[0] = static_cast<std::uint8_t>(x);
+            pixel[1] = static_cast<std::uint8_t>(y);
+            pixel[2] = static_cast<std::uint8_t>(x ^ y);
+            pixel[3] = 255;
+        }
+    }
+    for (const Bitmap& picture : {testing::noiseBitmap(1001, 300), smooth}) {
+        for (const int rows : {16, 128}) {
+            const std::vector<std::uint8_t> whole = ImageCodec::encodeJPEG(picture, 1.0);
+            std::vector<std::uint8_t> top = ImageCodec::encodeJPEG(cropped(picture, 0, 0, picture.width(), rows), 1.0);
+            ASSERT_GT(top.size(), 4u);
+            ASSERT_LE(top.size() - 4, whole.size());
+            // The frame header's height differs; everything before the ending must match.
+            std::vector<std::uint8_t> start(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(top.size() - 4));
+            for (std::size_t at = 0; at + 9 < start.size(); ++at) {
+                if (start[at] == 0xFF && start[at + 1] == 0xC0) {
+                    std::copy(top.begin() + static_cast<std::ptrdiff_t>(at) + 5, top.begin() + static_cast<std::ptrdiff_t>(at) + 7,
+                              start.begin() + static_cast<std::ptrdiff_t>(at) + 5);
+                    break;
+                }
+            }
+            top.resize(top.size() - 4);
+            EXPECT_EQ(top, start) << picture.width() << "x" << picture.height() << ", " << rows << " rows";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quelto
