@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 extern char** environ;
@@ -127,7 +128,7 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds limi
     for (std::size_t end = pending_.find('\n'); end == std::string::npos; end = pending_.find('\n')) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd readable{output_, POLLIN, 0};
-        if (output_ < 0 || left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+        if (output_ < 0 || ::poll(&readable, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) {
             return std::nullopt;
         }
         char buffer[4096];
