@@ -3,6 +3,11 @@
 // the same work can cost with the same libraries: one decode, one resize and one encode at
 // the quality the reduction ends at. Both write their file the same way. The ratio of the two
 // is what the quality search costs over that floor.
+//
+// A post's nine photos from their files, as album pictures go up: the reduction decodes only
+// the top rows at full size (to know the photo must be reduced) and the rest at the smallest
+// scale that covers 853 x 640, against nine times that floor. The same nine recorded as turned
+// a quarter (portrait photos) show the cost of the turned top rows.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -53,13 +58,30 @@ struct Fixture {
         : home(std::filesystem::temp_directory_path() / ("photo-bench-" + std::to_string(::getpid()))),
           context(std::make_shared<SystemClock>(), home),
           camera(ImageCodec::encodeJPEG(photoLikePixels(), 0.92)) {
-        const Bitmap reduced = ImageCodec::decode(camera)->resized(853, 640);
+        const Bitmap pixels = *ImageCodec::decode(camera);
+        const Bitmap reduced = pixels.resized(853, 640);
         for (int step = 0; step <= 10; ++step) {
             finalQuality = 1.0 - step * 0.1;
             if (ImageCodec::encodeJPEG(reduced, finalQuality).size() <= kUploadBytes) {
                 break;
             }
         }
+        for (int k = 0; k < kPostPhotos; ++k) {
+            photos.push_back(ImageCodec::encodeJPEG(rolled(pixels, k * 397), 0.92));
+        }
+    }
+
+    static constexpr int kPostPhotos = 9;
+
+    // The picture moved `shift` pixels to the left, wrapping round: another photo as dense.
+    static Bitmap rolled(const Bitmap& pixels, int shift) {
+        Bitmap moved(pixels.width(), pixels.height());
+        const auto rowBytes = static_cast<std::ptrdiff_t>(pixels.width()) * 4;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto row = pixels.rgba().begin() + y * rowBytes;
+            std::rotate_copy(row, row + shift * 4, row + rowBytes, moved.pixel(0, y));
+        }
+        return moved;
     }
     ~Fixture() { std::filesystem::remove_all(home); }
 
@@ -67,6 +89,7 @@ struct Fixture {
     AppContext context;
     std::vector<std::uint8_t> camera;  // the photo as the camera wrote it
     double finalQuality = 1.0;
+    std::vector<std::vector<std::uint8_t>> photos;  // nine photos of the same kind
 };
 
 Fixture& fixture() {
@@ -97,5 +120,39 @@ void DecodeResizeEncodeOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(DecodeResizeEncodeOnce)->Unit(benchmark::kMillisecond);
+
+// The photos' files reduced, their pixels stored with `orientation`.
+void reduceFiles(benchmark::State& state, const std::vector<std::vector<std::uint8_t>>& files,
+                 UIImageOrientation orientation) {
+    for (auto _ : state) {
+        for (const std::vector<std::uint8_t>& file : files) {
+            const std::optional<std::string> path = QVFileCache::sharedInstance().cacheImageFromPhotoData(file, orientation);
+            benchmark::DoNotOptimize(path);
+            std::filesystem::remove(*path);
+        }
+    }
+}
+
+void ReduceNinePhotoFiles(benchmark::State& state) { reduceFiles(state, fixture().photos, UIImageOrientation::Up); }
+BENCHMARK(ReduceNinePhotoFiles)->Unit(benchmark::kMillisecond);
+
+void ReduceNineTurnedPhotoFiles(benchmark::State& state) {
+    reduceFiles(state, fixture().photos, UIImageOrientation::Right);
+}
+BENCHMARK(ReduceNineTurnedPhotoFiles)->Unit(benchmark::kMillisecond);
+
+void NinePhotosOnePassFloor(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        for (const std::vector<std::uint8_t>& file : f.photos) {
+            const Bitmap reduced = ImageCodec::decode(file)->resized(853, 640);
+            const std::vector<std::uint8_t> data = ImageCodec::encodeJPEG(reduced, f.finalQuality);
+            const std::optional<std::string> path = QVFileCache::sharedInstance().generateCameraCacheFilePath();
+            FileManager::writeAtomically(*path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            std::filesystem::remove(*path);
+        }
+    }
+}
+BENCHMARK(NinePhotosOnePassFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,8 +28,10 @@ ALAssetOrientation ALAssetRepresentation::orientation() const {
     return recordedOrientation().value_or(UIImageOrientation::Up);
 }
 
+std::optional<std::vector<std::uint8_t>> ALAssetRepresentation::fileData() const { return ImageCodec::readFile(file_); }
+
 std::optional<ALAssetOrientation> ALAssetRepresentation::recordedOrientation() const {
-    const std::optional<std::vector<std::uint8_t>> contents = ImageCodec::readFile(file_);
+    const std::optional<std::vector<std::uint8_t>> contents = fileData();
     const std::optional<int> exif = contents ? ImageCodec::exifOrientation(*contents) : std::nullopt;
     if (!exif) {
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/UIImage.h"
 
@@ -27,6 +28,8 @@ public:
     CGSize dimensions() const;
     // Bytes; 0 when the file is gone.
     std::int64_t size() const;
+    // The file's bytes as stored; none when the file is gone.
+    std::optional<std::vector<std::uint8_t>> fileData() const;
     const std::string& url() const { return url_; }
 
 private:

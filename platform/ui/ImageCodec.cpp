@@ -3,10 +3,16 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "foundation/OutOfMemory.h"
@@ -30,24 +36,109 @@ bool withinPixelLimit(std::uint64_t width, std::uint64_t height) {
 
 using TurboHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
-std::optional<Bitmap> decodeJPEG(const std::vector<std::uint8_t>& data) {
-    TurboHandle handle(tjInitDecompress(), tjDestroy);
+// The smallest size libjpeg-turbo decodes `width` by `height` to that still covers the minimum.
+std::pair<int, int> coveringSize(int width, int height, int minWidth, int minHeight) {
+    std::pair<int, int> best{width, height};
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const int scaledWidth = TJSCALED(width, factors[i]);
+        const int scaledHeight = TJSCALED(height, factors[i]);
+        if (scaledWidth >= minWidth && scaledHeight >= minHeight &&
+            static_cast<std::int64_t>(scaledWidth) * scaledHeight < static_cast<std::int64_t>(best.first) * best.second) {
+            best = {scaledWidth, scaledHeight};
+        }
+    }
+    return best;
+}
+
+// The stored width and height the header declares.
+std::optional<std::pair<int, int>> readHeader(tjhandle handle, const std::vector<std::uint8_t>& data) {
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    if (!handle || tjDecompressHeader3(handle.get(), data.data(), data.size(), &width, &height,
-                                       &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0 || !withinPixelLimit(width, height)) {
+    if (!handle || tjDecompressHeader3(handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace) != 0 ||
+        width <= 0 || height <= 0) {
         return std::nullopt;
     }
-    Bitmap bitmap(width, height);
+    return std::pair{width, height};
+}
+
+// At full size unless a smaller minimum size is given.
+std::optional<Bitmap> decodeJPEG(const std::vector<std::uint8_t>& data, int minWidth = std::numeric_limits<int>::max(),
+                                 int minHeight = std::numeric_limits<int>::max()) {
+    TurboHandle handle(tjInitDecompress(), tjDestroy);
+    const std::optional<std::pair<int, int>> size = readHeader(handle.get(), data);
+    if (!size || !withinPixelLimit(size->first, size->second)) {
+        return std::nullopt;
+    }
+    const auto [scaledWidth, scaledHeight] = coveringSize(size->first, size->second, minWidth, minHeight);
+    Bitmap bitmap(scaledWidth, scaledHeight);
     // A progressive file of thousands of scans would hold the decoder for a minute.
-    if (tjDecompress2(handle.get(), data.data(), data.size(), bitmap.rgba().data(), width, 0, height,
+    if (tjDecompress2(handle.get(), data.data(), data.size(), bitmap.rgba().data(), scaledWidth, 0, scaledHeight,
                       TJPF_RGBA, TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS) != 0) {
         return std::nullopt;
     }
     return bitmap;
+}
+
+constexpr int kWindowMargin = 16;
+
+// libjpeg reports a fatal error by calling error_exit, which must not return.
+struct JPEGErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOnError(j_common_ptr info) { std::longjmp(reinterpret_cast<JPEGErrors*>(info->err)->jump, 1); }
+
+void dropMessage(j_common_ptr) {}
+
+// Fills `region` with the stored pixels from (x, y) on, as the decoder TurboJPEG uses gives
+// them (accurate DCT, smooth upsampling); false on any error or an unsupported file. Only C
+// objects live in this frame, since an error jumps back into it.
+bool readRegion(const std::vector<std::uint8_t>& data, int x, int y, Bitmap& region, std::vector<std::uint8_t>& row) {
+    jpeg_decompress_struct info{};
+    JPEGErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpOnError;
+    errors.manager.output_message = dropMessage;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    const bool usable = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && !info.progressive_mode &&
+                        (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE) &&
+                        withinPixelLimit(info.image_width, info.image_height) &&
+                        static_cast<std::uint64_t>(x) + region.width() <= info.image_width &&
+                        static_cast<std::uint64_t>(y) + region.height() <= info.image_height;
+    if (!usable) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&info);
+    // Smooth upsampling treats a window's sides as the picture's edges, so the window reaches
+    // a block past the region on either side; it starts at a block column's edge.
+    const JDIMENSION wanted = static_cast<JDIMENSION>(std::max(0, x - kWindowMargin));
+    JDIMENSION left = wanted;
+    JDIMENSION span = std::min<JDIMENSION>(info.image_width - wanted,
+                                           static_cast<JDIMENSION>(x - wanted + region.width() + kWindowMargin));
+    jpeg_crop_scanline(&info, &left, &span);
+    jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(y));
+    row.resize(static_cast<std::size_t>(span) * 4);
+    for (int line = 0; line < region.height(); ++line) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        const auto from = row.begin() + (static_cast<std::ptrdiff_t>(x) - left) * 4;
+        std::copy(from, from + static_cast<std::ptrdiff_t>(region.width()) * 4, region.pixel(0, line));
+    }
+    jpeg_destroy_decompress(&info);
+    return true;
 }
 
 std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& data) {
@@ -151,6 +242,33 @@ std::optional<Bitmap> ImageCodec::decode(const std::vector<std::uint8_t>& data) 
             return decodePNG(data);
         }
         return std::nullopt;
+    });
+}
+
+std::optional<std::pair<int, int>> ImageCodec::jpegDimensions(const std::vector<std::uint8_t>& data) {
+    if (!isJPEG(data)) {
+        return std::nullopt;
+    }
+    TurboHandle handle(tjInitDecompress(), tjDestroy);
+    return readHeader(handle.get(), data);
+}
+
+std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::vector<std::uint8_t>& data, int minWidth,
+                                                     int minHeight) {
+    return noneWhenOutOfMemory([&]() -> std::optional<Bitmap> {
+        return isJPEG(data) ? decodeJPEG(data, minWidth, minHeight) : std::nullopt;
+    });
+}
+
+std::optional<Bitmap> ImageCodec::decodeJPEGRegion(const std::vector<std::uint8_t>& data, int x, int y, int width,
+                                                   int height) {
+    if (!isJPEG(data) || x < 0 || y < 0 || width <= 0 || height <= 0 || !withinPixelLimit(width, height)) {
+        return std::nullopt;
+    }
+    return noneWhenOutOfMemory([&]() -> std::optional<Bitmap> {
+        Bitmap region(width, height);
+        std::vector<std::uint8_t> row;
+        return readRegion(data, x, y, region, row) ? std::optional(std::move(region)) : std::nullopt;
     });
 }
 

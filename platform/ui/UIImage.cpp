@@ -11,9 +11,7 @@
 
 namespace quelto {
 
-namespace {
-
-bool isQuarterTurn(UIImageOrientation orientation) {
+bool UIImage::isQuarterTurn(UIImageOrientation orientation) {
     switch (orientation) {
         case UIImageOrientation::Left:
         case UIImageOrientation::Right:
@@ -25,8 +23,7 @@ bool isQuarterTurn(UIImageOrientation orientation) {
     }
 }
 
-// Where the upright picture's pixel (x, y) comes from in the stored `width` by `height` pixels.
-std::pair<int, int> storedPixel(UIImageOrientation orientation, int x, int y, int width, int height) {
+std::pair<int, int> UIImage::storedPixel(UIImageOrientation orientation, int x, int y, int width, int height) {
     switch (orientation) {
         case UIImageOrientation::Up:
             return {x, y};
@@ -47,8 +44,6 @@ std::pair<int, int> storedPixel(UIImageOrientation orientation, int x, int y, in
     }
     return {x, y};
 }
-
-}  // namespace
 
 UIImage::UIImage(Bitmap bitmap, double scale, UIImageOrientation orientation)
     : bitmap_(std::move(bitmap)), scale_(scale > 0 ? scale : 1.0), orientation_(orientation) {}

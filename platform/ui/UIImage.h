@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/Bitmap.h"
@@ -39,6 +40,10 @@ public:
 
     // Exif numbers the orientations 1 to 8; anything else is upright.
     static UIImageOrientation orientationFromExif(int value);
+    // Turned a quarter either way: the upright picture's sides are the stored ones swapped.
+    static bool isQuarterTurn(UIImageOrientation orientation);
+    // Where the upright picture's pixel (x, y) comes from in the stored `width` by `height` pixels.
+    static std::pair<int, int> storedPixel(UIImageOrientation orientation, int x, int y, int width, int height);
 
     CGSize size() const;
     double scale() const { return scale_; }

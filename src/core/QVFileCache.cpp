@@ -35,6 +35,12 @@ constexpr float kWideRatio = 2;
 constexpr double kReductionStep = 0.1;
 constexpr double kFullSizeStep = 0.05;
 constexpr float kMaxJPEGSide = 65'535;
+// The upright rows whose JPEG shows a photo too large to keep: a multiple of the encoder's
+// 16-row blocks.
+constexpr int kStripRows = 128;
+// What a JPEG of some top rows has that the whole picture's file may not have at that place:
+// the last part byte, its stuffing byte and the end marker.
+constexpr std::uint64_t kStripEnding = 4;
 
 // What the reduction makes of a picture of w by h points whose JPEG is too large.
 struct Reduction {
@@ -86,6 +92,49 @@ std::vector<std::uint8_t> encodeWithin(const Bitmap& bitmap, std::uint64_t maxBy
     return best;
 }
 
+int wholePixels(float side) { return std::max(1, static_cast<int>(side)); }
+
+// The upright pixels drawn at the reduction's size (when it redraws them at another) and
+// encoded within its bytes; `first` is their JPEG at quality 1 when already made.
+std::vector<std::uint8_t> encodeReduced(const Bitmap& pixels, const Reduction& reduced,
+                                        std::vector<std::uint8_t> first = {}) {
+    const int width = wholePixels(reduced.width);
+    const int height = wholePixels(reduced.height);
+    if (reduced.redrawn && (width != pixels.width() || height != pixels.height())) {
+        return encodeWithin(pixels.resized(width, height), reduced.maxBytes, kReductionStep);
+    }
+    return encodeWithin(pixels, reduced.maxBytes, kReductionStep, std::move(first));
+}
+
+// Whether the JPEG at quality 1 of the whole upright picture surely has more than `bytes`, told
+// from its top rows alone: the encoder writes block row after block row with fixed tables, so
+// the file of the top rows, less its ending, begins the whole picture's file.
+bool surelyLargerThan(const std::vector<std::uint8_t>& data, UIImageOrientation orientation, int storedWidth,
+                      int storedHeight, std::uint64_t bytes) {
+    const bool quarter = UIImage::isQuarterTurn(orientation);
+    const int uprightWidth = quarter ? storedHeight : storedWidth;
+    const int uprightHeight = quarter ? storedWidth : storedHeight;
+    if (uprightHeight <= kStripRows) {
+        return false;
+    }
+    // The stored rectangle that holds the upright top rows, from two opposite corners.
+    const auto [x0, y0] = UIImage::storedPixel(orientation, 0, 0, storedWidth, storedHeight);
+    const auto [x1, y1] = UIImage::storedPixel(orientation, uprightWidth - 1, kStripRows - 1, storedWidth, storedHeight);
+    std::optional<Bitmap> stored = ImageCodec::decodeJPEGRegion(data, std::min(x0, x1), std::min(y0, y1),
+                                                                 std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1);
+    if (!stored) {
+        return false;
+    }
+    const UIImage strip(std::move(*stored), 1.0, orientation);
+    return ImageCodec::encodeJPEG(UprightPixels(strip).get(), 1.0).size() > bytes + kStripEnding;
+}
+
+UIImageOrientation assetOrientation(const ALAsset& asset) {
+    const std::any orientation = asset.valueForProperty(ALAssetPropertyOrientation);
+    const auto* recorded = std::any_cast<ALAssetOrientation>(&orientation);
+    return recorded ? *recorded : UIImageOrientation::Up;
+}
+
 std::optional<std::string> writePhoto(const std::optional<std::string>& path, const std::vector<std::uint8_t>& data) {
     if (!path || data.empty()) {
         return std::nullopt;
@@ -120,8 +169,6 @@ bool isPhotoName(const std::string& name) {
     const std::optional<NSUUID> uuid = NSUUID::fromString(stem);
     return uuid && uuid->UUIDString() == stem;
 }
-
-int wholePixels(float side) { return std::max(1, static_cast<int>(side)); }
 
 }  // namespace
 
@@ -201,12 +248,32 @@ std::optional<std::string> QVFileCache::cacheImageFromCamera(const std::shared_p
         debugLog("picture too thin to reduce: ", size.width, "x", size.height);
         return std::nullopt;
     }
-    const int width = wholePixels(reduced.width);
-    const int height = wholePixels(reduced.height);
-    if (reduced.redrawn && (width != pixels.width() || height != pixels.height())) {
-        return writePhoto(path, encodeWithin(pixels.resized(width, height), reduced.maxBytes, kReductionStep));
+    return writePhoto(path, encodeReduced(pixels, reduced, std::move(data)));
+}
+
+std::optional<std::string> QVFileCache::cacheImageFromPhotoData(const std::vector<std::uint8_t>& data,
+                                                               UIImageOrientation orientation) const {
+    if (const std::optional<std::pair<int, int>> stored = ImageCodec::jpegDimensions(data)) {
+        const bool quarter = UIImage::isQuarterTurn(orientation);
+        const auto [storedWidth, storedHeight] = *stored;
+        const Reduction reduced = reductionOf(static_cast<float>(quarter ? storedHeight : storedWidth),
+                                              static_cast<float>(quarter ? storedWidth : storedHeight));
+        if (reduced.redrawn && reduced.width <= kMaxJPEGSide && reduced.height <= kMaxJPEGSide &&
+            surelyLargerThan(data, orientation, storedWidth, storedHeight, kReducedBytes)) {
+            const int width = wholePixels(reduced.width);
+            const int height = wholePixels(reduced.height);
+            std::optional<Bitmap> pixels =
+                ImageCodec::decodeJPEGCovering(data, quarter ? height : width, quarter ? width : height);
+            if (!pixels) {
+                return std::nullopt;
+            }
+            const UIImage scaled(std::move(*pixels), 1.0, orientation);
+            return writePhoto(generateCameraCacheFilePath(), encodeReduced(UprightPixels(scaled).get(), reduced));
+        }
     }
-    return writePhoto(path, encodeWithin(pixels, reduced.maxBytes, kReductionStep, std::move(data)));
+    // A picture that may stay as it is, or is no sequential JPEG: the whole picture decides.
+    std::optional<Bitmap> pixels = ImageCodec::decode(data);
+    return cacheImageFromCamera(pixels ? std::make_shared<UIImage>(std::move(*pixels), 1.0, orientation) : nullptr);
 }
 
 std::shared_ptr<UIImage> QVFileCache::getCacheImageFromAssets(const std::shared_ptr<ALAsset>& asset) const {
@@ -219,9 +286,7 @@ std::shared_ptr<UIImage> QVFileCache::getCacheImageFromAssets(const std::shared_
         if (!stored) {
             return nullptr;
         }
-        const std::any orientation = asset->valueForProperty(ALAssetPropertyOrientation);
-        const auto* recorded = std::any_cast<ALAssetOrientation>(&orientation);
-        const UIImage picture(stored->bitmap(), representation.scale(), recorded ? *recorded : UIImageOrientation::Up);
+        const UIImage picture(stored->bitmap(), representation.scale(), assetOrientation(*asset));
         return std::make_shared<UIImage>(picture.uprightBitmap(), representation.scale());
     });
 }
@@ -235,7 +300,9 @@ std::optional<std::string> QVFileCache::cacheImageFromAssetsWithOutHandle(const 
 }
 
 std::optional<std::string> QVFileCache::cacheImageFromAssets(const std::shared_ptr<ALAsset>& asset) const {
-    return cacheImageFromCamera(getCacheImageFromAssets(asset));
+    const std::optional<std::vector<std::uint8_t>> data =
+        asset ? asset->defaultRepresentation().fileData() : std::nullopt;
+    return data ? cacheImageFromPhotoData(*data, assetOrientation(*asset)) : std::nullopt;
 }
 
 }  // namespace quelto

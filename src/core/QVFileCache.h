@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/CGGeometry.h"
 
@@ -20,6 +21,7 @@ namespace quelto {
 class ALAsset;
 class QVMediaFile;
 class UIImage;
+enum class UIImageOrientation;
 
 class QVFileCache {
 public:
@@ -40,6 +42,10 @@ public:
                                                                  std::uint64_t origin) const;
     // The picture reduced to its upload size.
     std::optional<std::string> cacheImageFromCamera(const std::shared_ptr<UIImage>& image) const;
+    // The same for a photo file's bytes (JPEG or PNG) whose stored pixels have `orientation`. A
+    // JPEG that surely needs reducing is decoded only at the scale its reduced size needs.
+    std::optional<std::string> cacheImageFromPhotoData(const std::vector<std::uint8_t>& data,
+                                                       UIImageOrientation orientation) const;
 
     // The album picture at full resolution, upright.
     std::shared_ptr<UIImage> getCacheImageFromAssets(const std::shared_ptr<ALAsset>& asset) const;

@@ -182,6 +182,55 @@ TEST_F(QVFileCacheTest, AlbumPicturesAreStoredUpright) {
     EXPECT_EQ(cache().cacheImageFromAssets(nullptr), std::nullopt);
 }
 
+// Red, green, blue and white quarters with noise: large as a JPEG, and which way up it stands
+// shows after any reduction.
+Bitmap quarteredPhoto(int width, int height) {
+    static constexpr std::uint8_t kColours[4][3] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {230, 230, 230}};
+    const Bitmap noise = noiseBitmap(width, height, 5);
+    Bitmap photo(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* colour = kColours[(y * 2 / height) * 2 + x * 2 / width];
+            for (int channel = 0; channel < 3; ++channel) {
+                photo.pixel(x, y)[channel] = static_cast<std::uint8_t>(
+                    std::clamp(colour[channel] + const_cast<Bitmap&>(noise).pixel(x, y)[channel] / 5 - 25, 0, 255));
+            }
+            photo.pixel(x, y)[3] = 255;
+        }
+    }
+    return photo;
+}
+
+TEST_F(QVFileCacheTest, APhotoFileIsReducedFromAScaledDecodeWithinTheRulesInEveryOrientation) {
+    const Bitmap stored = quarteredPhoto(1200, 900);
+    for (int exif = 1; exif <= 8; ++exif) {
+        const UIImageOrientation orientation = UIImage::orientationFromExif(exif);
+        const std::optional<std::string> path =
+            cache().cacheImageFromPhotoData(testing::jpegWithOrientation(stored, exif), orientation);
+        Bitmap written = decoded(path);
+        const bool quarter = UIImage::isQuarterTurn(orientation);
+        ASSERT_EQ(written.width(), quarter ? 480 : 853) << exif;
+        ASSERT_EQ(written.height(), 640) << exif;
+        EXPECT_LE(std::filesystem::file_size(*path), kReducedBytes) << exif;
+        // Each quarter's middle has the colour of the upright picture's same place.
+        Bitmap upright = UIImage(stored, 1.0, orientation).uprightBitmap();
+        for (const auto& [fx, fy] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}}) {
+            const std::uint8_t* got = written.pixel(static_cast<int>(fx * written.width()), static_cast<int>(fy * written.height()));
+            const std::uint8_t* want = upright.pixel(static_cast<int>(fx * upright.width()), static_cast<int>(fy * upright.height()));
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(got[channel], want[channel], 60) << "orientation " << exif << " at " << fx << "," << fy;
+            }
+        }
+    }
+    // A large picture whose JPEG at quality 1 is small stays as it is, at full size.
+    Bitmap flat(1000, 800);
+    std::fill(flat.rgba().begin(), flat.rgba().end(), 200);
+    const std::vector<std::uint8_t> flatFile = ImageCodec::encodeJPEG(flat, 0.9);
+    const std::optional<std::string> kept = cache().cacheImageFromPhotoData(flatFile, UIImageOrientation::Up);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(readFile(*kept), ImageCodec::encodeJPEG(*ImageCodec::decode(flatFile), 1.0));
+}
+
 TEST_F(QVFileCacheTest, PhotoPathsAreMadeAndReRootedOnlyForNamesMadeHere) {
     const std::optional<std::string> made = cache().generateCameraCacheFilePath();
     ASSERT_TRUE(made);

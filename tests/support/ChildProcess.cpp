@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 extern char** environ;
@@ -17,7 +19,7 @@ namespace quelto::testing {
 namespace {
 
 // Starts `command` with the given descriptors as its standard input, output and error.
-pid_t spawn(const std::vector<std::string>& command, int input, int output) {
+pid_t spawn(const std::vector<std::string>& command, int input, int output, int errors) {
     std::vector<char*> arguments;
     for (const std::string& argument : command) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -27,7 +29,7 @@ pid_t spawn(const std::vector<std::string>& command, int input, int output) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -53,7 +55,7 @@ ChildProcess::Run ChildProcess::run(const std::vector<std::string>& command, con
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe");
     }
-    const pid_t pid = spawn(command, in[0], out[1]);
+    const pid_t pid = spawn(command, in[0], out[1], out[1]);
     ::close(in[0]);
     ::close(out[1]);
     std::size_t written = 0;
@@ -97,18 +99,56 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command, const std::f
     if (input < 0 || output < 0) {
         throw std::runtime_error("cannot open the child's files");
     }
-    pid_ = spawn(command, input, output);
+    pid_ = spawn(command, input, output, output);
     ::close(input);
     ::close(output);
 }
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::ChildProcess(const std::vector<std::string>& command) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    pid_ = spawn(command, input, out[1], STDERR_FILENO);
+    ::close(input);
+    ::close(out[1]);
+    output_ = out[0];
+}
 
-int ChildProcess::stop() {
+ChildProcess::~ChildProcess() {
+    stop();
+    if (output_ >= 0) {
+        ::close(output_);
+    }
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (std::size_t end = pending_.find('\n'); end == std::string::npos; end = pending_.find('\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{output_, POLLIN, 0};
+        if (output_ < 0 || ::poll(&readable, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) {
+            return std::nullopt;
+        }
+        char buffer[4096];
+        const ssize_t count = ::read(output_, buffer, sizeof buffer);
+        if (count == 0 || (count < 0 && errno != EINTR)) {
+            return std::nullopt;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    }
+    const std::size_t end = pending_.find('\n');
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    return line;
+}
+
+int ChildProcess::stop(int signal) {
     if (pid_ < 0) {
         return -1;
     }
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     const int code = waitForExit(pid_);
     pid_ = -1;
     return code;

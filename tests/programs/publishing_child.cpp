@@ -1,0 +1,94 @@
+// A program that the outbox durability test runs and kills: it opens user 42's database in the
+// given home (which gives the outbox back), then hands the send queue a series of new posts,
+// every second one with a camera picture, against the given server. After publish() accepts a
+// post it writes one line, "accepted<TAB>uuid<TAB>picture path or -", and then waits to be
+// killed (it ends by itself after a minute).
+//
+//   publishing-child <home> <server base URL> <run number> <posts>
+
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/AppSettings.h"
+#include "core/GlobalData.h"
+#include "core/NetWorkCore.h"
+#include "core/QVDBManager.h"
+#include "core/QVFileCache.h"
+#include "foundation/AppContext.h"
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishManager.h"
+#include "services/Reachability.h"
+#include "ui/UIImage.h"
+
+namespace {
+
+using namespace quelto;
+
+// A small camera picture, different for each post.
+std::shared_ptr<QVMediaFile> cameraPicture(int seed) {
+    Bitmap bitmap(40, 30);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* pixel = bitmap.pixel(x, y);
+            pixel[0] = static_cast<std::uint8_t>(x * 6 + seed * 40);
+            pixel[1] = static_cast<std::uint8_t>(y * 8);
+            pixel[2] = static_cast<std::uint8_t>(seed * 13);
+            pixel[3] = 255;
+        }
+    }
+    auto file = std::make_shared<QVMediaFile>();
+    file->id = -1;
+    file->type = "0";
+    file->image_width = 40;
+    file->image_height = 30;
+    file->localURL = QVFileCache::sharedInstance().cacheImageFromCamera(std::make_shared<UIImage>(std::move(bitmap)));
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::cerr << "usage: publishing-child <home> <server> <run> <posts>\n";
+        return 2;
+    }
+    const std::string run = argv[3];
+    const int posts = std::stoi(argv[4]);
+    AppContext context(std::make_shared<SystemClock>(), argv[1]);
+    // Its log would bury a sanitizer's report in the test's output.
+    context.setLogSink([](std::string_view) {});
+    AppSettings::sharedInstance().apiBaseURL = argv[2];
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    NetWorkCore::sharedInstance().setTokenProvider(
+        [] { return std::optional<NetWorkCore::Token>({"Bearer", "secret"}); });
+    auto user = std::make_shared<QVUser>();
+    user->id = 42;
+    GlobalData::sharedInstance().setUser(user);
+    QVDBManager::sharedInstance().initWithCurrentUserDB();
+
+    for (int n = 0; n < posts; ++n) {
+        auto atom = std::make_shared<QVPublishAtom>();
+        // The editors' provisional id: the second the post was made.
+        atom->id = std::chrono::duration_cast<std::chrono::seconds>(context.clock().now().time_since_epoch()).count();
+        atom->type = QVPublishAtom::kTypeBlog;
+        atom->uuid = "R" + run + "-" + std::to_string(n);
+        atom->text_content = "第" + std::to_string(n) + "条 " + *atom->uuid;
+        atom->publishState.set(1);
+        if (n % 2 == 1) {
+            atom->media_files = std::vector{cameraPicture(n)};
+        }
+        QVPublishManager::sharedInstance().publish(atom);
+        const auto& picture = atom->media_files ? atom->media_files->front()->localURL : std::nullopt;
+        std::cout << "accepted\t" << *atom->uuid << '\t' << picture.value_or("-") << std::endl;
+    }
+    context.mainRunLoop().runUntil([] { return false; }, std::chrono::minutes(1));
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The outbox against a real process ending: a publishing program is killed at random points
+// while the server holds every creation answer, and a fresh start of the send queue on the same
+// home must list every post it accepted, once, with its text and picture.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "core/GlobalData.h"
+#include "core/QVDBManager.h"
+#include "foundation/AppHome.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishManager.h"
+#include "services/Reachability.h"
+#include "support/ChildProcess.h"
+#include "support/RestTest.h"
+#include "ui/ImageCodec.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::FakeResponse;
+
+constexpr int kSeries = 10;
+constexpr int kRunsPerSeries = 5;  // on one home, so later runs also restore the outbox
+constexpr int kPostsPerRun = 4;
+
+class OutboxDurabilityTest : public testing::RestTest {
+protected:
+    OutboxDurabilityTest() {
+        server.route("POST", "/file/upload/",
+                     FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":-1,"url":")" + server.baseURL() +
+                                        R"(/store/1?sig=1"}]})"));
+        server.routeUpload("/store/1");
+        FakeResponse held = FakeResponse::json(R"({"meta":{"code":200},"data":{"id":1}})");
+        held.held = true;
+        server.route("POST", "/publish/", held);
+        auto user = std::make_shared<QVUser>();
+        user->id = 42;
+        GlobalData::sharedInstance().setUser(user);
+        // The fresh start only lists the outbox: its sends fail at once and write nothing new.
+        Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+    }
+
+    // Runs the program until the kill point: after `lines` accepted posts and `jitter` more.
+    std::map<std::string, std::string> runAndKill(int run, int lines, std::chrono::microseconds jitter) {
+        ChildProcess child({QUELTO_PUBLISHING_CHILD, world.homeRoot().string(), server.baseURL(),
+                            std::to_string(run), std::to_string(kPostsPerRun)});
+        std::map<std::string, std::string> accepted;  // uuid to picture path or "-"
+        while (static_cast<int>(accepted.size()) < lines) {
+            const std::optional<std::string> line = child.readLine(20s);
+            if (!line) {
+                ADD_FAILURE() << "run " << run << " ended after " << accepted.size() << " posts";
+                break;
+            }
+            const std::size_t tab = line->find('\t', 9);
+            accepted[line->substr(9, tab - 9)] = line->substr(tab + 1);
+        }
+        std::this_thread::sleep_for(jitter);  // where the kill lands, not a wait for anything
+        child.stop(SIGKILL);
+        // Lines written just before the kill count too.
+        while (std::optional<std::string> line = child.readLine(0ms)) {
+            const std::size_t tab = line->find('\t', 9);
+            accepted[line->substr(9, tab - 9)] = line->substr(tab + 1);
+        }
+        server.release();
+        return accepted;
+    }
+
+    // The posts a fresh start lists, by uuid; a uuid listed twice fails.
+    std::map<std::string, std::shared_ptr<QVPublishAtom>> freshStartListing() {
+        QVDBManager::sharedInstance().initWithCurrentUserDB();
+        std::map<std::string, std::shared_ptr<QVPublishAtom>> listed;
+        std::set<std::int64_t> ids;
+        for (const auto& atom : QVPublishManager::sharedInstance().getPublishArray().allObjects()) {
+            EXPECT_TRUE(listed.emplace(atom->uuid.value_or(""), atom).second) << "listed twice: " << *atom->uuid;
+            EXPECT_TRUE(ids.insert(atom->id).second) << "two posts share the id " << atom->id;
+        }
+        QVPublishManager::sharedInstance().clean();
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        return listed;
+    }
+
+    void startNewSeries() {
+        const std::filesystem::path documents = world.context().home().documents();
+        std::filesystem::remove_all(documents / "DataBase");
+        std::filesystem::remove_all(documents / "Camera_Cache");
+    }
+};
+
+// The text the program gives the post with this uuid, "R<run>-<n>".
+std::string textOf(const std::string& uuid) { return "第" + uuid.substr(uuid.find('-') + 1) + "条 " + uuid; }
+
+TEST_F(OutboxDurabilityTest, EveryAcceptedPostSurvivesAKillOnceWithItsTextAndPicture) {
+    std::mt19937 random(20261212);
+    int run = 0;
+    for (int series = 0; series < kSeries; ++series) {
+        startNewSeries();
+        std::map<std::string, std::string> mustSurvive;
+        for (int step = 0; step < kRunsPerSeries; ++step, ++run) {
+            const int lines = static_cast<int>(random() % (kPostsPerRun + 1));
+            const std::map<std::string, std::string> accepted =
+                runAndKill(run, lines, std::chrono::microseconds(random() % 3000));
+            mustSurvive.insert(accepted.begin(), accepted.end());
+            const auto listed = freshStartListing();
+            for (const auto& [uuid, picture] : mustSurvive) {
+                const auto found = listed.find(uuid);
+                ASSERT_NE(found, listed.end()) << "run " << run << " lost " << uuid;
+                const QVPublishAtom& atom = *found->second;
+                EXPECT_EQ(atom.text_content, textOf(uuid));
+                if (picture == "-") {
+                    EXPECT_FALSE(atom.media_files) << uuid;
+                    continue;
+                }
+                ASSERT_TRUE(atom.media_files && atom.media_files->size() == 1) << uuid;
+                const QVMediaFile& file = *atom.media_files->front();
+                EXPECT_EQ(file.localURL, picture) << uuid;
+                const std::optional<Bitmap> pixels = ImageCodec::decodeFile(file.localURL.value_or(""));
+                ASSERT_TRUE(pixels) << uuid;
+                EXPECT_EQ(pixels->width(), 40);
+            }
+            // A post listed but not yet reported may only be the one the kill interrupted;
+            // from now on it must survive too.
+            for (const auto& [uuid, atom] : listed) {
+                if (!mustSurvive.contains(uuid)) {
+                    EXPECT_EQ(uuid, "R" + std::to_string(run) + "-" + std::to_string(accepted.size()));
+                    const auto& files = atom->media_files;
+                    mustSurvive[uuid] = files && !files->empty() ? files->front()->localURL.value_or("") : "-";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelto
