@@ -17,6 +17,9 @@ namespace quelto {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Commands that leave the introduction pages for the login screen.
+const std::string kToTheLoginScreen = "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n";
 using testing::ChildProcess;
 using testing::TempDir;
 
@@ -89,7 +92,7 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
 // The first road by hand: the login screen's fields, the sample account, the main screen; the
 // next start goes straight to the main screen.
 TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSignedIn) {
-    const ChildProcess::Run first = runApp("wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n"
+    const ChildProcess::Run first = runApp(kToTheLoginScreen +
                                            "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
                                            "tap 登录\nwait 3\nshow\nquit\n");
     ASSERT_FALSE(first.timedOut) << first.output;
@@ -110,7 +113,7 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
 // A forgotten password by hand: the sample code, a new password, and the login with it.
 TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     const ChildProcess::Run run = runApp(
-        "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\ntap 忘记密码？\nwait 0.5\n"
+        kToTheLoginScreen + "tap 忘记密码？\nwait 0.5\n"
         "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait 1\n"
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 0.5\n"
         "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\nwait 1\n"
@@ -128,7 +131,7 @@ TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
 // screen.
 TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     const ChildProcess::Run run = runApp(
-        "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\ntap 立即注册\nwait 0.5\n"
+        kToTheLoginScreen + "tap 立即注册\nwait 0.5\n"
         "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait 1\n"
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 1\n"
         "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\nwait 3\nshow\nquit\n");
