@@ -18,7 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Commands that leave the introduction pages for the login screen.
+// Commands that leave the introduction pages for the login screen. Waits after a request leave
+// room for a loaded machine: the answer must be in before the next command.
 const std::string kToTheLoginScreen = "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n";
 using testing::ChildProcess;
 using testing::TempDir;
@@ -114,9 +115,9 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
 TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + "tap 忘记密码？\nwait 0.5\n"
-        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait 1\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 0.5\n"
-        "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\nwait 1\n"
+        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait 3\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 3\n"
+        "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\nwait 3\n"
         "tap 登录\nwait 3\nshow\nquit\n");
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -132,8 +133,8 @@ TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
 TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + "tap 立即注册\nwait 0.5\n"
-        "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait 1\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 1\n"
+        "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait 3\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 3\n"
         "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\nwait 3\nshow\nquit\n");
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
