@@ -71,9 +71,11 @@ protected:
         return pending;
     }
 
-    // Turns the loop until the call completed.
+    // Turns the loop until the call completed, and then until what the answer's task posted
+    // to the main queue after a completion off it (the token-expiry broadcast) has run.
     Call::Result wait(const PendingResult& pending) {
         EXPECT_TRUE(world.runUntil([&] { return pending.completed->load(); }));
+        NetWorkCore::sharedInstance().getCallBackQueue().sync([] {});
         world.loop().pump();
         return pending.result->value_or(Call::Result{});
     }
