@@ -110,6 +110,9 @@ void ViewController::onLoginedChanged() {
         debugLog("post-login step already started for this sign-in");
         return;
     }
+    // The sign-in flows save before they set the flag; saved again with it, so that an app
+    // ended at once still finds the user signed in at the next start.
+    GlobalData::sharedInstance().saveCurrentUserInformation();
     closeLoginView();
     initDataAfterLogin(false);
 }

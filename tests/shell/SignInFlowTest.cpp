@@ -14,6 +14,7 @@
 #include "core/QVTextResponse.h"
 #include "core/RestCall.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
 #include "services/CrashReporter.h"
 #include "services/RemoteNotifications.h"
@@ -177,6 +178,20 @@ TEST_F(SignInFlowTest, SettingTheLoginFlagAgainDoesNotRunTheStepTwice) {
     EXPECT_EQ(harness.mainScreen().progressView(), nullptr);
     EXPECT_EQ(QVChatsManager::sharedInstance().pushClientStarts(), 1);
     EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u);
+}
+
+TEST_F(SignInFlowTest, ASignInIsSavedAsSuchBeforeThePostLoginStepRuns) {
+    harness.launch();
+    harness.world().loop().pump();
+    GlobalData& global = GlobalData::sharedInstance();
+    auto user = std::make_shared<QVUser>();
+    user->id = kUserID;
+    global.setUser(user);
+    global.saveCurrentUserInformation();  // as the sign-in flows do, before the flag
+    global.logined.set(true);
+    harness.world().loop().pump();
+
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("current_login_state"));
 }
 
 TEST_F(SignInFlowTest, TenExpiryBroadcastsGiveOneAlertAndOneLogout) {
