@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "foundation/FileManager.h"
@@ -57,6 +59,28 @@ protected:
     std::string baseURL;
 };
 
+// Where the last of `fragments` stands in `output` when each stands after the one before; npos
+// otherwise.
+std::size_t findInOrder(const std::string& output, std::initializer_list<std::string_view> fragments) {
+    std::size_t position = 0;
+    for (const std::string_view fragment : fragments) {
+        position = output.find(fragment, position);
+        if (position == std::string::npos) {
+            break;
+        }
+    }
+    return position;
+}
+
+// The program ended by itself, with success.
+::testing::AssertionResult endedWell(const ChildProcess::Run& run) {
+    if (run.timedOut || run.exitCode != 0) {
+        return ::testing::AssertionFailure() << (run.timedOut ? "timed out" : "exit code " + std::to_string(run.exitCode))
+                                             << "\n" << run.output;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // One outline: the screen line, its items, the end line.
 const std::regex kOutline(R"(\[screen\][^\n]*\n(  [^\n]*\n|\[alert\][^\n]*\n)*\[end\]\n)");
 
@@ -71,8 +95,7 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
     const ChildProcess::Run run = runApp("wait 0.5\nswipe left\nswipe left\nswipe left\nshow\n"
                                          "tap 立即体验\nwait 0.5\nshow\nhelp\ndraw " +
                                          picture.string() + "\nfly\nquit\nshow\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_EQ(out.rfind("Quelto started; home folder ", 0), 0u) << out;
     // The introduction's last page carries the sign-up button; it leaves the login screen.
@@ -96,17 +119,13 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
     const ChildProcess::Run first = runApp(kToTheLoginScreen +
                                            "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
                                            "tap 登录\nwait 3\nshow\nquit\n");
-    ASSERT_FALSE(first.timedOut) << first.output;
-    EXPECT_EQ(first.exitCode, 0) << first.output;
-    const std::size_t typed = first.output.find("field \"••••••••••\"");
-    ASSERT_NE(typed, std::string::npos) << first.output;
-    const std::size_t mainScreen = first.output.find("(ViewController)\n", typed);
+    ASSERT_TRUE(endedWell(first));
+    const std::size_t mainScreen = findInOrder(first.output, {"field \"••••••••••\"", "(ViewController)\n"});
     ASSERT_NE(mainScreen, std::string::npos) << first.output;
     EXPECT_EQ(first.output.find("(AccountViewController)", mainScreen), std::string::npos) << first.output;
 
     const ChildProcess::Run second = runApp("wait 1\nshow\nquit\n");
-    ASSERT_FALSE(second.timedOut) << second.output;
-    EXPECT_EQ(second.exitCode, 0) << second.output;
+    ASSERT_TRUE(endedWell(second));
     EXPECT_NE(second.output.find("(ViewController)\n"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << second.output;
 }
@@ -119,13 +138,10 @@ TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 3\n"
         "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\nwait 3\n"
         "tap 登录\nwait 3\nshow\nquit\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t filled = run.output.find("field \"••••••••\"");
-    ASSERT_NE(filled, std::string::npos) << run.output;
-    const std::size_t loginAgain = run.output.find("(AccountViewController)\n", filled);
-    ASSERT_NE(loginAgain, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("(ViewController)\n", loginAgain), std::string::npos) << run.output;
+    ASSERT_TRUE(endedWell(run));
+    EXPECT_NE(findInOrder(run.output, {"field \"••••••••\"", "(AccountViewController)\n", "(ViewController)\n"}),
+              std::string::npos)
+        << run.output;
 }
 
 // A sign-up by hand: a new number, the sample code, a nickname and a password, then the main
@@ -136,11 +152,8 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
         "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait 3\n"
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 3\n"
         "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\nwait 3\nshow\nquit\n");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::size_t profile = run.output.find("(RegisterFillViewController)\n");
-    ASSERT_NE(profile, std::string::npos) << run.output;
-    const std::size_t mainScreen = run.output.find("(ViewController)\n", profile);
+    ASSERT_TRUE(endedWell(run));
+    const std::size_t mainScreen = findInOrder(run.output, {"(RegisterFillViewController)\n", "(ViewController)\n"});
     ASSERT_NE(mainScreen, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("(AccountViewController)", mainScreen), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << run.output;
@@ -148,8 +161,7 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
 
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {
     const ChildProcess::Run run = runApp("");
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(endedWell(run));
     EXPECT_GE(outlines(run.output), 1u) << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - std::string("Quelto stopped.\n").size()), "Quelto stopped.\n");
     EXPECT_EQ(service.stop(), 0);
