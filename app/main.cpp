@@ -1,8 +1,9 @@
 // The process entry: makes the app's world on the system clock, hands the launch to the
 // application delegate and turns the main run loop until the process is asked to stop (SIGINT
 // or SIGTERM, the quit command or the end of the input). The terminal is the phone's screen: it
-// shows the key window and takes commands from standard input. Settings without a usable
-// preference pass phrase stop it at once, with a message naming the file and the setting.
+// shows the key window and takes commands from standard input. Settings it cannot start with (no
+// preference pass phrase; no OAuth client for a service other than the sample service) stop it
+// at once, with a message naming the file and the settings.
 
 #include <csignal>
 #include <cstring>

@@ -175,7 +175,7 @@ void AccountForm::endEditingOnTap(UIView& view) {
 
 void AccountForm::showRefusal(const RestRule::Outcome& outcome, const std::string& otherKey) {
     if (outcome.httpFailure) {
-        debugLog("Error: ", RestRule::failureName(outcome.failure), "--", outcome.httpStatus);
+        debugLog("Error: ", RestRule::describe(outcome));
     }
     const bool codeError = !outcome.httpFailure && outcome.code >= 2000005 && outcome.code <= 2000007;
     QVUtils::showAlert(std::nullopt, NSLocalizedString(codeError ? "REGISTER_ALERT_CODE_ERROR" : otherKey));

@@ -342,7 +342,7 @@ void AccountViewController::sendLoginCommandToServer() {
                     return;
                 }
                 if (!result.success || !answer) {
-                    debugLog("Error: ", static_cast<int>(result.failure), "--", result.httpStatus);
+                    debugLog("Error: ", RestRule::describe(result));
                     self->loginFailed("LOGIN_ALERT_LOGIN_FAILED_SERVER");
                     return;
                 }
@@ -411,7 +411,7 @@ void AccountViewController::sendThirdPartyLoginCommandToServer(unsigned platform
                     return;
                 }
                 if (result.httpFailure) {
-                    debugLog("Error: ", RestRule::failureName(result.failure), "--", result.httpStatus);
+                    debugLog("Error: ", RestRule::describe(result));
                     self->loginFailed("LOGIN_ALERT_LOGIN_FAILED_SERVER");
                     return;
                 }

@@ -13,6 +13,9 @@ namespace quelto {
 namespace {
 
 constexpr const char* kPassPhraseKey = "preferences_pass_phrase";
+constexpr const char* kClientIDKey = "oauth_client_id";
+constexpr const char* kClientSecretKey = "oauth_client_secret";
+constexpr const char* kSampleServiceKey = "api_is_sample_service";
 
 std::filesystem::path settingsFile() { return AppContext::current().home().root() / "settings.json"; }
 
@@ -22,6 +25,11 @@ std::optional<std::string> text(const nlohmann::json& settings, const char* key)
         return std::nullopt;
     }
     return found->get<std::string>();
+}
+
+bool flag(const nlohmann::json& settings, const char* key) {
+    const auto found = settings.find(key);
+    return found != settings.end() && found->is_boolean() && found->get<bool>();
 }
 
 // The entries whose two prefixes are both texts, in order.
@@ -87,6 +95,12 @@ std::optional<std::string> AppSettings::startProblem() const {
         return file_.string() + " lacks " + setting +
                ", or it is empty; give it a long random text, such as `openssl rand -hex 32`";
     }
+    if (!apiIsSampleService && (oauthClientID.empty() || oauthClientSecret.empty())) {
+        return file_.string() + " lacks the settings \"" + kClientIDKey + "\" and \"" + kClientSecretKey +
+               "\", or one is empty; the service at " + apiBaseURL +
+               " signs in only with the OAuth client it gave out: give its id and secret there, or run"
+               " scripts/run --api " + apiBaseURL + " --client-id <id> --client-secret <secret>";
+    }
     return std::nullopt;
 }
 
@@ -112,8 +126,9 @@ void AppSettings::read(const std::filesystem::path& file) {
     if (auto passPhrase = text(settings, kPassPhraseKey)) {
         preferencesPassPhrase = *passPhrase;
     }
-    oauthClientID = text(settings, "oauth_client_id").value_or("");
-    oauthClientSecret = text(settings, "oauth_client_secret").value_or("");
+    apiIsSampleService = flag(settings, kSampleServiceKey);
+    oauthClientID = text(settings, kClientIDKey).value_or("");
+    oauthClientSecret = text(settings, kClientSecretKey).value_or("");
     imageServiceRewrites = rewrites(settings);
     serviceKeys = readServiceKeys(settings);
 }

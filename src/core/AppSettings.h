@@ -20,20 +20,24 @@ public:
 
     static AppSettings& sharedInstance();
 
-    // Why the app must not start with these settings, naming the file and the setting: the file
-    // is missing or not a JSON object, or it gives no pass phrase (the sign-in state would be
-    // enciphered under a key anyone can derive). None when they will do.
+    // Why the app must not start with these settings, naming the file and the settings: the
+    // file is missing or not a JSON object, it gives no pass phrase (the sign-in state would be
+    // enciphered under a key anyone can derive), or it gives no OAuth client for a service other
+    // than the sample service (no sign-in could succeed). None when they will do.
     std::optional<std::string> startProblem() const;
 
     // The REST API's base URL, without a trailing "/".
     std::string apiBaseURL = "https://production.quelto.com:8443";
     // Whether the API base URL is the production service's ("https://production.").
     bool isProductionAPI() const { return apiBaseURL.find("https://production.") != std::string::npos; }
+    // Whether the API is the local sample service ("api_is_sample_service", which scripts/run
+    // sets): it takes any OAuth client, so none is needed.
+    bool apiIsSampleService = false;
     // A CA bundle trusted besides the system's, for a private server.
     std::optional<std::filesystem::path> extraCAFile;
     std::string preferencesPassPhrase;
     // The app's OAuth2 client, sent with the token requests ("oauth_client_id",
-    // "oauth_client_secret").
+    // "oauth_client_secret"); the service gives it. The secret is never logged.
     std::string oauthClientID;
     std::string oauthClientSecret;
 

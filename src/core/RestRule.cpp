@@ -1,6 +1,7 @@
 #include "core/RestRule.h"
 
 #include <memory>
+#include <string>
 
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
@@ -52,9 +53,8 @@ RestRule::Failure failureOf(HTTPError::Kind kind) {
 
 // Only the path of the URL: its query may carry secrets.
 void logFailure(HTTPMethod method, const std::string& url, const RestRule::Outcome& outcome) {
-    debugLog("REST ", methodName(method), " ", HTTPClient::pathOf(url),
-             " failed: ", RestRule::failureName(outcome.failure), " (HTTP ", outcome.httpStatus,
-             ", meta.code ", outcome.code, ")");
+    debugLog("REST ", methodName(method), " ", HTTPClient::pathOf(url), " failed: ",
+             RestRule::describe(outcome));
 }
 
 // One request's judgement, shared by its two handlers.
@@ -179,6 +179,14 @@ std::optional<std::int32_t> RestRule::errorCode(const std::string& text) {
         return std::nullopt;
     }
     return error->meta->code;
+}
+
+std::string RestRule::describe(const Outcome& outcome) {
+    const std::string status =
+        outcome.httpStatus != 0 ? "HTTP " + std::to_string(outcome.httpStatus) : "no HTTP answer";
+    const std::string code =
+        outcome.code != 0 ? "meta.code " + std::to_string(outcome.code) : "no meta.code";
+    return std::string(failureName(outcome.failure)) + " (" + status + ", " + code + ")";
 }
 
 const char* RestRule::failureName(Failure failure) {

@@ -12,8 +12,8 @@
 //    posted there, once.
 // 4. A request answered after the sign-in session it was made in has ended (a logout) is
 //    dropped: neither the cache work nor the completion runs.
-// A failure says why it failed and is logged with the method, the URL's path, why and the
-// HTTP status; never the query, the headers or a body.
+// A failure says why it failed and is logged with the method, the URL's path and its
+// description (why, the HTTP status, the meta.code); never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.
 
 #include <cstdint>
@@ -63,6 +63,9 @@ public:
     static std::optional<std::int32_t> errorCode(const std::string& text);
     // "timed out", "TLS", ...: for log lines.
     static const char* failureName(Failure failure);
+    // A failed outcome for log lines, the one form every failure is logged in:
+    // "HTTP status (HTTP 400, meta.code 2000001)", "TLS (no HTTP answer, no meta.code)".
+    static std::string describe(const Outcome& outcome);
 };
 
 }  // namespace quelto

@@ -66,6 +66,7 @@ TEST_F(AccountScreensTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
         std::optional<FakeResponse> login;
         std::optional<FakeResponse> profile;
         const char* toast;
+        const char* log = nullptr;  // the screen's log line of the failure
     };
     const std::string twenty(20, 'p');
     const Case cases[] = {
@@ -80,7 +81,9 @@ TEST_F(AccountScreensTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
          "LOGIN_ALERT_LOGIN_FAILED"},
         {"neither meta nor token", kPhone, kPassword, true, FakeResponse::json("{}"), {}, "LOGIN_ALERT_LOGIN_FAILED"},
         {"server error", kPhone, kPassword, true, FakeResponse::json(R"({"meta": {"code": 401}})", 500), {},
-         "LOGIN_ALERT_LOGIN_FAILED_SERVER"},
+         "LOGIN_ALERT_LOGIN_FAILED_SERVER", "$ Error: HTTP status (HTTP 500, meta.code 401)"},
+        {"client refused", kPhone, kPassword, true, FakeResponse::json(R"({"error": "invalid_client"})", 400), {},
+         "LOGIN_ALERT_LOGIN_FAILED_SERVER", "$ Error: HTTP status (HTTP 400, no meta.code)"},
         {"profile failed", kPhone, kPassword, true, FakeResponse::json(kToken), FakeResponse::json("{}", 500),
          "LOGIN_ALERT_GET_PROFILE_FAILED"},
     };
@@ -113,7 +116,11 @@ TEST_F(AccountScreensTest, EachFailureShowsItsToastAndLeavesTheScreenAsItWas) {
         EXPECT_EQ(screen.passwordField()->text(), typedPassword);
         EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
         EXPECT_EQ(harness.topScreen(), &screen);
+        if (c.log) {
+            EXPECT_TRUE(harness.world().logContains(c.log));
+        }
     }
+    EXPECT_FALSE(harness.world().logContains(AppSettings::sharedInstance().oauthClientSecret));
     // Only the failed profile fetch keeps the new token.
     ASSERT_NE(GlobalData::sharedInstance().token(), nullptr);
     EXPECT_EQ(GlobalData::sharedInstance().token()->access_token, "fresh-token");

@@ -236,26 +236,33 @@ TEST_F(RegisterScreensTest, TheRegisterRequestAndItsRefusals) {
     struct Case {
         const char* answer;
         const char* toast;
+        int status = 200;
+        const char* log = nullptr;  // the screen's log line of the failure
     };
     typeInto(screen.nickNameEditField(), " ab");
     for (const Case& c :
          {Case{R"({"meta": {"code": 2000006}})", "REGISTER_ALERT_CODE_ERROR"},
           Case{R"({"meta": {"code": 2000001}})", "REGISTER_FILL_ALERT_REGISTER_FAILED"},
           Case{R"({"meta": {"code": 200}, "data": {"id": 88}})",
-               "REGISTER_FILL_ALERT_REGISTER_FAILED"}}) {
+               "REGISTER_FILL_ALERT_REGISTER_FAILED"},
+          Case{R"({"meta": {"code": 2000006}})", "REGISTER_FILL_ALERT_REGISTER_FAILED", 400,
+               "$ Error: HTTP status (HTTP 400, meta.code 2000006)"}}) {
         SCOPED_TRACE(c.answer);
         dismissToast();
-        harness.server().route("POST", "/account/register/", FakeResponse::json(c.answer));
+        harness.server().route("POST", "/account/register/", FakeResponse::json(c.answer, c.status));
         tap(screen.finishButton());
         ASSERT_TRUE(harness.runUntil([&] { return !toast().empty(); }));
         EXPECT_EQ(toast(), c.toast);
+        if (c.log) {
+            EXPECT_TRUE(harness.world().logContains(c.log));
+        }
         EXPECT_FALSE(screen.finishButton()->isHidden());
         EXPECT_EQ(harness.topScreen(), &screen);
         EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
         EXPECT_EQ(GlobalData::sharedInstance().token(), nullptr);
     }
     const auto sent = requestsTo("/account/register/");
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     const AppSettings& settings = AppSettings::sharedInstance();
     EXPECT_EQ(nlohmann::json::parse(sent[0].body),
               (nlohmann::json{{"account", kNewPhone},

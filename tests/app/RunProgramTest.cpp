@@ -45,6 +45,11 @@ protected:
         settings["api_base_url"] = baseURL;
         settings["extra_ca_file"] = (serviceFolder.path() / "certificate.pem").string();
         settings["preferences_pass_phrase"] = "RUNPROGRAMTESTPHRASE";
+        settings["api_is_sample_service"] = true;
+        writeSettings(settings);
+    }
+
+    void writeSettings(const nlohmann::json& settings) {
         std::ofstream(home.path() / "settings.json") << jsonText(settings, 2);
     }
 
@@ -157,6 +162,38 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     ASSERT_NE(mainScreen, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("(AccountViewController)", mainScreen), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << run.output;
+}
+
+// Another service signs in only the OAuth client it gave out: without one the app does not
+// start, and names the file and the settings to fill in.
+TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
+    const std::filesystem::path file = home.path() / "settings.json";
+    nlohmann::json settings = parseJsonText(FileManager::readFile(file).value_or(""));
+    settings["api_is_sample_service"] = false;
+    writeSettings(settings);
+    const ChildProcess::Run refused = runApp("");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_EQ(refused.output.rfind("Quelto cannot start: " + file.string() +
+                                       " lacks the settings \"oauth_client_id\" and \"oauth_client_secret\"",
+                                   0),
+              0u)
+        << refused.output;
+
+    settings["oauth_client_id"] = "run-program-client";
+    settings["oauth_client_secret"] = "RUNPROGRAMCLIENTSECRET";
+    writeSettings(settings);
+    const ChildProcess::Run signedIn = runApp(kToTheLoginScreen +
+                                              "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+                                              "tap 登录\nwait 3\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(signedIn));
+    EXPECT_NE(findInOrder(signedIn.output, {"(AccountViewController)\n", "(ViewController)\n"}), std::string::npos)
+        << signedIn.output;
+    // The secret goes to the service only.
+    const std::string log = FileManager::readFile(home.path() / "Library/Logs/quelto.log").value_or("");
+    EXPECT_NE(log.find("app started"), std::string::npos);
+    for (const std::string& text : {signedIn.output, log}) {
+        EXPECT_EQ(text.find("RUNPROGRAMCLIENTSECRET"), std::string::npos) << text;
+    }
 }
 
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {

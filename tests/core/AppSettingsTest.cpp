@@ -15,6 +15,8 @@ TEST_F(AppSettingsTest, TheTestWorldHasTheSampleSettingsWithAPassPhrase) {
     AppSettings& settings = AppSettings::sharedInstance();
     EXPECT_EQ(settings.apiBaseURL, "https://production.quelto.com:8443");
     EXPECT_EQ(settings.preferencesPassPhrase, testing::TestWorld::kPassPhrase);
+    EXPECT_EQ(settings.oauthClientSecret, testing::TestWorld::kClientSecret);
+    EXPECT_FALSE(settings.apiIsSampleService);
     EXPECT_EQ(settings.extraCAFile, std::nullopt);
     EXPECT_EQ(settings.imageServiceRewrites.size(), 6u);
     EXPECT_EQ(settings.startProblem(), std::nullopt);
@@ -29,33 +31,47 @@ TEST_F(AppSettingsTest, TheHomeSettingsFileReplacesWhatItNames) {
     EXPECT_TRUE(settings.preferencesPassPhrase.empty());
 }
 
-// The app refuses to start unless its settings give a pass phrase; the message names the file
-// and the setting.
-TEST_F(AppSettingsTest, SettingsWithoutAPassPhraseAreAProblemNamingFileAndSetting) {
+// The app refuses to start unless its settings give a pass phrase, and an OAuth client for any
+// service but the sample service; the message names the file and the settings.
+TEST_F(AppSettingsTest, SettingsTheAppCannotStartWithAreAProblemNamingFileAndSettings) {
     struct Case {
         const char* what;
-        const char* contents;  // null: no file
-        bool problem;
-    } cases[] = {
-        {"no file", nullptr, true},
-        {"not JSON", R"({"preferences_pass_phrase": "a)", true},
-        {"not an object", R"(["preferences_pass_phrase"])", true},
-        {"no pass phrase", R"({"api_base_url": "https://h"})", true},
-        {"empty pass phrase", R"({"preferences_pass_phrase": ""})", true},
-        {"pass phrase not a text", R"({"preferences_pass_phrase": 12345})", true},
-        {"a pass phrase", R"({"preferences_pass_phrase": "5dba5a37846ab8e6"})", false},
+        std::optional<std::string> contents;  // none: no file
+        const char* named;                    // the setting the problem names; null: no problem
+    };
+    const std::string phrase = R"("preferences_pass_phrase": "5dba5a37846ab8e6")";
+    const std::string client = R"("oauth_client_id": "c1", "oauth_client_secret": "s1")";
+    const char* const passPhrase = "\"preferences_pass_phrase\"";
+    const char* const clientID = "\"oauth_client_id\"";
+    const char* const clientSecret = "\"oauth_client_secret\"";
+    const Case cases[] = {
+        {"no file", std::nullopt, passPhrase},
+        {"not JSON", R"({"preferences_pass_phrase": "a)", passPhrase},
+        {"not an object", R"(["preferences_pass_phrase"])", passPhrase},
+        {"no pass phrase", "{" + client + "}", passPhrase},
+        {"empty pass phrase", R"({"preferences_pass_phrase": "", )" + client + "}", passPhrase},
+        {"pass phrase not a text", R"({"preferences_pass_phrase": 12345, )" + client + "}", passPhrase},
+        {"no client", "{" + phrase + "}", clientID},
+        {"no client secret", "{" + phrase + R"(, "oauth_client_id": "c1"})", clientSecret},
+        {"empty client id", "{" + phrase + R"(, "oauth_client_id": "", "oauth_client_secret": "s1"})",
+         clientID},
+        {"sample service named by a text",
+         "{" + phrase + R"(, "api_is_sample_service": "true"})", clientID},
+        {"a pass phrase and a client", "{" + phrase + ", " + client + "}", nullptr},
+        {"the sample service needs no client", "{" + phrase + R"(, "api_is_sample_service": true})",
+         nullptr},
     };
     const std::filesystem::path file = world.homeRoot() / "case.json";
     for (const Case& c : cases) {
         std::filesystem::remove(file);
         if (c.contents) {
-            std::ofstream(file) << c.contents;
+            std::ofstream(file) << *c.contents;
         }
         const std::optional<std::string> problem = AppSettings(file).startProblem();
-        ASSERT_EQ(problem.has_value(), c.problem) << c.what;
+        ASSERT_EQ(problem.has_value(), c.named != nullptr) << c.what << ": " << problem.value_or("");
         if (problem) {
             EXPECT_NE(problem->find(file.string()), std::string::npos) << *problem;
-            EXPECT_NE(problem->find("\"preferences_pass_phrase\""), std::string::npos) << *problem;
+            EXPECT_NE(problem->find(c.named), std::string::npos) << c.what << ": " << *problem;
         }
     }
     // The sample is only a template: the run command fills in a random phrase.

@@ -321,6 +321,10 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
             << c.name;
     }
     server.release();
+    // Each line names why, the HTTP status and the meta.code, or says there was none.
+    EXPECT_TRUE(world.logContains("REST GET /x/ failed: connection (no HTTP answer, no meta.code)"));
+    EXPECT_TRUE(world.logContains("REST GET /html/ failed: bad answer (HTTP 200, no meta.code)"));
+    EXPECT_TRUE(world.logContains("REST GET /declined/ failed: declined (HTTP 200, meta.code 403)"));
 
     NetWorkCore::sharedInstance().setTokenProvider([] {
         return std::optional<NetWorkCore::Token>({"Bearer", "token-secret"});

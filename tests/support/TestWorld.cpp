@@ -12,11 +12,14 @@ namespace quelto::testing {
 
 namespace {
 
-// The sample settings with a pass phrase, as the run command writes them on first run.
+// The sample settings with a pass phrase, as the run command writes them on first run, and an
+// OAuth client, as a service gives one.
 void writeSettings(const std::filesystem::path& home) {
     nlohmann::json settings =
         parseJsonText(FileManager::readFile(Bundle::resourcePath() / "settings.sample.json").value_or(""));
     settings["preferences_pass_phrase"] = TestWorld::kPassPhrase;
+    settings["oauth_client_id"] = TestWorld::kClientID;
+    settings["oauth_client_secret"] = TestWorld::kClientSecret;
     FileManager::writeAtomically(home / "settings.json", jsonText(settings, 2));
 }
 

@@ -2,7 +2,7 @@
 // A fresh world for one test: a temporary home folder, a manual clock, an application context
 // whose main loop runs on the test's thread, and the crash reporter keeping the log lines.
 // The string table shows keys, so tests assert on keys. The home holds the sample settings with
-// a test pass phrase.
+// a test pass phrase and a test OAuth client.
 
 #include <chrono>
 #include <functional>
@@ -20,6 +20,8 @@ namespace quelto::testing {
 class TestWorld {
 public:
     static constexpr const char* kPassPhrase = "TESTWORLDPREFERENCESPHRASE";
+    static constexpr const char* kClientID = "test-world-client";
+    static constexpr const char* kClientSecret = "TESTWORLDCLIENTSECRET";
 
     TestWorld();
     ~TestWorld();
