@@ -205,7 +205,9 @@ ScreenOutline ScreenOutline::of(UIWindow& window) {
     ScreenOutline outline;
     UIViewController* top = topScreen(window);
     if (top) {
-        const std::string name = "(" + NSStringFromClass(typeid(*top)) + ")";
+        std::string name = "(";
+        name += NSStringFromClass(typeid(*top));
+        name += ')';
         outline.title_ = top->title().empty() ? name : top->title() + " " + name;
         outline.outlineBarButtons(*top);
     }
@@ -361,7 +363,8 @@ const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::str
     } else {
         problem = quoted(name) + " could be any of:";
         for (const Item* item : partial) {
-            problem += " " + quoted(item->text);
+            problem += ' ';
+            problem += quoted(item->text);
         }
     }
     return nullptr;
