@@ -142,6 +142,12 @@ TEST(IntroducePagesTest, LayoutFollowsTheScreenHeight) {
         EXPECT_EQ(intro->pageController()->frame().origin.y, c.dotsY);
         EXPECT_EQ(intro->signUpButton()->frame().origin.y, c.buttonY);
         EXPECT_EQ(intro->scrollView()->contentSize().width, 4 * c.screen.width);
+        // The dots are the pages' own pictures, the current one larger.
+        UIPageControl& dots = *intro->pageController();
+        ASSERT_TRUE(dots.currentPageImage() && dots.pageImage());
+        EXPECT_EQ(dots.currentPageImage()->size(), CGSizeMake(12, 12));
+        EXPECT_EQ(dots.pageImage()->size(), CGSizeMake(8, 8));
+        EXPECT_EQ(dots.dotFrames().size(), 4u);
 
         // Half way keeps the earlier page's dot.
         intro->scrollView()->setContentOffset(CGPointMake(c.screen.width * 1.5, 0));
