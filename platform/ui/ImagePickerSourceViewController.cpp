@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/LocalizedStringTable.h"
 #include "services/ALAssetsLibrary.h"
 #include "ui/Bitmap.h"
 #include "ui/UIButton.h"
@@ -63,16 +64,16 @@ void ImagePickerSourceViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     const UIImagePickerController* owner = picker();
     const bool camera = owner && owner->sourceType() == UIImagePickerControllerSourceType::Camera;
-    setTitle(camera ? "Camera" : "Photos");
+    setTitle(NSLocalizedString(camera ? "IMAGE_PICKER_CAMERA_TITLE" : "IMAGE_PICKER_PHOTOS_TITLE"));
     double top = kTop;
-    addRow("Cancel", top, [this] {
+    addRow(NSLocalizedString("IMAGE_PICKER_CANCEL"), top, [this] {
         if (auto* picker = this->picker()) {
             picker->cancel();
         }
     });
     top += kRowHeight;
     if (camera) {
-        addRow("Take Photo", top, [this] {
+        addRow(NSLocalizedString("IMAGE_PICKER_TAKE_PHOTO"), top, [this] {
             if (auto* picker = this->picker()) {
                 picker->pictureChosen(cameraPicture());
             }

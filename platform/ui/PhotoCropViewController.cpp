@@ -1,7 +1,9 @@
 #include "ui/PhotoCropViewController.h"
 
 #include <algorithm>
+#include <string>
 
+#include "foundation/LocalizedStringTable.h"
 #include "ui/Bitmap.h"
 #include "ui/UIButton.h"
 #include "ui/UIColor.h"
@@ -38,7 +40,7 @@ std::shared_ptr<UIImage> PhotoCropViewController::croppedPicture(const UIImage& 
 
 void PhotoCropViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    setTitle("Crop");
+    setTitle(NSLocalizedString("IMAGE_PICKER_CROP_TITLE"));
     view()->setBackgroundColor(UIColor::blackColor());
     const double width = view()->bounds().size.width;
     auto pictureView = std::make_shared<UIImageView>(CGRectMake(0, kTop, width, width));
@@ -47,7 +49,7 @@ void PhotoCropViewController::viewDidLoad() {
     pictureView->setImage(picture_);
     view()->addSubview(pictureView);
 
-    // The mask's edge: what lies inside is what "Choose" keeps.
+    // The mask's edge: what lies inside is what the choose button keeps.
     auto mask = std::make_shared<UIView>(CGRectMake(0, kTop, width, width));
     mask->setUserInteractionEnabled(false);
     mask->layer().borderWidth = 2;
@@ -59,7 +61,7 @@ void PhotoCropViewController::viewDidLoad() {
     view()->addSubview(mask);
 
     const double buttonTop = kTop + width + 20;
-    const auto addButton = [&](const char* title, double left, std::function<void()> action) {
+    const auto addButton = [&](const std::string& title, double left, std::function<void()> action) {
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
         button->setFrame(CGRectMake(left, buttonTop, width / 2, kButtonHeight));
         button->setTitle(title, UIControlStateNormal);
@@ -70,12 +72,12 @@ void PhotoCropViewController::viewDidLoad() {
             UIControlEventTouchUpInside);
         view()->addSubview(button);
     };
-    addButton("Cancel", 0, [this] {
+    addButton(NSLocalizedString("IMAGE_PICKER_CANCEL"), 0, [this] {
         if (auto* picker = this->picker()) {
             picker->cancel();
         }
     });
-    addButton("Choose", width / 2, [this] { chooseAction(); });
+    addButton(NSLocalizedString("IMAGE_PICKER_CHOOSE"), width / 2, [this] { chooseAction(); });
 }
 
 void PhotoCropViewController::chooseAction() {

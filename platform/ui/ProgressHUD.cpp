@@ -1,14 +1,76 @@
 #include "ui/ProgressHUD.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "foundation/DispatchQueue.h"
+#include "ui/NSStringDrawing.h"
 
 namespace quelto {
 
 ProgressHUD::ProgressHUD(CGRect frame) : UIView(frame) { setHidden(true); }
 
 ProgressHUD::~ProgressHUD() = default;
+
+namespace {
+
+constexpr double kHUDMargin = 20;
+constexpr double kHUDPadding = 4;
+constexpr double kHUDSpinnerSide = 37;
+
+CGSize hudTextSize(const std::string& text, const UIFont& font, double width, int lines) {
+    const NSStringDrawing::Layout layout{NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+                                         lines == 1 ? NSLineBreakMode::ByTruncatingTail : NSLineBreakMode::ByWordWrapping,
+                                         lines};
+    return NSStringDrawing::boundingRectWithSize(text, CGSizeMake(width, CGFLOAT_MAX), font, layout).size;
+}
+
+}  // namespace
+
+ProgressHUD::Parts ProgressHUD::parts() const {
+    const CGRect bounds = this->bounds();
+    const double textWidth = std::max(0.0, bounds.size.width - 4 * kHUDMargin);
+    CGSize indicator{};
+    if (mode == ProgressHUDMode::Indeterminate) {
+        indicator = CGSizeMake(kHUDSpinnerSide, kHUDSpinnerSide);
+    } else if (mode == ProgressHUDMode::CustomView && customView_) {
+        indicator = customView_->bounds().size;
+    }
+    const CGSize label = hudTextSize(labelText, labelFont(), textWidth, 1);
+    const CGSize details = hudTextSize(detailsLabelText, detailsLabelFont(), textWidth, 0);
+    const double contentWidth = std::max({indicator.width, label.width, details.width});
+    double contentHeight = indicator.height;
+    for (const double height : {label.height, details.height}) {
+        if (height > 0) {
+            contentHeight += (contentHeight > 0 ? kHUDPadding : 0) + height;
+        }
+    }
+    Parts parts;
+    parts.panel = CGRectMake(CGRectGetMidX(bounds) - contentWidth / 2 - kHUDMargin,
+                             CGRectGetMidY(bounds) - contentHeight / 2 - kHUDMargin, contentWidth + 2 * kHUDMargin,
+                             contentHeight + 2 * kHUDMargin);
+    double y = CGRectGetMinY(parts.panel) + kHUDMargin;
+    const auto place = [&](CGSize size) {
+        if (size.height <= 0) {
+            return CGRectZero;
+        }
+        const CGRect frame = CGRectMake(CGRectGetMidX(bounds) - size.width / 2, y, size.width, size.height);
+        y += size.height + kHUDPadding;
+        return frame;
+    };
+    parts.indicator = place(indicator);
+    parts.label = place(label);
+    parts.details = place(details);
+    return parts;
+}
+
+void ProgressHUD::layoutSubviews() {
+    if (customView_) {
+        const CGRect indicator = parts().indicator;
+        customView_->setFrame(CGRectMake(indicator.origin.x, indicator.origin.y, customView_->bounds().size.width,
+                                         customView_->bounds().size.height));
+    }
+}
 
 std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(UIView* view, bool animated) {
     auto hud = std::make_shared<ProgressHUD>(view ? view->bounds() : CGRectZero);
@@ -49,11 +111,13 @@ void ProgressHUD::setCustomView(std::shared_ptr<UIView> view) {
     if (customView_) {
         addSubview(customView_);
     }
+    setNeedsLayout();
 }
 
 void ProgressHUD::show(bool /*animated*/) {
     shown_ = true;
     setHidden(false);
+    setNeedsLayout();
 }
 
 void ProgressHUD::hide(bool /*animated*/) {

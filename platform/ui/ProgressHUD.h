@@ -1,7 +1,8 @@
 #pragma once
 // The progress HUD (a published component): a panel over a view with a spinner, a custom view
 // or text only, and a label. It can hide itself after a delay on the clock, or run a block off
-// the main thread and hide when the block returns.
+// the main thread and hide when the block returns. Its panel, spinner and labels are drawn by
+// the platform (ScreenChrome); the custom view is its subview, placed in the spinner's stead.
 
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "foundation/Timer.h"
 #include "ui/UIColor.h"
+#include "ui/UIFont.h"
 #include "ui/UIView.h"
 
 namespace quelto {
@@ -18,8 +20,23 @@ enum class ProgressHUDMode { Indeterminate, CustomView, Text };
 
 class ProgressHUD : public UIView {
 public:
+    // Where the parts go, in the HUD's own coordinates: the panel in the middle, and in it the
+    // indicator (the spinner or the custom view) above the label and the details label. A
+    // part that is not shown is empty.
+    struct Parts {
+        CGRect panel;
+        CGRect indicator;
+        CGRect label;
+        CGRect details;
+    };
+
     explicit ProgressHUD(CGRect frame);
     ~ProgressHUD() override;
+
+    static UIFont labelFont() { return UIFont::boldSystemFontOfSize(16); }
+    static UIFont detailsLabelFont() { return UIFont::boldSystemFontOfSize(12); }
+    Parts parts() const;
+    void layoutSubviews() override;
 
     // A new HUD covering `view`, shown at once.
     static std::shared_ptr<ProgressHUD> showHUDAddedTo(UIView* view, bool animated);

@@ -205,7 +205,9 @@ ScreenOutline ScreenOutline::of(UIWindow& window) {
     ScreenOutline outline;
     UIViewController* top = topScreen(window);
     if (top) {
-        const std::string name = "(" + NSStringFromClass(typeid(*top)) + ")";
+        std::string name = "(";
+        name += NSStringFromClass(typeid(*top));
+        name += ')';
         outline.title_ = top->title().empty() ? name : top->title() + " " + name;
         outline.outlineBarButtons(*top);
     }
@@ -323,17 +325,107 @@ void ScreenOutline::outlineAlerts() {
     }
 }
 
-std::string ScreenOutline::text() const {
-    std::string out = "[screen] " + title_ + "\n";
-    for (const Item& item : items_) {
-        if (item.depth == 0) {
-            out += "[" + item.kind + "] " + quoted(item.text) + "\n";
-            continue;
-        }
-        out += std::string(2 * static_cast<std::size_t>(item.depth), ' ') + item.kind + " " + quoted(item.text);
-        out += item.detail.empty() ? "\n" : " " + item.detail + "\n";
+std::string ScreenOutline::lineOf(const Item& item) {
+    std::string line;
+    if (item.depth == 0) {
+        line += '[';
+        line += item.kind;
+        line += "] ";
+        line += quoted(item.text);
+        return line;
     }
-    return out + "[end]\n";
+    line.assign(2 * static_cast<std::size_t>(item.depth), ' ');
+    line += item.kind;
+    line += ' ';
+    line += quoted(item.text);
+    if (!item.detail.empty()) {
+        line += ' ';
+        line += item.detail;
+    }
+    return line;
+}
+
+std::vector<std::string> ScreenOutline::itemLines() const {
+    std::vector<std::string> lines;
+    lines.reserve(items_.size());
+    for (const Item& item : items_) {
+        lines.push_back(lineOf(item));
+    }
+    return lines;
+}
+
+std::string ScreenOutline::text() const {
+    std::string out = "[screen] ";
+    out += title_;
+    out += '\n';
+    for (const std::string& line : itemLines()) {
+        out += line;
+        out += '\n';
+    }
+    out += "[end]\n";
+    return out;
+}
+
+namespace {
+
+bool isOutlineOverlay(const ScreenOutline::Item& item) {
+    return item.kind == "alert" || item.kind == "sheet" || item.kind == "toast";
+}
+
+std::string outlineChangeLine(const char* mark, const std::string& line) {
+    std::string out = mark;
+    const auto text = line.find_first_not_of(' ');
+    out.append(line, text == std::string::npos ? line.size() : text);
+    out += '\n';
+    return out;
+}
+
+}  // namespace
+
+bool ScreenOutline::showsSameScreenAs(const ScreenOutline& other) const {
+    const auto overlays = [](const ScreenOutline& outline) {
+        std::vector<std::string> lines;
+        for (const Item& item : outline.items_) {
+            if (isOutlineOverlay(item)) {
+                lines.push_back(lineOf(item));
+            }
+        }
+        return lines;
+    };
+    return title_ == other.title_ && overlays(*this) == overlays(other);
+}
+
+std::string ScreenOutline::changesSince(const ScreenOutline& before) const {
+    const std::vector<std::string> old = before.itemLines();
+    const std::vector<std::string> now = itemLines();
+    // What stayed at the top and at the bottom is left out; the rest changed.
+    std::size_t head = 0;
+    while (head < old.size() && head < now.size() && old[head] == now[head]) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < old.size() - head && tail < now.size() - head &&
+           old[old.size() - 1 - tail] == now[now.size() - 1 - tail]) {
+        ++tail;
+    }
+    const std::size_t gone = old.size() - head - tail;
+    const std::size_t come = now.size() - head - tail;
+    std::string out;
+    if (gone == come) {
+        for (std::size_t i = head; i < head + come; ++i) {
+            if (old[i] != now[i]) {
+                out += outlineChangeLine("~ ", now[i]);
+            }
+        }
+        return out;
+    }
+    for (std::size_t i = head; i < head + gone; ++i) {
+        out += outlineChangeLine("- ", old[i]);
+    }
+    for (std::size_t i = head; i < head + come; ++i) {
+        out += outlineChangeLine("+ ", now[i]);
+    }
+    return out;
 }
 
 const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::string& problem) const {
@@ -361,7 +453,8 @@ const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::str
     } else {
         problem = quoted(name) + " could be any of:";
         for (const Item* item : partial) {
-            problem += " " + quoted(item->text);
+            problem += ' ';
+            problem += quoted(item->text);
         }
     }
     return nullptr;

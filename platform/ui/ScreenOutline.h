@@ -56,6 +56,13 @@ public:
     const std::vector<Item>& items() const { return items_; }
     std::string text() const;
 
+    // Whether `other` shows the same screen: the same title, and the same alerts, sheets and
+    // toasts over it (what changes within a screen, a count or a text, may differ).
+    bool showsSameScreenAs(const ScreenOutline& other) const;
+    // The item lines that differ from `before`'s, one a line without its indent: "~ " before a
+    // line that took another's place, "+ " before a new line and "- " before one that went.
+    std::string changesSince(const ScreenOutline& before) const;
+
     // The item a tap on `name` means: one named exactly so, else the only one whose name
     // contains it. Only the topmost alert's buttons while an alert shows. With none or several
     // it says why in `problem`.
@@ -69,6 +76,8 @@ private:
     void outlineBarButtons(UIViewController& top);
     void outlineAlerts();
     void add(Item item);
+    static std::string lineOf(const Item& item);
+    std::vector<std::string> itemLines() const;
 
     std::string title_;
     std::vector<Item> items_;

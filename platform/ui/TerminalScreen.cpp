@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <set>
+#include <utility>
 
 #include "foundation/AppContext.h"
 #include "foundation/RunLoop.h"
@@ -96,6 +98,8 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     if (command.empty()) {
         return;
     }
+    static const std::set<std::string, std::less<>> kActing = {"tap", "type", "delete", "swipe", "back"};
+    commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
         tap(ScreenOutline::unquoted(argument));
     } else if (command == "type") {
@@ -250,21 +254,32 @@ void TerminalScreen::quit() {
     }
 }
 
-std::string TerminalScreen::outlineText() const {
+ScreenOutline TerminalScreen::outline() const {
     const auto window = this->window();
-    return window ? ScreenOutline::of(*window).text() : "[screen]\n[end]\n";
+    return window ? ScreenOutline::of(*window) : ScreenOutline();
 }
 
 void TerminalScreen::show() {
-    shown_ = outlineText();
-    out_ << shown_ << std::flush;
+    shown_ = outline();
+    out_ << shown_->text() << std::flush;
 }
 
+// A change that a command made, or another screen, alert, sheet or toast, is shown whole; a
+// change on the same screen that came by itself (a countdown's tick) only by its lines, so a
+// timer does not fill the terminal with copies of the screen.
 void TerminalScreen::showIfChanged() {
-    if (std::string text = outlineText(); text != shown_) {
-        shown_ = text;
-        out_ << shown_ << std::flush;
+    const bool afterCommand = std::exchange(commandActed_, false);
+    ScreenOutline now = outline();
+    if (shown_ && now.text() == shown_->text()) {
+        return;
     }
+    if (afterCommand || !shown_ || !now.showsSameScreenAs(*shown_)) {
+        out_ << now.text();
+    } else {
+        out_ << now.changesSince(*shown_);
+    }
+    out_ << std::flush;
+    shown_ = std::move(now);
 }
 
 void TerminalScreen::problem(const std::string& text) { out_ << "! " << text << std::endl; }

@@ -1,7 +1,9 @@
 #pragma once
 // The phone's screen and finger in a terminal. The window's outline (ScreenOutline) is printed
 // when the terminal screen starts and then whenever a turn of the main run loop changed it, and
-// on request. Command lines drive the screen as a person would:
+// on request: whole after a command and when another screen, alert, sheet or toast shows; only
+// its changed lines ("~ button ...") when the same screen changed by itself (a timer's tick).
+// Command lines drive the screen as a person would:
 //
 //   tap <text>      a button, row, field or label by its text (a field also by its placeholder)
 //   type <text>     types into the field that has the focus
@@ -22,11 +24,13 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/LineReader.h"
 #include "foundation/ObserverToken.h"
 #include "foundation/Timer.h"
+#include "ui/ScreenOutline.h"
 
 namespace quelto {
 
@@ -62,7 +66,7 @@ private:
     void wait(const std::string& seconds);
     void draw(const std::string& file);
     void quit();
-    std::string outlineText() const;
+    ScreenOutline outline() const;
     void showIfChanged();
     void show();
     void problem(const std::string& text);
@@ -71,7 +75,8 @@ private:
     std::weak_ptr<UIView> window_;
     std::ostream& out_;
     std::function<void()> quit_;
-    std::string shown_;
+    std::optional<ScreenOutline> shown_;
+    bool commandActed_ = false;  // a command that acts on the screen ran in this turn of the loop
     std::deque<std::string> pending_;
     bool waiting_ = false;
     bool quitting_ = false;

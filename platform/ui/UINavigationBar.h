@@ -1,10 +1,14 @@
 #pragma once
-// The bar at the top of a navigation stack: its colours and title style.
+// The bar at the top of a navigation stack: its colours and title style, and the items it shows
+// (the top screen's, and the one under it for the back button), which its stack sets. The
+// platform draws the bar's items itself; they are no views of the tree.
 
+#include <memory>
 #include <optional>
 
 #include "ui/TextAttributes.h"
 #include "ui/UIColor.h"
+#include "ui/UINavigationItem.h"
 #include "ui/UIView.h"
 
 namespace quelto {
@@ -24,11 +28,21 @@ public:
     UIBarStyle barStyle() const { return barStyle_; }
     void setBarStyle(UIBarStyle style) { barStyle_ = style; }
 
+    // Each lives as long as its screen does.
+    std::shared_ptr<const UINavigationItem> topItem() const { return topItem_.lock(); }
+    std::shared_ptr<const UINavigationItem> backItem() const { return backItem_.lock(); }
+    void setItems(std::weak_ptr<const UINavigationItem> top, std::weak_ptr<const UINavigationItem> back) {
+        topItem_ = std::move(top);
+        backItem_ = std::move(back);
+    }
+
 private:
     std::optional<UIColor> barTintColor_;
     TextAttributes titleTextAttributes_;
     bool translucent_ = true;
     UIBarStyle barStyle_ = UIBarStyle::Default;
+    std::weak_ptr<const UINavigationItem> topItem_;
+    std::weak_ptr<const UINavigationItem> backItem_;
 };
 
 }  // namespace quelto

@@ -11,6 +11,19 @@ UINavigationController::UINavigationController(std::shared_ptr<UIViewController>
     if (rootViewController) {
         setChildViewControllers({std::move(rootViewController)});
     }
+    showBarItems();
+}
+
+void UINavigationController::showBarItems() {
+    const auto stack = childViewControllers();
+    const auto itemOf = [&stack](std::size_t fromTop) {
+        if (stack.size() <= fromTop) {
+            return std::shared_ptr<const UINavigationItem>();
+        }
+        const std::shared_ptr<UIViewController>& screen = stack[stack.size() - 1 - fromTop];
+        return std::shared_ptr<const UINavigationItem>(screen, &screen->navigationItem());
+    };
+    navigationBar_->setItems(itemOf(0), itemOf(1));
 }
 
 void UINavigationController::loadView() {
@@ -67,6 +80,7 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::replaceSt
     const std::shared_ptr<UIViewController> newTop = stack.empty() ? nullptr : stack.back();
     const bool onShow = isAppearing() && oldTop != newTop;
     std::vector<std::shared_ptr<UIViewController>> removed = setChildViewControllers(std::move(stack));
+    showBarItems();
     if (onShow && newTop) {
         newTop->view();
     }

@@ -41,6 +41,8 @@ private:
     std::vector<std::shared_ptr<UIViewController>> replaceStack(std::vector<std::shared_ptr<UIViewController>> stack,
                                                                 bool animated);
     void showTopView();
+    // Gives the bar the items of the top screen and of the one under it.
+    void showBarItems();
 
     std::shared_ptr<UINavigationBar> navigationBar_;
     bool navigationBarHidden_ = false;

@@ -14,6 +14,7 @@
 #include "ui/ImageCodec.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/NSTextAttachment.h"
+#include "ui/ScreenChrome.h"
 #include "ui/UIActivityIndicatorView.h"
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
@@ -22,6 +23,7 @@
 #include "ui/UITextField.h"
 #include "ui/UITextView.h"
 #include "ui/UIView.h"
+#include "ui/UIWindow.h"
 
 namespace quelto {
 
@@ -579,6 +581,16 @@ void drawWithShadow(cairo_t* cr, const UIView& view) {
     cairo_paint(cr);
 }
 
+// What the platform draws itself, each piece at its place.
+void drawChrome(cairo_t* cr, const std::vector<ScreenChrome::Piece>& pieces) {
+    for (const ScreenChrome::Piece& piece : pieces) {
+        cairo_save(cr);
+        cairo_translate(cr, piece.frame.origin.x, piece.frame.origin.y);
+        drawTree(cr, *piece.view);
+        cairo_restore(cr);
+    }
+}
+
 // Draws `view` with the context's origin at the view's top-left corner.
 void drawTree(cairo_t* cr, const UIView& view) {
     if (view.isHidden() || view.alpha() <= 0) {
@@ -606,6 +618,7 @@ void drawTree(cairo_t* cr, const UIView& view) {
         drawLayer(cr, *sublayer);
     }
     drawContent(cr, view);
+    drawChrome(cr, ScreenChrome::piecesOf(view));
     for (const auto& subview : view.subviews()) {
         const CGRect frame = subview->frame();
         cairo_save(cr);
@@ -654,6 +667,10 @@ Bitmap ViewRenderer::drawView(const UIView& view, double scale) {
         const Context cr(cairo_create(surface.get()));
         cairo_scale(cr.get(), scale, scale);
         drawTree(cr.get(), view);
+        // A window is the whole screen: sheets, alerts and the status bar lie over it.
+        if (const auto* window = dynamic_cast<const UIWindow*>(&view); window && !window->isHidden()) {
+            drawChrome(cr.get(), ScreenChrome::overlaysOf(*window));
+        }
     }
     return bitmapFromSurface(surface.get());
 }

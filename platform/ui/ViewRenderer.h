@@ -4,8 +4,11 @@
 // rounded corners, pictures in their content modes, and the text of labels, buttons, fields and
 // text views. Text is drawn line by line as the text model laid it out (NSStringDrawing), in
 // the font the model's widths come from, so drawn text fits the frames that measuring gave.
-// Styled text is drawn run by run (font, colour, background, underline). Views are drawn as they
-// are laid out now: pump the run loop or call layoutIfNeeded first. Main thread.
+// Styled text is drawn run by run (font, colour, background, underline). What the platform draws
+// itself (ScreenChrome: navigation bars, the progress HUD, page dots) is drawn with its view,
+// and a window is drawn as the whole screen: system sheets, the newest alert and the status
+// bar lie over it. Views are drawn as they are laid out now: pump the run loop or call
+// layoutIfNeeded first. Main thread.
 
 #include <filesystem>
 #include <memory>

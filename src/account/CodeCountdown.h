@@ -11,12 +11,17 @@
 namespace quelto {
 
 class UIButton;
+class UIFont;
 
 class CodeCountdown {
 public:
     static constexpr std::int32_t kSeconds = 60;
 
     CodeCountdown(UIButton& button, std::string titleKey, std::string countKey);
+
+    // The width of the widest title a countdown's button shows in `font`: its own title or
+    // any of the counts, so a button of that width cuts none of them.
+    static double widestTitleWidth(const std::string& titleKey, const std::string& countKey, const UIFont& font);
 
     void start();
     void stop();

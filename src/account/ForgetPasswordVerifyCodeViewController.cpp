@@ -6,7 +6,6 @@
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
-#include "ui/NSStringDrawing.h"
 #include "ui/UIColor.h"
 #include "ui/UILabel.h"
 #include "ui/UITextField.h"
@@ -32,8 +31,11 @@ void ForgetPasswordVerifyCodeViewController::viewDidLoad() {
     tip->setFont(UIFont::systemFontOfSize(15));
     tip->setTextColor(UIColor::colorWithRed(0.78, 0.78, 0.80, 1));
 
-    const std::string resend = NSLocalizedString("FORGET_CODE_VERIFY_CODE_RESEND");
-    const double buttonWidth = NSStringDrawing::widthOfText(resend, UIFont::systemFontOfSize(15)) + 15;
+    // Wide enough for the countdown's titles too, which are longer than the resend title.
+    const double buttonWidth = CodeCountdown::widestTitleWidth("FORGET_CODE_VERIFY_CODE_RESEND",
+                                                               "FORGET_CODE_VERIFY_CODE_UPDATE",
+                                                               UIFont::systemFontOfSize(15)) +
+                               15;
     const double rowTop = top + 20 + 30;
     verifyEditField_ = std::make_shared<UITextField>();
     verifyEditField_->setKeyboardType(UIKeyboardType::NumberPad);

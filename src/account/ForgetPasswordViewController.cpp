@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kSideMargin = 15;
 constexpr std::size_t kNumberLength = 11;
+constexpr double kRowStep = 52;
 
 }  // namespace
 
@@ -31,7 +32,8 @@ void ForgetPasswordViewController::viewDidLoad() {
     AccountForm::setupField(*numberEditField_, CGRectMake(kSideMargin, top, width, 42), "FORGET_PSD_PHONE_NUM_HIT",
                             this, *view());
     numberEditField_->addTarget(this, [this](UIControl*) { checkNextStepBtnState(); }, UIControlEventEditingChanged);
-    nextButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, top + 42 + 52, width, 50), "FORGET_BUTTON_NEXT",
+    // Rows are measured top to top, as on the other account screens.
+    nextButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, top + kRowStep, width, 50), "FORGET_BUTTON_NEXT",
                                             20, *view());
     nextButton_->addTarget(this, &ForgetPasswordViewController::nextStepAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());

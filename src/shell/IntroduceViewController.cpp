@@ -17,6 +17,8 @@ namespace quelto {
 namespace {
 
 constexpr double kDotsHeight = 30;
+constexpr double kCurrentDotSide = 12;
+constexpr double kDotSide = 8;
 constexpr double kButtonWidth = 160;
 constexpr double kButtonHeight = 42;
 
@@ -60,6 +62,10 @@ void IntroduceViewController::setupUI() {
     pageController_->setUserInteractionEnabled(false);
     pageController_->setNumberOfPages(kPageCount);
     pageController_->setBackgroundColor(UIColor::clearColor());
+    pageController_->setCurrentPageImage(
+        QVUtils::resizeImage(UIImage::imageNamed("introduce_page_on"), CGSizeMake(kCurrentDotSide, kCurrentDotSide)));
+    pageController_->setPageImage(
+        QVUtils::resizeImage(UIImage::imageNamed("introduce_page_normal"), CGSizeMake(kDotSide, kDotSide)));
     view()->addSubview(pageController_);
 
     configureIntroduceItem();

@@ -1,5 +1,8 @@
 #include "shell/ViewController.h"
 
+#include <initializer_list>
+#include <limits>
+
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "activities/QVActivityRemindManager.h"
 #include "chat/QVChatsManager.h"
@@ -55,7 +58,18 @@ void observeOnMain(KVOController& observations, Observable<T>& property, std::we
     });
 }
 
-std::int32_t counter(const Observable<std::int64_t>& value) { return static_cast<std::int32_t>(value.get()); }
+// A red point's count: the sum of its counters. They come from the user's database, where a
+// damaged file may hold any number, so the sum stops at the limits instead of overflowing and
+// no counter is cut short (a count of 2^32 is not 0).
+std::int64_t redPointSum(std::initializer_list<std::int64_t> counters) {
+    std::int64_t sum = 0;
+    for (const std::int64_t count : counters) {
+        if (__builtin_add_overflow(sum, count, &sum)) {
+            sum = count < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        }
+    }
+    return sum;
+}
 
 }  // namespace
 
@@ -254,26 +268,28 @@ void ViewController::initKVO() {
 
 void ViewController::updateMessageTabItemState() {
     const LikeCommentManager& likes = LikeCommentManager::sharedInstance();
-    const std::int32_t sum = counter(likes.unReadCommentsCount) + counter(likes.unReadLikesCount) +
-                             counter(QVChatsManager::sharedInstance().unReadMsgCount) +
-                             counter(QVActivityRemindManager::sharedInstance().unReadAtomsCount);
+    const std::int64_t sum =
+        redPointSum({likes.unReadCommentsCount.get(), likes.unReadLikesCount.get(),
+                     QVChatsManager::sharedInstance().unReadMsgCount.get(),
+                     QVActivityRemindManager::sharedInstance().unReadAtomsCount.get()});
     msgTabItem_->showRedImageView(sum != 0);
     setupTabBarRedPoint(msgTabItem_.get());
 }
 
 void ViewController::updateSettingsTabItemState() {
     const QVContactsManager& contacts = QVContactsManager::sharedInstance();
-    const std::int32_t sum = (GlobalData::sharedInstance().needShowUpdateRedPoint.get().value_or(false) ? 1 : 0) +
-                             counter(contacts.pendingFriendCount) + counter(contacts.pendingApplicationCount) +
-                             counter(contacts.recommendPublicAccountCount);
+    const std::int64_t sum =
+        redPointSum({GlobalData::sharedInstance().needShowUpdateRedPoint.get().value_or(false) ? 1 : 0,
+                     contacts.pendingFriendCount.get(), contacts.pendingApplicationCount.get(),
+                     contacts.recommendPublicAccountCount.get()});
     setTabItem_->showRedImageView(sum != 0);
     setupTabBarRedPoint(setTabItem_.get());
 }
 
 void ViewController::updateFindTabItemState() {
     const QVPublishAtomManger& posts = QVPublishAtomManger::sharedInstance();
-    const std::int32_t sum =
-        counter(posts.activityUpdateCount) + counter(posts.voteUpdateCount) + counter(posts.blogUpdateCount);
+    const std::int64_t sum =
+        redPointSum({posts.activityUpdateCount.get(), posts.voteUpdateCount.get(), posts.blogUpdateCount.get()});
     foundTabItem_->showRedImageView(sum != 0);
     setupTabBarRedPoint(foundTabItem_.get());
 }

@@ -1,6 +1,7 @@
 #include "account/AccountScreensFixture.h"
 
 #include "account/ThirdPartyRegisteredViewController.h"
+#include "foundation/LocalizedStringTable.h"
 #include "services/SocialShareService.h"
 
 namespace quelto {
@@ -287,6 +288,34 @@ TEST_F(AccountScreensTest, APasswordResetGoesThroughItsThreeScreensBackToTheFill
     EXPECT_EQ(login.passwordField()->text(), "newpass1");
     EXPECT_FALSE(GlobalData::sharedInstance().resetSucceed.get());
     EXPECT_FALSE(GlobalData::sharedInstance().resetPassword.has_value());
+}
+
+// With the shipped texts: the number screen measures its rows top to top, as the other account
+// screens do, and the resend button shows every title of its countdown whole.
+TEST_F(AccountScreensTest, TheResetScreensSpaceTheirRowsAndShowTheCountdownWhole) {
+    using namespace std::chrono_literals;
+    LocalizedStringTable::current().setShowsKeys(false);
+    AccountViewController& login = launchToLoginScreen();
+    tap(login.forgetPasswordBtn());
+    ASSERT_TRUE(harness.runUntil([&] { return dynamic_cast<ForgetPasswordViewController*>(harness.topScreen()); }));
+    auto& number = *dynamic_cast<ForgetPasswordViewController*>(harness.topScreen());
+    EXPECT_EQ(number.nextButton()->frame().origin.y - number.numberEditField()->frame().origin.y, 52);
+
+    harness.server().route("GET", "/account/retrieve_code/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    typeInto(number.numberEditField(), "13900139000");
+    tap(number.nextButton());
+    ASSERT_TRUE(
+        harness.runUntil([&] { return dynamic_cast<ForgetPasswordVerifyCodeViewController*>(harness.topScreen()); }));
+    UIButton* resend = dynamic_cast<ForgetPasswordVerifyCodeViewController*>(harness.topScreen())->getVerifyCodeButton();
+    for (int second = 0; second <= 60; ++second) {
+        harness.world().loop().pump();
+        const std::vector<TextLine> lines = resend->titleLabel()->visibleLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, resend->currentTitle());
+        EXPECT_LE(lines[0].width, resend->titleLabel()->bounds().size.width + 1e-9)
+            << resend->currentTitle() << " is cut after " << second << " s";
+        harness.world().clock().advance(1s);
+    }
 }
 
 // WeChat and QQ: a refused authorisation does nothing; an account the server does not know

@@ -71,7 +71,7 @@ protected:
         sheet->tapButtonAtIndex(0);
         ASSERT_TRUE(harness.runUntil([&] { return screen.presentedViewController() != nullptr; }));
         harness.command("tap " + name);
-        harness.command("tap Choose");
+        harness.command("tap IMAGE_PICKER_CHOOSE");
         harness.world().loop().pump();
     }
 };
@@ -327,9 +327,9 @@ TEST_F(RegisterScreensTest, AChosenPictureIsCroppedShownAndUploadedAfterTheSignU
     EXPECT_EQ(screen.imagePickerController()->cropMode(), PhotoCropMode::Circular);
     harness.command("tap meadow.jpg");
     EXPECT_EQ(screen.imagePickerController()->viewControllers().size(), 2u);
-    harness.command("tap Cancel");
+    harness.command("tap IMAGE_PICKER_CANCEL");
     EXPECT_EQ(screen.imagePickerController()->viewControllers().size(), 1u);
-    harness.command("tap Cancel");
+    harness.command("tap IMAGE_PICKER_CANCEL");
     ASSERT_TRUE(harness.runUntil([&] { return screen.presentedViewController() == nullptr; }));
     EXPECT_EQ(screen.clipAvatarImage(), nullptr);
     EXPECT_FALSE(screen.maskImageLable()->isHidden());

@@ -49,9 +49,10 @@ bool isSourceFile(const std::filesystem::path& path) {
     return extension == ".cpp" || extension == ".h";
 }
 
-// Every key the code can look up: the literal of each `NSLocalizedString("KEY")`, and, in a file
-// that looks up a key held in a variable (a table of keys, a helper taking a key), every literal
-// written as a key: upper snake case, or an area word and a capitalised word ("Permission_Photo").
+// Every key the code can look up: the literal of each `NSLocalizedString("key")`, whatever its
+// form, and, in a file that also looks up a key held in a variable (a table of keys, a helper
+// taking a key), every literal written as a key: upper snake case, or an area word and a
+// capitalised word ("Permission_Photo").
 std::map<std::string, std::string> keysLookedUpByTheCode() {
     static const std::regex kDirectLookup(R"(NSLocalizedString\(\s*"([^"\\]*)\"\s*\))");
     static const std::regex kIndirectLookup(R"(NSLocalizedString\(\s*[^"\s)])");
@@ -66,10 +67,14 @@ std::map<std::string, std::string> keysLookedUpByTheCode() {
             }
             const std::string code = FileManager::readFile(entry.path()).value_or("");
             const std::string where = std::filesystem::relative(entry.path(), kSourceDir).string();
-            const std::regex& keyForm =
-                std::regex_search(code, kIndirectLookup) ? kKeyLiteral : kDirectLookup;
-            for (std::sregex_iterator it(code.begin(), code.end(), keyForm), end; it != end; ++it) {
-                keys.emplace((*it)[1].str(), where);
+            const auto collect = [&](const std::regex& keyForm) {
+                for (std::sregex_iterator it(code.begin(), code.end(), keyForm), end; it != end; ++it) {
+                    keys.emplace((*it)[1].str(), where);
+                }
+            };
+            collect(kDirectLookup);
+            if (std::regex_search(code, kIndirectLookup)) {
+                collect(kKeyLiteral);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/Timer.h"
 #include "support/TestWorld.h"
 #include "ui/TerminalScreen.h"
 #include "ui/ToastView.h"
@@ -147,6 +148,45 @@ TEST_F(TerminalScreenTest, TheOutlineShowsTheTopScreenAndPrintsOnlyWhenItChanges
     out.str("");
     world.clock().advance(2s);
     EXPECT_EQ(out.str(), shown);
+}
+
+// A countdown on the screen prints only the lines it changed each second; a command's change and
+// another screen or an alert print the whole screen.
+TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
+    auto count = form->add(std::make_shared<UILabel>(CGRectMake(20, 272, 280, 20)));
+    count->setText("60秒");
+    int left = 60;
+    const auto tick = Timer::scheduled(1s, true, [&] { count->setText(std::to_string(--left) + "秒"); });
+    perform({"show"});
+    out.str("");
+    world.clock().advance(2s);
+    EXPECT_EQ(out.str(), "~ label \"59秒\"\n~ label \"58秒\"\n");
+
+    out.str("");
+    auto note = form->add(std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20)));
+    note->setText("已发送");
+    world.loop().pump();
+    note->removeFromSuperview();
+    world.loop().pump();
+    EXPECT_EQ(out.str(), "+ label \"已发送\"\n- label \"已发送\"\n");
+
+    const std::string typed = perform({"tap 手机号", "type 1"});
+    EXPECT_EQ(typed.rfind("[screen] 登录 (FormScreen)\n", 0), 0u) << typed;
+    EXPECT_NE(typed.find("  field \"1\" placeholder \"手机号\" focused\n"), std::string::npos) << typed;
+
+    auto alert = std::make_shared<UIAlertView>("提示", "验证码已发送", nullptr, "确定", std::vector<std::string>{});
+    alert->show();
+    EXPECT_EQ(perform({}).rfind("[screen] 登录 (FormScreen)\n", 0), 0u);
+    out.str("");
+    world.clock().advance(1s);
+    EXPECT_EQ(out.str(), "~ label \"57秒\"\n");
+    alert->tapButtonAtIndex(0);
+    EXPECT_EQ(perform({}).rfind("[screen] 登录 (FormScreen)\n", 0), 0u);
+
+    auto second = std::make_shared<UIViewController>();
+    second->setTitle("详情");
+    stack->pushViewController(second, false);
+    EXPECT_EQ(perform({}), "[screen] 详情 (UIViewController)\n[end]\n");
 }
 
 TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {

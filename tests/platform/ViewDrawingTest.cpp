@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/NSRange.h"
 #include "support/Screenshots.h"
@@ -10,6 +11,15 @@
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/UIActivityIndicatorView.h"
+#include "ui/ProgressHUD.h"
+#include "ui/ToastView.h"
+#include "ui/UIActionSheet.h"
+#include "ui/UIAlertView.h"
+#include "ui/UIBarButtonItem.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIPageControl.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWindow.h"
 #include "ui/CAGradientLayer.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSAttributedString.h"
@@ -506,6 +516,197 @@ TEST_F(ViewDrawingTest, AViewTooLargeToDrawGivesNoPicture) {
     EXPECT_EQ(ViewRenderer::imageOfView(*huge), nullptr);
     EXPECT_FALSE(ViewRenderer::drawViewToPNG(*huge, folder.path() / "huge.png"));
     EXPECT_TRUE(ViewRenderer::drawView(UIView(CGRectZero)).empty());
+}
+
+// Pixels inside `rect` (in points) that `matches` accepts.
+int pixelsIn(Bitmap& bitmap, CGRect rect, const std::function<bool(const std::uint8_t*)>& matches) {
+    int count = 0;
+    for (int y = std::max(0, static_cast<int>(rect.origin.y * kScale));
+         y < std::min(bitmap.height(), static_cast<int>(CGRectGetMaxY(rect) * kScale)); ++y) {
+        for (int x = std::max(0, static_cast<int>(rect.origin.x * kScale));
+             x < std::min(bitmap.width(), static_cast<int>(CGRectGetMaxX(rect) * kScale)); ++x) {
+            count += matches(bitmap.pixel(x, y));
+        }
+    }
+    return count;
+}
+
+bool isWhite(const std::uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; }
+bool isSystemBlue(const std::uint8_t* p) { return p[2] > 200 && p[0] < 100 && p[1] > 60 && p[1] < 180; }
+bool isDark(const std::uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 100; }
+
+// A white screen in a navigation stack in a 320 x 480 window, drawn whole.
+class ScreenDrawingTest : public testing::WorldTest {
+protected:
+    ScreenDrawingTest() {
+        UIScreen::mainScreen().setBounds(CGRectMake(0, 0, 320, 480));
+        window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        screen->setTitle("设置");
+        screen->view()->setBackgroundColor(UIColor::whiteColor());
+        window->setRootViewController(stack);
+        window->makeKeyAndVisible();
+        world.loop().pump();
+    }
+
+    Bitmap draw(const std::string& name) {
+        world.loop().pump();
+        testing::saveScreenshot(*window, name);
+        return ViewRenderer::drawView(*window, kScale);
+    }
+
+    std::shared_ptr<UIViewController> screen = std::make_shared<UIViewController>();
+    std::shared_ptr<UINavigationController> stack = std::make_shared<UINavigationController>(screen);
+    std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(ScreenDrawingTest, TheNavigationBarShowsItsColourTitleAndButtonsUnderTheStatusBar) {
+    const UIColor green = UIColor::fromRGB(46, 183, 144);
+    UINavigationBar& bar = stack->navigationBar();
+    bar.setBarTintColor(green);
+    bar.setTintColor(UIColor::whiteColor());
+    TextAttributes title;
+    title.foregroundColor = UIColor::whiteColor();
+    bar.setTitleTextAttributes(title);
+    auto details = std::make_shared<UIViewController>();
+    details->setTitle("详情");
+    details->navigationItem().setRightBarButtonItem(
+        std::make_shared<UIBarButtonItem>("保存", UIBarButtonItemStyle::Plain, [](UIBarButtonItem*) {}));
+    stack->pushViewController(details, false);
+    details->view()->setBackgroundColor(UIColor::whiteColor());
+    Bitmap bitmap = draw("bar");
+
+    // The bar's colour from the top of the screen to 64 pt, the screen under it.
+    for (const CGPoint point : {CGPointMake(3, 3), CGPointMake(3, 40), CGPointMake(160, 21), CGPointMake(316, 62)}) {
+        EXPECT_EQ(pixelAt(bitmap, point.x, point.y), pixelOf(green)) << point.x << ", " << point.y;
+    }
+    EXPECT_EQ(pixelAt(bitmap, 160, 100), pixelOf(UIColor::whiteColor()));
+    // The time in the status bar; the title in the middle, the back button left, "保存" right.
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(130, 0, 60, 20), isDark), 0);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(120, 20, 80, 44), isWhite), 20);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(0, 20, 90, 44), isWhite), 20);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(260, 20, 60, 44), isWhite), 20);
+    EXPECT_EQ(pixelsIn(bitmap, CGRectMake(0, 66, 320, 414), isDark), 0);
+
+    // Hidden, the bar is not drawn.
+    stack->setNavigationBarHidden(true, false);
+    Bitmap hidden = draw("bar-hidden");
+    EXPECT_EQ(pixelAt(hidden, 3, 40), pixelOf(UIColor::whiteColor()));
+}
+
+TEST_F(ScreenDrawingTest, AnAlertLiesInTheMiddleOverTheDimmedScreen) {
+    stack->setNavigationBarHidden(true, false);
+    const Bitmap before = draw("before-alert");
+    auto alert = std::make_shared<UIAlertView>("提示", "确定退出?", nullptr, "取消", std::vector<std::string>{"退出"});
+    alert->show();
+    Bitmap bitmap = draw("alert");
+    EXPECT_NE(bitmap.rgba(), before.rgba());
+
+    // Dimmed around it, its panel in the middle, dark text above blue buttons.
+    for (const CGPoint point : {CGPointMake(20, 100), CGPointMake(300, 400)}) {
+        EXPECT_NEAR(pixelAt(bitmap, point.x, point.y)[0], 153, 1) << point.x << ", " << point.y;
+    }
+    const CGRect panel = CGRectMake(25, 180, 270, 120);
+    EXPECT_NEAR(pixelAt(bitmap, 30, 240)[0], 247, 1);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(25, 180, 270, 60), isDark), 50);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(25, 250, 135, 60), isSystemBlue), 20);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(160, 250, 135, 60), isSystemBlue), 20);
+    EXPECT_EQ(pixelsIn(bitmap, CGRectMake(0, 0, 320, panel.origin.y - 20), isSystemBlue), 0);
+    EXPECT_EQ(pixelsIn(bitmap, CGRectMake(0, CGRectGetMaxY(panel) + 20, 320, 100), isSystemBlue), 0);
+
+    alert->tapButtonAtIndex(0);
+    EXPECT_EQ(draw("alert-gone").rgba(), before.rgba());
+}
+
+TEST_F(ScreenDrawingTest, ASystemActionSheetRisesFromTheBottomOverTheDimmedScreen) {
+    auto sheet = std::make_shared<UIActionSheet>("头像", nullptr, "取消", std::nullopt,
+                                                 std::vector<std::string>{"拍照", "从相册选择"});
+    sheet->showInView(screen->view());
+    Bitmap bitmap = draw("sheet");
+    // The whole screen is dimmed, the navigation bar too.
+    EXPECT_NEAR(pixelAt(bitmap, 160, 100)[0], 153, 1);
+    EXPECT_NEAR(pixelAt(bitmap, 3, 40)[0], 148, 1);
+    // The cancel button in its own group at the bottom, the others above it.
+    EXPECT_NEAR(pixelAt(bitmap, 12, 450)[0], 247, 1);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(8, 428, 304, 44), isSystemBlue), 20);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(8, 330, 304, 90), isSystemBlue), 40);
+    EXPECT_GT(pixelsIn(bitmap, CGRectMake(20, 292, 280, 30), [](const std::uint8_t* p) {
+                  return p[0] < 200 && p[0] == p[2];  // the grey title on the light panel
+              }),
+              0);
+    EXPECT_EQ(pixelsIn(bitmap, CGRectMake(0, 0, 320, 270), isSystemBlue), 0);
+}
+
+TEST_F(ScreenDrawingTest, AToastShowsItsMessageOnADarkPanel) {
+    stack->setNavigationBarHidden(true, false);
+    auto toast = ToastView::showInView(screen->view(), std::nullopt, "网络不可用");
+    Bitmap bitmap = draw("toast");
+    const CGRect frame = toast->frame();
+    EXPECT_NEAR(pixelAt(bitmap, frame.origin.x + 8, frame.origin.y + 3)[0], 140, 1);
+    EXPECT_GT(pixelsIn(bitmap, frame, isWhite), 50);
+    EXPECT_EQ(pixelAt(bitmap, frame.origin.x - 2, frame.origin.y + 3), pixelOf(UIColor::whiteColor()));
+}
+
+TEST_F(ScreenDrawingTest, TheProgressHUDShowsItsPanelSpinnerAndLabelOrItsOwnView) {
+    stack->setNavigationBarHidden(true, false);
+    auto hud = ProgressHUD::showHUDAddedTo(screen->view(), true);
+    hud->labelText = "加载中";
+    Bitmap bitmap = draw("hud");
+    const ProgressHUD::Parts parts = hud->parts();
+    EXPECT_NEAR(pixelAt(bitmap, parts.panel.origin.x + 4, CGRectGetMidY(parts.panel))[0], 51, 1);
+    EXPECT_GT(pixelsIn(bitmap, parts.label, isWhite), 30);
+    EXPECT_GT(pixelsIn(bitmap, parts.indicator, [](const std::uint8_t* p) { return p[0] > 100; }), 30);
+    EXPECT_EQ(pixelAt(bitmap, parts.panel.origin.x - 2, CGRectGetMidY(parts.panel)), pixelOf(UIColor::whiteColor()));
+
+    // A custom view on a clear panel takes the spinner's place, over the label.
+    hud->hide(false);
+    auto own = ProgressHUD::showHUDAddedTo(screen->view(), true);
+    own->color = UIColor::clearColor();
+    own->mode = ProgressHUDMode::CustomView;
+    auto picture = std::make_shared<UIView>(CGRectMake(0, 0, 40, 40));
+    picture->setBackgroundColor(UIColor::redColor());
+    own->setCustomView(picture);
+    own->labelText = "加载中";
+    Bitmap custom = draw("hud-custom-view");
+    const CGRect indicator = own->parts().indicator;
+    EXPECT_EQ(picture->frame(), indicator);
+    EXPECT_LT(CGRectGetMidY(indicator), CGRectGetMidY(own->bounds()));
+    EXPECT_EQ(pixelAt(custom, CGRectGetMidX(indicator), CGRectGetMidY(indicator)), pixelOf(UIColor::redColor()));
+    EXPECT_EQ(redIn(custom, 0, 0, 320, 480), redIn(custom, 140, 0, 180, 480));
+}
+
+TEST_F(ScreenDrawingTest, PageDotsMarkTheCurrentPage) {
+    stack->setNavigationBarHidden(true, false);
+    auto dots = std::make_shared<UIPageControl>(CGRectMake(0, 400, 320, 30));
+    dots->setNumberOfPages(4);
+    dots->setCurrentPage(2);
+    dots->setCurrentPageIndicatorTintColor(UIColor::redColor());
+    dots->setPageIndicatorTintColor(UIColor::blueColor());
+    screen->view()->addSubview(dots);
+    Bitmap bitmap = draw("dots");
+    const std::vector<CGRect> frames = dots->dotFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    for (std::size_t page = 0; page < frames.size(); ++page) {
+        const CGRect dot = dots->convertRectToView(frames[page], nullptr);
+        EXPECT_EQ(pixelAt(bitmap, CGRectGetMidX(dot), CGRectGetMidY(dot)),
+                  pixelOf(page == 2 ? UIColor::redColor() : UIColor::blueColor()))
+            << page;
+    }
+    EXPECT_NEAR(CGRectGetMidX(frames[1]) - CGRectGetMidX(frames[0]), UIPageControl::kDotSize + UIPageControl::kDotGap,
+                1e-9);
+
+    // Pictures take the dots' place at their own sizes.
+    Bitmap greenPixels(24, 24);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            std::uint8_t* p = greenPixels.pixel(x, y);
+            p[1] = 255, p[3] = 255;
+        }
+    }
+    dots->setCurrentPageImage(std::make_shared<UIImage>(std::move(greenPixels), 2));
+    Bitmap pictured = draw("dots-pictures");
+    const CGRect current = dots->convertRectToView(dots->dotFrames()[2], nullptr);
+    EXPECT_EQ(current.size, CGSizeMake(12, 12));
+    EXPECT_EQ(pixelAt(pictured, current.origin.x + 1, current.origin.y + 1), pixelOf(UIColor::fromRGB(0, 255, 0)));
 }
 
 }  // namespace

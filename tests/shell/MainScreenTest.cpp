@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "chat/QVChatsManager.h"
@@ -91,6 +95,39 @@ TEST_F(MainScreenTest, RedPointsShowWhileTheirCountersSumToNonZero) {
               CGRectMake(image.origin.x + image.size.width, image.origin.y, 8, 8));
 }
 
+// Counters read from a damaged database may hold any number: the sums neither overflow nor cut
+// a counter short.
+TEST_F(MainScreenTest, RedPointsSumCountersOfAnySizeWithoutOverflowing) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::int64_t first;
+        std::int64_t second;
+        bool shown;
+    };
+    const Case cases[] = {
+        {kInt32Max, 1, true}, {kMax, kMax, true}, {kMin, kMin, true},
+        {std::int64_t{1} << 32, 0, true}, {kMax, kMin, true}, {5, -5, false},
+    };
+    launched();
+    LikeCommentManager& likes = LikeCommentManager::sharedInstance();
+    QVContactsManager& contacts = QVContactsManager::sharedInstance();
+    QVPublishAtomManger& posts = QVPublishAtomManger::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.second));
+        likes.unReadLikesCount.set(c.first);
+        likes.unReadCommentsCount.set(c.second);
+        EXPECT_EQ(hasRedPoint(ViewController::kMsgTabTag), c.shown);
+        contacts.pendingFriendCount.set(c.first);
+        contacts.pendingApplicationCount.set(c.second);
+        EXPECT_EQ(hasRedPoint(ViewController::kSetTabTag), c.shown);
+        posts.activityUpdateCount.set(c.first);
+        posts.voteUpdateCount.set(c.second);
+        EXPECT_EQ(hasRedPoint(ViewController::kFoundTabTag), c.shown);
+    }
+}
+
 TEST(IntroducePagesTest, LayoutFollowsTheScreenHeight) {
     struct Case {
         CGSize screen;
@@ -105,6 +142,12 @@ TEST(IntroducePagesTest, LayoutFollowsTheScreenHeight) {
         EXPECT_EQ(intro->pageController()->frame().origin.y, c.dotsY);
         EXPECT_EQ(intro->signUpButton()->frame().origin.y, c.buttonY);
         EXPECT_EQ(intro->scrollView()->contentSize().width, 4 * c.screen.width);
+        // The dots are the pages' own pictures, the current one larger.
+        UIPageControl& dots = *intro->pageController();
+        ASSERT_TRUE(dots.currentPageImage() && dots.pageImage());
+        EXPECT_EQ(dots.currentPageImage()->size(), CGSizeMake(12, 12));
+        EXPECT_EQ(dots.pageImage()->size(), CGSizeMake(8, 8));
+        EXPECT_EQ(dots.dotFrames().size(), 4u);
 
         // Half way keeps the earlier page's dot.
         intro->scrollView()->setContentOffset(CGPointMake(c.screen.width * 1.5, 0));

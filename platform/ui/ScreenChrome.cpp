@@ -1,0 +1,435 @@
+#include "ui/ScreenChrome.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "foundation/AppContext.h"
+#include "foundation/NSCalendar.h"
+#include "services/UIApplication.h"
+#include "ui/NSStringDrawing.h"
+#include "ui/ProgressHUD.h"
+#include "ui/UIActionSheet.h"
+#include "ui/UIActivityIndicatorView.h"
+#include "ui/UIAlertView.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationBar.h"
+#include "ui/UIPageControl.h"
+#include "ui/UITextField.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+
+namespace {
+
+using Piece = ScreenChrome::Piece;
+
+constexpr UIColor kChromeBlue = UIColor::fromRGB(0, 122, 255);
+constexpr UIColor kChromeRed = UIColor::fromRGB(255, 59, 48);
+constexpr UIColor kChromeGrey = UIColor::fromRGB(143, 143, 143);
+constexpr UIColor kChromeDim = UIColor::colorWithWhite(0, 0.4);
+constexpr UIColor kChromePanel = UIColor::colorWithWhite(0.97, 1);
+constexpr UIColor kChromeHairline = UIColor::colorWithWhite(0.8, 1);
+constexpr UIColor kChromeBar = UIColor::colorWithWhite(0.97, 1);
+constexpr double kChromeHairlineWidth = 0.5;
+constexpr double kBarEdge = 8;       // from a navigation bar's side to its outer button
+constexpr double kBarItemGap = 8;    // between two buttons of a bar, and around its title
+constexpr double kButtonRowHeight = 44;
+constexpr double kAlertWidth = 270;
+constexpr double kAlertInset = 16;
+constexpr double kAlertFieldHeight = 29;
+constexpr double kSheetMargin = 8;
+
+CGRect chromeInset(CGRect rect, double dx, double dy) {
+    return CGRectMake(rect.origin.x + dx, rect.origin.y + dy, std::max(0.0, rect.size.width - 2 * dx),
+                      std::max(0.0, rect.size.height - 2 * dy));
+}
+
+Piece chromePiece(std::shared_ptr<UIView> view) {
+    const CGRect frame = view->frame();
+    return {frame, std::move(view)};
+}
+
+Piece chromeBox(CGRect frame, UIColor color, double cornerRadius = 0) {
+    auto box = std::make_shared<UIView>(frame);
+    box->setBackgroundColor(color);
+    box->layer().cornerRadius = cornerRadius;
+    return chromePiece(std::move(box));
+}
+
+Piece chromeLabel(const std::string& text, const UIFont& font, UIColor color, CGRect frame,
+                  NSTextAlignment alignment = NSTextAlignment::Center, int lines = 1) {
+    auto label = std::make_shared<UILabel>(frame);
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setTextAlignment(alignment);
+    label->setNumberOfLines(lines);
+    return chromePiece(std::move(label));
+}
+
+// The height of `text` wrapped within `width`; 0 for no text.
+double chromeTextHeight(const std::string& text, const UIFont& font, double width) {
+    return NSStringDrawing::boundingRectWithSize(text, CGSizeMake(width, CGFLOAT_MAX), font, {}).size.height;
+}
+
+// A button of a bar, an alert or a sheet: its title in the middle of its row.
+Piece chromeButtonTitle(const std::string& title, CGRect row, const UIFont& font, UIColor color) {
+    return chromeLabel(title, font, color, chromeInset(row, kBarItemGap, 0));
+}
+
+// Navigation bar.
+
+// A bar button at `x` (its left side, or its right side when `fromRight`); gives its width.
+double addBarButton(std::vector<Piece>& pieces, const UIBarButtonItem& item, UIColor tint, double x, bool fromRight,
+                    double barHeight) {
+    CGSize size;
+    std::shared_ptr<const UIView> view;
+    if (const auto& custom = item.customView()) {
+        size = custom->bounds().size;
+        view = custom;
+    } else if (const auto& image = item.image()) {
+        size = image->size();
+        view = std::make_shared<UIImageView>(image);
+    } else {
+        const UIFont font = item.style() == UIBarButtonItemStyle::Done ? UIFont::boldSystemFontOfSize(17)
+                                                                          : UIFont::systemFontOfSize(17);
+        const UIColor color = item.tintColor().value_or(tint);
+        size = CGSizeMake(NSStringDrawing::widthOfText(item.title(), font), barHeight);
+        const UIColor shown = item.isEnabled() ? color : color.colorWithAlphaComponent(color.alpha() * 0.35);
+        view = chromeLabel(item.title(), font, shown, CGRect{{}, size}).view;
+    }
+    const double left = fromRight ? x - size.width : x;
+    pieces.push_back({CGRectMake(left, (barHeight - size.height) / 2, size.width, size.height), std::move(view)});
+    return size.width;
+}
+
+// The back button: a chevron and the title of the screen underneath.
+double addBackButton(std::vector<Piece>& pieces, const UINavigationItem& back, UIColor tint, double barHeight) {
+    constexpr double kChevronWidth = 14;
+    pieces.push_back(chromeLabel("\u2039", UIFont::systemFontOfSize(40), tint,
+                                 CGRectMake(kBarEdge, -4, kChevronWidth + 10, barHeight), NSTextAlignment::Left));
+    const std::string title = back.backBarButtonItem ? back.backBarButtonItem->title() : back.title;
+    const UIFont font = UIFont::systemFontOfSize(17);
+    const double titleWidth = std::min(NSStringDrawing::widthOfText(title, font), 100.0);
+    const double titleLeft = kBarEdge + kChevronWidth + 4;
+    pieces.push_back(chromeLabel(title, font, tint, CGRectMake(titleLeft, 0, titleWidth, barHeight),
+                                 NSTextAlignment::Left));
+    return titleLeft + titleWidth - kBarEdge;
+}
+
+void addBarTitle(std::vector<Piece>& pieces, const UINavigationBar& bar, const UINavigationItem& item, double side) {
+    const CGSize size = bar.bounds().size;
+    if (const auto& titleView = item.titleView) {
+        const CGSize own = titleView->bounds().size;
+        pieces.push_back({CGRectMake((size.width - own.width) / 2, (size.height - own.height) / 2, own.width,
+                                     own.height),
+                          titleView});
+        return;
+    }
+    const TextAttributes& look = bar.titleTextAttributes();
+    const UIFont font = look.font.value_or(UIFont::boldSystemFontOfSize(17));
+    const double room = std::max(0.0, size.width - 2 * (side + kBarItemGap));
+    const double width = std::min(NSStringDrawing::widthOfText(item.title, font), room);
+    pieces.push_back(chromeLabel(item.title, font, look.foregroundColor.value_or(UIColor::blackColor()),
+                                 CGRectMake((size.width - width) / 2, 0, width, size.height)));
+}
+
+std::vector<Piece> navigationBarPieces(const UINavigationBar& bar) {
+    std::vector<Piece> pieces;
+    const CGSize size = bar.bounds().size;
+    // A bar right below the status bar spreads its colour under it, as on the phone.
+    const double top = bar.convertRectToView(bar.bounds(), nullptr).origin.y;
+    const double under = top > 0 && top <= ScreenChrome::kStatusBarHeight ? top : 0;
+    const UIColor color = bar.barTintColor().value_or(bar.backgroundColor().value_or(kChromeBar));
+    if (color.alpha() > 0) {
+        pieces.push_back(chromeBox(CGRectMake(0, -under, size.width, size.height + under), color));
+        pieces.push_back(chromeBox(CGRectMake(0, size.height, size.width, kChromeHairlineWidth),
+                                   UIColor::colorWithWhite(0, 0.3)));
+    }
+    const auto item = bar.topItem();
+    if (!item) {
+        return pieces;
+    }
+    const UIColor tint = bar.tintColor().value_or(kChromeBlue);
+    double left = kBarEdge;
+    const auto back = bar.backItem();
+    if (item->leftBarButtonItems.empty() && !item->hidesBackButton && back) {
+        left += addBackButton(pieces, *back, tint, size.height) + kBarItemGap;
+    }
+    for (const auto& button : item->leftBarButtonItems) {
+        if (button) {
+            left += addBarButton(pieces, *button, tint, left, false, size.height) + kBarItemGap;
+        }
+    }
+    double right = size.width - kBarEdge;
+    for (const auto& button : item->rightBarButtonItems) {
+        if (button) {
+            right -= addBarButton(pieces, *button, tint, right, true, size.height) + kBarItemGap;
+        }
+    }
+    addBarTitle(pieces, bar, *item, std::max(left, size.width - right));
+    return pieces;
+}
+
+// Alerts and sheets.
+
+struct ChromeButton {
+    std::string title;
+    bool bold = false;
+    bool destructive = false;
+};
+
+// A column of buttons from `top` down inside `panel`, each under a hairline; gives its bottom.
+double addButtonColumn(std::vector<Piece>& pieces, const std::vector<ChromeButton>& buttons, CGRect panel, double top,
+                       const UIFont& font) {
+    for (const ChromeButton& button : buttons) {
+        pieces.push_back(chromeBox(CGRectMake(panel.origin.x, top, panel.size.width, kChromeHairlineWidth),
+                                   kChromeHairline));
+        const UIFont shown = button.bold ? UIFont::boldSystemFontOfSize(font.pointSize()) : font;
+        pieces.push_back(chromeButtonTitle(button.title,
+                                           CGRectMake(panel.origin.x, top, panel.size.width, kButtonRowHeight), shown,
+                                           button.destructive ? kChromeRed : kChromeBlue));
+        top += kButtonRowHeight;
+    }
+    return top;
+}
+
+// An alert's buttons in the order the phone shows them: the cancel button left of a single
+// other button, else last.
+std::vector<ChromeButton> alertButtons(const UIAlertView& alert) {
+    std::vector<ChromeButton> buttons;
+    for (std::size_t index = 0; index < alert.numberOfButtons(); ++index) {
+        if (index != alert.cancelButtonIndex()) {
+            buttons.push_back({alert.buttonTitleAtIndex(index)});
+        }
+    }
+    if (const auto cancel = alert.cancelButtonIndex()) {
+        const ChromeButton button{alert.buttonTitleAtIndex(*cancel), true};
+        buttons.insert(buttons.size() == 1 ? buttons.begin() : buttons.end(), button);
+    }
+    return buttons;
+}
+
+std::vector<const UITextField*> alertFields(const UIAlertView& alert) {
+    std::vector<const UITextField*> fields;
+    while (const UITextField* field = alert.textFieldAtIndex(fields.size())) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+void addAlertField(std::vector<Piece>& pieces, const UITextField& field, CGRect frame) {
+    auto box = std::make_shared<UIView>(frame);
+    box->setBackgroundColor(UIColor::whiteColor());
+    box->layer().borderWidth = kChromeHairlineWidth;
+    box->layer().borderColor = kChromeHairline;
+    pieces.push_back(chromePiece(std::move(box)));
+    const bool empty = field.text().empty();
+    std::string text = empty ? field.placeholder() : field.text();
+    if (!empty && field.isSecureTextEntry()) {
+        text.clear();
+        for (const char byte : field.text()) {
+            text += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? "\u2022" : "";
+        }
+    }
+    pieces.push_back(chromeLabel(text, UIFont::systemFontOfSize(13), empty ? kChromeGrey : UIColor::blackColor(),
+                                 chromeInset(frame, 4, 0), NSTextAlignment::Left));
+}
+
+std::vector<Piece> alertPieces(const UIAlertView& alert, CGRect screen) {
+    std::vector<Piece> pieces{chromeBox(screen, kChromeDim)};
+    const double inner = kAlertWidth - 2 * kAlertInset;
+    const UIFont titleFont = UIFont::boldSystemFontOfSize(17);
+    const UIFont messageFont = UIFont::systemFontOfSize(13);
+    const std::vector<ChromeButton> buttons = alertButtons(alert);
+    const std::vector<const UITextField*> fields = alertFields(alert);
+    const bool sideBySide = buttons.size() == 2;
+    const double buttonsHeight = kButtonRowHeight * static_cast<double>(sideBySide ? 1 : buttons.size());
+    const double fieldsHeight = static_cast<double>(fields.size()) * (kAlertFieldHeight + 4);
+    const double titleHeight = chromeTextHeight(alert.title(), titleFont, inner);
+    // A long message is cut to what fits on the screen.
+    const double fixed = 2 * kAlertInset + titleHeight + 4 + fieldsHeight + buttonsHeight;
+    const double messageHeight = std::clamp(chromeTextHeight(alert.message(), messageFont, inner), 0.0,
+                                            std::max(0.0, screen.size.height - 40 - fixed));
+    const double height = fixed + messageHeight;
+    const CGRect panel = CGRectMake(CGRectGetMidX(screen) - kAlertWidth / 2, CGRectGetMidY(screen) - height / 2,
+                                    kAlertWidth, height);
+    pieces.push_back(chromeBox(panel, kChromePanel, 7));
+    double y = panel.origin.y + kAlertInset;
+    const double x = panel.origin.x + kAlertInset;
+    pieces.push_back(chromeLabel(alert.title(), titleFont, UIColor::blackColor(), CGRectMake(x, y, inner, titleHeight),
+                                 NSTextAlignment::Center, 0));
+    y += titleHeight + 4;
+    pieces.push_back(chromeLabel(alert.message(), messageFont, UIColor::blackColor(),
+                                 CGRectMake(x, y, inner, messageHeight), NSTextAlignment::Center, 0));
+    y += messageHeight;
+    for (const UITextField* field : fields) {
+        addAlertField(pieces, *field, CGRectMake(x, y + 4, inner, kAlertFieldHeight));
+        y += kAlertFieldHeight + 4;
+    }
+    const double buttonsTop = CGRectGetMaxY(panel) - buttonsHeight;
+    if (!sideBySide) {
+        addButtonColumn(pieces, buttons, panel, buttonsTop, UIFont::systemFontOfSize(17));
+        return pieces;
+    }
+    pieces.push_back(chromeBox(CGRectMake(panel.origin.x, buttonsTop, kAlertWidth, kChromeHairlineWidth),
+                               kChromeHairline));
+    pieces.push_back(chromeBox(CGRectMake(CGRectGetMidX(panel), buttonsTop, kChromeHairlineWidth, kButtonRowHeight),
+                               kChromeHairline));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CGRect row = CGRectMake(panel.origin.x + static_cast<double>(i) * kAlertWidth / 2, buttonsTop,
+                                      kAlertWidth / 2, kButtonRowHeight);
+        const UIFont font = buttons[i].bold ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17);
+        pieces.push_back(chromeButtonTitle(buttons[i].title, row, font, kChromeBlue));
+    }
+    return pieces;
+}
+
+// A sheet over the dimmed screen: its title and buttons in a rounded group at the bottom, the
+// cancel button in a group of its own below them.
+std::vector<Piece> actionSheetPieces(const UIActionSheet& sheet, CGRect bounds) {
+    std::vector<Piece> pieces{chromeBox(bounds, kChromeDim)};
+    const double width = bounds.size.width - 2 * kSheetMargin;
+    const UIFont buttonFont = UIFont::systemFontOfSize(20);
+    double bottom = bounds.size.height - kSheetMargin;
+    if (const auto cancel = sheet.cancelButtonIndex()) {
+        const CGRect row = CGRectMake(kSheetMargin, bottom - kButtonRowHeight, width, kButtonRowHeight);
+        pieces.push_back(chromeBox(row, kChromePanel, 4));
+        pieces.push_back(chromeButtonTitle(sheet.buttonTitleAtIndex(*cancel), row,
+                                           UIFont::boldSystemFontOfSize(20), kChromeBlue));
+        bottom -= kButtonRowHeight + kSheetMargin;
+    }
+    std::vector<ChromeButton> buttons;
+    for (std::size_t index = 0; index < sheet.numberOfButtons(); ++index) {
+        if (index != sheet.cancelButtonIndex()) {
+            buttons.push_back({sheet.buttonTitleAtIndex(index), false, index == sheet.destructiveButtonIndex()});
+        }
+    }
+    const std::string title = sheet.title().value_or("");
+    const UIFont titleFont = UIFont::systemFontOfSize(13);
+    const double titleHeight = title.empty() ? 0 : chromeTextHeight(title, titleFont, width - 2 * kAlertInset) + 28;
+    const double height = titleHeight + kButtonRowHeight * static_cast<double>(buttons.size());
+    if (height <= 0) {
+        return pieces;
+    }
+    const CGRect group = CGRectMake(kSheetMargin, bottom - height, width, height);
+    pieces.push_back(chromeBox(group, kChromePanel, 4));
+    if (!title.empty()) {
+        pieces.push_back(chromeLabel(title, titleFont, kChromeGrey, chromeInset(CGRectMake(group.origin.x, group.origin.y,
+                                                                                          width, titleHeight),
+                                                                               kAlertInset, 14),
+                                     NSTextAlignment::Center, 0));
+    }
+    // The first button's hairline would stand on the group's rounded top edge.
+    const std::size_t first = pieces.size();
+    addButtonColumn(pieces, buttons, group, group.origin.y + titleHeight, buttonFont);
+    if (title.empty() && !buttons.empty()) {
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    return pieces;
+}
+
+// The system sheets shown in `view`'s tree, in the order they are drawn.
+void collectShownSheets(const UIView& view, std::vector<const UIActionSheet*>& sheets) {
+    if (view.isHidden()) {
+        return;
+    }
+    if (const auto* sheet = dynamic_cast<const UIActionSheet*>(&view)) {
+        sheets.push_back(sheet);
+    }
+    for (const auto& subview : view.subviews()) {
+        collectShownSheets(*subview, sheets);
+    }
+}
+
+// The HUD's panel, spinner and labels, where its parts lie.
+std::vector<Piece> progressHUDPieces(const ProgressHUD& hud) {
+    const ProgressHUD::Parts parts = hud.parts();
+    std::vector<Piece> pieces{chromeBox(parts.panel, hud.color.value_or(UIColor::colorWithWhite(0, hud.opacity)), 10)};
+    if (hud.mode == ProgressHUDMode::Indeterminate) {
+        auto spinner = std::make_shared<UIActivityIndicatorView>(parts.indicator);
+        spinner->setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle::WhiteLarge);
+        spinner->startAnimating();
+        pieces.push_back(chromePiece(std::move(spinner)));
+    }
+    pieces.push_back(chromeLabel(hud.labelText, ProgressHUD::labelFont(), UIColor::whiteColor(), parts.label));
+    pieces.push_back(chromeLabel(hud.detailsLabelText, ProgressHUD::detailsLabelFont(), UIColor::whiteColor(),
+                                 parts.details, NSTextAlignment::Center, 0));
+    return pieces;
+}
+
+std::vector<Piece> pageDotPieces(const UIPageControl& dots) {
+    std::vector<Piece> pieces;
+    const std::vector<CGRect> frames = dots.dotFrames();
+    for (std::size_t page = 0; page < frames.size(); ++page) {
+        const bool current = static_cast<int>(page) == dots.currentPage();
+        if (const auto& image = current ? dots.currentPageImage() : dots.pageImage()) {
+            auto picture = std::make_shared<UIImageView>(frames[page]);
+            picture->setImage(image);
+            pieces.push_back(chromePiece(std::move(picture)));
+            continue;
+        }
+        const UIColor color = current ? dots.currentPageIndicatorTintColor().value_or(UIColor::whiteColor())
+                                      : dots.pageIndicatorTintColor().value_or(UIColor::colorWithWhite(1, 0.3));
+        pieces.push_back(chromeBox(frames[page], color, frames[page].size.width / 2));
+    }
+    return pieces;
+}
+
+// The time in the middle and the battery at the right, dark or light by the bar's style.
+std::vector<Piece> statusBarPieces(double width) {
+    const UIColor ink = UIApplication::sharedApplication().statusBarStyle() == UIStatusBarStyle::LightContent
+                            ? UIColor::whiteColor()
+                            : UIColor::blackColor();
+    const NSDateComponents now = NSCalendar::components(AppContext::current().clock().now());
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", now.hour % 24, now.minute % 60);
+    std::vector<Piece> pieces{
+        chromeLabel(time, UIFont::boldSystemFontOfSize(12), ink, CGRectMake(0, 0, width, ScreenChrome::kStatusBarHeight))};
+    auto battery = std::make_shared<UIView>(CGRectMake(width - 32, 5, 24, 10));
+    battery->layer().borderWidth = 1;
+    battery->layer().borderColor = ink;
+    battery->layer().cornerRadius = 2;
+    pieces.push_back(chromePiece(std::move(battery)));
+    pieces.push_back(chromeBox(CGRectMake(width - 30, 7, 16, 6), ink, 1));
+    pieces.push_back(chromeBox(CGRectMake(width - 8, 8, 1.5, 4), ink));
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<Piece> ScreenChrome::piecesOf(const UIView& view) {
+    if (const auto* bar = dynamic_cast<const UINavigationBar*>(&view)) {
+        return navigationBarPieces(*bar);
+    }
+    if (const auto* hud = dynamic_cast<const ProgressHUD*>(&view)) {
+        return progressHUDPieces(*hud);
+    }
+    if (const auto* dots = dynamic_cast<const UIPageControl*>(&view)) {
+        return pageDotPieces(*dots);
+    }
+    return {};
+}
+
+std::vector<Piece> ScreenChrome::overlaysOf(const UIWindow& window) {
+    const CGRect screen{{}, window.bounds().size};
+    std::vector<Piece> pieces;
+    const auto add = [&pieces](std::vector<Piece> more) {
+        pieces.insert(pieces.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
+    std::vector<const UIActionSheet*> sheets;
+    collectShownSheets(window, sheets);
+    for (const UIActionSheet* sheet : sheets) {
+        add(actionSheetPieces(*sheet, screen));
+    }
+    if (const auto alerts = UIAlertView::visibleAlerts(); !alerts.empty()) {
+        add(alertPieces(*alerts.back(), screen));
+    }
+    add(statusBarPieces(screen.size.width));
+    return pieces;
+}
+
+}  // namespace quelto
