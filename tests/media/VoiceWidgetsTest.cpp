@@ -19,6 +19,7 @@
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIWindow.h"
+#include "ui/ViewRenderer.h"
 
 namespace quelto {
 namespace {
@@ -141,6 +142,35 @@ TEST_F(VoiceWidgetsTest, OverlayWaterFollowsTheRecordingLevel) {
     AudioManager::sharedInstance().recordVolume.set(0.25);
     world.loop().pump();
     EXPECT_DOUBLE_EQ(hud->waterView()->curWavePosition(), 45);
+}
+
+TEST_F(VoiceWidgetsTest, OverlayDrawsItsWaterLevel) {
+    const auto hud = std::make_shared<QVAudioHUD>(CGRectMake(0, 0, 100, 100));
+    const auto water = hud->waterView();
+    // Points of the 28 x 60 water view, clear of the wave and the border.
+    const CGPoint high = CGPointMake(14, 25);
+    const CGPoint low = CGPointMake(14, 52);
+    struct Case {
+        double level;
+        bool highWet;
+        bool lowWet;
+    };
+    const Case cases[] = {{0, false, false}, {0.25, false, true}, {0.75, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        AudioManager::sharedInstance().recordVolume.set(c.level);
+        world.loop().pump();
+        water->tick();
+        Bitmap drawn = ViewRenderer::drawView(*water, 1);
+        ASSERT_EQ(drawn.width(), 28);
+        const auto wet = [&](CGPoint point) {
+            const std::uint8_t* pixel = drawn.pixel(static_cast<int>(point.x), static_cast<int>(point.y));
+            return pixel[0] == 241 && pixel[1] == 122 && pixel[2] == 93;
+        };
+        EXPECT_EQ(wet(high), c.highWet);
+        EXPECT_EQ(wet(low), c.lowWet);
+    }
+    EXPECT_TRUE(ViewRenderer::drawViewToPNG(*hud, world.homeRoot() / "hud.png"));
 }
 
 TEST_F(VoiceWidgetsTest, ALevelArrivingAfterTheOverlayWentIsDropped) {
