@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include "VoiceTestSupport.h"
 #include "media/AMRConverter.h"
+#include "services/AMRFile.h"
 #include "services/WaveFile.h"
 #include "support/TestWorld.h"
 
@@ -29,6 +31,11 @@ void writeWAV(const std::filesystem::path& path, int format, int rate, int chann
     }
     EXPECT_EQ(sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames)), static_cast<sf_count_t>(frames));
     sf_close(file);
+}
+
+// "#!AMR\n" and `frames` one-byte "no data" frames.
+void writeEmptyFrames(const std::filesystem::path& path, std::size_t frames) {
+    std::ofstream(path, std::ios::binary) << AMRFile::kMagic << std::string(frames, '\x7c');
 }
 
 class VoiceFilesTest : public testing::WorldTest {
@@ -68,6 +75,41 @@ TEST_F(VoiceFilesTest, WAVTheEncoderCannotTakeIsRefusedWithItsReason) {
         EXPECT_FALSE(std::filesystem::exists(file("out.amr")));
         EXPECT_TRUE(world.logContains(std::string("WAV refused, ") + c.name + ": " + c.reason));
     }
+}
+
+TEST_F(VoiceFilesTest, AMRLongerThanAnHourIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        std::size_t frames;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"hour.amr", AMRFile::kMaxFrames, true},
+        {"longer.amr", AMRFile::kMaxFrames + 1, false},
+        {"download.amr", 16u * 1024 * 1024, false},  // as large as a download may be
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeEmptyFrames(file(c.name), c.frames);
+        const auto duration = AMRFile::duration(file(c.name));
+        EXPECT_EQ(duration.has_value(), c.accepted);
+        if (c.accepted) {
+            EXPECT_DOUBLE_EQ(*duration, 3600.0);
+            continue;
+        }
+        EXPECT_FALSE(AMRConverter::decodeAMRFileToWAVEFile(file(c.name), file("out.wav")));
+        EXPECT_FALSE(std::filesystem::exists(file("out.wav")));
+        EXPECT_TRUE(world.logContains(std::string("AMR refused, ") + c.name + ": longer than an hour"));
+    }
+}
+
+TEST_F(VoiceFilesTest, AMRIsDecodedFrameByFrameUpToAShortLastFrame) {
+    std::ofstream(file("short.amr"), std::ios::binary) << AMRFile::kMagic << std::string(3, '\x7c') << '\x3c'
+                                                       << std::string(5, '\0');  // a 12.2 kbit/s frame cut short
+    EXPECT_DOUBLE_EQ(*AMRFile::duration(file("short.amr")), 0.06);
+    ASSERT_TRUE(AMRConverter::decodeAMRFileToWAVEFile(file("short.amr"), file("short.wav")));
+    EXPECT_EQ(WaveFile::readSamples(file("short.wav"))->size(), 3 * AMRFile::kSamplesPerFrame);
+    EXPECT_FALSE(std::filesystem::exists(file("short.wav.part")));
 }
 
 }  // namespace
