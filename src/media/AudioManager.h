@@ -77,6 +77,8 @@ public:
     void stopAudio();
     const std::vector<std::shared_ptr<QVMediaFile>>& playList() const { return playList_; }
     const std::shared_ptr<QVMediaFile>& currentMedia() const { return currentMedia_; }
+    // Whether two media files are the same clip: both have ids, equal as whole 64-bit numbers.
+    static bool sameClip(const QVMediaFile& a, const QVMediaFile& b);
 
     // A stored recording path moved into the current documents folder; none when it does not
     // name a recording.

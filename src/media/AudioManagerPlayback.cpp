@@ -27,16 +27,13 @@ bool exists(const std::optional<std::filesystem::path>& path) {
     return path && std::filesystem::is_regular_file(*path, error);
 }
 
-// Ids compared as the play list always has: as 32-bit numbers.
-bool sameClip(const QVMediaFile& a, const QVMediaFile& b) {
-    return static_cast<std::int32_t>(a.id.value_or(0)) == static_cast<std::int32_t>(b.id.value_or(0));
-}
-
 }  // namespace
 
 void AudioManager::post(const char* name, const std::shared_ptr<QVMediaFile>& media) const {
     NotificationCenter::defaultCenter().post(name, media);
 }
+
+bool AudioManager::sameClip(const QVMediaFile& a, const QVMediaFile& b) { return a.id && b.id && *a.id == *b.id; }
 
 void AudioManager::playAudio(const std::shared_ptr<QVMediaFile>& media) {
     stopAudio();

@@ -175,6 +175,28 @@ TEST_F(AudioPlaybackTest, StopWithNothingPlayingOnlyAllowsTheIdleTimer) {
     EXPECT_FALSE(UIApplication::sharedApplication().isIdleTimerDisabled());
 }
 
+TEST_F(AudioPlaybackTest, ClipsAreTheSameOnlyByTheirWholeIds) {
+    struct Case {
+        std::optional<std::int64_t> a;
+        std::optional<std::int64_t> b;
+        bool same;
+    };
+    const Case cases[] = {
+        {5, 5, true},
+        {(std::int64_t{1} << 32) + 5, 5, false},
+        {-(std::int64_t{1} << 32) - 1, -1, false},
+        {std::nullopt, std::nullopt, false},
+        {std::nullopt, 0, false},
+    };
+    for (const Case& c : cases) {
+        QVMediaFile a;
+        QVMediaFile b;
+        a.id = c.a;
+        b.id = c.b;
+        EXPECT_EQ(AudioManager::sameClip(a, b), c.same) << c.a.value_or(-7) << " " << c.b.value_or(-7);
+    }
+}
+
 TEST(AudioFilePathsTest, DownloadNamesNeverLeaveTheDownloadFolder) {
     testing::TestWorld world;
     const std::filesystem::path downloads = *AudioFilePaths::downloadFolder();

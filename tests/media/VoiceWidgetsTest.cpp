@@ -85,9 +85,11 @@ TEST_F(VoiceWidgetsTest, ViewsActOnlyOnTheirOwnClip) {
 
     auto other = testing::clip(2);
     other->progress = 0.5;
+    auto aliased = testing::clip((std::int64_t{1} << 32) + 1);  // the same low 32 bits
+    aliased->progress = 0.5;
     auto anonymous = std::make_shared<QVMediaFile>();  // no id: nobody's clip
     anonymous->progress = 0.5;
-    for (const auto& media : {other, anonymous, std::shared_ptr<QVMediaFile>()}) {
+    for (const auto& media : {other, aliased, anonymous, std::shared_ptr<QVMediaFile>()}) {
         post(AudioManager::kDownloadStart, media);
         post(AudioManager::kPlayProgress, media);
     }
