@@ -114,7 +114,7 @@ TEST_F(VoiceWidgetsTest, TappingACardPlaysAndStopsItsClip) {
     const auto card = cardFor(media);
     testing::VoiceBroadcasts broadcasts;
     card->playAction();
-    EXPECT_TRUE(broadcasts.contains("_AMN_PLAY_START_ 1"));
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 1"); }));
     EXPECT_TRUE(card->audioInPlayState());
     EXPECT_TRUE(card->playImageView()->isAnimating());
 
@@ -129,6 +129,7 @@ TEST_F(VoiceWidgetsTest, TappingACardPlaysAndStopsItsClip) {
 TEST_F(VoiceWidgetsTest, RemovingACommentBubbleStopsThePlayingClip) {
     const auto card = cardFor(localClip(1, 2000));
     card->playAction();
+    ASSERT_TRUE(world.runUntil([&] { return card->playImageView()->isAnimating(); }));
     auto bubble = std::make_shared<QVCommentAudioElement>(CGRectMake(0, 0, 84, 30));
     bubble->setAudioMedia(localClip(2, 1000), nullptr);
     bubble.reset();
