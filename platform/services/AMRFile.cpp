@@ -1,9 +1,9 @@
 #include "services/AMRFile.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
-#include <system_error>
+#include <string>
+
+#include "foundation/Log.h"
 
 namespace quelto {
 
@@ -14,51 +14,50 @@ std::size_t AMRFile::frameSize(std::uint8_t header) {
     return kSizes[(header >> 3) & 0x0F];
 }
 
-std::optional<std::vector<std::span<const std::uint8_t>>> AMRFile::frames(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
-        return std::nullopt;
+std::unique_ptr<AMRFile> AMRFile::open(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, kMagic.size()> magic{};
+    if (!in.read(magic.data(), magic.size()) || !std::equal(kMagic.begin(), kMagic.end(), magic.begin())) {
+        return nullptr;
     }
-    std::vector<std::span<const std::uint8_t>> found;
-    std::size_t offset = kMagic.size();
-    while (offset < bytes.size()) {
-        const std::size_t size = frameSize(bytes[offset]);
-        if (size > bytes.size() - offset) {
-            break;
-        }
-        found.push_back(bytes.subspan(offset, size));
-        offset += size;
-    }
-    return found;
+    return std::unique_ptr<AMRFile>(new AMRFile(std::move(in)));
 }
 
-std::optional<std::vector<std::uint8_t>> AMRFile::readFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxBytes) {
+std::optional<std::span<const std::uint8_t>> AMRFile::nextFrame() {
+    char header = 0;
+    if (!in_.get(header)) {
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    frame_[0] = static_cast<std::uint8_t>(header);
+    const std::size_t size = frameSize(frame_[0]);
+    const auto payload = static_cast<std::streamsize>(size - 1);
+    if (in_.read(reinterpret_cast<char*>(frame_.data() + 1), payload).gcount() != payload) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    return std::span<const std::uint8_t>(frame_.data(), size);
+}
+
+std::optional<std::size_t> AMRFile::frameCount(const std::filesystem::path& path) {
+    const std::unique_ptr<AMRFile> file = open(path);
+    if (!file) {
         return std::nullopt;
     }
-    return bytes;
+    std::size_t count = 0;
+    while (file->nextFrame()) {
+        if (++count > kMaxFrames) {
+            debugLog("AMR refused, ", path.filename().string(), ": longer than an hour");
+            return std::nullopt;
+        }
+    }
+    return count;
 }
 
 std::optional<double> AMRFile::duration(const std::filesystem::path& path) {
-    const auto bytes = readFile(path);
-    if (!bytes) {
+    const auto count = frameCount(path);
+    if (!count) {
         return std::nullopt;
     }
-    const auto walked = frames(*bytes);
-    if (!walked) {
-        return std::nullopt;
-    }
-    return static_cast<double>(walked->size()) * kFrameSeconds;
+    return static_cast<double>(*count) * kFrameSeconds;
 }
 
 }  // namespace quelto

@@ -29,7 +29,8 @@ public:
     // Writes the header sizes; later appends fail.
     void close();
 
-    // The samples of an 8 kHz mono file; none for any other file, or one too long.
+    // The samples of an 8 kHz mono file in any sample encoding, as 16 bits (floats scaled);
+    // none for any other file, or one too long, with the reason logged.
     static std::optional<std::vector<std::int16_t>> readSamples(const std::filesystem::path& path);
     static bool write(const std::filesystem::path& path, const std::vector<std::int16_t>& samples);
     // Seconds, for any sound file libsndfile reads; none when it cannot.

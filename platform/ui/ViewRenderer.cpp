@@ -11,6 +11,7 @@
 
 #include "foundation/UTF16.h"
 #include "ui/CAGradientLayer.h"
+#include "ui/CAShapeLayer.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/NSTextAttachment.h"
@@ -527,7 +528,21 @@ void fillGradient(cairo_t* cr, const CAGradientLayer& gradient, CGRect local) {
     cairo_fill(cr);
 }
 
-// A plain or gradient sublayer and its own sublayers, with the context at its parent's origin.
+void fillShape(cairo_t* cr, const CAShapeLayer& shape) {
+    if (!shape.fillColor || shape.path.size() < 3) {
+        return;
+    }
+    cairo_move_to(cr, shape.path.front().x, shape.path.front().y);
+    for (const CGPoint& point : shape.path) {
+        cairo_line_to(cr, point.x, point.y);
+    }
+    cairo_close_path(cr);
+    setColor(cr, *shape.fillColor);
+    cairo_fill(cr);
+}
+
+// A plain, gradient or shape sublayer and its own sublayers, with the context at its parent's
+// origin.
 void drawLayer(cairo_t* cr, const CALayer& layer) {
     const CGRect local{{}, layer.frame.size};
     cairo_save(cr);
@@ -539,6 +554,9 @@ void drawLayer(cairo_t* cr, const CALayer& layer) {
     }
     if (const auto* gradient = dynamic_cast<const CAGradientLayer*>(&layer); gradient && !gradient->colors.empty()) {
         fillGradient(cr, *gradient, local);
+    }
+    if (const auto* shape = dynamic_cast<const CAShapeLayer*>(&layer)) {
+        fillShape(cr, *shape);
     }
     if (layer.masksToBounds) {
         addRoundedRect(cr, local, layer.cornerRadius);

@@ -1,8 +1,8 @@
 #pragma once
 // Draws a view and everything inside it to pixels, as the screen would show it: frames and
 // scroll offsets, clipping, hidden views and alpha, background colours, layer borders and
-// rounded corners, pictures in their content modes, and the text of labels, buttons, fields and
-// text views. Text is drawn line by line as the text model laid it out (NSStringDrawing), in
+// rounded corners, gradient and shape layers, pictures in their content modes, and the text of
+// labels, buttons, fields and text views. Text is drawn line by line as the text model laid it out (NSStringDrawing), in
 // the font the model's widths come from, so drawn text fits the frames that measuring gave.
 // Styled text is drawn run by run (font, colour, background, underline). What the platform draws
 // itself (ScreenChrome: navigation bars, the progress HUD, page dots) is drawn with its view,

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+#include <system_error>
 
 extern "C" {
 #include <opencore-amrnb/interf_dec.h>
@@ -15,6 +16,30 @@ extern "C" {
 #include "services/WaveFile.h"
 
 namespace quelto {
+namespace {
+
+struct AMRDecoderRelease {
+    void operator()(void* decoder) const { Decoder_Interface_exit(decoder); }
+};
+using AMRDecoder = std::unique_ptr<void, AMRDecoderRelease>;
+
+// Decodes every frame of `file` into `out`, one frame at a time.
+bool decodeFrames(AMRFile& file, WaveFile& out) {
+    const AMRDecoder decoder(Decoder_Interface_init());
+    if (!decoder) {
+        return false;
+    }
+    std::array<std::int16_t, AMRFile::kSamplesPerFrame> samples{};
+    while (const auto frame = file.nextFrame()) {
+        Decoder_Interface_Decode(decoder.get(), frame->data(), samples.data(), 0);
+        if (!out.append(samples.data(), samples.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool AMRConverter::encodeWAVEFileToAMRFile(const std::filesystem::path& wav, const std::filesystem::path& amr) {
     const auto samples = WaveFile::readSamples(wav);
@@ -38,24 +63,31 @@ bool AMRConverter::encodeWAVEFileToAMRFile(const std::filesystem::path& wav, con
 }
 
 bool AMRConverter::decodeAMRFileToWAVEFile(const std::filesystem::path& amr, const std::filesystem::path& wav) {
-    const auto bytes = AMRFile::readFile(amr);
-    if (!bytes) {
+    // Counted first, so a file too long is refused before anything is written.
+    if (!AMRFile::frameCount(amr)) {
         return false;
     }
-    const auto frames = AMRFile::frames(*bytes);
-    if (!frames) {
+    const std::unique_ptr<AMRFile> file = AMRFile::open(amr);
+    if (!file) {
         return false;
     }
-    void* decoder = Decoder_Interface_init();
-    if (decoder == nullptr) {
-        return false;
+    // Written beside the WAV and renamed over it when whole, so a player never opens half.
+    std::filesystem::path partial = wav;
+    partial += ".part";
+    const std::unique_ptr<WaveFile> out = WaveFile::create(partial);
+    bool decoded = out && decodeFrames(*file, *out);
+    if (out) {
+        out->close();
     }
-    std::vector<std::int16_t> samples(frames->size() * AMRFile::kSamplesPerFrame);
-    for (std::size_t i = 0; i < frames->size(); ++i) {
-        Decoder_Interface_Decode(decoder, (*frames)[i].data(), samples.data() + i * AMRFile::kSamplesPerFrame, 0);
+    std::error_code error;
+    if (decoded) {
+        std::filesystem::rename(partial, wav, error);
+        decoded = !error;
     }
-    Decoder_Interface_exit(decoder);
-    return WaveFile::write(wav, samples);
+    if (!decoded) {
+        std::filesystem::remove(partial, error);
+    }
+    return decoded;
 }
 
 }  // namespace quelto

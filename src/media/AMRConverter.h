@@ -11,7 +11,8 @@ public:
     // True when at least one frame was written; a trailing part shorter than a frame is left out.
     static bool encodeWAVEFileToAMRFile(const std::filesystem::path& wav, const std::filesystem::path& amr);
     // True when the AMR file was read and began with the magic; anything else is refused
-    // rather than decoded as noise.
+    // rather than decoded as noise, and so is a file longer than an hour. Decoded a frame at a
+    // time, so memory stays the same for any length; the WAV appears only when whole.
     static bool decodeAMRFileToWAVEFile(const std::filesystem::path& amr, const std::filesystem::path& wav);
 };
 

@@ -5,8 +5,11 @@
 // (a std::shared_ptr<QVMediaFile>; the download ones may carry none).
 //
 // Main thread only: its timers, the recorder's and the downloader's reports and the sounds'
-// handlers all run there. One per application context; the sounds it starts may outlive it,
-// and their handlers then do nothing.
+// handlers all run there. Turning a clip's AMR into the WAV it plays is the one exception: it
+// runs on a serial queue of its own, one clip at a time, and the play goes on on the main
+// thread only if no newer play or stop came meanwhile, the sign-in is the same and the manager
+// still lives (else it is dropped, and logged). One per application context; the sounds it
+// starts may outlive it, and their handlers then do nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +26,7 @@
 namespace quelto {
 
 class AVAudioRecorder;
+class DispatchQueue;
 class FileDownloader;
 class QVMediaFile;
 class Timer;
@@ -77,6 +81,8 @@ public:
     void stopAudio();
     const std::vector<std::shared_ptr<QVMediaFile>>& playList() const { return playList_; }
     const std::shared_ptr<QVMediaFile>& currentMedia() const { return currentMedia_; }
+    // Whether two media files are the same clip: both have ids, equal as whole 64-bit numbers.
+    static bool sameClip(const QVMediaFile& a, const QVMediaFile& b);
 
     // A stored recording path moved into the current documents folder; none when it does not
     // name a recording.
@@ -94,8 +100,12 @@ private:
     void audioRecorderBeginInterruption(AVAudioRecorder& recorder) override;
 
     // Playback.
-    std::optional<std::filesystem::path> playablePath(const std::shared_ptr<QVMediaFile>& media);
+    void startPlaying(const std::shared_ptr<QVMediaFile>& media, const std::filesystem::path& wav);
     void playFile(const std::filesystem::path& wav);
+    // Converts the AMR to the WAV off the main thread, then calls `then` on it with the outcome
+    // unless the play it belongs to has been left behind.
+    void convertThen(const std::filesystem::path& amr, const std::filesystem::path& wav,
+                     std::function<void(bool converted)> then);
     void startDownload(const std::shared_ptr<QVMediaFile>& media);
     void addToPlayList(const std::shared_ptr<QVMediaFile>& media);
     std::shared_ptr<QVMediaFile> playListEntry(const std::string& key) const;
@@ -117,6 +127,9 @@ private:
     std::unique_ptr<FileDownloader> downloader_;
     std::shared_ptr<QVMediaFile> currentMedia_;
     std::vector<std::shared_ptr<QVMediaFile>> playList_;
+    // Counts plays and stops, so a conversion can tell that a newer one came.
+    std::uint64_t playRequest_ = 0;
+    std::shared_ptr<DispatchQueue> conversionQueue_;
     // Lets the handlers of sounds that outlive this manager see that it is gone.
     std::shared_ptr<AudioManager*> alive_;
 };

@@ -1,5 +1,7 @@
 #include <system_error>
 
+#include "core/GlobalData.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "media/AFAudioRouter.h"
@@ -27,9 +29,9 @@ bool exists(const std::optional<std::filesystem::path>& path) {
     return path && std::filesystem::is_regular_file(*path, error);
 }
 
-// Ids compared as the play list always has: as 32-bit numbers.
-bool sameClip(const QVMediaFile& a, const QVMediaFile& b) {
-    return static_cast<std::int32_t>(a.id.value_or(0)) == static_cast<std::int32_t>(b.id.value_or(0));
+void removeVoiceFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 }  // namespace
@@ -38,55 +40,82 @@ void AudioManager::post(const char* name, const std::shared_ptr<QVMediaFile>& me
     NotificationCenter::defaultCenter().post(name, media);
 }
 
+bool AudioManager::sameClip(const QVMediaFile& a, const QVMediaFile& b) { return a.id && b.id && *a.id == *b.id; }
+
 void AudioManager::playAudio(const std::shared_ptr<QVMediaFile>& media) {
     stopAudio();
     if (!media) {
         return;
     }
     currentMedia_ = media;
-    const std::optional<std::filesystem::path> wav = playablePath(media);
-    if (!wav) {
-        return;
-    }
-    AVAudioSession::sharedInstance().setCategory(AVAudioSession::Category::Playback);
-    AFAudioRouter::initAudioSessionRouting();
-    AFAudioRouter::forceOutputToBuiltInSpeakers();
-    playFile(*wav);
-    addToPlayList(media);
-}
-
-// The WAV to play now; none when the clip is being downloaded or cannot play (then the
-// broadcasts have said so).
-std::optional<std::filesystem::path> AudioManager::playablePath(const std::shared_ptr<QVMediaFile>& media) {
-    std::optional<std::filesystem::path> downloaded;
-    if (media->url) {
-        if (const auto file = AudioFilePaths::downloadPath(*media->url)) {
-            downloaded = AudioFilePaths::wavPathFor(*file);
-        }
-    }
     // A local copy counts only inside the app's own voice folders: the path may have come
     // from someone else's message.
     const std::optional<std::filesystem::path> local =
         media->localURL ? AudioFilePaths::insideMediaFolders(*media->localURL) : std::nullopt;
     if (exists(local)) {
         const std::filesystem::path wav = AudioFilePaths::wavPathFor(*local);
-        if (!hasContent(wav) && !AMRConverter::decodeAMRFileToWAVEFile(*local, wav)) {
-            post(kPlayError, media);
-            return std::nullopt;
+        if (hasContent(wav)) {
+            startPlaying(media, wav);
+            return;
         }
-        return wav;
+        convertThen(*local, wav, [this, media, wav](bool converted) {
+            if (converted) {
+                startPlaying(media, wav);
+            } else {
+                post(kPlayError, media);
+            }
+        });
+        return;
+    }
+    std::optional<std::filesystem::path> downloaded;
+    if (media->url) {
+        if (const auto file = AudioFilePaths::downloadPath(*media->url)) {
+            downloaded = AudioFilePaths::wavPathFor(*file);
+        }
     }
     if (exists(downloaded)) {
-        return downloaded;
-    }
-    if (!media->url) {
+        startPlaying(media, *downloaded);
+    } else if (media->url) {
+        startDownload(media);
+        addToPlayList(media);
+    } else {
         // Neither a copy nor an address: nothing will ever play.
         post(kPlayError, media);
-        return std::nullopt;
     }
-    startDownload(media);
+}
+
+void AudioManager::startPlaying(const std::shared_ptr<QVMediaFile>& media, const std::filesystem::path& wav) {
+    AVAudioSession::sharedInstance().setCategory(AVAudioSession::Category::Playback);
+    AFAudioRouter::initAudioSessionRouting();
+    AFAudioRouter::forceOutputToBuiltInSpeakers();
+    playFile(wav);
     addToPlayList(media);
-    return std::nullopt;
+}
+
+void AudioManager::convertThen(const std::filesystem::path& amr, const std::filesystem::path& wav,
+                               std::function<void(bool converted)> then) {
+    if (!conversionQueue_) {
+        conversionQueue_ = DispatchQueue::createSerial("com.quelto.voice");
+    }
+    const std::weak_ptr<AudioManager*> alive = alive_;
+    const std::uint64_t request = playRequest_;
+    const std::uint64_t session = GlobalData::sharedInstance().signInSession();
+    conversionQueue_->async([amr, wav, alive, request, session, then = std::move(then)]() mutable {
+        const bool converted = AMRConverter::decodeAMRFileToWAVEFile(amr, wav);
+        // `then` holds the clip, which is let go on the main thread only.
+        DispatchQueue::main().async([amr, converted, alive, request, session, then = std::move(then)] {
+            const auto self = alive.lock();
+            if (!self) {
+                return;
+            }
+            if ((*self)->playRequest_ != request || GlobalData::sharedInstance().signInSession() != session) {
+                debugLog("voice conversion of ", amr.filename().string(),
+                         " dropped: a newer play, a stop or a sign-out came first");
+                return;
+            }
+            then(converted);
+        });
+    });
 }
 
 void AudioManager::playFile(const std::filesystem::path& wav) {
@@ -119,6 +148,7 @@ void AudioManager::playFile(const std::filesystem::path& wav) {
 }
 
 void AudioManager::stopAudio() {
+    ++playRequest_;
     const std::vector<std::shared_ptr<QVMediaFile>> stopping = std::move(playList_);
     playList_.clear();
     for (const auto& media : stopping) {
@@ -185,15 +215,15 @@ void AudioManager::downloadDidFinish(const std::string& key, bool success, const
         post(kDownloadError, media);
         return;
     }
-    const std::filesystem::path wav = AudioFilePaths::wavPathFor(path);
-    if (!AMRConverter::decodeAMRFileToWAVEFile(path, wav)) {
-        post(kDownloadError, media);
-        return;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    playAudio(media);
-    post(kDownloadStop, media);
+    convertThen(path, AudioFilePaths::wavPathFor(path), [this, media, path](bool converted) {
+        if (!converted) {
+            post(kDownloadError, media);
+            return;
+        }
+        removeVoiceFile(path);
+        playAudio(media);
+        post(kDownloadStop, media);
+    });
 }
 
 }  // namespace quelto

@@ -96,7 +96,7 @@ void QVAudioCard::resetToInitialState() {
 
 bool QVAudioCard::checkNeedProcessNotification(const QVMediaFile& media) const {
     const auto own = clip();
-    return own && own->id && media.id && *own->id == *media.id;
+    return own && AudioManager::sameClip(*own, media);
 }
 
 void QVAudioCard::amdDownloadStart(const QVMediaFile&) {

@@ -110,8 +110,7 @@ void QVCommentAudioElement::startImageAnimation() {
 void QVCommentAudioElement::stopImageAnimation() { stopFrames(*playImageView_, UIImage::imageNamed("play_l_3")); }
 
 bool QVCommentAudioElement::checkNeedProcessNotification(const QVMediaFile& media) const {
-    return media_ && media_->id && media.id &&
-           static_cast<std::int32_t>(*media_->id) == static_cast<std::int32_t>(*media.id);
+    return media_ && AudioManager::sameClip(*media_, media);
 }
 
 void QVCommentAudioElement::amdDownloadStart(const QVMediaFile&) {

@@ -1,8 +1,8 @@
 #pragma once
 // The voice bubble of a comment row: a rounded grey bubble as wide as the clip is long, its
 // length, and a play picture that animates while the clip plays. A tap starts or stops the
-// clip; the bubble follows the voice engine's broadcasts about its own clip (ids compared as
-// 32-bit numbers; a clip without an id is never its own). Destroying a bubble stops whatever
+// clip; the bubble follows the voice engine's broadcasts about its own clip (a clip without an
+// id is never its own). Destroying a bubble stops whatever
 // clip plays. Main thread only.
 
 #include <memory>

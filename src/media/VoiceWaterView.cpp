@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "foundation/Timer.h"
+#include "ui/CAShapeLayer.h"
 
 namespace quelto {
 namespace {
@@ -13,9 +14,35 @@ const Duration kTickInterval =
 
 }  // namespace
 
-VoiceWaterView::VoiceWaterView(CGRect frame) : UIView(frame), curWavePosition_(frame.size.height / 2) {
+VoiceWaterView::VoiceWaterView(CGRect frame)
+    : UIView(frame), curWavePosition_(frame.size.height / 2), water_(CAShapeLayer::layer()) {
     setBackgroundColor(UIColor::whiteColor());
+    layer().addSublayer(water_);
+    redraw();
     startAnimating();
+}
+
+void VoiceWaterView::setWaterColor(const UIColor& color) {
+    waterColor_ = color;
+    redraw();
+}
+
+void VoiceWaterView::setCurWavePosition(double position) {
+    curWavePosition_ = position;
+    redraw();
+}
+
+void VoiceWaterView::setWaveSwing(std::int32_t swing) {
+    waveSwing_ = swing;
+    redraw();
+}
+
+void VoiceWaterView::layoutSubviews() { redraw(); }
+
+void VoiceWaterView::redraw() {
+    water_->frame = CGRect{{}, bounds().size};
+    water_->path = waterOutline();
+    water_->fillColor = waterColor_;
 }
 
 VoiceWaterView::~VoiceWaterView() = default;
@@ -53,6 +80,7 @@ void VoiceWaterView::tick() {
         rising_ = false;
     }
     phase_ = static_cast<float>(phase_ + 0.1);
+    redraw();
 }
 
 std::vector<CGPoint> VoiceWaterView::waterOutline() const {

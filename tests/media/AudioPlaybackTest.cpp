@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "VoiceTestSupport.h"
+#include "core/GlobalData.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "media/AudioFilePaths.h"
@@ -64,6 +67,7 @@ TEST_F(AudioPlaybackTest, SwitchingClipsStopsTheFirstBeforeTheSecondStarts) {
     const auto a = localClip(1, 2);
     const auto b = localClip(2, 1);
     manager.playAudio(a);
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 1"); }));
     EXPECT_EQ(broadcasts.seen(), (std::vector<std::string>{"_AMN_PLAY_PROGRESS_ 1", "_AMN_PLAY_START_ 1"}));
     EXPECT_TRUE(UIApplication::sharedApplication().isIdleTimerDisabled());
     world.clock().advance(700ms);  // ticks at 0.2, 0.4 and 0.6 s of 2 s
@@ -71,6 +75,8 @@ TEST_F(AudioPlaybackTest, SwitchingClipsStopsTheFirstBeforeTheSecondStarts) {
 
     broadcasts.clear();
     manager.playAudio(b);
+    EXPECT_EQ(broadcasts.seen(), std::vector<std::string>{"_AMN_PLAY_STOP_ 1"});
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 2"); }));
     EXPECT_EQ(broadcasts.seen(), (std::vector<std::string>{"_AMN_PLAY_STOP_ 1", "_AMN_PLAY_PROGRESS_ 2",
                                                            "_AMN_PLAY_START_ 2"}));
     EXPECT_EQ(*b->progress, 0.0);
@@ -88,7 +94,7 @@ TEST_F(AudioPlaybackTest, EmptyWAVBesideItsAMRIsMadeAgain) {
     const std::filesystem::path wav = records() / "clip1.wav";
     std::ofstream(wav).close();
     manager.playAudio(a);
-    EXPECT_TRUE(broadcasts.contains("_AMN_PLAY_START_ 1"));
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 1"); }));
     EXPECT_DOUBLE_EQ(*WaveFile::duration(wav), 1.0);
 }
 
@@ -112,6 +118,7 @@ TEST_F(AudioPlaybackTest, LocalCopiesThatCannotPlayReportAnError) {
         auto media = testing::clip(9);
         media->localURL = c.localURL;
         manager.playAudio(media);
+        ASSERT_TRUE(world.runUntil([&] { return !broadcasts.seen().empty(); }));
         EXPECT_EQ(broadcasts.seen(), std::vector<std::string>{"_AMN_PLAY_ERROR_ 9"});
         EXPECT_TRUE(manager.playList().empty());
         EXPECT_FALSE(std::filesystem::exists(c.mustNotExist));
@@ -149,7 +156,7 @@ TEST_F(AudioPlaybackTest, APlayDuringADownloadCancelsIt) {
     manager.playAudio(slow);
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
     manager.playAudio(localClip(6, 1));
-    EXPECT_TRUE(broadcasts.contains("_AMN_PLAY_START_ 6"));
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 6"); }));
     server.release();
 
     // A later download from the same server ends after the cancelled one was answered.
@@ -173,6 +180,84 @@ TEST_F(AudioPlaybackTest, StopWithNothingPlayingOnlyAllowsTheIdleTimer) {
     manager.stopAudio();
     EXPECT_TRUE(broadcasts.seen().empty());
     EXPECT_FALSE(UIApplication::sharedApplication().isIdleTimerDisabled());
+}
+
+TEST_F(AudioPlaybackTest, ConversionLeavesTheMainThreadFree) {
+    const auto a = localClip(1, 1);
+    manager.playAudio(a);
+    EXPECT_TRUE(broadcasts.seen().empty());
+    EXPECT_TRUE(manager.playList().empty());
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 1"); }));
+    EXPECT_EQ(manager.playList().size(), 1u);
+
+    // Its WAV is kept: the next play starts at once.
+    manager.playAudio(a);
+    EXPECT_EQ(broadcasts.seen().back(), "_AMN_PLAY_START_ 1");
+}
+
+TEST_F(AudioPlaybackTest, APlayLeftBehindDuringItsConversionIsDropped) {
+    GlobalData::sharedInstance().logined.set(true);
+    struct Case {
+        const char* name;
+        std::int64_t id;
+        std::function<void()> meanwhile;
+        std::size_t soundsAfter;
+    };
+    const Case cases[] = {
+        {"a newer play", 11, [&] { manager.playAudio(localClip(12, 1)); }, 1},
+        {"a stop", 13, [&] { manager.stopAudio(); }, 0},
+        {"a sign-out", 14, [&] { GlobalData::sharedInstance().logined.set(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.stopAudio();
+        broadcasts.clear();
+        const auto media = localClip(c.id, 1);
+        manager.playAudio(media);
+        c.meanwhile();
+        const std::string dropped = "voice conversion of clip" + std::to_string(c.id) + ".amr dropped";
+        ASSERT_TRUE(world.runUntil([&] {
+            return world.logContains(dropped) && ChimeDeck::sharedManager().currentSounds().size() == c.soundsAfter;
+        }));
+        EXPECT_FALSE(broadcasts.contains("_AMN_PLAY_START_ " + std::to_string(c.id)));
+        EXPECT_FALSE(broadcasts.contains("_AMN_PLAY_ERROR_ " + std::to_string(c.id)));
+        for (const auto& entry : manager.playList()) {
+            EXPECT_NE(entry, media);
+        }
+    }
+}
+
+TEST_F(AudioPlaybackTest, ClipsAreTheSameOnlyByTheirWholeIds) {
+    struct Case {
+        std::optional<std::int64_t> a;
+        std::optional<std::int64_t> b;
+        bool same;
+    };
+    const Case cases[] = {
+        {5, 5, true},
+        {(std::int64_t{1} << 32) + 5, 5, false},
+        {-(std::int64_t{1} << 32) - 1, -1, false},
+        {std::nullopt, std::nullopt, false},
+        {std::nullopt, 0, false},
+    };
+    for (const Case& c : cases) {
+        QVMediaFile a;
+        QVMediaFile b;
+        a.id = c.a;
+        b.id = c.b;
+        EXPECT_EQ(AudioManager::sameClip(a, b), c.same) << c.a.value_or(-7) << " " << c.b.value_or(-7);
+    }
+}
+
+TEST(AudioPlaybackEndTest, AWorldEndingDuringAConversionEndsCleanly) {
+    auto world = std::make_unique<testing::TestWorld>();
+    const std::filesystem::path amr = *AudioFilePaths::recordFolder() / "clip1.amr";
+    testing::writeToneAMR(amr, 10 * WaveFile::kSampleRate);
+    auto media = testing::clip(1);
+    media->localURL = amr.string();
+    AudioManager::sharedInstance().playAudio(media);
+    world.reset();
+    EXPECT_EQ(media.use_count(), 1);
 }
 
 TEST(AudioFilePathsTest, DownloadNamesNeverLeaveTheDownloadFolder) {

@@ -19,6 +19,7 @@
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIWindow.h"
+#include "ui/ViewRenderer.h"
 
 namespace quelto {
 namespace {
@@ -84,9 +85,11 @@ TEST_F(VoiceWidgetsTest, ViewsActOnlyOnTheirOwnClip) {
 
     auto other = testing::clip(2);
     other->progress = 0.5;
+    auto aliased = testing::clip((std::int64_t{1} << 32) + 1);  // the same low 32 bits
+    aliased->progress = 0.5;
     auto anonymous = std::make_shared<QVMediaFile>();  // no id: nobody's clip
     anonymous->progress = 0.5;
-    for (const auto& media : {other, anonymous, std::shared_ptr<QVMediaFile>()}) {
+    for (const auto& media : {other, aliased, anonymous, std::shared_ptr<QVMediaFile>()}) {
         post(AudioManager::kDownloadStart, media);
         post(AudioManager::kPlayProgress, media);
     }
@@ -111,7 +114,7 @@ TEST_F(VoiceWidgetsTest, TappingACardPlaysAndStopsItsClip) {
     const auto card = cardFor(media);
     testing::VoiceBroadcasts broadcasts;
     card->playAction();
-    EXPECT_TRUE(broadcasts.contains("_AMN_PLAY_START_ 1"));
+    ASSERT_TRUE(world.runUntil([&] { return broadcasts.contains("_AMN_PLAY_START_ 1"); }));
     EXPECT_TRUE(card->audioInPlayState());
     EXPECT_TRUE(card->playImageView()->isAnimating());
 
@@ -126,6 +129,7 @@ TEST_F(VoiceWidgetsTest, TappingACardPlaysAndStopsItsClip) {
 TEST_F(VoiceWidgetsTest, RemovingACommentBubbleStopsThePlayingClip) {
     const auto card = cardFor(localClip(1, 2000));
     card->playAction();
+    ASSERT_TRUE(world.runUntil([&] { return card->playImageView()->isAnimating(); }));
     auto bubble = std::make_shared<QVCommentAudioElement>(CGRectMake(0, 0, 84, 30));
     bubble->setAudioMedia(localClip(2, 1000), nullptr);
     bubble.reset();
@@ -141,6 +145,35 @@ TEST_F(VoiceWidgetsTest, OverlayWaterFollowsTheRecordingLevel) {
     AudioManager::sharedInstance().recordVolume.set(0.25);
     world.loop().pump();
     EXPECT_DOUBLE_EQ(hud->waterView()->curWavePosition(), 45);
+}
+
+TEST_F(VoiceWidgetsTest, OverlayDrawsItsWaterLevel) {
+    const auto hud = std::make_shared<QVAudioHUD>(CGRectMake(0, 0, 100, 100));
+    const auto water = hud->waterView();
+    // Points of the 28 x 60 water view, clear of the wave and the border.
+    const CGPoint high = CGPointMake(14, 25);
+    const CGPoint low = CGPointMake(14, 52);
+    struct Case {
+        double level;
+        bool highWet;
+        bool lowWet;
+    };
+    const Case cases[] = {{0, false, false}, {0.25, false, true}, {0.75, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        AudioManager::sharedInstance().recordVolume.set(c.level);
+        world.loop().pump();
+        water->tick();
+        Bitmap drawn = ViewRenderer::drawView(*water, 1);
+        ASSERT_EQ(drawn.width(), 28);
+        const auto wet = [&](CGPoint point) {
+            const std::uint8_t* pixel = drawn.pixel(static_cast<int>(point.x), static_cast<int>(point.y));
+            return pixel[0] == 241 && pixel[1] == 122 && pixel[2] == 93;
+        };
+        EXPECT_EQ(wet(high), c.highWet);
+        EXPECT_EQ(wet(low), c.lowWet);
+    }
+    EXPECT_TRUE(ViewRenderer::drawViewToPNG(*hud, world.homeRoot() / "hud.png"));
 }
 
 TEST_F(VoiceWidgetsTest, ALevelArrivingAfterTheOverlayWentIsDropped) {
