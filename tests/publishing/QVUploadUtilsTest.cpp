@@ -214,9 +214,9 @@ TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
 }
 
 TEST_F(QVUploadUtilsTest, AlbumPicturesAreSentUprightReducedOrAtFullSize) {
-    // Stored 1200 x 900 and turned a quarter (Exif 6): upright it stands 900 x 1200.
+    // Stored 800 x 600 and turned a quarter (Exif 6): upright it stands 600 x 800.
     const std::filesystem::path album = world.homeRoot() / "album.jpg";
-    testing::writeFile(album, testing::jpegWithOrientation(testing::noiseBitmap(1200, 900), 6, 0.95));
+    testing::writeFile(album, testing::jpegWithOrientation(testing::noiseBitmap(800, 600), 6, 0.95));
     const auto asset = std::make_shared<ALAsset>(album, "assets-library://asset/asset.JPG?id=album");
     for (const int n : {1, 2}) {
         const bool fullSize = n == 2;
@@ -236,7 +236,7 @@ TEST_F(QVUploadUtilsTest, AlbumPicturesAreSentUprightReducedOrAtFullSize) {
         const std::optional<Bitmap> pixels = ImageCodec::decode(std::vector<std::uint8_t>(sent.begin(), sent.end()));
         ASSERT_TRUE(pixels);
         EXPECT_EQ(std::pair(pixels->width(), pixels->height()), std::pair(*file->image_width, *file->image_height));
-        EXPECT_EQ(std::pair(pixels->width(), pixels->height()), fullSize ? std::pair(900, 1200) : std::pair(480, 640));
+        EXPECT_EQ(std::pair(pixels->width(), pixels->height()), fullSize ? std::pair(600, 800) : std::pair(480, 640));
         EXPECT_TRUE(world.context().home().contains(*file->localURL));
     }
 }
