@@ -73,9 +73,24 @@ bool FileManager::writeAtomically(const std::filesystem::path& path, std::string
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, contents);
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || !closed) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return moveIntoPlace(temporary, path);
+}
+
+std::filesystem::path FileManager::temporaryPathFor(const std::filesystem::path& path) {
+    return temporarySibling(path);
+}
+
+bool FileManager::moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const bool closed = fd >= 0 && ::close(fd) == 0;
+    if (!flushed || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -19,8 +19,9 @@ std::shared_ptr<UIImage> ALAssetRepresentation::fullResolutionImage() const {
 }
 
 CGSize ALAssetRepresentation::dimensions() const {
-    const std::shared_ptr<UIImage> image = fullResolutionImage();
-    return image ? CGSize{static_cast<double>(image->bitmap().width()), static_cast<double>(image->bitmap().height())}
+    const std::optional<std::vector<std::uint8_t>> contents = fileData();
+    const std::optional<ImageCodec::Dimensions> sizes = contents ? ImageCodec::dimensions(*contents) : std::nullopt;
+    return sizes ? CGSize{static_cast<double>(sizes->decoded.first), static_cast<double>(sizes->decoded.second)}
                  : CGSize{};
 }
 

@@ -24,7 +24,8 @@ public:
     std::shared_ptr<UIImage> fullResolutionImage() const;
     double scale() const { return 1.0; }
     ALAssetOrientation orientation() const;
-    // The stored pixels' width and height; zero when the file is gone or not a picture.
+    // The width and height of fullResolutionImage(), read from the file's header; zero when
+    // the file is gone or not a picture.
     CGSize dimensions() const;
     // Bytes; 0 when the file is gone.
     std::int64_t size() const;

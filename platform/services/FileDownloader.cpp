@@ -1,67 +1,129 @@
 #include "services/FileDownloader.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 #include <system_error>
 
+#include "foundation/DispatchQueue.h"
 #include "foundation/FileManager.h"
 #include "services/FileDownloaderDelegate.h"
 #include "services/HTTPClient.h"
 
 namespace quelto {
 
+namespace {
+
+void removeDownloadFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) {
+        std::filesystem::remove(path, ignored);
+    }
+}
+
+}  // namespace
+
 FileDownloader::FileDownloader() : state_(std::make_shared<State>()) {}
 
-FileDownloader::~FileDownloader() = default;
+FileDownloader::~FileDownloader() {
+    for (const auto& [key, job] : state_->jobs) {
+        stop(job);
+    }
+}
 
-std::optional<FileDownloader::Job> FileDownloader::current(State& state, const std::string& key, std::uint64_t id,
-                                                           bool take) {
-    const auto found = state.jobs.find(key);
-    if (found == state.jobs.end() || found->second.id != id) {
+FileDownloader::Job* FileDownloader::current(const Reports& reports, const std::string& key, std::uint64_t id) {
+    const std::shared_ptr<State> state = reports.lock();
+    if (!state) {
+        return nullptr;
+    }
+    const auto found = state->jobs.find(key);
+    return found != state->jobs.end() && found->second.id == id ? &found->second : nullptr;
+}
+
+std::optional<FileDownloader::Job> FileDownloader::take(const Reports& reports, const std::string& key,
+                                                        std::uint64_t id) {
+    Job* job = current(reports, key, id);
+    if (!job) {
         return std::nullopt;
     }
-    Job job = found->second;
-    if (take) {
-        state.jobs.erase(found);
-    }
-    return job;
+    Job taken = std::move(*job);
+    reports.lock()->jobs.erase(key);
+    return taken;
 }
 
 void FileDownloader::download(const std::string& url, const std::optional<std::filesystem::path>& path,
                               const std::string& key, FileDownloaderDelegate* delegate) {
     cancel(key);
     const std::uint64_t id = state_->nextId++;
-    state_->jobs[key] = Job{id, path, delegate};
-    const std::weak_ptr<State> weak = state_;
-    HTTPClient client;
-    client.setMaximumBodyBytes(maximumBytes_);
-    client.send(
-        HTTPMethod::GET, url, nlohmann::json(),
-        [weak, key, id](const HTTPResponse& response) {
-            const auto state = weak.lock();
-            if (!state || !current(*state, key, id, false)) {
-                return;
-            }
-            const Job job = *current(*state, key, id, false);
-            job.delegate->downloadDidReceiveFirstResponse(key);
-            if (!current(*state, key, id, false)) {
-                return;  // cancelled by the report
-            }
-            job.delegate->downloadDidReceiveData(key, 1.0f);
-            if (!current(*state, key, id, true)) {
-                return;
-            }
-            const bool written = job.path && FileManager::writeAtomically(*job.path, response.text);
-            job.delegate->downloadDidFinish(key, written, job.path.value_or(std::filesystem::path()));
-        },
-        [weak, key, id](const HTTPResponse&, const HTTPError&) {
-            const auto state = weak.lock();
-            if (!state) {
-                return;
-            }
-            if (const auto job = current(*state, key, id, true)) {
-                job->delegate->downloadDidStopWithError(key);
+    Job& job = state_->jobs[key] = Job{.id = id, .path = path, .delegate = delegate};
+    const Reports reports = state_;
+    if (!path) {
+        DispatchQueue::main().async([reports, key, id] {
+            if (const std::optional<Job> taken = take(reports, key, id)) {
+                taken->delegate->downloadDidFinish(key, false, {});
             }
         });
+        return;
+    }
+    job.temporary = FileManager::temporaryPathFor(*path);
+    HTTPClient::Progress progress{
+        .response = [reports, key, id](const HTTPResponse& head) { responded(reports, key, id, head); },
+        .data =
+            [reports, key, id](std::uint64_t received, std::uint64_t expected) {
+                if (expected > 0) {
+                    progressed(reports, key, id, static_cast<float>(std::min(1.0, double(received) / double(expected))));
+                }
+            },
+    };
+    HTTPClient client;
+    client.setMaximumBodyBytes(maximumBytes_);
+    job.request = client.download(
+        url, job.temporary, std::move(progress),
+        [reports, key, id, temporary = job.temporary](const HTTPResponse&) { ended(reports, key, id, temporary, true); },
+        [reports, key, id, temporary = job.temporary](const HTTPResponse&, const HTTPError&) {
+            ended(reports, key, id, temporary, false);
+        });
+}
+
+void FileDownloader::responded(const Reports& reports, const std::string& key, std::uint64_t id,
+                               const HTTPResponse& head) {
+    Job* job = current(reports, key, id);
+    if (!job || head.statusCode < 200 || head.statusCode > 299) {
+        return;
+    }
+    job->answered = true;
+    job->delegate->downloadDidReceiveFirstResponse(key);
+}
+
+void FileDownloader::progressed(const Reports& reports, const std::string& key, std::uint64_t id, float fraction) {
+    Job* job = current(reports, key, id);
+    if (!job || !job->answered || fraction <= job->reported) {
+        return;
+    }
+    job->reported = fraction;
+    job->delegate->downloadDidReceiveData(key, fraction);
+}
+
+void FileDownloader::ended(const Reports& reports, const std::string& key, std::uint64_t id,
+                           const std::filesystem::path& temporary, bool success) {
+    if (success) {
+        progressed(reports, key, id, 1.0f);  // may cancel the download
+    }
+    const std::optional<Job> job = take(reports, key, id);
+    if (!job) {
+        removeDownloadFile(temporary);
+        return;
+    }
+    if (!success) {
+        removeDownloadFile(temporary);
+        job->delegate->downloadDidStopWithError(key);
+        return;
+    }
+    const bool moved = FileManager::moveIntoPlace(temporary, *job->path);
+    job->delegate->downloadDidFinish(key, moved, *job->path);
+}
+
+void FileDownloader::stop(const Job& job) {
+    job.request.cancel();
+    removeDownloadFile(job.temporary);
 }
 
 void FileDownloader::cancel(const std::string& key) {
@@ -69,9 +131,9 @@ void FileDownloader::cancel(const std::string& key) {
     if (found == state_->jobs.end()) {
         return;
     }
+    stop(found->second);
     if (found->second.path) {
-        std::error_code ignored;
-        std::filesystem::remove(*found->second.path, ignored);
+        removeDownloadFile(*found->second.path);
     }
     state_->jobs.erase(found);
 }

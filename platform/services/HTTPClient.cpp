@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -74,16 +75,37 @@ void HTTPClient::send(HTTPMethod method, const std::string& url, const nlohmann:
 }
 
 void HTTPClient::send(HTTPRequest request, Success success, Failure failure) const {
+    start(std::move(request), std::move(success), std::move(failure));
+}
+
+HTTPRequestHandle HTTPClient::download(const std::string& url, const std::filesystem::path& file, Progress progress,
+                                       Success success, Failure failure) const {
+    return start(buildRequest(HTTPMethod::GET, url, nullptr), std::move(success), std::move(failure),
+                 std::move(progress), file);
+}
+
+HTTPRequestHandle HTTPClient::start(HTTPRequest request, Success success, Failure failure, Progress progress,
+                                    const std::optional<std::filesystem::path>& downloadFile) const {
     HTTPSession::Task task{std::move(request), timeout_,           contentTypes_,     extraCAFile_,
                            completionQueue_,   std::move(success), std::move(failure)};
     task.maximumBodyBytes = maximumBodyBytes_;
+    task.progress = std::move(progress);
     if (allowedOrigin_ && originOf(task.request.url) != *allowedOrigin_) {
         debugLog("refused a request to another origin: ", originOf(task.request.url).value_or("?"));
         HTTPSession::fail(std::move(task),
                           HTTPError{HTTPError::Kind::Refused, "the client may not send there"});
-        return;
+        return {};
     }
-    HTTPSession::sharedInstance().start(std::move(task));
+    if (downloadFile) {
+        // Made here, before the request can be cancelled, so whoever cancels may remove it at once.
+        task.bodyFile.reset(std::fopen(downloadFile->c_str(), "wb"));
+        if (!task.bodyFile) {
+            HTTPSession::fail(std::move(task),
+                              HTTPError{HTTPError::Kind::Connection, "the download's file cannot be made"});
+            return {};
+        }
+    }
+    return HTTPSession::sharedInstance().start(std::move(task));
 }
 
 HTTPRequest HTTPClient::buildRequest(HTTPMethod method, const std::string& url,

@@ -8,6 +8,7 @@
 // set), unless that queue or the session is gone first; then it calls neither. A request
 // keeps what it needs, so the client may be dropped as soon as it has sent.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "services/HTTPError.h"
 #include "services/HTTPHeaders.h"
 #include "services/HTTPRequest.h"
+#include "services/HTTPRequestHandle.h"
 #include "services/HTTPResponse.h"
 
 namespace quelto {
@@ -33,6 +35,14 @@ public:
     using Failure = std::function<void(const HTTPResponse&, const HTTPError&)>;
 
     enum class ParameterEncoding { Form, JSON };
+
+    // What a download reports before its end: the answer's status and headers once they have
+    // come, then the body's bytes so far each time more have come, with the length the answer
+    // declared (0 when it declared none).
+    struct Progress {
+        std::function<void(const HTTPResponse& head)> response;
+        std::function<void(std::uint64_t received, std::uint64_t expected)> data;
+    };
 
     // Form parameters, no headers, no time-out, any answer type, completions on the main queue.
     HTTPClient();
@@ -64,6 +74,11 @@ public:
     // A request built by the caller, sent as it is: only the client's answer rules, time-out,
     // certificates, origin and completion queue apply to it.
     void send(HTTPRequest request, Success success, Failure failure) const;
+    // GETs `url` with the answer's body written into `file` (made anew, or emptied) as it
+    // arrives, within the maximum body size; the handlers' response has no text. A failed
+    // download leaves what had come in the file.
+    HTTPRequestHandle download(const std::string& url, const std::filesystem::path& file, Progress progress,
+                               Success success, Failure failure) const;
 
     // "scheme://host:port" of an absolute http or https URL, lower case, with the scheme's
     // default port filled in; none for anything else.
@@ -73,6 +88,10 @@ public:
     static std::string pathOf(std::string_view url);
 
 private:
+    // Sends with this client's settings; a download's body goes into its file. Nothing to
+    // cancel when the request fails before it is sent.
+    HTTPRequestHandle start(HTTPRequest request, Success success, Failure failure, Progress progress = {},
+                            const std::optional<std::filesystem::path>& downloadFile = std::nullopt) const;
     HTTPRequest buildRequest(HTTPMethod method, const std::string& url,
                              const nlohmann::json& parameters) const;
 

@@ -1,8 +1,7 @@
 #include "services/HTTPRequest.h"
 
-#include <optional>
-
-#include "foundation/FileManager.h"
+#include <fstream>
+#include <system_error>
 
 namespace quelto {
 
@@ -23,11 +22,13 @@ std::string_view methodName(HTTPMethod method) {
 }
 
 bool HTTPRequest::setBodyFile(const std::filesystem::path& file) {
-    std::optional<std::string> contents = FileManager::readFile(file);
-    if (!contents) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || !std::filesystem::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary)) {
         return false;
     }
-    body = std::move(*contents);
+    bodyFile = BodyFile{file, static_cast<std::uint64_t>(size)};
+    body.clear();
     return true;
 }
 

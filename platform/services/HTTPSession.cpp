@@ -22,14 +22,16 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     ~Engine() { curl_multi_cleanup(multi); }
 
     // Any thread. The time-out wake is asked for under the lock, so the session's thread
-    // always sees the transfer before its expiry.
-    void submit(Task task) {
+    // always sees the transfer before its expiry. Zero when the session is stopping.
+    std::uint64_t submit(Task task) {
+        std::uint64_t id = 0;
         {
             std::lock_guard lock(mutex);
             if (stopping) {
-                return;
+                return 0;
             }
-            auto transfer = std::make_unique<HTTPTransfer>(nextId++, std::move(task));
+            id = nextId++;
+            auto transfer = std::make_unique<HTTPTransfer>(id, std::move(task));
             if (transfer->timeout() > Duration::zero()) {
                 transfer->timeoutWake =
                     clock.wakeAt(clock.uptime() + transfer->timeout(),
@@ -42,12 +44,23 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
             incoming.push_back(std::move(transfer));
         }
         curl_multi_wakeup(multi);
+        return id;
     }
 
     void expire(std::uint64_t id) {
         {
             std::lock_guard lock(mutex);
             expired.push_back(id);
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    // Any thread. The transfer ends in the session's next turn (one not yet begun begins and
+    // ends in it), without a report.
+    void cancel(std::uint64_t id) {
+        {
+            std::lock_guard lock(mutex);
+            cancelled.push_back(id);
         }
         curl_multi_wakeup(multi);
     }
@@ -65,6 +78,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
         for (;;) {
             std::vector<std::unique_ptr<HTTPTransfer>> arrived;
             std::vector<std::uint64_t> due;
+            std::vector<std::uint64_t> dropped;
             {
                 std::lock_guard lock(mutex);
                 if (stopping) {
@@ -72,9 +86,13 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
                 }
                 arrived.swap(incoming);
                 due.swap(expired);
+                dropped.swap(cancelled);
             }
             for (auto& transfer : arrived) {
                 begin(std::move(transfer));
+            }
+            for (std::uint64_t id : dropped) {
+                takeRunning(id);
             }
             for (std::uint64_t id : due) {
                 timeOut(id);
@@ -157,6 +175,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     std::mutex mutex;
     std::vector<std::unique_ptr<HTTPTransfer>> incoming;
     std::vector<std::uint64_t> expired;
+    std::vector<std::uint64_t> cancelled;
     std::uint64_t nextId = 1;
     bool stopping = false;
 
@@ -176,8 +195,13 @@ HTTPSession& HTTPSession::sharedInstance() {
     return AppContext::current().shared<HTTPSession>();
 }
 
-void HTTPSession::start(Task task) {
-    engine_->submit(std::move(task));
+HTTPRequestHandle HTTPSession::start(Task task) {
+    const std::uint64_t id = engine_->submit(std::move(task));
+    return HTTPRequestHandle([weak = std::weak_ptr<Engine>(engine_), id] {
+        if (const std::shared_ptr<Engine> engine = weak.lock()) {
+            engine->cancel(id);
+        }
+    });
 }
 
 void HTTPSession::fail(Task task, HTTPError error) {

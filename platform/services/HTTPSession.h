@@ -5,8 +5,9 @@
 // server delays no other request. A finished request's handler is handed to the completion
 // queue its client named; the session never waits for a queue. The time-out runs on the
 // context's clock. Destroying the session (with its context) abandons the requests in flight:
-// their handlers are not called.
+// their handlers are not called; so does cancelling a request.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "services/HTTPClient.h"
 #include "services/HTTPError.h"
 #include "services/HTTPRequest.h"
+#include "services/HTTPRequestHandle.h"
 
 namespace quelto {
 
@@ -35,6 +37,11 @@ public:
         HTTPClient::Failure failure;
         // A longer answer body fails the request as it arrives; 0: no limit.
         std::size_t maximumBodyBytes = 0;
+        // Reported on the completion queue before the end.
+        HTTPClient::Progress progress{};
+        // Where the answer's body goes instead of the response's text, if anywhere; closed
+        // before the request's end is reported.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> bodyFile{nullptr, &std::fclose};
     };
 
     HTTPSession();
@@ -44,7 +51,7 @@ public:
 
     static HTTPSession& sharedInstance();
 
-    void start(Task task);
+    HTTPRequestHandle start(Task task);
     // Fails a request that is not to be sent, through the same delivery as any failure.
     static void fail(Task task, HTTPError error);
 

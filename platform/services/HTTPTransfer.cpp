@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/DispatchQueue.h"
@@ -16,6 +17,7 @@ namespace quelto {
 namespace {
 
 static_assert(CURL_ERROR_SIZE <= 256, "the transfer's error buffer is too small for curl");
+static_assert(std::is_same_v<curl_off_t, std::int64_t>, "the progress callback takes curl's offsets");
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -88,6 +90,14 @@ curl_slist* headerList(const HTTPRequest& request) {
 }
 
 void setMethodAndBody(CURL* easy, const HTTPRequest& request) {
+    if (request.bodyFile) {
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyFile->size));
+        if (request.method != HTTPMethod::PUT) {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, std::string(methodName(request.method)).c_str());
+        }
+        return;
+    }
     const bool hasBody = !request.body.empty() || (request.method != HTTPMethod::GET &&
                                                    request.method != HTTPMethod::DELETE);
     if (hasBody) {
@@ -134,7 +144,29 @@ std::optional<HTTPError> HTTPTransfer::open() {
     headerList_ = headerList(task_.request);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
     setMethodAndBody(easy, task_.request);
+    if (task_.progress.data) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressed);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    }
+    if (std::optional<HTTPError> error = openBodyFile()) {
+        return error;
+    }
     return task_.extraCAFile ? trust(*task_.extraCAFile) : std::nullopt;
+}
+
+std::optional<HTTPError> HTTPTransfer::openBodyFile() {
+    if (!task_.request.bodyFile) {
+        return std::nullopt;
+    }
+    requestBody_.reset(std::fopen(task_.request.bodyFile->path.c_str(), "rb"));
+    if (!requestBody_) {
+        return HTTPError{HTTPError::Kind::Connection, "the body file cannot be read"};
+    }
+    requestBodyLeft_ = task_.request.bodyFile->size;
+    curl_easy_setopt(easy_, CURLOPT_READFUNCTION, readBody);
+    curl_easy_setopt(easy_, CURLOPT_READDATA, this);
+    return std::nullopt;
 }
 
 std::optional<HTTPError> HTTPTransfer::trust(const std::filesystem::path& extraCAFile) {
@@ -152,11 +184,27 @@ void HTTPTransfer::finish(int curlResult) {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     response_.statusCode = status;
-    complete(judge(curlResult));
+    std::optional<HTTPError> error = judge(curlResult);
+    if (!closeBodyFile() && !error) {
+        error = HTTPError{HTTPError::Kind::Connection, "the answer could not be written"};
+    }
+    complete(std::move(error));
 }
 
 void HTTPTransfer::fail(HTTPError error) {
+    closeBodyFile();
     complete(std::move(error));
+}
+
+bool HTTPTransfer::closeBodyFile() {
+    std::FILE* file = task_.bodyFile.release();
+    return !file || std::fclose(file) == 0;
+}
+
+void HTTPTransfer::report(std::function<void()> report) const {
+    if (const std::shared_ptr<DispatchQueue> queue = task_.completionQueue.lock()) {
+        queue->async(std::move(report));
+    }
 }
 
 void HTTPTransfer::complete(std::optional<HTTPError> error) {
@@ -184,22 +232,75 @@ void HTTPTransfer::deliver(HTTPSession::Task& task, HTTPResponse response,
 
 std::size_t HTTPTransfer::appendBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto* transfer = static_cast<HTTPTransfer*>(self);
-    std::string& body = transfer->response_.text;
-    const std::size_t limit = transfer->task_.maximumBodyBytes;
-    if (limit != 0 && size * count > limit - std::min(limit, body.size())) {
-        return 0;  // curl ends the transfer with a write error
+    const std::size_t bytes = size * count;
+    const std::uint64_t limit = transfer->task_.maximumBodyBytes;
+    // Returning less than was given makes curl end the transfer with a write error.
+    if (limit != 0 && bytes > limit - std::min(limit, transfer->bodyBytes_)) {
+        return 0;
     }
-    body.append(data, size * count);
-    return size * count;
+    if (std::FILE* file = transfer->task_.bodyFile.get()) {
+        if (std::fwrite(data, 1, bytes, file) != bytes) {
+            return 0;
+        }
+    } else {
+        transfer->response_.text.append(data, bytes);
+    }
+    transfer->bodyBytes_ += bytes;
+    return bytes;
+}
+
+std::size_t HTTPTransfer::readBody(char* buffer, std::size_t size, std::size_t count, void* self) {
+    auto* transfer = static_cast<HTTPTransfer*>(self);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size * count, transfer->requestBodyLeft_));
+    if (wanted == 0) {
+        return 0;
+    }
+    const std::size_t read = std::fread(buffer, 1, wanted, transfer->requestBody_.get());
+    if (read == 0) {
+        return CURL_READFUNC_ABORT;  // the file is shorter than the size the request declared
+    }
+    transfer->requestBodyLeft_ -= read;
+    return read;
+}
+
+int HTTPTransfer::progressed(void* self, std::int64_t expected, std::int64_t received, std::int64_t, std::int64_t) {
+    auto* transfer = static_cast<HTTPTransfer*>(self);
+    if (received <= 0 || static_cast<std::uint64_t>(received) <= transfer->reportedBytes_) {
+        return 0;
+    }
+    transfer->reportedBytes_ = static_cast<std::uint64_t>(received);
+    transfer->report([data = transfer->task_.progress.data, received = transfer->reportedBytes_,
+                      expected = static_cast<std::uint64_t>(std::max<std::int64_t>(expected, 0))] {
+        data(received, expected);
+    });
+    return 0;
+}
+
+void HTTPTransfer::headEnded() {
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    // An interim "100 Continue" is no answer yet.
+    if (status < 200 || headReported_ || !task_.progress.response) {
+        return;
+    }
+    headReported_ = true;
+    HTTPResponse head;
+    head.url = task_.request.url;
+    head.statusCode = status;
+    head.headers = response_.headers;
+    report([respond = task_.progress.response, head = std::move(head)] { respond(head); });
 }
 
 // Keeps the headers of the last answer only (an interim "100 Continue" has its own).
 std::size_t HTTPTransfer::collectHeader(char* data, std::size_t size, std::size_t count,
                                         void* self) {
     const std::string_view line(data, size * count);
-    HTTPHeaders& headers = static_cast<HTTPTransfer*>(self)->response_.headers;
+    auto* transfer = static_cast<HTTPTransfer*>(self);
+    HTTPHeaders& headers = transfer->response_.headers;
     if (line.starts_with("HTTP/")) {
         headers.clear();
+    } else if (trimmed(line).empty()) {
+        transfer->headEnded();
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         headers.add(std::string(trimmed(line.substr(0, colon))),
                     std::string(trimmed(line.substr(colon + 1))));

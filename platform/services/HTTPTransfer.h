@@ -1,10 +1,15 @@
 #pragma once
 // One request in flight on the session: its task, its curl handle and the answer as it
 // arrives. Made, run and finished on the session's thread; finishing hands the one handler
-// that applies to the task's completion queue, if that queue is still there.
+// that applies to the task's completion queue, if that queue is still there. A body file is
+// read as curl sends it; a download's answer is written to its file as it comes, and its
+// head and progress are handed to the same queue before the end.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "foundation/Clock.h"
@@ -43,7 +48,16 @@ public:
 
 private:
     static std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t readBody(char* buffer, std::size_t size, std::size_t count, void* self);
     static std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static int progressed(void* self, std::int64_t expected, std::int64_t received, std::int64_t, std::int64_t);
+    // Opens the request's body file for curl to read; says why when it cannot.
+    std::optional<HTTPError> openBodyFile();
+    // The head of the final answer has come.
+    void headEnded();
+    // Closes a download's file; false when what had come could not all be written.
+    bool closeBodyFile();
+    void report(std::function<void()> report) const;
     // Trusts the extra CA file's certificates besides the system's, for this transfer only.
     std::optional<HTTPError> trust(const std::filesystem::path& extraCAFile);
     std::optional<HTTPError> judge(int curlResult) const;
@@ -54,6 +68,11 @@ private:
     void* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     HTTPResponse response_;
+    std::uint64_t bodyBytes_ = 0;
+    std::uint64_t reportedBytes_ = 0;
+    bool headReported_ = false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> requestBody_{nullptr, &std::fclose};
+    std::uint64_t requestBodyLeft_ = 0;
     char errorBuffer_[256] = {};
 };
 

@@ -3,11 +3,6 @@
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -16,6 +11,7 @@
 #include <memory>
 
 #include "foundation/OutOfMemory.h"
+#include "ui/JPEGDecoder.h"
 
 namespace quelto {
 
@@ -36,109 +32,114 @@ bool withinPixelLimit(std::uint64_t width, std::uint64_t height) {
 
 using TurboHandle = std::unique_ptr<void, int (*)(tjhandle)>;
 
-// The smallest size libjpeg-turbo decodes `width` by `height` to that still covers the minimum.
-std::pair<int, int> coveringSize(int width, int height, int minWidth, int minHeight) {
-    std::pair<int, int> best{width, height};
-    int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    for (int i = 0; factors && i < count; ++i) {
-        const int scaledWidth = TJSCALED(width, factors[i]);
-        const int scaledHeight = TJSCALED(height, factors[i]);
-        if (scaledWidth >= minWidth && scaledHeight >= minHeight &&
-            static_cast<std::int64_t>(scaledWidth) * scaledHeight < static_cast<std::int64_t>(best.first) * best.second) {
-            best = {scaledWidth, scaledHeight};
-        }
-    }
-    return best;
+bool withinByteBound(std::uint64_t width, std::uint64_t height, std::size_t bytes, std::uint64_t pixelsPerByte) {
+    return width * height <= pixelsPerByte * bytes;
 }
 
-// The stored width and height the header declares.
-std::optional<std::pair<int, int>> readHeader(tjhandle handle, const std::vector<std::uint8_t>& data) {
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (!handle || tjDecompressHeader3(handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0) {
+// The size a JPEG of `width` by `height` decodes to at `eighths`/8, as libjpeg rounds it.
+std::pair<int, int> scaledSize(std::uint64_t width, std::uint64_t height, int eighths) {
+    return {static_cast<int>((width * eighths + 7) / 8), static_cast<int>((height * eighths + 7) / 8)};
+}
+
+// How a JPEG is decoded: the scale in eighths and the size it gives.
+struct JPEGPlan {
+    int eighths;
+    std::pair<int, int> size;
+};
+
+// The smallest scale whose size covers the minimum (full size when none does), but none
+// above kMaxDecodedPixels; none for a header the decoder refuses.
+std::optional<JPEGPlan> planJPEG(std::uint64_t width, std::uint64_t height, std::size_t bytes, int minWidth,
+                                 int minHeight) {
+    if (!withinPixelLimit(width, height) || !withinByteBound(width, height, bytes, ImageCodec::kMaxJPEGPixelsPerByte)) {
         return std::nullopt;
     }
-    return std::pair{width, height};
+    int eighths = 8;
+    while (eighths > 1) {
+        const auto [scaledWidth, scaledHeight] = scaledSize(width, height, eighths - 1);
+        if (scaledWidth < minWidth || scaledHeight < minHeight) {
+            break;
+        }
+        --eighths;
+    }
+    const auto pixels = [&](int scale) {
+        const auto [scaledWidth, scaledHeight] = scaledSize(width, height, scale);
+        return static_cast<std::uint64_t>(scaledWidth) * static_cast<std::uint64_t>(scaledHeight);
+    };
+    while (eighths > 1 && pixels(eighths) > ImageCodec::kMaxDecodedPixels) {
+        --eighths;
+    }
+    return JPEGPlan{eighths, scaledSize(width, height, eighths)};
 }
 
-// At full size unless a smaller minimum size is given.
+int maxScansFor(std::uint64_t width, std::uint64_t height) {
+    const std::uint64_t byWork = ImageCodec::kMaxScanPixels / std::max<std::uint64_t>(1, width * height);
+    return static_cast<int>(std::clamp<std::uint64_t>(byWork, 1, ImageCodec::kMaxScans));
+}
+
+// At full size unless a smaller minimum size is given. The picture is allocated only once the
+// decoder has started, so a progressive file that fails to read costs no picture.
 std::optional<Bitmap> decodeJPEG(const std::vector<std::uint8_t>& data, int minWidth = std::numeric_limits<int>::max(),
                                  int minHeight = std::numeric_limits<int>::max()) {
-    TurboHandle handle(tjInitDecompress(), tjDestroy);
-    const std::optional<std::pair<int, int>> size = readHeader(handle.get(), data);
-    if (!size || !withinPixelLimit(size->first, size->second)) {
+    JPEGDecoder decoder(data, ImageCodec::kMaxDecoderMemory);
+    if (!decoder.readHeader()) {
         return std::nullopt;
     }
-    const auto [scaledWidth, scaledHeight] = coveringSize(size->first, size->second, minWidth, minHeight);
-    Bitmap bitmap(scaledWidth, scaledHeight);
-    // A progressive file of thousands of scans would hold the decoder for a minute.
-    if (tjDecompress2(handle.get(), data.data(), data.size(), bitmap.rgba().data(), scaledWidth, 0, scaledHeight,
-                      TJPF_RGBA, TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS) != 0) {
+    const std::optional<JPEGPlan> plan = planJPEG(decoder.width(), decoder.height(), data.size(), minWidth, minHeight);
+    if (!plan || !decoder.start(plan->eighths, maxScansFor(decoder.width(), decoder.height())) ||
+        std::pair(decoder.outputWidth(), decoder.outputHeight()) != plan->size) {
         return std::nullopt;
     }
-    return bitmap;
+    Bitmap bitmap(plan->size.first, plan->size.second);
+    for (int row = 0; row < bitmap.height(); ++row) {
+        if (!decoder.readRow(bitmap.pixel(0, row))) {
+            return std::nullopt;
+        }
+    }
+    return decoder.finish() ? std::optional(std::move(bitmap)) : std::nullopt;
 }
 
 constexpr int kWindowMargin = 16;
 
-// libjpeg reports a fatal error by calling error_exit, which must not return.
-struct JPEGErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOnError(j_common_ptr info) { std::longjmp(reinterpret_cast<JPEGErrors*>(info->err)->jump, 1); }
-
-void dropMessage(j_common_ptr) {}
-
-// Fills `region` with the stored pixels from (x, y) on, as the decoder TurboJPEG uses gives
-// them (accurate DCT, smooth upsampling); false on any error or an unsupported file. Only C
-// objects live in this frame, since an error jumps back into it.
-bool readRegion(const std::vector<std::uint8_t>& data, int x, int y, Bitmap& region, std::vector<std::uint8_t>& row) {
-    jpeg_decompress_struct info{};
-    JPEGErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jumpOnError;
-    errors.manager.output_message = dropMessage;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
+// The stored pixels from (x, y) on, `width` by `height`, as a full decode gives them; none on
+// any error or an unsupported file.
+std::optional<Bitmap> readRegion(const std::vector<std::uint8_t>& data, int x, int y, int width, int height) {
+    JPEGDecoder decoder(data, ImageCodec::kMaxDecoderMemory);
+    const bool usable = decoder.readHeader() && !decoder.isProgressive() && !decoder.isInk() &&
+                        planJPEG(decoder.width(), decoder.height(), data.size(), 0, 0) &&
+                        static_cast<std::uint64_t>(x) + width <= decoder.width() &&
+                        static_cast<std::uint64_t>(y) + height <= decoder.height();
+    if (!usable || !decoder.start(8, maxScansFor(decoder.width(), decoder.height()))) {
+        return std::nullopt;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    const bool usable = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && !info.progressive_mode &&
-                        (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE) &&
-                        withinPixelLimit(info.image_width, info.image_height) &&
-                        static_cast<std::uint64_t>(x) + region.width() <= info.image_width &&
-                        static_cast<std::uint64_t>(y) + region.height() <= info.image_height;
-    if (!usable) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    info.out_color_space = JCS_EXT_RGBA;
-    info.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&info);
     // Smooth upsampling treats a window's sides as the picture's edges, so the window reaches
     // a block past the region on either side; it starts at a block column's edge.
-    const JDIMENSION wanted = static_cast<JDIMENSION>(std::max(0, x - kWindowMargin));
-    JDIMENSION left = wanted;
-    JDIMENSION span = std::min<JDIMENSION>(info.image_width - wanted,
-                                           static_cast<JDIMENSION>(x - wanted + region.width() + kWindowMargin));
-    jpeg_crop_scanline(&info, &left, &span);
-    jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(y));
-    row.resize(static_cast<std::size_t>(span) * 4);
-    for (int line = 0; line < region.height(); ++line) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
-        const auto from = row.begin() + (static_cast<std::ptrdiff_t>(x) - left) * 4;
-        std::copy(from, from + static_cast<std::ptrdiff_t>(region.width()) * 4, region.pixel(0, line));
+    const auto wanted = static_cast<unsigned>(std::max(0, x - kWindowMargin));
+    unsigned left = wanted;
+    unsigned span = std::min<unsigned>(static_cast<unsigned>(decoder.width()) - wanted,
+                                       static_cast<unsigned>(x) - wanted + static_cast<unsigned>(width) + kWindowMargin);
+    if (!decoder.crop(left, span) || !decoder.skipRows(static_cast<unsigned>(y))) {
+        return std::nullopt;
     }
-    jpeg_destroy_decompress(&info);
-    return true;
+    Bitmap region(width, height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(span) * 4);
+    for (int line = 0; line < height; ++line) {
+        if (!decoder.readRow(row.data())) {
+            return std::nullopt;
+        }
+        const auto from = row.begin() + (static_cast<std::ptrdiff_t>(x) - left) * 4;
+        std::copy(from, from + static_cast<std::ptrdiff_t>(width) * 4, region.pixel(0, line));
+    }
+    return region;
+}
+
+// The width and height a PNG declares, when within the limits.
+std::optional<std::pair<int, int>> pngSize(const png_image& image, std::size_t bytes) {
+    if (!withinPixelLimit(image.width, image.height) ||
+        !withinByteBound(image.width, image.height, bytes, ImageCodec::kMaxPNGPixelsPerByte)) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(image.width), static_cast<int>(image.height)};
 }
 
 std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& data) {
@@ -149,11 +150,12 @@ std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& data) {
     }
     // Freed on every way out, also when the pixels cannot be allocated.
     const std::unique_ptr<png_image, void (*)(png_imagep)> reading(&image, png_image_free);
-    if (!withinPixelLimit(image.width, image.height)) {
+    const std::optional<std::pair<int, int>> size = pngSize(image, data.size());
+    if (!size) {
         return std::nullopt;
     }
     image.format = PNG_FORMAT_RGBA;
-    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+    Bitmap bitmap(size->first, size->second);
     if (!png_image_finish_read(&image, nullptr, bitmap.rgba().data(), 0, nullptr)) {
         return std::nullopt;
     }
@@ -249,8 +251,30 @@ std::optional<std::pair<int, int>> ImageCodec::jpegDimensions(const std::vector<
     if (!isJPEG(data)) {
         return std::nullopt;
     }
-    TurboHandle handle(tjInitDecompress(), tjDestroy);
-    return readHeader(handle.get(), data);
+    JPEGDecoder decoder(data, kMaxDecoderMemory);
+    if (!decoder.readHeader() || decoder.width() == 0 || decoder.height() == 0) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(decoder.width()), static_cast<int>(decoder.height())};
+}
+
+std::optional<ImageCodec::Dimensions> ImageCodec::dimensions(const std::vector<std::uint8_t>& data) {
+    if (isPNG(data)) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+            return std::nullopt;
+        }
+        const std::optional<std::pair<int, int>> size = pngSize(image, data.size());
+        png_image_free(&image);
+        return size ? std::optional(Dimensions{*size, *size}) : std::nullopt;
+    }
+    const std::optional<std::pair<int, int>> stored = jpegDimensions(data);
+    const auto plan = stored ? planJPEG(static_cast<std::uint64_t>(stored->first),
+                                        static_cast<std::uint64_t>(stored->second), data.size(),
+                                        std::numeric_limits<int>::max(), std::numeric_limits<int>::max())
+                             : std::nullopt;
+    return plan ? std::optional(Dimensions{*stored, plan->size}) : std::nullopt;
 }
 
 std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::vector<std::uint8_t>& data, int minWidth,
@@ -262,14 +286,10 @@ std::optional<Bitmap> ImageCodec::decodeJPEGCovering(const std::vector<std::uint
 
 std::optional<Bitmap> ImageCodec::decodeJPEGRegion(const std::vector<std::uint8_t>& data, int x, int y, int width,
                                                    int height) {
-    if (!isJPEG(data) || x < 0 || y < 0 || width <= 0 || height <= 0 || !withinPixelLimit(width, height)) {
+    if (!isJPEG(data) || x < 0 || y < 0 || width <= 0 || height <= 0) {
         return std::nullopt;
     }
-    return noneWhenOutOfMemory([&]() -> std::optional<Bitmap> {
-        Bitmap region(width, height);
-        std::vector<std::uint8_t> row;
-        return readRegion(data, x, y, region, row) ? std::optional(std::move(region)) : std::nullopt;
-    });
+    return noneWhenOutOfMemory([&] { return readRegion(data, x, y, width, height); });
 }
 
 std::optional<std::vector<std::uint8_t>> ImageCodec::readFile(const std::filesystem::path& path) {

@@ -253,11 +253,13 @@ std::optional<std::string> QVFileCache::cacheImageFromCamera(const std::shared_p
 
 std::optional<std::string> QVFileCache::cacheImageFromPhotoData(const std::vector<std::uint8_t>& data,
                                                                UIImageOrientation orientation) const {
-    if (const std::optional<std::pair<int, int>> stored = ImageCodec::jpegDimensions(data)) {
+    if (const std::optional<ImageCodec::Dimensions> sizes = ImageCodec::dimensions(data)) {
         const bool quarter = UIImage::isQuarterTurn(orientation);
-        const auto [storedWidth, storedHeight] = *stored;
-        const Reduction reduced = reductionOf(static_cast<float>(quarter ? storedHeight : storedWidth),
-                                              static_cast<float>(quarter ? storedWidth : storedHeight));
+        const auto [storedWidth, storedHeight] = sizes->stored;
+        // Reduced from the picture as decoded, as the media file declaring it was measured.
+        const auto [decodedWidth, decodedHeight] = sizes->decoded;
+        const Reduction reduced = reductionOf(static_cast<float>(quarter ? decodedHeight : decodedWidth),
+                                              static_cast<float>(quarter ? decodedWidth : decodedHeight));
         if (reduced.redrawn && reduced.width <= kMaxJPEGSide && reduced.height <= kMaxJPEGSide &&
             surelyLargerThan(data, orientation, storedWidth, storedHeight, kReducedBytes)) {
             const int width = wholePixels(reduced.width);

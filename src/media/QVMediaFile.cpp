@@ -4,7 +4,9 @@
 #include <charconv>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
@@ -12,6 +14,7 @@
 #include "media/Sound.h"
 #include "services/ALAsset.h"
 #include "services/ALAssetRepresentation.h"
+#include "ui/ImageCodec.h"
 #include "ui/UIImage.h"
 
 namespace quelto {
@@ -42,6 +45,23 @@ std::uint64_t fileSize(const std::string& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     return error ? 0 : size;
+}
+
+// The sides of a picture stored `stored` standing upright, as the file sent for it stands.
+CGSize uprightPictureSize(CGSize stored, UIImageOrientation orientation) {
+    return UIImage::isQuarterTurn(orientation) ? CGSize{stored.height, stored.width} : stored;
+}
+
+// The upright size of the picture a file holds, as its header declares it (the file is sent
+// as it is); zero when it holds none.
+CGSize uprightSizeOfFile(const std::string& path) {
+    const std::optional<std::vector<std::uint8_t>> data = ImageCodec::readFile(path);
+    const std::optional<ImageCodec::Dimensions> sizes = data ? ImageCodec::dimensions(*data) : std::nullopt;
+    if (!sizes) {
+        return {};
+    }
+    const CGSize stored{static_cast<double>(sizes->stored.first), static_cast<double>(sizes->stored.second)};
+    return uprightPictureSize(stored, UIImage::orientationFromExif(ImageCodec::exifOrientation(*data).value_or(1)));
 }
 
 std::int32_t truncated(double value) {
@@ -81,15 +101,15 @@ void QVMediaFile::fillFromAsset(const std::shared_ptr<ALAsset>& asset, QVMediaFi
     }
     const ALAssetRepresentation& representation = asset->defaultRepresentation();
     media.assetURL = representation.url();
-    const CGSize dimensions = representation.dimensions();
-    media.setPicture(dimensions.width, dimensions.height, representation.size(), reduced);
+    // The file made for the upload stands upright.
+    const CGSize size = uprightPictureSize(representation.dimensions(), representation.orientation());
+    media.setPicture(size.width, size.height, representation.size(), reduced);
 }
 
 void QVMediaFile::fillFromLocalFile(const std::string& path, QVMediaFile& media, bool reduced) {
     media.localURL = path;
     media.size = fileSize(path);
-    const std::shared_ptr<UIImage> image = UIImage::imageWithContentsOfFile(path);
-    const CGSize size = image ? image->size() : CGSize{};
+    const CGSize size = uprightSizeOfFile(path);
     media.setPicture(size.width, size.height, static_cast<std::int64_t>(*media.size), reduced);
 }
 

@@ -159,7 +159,7 @@ void QVUploadUtils::uploadSingleMediaFileToServer(const std::shared_ptr<QVMediaF
     }
     request.headers.set("Content-Type", QVUtils::getFileMIME(path));
     request.headers.set("Content-MD5", *md5);
-    request.headers.set("Content-Length", std::to_string(request.body.size()));
+    request.headers.set("Content-Length", std::to_string(request.bodyFile->size));
     // A plain client: no token, default settings, but the same trusted certificates as the API.
     HTTPClient client;
     client.setExtraCAFile(AppSettings::sharedInstance().extraCAFile);

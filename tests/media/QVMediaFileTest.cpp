@@ -4,11 +4,13 @@
 
 #include "VoiceTestSupport.h"
 #include "core/JsonMapper.h"
+#include "core/QVFileCache.h"
 #include "media/QVMediaFile.h"
 #include "media/QVUploadFile.h"
 #include "services/ALAsset.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
+#include "ui/ImageCodec.h"
 
 namespace quelto {
 namespace {
@@ -67,6 +69,40 @@ TEST_F(QVMediaFileTest, PictureFactoriesReduceOrKeepTheSize) {
     const auto broken = QVMediaFile::generateImageMediaFromLocalFile((world.homeRoot() / "none.jpg").string());
     EXPECT_EQ(broken->image_width, 0);
     EXPECT_EQ(broken->size, 0u);
+}
+
+TEST_F(QVMediaFileTest, AnAlbumPhotoDeclaresTheSizeOfTheUprightFileSentForIt) {
+    const struct {
+        int width, height;
+        std::vector<int> orientations;
+    } cases[] = {
+        {60, 30, {1, 2, 3, 4, 5, 6, 7, 8}},  // sent as it is, turned upright
+        {900, 600, {3, 6}},                    // reduced for the upload
+    };
+    const auto sentSize = [](const std::optional<std::string>& file) {
+        const auto data = file ? ImageCodec::readFile(*file) : std::nullopt;
+        const auto sizes = data ? ImageCodec::dimensions(*data) : std::nullopt;
+        return sizes ? sizes->stored : std::pair(-1, -1);
+    };
+    const QVFileCache& cache = QVFileCache::sharedInstance();
+    for (const auto& c : cases) {
+        for (const int orientation : c.orientations) {
+            SCOPED_TRACE(std::to_string(c.width) + " wide, orientation " + std::to_string(orientation));
+            const std::filesystem::path path = world.homeRoot() / "photo.jpg";
+            testing::writeFile(path, testing::jpegWithOrientation(testing::noiseBitmap(c.width, c.height), orientation, 0.95));
+            const auto asset = std::make_shared<ALAsset>(path, "assets-library://asset/asset.JPG?id=photo");
+            const auto reduced = QVMediaFile::generateImageMediaFromAssetFile(asset);
+            const auto full = QVMediaFile::generateImageMediaFromAssetFileWithOutHandle(asset);
+            const bool quarter = orientation >= 5;
+            EXPECT_EQ(std::pair(*full->image_width, *full->image_height),
+                      quarter ? std::pair(c.height, c.width) : std::pair(c.width, c.height));
+            EXPECT_EQ(std::pair(*full->image_width, *full->image_height), sentSize(cache.cacheImageFromAssetsWithOutHandle(asset)));
+            EXPECT_EQ(std::pair(*reduced->image_width, *reduced->image_height), sentSize(cache.cacheImageFromAssets(asset)));
+            // A picture file is sent as it is, and declared as it stands.
+            const auto local = QVMediaFile::generateImageMediaFromLocalFileWithOutHandle(path.string());
+            EXPECT_EQ(std::pair(*local->image_width, *local->image_height), std::pair(*full->image_width, *full->image_height));
+        }
+    }
 }
 
 TEST_F(QVMediaFileTest, FillingKeepsTheOtherFields) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -187,6 +189,71 @@ TEST_F(HTTPClientTest, CallerBuiltUploadGoesAsBuilt) {
     EXPECT_EQ(received.headers.value("Content-MD5"), "1B2M2Y8AsgTpgAmY7PhCfg==");
     EXPECT_EQ(received.headers.value("Content-Length"), "7");
     EXPECT_FALSE(request.setBodyFile(folder.path() / "missing.jpg"));
+}
+
+TEST_F(HTTPClientTest, AFileBodyIsReadFromDiskAsTheRequestGoes) {
+    testing::TempDir folder;
+    const auto file = folder.path() / "clip.amr";
+    std::string contents(3'000'000, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        contents[i] = static_cast<char>(i * 31 >> 3);
+    }
+    FakeResponse stored;
+    stored.contentType = "text/plain";
+    server.route("PUT", "/bucket/clip.amr", stored);
+    const struct {
+        const char* name;
+        std::function<void()> changeFile;  // after the request is made, before it goes
+        bool succeeds;
+    } cases[] = {
+        {"unchanged", [] {}, true},
+        {"grown: only the size it had goes", [&] { std::ofstream(file, std::ios::app) << "more"; }, true},
+        {"cut short", [&] { std::filesystem::resize_file(file, 1000); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << contents;
+        HTTPRequest request(HTTPMethod::PUT, url("/bucket/clip.amr"));
+        ASSERT_TRUE(request.setBodyFile(file));
+        c.changeFile();
+        std::atomic<int> result = -1;
+        client.send(
+            request, [&](const HTTPResponse&) { result = 1; }, [&](const HTTPResponse&, const HTTPError&) { result = 0; });
+        ASSERT_TRUE(world.runUntil([&] { return result.load() != -1; }));
+        EXPECT_EQ(result.load(), c.succeeds ? 1 : 0);
+        if (c.succeeds) {
+            EXPECT_EQ(server.requests().back().body, contents);
+        }
+    }
+}
+
+TEST_F(HTTPClientTest, ACancelledDownloadStopsAndCallsNoHandler) {
+    FakeResponse slow;
+    slow.body = std::string(100000, 'x');
+    slow.contentType = "audio/amr";
+    slow.heldAfterBytes = 40000;
+    server.route("GET", "/slow.amr", slow);
+    server.route("GET", "/ok/", FakeResponse::json("{}"));
+    testing::TempDir folder;
+    std::vector<std::string> heard;
+    std::uint64_t received = 0;
+    const HTTPRequestHandle download = client.download(
+        url("/slow.amr"), folder.path() / "slow.amr",
+        {.response = [&](const HTTPResponse& head) { heard.push_back("head " + std::to_string(head.statusCode)); },
+         .data = [&](std::uint64_t bytes, std::uint64_t) { received = bytes; }},
+        [&](const HTTPResponse&) { heard.push_back("success"); },
+        [&](const HTTPResponse&, const HTTPError&) { heard.push_back("failure"); });
+    ASSERT_TRUE(world.runUntil([&] { return received >= 40000; }));
+    EXPECT_EQ(heard, std::vector<std::string>{"head 200"});
+    EXPECT_GT(std::filesystem::file_size(folder.path() / "slow.amr"), 0u) << "written as it arrives";
+
+    download.cancel();
+    server.release();
+    // A later request ends after the cancelled one has been stopped.
+    auto later = send(client, HTTPMethod::GET, url("/ok/"));
+    finish(later);
+    world.loop().pump();
+    EXPECT_EQ(heard, std::vector<std::string>{"head 200"});
 }
 
 TEST_F(HTTPClientTest, HandlersRunOnTheNamedQueue) {

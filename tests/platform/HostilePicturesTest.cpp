@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/ALAssetRepresentation.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "ui/ImageCodec.h"
@@ -45,6 +46,61 @@ TEST(HostilePicturesTest, AProgressiveJPEGOfMoreThan500ScansFails) {
         EXPECT_LT(hostile.size(), 150'000u);
         EXPECT_EQ(ImageCodec::decode(hostile), std::nullopt) << scans;
     }
+}
+
+TEST(HostilePicturesTest, APictureDeclaringMorePixelsThanItsBytesCanCodeIsRefusedUnread) {
+    const std::vector<std::uint8_t> jpeg = ImageCodec::encodeJPEG(testing::noiseBitmap(16, 16), 0.9);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"JPEG of 20,000 x 10,016 in a few hundred bytes", testing::withDeclaredSize(jpeg, 20000, 10016)},
+        {"progressive JPEG of 20,000 x 10,016", testing::withDeclaredSize(testing::progressiveJPEGWithScans(3), 20000, 10016)},
+        // Valid, but past what Huffman coding can reach.
+        {"arithmetic-coded JPEG of 8,000 x 4,000", testing::flatJPEG(8000, 4000, testing::JPEGCoding::Arithmetic)},
+        {"PNG of 17,000 x 17,000", testing::withDeclaredSize(ImageCodec::encodePNG(testing::noiseBitmap(4, 4)), 17000, 17000)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.data.size(), 8000 * 4000 / ImageCodec::kMaxJPEGPixelsPerByte) << c.what;
+        EXPECT_EQ(ImageCodec::dimensions(c.data), std::nullopt) << c.what;
+        EXPECT_EQ(ImageCodec::decode(c.data), std::nullopt) << c.what;
+    }
+    // As many pixels coded by Huffman weigh enough.
+    const std::vector<std::uint8_t> huffman = testing::flatJPEG(8000, 4000);
+    const std::optional<ImageCodec::Dimensions> sizes = ImageCodec::dimensions(huffman);
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->decoded, std::pair(8000, 4000));
+}
+
+TEST(HostilePicturesTest, AJPEGFarLargerThanAnyScreenDecodesAtAReducedScale) {
+    // 36 million pixels: 7/8 of each side is the largest scale within the limit.
+    const std::vector<std::uint8_t> jpeg = testing::flatJPEG(6000, 6000);
+    const std::optional<ImageCodec::Dimensions> sizes = ImageCodec::dimensions(jpeg);
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->stored, std::pair(6000, 6000));
+    EXPECT_EQ(sizes->decoded, std::pair(5250, 5250));
+    const std::optional<Bitmap> decoded = ImageCodec::decode(jpeg);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(std::pair(decoded->width(), decoded->height()), sizes->decoded);
+    EXPECT_LE(static_cast<std::uint64_t>(decoded->width()) * decoded->height(), ImageCodec::kMaxDecodedPixels);
+    // An album picture's size is that of the pixels it gives.
+    testing::TempDir folder;
+    testing::writeFile(folder.path() / "large.jpg", jpeg);
+    EXPECT_EQ(ALAssetRepresentation(folder.path() / "large.jpg", "large").dimensions(), (CGSize{5250, 5250}));
+    // Asked for a size it covers, it gives no more than the limit either.
+    const std::optional<Bitmap> covering = ImageCodec::decodeJPEGCovering(jpeg, 6000, 6000);
+    ASSERT_TRUE(covering);
+    EXPECT_EQ(covering->width(), 5250);
+}
+
+TEST(HostilePicturesTest, AProgressiveJPEGMayHaveFewerScansTheLargerItIs) {
+    // Four million pixels allow 250 scans; padding makes the file weigh enough for its size.
+    const int allowed = static_cast<int>(ImageCodec::kMaxScanPixels / (2000 * 2000));
+    const auto picture = [](int scans) {
+        return testing::withComments(testing::progressiveJPEGWithScans(scans, 2000, 2000), 16000);
+    };
+    EXPECT_TRUE(ImageCodec::decode(picture(allowed)));
+    EXPECT_EQ(ImageCodec::decode(picture(allowed + 150)), std::nullopt);
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "foundation/NotificationCenter.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVUploadUtils.h"
+#include "services/ALAsset.h"
 #include "services/ImageCache.h"
 #include "services/WebImageManager.h"
 #include "support/RestTest.h"
 #include "support/TestPictures.h"
+#include "ui/ImageCodec.h"
 
 namespace quelto {
 namespace {
@@ -67,10 +69,11 @@ public:
 
     // Starts a job; the result arrives on another thread.
     std::shared_ptr<std::atomic<int>> start(const std::vector<std::shared_ptr<QVMediaFile>>& files,
-                                            bool limit = false) {
+                                            bool limit = false, bool origin = false) {
         auto result = std::make_shared<std::atomic<int>>(-1);
         job = QVUploadUtils::create();
         job->setNeedLimitTimeOut(limit);
+        job->setNeedSendOriginFile(origin);
         job->uploadImages(files, [result](bool success) {
             EXPECT_EQ(result->exchange(success ? 1 : 0), -1) << "the result came twice";
         });
@@ -208,6 +211,34 @@ TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
 
     world.clock().advance(QVUploadUtils::kTimeLimit);
     EXPECT_EQ(finish(result), false);
+}
+
+TEST_F(QVUploadUtilsTest, AlbumPicturesAreSentUprightReducedOrAtFullSize) {
+    // Stored 800 x 600 and turned a quarter (Exif 6): upright it stands 600 x 800.
+    const std::filesystem::path album = world.homeRoot() / "album.jpg";
+    testing::writeFile(album, testing::jpegWithOrientation(testing::noiseBitmap(800, 600), 6, 0.95));
+    const auto asset = std::make_shared<ALAsset>(album, "assets-library://asset/asset.JPG?id=album");
+    for (const int n : {1, 2}) {
+        const bool fullSize = n == 2;
+        SCOPED_TRACE(fullSize ? "full size" : "reduced");
+        const auto file = fullSize ? QVMediaFile::generateImageMediaFromAssetFileWithOutHandle(asset)
+                                   : QVMediaFile::generateImageMediaFromAssetFile(asset);
+        file->id = -n;
+        grant({n});
+        const std::string store = "/store/" + std::to_string(n);
+        server.routeUpload(store);
+        EXPECT_EQ(finish(start({file}, false, fullSize)), true);
+
+        const auto registration = nlohmann::json::parse(server.requests().at(server.requestCount() - 2).body);
+        const std::string sent = puts(store).at(0).body;
+        EXPECT_EQ(registration["files"][0]["size"], sent.size());
+        EXPECT_EQ(file->size, sent.size());
+        const std::optional<Bitmap> pixels = ImageCodec::decode(std::vector<std::uint8_t>(sent.begin(), sent.end()));
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(std::pair(pixels->width(), pixels->height()), std::pair(*file->image_width, *file->image_height));
+        EXPECT_EQ(std::pair(pixels->width(), pixels->height()), fullSize ? std::pair(600, 800) : std::pair(480, 640));
+        EXPECT_TRUE(world.context().home().contains(*file->localURL));
+    }
 }
 
 TEST(QVUploadUtilsAddress, TheAddressIsTheUploadURLBeforeItsSignature) {

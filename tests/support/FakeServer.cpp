@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -57,8 +58,9 @@ std::string gzipped(const std::string& text) {
 }
 
 // The body goes through a content provider of known length, which httplib sends as it is
-// (it would otherwise compress on its own whenever the client accepts gzip).
-void fill(httplib::Response& out, const FakeResponse& response) {
+// (it would otherwise compress on its own whenever the client accepts gzip). `holdAt` is
+// called before the bytes from `response.heldAfterBytes` on are sent.
+void fill(httplib::Response& out, const FakeResponse& response, const std::function<void()>& holdAt) {
     out.status = response.status;
     for (const auto& [name, value] : response.headers.fields()) {
         out.set_header(name, value);
@@ -72,10 +74,15 @@ void fill(httplib::Response& out, const FakeResponse& response) {
     if (response.gzip) {
         out.set_header("Content-Encoding", "gzip");
     }
+    const std::size_t heldAfter = response.heldAfterBytes;
     out.set_content_provider(
         body->size(), response.contentType.c_str(),
-        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            sink.write(body->data() + offset, std::min(length, body->size() - offset));
+        [body, heldAfter, holdAt](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            if (heldAfter != 0 && offset == heldAfter) {
+                holdAt();
+            }
+            const std::size_t end = heldAfter > offset ? std::min(heldAfter, body->size()) : body->size();
+            sink.write(body->data() + offset, std::min(length, end - offset));
             return true;
         });
 }
@@ -156,7 +163,10 @@ struct FakeServer::State {
         changed.wait_for(lock, response.delay, [this] { return stopping; });
         changed.wait(lock, [&] { return stopping || !response.held || releases > arrival; });
         lock.unlock();
-        fill(out, response);
+        fill(out, response, [this, arrival] {
+            std::unique_lock hold(mutex);
+            changed.wait(hold, [&] { return stopping || releases > arrival; });
+        });
     }
 
     FakeResponse find(const RecordedRequest& request) {

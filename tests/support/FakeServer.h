@@ -32,6 +32,9 @@ struct FakeResponse {
     std::chrono::milliseconds delay{0};
     // Waits for the next release().
     bool held = false;
+    // When not 0: sends this many bytes of the body, then waits for the next release() before
+    // the rest.
+    std::size_t heldAfterBytes = 0;
 };
 
 // An object-storage endpoint taking PUT uploads. It refuses (400) a body whose "Content-MD5"

@@ -1,6 +1,9 @@
 #include "support/TestPictures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -9,6 +12,10 @@
 
 #include <turbojpeg.h>
 #include <zlib.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include "ui/ImageCodec.h"
 
@@ -110,12 +117,12 @@ std::vector<std::uint8_t> withDeclaredSize(std::vector<std::uint8_t> picture, st
     throw std::runtime_error("test picture has no frame header");
 }
 
-std::vector<std::uint8_t> progressiveJPEGWithScans(int scans) {
-    const Bitmap black(16, 16);
+std::vector<std::uint8_t> progressiveJPEGWithScans(int scans, int width, int height) {
+    const Bitmap black(width, height);
     const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    if (tjCompress2(handle.get(), black.rgba().data(), 16, 0, 16, TJPF_RGBA, &buffer, &size, TJSAMP_420, 90,
+    if (tjCompress2(handle.get(), black.rgba().data(), width, 0, height, TJPF_RGBA, &buffer, &size, TJSAMP_420, 90,
                     TJFLAG_PROGRESSIVE) != 0) {
         tjFree(buffer);
         throw std::runtime_error("progressive test JPEG not made");
@@ -152,6 +159,93 @@ std::vector<std::uint8_t> progressiveJPEGWithScans(int scans) {
     }
     jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(segments.back()), repeated.begin(), repeated.end());
     return jpeg;
+}
+
+std::vector<std::uint8_t> withComments(std::vector<std::uint8_t> jpeg, std::size_t bytes) {
+    std::vector<std::uint8_t> comments;
+    while (bytes > 0) {
+        const std::size_t length = std::min<std::size_t>(bytes, 65533);
+        comments.insert(comments.end(), {0xFF, 0xFE, static_cast<std::uint8_t>((length + 2) >> 8),
+                                         static_cast<std::uint8_t>(length + 2)});
+        comments.insert(comments.end(), length, 'x');
+        bytes -= length;
+    }
+    jpeg.insert(jpeg.begin() + 2, comments.begin(), comments.end());
+    return jpeg;
+}
+
+namespace {
+
+[[noreturn]] void abortOnJPEGError(j_common_ptr info) {
+    (*info->err->output_message)(info);
+    std::abort();
+}
+
+// A JPEG written by libjpeg a row at a time: `configure` adjusts the defaults, `fill` makes
+// row y of `components` bytes a pixel.
+std::vector<std::uint8_t> writeJPEG(int width, int height, int components, J_COLOR_SPACE colours,
+                                    const std::function<void(jpeg_compress_struct&)>& configure,
+                                    const std::function<void(int y, std::uint8_t* row)>& fill) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = abortOnJPEGError;
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = colours;
+    jpeg_set_defaults(&info);
+    configure(info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
+    while (info.next_scanline < info.image_height) {
+        fill(static_cast<int>(info.next_scanline), row.data());
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> data(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&info);
+    return data;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> flatJPEG(int width, int height, JPEGCoding coding) {
+    return writeJPEG(
+        width, height, 3, JCS_RGB,
+        [coding](jpeg_compress_struct& info) { info.arith_code = coding == JPEGCoding::Arithmetic; },
+        [](int, std::uint8_t*) {});
+}
+
+std::vector<std::uint8_t> inkJPEG(const Bitmap& bitmap, InkForm form) {
+    const bool adobe = form != InkForm::PlainCMYK;
+    return writeJPEG(
+        bitmap.width(), bitmap.height(), 4, JCS_CMYK,
+        [form](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 95, TRUE);
+            jpeg_set_colorspace(&info, form == InkForm::AdobeYCCK ? JCS_YCCK : JCS_CMYK);
+            info.write_Adobe_marker = form != InkForm::PlainCMYK;
+        },
+        [&bitmap, adobe](int y, std::uint8_t* row) {
+            const std::uint8_t* pixel = bitmap.rgba().data() + static_cast<std::size_t>(y) * bitmap.width() * 4;
+            for (int x = 0; x < bitmap.width(); ++x, pixel += 4, row += 4) {
+                const int key = 255 - std::max({pixel[0], pixel[1], pixel[2]});
+                for (int channel = 0; channel < 3; ++channel) {
+                    row[channel] = static_cast<std::uint8_t>(
+                        key == 255 ? 0 : (255 - pixel[channel] - key) * 255 / (255 - key));
+                }
+                row[3] = static_cast<std::uint8_t>(key);
+                for (int ink = 0; adobe && ink < 4; ++ink) {
+                    row[ink] = static_cast<std::uint8_t>(255 - row[ink]);
+                }
+            }
+        });
 }
 
 FakeResponse pictureAnswer(int width, int height, bool held) {

@@ -2,6 +2,7 @@
 // Pictures made at test time: random noise (which JPEG cannot shrink much, so files are large),
 // files carrying an Exif orientation, hostile files, and picture answers of the fake server.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -26,8 +27,26 @@ std::vector<std::uint8_t> jpegWithOrientation(const Bitmap& bitmap, int orientat
 std::vector<std::uint8_t> withDeclaredSize(std::vector<std::uint8_t> picture, std::uint16_t width,
                                            std::uint16_t height);
 
-// A small progressive JPEG whose last scan is repeated until it has `scans` scans.
-std::vector<std::uint8_t> progressiveJPEGWithScans(int scans);
+// A black progressive JPEG whose last scan is repeated until it has `scans` scans.
+std::vector<std::uint8_t> progressiveJPEGWithScans(int scans, int width = 16, int height = 16);
+
+// `jpeg` with comment segments of `bytes` bytes in all after its start marker: a file that
+// weighs more than its picture.
+std::vector<std::uint8_t> withComments(std::vector<std::uint8_t> jpeg, std::size_t bytes);
+
+enum class JPEGCoding { Huffman, Arithmetic };
+
+// A black JPEG, `width` by `height`, written a row at a time (so a picture of any size
+// costs little to make).
+std::vector<std::uint8_t> flatJPEG(int width, int height, JPEGCoding coding = JPEGCoding::Huffman);
+
+// How a JPEG of four inks stores them: CMYK as it is, with no Adobe segment; or as Adobe's
+// programs write it, with their segment, each ink inverted, as CMYK or as YCCK.
+enum class InkForm { PlainCMYK, AdobeCMYK, AdobeYCCK };
+
+// `bitmap` as a JPEG of inks (K the darkness, C, M and Y what each channel lacks of it) in
+// the given form.
+std::vector<std::uint8_t> inkJPEG(const Bitmap& bitmap, InkForm form);
 
 // A PNG answer of `width` by `height` pixels (costing width * height * 4 bytes decoded),
 // optionally held until the server's release().
