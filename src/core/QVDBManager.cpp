@@ -110,6 +110,13 @@ std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const ch
     return models;
 }
 
+// A post saved by an earlier run points at this run's album pictures and files.
+void pointPostAtThisRun(const QVPublishAtom& atom) {
+    atom.retrieveAssetFromOptionAssetURL();
+    atom.retrieveAssetFromAssetURL();
+    atom.retrieveNewLocalURLs();
+}
+
 // Newest `create_time` text first.
 void sortNewestFirst(std::vector<std::shared_ptr<QVPublishAtom>>& atoms) {
     std::stable_sort(atoms.begin(), atoms.end(), [](const auto& a, const auto& b) {
@@ -279,10 +286,7 @@ void QVDBManager::readDraft() {
     }
     std::vector<std::shared_ptr<QVPublishAtom>> drafts = readModels<QVPublishAtom>(*store, kDraftTable);
     for (const auto& draft : drafts) {
-        draft->retrieveAssetFromOptionAssetURL();
-        draft->retrieveAssetFromAssetURL();
-        draft->retrieveNewImageLocalURL();
-        draft->retrieveNewAudioLocalURL();
+        pointPostAtThisRun(*draft);
     }
     sortNewestFirst(drafts);
     QVDraftManager::sharedInstance().importPublishAtomsFromDB(drafts);
@@ -317,9 +321,7 @@ void QVDBManager::readPublishTaskTable() {
         if (state == 1 || state == 2) {
             // A post still being sent when the app ended is listed as failed: the user retries.
             (*atom)->publishState.set(2);
-            (*atom)->retrieveAssetFromAssetURL();
-            (*atom)->retrieveNewImageLocalURL();
-            (*atom)->retrieveNewAudioLocalURL();
+            pointPostAtThisRun(**atom);
             QVPublishManager::sharedInstance().publish(*atom);
         }
     }
