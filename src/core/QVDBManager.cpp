@@ -94,26 +94,72 @@ std::optional<std::string> recordText(const nlohmann::json& value) {
     return std::nullopt;
 }
 
-// The models of a table. A row that does not build one is left in the table as it is, and
-// logged.
 template <class Model>
-std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const char* table) {
-    std::vector<std::shared_ptr<Model>> models;
+struct StoredModel {
+    std::string key;
+    std::shared_ptr<Model> model;
+};
+
+// The models of a table with the keys of their rows. A row that does not build one is left in
+// the table as it is, and logged.
+template <class Model>
+std::vector<StoredModel<Model>> readStoredModels(LRSKeyValueStore& store, const char* table) {
+    std::vector<StoredModel<Model>> stored;
     for (const LRSKeyValueItem& item : store.getAllItemsFromTable(table)) {
         const std::optional<std::string> text = recordText(item.itemObject);
         if (auto model = text ? fromStoredJsonText<Model>(*text) : nullptr) {
-            models.push_back(std::move(model));
+            stored.push_back({item.itemId, std::move(model)});
         } else {
             debugLog("row ", item.itemId, " of ", table, " does not read; left as it is");
         }
     }
+    return stored;
+}
+
+template <class Model>
+std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const char* table) {
+    std::vector<std::shared_ptr<Model>> models;
+    for (StoredModel<Model>& stored : readStoredModels<Model>(store, table)) {
+        models.push_back(std::move(stored.model));
+    }
     return models;
 }
 
+// The id a row key names when it is written the way ids are written, else none.
+std::optional<std::int64_t> idOfKey(const std::string& key) {
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (error != std::errc() || end != key.data() + key.size() || std::to_string(id) != key) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+// One stored post is one row: each post whose row is kept under an id takes that id, so that
+// it rewrites its own row; the posts that did so.
+std::vector<std::shared_ptr<QVPublishAtom>> takeTheIdsOfTheirRows(const std::vector<StoredModel<QVPublishAtom>>& rows) {
+    std::vector<std::shared_ptr<QVPublishAtom>> taken;
+    for (const auto& row : rows) {
+        if (const std::optional<std::int64_t> id = idOfKey(row.key)) {
+            row.model->id = *id;
+            taken.push_back(row.model);
+        }
+    }
+    return taken;
+}
+
+// A post saved by an earlier run points at this run's album pictures and files.
+void pointPostAtThisRun(const QVPublishAtom& atom) {
+    atom.retrieveAssetFromOptionAssetURL();
+    atom.retrieveAssetFromAssetURL();
+    atom.retrieveNewLocalURLs();
+}
+
 // Newest `create_time` text first.
-void sortNewestFirst(std::vector<std::shared_ptr<QVPublishAtom>>& atoms) {
-    std::stable_sort(atoms.begin(), atoms.end(), [](const auto& a, const auto& b) {
-        return a->create_time.value_or("") > b->create_time.value_or("");
+template <class Post, class AtomOf>
+void sortNewestFirst(std::vector<Post>& posts, AtomOf atomOf) {
+    std::stable_sort(posts.begin(), posts.end(), [&](const Post& a, const Post& b) {
+        return atomOf(a).create_time.value_or("") > atomOf(b).create_time.value_or("");
     });
 }
 
@@ -279,12 +325,9 @@ void QVDBManager::readDraft() {
     }
     std::vector<std::shared_ptr<QVPublishAtom>> drafts = readModels<QVPublishAtom>(*store, kDraftTable);
     for (const auto& draft : drafts) {
-        draft->retrieveAssetFromOptionAssetURL();
-        draft->retrieveAssetFromAssetURL();
-        draft->retrieveNewImageLocalURL();
-        draft->retrieveNewAudioLocalURL();
+        pointPostAtThisRun(*draft);
     }
-    sortNewestFirst(drafts);
+    sortNewestFirst(drafts, [](const auto& draft) -> const QVPublishAtom& { return *draft; });
     QVDraftManager::sharedInstance().importPublishAtomsFromDB(drafts);
 }
 
@@ -308,19 +351,24 @@ void QVDBManager::readPublishTaskTable() {
     if (!store) {
         return;
     }
-    std::vector<std::shared_ptr<QVPublishAtom>> atoms =
-        readModels<QVPublishAtom>(*store, kPublishTaskTable);
-    sortNewestFirst(atoms);
+    std::vector<StoredModel<QVPublishAtom>> unsent = readStoredModels<QVPublishAtom>(*store, kPublishTaskTable);
+    std::erase_if(unsent, [](const auto& row) {
+        const std::optional<std::int32_t> state = row.model->publishState.get();
+        return state != 1 && state != 2;
+    });
+    // Those ids are reserved for their posts, so no post handed in first rewrites another's row.
+    QVPublishManager& sendQueue = QVPublishManager::sharedInstance();
+    sendQueue.reserveIds(takeTheIdsOfTheirRows(unsent));
+    sortNewestFirst(unsent, [](const auto& row) -> const QVPublishAtom& { return *row.model; });
     // Oldest first; the rows stay until the send queue has sent or deleted the post.
-    for (auto atom = atoms.rbegin(); atom != atoms.rend(); ++atom) {
-        const std::optional<std::int32_t> state = (*atom)->publishState.get();
-        if (state == 1 || state == 2) {
-            // A post still being sent when the app ended is listed as failed: the user retries.
-            (*atom)->publishState.set(2);
-            (*atom)->retrieveAssetFromAssetURL();
-            (*atom)->retrieveNewImageLocalURL();
-            (*atom)->retrieveNewAudioLocalURL();
-            QVPublishManager::sharedInstance().publish(*atom);
+    for (auto row = unsent.rbegin(); row != unsent.rend(); ++row) {
+        // A post still being sent when the app ended is listed as failed: the user retries.
+        row->model->publishState.set(2);
+        pointPostAtThisRun(*row->model);
+        sendQueue.publish(row->model);
+        // Its row is written under its id now; the row it was read from goes if that was another.
+        if (row->key != idText(row->model->id)) {
+            deleteRow(kPublishTaskTable, row->key);
         }
     }
 }

@@ -151,9 +151,9 @@ public:
     std::optional<std::string> getActivityAlertTime() const;
 
     // A post read back from the device's own tables points again at this run's files and
-    // album pictures.
-    void retrieveNewImageLocalURL() const;
-    void retrieveNewAudioLocalURL() const;
+    // album pictures. Every local file, of the post and of its vote options, is moved into
+    // this run's folder of its kind or dropped.
+    void retrieveNewLocalURLs() const;
     void retrieveAssetFromAssetURL() const;
     void retrieveAssetFromOptionAssetURL() const;
 

@@ -1,12 +1,11 @@
 // Posts read back from the device's own tables: their local files and album pictures are
 // looked up again for this run.
 
-#include <filesystem>
+#include <functional>
 
 #include "core/ALAssetsHelper.h"
 #include "core/QVFileCache.h"
-#include "foundation/AppContext.h"
-#include "foundation/AppHome.h"
+#include "media/AudioFilePaths.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVVoteOption.h"
@@ -15,24 +14,39 @@ namespace quelto {
 
 namespace {
 
-constexpr const char* kAudioRecordFolder = "Audio_Record";
+constexpr std::int32_t kStoredPictureType = 0;
+constexpr std::int32_t kStoredVoiceType = 2;
 
-// The stored voice path's file name in this run's recordings folder. Only the last component
-// is taken, so a stored path never leads outside the folder; none when the path names no
-// recording.
-std::optional<std::string> currentAudioRecordPath(const std::string& storedPath) {
-    const std::size_t found = storedPath.find(kAudioRecordFolder);
-    if (found == std::string::npos) {
-        return std::nullopt;
+// Every media file of the post: its own, then its vote options' pictures.
+void forEachStoredMedia(const QVPublishAtom& atom, const std::function<void(QVMediaFile&)>& visit) {
+    if (atom.media_files) {
+        for (const auto& media : *atom.media_files) {
+            if (media) {
+                visit(*media);
+            }
+        }
     }
-    const std::filesystem::path name =
-        std::filesystem::path(
-            storedPath.substr(found + std::string_view(kAudioRecordFolder).size()))
-            .filename();
-    if (name.empty() || name == "." || name == "..") {
-        return std::nullopt;
+    if (atom.options) {
+        for (const auto& option : *atom.options) {
+            if (option && option->media_files) {
+                visit(*option->media_files);
+            }
+        }
     }
-    return (AppContext::current().home().documents() / kAudioRecordFolder / name).string();
+}
+
+// The stored path's file in this run's folder of its kind: pictures in the photo cache, voice
+// in the recordings. Anything else, or a path that names no file of that folder, is dropped,
+// so a stored record never points anywhere else.
+std::optional<std::string> rebasedLocalURL(const QVMediaFile& media) {
+    switch (media.typeNumber()) {
+        case kStoredPictureType:
+            return QVFileCache::sharedInstance().generateNewCameraCacheFilePath(*media.localURL);
+        case kStoredVoiceType:
+            return AudioFilePaths::rebaseRecordPath(*media.localURL);
+        default:
+            return std::nullopt;
+    }
 }
 
 void retrieveAsset(QVMediaFile& media) {
@@ -46,19 +60,12 @@ void retrieveAsset(QVMediaFile& media) {
 
 }  // namespace
 
-void QVPublishAtom::retrieveNewImageLocalURL() const {
-    for (const auto& picture : getMultiImagesAtom()) {
-        if (picture->localURL) {
-            picture->localURL =
-                QVFileCache::sharedInstance().generateNewCameraCacheFilePath(*picture->localURL);
+void QVPublishAtom::retrieveNewLocalURLs() const {
+    forEachStoredMedia(*this, [](QVMediaFile& media) {
+        if (media.localURL) {
+            media.localURL = rebasedLocalURL(media);
         }
-    }
-}
-
-void QVPublishAtom::retrieveNewAudioLocalURL() const {
-    if (auto audio = getSingleAudioAtom(); audio && audio->localURL) {
-        audio->localURL = currentAudioRecordPath(*audio->localURL);
-    }
+    });
 }
 
 void QVPublishAtom::retrieveAssetFromAssetURL() const {

@@ -1,5 +1,8 @@
 #include "publishing/QVPublishManager.h"
 
+#include <limits>
+#include <utility>
+
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"
 #include "core/QVDBManager.h"
@@ -23,6 +26,12 @@ void broadcastOnMain(const char* name, const std::shared_ptr<QVPublishAtom>& ato
         [name, atom] { NotificationCenter::defaultCenter().post(name, atom); });
 }
 
+// The id after `id`, wrapping at the end of the range so a search always ends.
+std::int64_t followingProvisionalId(std::int64_t id) {
+    return id == std::numeric_limits<std::int64_t>::max() ? std::numeric_limits<std::int64_t>::min()
+                                                          : id + 1;
+}
+
 }  // namespace
 
 QVPublishManager& QVPublishManager::sharedInstance() {
@@ -39,20 +48,53 @@ std::shared_ptr<QVPublishAtom> QVPublishManager::publish(const std::shared_ptr<Q
     atom->update_time = atom->create_time;
     {
         // The editors' provisional id is the second the post was made, which two posts may
-        // share; the outbox row and the delete go by id, so each listed post gets its own.
+        // share; the outbox row and the delete go by id, so each post gets its own.
         std::lock_guard lock(publishArray_);
-        for (bool taken = true; taken;) {
-            taken = false;
-            for (const auto& listed : publishArray_.allObjects()) {
-                taken = taken || listed->id == atom->id;
-            }
-            atom->id += taken ? 1 : 0;
-        }
+        atom->id = claimId(atom);
         publishArray_.addObject(atom);
     }
     QVDBManager::sharedInstance().insertPublishTask(*atom);
     realPublish(atom);
     return atom;
+}
+
+void QVPublishManager::reserveIds(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms) {
+    std::lock_guard lock(publishArray_);
+    for (const auto& atom : atoms) {
+        holdId(atom->id, atom);
+    }
+}
+
+bool QVPublishManager::holdId(std::int64_t id, const std::shared_ptr<QVPublishAtom>& atom) {
+    const auto [given, added] = givenIds_.try_emplace(id, GivenId{atom, followingProvisionalId(id)});
+    const std::shared_ptr<QVPublishAtom> holder = given->second.holder.lock();
+    if (added || holder == atom) {
+        return true;
+    }
+    if (holder) {
+        return false;
+    }
+    // Its post is gone altogether, so no listed post has the id.
+    given->second.holder = atom;
+    return true;
+}
+
+std::int64_t QVPublishManager::claimId(const std::shared_ptr<QVPublishAtom>& atom) {
+    const std::int64_t wanted = atom->id;
+    if (holdId(wanted, atom)) {
+        return wanted;
+    }
+    std::int64_t free = givenIds_.at(wanted).searchOn;
+    for (auto next = givenIds_.find(free); next != givenIds_.end(); next = givenIds_.find(free)) {
+        free = next->second.searchOn;
+    }
+    const std::int64_t past = followingProvisionalId(free);
+    givenIds_.emplace(free, GivenId{atom, past});
+    // Every id walked is given up to the new one: later searches jump straight past it.
+    for (std::int64_t id = wanted; id != free;) {
+        id = std::exchange(givenIds_.at(id).searchOn, past);
+    }
+    return free;
 }
 
 void QVPublishManager::realPublish(const std::shared_ptr<QVPublishAtom>& atom) {
@@ -80,12 +122,17 @@ void QVPublishManager::cleanPublish(const std::shared_ptr<QVPublishAtom>& atom) 
     QVDBManager::sharedInstance().removePublishTask(atom->id);
 }
 
-void QVPublishManager::clean() { publishArray_.removeAllObjects(); }
+void QVPublishManager::clean() {
+    std::lock_guard lock(publishArray_);
+    publishArray_.removeAllObjects();
+    givenIds_.clear();
+}
 
 void QVPublishManager::importPublish(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms) {
     for (const auto& atom : atoms) {
         if (auto shared = QVPublishAtomManger::sharedInstance().getPublishAtom(atom)) {
             realPublish(shared);
+            reserveIds({shared});
             publishArray_.addObject(shared);
         }
     }

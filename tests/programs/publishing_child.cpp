@@ -1,8 +1,10 @@
 // A program that the outbox durability test runs and kills: it opens user 42's database in the
-// given home (which gives the outbox back), then hands the send queue a series of new posts,
-// every second one with a camera picture, against the given server. After publish() accepts a
-// post it writes one line, "accepted<TAB>uuid<TAB>picture path or -", and then waits to be
-// killed (it ends by itself after a minute).
+// given home (which gives the outbox back), then hands the send queue a series of new posts
+// against the given server: text, a camera picture, text, a picture vote whose two options are
+// the album's pictures "option-1.jpg" and "option-2.jpg" (put there by the test), and so on.
+// After publish() accepts a post it writes one line, "accepted<TAB>uuid<TAB>file", the file
+// as PublishingChildFile.h writes it; then it waits to be killed (it ends by itself after a
+// minute).
 //
 //   publishing-child <home> <server base URL> <run number> <posts>
 
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "PublishingChildFile.h"
+#include "core/ALAssetsHelper.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
@@ -25,6 +29,8 @@
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
+#include "publishing/QVVoteOption.h"
+#include "services/ALAssetsLibrary.h"
 #include "services/Reachability.h"
 #include "ui/UIImage.h"
 
@@ -53,6 +59,15 @@ std::shared_ptr<QVMediaFile> cameraPicture(int seed) {
     return file;
 }
 
+// An album picture as a vote option with temporary id -n.
+std::shared_ptr<QVVoteOption> albumOption(int n) {
+    const std::optional<std::string> url = ALAssetsLibrary::assetURLForFileName("option-" + std::to_string(n) + ".jpg");
+    auto option = std::make_shared<QVVoteOption>();
+    option->media_files = QVMediaFile::generateImageMediaFromAssetFile(ALAssetsHelper::retrieveAssetFromAssetURL(*url));
+    option->media_files->id = -n;
+    return option;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +82,7 @@ int main(int argc, char** argv) {
     context.setLogSink([](std::string_view) {});
     AppSettings::sharedInstance().apiBaseURL = argv[2];
     Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    ALAssetsLibrary::defaultAssetsLibrary().photosQuestion().setStatus(ALAuthorizationStatus::Authorized);
     NetWorkCore::sharedInstance().setTokenProvider(
         [] { return std::optional<NetWorkCore::Token>({"Bearer", "secret"}); });
     auto user = std::make_shared<QVUser>();
@@ -82,12 +98,16 @@ int main(int argc, char** argv) {
         atom->uuid = "R" + run + "-" + std::to_string(n);
         atom->text_content = "第" + std::to_string(n) + "条 " + *atom->uuid;
         atom->publishState.set(1);
-        if (n % 2 == 1) {
+        if (n % 4 == 3) {
+            atom->type = QVPublishAtom::kTypeVote;
+            atom->title = "which?";
+            atom->vote_type = 1;
+            atom->options = std::vector{albumOption(1), albumOption(2)};
+        } else if (n % 2 == 1) {
             atom->media_files = std::vector{cameraPicture(n)};
         }
         QVPublishManager::sharedInstance().publish(atom);
-        const auto& picture = atom->media_files ? atom->media_files->front()->localURL : std::nullopt;
-        std::cout << "accepted\t" << *atom->uuid << '\t' << picture.value_or("-") << std::endl;
+        std::cout << "accepted\t" << *atom->uuid << '\t' << testing::publishingChildFileOf(*atom) << std::endl;
     }
     context.mainRunLoop().runUntil([] { return false; }, std::chrono::minutes(1));
     return 0;

@@ -1,6 +1,7 @@
 // The outbox against a real process ending: a publishing program is killed at random points
 // while the server holds every creation answer, and a fresh start of the send queue on the same
-// home must list every post it accepted, once, with its text and picture.
+// home must list every post it accepted, once, with its text and picture, a picture vote with
+// its album pictures found again.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,15 @@
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
 #include "foundation/AppHome.h"
-#include "media/QVMediaFile.h"
 #include "people/QVUser.h"
+#include "programs/PublishingChildFile.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
+#include "services/ALAssetsLibrary.h"
 #include "services/Reachability.h"
 #include "support/ChildProcess.h"
 #include "support/RestTest.h"
+#include "support/TestPictures.h"
 #include "ui/ImageCodec.h"
 
 namespace quelto {
@@ -39,11 +42,19 @@ protected:
     OutboxDurabilityTest() {
         server.route("POST", "/file/upload/",
                      FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":-1,"url":")" + server.baseURL() +
-                                        R"(/store/1?sig=1"}]})"));
+                                        R"(/store/1?sig=1"},{"id":-2,"url":")" + server.baseURL() +
+                                        R"(/store/2?sig=1"}]})"));
         server.routeUpload("/store/1");
+        server.routeUpload("/store/2");
         FakeResponse held = FakeResponse::json(R"({"meta":{"code":200},"data":{"id":1}})");
         held.held = true;
         server.route("POST", "/publish/", held);
+        server.route("POST", "/vote/", held);
+        ALAssetsLibrary::defaultAssetsLibrary().photosQuestion().setStatus(ALAuthorizationStatus::Authorized);
+        for (int n = 1; n <= 2; ++n) {
+            testing::writeFile(ALAssetsLibrary::albumFolder() / ("option-" + std::to_string(n) + ".jpg"),
+                               ImageCodec::encodeJPEG(testing::noiseBitmap(40, 30, n), 0.9));
+        }
         auto user = std::make_shared<QVUser>();
         user->id = 42;
         GlobalData::sharedInstance().setUser(user);
@@ -55,7 +66,7 @@ protected:
     std::map<std::string, std::string> runAndKill(int run, int lines, std::chrono::microseconds jitter) {
         ChildProcess child({QUELTO_PUBLISHING_CHILD, world.homeRoot().string(), server.baseURL(),
                             std::to_string(run), std::to_string(kPostsPerRun)});
-        std::map<std::string, std::string> accepted;  // uuid to picture path or "-"
+        std::map<std::string, std::string> accepted;  // uuid to its file, as fileLine() writes it
         while (static_cast<int>(accepted.size()) < lines) {
             const std::optional<std::string> line = child.readLine(20s);
             if (!line) {
@@ -100,6 +111,23 @@ protected:
 // The text the program gives the post with this uuid, "R<run>-<n>".
 std::string textOf(const std::string& uuid) { return "第" + uuid.substr(uuid.find('-') + 1) + "条 " + uuid; }
 
+// The post as the program accepted it: its text, and its picture readable where it was, or its
+// vote options' album pictures found again, so that it can be sent.
+void expectAsAccepted(const QVPublishAtom& atom, const std::string& uuid, const std::string& file) {
+    EXPECT_EQ(atom.text_content, textOf(uuid));
+    EXPECT_EQ(testing::publishingChildFileOf(atom), file) << uuid;
+    if (file.starts_with("album:")) {
+        ASSERT_TRUE(atom.options && atom.options->size() == 2) << uuid;
+        for (const auto& option : *atom.options) {
+            EXPECT_TRUE(option->media_files->asset) << uuid << " lost its album picture";
+        }
+    } else if (file != "-") {
+        const std::optional<Bitmap> pixels = ImageCodec::decodeFile(file);
+        ASSERT_TRUE(pixels) << uuid;
+        EXPECT_EQ(pixels->width(), 40);
+    }
+}
+
 TEST_F(OutboxDurabilityTest, EveryAcceptedPostSurvivesAKillOnceWithItsTextAndPicture) {
     std::mt19937 random(20261212);
     int run = 0;
@@ -112,29 +140,17 @@ TEST_F(OutboxDurabilityTest, EveryAcceptedPostSurvivesAKillOnceWithItsTextAndPic
                 runAndKill(run, lines, std::chrono::microseconds(random() % 3000));
             mustSurvive.insert(accepted.begin(), accepted.end());
             const auto listed = freshStartListing();
-            for (const auto& [uuid, picture] : mustSurvive) {
+            for (const auto& [uuid, file] : mustSurvive) {
                 const auto found = listed.find(uuid);
                 ASSERT_NE(found, listed.end()) << "run " << run << " lost " << uuid;
-                const QVPublishAtom& atom = *found->second;
-                EXPECT_EQ(atom.text_content, textOf(uuid));
-                if (picture == "-") {
-                    EXPECT_FALSE(atom.media_files) << uuid;
-                    continue;
-                }
-                ASSERT_TRUE(atom.media_files && atom.media_files->size() == 1) << uuid;
-                const QVMediaFile& file = *atom.media_files->front();
-                EXPECT_EQ(file.localURL, picture) << uuid;
-                const std::optional<Bitmap> pixels = ImageCodec::decodeFile(file.localURL.value_or(""));
-                ASSERT_TRUE(pixels) << uuid;
-                EXPECT_EQ(pixels->width(), 40);
+                expectAsAccepted(*found->second, uuid, file);
             }
             // A post listed but not yet reported may only be the one the kill interrupted;
             // from now on it must survive too.
             for (const auto& [uuid, atom] : listed) {
                 if (!mustSurvive.contains(uuid)) {
                     EXPECT_EQ(uuid, "R" + std::to_string(run) + "-" + std::to_string(accepted.size()));
-                    const auto& files = atom->media_files;
-                    mustSurvive[uuid] = files && !files->empty() ? files->front()->localURL.value_or("") : "-";
+                    mustSurvive[uuid] = testing::publishingChildFileOf(*atom);
                 }
             }
         }

@@ -301,17 +301,24 @@ TEST_F(PostInWorldTest, StoredFilePathsPointIntoThisRunsFoldersOrNowhere) {
         {"0", "/old/run/Documents/Camera_Cache/" + photo, documents + "/Camera_Cache/" + photo},
         {"0", "/old/run/Documents/Elsewhere/" + photo, std::nullopt},
         {"0", "/old/Camera_Cache/../../secret.jpg", std::nullopt},
+        {"0", "/etc/passwd", std::nullopt},
         {"2", "/old/run/Documents/Audio_Record/A1.wav", documents + "/Audio_Record/A1.wav"},
-        {"2", "/old/Audio_Record/../../../etc/passwd", documents + "/Audio_Record/passwd"},
+        {"2", "/old/Audio_Record/../../../etc/passwd", std::nullopt},
         {"2", "/old/Audio_Record/..", std::nullopt},
+        {"2", std::string("/old/Audio_Record/..\0", 21), std::nullopt},
         {"2", "/old/run/Documents/voice.wav", std::nullopt},
+        {"1", "/old/run/Documents/Camera_Cache/" + photo, std::nullopt},
     };
     for (const Case& row : cases) {
+        // The file after a voice clip among the post's media files, and as a vote option's.
+        const nlohmann::json file{{"type", row.type}, {"localURL", row.stored}};
+        const nlohmann::json voice{{"type", "2"}, {"localURL", "/old/Audio_Record/first.wav"}};
         auto atom = fromStoredJsonText<QVPublishAtom>(
-            nlohmann::json{{"id", 1}, {"media_files", {{{"type", row.type}, {"localURL", row.stored}}}}}.dump());
-        atom->retrieveNewImageLocalURL();
-        atom->retrieveNewAudioLocalURL();
-        EXPECT_EQ(atom->media_files->at(0)->localURL, row.restored) << row.stored;
+            nlohmann::json{{"id", 1}, {"media_files", {voice, file}}, {"options", {{{"media_files", file}}}}}.dump());
+        atom->retrieveNewLocalURLs();
+        EXPECT_EQ(atom->media_files->at(1)->localURL, row.restored) << row.stored;
+        EXPECT_EQ(atom->options->at(0)->media_files->localURL, row.restored) << "option " << row.stored;
+        EXPECT_EQ(atom->media_files->at(0)->localURL, documents + "/Audio_Record/first.wav") << row.stored;
     }
     // An album picture that is gone leaves the file without an asset.
     auto picked = fromStoredJsonText<QVPublishAtom>(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <latch>
 #include <map>
 #include <set>
@@ -46,7 +48,7 @@ protected:
     void reopen() {
         cache.clean();
         drafts.clean();
-        QVPublishManager::sharedInstance().getPublishArray().removeAllObjects();
+        QVPublishManager::sharedInstance().clean();
         db.releaseCurrentUserDB();
         signInAs(42);
     }
@@ -71,6 +73,27 @@ protected:
 
     void storePage(const std::string& key, const std::string& text) {
         db.updateReleation(key, fromStoredJsonText<QVPublishAtomRelation>(text));
+    }
+
+    // The outbox, each row's key to the uuid of the post it holds; a post kept under a key
+    // other than its id fails.
+    std::map<std::string, std::string> outboxRows() const {
+        std::map<std::string, std::string> rows;
+        for (const LRSKeyValueItem& item : db.dbStore()->getAllItemsFromTable(QVDBManager::kPublishTaskTable)) {
+            const auto atom = fromStoredJsonText<QVPublishAtom>(item.itemObject.at(0).get<std::string>());
+            EXPECT_EQ(std::to_string(atom->id), item.itemId);
+            rows[item.itemId] = atom->uuid.value_or("");
+        }
+        return rows;
+    }
+
+    // The posts the send queue lists, by id, each with its uuid; two posts with one id fail.
+    static std::map<std::string, std::string> listedPosts() {
+        std::map<std::string, std::string> listed;
+        for (const auto& atom : QVPublishManager::sharedInstance().getPublishArray().allObjects()) {
+            EXPECT_TRUE(listed.emplace(std::to_string(atom->id), atom->uuid.value_or("")).second) << atom->id;
+        }
+        return listed;
     }
 
     static std::vector<std::string> ids(const QVPublishAtomRelation& relation) {
@@ -353,6 +376,52 @@ TEST_F(PostStoreTest, TheOpeningSortsDraftsNewestFirstAndSendsTheOutboxOldestFir
     // Nothing is taken out of the outbox here, not even the row that does not read.
     EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kPublishTaskTable), 6);
     EXPECT_TRUE(world.logContains("row 8 of publish_task_table does not read"));
+}
+
+TEST_F(PostStoreTest, EveryOutboxPostKeepsOneRowUnderItsOwnIdAtEveryOpening) {
+    // Rows kept under keys other than their posts' ids, one of them no id at all; all three
+    // posts carry the id 7.
+    const std::pair<const char*, const char*> rows[] = {
+        {"5", R"({"id":7,"uuid":"A","publishState":2,"create_time":"2026-03-01T09:00:00Z"})"},
+        {"7", R"({"id":7,"uuid":"B","publishState":2,"create_time":"2026-03-01T10:00:00Z"})"},
+        {"from-7", R"({"id":7,"uuid":"C","publishState":1,"create_time":"2026-03-01T08:00:00Z"})"},
+    };
+    for (const auto& [key, text] : rows) {
+        db.dbStore()->putString(text, key, QVDBManager::kPublishTaskTable);
+    }
+    for (int opening = 1; opening <= 3; ++opening) {
+        reopen();
+        const std::map<std::string, std::string> listed = listedPosts();
+        EXPECT_EQ(listed.size(), 3u) << "opening " << opening;
+        EXPECT_EQ(outboxRows(), listed) << "opening " << opening;
+    }
+}
+
+TEST_F(PostStoreTest, OutboxPostsSharingAnIdOpenAboutAsQuicklyAsPostsWithIdsOfTheirOwn) {
+    constexpr int kRows = 1200;
+    // Opens an outbox of kRows posts, checks that each is listed under an id of its own and
+    // stored in one row under it, and gives the time the opening took.
+    const auto opening = [&](const std::function<std::string(int)>& keyOf, const std::function<int(int)>& idOf) {
+        db.dbStore()->clearTable(QVDBManager::kPublishTaskTable);
+        for (int n = 0; n < kRows; ++n) {
+            const std::string text = R"({"publishState":2,"id":)" + std::to_string(idOf(n)) + R"(,"uuid":"U)" +
+                                     std::to_string(n) + R"("})";
+            db.dbStore()->putString(text, keyOf(n), QVDBManager::kPublishTaskTable);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        reopen();
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::map<std::string, std::string> listed = listedPosts();
+        EXPECT_EQ(listed.size(), static_cast<std::size_t>(kRows));
+        EXPECT_EQ(outboxRows(), listed);
+        return took;
+    };
+    const auto ownIds = opening([](int n) { return std::to_string(1000 + n); }, [](int n) { return 1000 + n; });
+    // Under keys that are no ids and all with one id: every post needs a fresh id.
+    const auto sharedId = opening([](int n) { return "from-" + std::to_string(n); }, [](int) { return 1000; });
+    // Searching each fresh id step by step through the posts listed before made it over five
+    // times slower.
+    EXPECT_LT(sharedId, 3 * ownIds + std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ALAssetsHelper.h"
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueItem.h"
@@ -24,6 +25,8 @@
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "publishing/QVVoteOption.h"
+#include "services/ALAssetsLibrary.h"
+#include "services/Reachability.h"
 #include "support/RestTest.h"
 #include "support/TestPictures.h"
 
@@ -114,6 +117,18 @@ public:
         file->image_height = 30;
         file->localURL = QVFileCache::sharedInstance().generateCameraCacheFilePath();
         testing::writeFile(*file->localURL, testing::jpegWithOrientation(testing::noiseBitmap(40, 30, n), 1));
+        return file;
+    }
+
+    // A picture picked from the album, with temporary id -n.
+    std::shared_ptr<QVMediaFile> albumPicture(int n) {
+        ALAssetsLibrary::defaultAssetsLibrary().photosQuestion().setStatus(ALAuthorizationStatus::Authorized);
+        const std::string name = "IMG_" + std::to_string(n) + ".jpg";
+        testing::writeFile(ALAssetsLibrary::albumFolder() / name,
+                           testing::jpegWithOrientation(testing::noiseBitmap(40, 30, n), 1));
+        auto file = QVMediaFile::generateImageMediaFromAssetFile(
+            ALAssetsHelper::retrieveAssetFromAssetURL(*ALAssetsLibrary::assetURLForFileName(name)));
+        file->id = -n;
         return file;
     }
 
@@ -382,6 +397,39 @@ TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndUploadAga
     EXPECT_EQ(walk->title, "walk");
     EXPECT_EQ(requestsTo("PUT", "/store/1").size(), uploadsBefore + 1);
     EXPECT_EQ(requestsTo("POST", "/publish/").size() + requestsTo("POST", "/activity/").size(), creationsBefore);
+}
+
+TEST_F(QVPublishManagerTest, APictureVoteFromTheAlbumLeftInTheOutboxIsSentWhenRetriedAfterARestart) {
+    // Accepted while offline: its row holds the album addresses of its pictures, no local files.
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+    auto vote = post(R"({"id":3000,"type":3,"title":"which?","vote_type":1,"uuid":"V","options":[{},{}]})");
+    (*vote->options)[0]->media_files = albumPicture(1);
+    (*vote->options)[1]->media_files = albumPicture(2);
+    queue.publish(vote);
+    ASSERT_TRUE(waitForHeard(1));
+
+    queue.clean();
+    db.releaseCurrentUserDB();
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    server.route("POST", "/vote/", FakeResponse::json(R"({"meta":{"code":200},"data":{"id":3001}})"));
+    heard.clear();
+    db.initWithCurrentUserDB();
+    ASSERT_TRUE(waitForHeard(1));
+    EXPECT_EQ(heard[0].name, kPostFailed);
+    ASSERT_EQ(queue.getPublishArray().count(), 1u);
+    const auto restored = queue.getPublishArray().objectAtIndex(0);
+
+    restored->publishState.set(1);
+    queue.realPublish(restored);
+    ASSERT_TRUE(waitForHeard(2));
+    EXPECT_EQ(heard[1].name, kPostSucceed);
+    const auto sent = requestsTo("POST", "/vote/");
+    ASSERT_EQ(sent.size(), 1u);
+    const json options = json::parse(sent[0].body).value("options", json());
+    ASSERT_EQ(options.size(), 2u);
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(options[n - 1]["media_files"].value("url", ""), address(n));
+    }
 }
 
 }  // namespace
