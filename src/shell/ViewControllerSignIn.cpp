@@ -168,8 +168,14 @@ void ViewController::finishStartup() {
 }
 
 void ViewController::runStartupTask() {
-    // The startup tasks of launch routes and push alerts land with their screens; each ends
-    // with the version check.
+    // The startup tasks of launch routes, push alerts and the sign-up land with their screens;
+    // a task's turn is this step, so it is cleared here and never waits for a later sign-in.
+    // Every branch ends with the version check.
+    constexpr std::uint64_t kLastKnownTask = 8;
+    GlobalData& global = GlobalData::sharedInstance();
+    if (global.starupTask >= 1 && global.starupTask <= kLastKnownTask) {
+        global.starupTask = 0;
+    }
     checkUpdate();
 }
 

@@ -287,6 +287,19 @@ TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
     EXPECT_FALSE(completed);
 }
 
+TEST_F(SignInFlowTest, TheStartupTaskOfASignUpIsClearedOnceThePostLoginStepRanIt) {
+    harness.launch();
+    harness.world().loop().pump();
+    GlobalData& global = GlobalData::sharedInstance();
+    auto user = std::make_shared<QVUser>();
+    user->id = kUserID;
+    global.setUser(user);
+    global.starupTask = 8;  // as the end of a sign-up sets it
+    global.logined.set(true);
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(global.starupTask, 0u);
+}
+
 TEST_F(SignInFlowTest, SignInElsewhereLogsOutThenTells) {
     launchSignedIn();
     NotificationCenter::defaultCenter().post(ViewController::kAccountLoginOnOtherDevice);
