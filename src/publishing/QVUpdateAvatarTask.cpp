@@ -118,7 +118,7 @@ void QVUpdateAvatarTask::sendSaveGroupProfileCommand() {
                                  return;
                              }
                              if (answer) {
-                                 self->group_->icon_url = answer->icon_url;
+                                 self->group_->icon_url.set(answer->icon_url.get());
                              }
                              self->report(answer != nullptr);
                          });

@@ -36,7 +36,7 @@ TEST_F(GroupStoreTest, TheListAnswerPrunesThenPutsNewGroupsFirstInTheServersOrde
     EXPECT_EQ(server.requests().back().query, "page_size=100000");
     EXPECT_EQ(groupIDs(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(manager.getChatGroupByID(3), c) << "merged in place";
-    EXPECT_EQ(c->group_name, "C2");
+    EXPECT_EQ(c->group_name.get(), "C2");
     EXPECT_EQ(manager.groupsCount.get(), 3);
     EXPECT_EQ(storedGroup(4), nullptr);
     ASSERT_NE(storedGroup(1), nullptr);
@@ -55,7 +55,7 @@ TEST_F(GroupStoreTest, AMergedGroupKeepsItsCachedMembersInItsRow) {
 
     const auto row = storedGroup(7);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->group_name, "new");
+    EXPECT_EQ(row->group_name.get(), "new");
     EXPECT_EQ(memberIDs(*row), (std::vector<std::int64_t>{70, 71}));
     EXPECT_EQ(row->group_members_count.get(), 2);
 }
@@ -65,8 +65,8 @@ TEST_F(GroupStoreTest, GroupsWhoseIdsDifferOnlyAbove32BitsStayTwoGroups) {
     constexpr std::int64_t kHigh = kLow + (std::int64_t{1} << 32);
     manager.addGroupsAtom({group(kLow, "low"), group(kHigh, "high")});
     EXPECT_EQ(manager.groupsCount.get(), 2);
-    EXPECT_EQ(manager.getChatGroupByID(kHigh)->group_name, "high");
-    EXPECT_EQ(manager.getChatGroupByID(kLow)->group_name, "low");
+    EXPECT_EQ(manager.getChatGroupByID(kHigh)->group_name.get(), "high");
+    EXPECT_EQ(manager.getChatGroupByID(kLow)->group_name.get(), "low");
 
     manager.cleanChatGroups({group(kHigh)});
     EXPECT_EQ(groupIDs(), std::vector<std::int64_t>{kHigh});

@@ -102,12 +102,12 @@ TEST_F(QVUpdateAvatarTaskTest, FailuresReportNoAndLeaveTheUserAlone) {
 TEST_F(QVUpdateAvatarTaskTest, TheGroupFormSavesTheAddressAsTheGroupsIcon) {
     auto group = std::make_shared<QVGroup>();
     group->id = 5000000000;
-    group->icon_url = "old";
+    group->icon_url.set("old");
     const std::string path = "/group/5000000000/";
 
     server.route("PATCH", path, FakeResponse::json(R"({"meta":{"code":403}})"));
     EXPECT_EQ(runTask(QVUpdateAvatarTask::initWithUpdate(avatar(), group)), false);
-    EXPECT_EQ(group->icon_url, "old");
+    EXPECT_EQ(group->icon_url.get(), "old");
 
     server.route("PATCH", path, FakeResponse::json(R"({"meta":{"code":200},"data":{"id":5000000000,"icon_url":")" +
                                                    server.baseURL() + R"(/store/avatar"}})"));
@@ -117,7 +117,7 @@ TEST_F(QVUpdateAvatarTaskTest, TheGroupFormSavesTheAddressAsTheGroupsIcon) {
     EXPECT_EQ(requests[5].method, "PATCH");
     EXPECT_EQ(nlohmann::json::parse(requests[5].body),
               (nlohmann::json{{"icon_url", server.baseURL() + "/store/avatar"}}));
-    EXPECT_EQ(group->icon_url, server.baseURL() + "/store/avatar");
+    EXPECT_EQ(group->icon_url.get(), server.baseURL() + "/store/avatar");
     EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, "old");
 }
 
