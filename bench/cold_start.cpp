@@ -104,7 +104,7 @@ void prepareHome() {
         for (int i = 0; i < kGroups; ++i) {
             QVGroup group;
             group.id = i + 1;
-            group.group_name = "圈子" + std::to_string(i);
+            group.group_name.set("圈子" + std::to_string(i));
             group.create_time = "2026-01-01T10:00:00Z";
             db.insertGroup(group);
         }

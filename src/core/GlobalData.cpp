@@ -243,13 +243,12 @@ void GlobalData::observeApplication() {
 }
 
 // The system calls the expiry handler when background time runs out; beginning a new task
-// from it keeps the app alive for as long as the system grants tasks.
+// from it keeps the app alive for as long as the system grants tasks. One task is held at a
+// time: the one held before (expired, or left from an earlier entry into the background) ends
+// first, so none is left running.
 void GlobalData::beginBackgroundTask() {
-    backgroundTask_ = application_.beginBackgroundTaskWithExpirationHandler([this] {
-        application_.endBackgroundTask(backgroundTask_);
-        backgroundTask_ = UIBackgroundTaskInvalid;
-        beginBackgroundTask();
-    });
+    endBackgroundTask();
+    backgroundTask_ = application_.beginBackgroundTaskWithExpirationHandler([this] { beginBackgroundTask(); });
 }
 
 void GlobalData::endBackgroundTask() {

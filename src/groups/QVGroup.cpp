@@ -20,12 +20,12 @@ std::optional<std::string> QVGroup::getStatusString(std::int64_t status) {
 
 void QVGroup::copyGroup(const QVGroup& other) {
     id = other.id;
-    icon_url = other.icon_url;
+    icon_url.set(other.icon_url.get());
     max_member = other.max_member;
     member_count.set(other.member_count.get());
     group_type = other.group_type;
     group_private = other.group_private;
-    group_name = other.group_name;
+    group_name.set(other.group_name.get());
     group_description = other.group_description;
     create_time = other.create_time;
     update_time = other.update_time;
@@ -37,19 +37,26 @@ void QVGroup::copyGroup(const QVGroup& other) {
         }
         owner->copyUser(*other.owner);
     }
-    if (other.member_info && other.member_info->member_id) {
-        if (!member_info) {
-            member_info = std::make_shared<QVGroupMember>();
+    // Only a copy that carries the viewer's membership changes it; the record stays the same
+    // object, and its observers hear of the merge.
+    const std::shared_ptr<QVGroupMember> otherMembership = other.member_info.get();
+    if (otherMembership && otherMembership->member_id) {
+        std::shared_ptr<QVGroupMember> membership = member_info.get();
+        if (!membership) {
+            membership = std::make_shared<QVGroupMember>();
         }
-        member_info->copyGroupMember(*other.member_info);
+        membership->copyGroupMember(*otherMembership);
+        member_info.set(membership);
     }
 }
 
-const std::string& QVGroup::getGroup_name() {
-    if (!group_name) {
-        group_name = std::string();
+std::string QVGroup::getGroup_name() {
+    std::optional<std::string> name = group_name.get();
+    if (!name) {
+        name = std::string();
+        group_name.set(name);
     }
-    return *group_name;
+    return *name;
 }
 
 const JsonFields<QVGroup>& QVGroup::jsonFields() {

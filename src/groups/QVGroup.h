@@ -1,8 +1,9 @@
 #pragma once
 // A group: a chat group, or one of the groups that say who may see a post (group_private).
 // One shared object per group id lives in the people manager; fresh copies from the server are
-// merged into it with copyGroup, so screens holding it see the changes. Its cached members are
-// changed from several threads, so they are a lock-guarded list.
+// merged into it with copyGroup, so screens holding it see the changes: they observe the name,
+// the picture, the viewer's own membership and the counts. Its cached members are read from
+// several threads, so they are a lock-guarded list.
 
 #include <cstdint>
 #include <memory>
@@ -28,14 +29,15 @@ public:
 
     std::int64_t id = 0;
     std::shared_ptr<QVUser> owner;
-    std::shared_ptr<QVGroupMember> member_info;  // the signed-in user's own membership
-    std::optional<std::string> icon_url;
+    // The signed-in user's own membership; never null unless set so.
+    Observable<std::shared_ptr<QVGroupMember>> member_info;
+    Observable<std::optional<std::string>> icon_url;
     std::optional<std::int64_t> max_member;
     Observable<std::optional<std::int64_t>> member_count;  // the server's count
     std::optional<std::int32_t> group_type;
     std::optional<bool> apply_mode;     // joining needs approval
     std::optional<bool> group_private;  // a post-visibility group
-    std::optional<std::string> group_name;
+    Observable<std::optional<std::string>> group_name;
     std::optional<std::string> group_description;  // JSON key "description"
     std::optional<std::string> create_time;
     std::optional<std::string> update_time;
@@ -48,10 +50,11 @@ public:
     // The text of a join application's display status; none outside 0 to 3.
     static std::optional<std::string> getStatusString(std::int64_t status);
 
-    // Merges a fresh copy into this group. The members, their count and the forward message stay.
+    // Merges a fresh copy into this group, every observable through its setter. The members,
+    // their count and the forward message stay.
     void copyGroup(const QVGroup& other);
     // The name, never absent: an absent one becomes "" from here on.
-    const std::string& getGroup_name();
+    std::string getGroup_name();
 
     static const JsonFields<QVGroup>& jsonFields();
 };

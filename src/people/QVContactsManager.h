@@ -161,8 +161,9 @@ public:
     // ---- Chat groups and their members: the store (QVContactsManagerGroups.cpp) ----
     // Groups match by id and members by member_id, both 64-bit. Each group is one row of the
     // user's database, its members included, rewritten after every change. Answers, push
-    // events and screens call these from any thread: a look-up followed by a change holds the
-    // list's lock, and the group's member list is lock-guarded like the manager's own lists.
+    // events and screens call these from any thread; the changes run on the main thread, like
+    // every change of the manager, where screens read the groups and members. The group's
+    // member list stays lock-guarded, so a snapshot of it may be read anywhere.
 
     // New groups go to the front in the list's order; cached ones are merged in place.
     void addGroupsAtom(const std::vector<std::shared_ptr<QVGroup>>& groups);
@@ -177,15 +178,19 @@ public:
     std::shared_ptr<QVGroupMember> getMemberByUserID(std::int64_t userID,
                                                      const QVGroup& group) const;
     // Keeps active members (status 0) only: merged into the cached record, or appended.
-    void insertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
-    void insertMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members, QVGroup& group);
+    void insertMember(const std::shared_ptr<QVGroupMember>& member,
+                      const std::shared_ptr<QVGroup>& group);
+    void insertMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
+                       const std::shared_ptr<QVGroup>& group);
     // Deletes every cached member that the server's whole list no longer has.
     void removeUnExistMember(const std::vector<std::shared_ptr<QVGroupMember>>& members,
-                             QVGroup& group);
-    void deleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members, QVGroup& group);
-    void deleteMember(const QVGroupMember& member, QVGroup& group);
+                             const std::shared_ptr<QVGroup>& group);
+    void deleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
+                       const std::shared_ptr<QVGroup>& group);
+    void deleteMember(const QVGroupMember& member, const std::shared_ptr<QVGroup>& group);
     // Puts `member` in the place of the cached record with its member_id.
-    void updateMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
+    void updateMember(const std::shared_ptr<QVGroupMember>& member,
+                      const std::shared_ptr<QVGroup>& group);
     // The group's join-application badge, or null.
     std::shared_ptr<QVGroupApply> getApplyedGroup(const QVGroup& group) const;
 
@@ -218,7 +223,8 @@ public:
                                   GroupResult result);
 
     // ---- Group members over REST (QVContactsManagerMembers.cpp) ----
-    // These change the group object passed in (the cached one, as callers pass it).
+    // These change the group object passed in (the cached one, as callers pass it), on the main
+    // thread, before the completion runs.
     // The page and the group's whole member count; (false, null, -1) on failure.
     using MemberPageResult =
         std::function<void(bool success, std::shared_ptr<QVPage> page, std::int64_t count)>;
@@ -272,6 +278,11 @@ public:
     void requestSettingFromServer(GroupResult result);
     // Copies the server's settings onto the signed-in user and saves the sign-in state.
     void saveSetting(const QVSetting& setting);
+    // Changes the signed-in user on the main thread like every change of this manager (posted
+    // from another thread, and dropped if the sign-in has ended by then). `edit` changes a copy
+    // that is then swapped in (and saved with the sign-in state when asked), so code reading or
+    // saving the user on another thread always sees it whole.
+    static void changeSignedInUser(std::function<void(QVUser&)> edit, bool saveSignIn = true);
     void updateUserSettingDisturbMode(bool disturbMode, const std::string& startTime,
                                       const std::string& endTime, GroupResult handel);
     void updateUserSetting(bool outApp, GroupResult handel);

@@ -33,10 +33,10 @@ std::string lowercased(std::string text) {
 
 // A built-in group shows its localised name and is chosen alone.
 void nameBuiltInGroup(QVGroup& group) {
-    const std::string name = lowercased(group.group_name.value_or(""));
+    const std::string name = lowercased(group.group_name.get().value_or(""));
     for (const BuiltInGroup& builtIn : kBuiltInGroups) {
         if (name == builtIn.serverName) {
-            group.group_name = NSLocalizedString(builtIn.nameKey);
+            group.group_name.set(NSLocalizedString(builtIn.nameKey));
             group.group_private = true;
             return;
         }
@@ -88,7 +88,7 @@ std::shared_ptr<QVGroup> QVContactsManager::getGroupByID(std::int64_t groupID) c
 std::string QVContactsManager::getPermissionString(const QVPublishAtom& atom) const {
     for (const auto& group : atom.for_groups.value_or(std::vector<std::shared_ptr<QVGroup>>{})) {
         if (group && group->group_private.value_or(false)) {
-            return group->group_name.value_or("");
+            return group->group_name.get().value_or("");
         }
     }
     return NSLocalizedString("POST_PERMISSION_PART_FRIEND");

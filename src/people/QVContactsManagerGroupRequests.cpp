@@ -63,10 +63,13 @@ void QVContactsManager::requestChatsGroupsFromServer(GroupResult result) {
     RestCall<QVGroupListResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/group/?" +
                                                     URLQuery{{"page_size", 100000}}.text())},
+        // One change: no screen sees the list pruned but not yet merged.
         .onSuccess = withManager(weak_from_this(),
                                  [](QVContactsManager& self, QVGroupListResponse& answer) {
-                                     self.cleanChatGroups(answer.data);
-                                     self.addGroupsAtom(answer.data);
+                                     change([&self, groups = answer.data] {
+                                         self.cleanChatGroups(groups);
+                                         self.addGroupsAtom(groups);
+                                     });
                                  }),
         .completion = reportSuccess(std::move(result)),
     }
@@ -178,7 +181,7 @@ void QVContactsManager::requestApproveGroupApply(const std::shared_ptr<QVGroup>&
         .onSuccess = withManager(weak_from_this(),
                                  [group](QVContactsManager& self, QVGroupMemberResponse& answer) {
                                      if (answer.data) {
-                                         self.insertMembers({answer.data}, *group);
+                                         self.insertMembers({answer.data}, group);
                                      }
                                  }),
         .completion = reportSuccess(std::move(result)),

@@ -85,18 +85,22 @@ bool removeFirst(QMSafeMutableArray<T>& list, Match match) {
 }  // namespace
 
 void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<QVGroup>>& groups) {
-    chatGroupsArray_.replaceAllObjects(groups);
-    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+    change([this, groups] {
+        chatGroupsArray_.replaceAllObjects(groups);
+        groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+    });
 }
 
 void QVContactsManager::addGroupsAtom(const std::vector<std::shared_ptr<QVGroup>>& groups) {
-    // Backwards, each new one to the front: new groups end up first, in the server's order.
-    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
-        if (*group) {
-            mergeChatGroup(*group);
+    change([this, groups] {
+        // Backwards, each new one to the front: new groups end up first, in the server's order.
+        for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+            if (*group) {
+                mergeChatGroup(*group);
+            }
         }
-    }
-    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+        groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+    });
 }
 
 void QVContactsManager::insertChatGroup(const std::shared_ptr<QVGroup>& group) {
@@ -119,26 +123,29 @@ void QVContactsManager::mergeChatGroup(const std::shared_ptr<QVGroup>& incoming)
 }
 
 void QVContactsManager::cleanChatGroups(const std::vector<std::shared_ptr<QVGroup>>& groups) {
-    const std::unordered_set<std::int64_t> listed = keysOf(groups, groupKey);
-    const auto removed = removeWhere(
-        chatGroupsArray_, [&](const QVGroup& group) { return !listed.contains(group.id); });
-    for (const auto& group : removed) {
-        QVDBManager::sharedInstance().removeGroup(*group);
-    }
+    change([this, listed = keysOf(groups, groupKey)] {
+        const auto removed = removeWhere(
+            chatGroupsArray_, [&](const QVGroup& group) { return !listed.contains(group.id); });
+        for (const auto& group : removed) {
+            QVDBManager::sharedInstance().removeGroup(*group);
+        }
+    });
 }
 
 void QVContactsManager::deleteChatGroup(const QVGroup& group) {
-    if (removeFirst(chatGroupsArray_, hasID(group.id))) {
-        QVDBManager::sharedInstance().removeGroup(group);
-        QVConversation probe;
-        probe.type = 1;
-        probe.toUserOrGroup = group.id;
-        auto& chats = QVChatsManager::sharedInstance();
-        if (auto conversation = chats.getConversation(probe)) {
-            chats.removeConversation(conversation);
+    change([this, groupID = group.id] {
+        if (auto removed = removeFirst(chatGroupsArray_, hasID(groupID))) {
+            QVDBManager::sharedInstance().removeGroup(*removed);
+            QVConversation probe;
+            probe.type = 1;
+            probe.toUserOrGroup = groupID;
+            auto& chats = QVChatsManager::sharedInstance();
+            if (auto conversation = chats.getConversation(probe)) {
+                chats.removeConversation(conversation);
+            }
         }
-    }
-    groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+        groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
+    });
 }
 
 std::shared_ptr<QVGroup> QVContactsManager::getChatGroupByID(std::int64_t groupID) const {
@@ -188,59 +195,73 @@ void QVContactsManager::saveMembers(QVGroup& group) {
     QVDBManager::sharedInstance().insertGroup(group);
 }
 
-void QVContactsManager::insertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
-    if (upsertMember(member, group)) {
-        QVDBManager::sharedInstance().insertGroup(group);
-    }
+void QVContactsManager::insertMember(const std::shared_ptr<QVGroupMember>& member,
+                                     const std::shared_ptr<QVGroup>& group) {
+    change([member, group] {
+        if (upsertMember(member, *group)) {
+            QVDBManager::sharedInstance().insertGroup(*group);
+        }
+    });
 }
 
 // The row is written once for the whole list rather than once per member: the same row at the
 // end, without rewriting a large group's members over and over.
 void QVContactsManager::insertMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
-                                      QVGroup& group) {
-    bool changed = false;
-    for (const auto& member : members) {
-        changed = upsertMember(member, group) || changed;
-    }
-    recountMembers(group);
-    if (changed) {
-        QVDBManager::sharedInstance().insertGroup(group);
-    }
+                                      const std::shared_ptr<QVGroup>& group) {
+    change([members, group] {
+        bool changed = false;
+        for (const auto& member : members) {
+            changed = upsertMember(member, *group) || changed;
+        }
+        recountMembers(*group);
+        if (changed) {
+            QVDBManager::sharedInstance().insertGroup(*group);
+        }
+    });
 }
 
 void QVContactsManager::removeUnExistMember(
-    const std::vector<std::shared_ptr<QVGroupMember>>& members, QVGroup& group) {
-    const std::unordered_set<std::int64_t> listed = keysOf(members, memberKey);
-    const auto removed = removeWhere(group.group_members, [&](const QVGroupMember& member) {
-        return !listed.contains(memberKey(member));
+    const std::vector<std::shared_ptr<QVGroupMember>>& members, const std::shared_ptr<QVGroup>& group) {
+    change([listed = keysOf(members, memberKey), group] {
+        const auto removed = removeWhere(group->group_members, [&](const QVGroupMember& member) {
+            return !listed.contains(memberKey(member));
+        });
+        if (!removed.empty()) {
+            saveMembers(*group);
+        }
     });
-    if (!removed.empty()) {
-        saveMembers(group);
-    }
 }
 
 void QVContactsManager::deleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
-                                      QVGroup& group) {
-    for (const auto& member : members) {
-        if (member) {
-            removeFirst(group.group_members, hasMemberID(member->member_id));
+                                      const std::shared_ptr<QVGroup>& group) {
+    change([members, group] {
+        for (const auto& member : members) {
+            if (member) {
+                removeFirst(group->group_members, hasMemberID(member->member_id));
+            }
         }
-    }
-    saveMembers(group);
+        saveMembers(*group);
+    });
 }
 
-void QVContactsManager::deleteMember(const QVGroupMember& member, QVGroup& group) {
-    removeFirst(group.group_members, hasMemberID(member.member_id));
-    saveMembers(group);
+void QVContactsManager::deleteMember(const QVGroupMember& member, const std::shared_ptr<QVGroup>& group) {
+    change([memberID = member.member_id, group] {
+        removeFirst(group->group_members, hasMemberID(memberID));
+        saveMembers(*group);
+    });
 }
 
-void QVContactsManager::updateMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
-    if (member) {
-        std::lock_guard hold(group.group_members);
-        const auto cached = firstMatch(group.group_members, hasMemberID(member->member_id));
-        group.group_members.replaceObjectAtIndex(group.group_members.indexOfObject(cached), member);
-    }
-    saveMembers(group);
+void QVContactsManager::updateMember(const std::shared_ptr<QVGroupMember>& member,
+                                     const std::shared_ptr<QVGroup>& group) {
+    change([member, group] {
+        if (member) {
+            std::lock_guard hold(group->group_members);
+            const auto cached = firstMatch(group->group_members, hasMemberID(member->member_id));
+            group->group_members.replaceObjectAtIndex(group->group_members.indexOfObject(cached),
+                                                      member);
+        }
+        saveMembers(*group);
+    });
 }
 
 std::shared_ptr<QVGroupApply> QVContactsManager::getApplyedGroup(const QVGroup& group) const {

@@ -109,7 +109,7 @@ void QVContactsManager::requestChatsGroupsMemberByPage(const std::shared_ptr<QVG
         .onSuccess =
             withManager(weak_from_this(),
                         [group](QVContactsManager& self, QVGroupMembersListResponse& answer) {
-                            self.insertMembers(answer.data, *group);
+                            self.insertMembers(answer.data, group);
                         }),
         .completion =
             [result =
@@ -134,8 +134,10 @@ void QVContactsManager::requestChatsGroupsMembersFromServer(const std::shared_pt
         .onSuccess =
             withManager(weak_from_this(),
                         [group](QVContactsManager& self, QVGroupMembersListResponse& answer) {
-                            self.removeUnExistMember(answer.data, *group);
-                            self.insertMembers(answer.data, *group);
+                            change([&self, group, members = answer.data] {
+                                self.removeUnExistMember(members, group);
+                                self.insertMembers(members, group);
+                            });
                         }),
         .completion = reportSuccess(std::move(result)),
     }
@@ -158,13 +160,15 @@ void QVContactsManager::requestDeleteMembers(
          .parameters = {{"member_ids", std::move(memberIDs)}}},
         weak_from_this(),
         [members, group, removed](QVContactsManager& self, bool answered) {
-            self.deleteMembers(members, *group);
-            // Only an answer lowers the server's count; an error body's 404 leaves it.
-            if (answered) {
-                group->member_count.set(
-                    std::max<std::int64_t>(group->member_count.get().value_or(0) - removed, 0));
-                QVDBManager::sharedInstance().insertGroup(*group);
-            }
+            change([&self, members, group, removed, answered] {
+                self.deleteMembers(members, group);
+                // Only an answer lowers the server's count; an error body's 404 leaves it.
+                if (answered) {
+                    group->member_count.set(
+                        std::max<std::int64_t>(group->member_count.get().value_or(0) - removed, 0));
+                    QVDBManager::sharedInstance().insertGroup(*group);
+                }
+            });
         },
         std::move(result));
 }
@@ -174,7 +178,7 @@ void QVContactsManager::requestDeleteMember(const std::shared_ptr<QVGroupMember>
                                             GroupResult result) {
     sendRemoval(
         {.method = HTTPMethod::DELETE, .url = memberURL(group->id, *member)}, weak_from_this(),
-        [member, group](QVContactsManager& self, bool) { self.deleteMember(*member, *group); },
+        [member, group](QVContactsManager& self, bool) { self.deleteMember(*member, group); },
         std::move(result));
 }
 
@@ -184,11 +188,13 @@ void QVContactsManager::requestUpdateMemberAdmin(const std::shared_ptr<QVGroupMe
     sendMemberChange<QVGroupMemberResponse>(
         weak_from_this(), *group, *member, {{"group_role", std::to_string(groupRole)}},
         [member, group, groupRole](QVContactsManager& self, QVGroupMemberResponse& answer) {
-            member->group_role = groupRole;
-            if (answer.data) {
-                self.insertMembers({answer.data}, *group);
-            }
-            group->member_count.set(group->member_count.get());  // the member list rebuilds on it
+            change([&self, member, group, groupRole, fresh = answer.data] {
+                member->group_role = groupRole;
+                if (fresh) {
+                    self.insertMembers({fresh}, group);
+                }
+                group->member_count.set(group->member_count.get());  // the member list rebuilds on it
+            });
         },
         std::move(result));
 }
@@ -199,8 +205,10 @@ void QVContactsManager::requestUpdateMemberDisturbMode(const std::shared_ptr<QVG
     sendMemberChange<QVGroupMemberResponse>(
         weak_from_this(), *group, *member, {{"disturb_mode", disturbMode}},
         [member, group, disturbMode](QVContactsManager& self, QVGroupMemberResponse&) {
-            member->disturb_mode = disturbMode;
-            self.insertChatGroup(group);
+            change([&self, member, group, disturbMode] {
+                member->disturb_mode = disturbMode;
+                self.insertChatGroup(group);
+            });
         },
         std::move(result));
 }
@@ -211,8 +219,10 @@ void QVContactsManager::requestUpdateMember(const std::shared_ptr<QVGroupMember>
     sendMemberChange<QVGroupResponse>(
         weak_from_this(), *group, *member, {{"alias", alias}},
         [member, group, alias](QVContactsManager& self, QVGroupResponse&) {
-            member->alias = alias;
-            self.insertMembers({member}, *group);
+            change([&self, member, group, alias] {
+                member->alias = alias;
+                self.insertMembers({member}, group);
+            });
         },
         std::move(result));
 }
@@ -236,9 +246,11 @@ void QVContactsManager::requestAddFriends(const std::vector<std::shared_ptr<QVFr
         .onSuccess = withManager(
             weak_from_this(),
             [group, added](QVContactsManager& self, QVGroupMembersListResponse& answer) {
-                self.insertMembers(answer.data, *group);
-                group->member_count.set(group->member_count.get().value_or(0) + added);
-                QVDBManager::sharedInstance().insertGroup(*group);
+                change([&self, group, added, members = answer.data] {
+                    self.insertMembers(members, group);
+                    group->member_count.set(group->member_count.get().value_or(0) + added);
+                    QVDBManager::sharedInstance().insertGroup(*group);
+                });
             }),
         .completion = reportSuccess(std::move(result)),
     }

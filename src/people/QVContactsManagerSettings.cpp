@@ -1,6 +1,7 @@
 // The user's message settings: background alerts and the no-disturb period.
 
 #include <cstdio>
+#include <string>
 
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"
@@ -58,7 +59,9 @@ void sendSettingChange(nlohmann::json change, QVContactsManager::GroupResult han
         .onSuccess =
             [](QVSettingResponse& answer) {
                 if (answer.data) {
-                    GlobalData::sharedInstance().user()->notification = answer.data->out_app;
+                    QVContactsManager::changeSignedInUser(
+                        [outApp = answer.data->out_app](QVUser& user) { user.notification = outApp; },
+                        /*saveSignIn=*/false);
                 }
             },
         .completion = contacts::reportSuccess(std::move(handel)),
@@ -83,19 +86,31 @@ void QVContactsManager::requestSettingFromServer(GroupResult result) {
 }
 
 void QVContactsManager::saveSetting(const QVSetting& setting) {
-    GlobalData& state = GlobalData::sharedInstance();
-    const std::shared_ptr<QVUser> user = state.user();
-    user->notification = setting.out_app;
+    std::string period = kDefaultNoDisturbPeriod;
+    bool quiet = false;
+    // Without a period there is nothing to keep quiet, whatever the switch says.
     if (hasText(setting.no_alert_start) && hasText(setting.no_alert_end)) {
-        user->noDisturbDateStr = periodText(localTimeOfDay(*setting.no_alert_start),
-                                            localTimeOfDay(*setting.no_alert_end));
-        user->noDisturbState = setting.disturb_mode.value_or(false);
-    } else {
-        // Without a period there is nothing to keep quiet, whatever the switch says.
-        user->noDisturbDateStr = kDefaultNoDisturbPeriod;
-        user->noDisturbState = false;
+        period = periodText(localTimeOfDay(*setting.no_alert_start),
+                            localTimeOfDay(*setting.no_alert_end));
+        quiet = setting.disturb_mode.value_or(false);
     }
-    state.saveCurrentUserInformation();
+    changeSignedInUser([outApp = setting.out_app, period, quiet](QVUser& user) {
+        user.notification = outApp;
+        user.noDisturbDateStr = period;
+        user.noDisturbState = quiet;
+    });
+}
+
+void QVContactsManager::changeSignedInUser(std::function<void(QVUser&)> edit, bool saveSignIn) {
+    change([edit = std::move(edit), saveSignIn] {
+        GlobalData& state = GlobalData::sharedInstance();
+        auto user = std::make_shared<QVUser>(*state.user());
+        edit(*user);
+        state.setUser(std::move(user));
+        if (saveSignIn) {
+            state.saveCurrentUserInformation();
+        }
+    });
 }
 
 void QVContactsManager::updateUserSettingDisturbMode(bool disturbMode, const std::string& startTime,

@@ -11,6 +11,7 @@
 #include "core/RestCall.h"
 #include "foundation/AppContext.h"
 #include "foundation/Log.h"
+#include "people/QVContactsManager.h"
 #include "people/QVUser.h"
 #include "services/URLQuery.h"
 
@@ -42,12 +43,9 @@ void QVSelfManager::sendGetProfileCommandToServer(Completion completion) {
                 if (!answer.data) {
                     return;
                 }
-                // Screens read the signed-in user while this runs: change a copy, swap it in.
-                GlobalData& global = GlobalData::sharedInstance();
-                auto user = std::make_shared<QVUser>(*global.user());
-                user->copyUser(*answer.data);
-                global.setUser(std::move(user));
-                global.saveCurrentUserInformation();
+                // Where every other change of the signed-in user runs, so none is lost.
+                QVContactsManager::changeSignedInUser(
+                    [profile = answer.data](QVUser& user) { user.copyUser(*profile); });
             },
         .completion = [completion](const auto& result) { call(completion, result.success); },
     }.send();

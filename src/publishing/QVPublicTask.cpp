@@ -9,11 +9,13 @@
 #include "core/QVDBManager.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "core/SignInSession.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishingQueue.h"
 #include "publishing/QVUploadUtils.h"
 #include "publishing/QVVoteOption.h"
 
@@ -175,6 +177,50 @@ std::optional<std::string> creationPath(const QVPublishAtom& atom) {
     }
 }
 
+// The server's ids of the post's files, matched by address; a file without a match keeps its
+// temporary id.
+void takeFileIDs(QVPublishAtom& atom, const QVPublishAtom& answer) {
+    const auto answerFiles = answer.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{});
+    for (const auto& file : atom.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+        for (const auto& stored : answerFiles) {
+            if (file && file->url && stored && stored->url == file->url) {
+                file->id = stored->id;
+                break;
+            }
+        }
+    }
+}
+
+// The server's ids and counts of the vote's options, matched by name or picture address.
+void takeOptionIDs(QVPublishAtom& atom, const QVPublishAtom& answer) {
+    const auto answerOptions = answer.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{});
+    for (const auto& option : atom.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
+        for (const auto& stored : answerOptions) {
+            if (!option || !stored) {
+                continue;
+            }
+            const bool sameName = option->name && stored->name == option->name;
+            const bool samePicture = option->media_files && stored->media_files &&
+                                     option->media_files->url && stored->media_files->url == option->media_files->url;
+            if (sameName || samePicture) {
+                option->id = stored->id;
+                option->count = stored->count;
+                break;
+            }
+        }
+    }
+}
+
+// What the server made of the post: its id and times, its files' and options' ids, the vote flag.
+void takeCreatedPost(QVPublishAtom& atom, const QVPublishAtom& answer) {
+    atom.create_time = answer.create_time;
+    atom.update_time = answer.update_time;
+    atom.id = answer.id;
+    takeFileIDs(atom, answer);
+    atom.voted.set(answer.voted.get().value_or(false));
+    takeOptionIDs(atom, answer);
+}
+
 }  // namespace
 
 QVPublicTask::QVPublicTask(std::shared_ptr<QVPublishAtom> atom) : publishAtom_(std::move(atom)) {}
@@ -195,6 +241,9 @@ nlohmann::json QVPublicTask::creationBody(const QVPublishAtom& atom) {
 }
 
 void QVPublicTask::main() {
+    if (!session_.isCurrent("publish task")) {
+        return;
+    }
     if (!QVUtils::checkNetWorkEnable(false)) {
         failed();
         return;
@@ -208,6 +257,9 @@ void QVPublicTask::main() {
 }
 
 void QVPublicTask::prepareSendMediaBlogToServer() {
+    if (!session_.isCurrent("publish task")) {
+        return;
+    }
     std::vector<std::shared_ptr<QVMediaFile>> files = publishAtom_->getMultiImagesAtom();
     for (const auto& option : publishAtom_->getVoteImageOptionAtom().value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
         files.push_back(option);
@@ -229,6 +281,11 @@ void QVPublicTask::prepareSendMediaBlogToServer() {
 }
 
 void QVPublicTask::postPublishToServer() {
+    // The files may have taken long: the creation goes out only for the sign-in that wrote the
+    // post, with its token, and its answer reaches only that user's post cache.
+    if (!session_.isCurrent("publish task")) {
+        return;
+    }
     const std::optional<std::string> path = creationPath(*publishAtom_);
     // A post that failed before (one given back from the outbox) is never created without the user.
     if (publishAtom_->publishState.get() == 2 || !path) {
@@ -248,53 +305,39 @@ void QVPublicTask::postPublishToServer() {
                     self->failed();
                     return;
                 }
-                QVPublishAtom empty;
-                const QVPublishAtom& answer = result.response && result.response->data ? *result.response->data : empty;
-                replaceAtomWithResponse(*self->publishAtom_, answer);
-                if (self->publishSucceedHandle_) {
-                    self->publishSucceedHandle_(self->publishAtom_);
-                }
+                self->succeeded(result.response ? result.response->data : nullptr);
             },
     }.send();
 }
 
+void QVPublicTask::succeeded(const std::shared_ptr<QVPublishAtom>& answer) {
+    // The post is shared with the screens: the answer goes in on the publishing queue, where
+    // they read it, and only while the sign-in that sent it lasts (a logout runs there too).
+    onPublishingQueue([&] {
+        if (!session_.isCurrent("publish task")) {
+            return;
+        }
+        replaceAtomWithResponse(*publishAtom_, answer.get());
+        if (publishSucceedHandle_) {
+            publishSucceedHandle_(publishAtom_);
+        }
+    });
+}
+
 void QVPublicTask::failed() {
+    if (!session_.isCurrent("publish task")) {
+        return;
+    }
     publishAtom_->publishState.set(2);
     if (publishFailedHandle_) {
         publishFailedHandle_(publishAtom_);
     }
 }
 
-void QVPublicTask::replaceAtomWithResponse(QVPublishAtom& atom, const QVPublishAtom& answer) {
+void QVPublicTask::replaceAtomWithResponse(QVPublishAtom& atom, const QVPublishAtom* answer) {
     QVDBManager::sharedInstance().removePublishTask(atom.id);
-    atom.create_time = answer.create_time;
-    atom.update_time = answer.update_time;
-    atom.id = answer.id;
-    const auto answerFiles = answer.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{});
-    for (const auto& file : atom.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
-        for (const auto& stored : answerFiles) {
-            if (file && file->url && stored && stored->url == file->url) {
-                file->id = stored->id;
-                break;
-            }
-        }
-    }
-    atom.voted.set(answer.voted.get().value_or(false));
-    const auto answerOptions = answer.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{});
-    for (const auto& option : atom.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
-        for (const auto& stored : answerOptions) {
-            if (!option || !stored) {
-                continue;
-            }
-            const bool sameName = option->name && stored->name == option->name;
-            const bool samePicture = option->media_files && stored->media_files &&
-                                     option->media_files->url && stored->media_files->url == option->media_files->url;
-            if (sameName || samePicture) {
-                option->id = stored->id;
-                option->count = stored->count;
-                break;
-            }
-        }
+    if (answer) {
+        takeCreatedPost(atom, *answer);
     }
     atom.publishState.set(std::nullopt);
 }

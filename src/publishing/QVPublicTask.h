@@ -2,11 +2,17 @@
 // One send of a post: checks the network, uploads the post's pictures and voice, sends the
 // creation request of its kind and merges the server's answer into the post. Exactly one of
 // the two handlers is called once the work has ended (none when cancelled before it started).
+//
+// A send outlives screens but not its sign-in: every step first checks that the session it
+// was made in still lasts, and after a logout the task stops quietly, calling no handler, so
+// the post stays in its user's outbox and never reaches the next user. The answer is merged
+// and the success handler runs on the publishing queue, where screens read the post.
 
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/SignInSession.h"
 #include "foundation/Operation.h"
 
 namespace quelto {
@@ -25,8 +31,9 @@ public:
 
     // The creation request's body for the post, as sent.
     static nlohmann::json creationBody(const QVPublishAtom& atom);
-    // Takes the server's ids, times and counts into the post.
-    static void replaceAtomWithResponse(QVPublishAtom& atom, const QVPublishAtom& answer);
+    // Marks the post sent (its outbox row goes) and takes the server's ids, times and counts
+    // into it; without the answer's post (null) it keeps its provisional id and times.
+    static void replaceAtomWithResponse(QVPublishAtom& atom, const QVPublishAtom* answer);
 
 protected:
     void main() override;
@@ -36,12 +43,14 @@ private:
 
     void prepareSendMediaBlogToServer();
     void postPublishToServer();
+    void succeeded(const std::shared_ptr<QVPublishAtom>& answer);
     void failed();
 
     std::shared_ptr<QVPublishAtom> publishAtom_;
     std::shared_ptr<QVUploadUtils> uploadUtil_;
     Handle publishSucceedHandle_;
     Handle publishFailedHandle_;
+    const SignInSession session_;
 };
 
 }  // namespace quelto

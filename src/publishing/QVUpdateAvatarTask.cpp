@@ -3,15 +3,16 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVFileCache.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "core/SignInSession.h"
 #include "foundation/DispatchQueue.h"
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
 #include "people/ContactsRequests.h"
+#include "people/QVContactsManager.h"
 #include "people/QVUser.h"
 #include "publishing/QVUploadUtils.h"
 
@@ -19,11 +20,12 @@ namespace quelto {
 
 namespace {
 
-// Saves the stored address as the icon of whatever `url` names. `accept` applies the answer's
-// data on the main thread and says whether it could; the save never posts the token expiry.
-template <class Answer, class Accept>
-void sendIconURL(HTTPMethod method, std::string url, const std::string& iconURL, Accept accept,
-                 std::function<void(bool)> report) {
+// Saves the stored address as the icon of whatever `url` names. `saved` gets the answer's data
+// on the main thread, or null when the save failed; the save never posts the token expiry.
+template <class Model>
+void sendIconURL(HTTPMethod method, std::string url, const std::string& iconURL,
+                 std::function<void(std::shared_ptr<Model>)> saved) {
+    using Answer = QVDataResponse<std::shared_ptr<Model>>;
     RestCall<Answer>{
         .request = {.method = method,
                     .url = std::move(url),
@@ -31,8 +33,8 @@ void sendIconURL(HTTPMethod method, std::string url, const std::string& iconURL,
                     .networkCheck = NetworkCheck::Silent,
                     .postsTokenExpiry = false},
         .completion =
-            [accept = std::move(accept), report = std::move(report)](const typename RestCall<Answer>::Result& result) {
-                report(result.success && result.response && result.response->data && accept(*result.response->data));
+            [saved = std::move(saved)](const typename RestCall<Answer>::Result& result) {
+                saved(result.success && result.response ? result.response->data : nullptr);
             },
     }.send();
 }
@@ -53,6 +55,9 @@ std::shared_ptr<QVUpdateAvatarTask> QVUpdateAvatarTask::initWithUpdate(std::shar
 }
 
 void QVUpdateAvatarTask::main() {
+    if (!session_.isCurrent("avatar task")) {
+        return;
+    }
     if (!QVUtils::checkNetWorkEnable(false)) {
         report(false);
         return;
@@ -72,6 +77,9 @@ void QVUpdateAvatarTask::main() {
     file->uploadFailRetry = QVUploadUtils::kMaxRetries;
     uploadUtil_ = QVUploadUtils::create();
     uploadUtil_->uploadImages({file}, [self = shared_from_this(), file](bool stored) {
+        if (!self->session_.isCurrent("avatar task")) {
+            return;
+        }
         if (!stored) {
             self->report(false);
             return;
@@ -86,18 +94,17 @@ void QVUpdateAvatarTask::main() {
 }
 
 void QVUpdateAvatarTask::sendSaveProfileCommand() {
-    sendIconURL<QVUserResponse>(
-        HTTPMethod::PUT, NetWorkCore::urlWithPath("/account/user/profile/"), remoteURL_.value_or(""),
-        [](const QVUser& answer) {
-            const std::shared_ptr<QVUser> user = GlobalData::sharedInstance().user();
-            if (!user) {
-                return false;
-            }
-            user->copyUser(answer);
-            GlobalData::sharedInstance().saveCurrentUserInformation();
-            return true;
-        },
-        [self = shared_from_this()](bool success) { self->report(success); });
+    sendIconURL<QVUser>(HTTPMethod::PUT, NetWorkCore::urlWithPath("/account/user/profile/"), remoteURL_.value_or(""),
+                        [self = shared_from_this()](std::shared_ptr<QVUser> answer) {
+                            if (!self->session_.isCurrent("avatar task")) {
+                                return;
+                            }
+                            if (answer) {
+                                QVContactsManager::changeSignedInUser(
+                                    [answer](QVUser& user) { user.copyUser(*answer); });
+                            }
+                            self->report(answer != nullptr);
+                        });
 }
 
 void QVUpdateAvatarTask::sendSaveGroupProfileCommand() {
@@ -105,13 +112,16 @@ void QVUpdateAvatarTask::sendSaveGroupProfileCommand() {
         report(false);
         return;
     }
-    sendIconURL<QVGroupResponse>(
-        HTTPMethod::PATCH, contacts::groupURL(group_->id), remoteURL_.value_or(""),
-        [group = group_](const QVGroup& answer) {
-            group->icon_url = answer.icon_url;
-            return true;
-        },
-        [self = shared_from_this()](bool success) { self->report(success); });
+    sendIconURL<QVGroup>(HTTPMethod::PATCH, contacts::groupURL(group_->id), remoteURL_.value_or(""),
+                         [self = shared_from_this()](std::shared_ptr<QVGroup> answer) {
+                             if (!self->session_.isCurrent("avatar task")) {
+                                 return;
+                             }
+                             if (answer) {
+                                 self->group_->icon_url.set(answer->icon_url.get());
+                             }
+                             self->report(answer != nullptr);
+                         });
 }
 
 void QVUpdateAvatarTask::report(bool success) {

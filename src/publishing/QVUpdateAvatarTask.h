@@ -2,7 +2,8 @@
 // Stores a new avatar picture and makes it the signed-in user's icon: writes it as a JPEG,
 // uploads it in one try and saves its address in the profile, on the server and locally.
 // The group form does the same for a group's picture. The result handler, when set, is called
-// once on the main thread.
+// once on the main thread. A task outlives screens but not its sign-in: after a logout it stops
+// at its next step without a report, so the next user's profile never takes the picture.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/SignInSession.h"
 #include "foundation/Operation.h"
 
 namespace quelto {
@@ -48,6 +50,7 @@ private:
     std::shared_ptr<QVGroup> group_;
     std::uint64_t taskType_;
     ResultHandle resultHandle_;
+    const SignInSession session_;
 };
 
 }  // namespace quelto

@@ -15,6 +15,7 @@
 #include "core/QVTaskManager.h"
 #include "core/QVUtils.h"
 #include "core/QVVersion.h"
+#include "core/SignInSession.h"
 #include "core/VersionUpdate.h"
 #include "discover/QVDiscoversManager.h"
 #include "foundation/DispatchQueue.h"
@@ -124,11 +125,18 @@ void ViewController::initDataAfterLogin(bool withLaunchImage) {
     }
     showWaittingViewWithOutAutoDismiss();
     GlobalData::sharedInstance().setStartupInitialFinish(false);
-    DispatchQueue::global().async([weak = weakSelf()] {
-        refreshTokenThen([weak] {
+    // A logout may come while the step runs: each stage goes on only while the sign-in it was
+    // started for is still the current one, so the last user's step never opens a database or
+    // ends a start-up for whoever signs in next.
+    DispatchQueue::global().async([weak = weakSelf(), session = SignInSession()] {
+        refreshTokenThen([weak, session] {
+            if (!session.isCurrent("post-login step")) {
+                return;
+            }
             openUserSession();
-            DispatchQueue::main().async([weak] {
-                if (auto self = weak.lock()) {
+            DispatchQueue::main().async([weak, session] {
+                auto self = weak.lock();
+                if (self && session.isCurrent("post-login step")) {
                     self->finishStartup();
                 }
             });
@@ -156,10 +164,6 @@ void ViewController::openUserSession() {
 
 void ViewController::finishStartup() {
     GlobalData& global = GlobalData::sharedInstance();
-    if (!global.logined.get()) {
-        // Logged out while the background part ran.
-        return;
-    }
     global.setStartupInitialFinish(true);
     QVChatsManager::sharedInstance().registerTokenToGeTui(global.deviceToken().value_or(""));
     hideFlashView();
@@ -168,8 +172,14 @@ void ViewController::finishStartup() {
 }
 
 void ViewController::runStartupTask() {
-    // The startup tasks of launch routes and push alerts land with their screens; each ends
-    // with the version check.
+    // The startup tasks of launch routes, push alerts and the sign-up land with their screens;
+    // a task's turn is this step, so it is cleared here and never waits for a later sign-in.
+    // Every branch ends with the version check.
+    constexpr std::uint64_t kLastKnownTask = 8;
+    GlobalData& global = GlobalData::sharedInstance();
+    if (global.starupTask >= 1 && global.starupTask <= kLastKnownTask) {
+        global.starupTask = 0;
+    }
     checkUpdate();
 }
 
@@ -235,6 +245,9 @@ void ViewController::accountLoginOnOtherDevice() {
 
 void ViewController::logoutAction() {
     popToSelfViewController(false);
+    // A logout during the post-login step: that step stops, so the launch image goes here, and
+    // the next sign-in shows the main screen rather than it.
+    hideFlashView();
     showWaittingView();
     // Closed first, so what the cleans write reaches no file.
     QVDBManager::sharedInstance().releaseCurrentUserDB();

@@ -1,8 +1,12 @@
+#include <cstdint>
+#include <optional>
+
 #include "BaseUI-Kit/QVImageView.h"
 #include "account/AccountScreensFixture.h"
 #include "account/RegisterFillViewController.h"
 #include "account/RegisterVerifyViewController.h"
 #include "core/QVTaskManager.h"
+#include "foundation/ObserverToken.h"
 #include "services/ALAssetsLibrary.h"
 #include "services/AVCaptureDevice.h"
 #include "support/TestPictures.h"
@@ -283,17 +287,24 @@ TEST_F(RegisterScreensTest, ASignUpWithoutAPictureSignsInAndUploadsNothing) {
     RegisterFillViewController& screen = openProfileScreen();
     typeInto(screen.nickNameEditField(), "阿明");
     typeInto(screen.passwordEditField(), "secret7");
+    GlobalData& global = GlobalData::sharedInstance();
+    std::optional<std::uint64_t> taskAtSignIn;
+    ObserverToken signingIn = global.logined.observe([&](bool signedIn) {
+        if (signedIn) {
+            taskAtSignIn = global.starupTask;
+        }
+    });
     tap(screen.finishButton());
     ASSERT_TRUE(harness.runUntilStarted());
 
-    GlobalData& global = GlobalData::sharedInstance();
     EXPECT_TRUE(global.logined.get());
     ASSERT_NE(global.token(), nullptr);
     EXPECT_EQ(global.token()->access_token, "new-token");
     EXPECT_TRUE(global.token()->token_refresh_time.has_value());
     EXPECT_EQ(global.user()->id, 88);
     EXPECT_EQ(global.user()->nickname, "阿明");
-    EXPECT_EQ(global.starupTask, 8u);
+    EXPECT_EQ(taskAtSignIn, 8u);       // asked for by the sign-up
+    EXPECT_EQ(global.starupTask, 0u);  // and taken by the post-login step
     EXPECT_EQ(harness.topScreen(), &harness.mainScreen());
     harness.runUntil(
         [] { return QVTaskManager::sharedInstance().opQueue().operationCount() == 0; });

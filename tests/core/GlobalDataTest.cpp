@@ -299,6 +299,20 @@ TEST_F(GlobalDataTest, BackgroundTasksChainUntilTheAppReturns) {
     EXPECT_EQ(application.backgroundTaskCount(), 0u);
 }
 
+TEST_F(GlobalDataTest, EnteringTheBackgroundAgainHoldsOneTask) {
+    GlobalData& data = GlobalData::sharedInstance();
+    UIApplication& application = UIApplication::sharedApplication();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+
+    for (int entry = 0; entry < 3; ++entry) {
+        center.post(UIApplicationDidEnterBackgroundNotification);
+        EXPECT_NE(data.backgroundTask(), UIBackgroundTaskInvalid);
+        EXPECT_EQ(application.backgroundTaskCount(), 1u);
+    }
+    center.post(UIApplicationWillEnterForegroundNotification);
+    EXPECT_EQ(application.backgroundTaskCount(), 0u);
+}
+
 TEST_F(GlobalDataTest, KeyboardFlagAndMemoryWarningFollowTheBroadcasts) {
     const GlobalData& data = GlobalData::sharedInstance();
     ImageCache& images = WebImageManager::sharedInstance().imageCache();

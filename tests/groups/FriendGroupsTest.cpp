@@ -17,7 +17,7 @@ protected:
     std::vector<std::string> names() const {
         std::vector<std::string> shown;
         for (const auto& listed : manager.getFriendsGroups()) {
-            shown.push_back(listed->group_name.value_or("") +
+            shown.push_back(listed->group_name.get().value_or("") +
                             (listed->group_private.value_or(false) ? " (alone)" : ""));
         }
         return shown;
@@ -36,7 +36,7 @@ TEST_F(FriendGroupsTest, BuiltInGroupsAreNamedAndMarkedExclusiveAndAFetchReplace
                                                  "POST_PERMISSION_PRIVATE (alone)",
                                                  "POST_PERMISSION_PUBLIC (alone)", "work",
                                                  "family (alone)"}));
-    EXPECT_EQ(manager.getGroupByID(4)->group_name, "work");
+    EXPECT_EQ(manager.getGroupByID(4)->group_name.get(), "work");
     EXPECT_EQ(manager.getGroupByID(4 + (std::int64_t{1} << 32)), nullptr);
 
     server.route("GET", "/friend/group/", answer("null", 500, 500));

@@ -73,7 +73,7 @@ TEST_F(GroupMemberRequestsTest, PagesOf16FollowNextAndOnlyAdd) {
 
 TEST_F(GroupMemberRequestsTest, TheWholeListPrunesMembersThatLeft) {
     const auto a = member(1, 101);
-    manager.insertMembers({a, member(3, 103)}, *shared);
+    manager.insertMembers({a, member(3, 103)}, shared);
     server.route("GET", "/group/12/member?page_size=100000",
                  answer(R"([{"id":1,"status":0,"alias":"A2","member":{"id":101}},
                             {"id":2,"status":0,"member":{"id":102}}])"));
@@ -105,7 +105,7 @@ TEST_F(GroupMemberRequestsTest, RemovingMembersCountsAMemberAlreadyGoneAsRemoved
         const std::vector<std::shared_ptr<QVGroupMember>> doomed{member(12, 1), member(15, 2),
                                                                  member(16, 3)};
         shared->group_members.replaceAllObjects({member(11, 9)});
-        manager.insertMembers(doomed, *shared);
+        manager.insertMembers(doomed, shared);
         shared->member_count.set(10);
         server.route("POST", "/group/12/member/remove/", c.response);
 
@@ -150,7 +150,7 @@ TEST_F(GroupMemberRequestsTest, ARefusedMemberChangeLeavesTheSharedRecordAsItWas
     record->group_role = 2;
     record->alias = "before";
     record->disturb_mode = false;
-    manager.insertMembers({record}, *shared);
+    manager.insertMembers({record}, shared);
 
     for (FakeResponse refusal : {answer("null", 404), answer("null", 500, 500)}) {
         server.route("PATCH", "/group/12/member/30/", refusal);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "core/JsonMapper.h"
 #include "groups/QVGroup.h"
@@ -28,8 +30,8 @@ TEST_F(GroupModelsTest, ReadingWithKeyMapsAndDefaults) {
     ASSERT_TRUE(group);
     EXPECT_EQ(group->group_description, "about");
     EXPECT_EQ(group->member_count.get(), 3);
-    ASSERT_TRUE(group->member_info);  // present even when the JSON has none
-    EXPECT_EQ(group->member_info->group_role, std::nullopt);
+    ASSERT_TRUE(group->member_info.get());  // present even when the JSON has none
+    EXPECT_EQ(group->member_info.get()->group_role, std::nullopt);
     ASSERT_EQ(group->group_members.count(), 1u);
     EXPECT_EQ(group->group_members.objectAtIndex(0)->member_id, 5);
     EXPECT_EQ(group->group_members.objectAtIndex(0)->user->id, 99);
@@ -39,6 +41,30 @@ TEST_F(GroupModelsTest, ReadingWithKeyMapsAndDefaults) {
     EXPECT_EQ(written["description"], "about");
     EXPECT_EQ(written["group_members"][0]["member"]["id"], 99);
     EXPECT_EQ(written.dump().find("come along"), std::string::npos);
+}
+
+// Open screens redraw a group from its observed name, picture and own membership.
+TEST_F(GroupModelsTest, ObserversHearTheNamePictureAndMembershipOfAMerge) {
+    auto cached = fromJsonText<QVGroup>(
+        R"({"id": 1, "group_name": "old", "icon_url": "a.png", "member_info": {"id": 8, "alias": "me"}})");
+    auto fresh = fromJsonText<QVGroup>(
+        R"({"id": 1, "group_name": "new", "icon_url": "b.png", "member_info": {"id": 8, "alias": "you"}})");
+    ASSERT_TRUE(cached && fresh);
+    EXPECT_EQ(cached->group_name.get(), "old");
+    const auto membership = cached->member_info.get();
+    std::vector<std::string> heard;
+    ObserverToken name = cached->group_name.observe([&](const auto& value) { heard.push_back("name " + *value); });
+    ObserverToken icon = cached->icon_url.observe([&](const auto& value) { heard.push_back("icon " + *value); });
+    ObserverToken mine = cached->member_info.observe(
+        [&](const auto& value) { heard.push_back("membership " + value->alias.value_or("")); });
+
+    cached->copyGroup(*fresh);
+    EXPECT_EQ(heard, (std::vector<std::string>{"icon b.png", "name new", "membership you"}));
+    EXPECT_EQ(cached->member_info.get(), membership);  // merged into the same record
+    const nlohmann::json written = toJson(*cached);
+    EXPECT_EQ(written["group_name"], "new");
+    EXPECT_EQ(written["icon_url"], "b.png");
+    EXPECT_EQ(written["member_info"]["alias"], "you");
 }
 
 TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
@@ -54,10 +80,10 @@ TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
 
     cached->copyGroup(*fresh);
     EXPECT_EQ(cached->group_description, std::nullopt);  // absent in the copy clears it
-    EXPECT_EQ(cached->group_name, "new");
+    EXPECT_EQ(cached->group_name.get(), "new");
     EXPECT_EQ(cached->owner, owner);                     // merged into the same object
     EXPECT_EQ(cached->owner->nickname, "B");
-    EXPECT_EQ(cached->member_info->group_role, 1);       // the copy had no member_id
+    EXPECT_EQ(cached->member_info.get()->group_role, 1);  // the copy had no member_id
     EXPECT_EQ(cached->group_members.count(), 1u);
     EXPECT_EQ(counts.size(), 1u);                         // observers hear every merge
 

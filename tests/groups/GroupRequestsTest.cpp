@@ -56,8 +56,8 @@ TEST_F(GroupRequestsTest, ADetailForANonMemberSucceedsWithoutTouchingTheCache) {
         EXPECT_EQ(reply.success, c.success) << c.name;
         EXPECT_EQ(reply.code, c.code) << c.name;
         EXPECT_EQ(reply.group != nullptr, c.withGroup) << c.name;
-        EXPECT_EQ(cached->group_name, c.cachedName) << c.name;
-        EXPECT_EQ(storedGroup(12)->group_name, c.cachedName) << c.name;
+        EXPECT_EQ(cached->group_name.get(), c.cachedName) << c.name;
+        EXPECT_EQ(storedGroup(12)->group_name.get(), c.cachedName) << c.name;
     }
     EXPECT_EQ(manager.getChatGroupByID(12), cached);
     EXPECT_EQ(expiries, 1);
@@ -171,7 +171,7 @@ TEST_F(GroupRequestsTest, RequestsSendTheirBodiesToTheirPaths) {
     EXPECT_EQ(bodies["PATCH /group/9/"],
               (nlohmann::json{{"group_name", "renamed"}, {"apply_mode", true}}));
     EXPECT_EQ(memberIDs(*cached), std::vector<std::int64_t>{90});
-    EXPECT_EQ(cached->group_name, "renamed");
+    EXPECT_EQ(cached->group_name.get(), "renamed");
 }
 
 TEST_F(GroupRequestsTest, WithoutNetworkCheckedRequestsFailAtOnceAndOthersStillSend) {

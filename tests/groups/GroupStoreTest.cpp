@@ -36,7 +36,7 @@ TEST_F(GroupStoreTest, TheListAnswerPrunesThenPutsNewGroupsFirstInTheServersOrde
     EXPECT_EQ(server.requests().back().query, "page_size=100000");
     EXPECT_EQ(groupIDs(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(manager.getChatGroupByID(3), c) << "merged in place";
-    EXPECT_EQ(c->group_name, "C2");
+    EXPECT_EQ(c->group_name.get(), "C2");
     EXPECT_EQ(manager.groupsCount.get(), 3);
     EXPECT_EQ(storedGroup(4), nullptr);
     ASSERT_NE(storedGroup(1), nullptr);
@@ -49,13 +49,13 @@ TEST_F(GroupStoreTest, TheListAnswerPrunesThenPutsNewGroupsFirstInTheServersOrde
 TEST_F(GroupStoreTest, AMergedGroupKeepsItsCachedMembersInItsRow) {
     const auto cached = group(7, "old");
     manager.insertChatGroup(cached);
-    manager.insertMembers({member(70, 100), member(71, 101)}, *cached);
+    manager.insertMembers({member(70, 100), member(71, 101)}, cached);
 
     manager.addGroupsAtom({group(7, "new")});  // a copy without members
 
     const auto row = storedGroup(7);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->group_name, "new");
+    EXPECT_EQ(row->group_name.get(), "new");
     EXPECT_EQ(memberIDs(*row), (std::vector<std::int64_t>{70, 71}));
     EXPECT_EQ(row->group_members_count.get(), 2);
 }
@@ -65,8 +65,8 @@ TEST_F(GroupStoreTest, GroupsWhoseIdsDifferOnlyAbove32BitsStayTwoGroups) {
     constexpr std::int64_t kHigh = kLow + (std::int64_t{1} << 32);
     manager.addGroupsAtom({group(kLow, "low"), group(kHigh, "high")});
     EXPECT_EQ(manager.groupsCount.get(), 2);
-    EXPECT_EQ(manager.getChatGroupByID(kHigh)->group_name, "high");
-    EXPECT_EQ(manager.getChatGroupByID(kLow)->group_name, "low");
+    EXPECT_EQ(manager.getChatGroupByID(kHigh)->group_name.get(), "high");
+    EXPECT_EQ(manager.getChatGroupByID(kLow)->group_name.get(), "low");
 
     manager.cleanChatGroups({group(kHigh)});
     EXPECT_EQ(groupIDs(), std::vector<std::int64_t>{kHigh});
@@ -101,31 +101,31 @@ TEST_F(GroupStoreTest, MembersAreUpsertedByMemberIdAndOnlyWhileActive) {
     const auto cached = group(20);
     manager.insertChatGroup(cached);
     const auto first = member(1, 100);
-    manager.insertMembers({first, member(2, 101)}, *cached);
+    manager.insertMembers({first, member(2, 101)}, cached);
 
     auto update = std::make_shared<QVGroupMember>();
     update->member_id = 1;
     update->alias = "boss";
-    manager.insertMembers({update, member(3, 102, 1)}, *cached);  // the second has left
+    manager.insertMembers({update, member(3, 102, 1)}, cached);  // the second has left
     EXPECT_EQ(memberIDs(*cached), (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(manager.getMember(1, *cached), first);
     EXPECT_EQ(first->alias, "boss");
     EXPECT_EQ(first->user->id, 100) << "a copy without a user keeps the user";
     EXPECT_EQ(manager.getMemberByUserID(101, *cached)->member_id, 2);
     EXPECT_EQ(manager.getMemberOfMeInGroup(*cached), nullptr);
-    manager.insertMember(member(4, kMe), *cached);
+    manager.insertMember(member(4, kMe), cached);
     EXPECT_EQ(manager.getMemberOfMeInGroup(*cached)->member_id, 4);
 
     // An update for nobody changes no member but still recounts and writes the row.
-    manager.updateMember(member(99, 5), *cached);
+    manager.updateMember(member(99, 5), cached);
     EXPECT_EQ(memberIDs(*cached), (std::vector<std::int64_t>{1, 2, 4}));
     EXPECT_EQ(cached->group_members_count.get(), 3);
-    manager.updateMember(member(2, 555), *cached);
+    manager.updateMember(member(2, 555), cached);
     EXPECT_EQ(manager.getMember(2, *cached)->user->id, 555);
 
-    manager.deleteMember(*member(1, 0), *cached);
+    manager.deleteMember(*member(1, 0), cached);
     EXPECT_EQ(memberIDs(*storedGroup(20)), (std::vector<std::int64_t>{2, 4}));
-    manager.removeUnExistMember({}, *cached);
+    manager.removeUnExistMember({}, cached);
     EXPECT_TRUE(memberIDs(*storedGroup(20)).empty());
     EXPECT_EQ(cached->group_members_count.get(), 0);
 }
@@ -140,7 +140,7 @@ TEST_F(GroupStoreTest, TheApplicationBadgeOfAGroupIsFoundById) {
 }
 
 // Answers and push events upsert members from several threads at once: each member must end
-// up cached exactly once.
+// up cached exactly once, once the changes have reached the main thread.
 TEST_F(GroupStoreTest, MembersUpsertedFromManyThreadsAtOnceAreCachedOnce) {
     constexpr int kThreads = 8;
     constexpr int kMembers = 200;
@@ -150,7 +150,8 @@ TEST_F(GroupStoreTest, MembersUpsertedFromManyThreadsAtOnceAreCachedOnce) {
     }
     for (std::int64_t round = 0; round < 3; ++round) {
         const auto shared = group(40 + round);
-        testing::runOnThreadsAtOnce(kThreads, [&](int) { manager.insertMembers(members, *shared); });
+        testing::runOnThreadsAtOnce(kThreads, [&](int) { manager.insertMembers(members, shared); });
+        world.loop().pump();
         EXPECT_EQ(shared->group_members.count(), static_cast<std::size_t>(kMembers));
     }
 }

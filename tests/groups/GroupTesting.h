@@ -45,7 +45,7 @@ protected:
     static std::shared_ptr<QVGroup> group(std::int64_t id, std::string name = "") {
         auto made = std::make_shared<QVGroup>();
         made->id = id;
-        made->group_name = std::move(name);
+        made->group_name.set(std::move(name));
         return made;
     }
 

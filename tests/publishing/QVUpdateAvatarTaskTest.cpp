@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "core/GlobalData.h"
+#include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
 #include "core/QVTaskManager.h"
 #include "foundation/DispatchQueue.h"
@@ -98,12 +102,12 @@ TEST_F(QVUpdateAvatarTaskTest, FailuresReportNoAndLeaveTheUserAlone) {
 TEST_F(QVUpdateAvatarTaskTest, TheGroupFormSavesTheAddressAsTheGroupsIcon) {
     auto group = std::make_shared<QVGroup>();
     group->id = 5000000000;
-    group->icon_url = "old";
+    group->icon_url.set("old");
     const std::string path = "/group/5000000000/";
 
     server.route("PATCH", path, FakeResponse::json(R"({"meta":{"code":403}})"));
     EXPECT_EQ(runTask(QVUpdateAvatarTask::initWithUpdate(avatar(), group)), false);
-    EXPECT_EQ(group->icon_url, "old");
+    EXPECT_EQ(group->icon_url.get(), "old");
 
     server.route("PATCH", path, FakeResponse::json(R"({"meta":{"code":200},"data":{"id":5000000000,"icon_url":")" +
                                                    server.baseURL() + R"(/store/avatar"}})"));
@@ -113,8 +117,68 @@ TEST_F(QVUpdateAvatarTaskTest, TheGroupFormSavesTheAddressAsTheGroupsIcon) {
     EXPECT_EQ(requests[5].method, "PATCH");
     EXPECT_EQ(nlohmann::json::parse(requests[5].body),
               (nlohmann::json{{"icon_url", server.baseURL() + "/store/avatar"}}));
-    EXPECT_EQ(group->icon_url, server.baseURL() + "/store/avatar");
+    EXPECT_EQ(group->icon_url.get(), server.baseURL() + "/store/avatar");
     EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, "old");
+}
+
+// The user logs out while the picture uploads and another signs in: the task stops without a
+// report, and the next user's profile is neither sent the picture nor given it.
+TEST_F(QVUpdateAvatarTaskTest, AnUploadThatEndsAfterALogoutNeverReachesTheNextUser) {
+    server.route("POST", "/file/upload/",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":0,"url":")" + server.baseURL() +
+                                    R"(/store/held?sig=1"}]})"));
+    FakeResponse stored = FakeResponse::json("");
+    stored.contentType = "text/plain";
+    stored.held = true;
+    server.route("PUT", "/store/held", stored);
+    server.route("PUT", "/account/user/profile/",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":{"id":43,"icon_url":"first user's"}})"));
+    bool reported = false;
+    auto task = QVUpdateAvatarTask::initWithUpdate(avatar());
+    task->setResultHandle([&](bool) { reported = true; });
+    QVTaskManager::sharedInstance().insertTask(task);
+    const auto sentTo = [&](const std::string& path) {
+        const auto requests = server.requests();
+        return std::ranges::any_of(requests, [&](const auto& request) { return request.path == path; });
+    };
+    ASSERT_TRUE(world.runUntil([&] { return sentTo("/store/held"); }));
+
+    GlobalData& global = GlobalData::sharedInstance();
+    global.logined.set(false);
+    auto next = std::make_shared<QVUser>();
+    next->id = 43;
+    next->icon_url = "next user's";
+    global.setUser(next);
+    global.logined.set(true);
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("avatar task stopped") || sentTo("/account/user/profile/"); }));
+    world.loop().pump();
+
+    EXPECT_FALSE(sentTo("/account/user/profile/"));
+    EXPECT_EQ(global.user()->icon_url, "next user's");
+    EXPECT_FALSE(reported);
+}
+
+// The sign-in state is saved from any thread while the new icon lands on the main thread: the
+// saver must always read a whole user, so the icon goes into a copy that is swapped in.
+TEST_F(QVUpdateAvatarTaskTest, TheNewIconGoesIntoACopyOfTheUser) {
+    server.route("PUT", "/account/user/profile/",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":{"id":42,"icon_url":"new"}})"));
+    GlobalData& global = GlobalData::sharedInstance();
+    const std::shared_ptr<QVUser> before = global.user();
+    std::atomic<bool> done = false;
+    std::thread saver([&] {
+        while (!done.load()) {
+            toJsonText(*global.user());  // what saving the sign-in state reads
+        }
+    });
+    const std::optional<bool> result = run(avatar());
+    done.store(true);
+    saver.join();
+
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, "new");
+    EXPECT_EQ(before->icon_url, "old");  // whoever still holds the old user sees it unchanged
 }
 
 }  // namespace

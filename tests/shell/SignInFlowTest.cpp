@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "account/AccountViewController.h"
 #include "account/QVToken.h"
@@ -285,6 +288,57 @@ TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
     harness.world().loop().pump();
     EXPECT_FALSE(cached);
     EXPECT_FALSE(completed);
+}
+
+// A logout while the step waits for its token refresh: the step stops for good (its answer
+// belongs to the ended sign-in), the launch image goes with it, and the next sign-in opens
+// only its own database.
+TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImageAway) {
+    testing::FakeResponse refresh = testing::FakeResponse::json(R"({"meta": {"code": 500}})", 500);
+    refresh.held = true;
+    harness.server().route("POST", "/oauth2/access_token/", refresh);
+    harness.saveSignIn(kUserID, "token-1", AppHarness::TokenRefresh::Due);
+    harness.launch();
+    ASSERT_NE(harness.mainScreen().flashImageView(), nullptr);
+    ASSERT_TRUE(harness.runUntil([&] { return !sentPaths().empty(); }));
+
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
+    EXPECT_TRUE(loginScreenOnTop());
+    harness.server().release();
+    ASSERT_TRUE(harness.runUntil(
+        [] { return CrashReporter::sharedInstance().containsLine("/oauth2/access_token/ dropped"); }));
+
+    refresh.held = false;  // the next sign-in has no token: its refresh fails at once
+    harness.server().route("POST", "/oauth2/access_token/", refresh);
+    GlobalData& global = GlobalData::sharedInstance();
+    auto next = std::make_shared<QVUser>();
+    next->id = kUserID + 1;
+    global.setUser(next);
+    global.logined.set(true);
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
+    std::vector<std::string> databases;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(harness.world().context().home().documents() / "DataBase")) {
+        if (entry.path().extension() == ".db") {
+            databases.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_EQ(databases, std::vector<std::string>{"43.db"});
+}
+
+TEST_F(SignInFlowTest, TheStartupTaskOfASignUpIsClearedOnceThePostLoginStepRanIt) {
+    harness.launch();
+    harness.world().loop().pump();
+    GlobalData& global = GlobalData::sharedInstance();
+    auto user = std::make_shared<QVUser>();
+    user->id = kUserID;
+    global.setUser(user);
+    global.starupTask = 8;  // as the end of a sign-up sets it
+    global.logined.set(true);
+    ASSERT_TRUE(harness.runUntilStarted());
+    EXPECT_EQ(global.starupTask, 0u);
 }
 
 TEST_F(SignInFlowTest, SignInElsewhereLogsOutThenTells) {
