@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kWirePattern = "yyyy-MM-dd'T'HH:mm:ss";
 constexpr const char* kTimeOfDayPattern = "'T'HH:mm:ss";
+constexpr const char* kWireWriterPattern = "yyyy-MM-dd'T'HH:mm:ss'Z'";
 constexpr std::size_t kWireLength = 19;
 constexpr std::size_t kTimeOfDayLength = 9;
 
@@ -38,14 +39,14 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const char* pattern, bool u
     return formatter;
 }
 
-// Each thread keeps its own parser per pattern, made on first use. Making one takes a
-// process-wide lock; using it takes none.
-std::mutex g_parserCreation;
+// Each thread keeps its own reader or writer per wire pattern, made on first use. Making one
+// takes a process-wide lock; using it takes none.
+std::mutex g_wireFormatterCreation;
 
-icu::SimpleDateFormat* threadParser(std::unique_ptr<icu::SimpleDateFormat>& slot,
-                                    const char* pattern) {
+icu::SimpleDateFormat* threadFormatter(std::unique_ptr<icu::SimpleDateFormat>& slot,
+                                       const char* pattern) {
     if (!slot) {
-        std::lock_guard lock(g_parserCreation);
+        std::lock_guard lock(g_wireFormatterCreation);
         slot = makeFormatter(pattern, true, wireLocale());
     }
     return slot.get();
@@ -53,12 +54,19 @@ icu::SimpleDateFormat* threadParser(std::unique_ptr<icu::SimpleDateFormat>& slot
 
 icu::SimpleDateFormat* wireParser() {
     thread_local std::unique_ptr<icu::SimpleDateFormat> parser;
-    return threadParser(parser, kWirePattern);
+    return threadFormatter(parser, kWirePattern);
 }
 
 icu::SimpleDateFormat* timeOfDayParser() {
     thread_local std::unique_ptr<icu::SimpleDateFormat> parser;
-    return threadParser(parser, kTimeOfDayPattern);
+    return threadFormatter(parser, kTimeOfDayPattern);
+}
+
+// The wire writer is fixed (UTC, POSIX locale), so each thread keeps one; the local forms follow
+// the device's zone and locale, which may change, and are made for each call.
+icu::SimpleDateFormat* wireWriter() {
+    thread_local std::unique_ptr<icu::SimpleDateFormat> writer;
+    return threadFormatter(writer, kWireWriterPattern);
 }
 
 UDate toUDate(Date date) {
@@ -85,8 +93,7 @@ std::optional<Date> parse(icu::SimpleDateFormat* parser, std::string_view text) 
     return fromUDate(parsed);
 }
 
-std::string format(Date date, const char* pattern, bool utc, const icu::Locale& locale) {
-    auto formatter = makeFormatter(pattern, utc, locale);
+std::string format(Date date, const icu::SimpleDateFormat* formatter) {
     if (!formatter) {
         return {};
     }
@@ -98,13 +105,13 @@ std::string format(Date date, const char* pattern, bool utc, const icu::Locale& 
 }
 
 std::string formatLocal(Date date, const char* pattern) {
-    return format(date, pattern, false, icu::Locale::getDefault());
+    return format(date, makeFormatter(pattern, false, icu::Locale::getDefault()).get());
 }
 
 }  // namespace
 
 std::string IOS8601::toIOS8601String(Date date) {
-    return format(date, "yyyy-MM-dd'T'HH:mm:ss'Z'", true, wireLocale());
+    return format(date, wireWriter());
 }
 
 std::string IOS8601::toIOS8601DateString(Date date) { return formatLocal(date, "yyyy-MM-dd"); }
