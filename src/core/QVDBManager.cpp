@@ -386,8 +386,12 @@ void QVDBManager::updateRecommendAccountForUser() {
 }
 
 void QVDBManager::updateGuideForUser(std::uint64_t bit, bool value) {
-    if (const char* key = guideKey(bit)) {
-        putRow(kSettingTable, key, value ? "1" : "0");
+    const char* key = guideKey(bit);
+    const char* text = value ? "1" : "0";
+    // Every opening writes the four flags back; a row that already holds its text needs no
+    // write, and a database left unwritten opens and closes much faster.
+    if (key && readSetting(key) != text) {
+        putRow(kSettingTable, key, text);
     }
 }
 
