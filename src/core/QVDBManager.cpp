@@ -86,26 +86,30 @@ bool truthValue(const std::optional<std::string>& text) { return integerValue(te
 
 std::string idText(std::int64_t id) { return std::to_string(id); }
 
-// The record text of a row that holds a one-element array with a text.
-std::optional<std::string> recordText(const nlohmann::json& value) {
+// The record text of a row that holds a one-element array with a text; null otherwise.
+const std::string* recordText(const nlohmann::json& value) {
     if (value.is_array() && !value.empty() && value.front().is_string()) {
-        return value.front().get<std::string>();
+        return &value.front().get_ref<const std::string&>();
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // The models of a table. A row that does not build one is left in the table as it is, and
 // logged.
 template <class Model>
 std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const char* table) {
+    std::vector<LRSKeyValueItem> items = store.getAllItemsFromTable(table);
     std::vector<std::shared_ptr<Model>> models;
-    for (const LRSKeyValueItem& item : store.getAllItemsFromTable(table)) {
-        const std::optional<std::string> text = recordText(item.itemObject);
+    models.reserve(items.size());
+    for (LRSKeyValueItem& item : items) {
+        const std::string* text = recordText(item.itemObject);
         if (auto model = text ? fromStoredJsonText<Model>(*text) : nullptr) {
             models.push_back(std::move(model));
         } else {
             debugLog("row ", item.itemId, " of ", table, " does not read; left as it is");
         }
+        // Freed row by row, so the next models reuse the memory rather than grow the heap.
+        item.itemObject = nullptr;
     }
     return models;
 }
