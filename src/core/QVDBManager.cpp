@@ -86,12 +86,12 @@ bool truthValue(const std::optional<std::string>& text) { return integerValue(te
 
 std::string idText(std::int64_t id) { return std::to_string(id); }
 
-// The record text of a row that holds a one-element array with a text.
-std::optional<std::string> recordText(const nlohmann::json& value) {
+// The record text of a row that holds a one-element array with a text; null otherwise.
+const std::string* recordText(const nlohmann::json& value) {
     if (value.is_array() && !value.empty() && value.front().is_string()) {
-        return value.front().get<std::string>();
+        return &value.front().get_ref<const std::string&>();
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 template <class Model>
@@ -104,23 +104,29 @@ struct StoredModel {
 // the table as it is, and logged.
 template <class Model>
 std::vector<StoredModel<Model>> readStoredModels(LRSKeyValueStore& store, const char* table) {
+    std::vector<LRSKeyValueItem> items = store.getAllItemsFromTable(table);
     std::vector<StoredModel<Model>> stored;
-    for (const LRSKeyValueItem& item : store.getAllItemsFromTable(table)) {
-        const std::optional<std::string> text = recordText(item.itemObject);
+    stored.reserve(items.size());
+    for (LRSKeyValueItem& item : items) {
+        const std::string* text = recordText(item.itemObject);
         if (auto model = text ? fromStoredJsonText<Model>(*text) : nullptr) {
             stored.push_back({item.itemId, std::move(model)});
         } else {
             debugLog("row ", item.itemId, " of ", table, " does not read; left as it is");
         }
+        // Freed row by row, so the next models reuse the memory rather than grow the heap.
+        item.itemObject = nullptr;
     }
     return stored;
 }
 
 template <class Model>
 std::vector<std::shared_ptr<Model>> readModels(LRSKeyValueStore& store, const char* table) {
+    std::vector<StoredModel<Model>> stored = readStoredModels<Model>(store, table);
     std::vector<std::shared_ptr<Model>> models;
-    for (StoredModel<Model>& stored : readStoredModels<Model>(store, table)) {
-        models.push_back(std::move(stored.model));
+    models.reserve(stored.size());
+    for (StoredModel<Model>& one : stored) {
+        models.push_back(std::move(one.model));
     }
     return models;
 }
@@ -434,8 +440,12 @@ void QVDBManager::updateRecommendAccountForUser() {
 }
 
 void QVDBManager::updateGuideForUser(std::uint64_t bit, bool value) {
-    if (const char* key = guideKey(bit)) {
-        putRow(kSettingTable, key, value ? "1" : "0");
+    const char* key = guideKey(bit);
+    const char* text = value ? "1" : "0";
+    // Every opening writes the four flags back; a row that already holds its text needs no
+    // write, and a database left unwritten opens and closes much faster.
+    if (key && readSetting(key) != text) {
+        putRow(kSettingTable, key, text);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "people/FriendSortSection.h"
 
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -12,6 +15,12 @@ namespace quelto {
 namespace {
 
 constexpr int32_t kSurnameLength = 2;
+// The first two characters of a name lie within its first 8 bytes: a character takes at most
+// 4 bytes of UTF-8, and a broken sequence becomes one replacement character within 3.
+constexpr std::size_t kSurnameBytes = 8;
+// Names come from outside; past this many different starts the remembered letters are dropped
+// and remembered afresh.
+constexpr std::size_t kRememberedStarts = 4096;
 
 // Names read as names: the surname readings of "Han-Latin/Names", then plain ASCII letters.
 // A transliterator is not safe to share between threads, so each thread keeps its own.
@@ -29,30 +38,72 @@ const icu::Transliterator* nameTransliterator() {
     return transliterator.get();
 }
 
+// Only the first letter counts, and the longest surnames (尉迟, 万俟) are two characters:
+// their reading needs no more, and a long name costs no more than a short one.
+icu::UnicodeString surnameStart(const icu::UnicodeString& name) {
+    return icu::UnicodeString(name, 0, name.moveIndex32(0, kSurnameLength));
+}
+
+char sectionLetterOfStart(icu::UnicodeString start) {
+    if (const icu::Transliterator* transliterator = nameTransliterator()) {
+        transliterator->transliterate(start);
+    }
+    if (start.isEmpty()) {
+        return '#';
+    }
+    char16_t first = start.charAt(0);
+    if (first >= u'a' && first <= u'z') {
+        first = static_cast<char16_t>(first - u'a' + u'A');
+    }
+    if (first < u'A' || first > u'Z') {
+        return '#';
+    }
+    return static_cast<char>(first);
+}
+
+// The letters of the name starts seen so far, shared by every thread: the transliteration is
+// slow, and a list is sectioned again after every change.
+struct RememberedSectionLetters {
+    std::mutex mutex;
+    std::unordered_map<std::u16string, char> letters;
+};
+
+RememberedSectionLetters& rememberedSectionLetters() {
+    static RememberedSectionLetters remembered;
+    return remembered;
+}
+
 }  // namespace
 
 std::string friendSectionTitle(const std::optional<std::string>& name) {
     if (!name || name->empty()) {
         return "#";
     }
-    // Only the first letter counts, and the longest surnames (尉迟, 万俟) are two characters:
-    // their reading needs no more, and a long name costs no more than a short one.
-    const icu::UnicodeString whole = icu::UnicodeString::fromUTF8(*name);
-    icu::UnicodeString text = whole.tempSubString(0, whole.moveIndex32(0, kSurnameLength));
-    if (const icu::Transliterator* transliterator = nameTransliterator()) {
-        transliterator->transliterate(text);
+    const std::string_view leading = std::string_view(*name).substr(0, kSurnameBytes);
+    const icu::UnicodeString start = surnameStart(icu::UnicodeString::fromUTF8(leading));
+    std::u16string key(start.getBuffer(), static_cast<std::size_t>(start.length()));
+    RememberedSectionLetters& remembered = rememberedSectionLetters();
+    {
+        std::lock_guard lock(remembered.mutex);
+        if (const auto found = remembered.letters.find(key); found != remembered.letters.end()) {
+            return std::string(1, found->second);
+        }
     }
-    if (text.isEmpty()) {
+    // Worked out unlocked, so threads do not wait on each other's transliterations.
+    const char letter = sectionLetterOfStart(start);
+    std::lock_guard lock(remembered.mutex);
+    if (remembered.letters.size() >= kRememberedStarts) {
+        remembered.letters.clear();
+    }
+    remembered.letters.emplace(std::move(key), letter);
+    return std::string(1, letter);
+}
+
+std::string transliteratedSectionTitle(const std::optional<std::string>& name) {
+    if (!name || name->empty()) {
         return "#";
     }
-    char16_t first = text.charAt(0);
-    if (first >= u'a' && first <= u'z') {
-        first = static_cast<char16_t>(first - u'a' + u'A');
-    }
-    if (first < u'A' || first > u'Z') {
-        return "#";
-    }
-    return std::string(1, static_cast<char>(first));
+    return std::string(1, sectionLetterOfStart(surnameStart(icu::UnicodeString::fromUTF8(*name))));
 }
 
 }  // namespace quelto

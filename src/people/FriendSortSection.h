@@ -6,6 +6,7 @@
 // reader on any thread may keep and walk the one it got.
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,17 +26,22 @@ using FriendSortSections = std::vector<FriendSortSection<Person>>;
 
 // The name's section letter: the first letter of its pinyin ("Han-Latin/Names", so a surname
 // gets its surname reading: 曾 is Z, not C), upper-cased; "#" for an empty or absent name and
-// for a first character outside A to Z.
+// for a first character outside A to Z. The letter of each name start is worked out once and
+// remembered; safe on any thread.
 std::string friendSectionTitle(const std::optional<std::string>& name);
+// The same letter, transliterated afresh on every call.
+std::string transliteratedSectionTitle(const std::optional<std::string>& name);
 
-// `people` in sections by `nameOf(person)`, sorted by title with "#" last; people keep their
-// order inside a section.
-template <class Person, class NameOf>
+// `people` in sections by their names (`names[i]` is the name of `people[i]`), sorted by title
+// with "#" last; people keep their order inside a section.
+template <class Person>
 std::shared_ptr<const FriendSortSections<Person>> makeFriendSortSections(
-    const std::vector<std::shared_ptr<Person>>& people, NameOf nameOf) {
+    const std::vector<std::shared_ptr<Person>>& people,
+    const std::vector<std::optional<std::string>>& names) {
     FriendSortSections<Person> sections;
-    for (const auto& person : people) {
-        const std::string title = friendSectionTitle(nameOf(*person));
+    for (std::size_t index = 0; index < people.size() && index < names.size(); ++index) {
+        const std::shared_ptr<Person>& person = people[index];
+        const std::string title = friendSectionTitle(names[index]);
         auto section = std::find_if(sections.begin(), sections.end(),
                                     [&](const auto& s) { return s.sectionTitle == title; });
         if (section == sections.end()) {

@@ -71,7 +71,7 @@ void QVContactsManager::clean() {
         pendingFriendCount.set(0);
         pendingApplicationArray_.removeAllObjects();
         pendingApplicationCount.set(0);
-        sortOfficialAccounts_.store(std::make_shared<const OfficialAccountSections>());
+        sortOfficialAccounts_.store(std::make_shared<const DeferredFriendSortSections<QVUser>>());
         officialAccountsArray_.removeAllObjects();
         officialAccountsCount.set(0);
         debugLog("people manager cleaned");
@@ -204,7 +204,7 @@ void QVContactsManager::reloadSortFriends() {
 
 void QVContactsManager::sortFriendsList() {
     change([this] {
-        sortFriends_.store(makeFriendSortSections(
+        sortFriends_.store(std::make_shared<const DeferredFriendSortSections<QVFriend>>(
             friendsArray_.allObjects(), [](QVFriend& record) { return record.getFriendDisplayName(); }));
     });
 }

@@ -23,6 +23,7 @@
 
 #include "core/QMSafeMutableArray.h"
 #include "foundation/Observable.h"
+#include "people/DeferredFriendSortSections.h"
 #include "people/FriendSortSection.h"
 
 namespace quelto {
@@ -89,8 +90,11 @@ public:
     std::shared_ptr<QVFriend> getFriendByID(std::int64_t userID) const;
     bool checkUserIsMyFriend(const QVUser& user) const;
 
-    // The friends in letter sections, as last published; never null.
-    std::shared_ptr<const FriendSections> getSortFriends() const { return sortFriends_.load(); }
+    // The friends in letter sections, as last published; never null. The sections are worked
+    // out at the first read after a change, on the reading thread.
+    std::shared_ptr<const FriendSections> getSortFriends() const {
+        return sortFriends_.load()->sections();
+    }
     // Rebuilds the sections and sets friendCount (after an alias changed).
     void reloadSortFriends();
     void sortFriendsList();
@@ -139,7 +143,7 @@ public:
     }
     // Never null.
     std::shared_ptr<const OfficialAccountSections> getSortOfficialAccounts() const {
-        return sortOfficialAccounts_.load();
+        return sortOfficialAccounts_.load()->sections();
     }
     bool checkFriendIsOfficialAccount(const QVFriend& record) const;
     void sortOfficialAccountsList();
@@ -322,13 +326,13 @@ private:
     void removePendingFriendsWithStatus(std::int32_t status);
 
     QMSafeMutableArray<QVFriend> friendsArray_;
-    std::atomic<std::shared_ptr<const FriendSections>> sortFriends_{
-        std::make_shared<const FriendSections>()};
+    std::atomic<std::shared_ptr<const DeferredFriendSortSections<QVFriend>>> sortFriends_{
+        std::make_shared<const DeferredFriendSortSections<QVFriend>>()};
     QMSafeMutableArray<QVFriend> pendingFriendsArray_;
     QMSafeMutableArray<QVGroupApply> pendingApplicationArray_;
     QMSafeMutableArray<QVUser> officialAccountsArray_;
-    std::atomic<std::shared_ptr<const OfficialAccountSections>> sortOfficialAccounts_{
-        std::make_shared<const OfficialAccountSections>()};
+    std::atomic<std::shared_ptr<const DeferredFriendSortSections<QVUser>>> sortOfficialAccounts_{
+        std::make_shared<const DeferredFriendSortSections<QVUser>>()};
     QMSafeMutableArray<QVGroup> chatGroupsArray_;
 
     // ---- Groups, members, friend groups, settings: private parts ----

@@ -32,7 +32,7 @@ void QVContactsManager::importOfficialAccountsFromDB(
 
 void QVContactsManager::sortOfficialAccountsList() {
     change([this] {
-        sortOfficialAccounts_.store(makeFriendSortSections(
+        sortOfficialAccounts_.store(std::make_shared<const DeferredFriendSortSections<QVUser>>(
             officialAccountsArray_.allObjects(), [](const QVUser& account) { return account.nickname; }));
     });
 }

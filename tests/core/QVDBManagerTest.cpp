@@ -268,5 +268,40 @@ TEST_F(QVDBManagerTest, GuideBitsAreStoredPerUser) {
     EXPECT_EQ(guides.guide_value(), 1);
 }
 
+TEST_F(QVDBManagerTest, AnOpeningRewritesOnlyTheGuideFlagsNotStoredAsItsOwn) {
+    struct Case {
+        const char* key;
+        std::optional<std::string> stored;
+        const char* written;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"SET_GUIDE_SELF_HOME_PAGE", "1", "1", false},
+        {"SET_GUIDE_HOME_PAGE_PUBLISH", "0", "0", false},
+        {"SET_GUIDE_PUBLISH_ACTIVITY", "2", "1", true},
+        {"SET_GUIDE_ACTIVITY_SHOW", std::nullopt, "0", true},
+    };
+    signInAs(42);
+    auto store = db.dbStore();
+    for (const Case& c : cases) {
+        store->deleteObjectById(c.key, QVDBManager::kSettingTable);
+        store->putString(c.stored, c.key, QVDBManager::kSettingTable);
+    }
+    const Date before = world.clock().now();
+    db.releaseCurrentUserDB();
+    world.clock().advance(std::chrono::hours{1});
+
+    signInAs(42);
+    for (const Case& c : cases) {
+        const std::optional<LRSKeyValueItem> row =
+            db.dbStore()->getLRSKeyValueItemById(c.key, QVDBManager::kSettingTable);
+        ASSERT_TRUE(row) << c.key;
+        EXPECT_EQ(row->itemObject, nlohmann::json::array({c.written})) << c.key;
+        EXPECT_EQ(row->createdTime != before, c.rewritten) << c.key;
+    }
+    EXPECT_EQ(QVGuideManager::sharedInstance().guide_value(),
+              static_cast<std::int64_t>(QVGuideManager::kSelfHomePage | QVGuideManager::kPublishActivity));
+}
+
 }  // namespace
 }  // namespace quelto
