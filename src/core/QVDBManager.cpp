@@ -202,9 +202,18 @@ std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore() const {
     return store_;
 }
 
-void QVDBManager::initWithCurrentUserDB() {
-    const std::optional<std::filesystem::path> path =
-        getUserDBPath(*GlobalData::sharedInstance().user());
+void QVDBManager::initWithCurrentUserDB(std::optional<std::uint64_t> ticket) {
+    // The user is read under the lock the release takes: while no release has come, the logout
+    // that resets the user has not begun either.
+    std::optional<std::filesystem::path> path;
+    {
+        std::lock_guard lock(storeMutex_);
+        if (ticket && *ticket != releases_) {
+            debugLog("database not opened: released since its opening was asked for");
+            return;
+        }
+        path = getUserDBPath(*GlobalData::sharedInstance().user());
+    }
     if (!path) {
         return;
     }
@@ -212,6 +221,11 @@ void QVDBManager::initWithCurrentUserDB() {
     auto store = std::make_shared<LRSKeyValueStore>(*path);
     {
         std::lock_guard lock(storeMutex_);
+        if (ticket && *ticket != releases_) {
+            store->close();
+            debugLog("database closed: released while it opened");
+            return;
+        }
         store_ = store;
     }
     if (!store->isOpen()) {
@@ -262,11 +276,17 @@ void QVDBManager::releaseCurrentUserDB() {
     {
         std::lock_guard lock(storeMutex_);
         store = std::exchange(store_, nullptr);
+        ++releases_;
     }
     if (store) {
         store->close();
     }
     logFunctionAndLine();
+}
+
+std::uint64_t QVDBManager::openingTicket() const {
+    std::lock_guard lock(storeMutex_);
+    return releases_;
 }
 
 void QVDBManager::readFriends() {

@@ -49,8 +49,13 @@ public:
     // Documents/DataBase/<id>.db, making the folder; none when it cannot be made.
     static std::optional<std::filesystem::path> getUserDBPath(const QVUser& user);
 
-    void initWithCurrentUserDB();
+    // Opens the signed-in user's database. With a ticket taken when a sign-in's step began, it
+    // opens nothing once a release has come since: a logout during that step leaves no database
+    // of the last user (or of nobody) open.
+    void initWithCurrentUserDB(std::optional<std::uint64_t> ticket = std::nullopt);
     void releaseCurrentUserDB();
+    // Changes with every release.
+    std::uint64_t openingTicket() const;
     // The open store, or null between release and the next opening.
     std::shared_ptr<LRSKeyValueStore> dbStore() const;
 
@@ -124,6 +129,7 @@ private:
 
     mutable std::mutex storeMutex_;
     std::shared_ptr<LRSKeyValueStore> store_;
+    std::uint64_t releases_ = 0;
     std::atomic<bool> messageMigrated_{false};
     std::shared_ptr<DispatchQueue> relationQueue_;
 };

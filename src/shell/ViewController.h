@@ -99,7 +99,9 @@ private:
     void movePagesTo(int index, bool animated);
     // Background part of the post-login step; then the last stage on the main thread.
     static void refreshTokenThen(std::function<void()> next);
-    static void openUserSession();
+    // Opens the user's database (nothing once a release has come since `databaseTicket` was
+    // taken) and asks for what the people manager keeps.
+    static void openUserSession(std::uint64_t databaseTicket);
     void finishStartup();
     void runStartupTask();
     // Each step of the logout teardown, in order.

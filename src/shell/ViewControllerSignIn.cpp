@@ -128,12 +128,13 @@ void ViewController::initDataAfterLogin(bool withLaunchImage) {
     // A logout may come while the step runs: each stage goes on only while the sign-in it was
     // started for is still the current one, so the last user's step never opens a database or
     // ends a start-up for whoever signs in next.
-    DispatchQueue::global().async([weak = weakSelf(), session = SignInSession()] {
-        refreshTokenThen([weak, session] {
+    DispatchQueue::global().async([weak = weakSelf(), session = SignInSession(),
+                                   databaseTicket = QVDBManager::sharedInstance().openingTicket()] {
+        refreshTokenThen([weak, session, databaseTicket] {
             if (!session.isCurrent("post-login step")) {
                 return;
             }
-            openUserSession();
+            openUserSession(databaseTicket);
             DispatchQueue::main().async([weak, session] {
                 auto self = weak.lock();
                 if (self && session.isCurrent("post-login step")) {
@@ -150,8 +151,8 @@ void ViewController::refreshTokenThen(std::function<void()> next) {
     QVSelfManager::sharedInstance().refreshToken([next = std::move(next)](bool) { next(); });
 }
 
-void ViewController::openUserSession() {
-    QVDBManager::sharedInstance().initWithCurrentUserDB();
+void ViewController::openUserSession(std::uint64_t databaseTicket) {
+    QVDBManager::sharedInstance().initWithCurrentUserDB(databaseTicket);
     // Started, not awaited, once the database is loaded.
     QVSelfManager::sharedInstance().sendGetProfileCommandToServer();
     QVContactsManager& people = QVContactsManager::sharedInstance();

@@ -173,6 +173,30 @@ TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
     EXPECT_TRUE(db.db_mirgrate_for_message_version_1());
 }
 
+// A sign-in's step takes its ticket when it begins and opens the database later, on another
+// thread; a logout in between releases the database and resets the user.
+TEST_F(QVDBManagerTest, AnOpeningAskedForBeforeAReleaseOpensNothing) {
+    auto user = std::make_shared<QVUser>();
+    user->id = 42;
+    GlobalData::sharedInstance().setUser(user);
+    const std::uint64_t ticket = db.openingTicket();
+    db.releaseCurrentUserDB();
+    auto nobody = std::make_shared<QVUser>();
+    nobody->id = -1;
+    GlobalData::sharedInstance().setUser(nobody);
+
+    db.initWithCurrentUserDB(ticket);
+    EXPECT_EQ(db.dbStore(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dbFile(-1)));
+    EXPECT_FALSE(std::filesystem::exists(dbFile(42)));
+
+    // The next sign-in's own ticket opens its database.
+    GlobalData::sharedInstance().setUser(user);
+    db.initWithCurrentUserDB(db.openingTicket());
+    ASSERT_NE(db.dbStore(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dbFile(42)));
+}
+
 TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecords) {
     signInAs(42);
     db.insertFriend(friendRecord(7, 1007));
