@@ -28,6 +28,8 @@ class UITextFieldDelegate;
 
 class AccountForm {
 public:
+    // The side margin of the sign-up and reset screens.
+    static constexpr double kSideMargin = 15;
     // Whether an edit leaves the field within `limit` UTF-16 units. A change with a line break
     // always goes through, as the platform's paste does; so does a deletion, which must be able
     // to shorten a text that came in that way.
