@@ -16,7 +16,6 @@ namespace quelto {
 namespace {
 
 constexpr std::size_t kNumberLength = 11;
-constexpr double kRowStep = 52;
 
 }  // namespace
 
@@ -32,7 +31,7 @@ void ForgetPasswordViewController::viewDidLoad() {
                             this, *view());
     numberEditField_->addTarget(this, [this](UIControl*) { checkNextStepBtnState(); }, UIControlEventEditingChanged);
     // Rows are measured top to top, as on the other account screens.
-    nextButton_ = AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + kRowStep, width, 50), "FORGET_BUTTON_NEXT",
+    nextButton_ = AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + AccountForm::kRowStep, width, 50), "FORGET_BUTTON_NEXT",
                                             20, *view());
     nextButton_->addTarget(this, &ForgetPasswordViewController::nextStepAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());

@@ -23,7 +23,6 @@ namespace quelto {
 namespace {
 
 constexpr double kRowHeight = 42;
-constexpr double kRowStep = 52;
 
 
 }  // namespace
@@ -65,9 +64,9 @@ void RegisterVerifyViewController::setupUI() {
                                     UIControlEventTouchUpInside);
     countdown_ = std::make_unique<CodeCountdown>(*getVerifyCodeButton_, "REGISTER_GET_VERIFY_CODE",
                                                  "REGISTER_VERIFY_CODE_UPDATE");
-    top += kRowStep;
+    top += AccountForm::kRowStep;
     addField(verifyEditField_, width, "REGISTER_VERIFY_CODE_HINT");
-    top += kRowStep;
+    top += AccountForm::kRowStep;
 
     const UIColor green = UIColor::fromRGB(46, 183, 144);
     protocolLable_ = AccountForm::insertAgreementLabel(CGPointMake(AccountForm::kSideMargin, top), width,
