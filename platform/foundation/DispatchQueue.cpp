@@ -159,7 +159,8 @@ void MainDispatchQueue::asyncForSync(Task task) {
     auto syncTask = std::make_shared<Impl::SyncTask>(std::move(task));
     {
         std::lock_guard lock(impl_->mutex);
-        std::erase_if(impl_->syncTasks, [](const std::weak_ptr<Impl::SyncTask>& known) { return known.expired(); });
+        std::erase_if(impl_->syncTasks,
+                      [](const std::weak_ptr<Impl::SyncTask>& known) { return known.expired(); });
         impl_->syncTasks.push_back(syncTask);
     }
     impl_->syncArrived.notify_all();

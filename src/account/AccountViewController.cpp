@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "BaseUI-Kit/QVColors.h"
+#include "BaseUI-Kit/QVTextField.h"
 #include "account/AccountForm.h"
 #include "account/ForgetPasswordViewController.h"
 #include "account/QVThirdData.h"
@@ -31,9 +33,6 @@
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UITapGestureRecognizer.h"
-
-#include "BaseUI-Kit/QVColors.h"
-#include "BaseUI-Kit/QVTextField.h"
 
 namespace quelto {
 
@@ -121,7 +120,8 @@ void AccountViewController::setupViews() {
 
     const double buttonTop = boxTop + 2 * kLoginRowHeight + 20;
     loginBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
-    loginBtn_->setFrame(CGRectMake(kLoginSideMargin, buttonTop, screen.width - 2 * kLoginSideMargin, kButtonHeight));
+    loginBtn_->setFrame(CGRectMake(kLoginSideMargin, buttonTop, screen.width - 2 * kLoginSideMargin,
+                                   kButtonHeight));
     loginBtn_->setTitle(NSLocalizedString("LOGIN_BUTTON"), UIControlStateNormal);
     loginBtn_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     loginBtn_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(18));
@@ -144,12 +144,15 @@ void AccountViewController::setupInputBox(double top) {
     for (const double lineY : {0.0, kLoginRowHeight, 2 * kLoginRowHeight - 1}) {
         QVUtils::insertSPLine(CGRectMake(0, lineY, screen.width, 1), kPageColor, box.get());
     }
-    const auto addField = [&](std::shared_ptr<UITextField> field, double rowTop, const std::string& placeholder,
-                              const std::string& icon, UIReturnKeyType returnKey) {
-        auto iconView = std::make_shared<UIImageView>(CGRectMake((kIconMargin - 22) / 2, rowTop + (kLoginRowHeight - 22) / 2, 22, 22));
+    const auto addField = [&](std::shared_ptr<UITextField> field, double rowTop,
+                              const std::string& placeholder, const std::string& icon,
+                              UIReturnKeyType returnKey) {
+        auto iconView = std::make_shared<UIImageView>(
+            CGRectMake((kIconMargin - 22) / 2, rowTop + (kLoginRowHeight - 22) / 2, 22, 22));
         iconView->setImage(UIImage::imageNamed(icon));
         box->addSubview(iconView);
-        field->setFrame(CGRectMake(kIconMargin, rowTop, screen.width - kIconMargin - kLoginSideMargin, kLoginRowHeight));
+        field->setFrame(CGRectMake(kIconMargin, rowTop,
+                                   screen.width - kIconMargin - kLoginSideMargin, kLoginRowHeight));
         field->setPlaceholder(NSLocalizedString(placeholder));
         field->setFont(UIFont::systemFontOfSize(17));
         field->setTextColor(kLoginFieldTextColor);
@@ -166,7 +169,8 @@ void AccountViewController::setupInputBox(double top) {
     passwordField_ = std::make_shared<QVTextField>();
     passwordField_->setSecureTextEntry(true);
     passwordField_->setName("passwordField");
-    addField(passwordField_, kLoginRowHeight, "LOGIN_PASSWORD_EDIT_HINT", "password_icon", UIReturnKeyType::Done);
+    addField(passwordField_, kLoginRowHeight, "LOGIN_PASSWORD_EDIT_HINT", "password_icon",
+             UIReturnKeyType::Done);
 }
 
 void AccountViewController::setupLinks(double top) {
@@ -192,7 +196,9 @@ void AccountViewController::setupLinks(double top) {
 
 void AccountViewController::setupThirdParty(double top) {
     const CGSize screen = QVUtils::screenSize();
-    QVUtils::insertSPLine(CGRectMake(kLoginSideMargin, top + 10, screen.width - 2 * kLoginSideMargin, 0.5), QVColors::kLightGrey, view());
+    QVUtils::insertSPLine(
+        CGRectMake(kLoginSideMargin, top + 10, screen.width - 2 * kLoginSideMargin, 0.5),
+        QVColors::kLightGrey, view());
     auto caption = QVUtils::insertLabel(CGRectMake((screen.width - 160) / 2, top, 160, 20),
                                         NSLocalizedString("LOGIN_THIRD_PARTY_TIP"), view());
     caption->setFont(UIFont::systemFontOfSize(14));

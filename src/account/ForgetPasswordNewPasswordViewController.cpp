@@ -35,7 +35,8 @@ void ForgetPasswordNewPasswordViewController::viewDidLoad() {
         field->setSecureTextEntry(true);
         field->setKeyboardType(UIKeyboardType::ASCIICapable);
         field->setReturnKeyType(returnKey);
-        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, width, 42), placeholderKey, this, *view());
+        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, width, 42),
+                                placeholderKey, this, *view());
         field->addTarget(this, [this](UIControl*) { checkFinishBtnState(); }, UIControlEventEditingChanged);
         top += 52;
         return field;
@@ -43,12 +44,14 @@ void ForgetPasswordNewPasswordViewController::viewDidLoad() {
     passwordEditField_ = addPasswordField("REGISTER_FILL_PASSWORD_HINT", UIReturnKeyType::Next);
     repasswordEditField_ = addPasswordField("REGISTER_FILL_RE_PASSWORD_HINT", UIReturnKeyType::Done);
 
-    displayPSDBtn_ = AccountForm::insertShowPasswordButton(CGRectMake(AccountForm::kSideMargin, top, 180, 42), *view());
+    displayPSDBtn_ = AccountForm::insertShowPasswordButton(
+        CGRectMake(AccountForm::kSideMargin, top, 180, 42), *view());
     displayPSDBtn_->addTarget(this, &ForgetPasswordNewPasswordViewController::displayPasswordAction,
                               UIControlEventTouchUpInside);
 
     finishButton_ =
-        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + 62, width, 50), "FORGET_NEW_FINISH", 20, *view());
+        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + 62, width, 50),
+                                  "FORGET_NEW_FINISH", 20, *view());
     finishButton_->setEnabled(false);
     finishButton_->addTarget(this, &ForgetPasswordNewPasswordViewController::finishAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());

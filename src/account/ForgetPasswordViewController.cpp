@@ -27,12 +27,13 @@ void ForgetPasswordViewController::viewDidLoad() {
     const double top = AccountForm::firstRowTop();
     numberEditField_ = std::make_shared<UITextField>();
     numberEditField_->setKeyboardType(UIKeyboardType::NumberPad);
-    AccountForm::setupField(*numberEditField_, CGRectMake(AccountForm::kSideMargin, top, width, 42), "FORGET_PSD_PHONE_NUM_HIT",
-                            this, *view());
+    AccountForm::setupField(*numberEditField_, CGRectMake(AccountForm::kSideMargin, top, width, 42),
+                            "FORGET_PSD_PHONE_NUM_HIT", this, *view());
     numberEditField_->addTarget(this, [this](UIControl*) { checkNextStepBtnState(); }, UIControlEventEditingChanged);
     // Rows are measured top to top, as on the other account screens.
-    nextButton_ = AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + AccountForm::kRowStep, width, 50), "FORGET_BUTTON_NEXT",
-                                            20, *view());
+    nextButton_ = AccountForm::insertButton(
+        CGRectMake(AccountForm::kSideMargin, top + AccountForm::kRowStep, width, 50),
+        "FORGET_BUTTON_NEXT", 20, *view());
     nextButton_->addTarget(this, &ForgetPasswordViewController::nextStepAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());
 }

@@ -80,8 +80,8 @@ void RegisterFillViewController::setupUI() {
         {nickNameEditField_.get(), "REGISTER_FILL_NICKNAME_HINT"},
         {passwordEditField_.get(), "REGISTER_FILL_PASSWORD_HINT"}};
     for (const auto& [field, placeholder] : fields) {
-        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, width, 42), placeholder, this,
-                                *view());
+        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, width, 42),
+                                placeholder, this, *view());
         field->setTextColor(kFieldTextColor);
         field->addTarget(
             this,
@@ -90,13 +90,14 @@ void RegisterFillViewController::setupUI() {
         top += 52;
     }
 
-    displayPSDBtn_ =
-        AccountForm::insertShowPasswordButton(CGRectMake(AccountForm::kSideMargin, top, 180, 42), *view());
+    displayPSDBtn_ = AccountForm::insertShowPasswordButton(
+        CGRectMake(AccountForm::kSideMargin, top, 180, 42), *view());
     displayPSDBtn_->addTarget(this, &RegisterFillViewController::displayPasswordAction,
                               UIControlEventTouchUpInside);
 
-    finishButton_ = AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + 62, width, 50),
-                                              "REGISTER_FILL_FINISH_REGISTER", 20, *view());
+    finishButton_ =
+        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + 62, width, 50),
+                                  "REGISTER_FILL_FINISH_REGISTER", 20, *view());
     finishButton_->setEnabled(false);
     finishButton_->addTarget(this, &RegisterFillViewController::finishAction,
                              UIControlEventTouchUpInside);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kRowHeight = 42;
 
-
 }  // namespace
 
 void RegisterVerifyViewController::viewDidLoad() {
@@ -46,7 +45,8 @@ void RegisterVerifyViewController::setupUI() {
                               const std::string& placeholder) {
         field = std::make_shared<UITextField>();
         field->setKeyboardType(UIKeyboardType::NumberPad);
-        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, fieldWidth, kRowHeight),
+        AccountForm::setupField(*field,
+                                CGRectMake(AccountForm::kSideMargin, top, fieldWidth, kRowHeight),
                                 placeholder, this, *view());
         field->addTarget(
             this,
@@ -69,13 +69,14 @@ void RegisterVerifyViewController::setupUI() {
     top += AccountForm::kRowStep;
 
     const UIColor green = UIColor::fromRGB(46, 183, 144);
-    protocolLable_ = AccountForm::insertAgreementLabel(CGPointMake(AccountForm::kSideMargin, top), width,
-                                                       QVColors::kLightGrey, green, green, *view());
+    protocolLable_ =
+        AccountForm::insertAgreementLabel(CGPointMake(AccountForm::kSideMargin, top), width,
+                                          QVColors::kLightGrey, green, green, *view());
     const double labelHeight = protocolLable_->frame().size.height;
 
-    nextButton_ =
-        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + labelHeight + 10, width, 50),
-                                  "REGISTER_BUTTON_NEXT", 20, *view());
+    nextButton_ = AccountForm::insertButton(
+        CGRectMake(AccountForm::kSideMargin, top + labelHeight + 10, width, 50),
+        "REGISTER_BUTTON_NEXT", 20, *view());
     nextButton_->addTarget(this, &RegisterVerifyViewController::nextStepAction,
                            UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());

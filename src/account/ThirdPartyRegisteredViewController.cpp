@@ -57,8 +57,9 @@ void ThirdPartyRegisteredViewController::setupUI() {
     const CGSize screen = QVUtils::screenSize();
     const double width = screen.width - 2 * AccountForm::kSideMargin;
     const double avatarTop = AccountForm::firstRowTop();
-    userImage_ = std::make_shared<QVImageView>(
-        CGRectMake((screen.width - kWelcomeAvatarSide) / 2, avatarTop, kWelcomeAvatarSide, kWelcomeAvatarSide));
+    userImage_ =
+        std::make_shared<QVImageView>(CGRectMake((screen.width - kWelcomeAvatarSide) / 2, avatarTop,
+                                                 kWelcomeAvatarSide, kWelcomeAvatarSide));
     userImage_->modifyToAvatarEffect();
     const std::optional<std::string> iconURL =
         thirdPartyAccount_ ? thirdPartyAccount_->third_party_icon_url : std::nullopt;
@@ -68,8 +69,8 @@ void ThirdPartyRegisteredViewController::setupUI() {
 
     const auto addLine = [&](const std::string& text, double top, double fontSize,
                              const UIColor& colour) {
-        auto label = QVUtils::insertLabel(CGRectMake(AccountForm::kSideMargin, top, width, kLineHeight), text,
-                                          view());
+        auto label = QVUtils::insertLabel(
+            CGRectMake(AccountForm::kSideMargin, top, width, kLineHeight), text, view());
         label->setFont(UIFont::systemFontOfSize(fontSize));
         label->setTextColor(colour);
         label->setTextAlignment(NSTextAlignment::Center);
@@ -99,10 +100,9 @@ void ThirdPartyRegisteredViewController::setupUI() {
                            UIControlEventTouchUpInside);
     view()->addSubview(nextButton_);
 
-    protocolLable_ =
-        AccountForm::insertAgreementLabel(CGPointMake(AccountForm::kSideMargin, screen.height - 150), width,
-                                          kPaleGrey, UIColor::fromRGB(241, 122, 93), QVColors::kAppGreen,
-                                          *view());
+    protocolLable_ = AccountForm::insertAgreementLabel(
+        CGPointMake(AccountForm::kSideMargin, screen.height - 150), width, kPaleGrey,
+        UIColor::fromRGB(241, 122, 93), QVColors::kAppGreen, *view());
 }
 
 void ThirdPartyRegisteredViewController::nextAction() {

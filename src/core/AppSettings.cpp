@@ -96,10 +96,12 @@ std::optional<std::string> AppSettings::startProblem() const {
                ", or it is empty; give it a long random text, such as `openssl rand -hex 32`";
     }
     if (!apiIsSampleService && (oauthClientID.empty() || oauthClientSecret.empty())) {
-        return file_.string() + " lacks the settings \"" + kOAuthClientIDKey + "\" and \"" + kOAuthClientSecretKey +
-               "\", or one is empty; the service at " + apiBaseURL +
-               " signs in only with the OAuth client it gave out: give its id and secret there, or run"
-               " scripts/run --api " + apiBaseURL + " --client-id <id> --client-secret <secret>";
+        return file_.string() + " lacks the settings \"" + kOAuthClientIDKey + "\" and \"" +
+               kOAuthClientSecretKey + "\", or one is empty; the service at " + apiBaseURL +
+               " signs in only with the OAuth client it gave out: give its id and secret there, or "
+               "run"
+               " scripts/run --api " +
+               apiBaseURL + " --client-id <id> --client-secret <secret>";
     }
     return std::nullopt;
 }

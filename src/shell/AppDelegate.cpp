@@ -1,7 +1,6 @@
 #include "shell/AppDelegate.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "BaseUI-Kit/QVColors.h"

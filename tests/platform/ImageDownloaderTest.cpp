@@ -58,8 +58,8 @@ TEST_F(ImageDownloaderTest, NeverMoreThanTwoDownloadsAtOnceAndLowPriorityGoesLas
         server.route("GET", path, testing::pictureAnswer(8, 8, true));
     }
     std::vector<std::shared_ptr<DownloadOutcome>> outcomes = {load("/a.png"), load("/b.png"),
-                                                      load("/c.png", {.lowPriority = true}), load("/d.png"),
-                                                      load("/e.png")};
+                                                              load("/c.png", {.lowPriority = true}),
+                                                              load("/d.png"), load("/e.png")};
     const auto finished = [&] {
         return std::count_if(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->calls > 0; });
     };
