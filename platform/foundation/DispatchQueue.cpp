@@ -115,27 +115,23 @@ private:
 
 }  // namespace
 
-namespace {
-
-// The task of one `sync` onto the main queue, run once: by the loop in its turn, or by
-// serveSyncsUntil when the loop no longer turns. Running it releases the task, which wakes the
-// waiter.
-class SyncTask {
-public:
-    explicit SyncTask(DispatchQueue::Task task) : task_(std::move(task)) {}
-
-    bool claim() { return !claimed_.exchange(true); }
-    // Only after a successful claim.
-    DispatchQueue::Task release() { return std::exchange(task_, nullptr); }
-
-private:
-    std::atomic<bool> claimed_{false};
-    DispatchQueue::Task task_;
-};
-
-}  // namespace
-
 struct MainDispatchQueue::Impl {
+    // The task of one `sync` onto the main queue, run once: by the loop in its turn, or by
+    // serveSyncsUntil when the loop no longer turns. Running it releases the task, which wakes the
+    // waiter.
+    class SyncTask {
+    public:
+        explicit SyncTask(DispatchQueue::Task task) : task_(std::move(task)) {}
+
+        bool claim() { return !claimed_.exchange(true); }
+        // Only after a successful claim.
+        DispatchQueue::Task release() { return std::exchange(task_, nullptr); }
+
+    private:
+        std::atomic<bool> claimed_{false};
+        DispatchQueue::Task task_;
+    };
+
     RunLoop::Poster poster;
     std::mutex mutex;
     std::condition_variable syncArrived;
@@ -160,10 +156,11 @@ void MainDispatchQueue::async(Task task) {
 }
 
 void MainDispatchQueue::asyncForSync(Task task) {
-    auto syncTask = std::make_shared<SyncTask>(std::move(task));
+    auto syncTask = std::make_shared<Impl::SyncTask>(std::move(task));
     {
         std::lock_guard lock(impl_->mutex);
-        std::erase_if(impl_->syncTasks, [](const std::weak_ptr<SyncTask>& known) { return known.expired(); });
+        std::erase_if(impl_->syncTasks,
+                      [](const std::weak_ptr<Impl::SyncTask>& known) { return known.expired(); });
         impl_->syncTasks.push_back(syncTask);
     }
     impl_->syncArrived.notify_all();
@@ -177,7 +174,7 @@ void MainDispatchQueue::asyncForSync(Task task) {
 void MainDispatchQueue::serveSyncsUntil(const std::function<bool()>& finished) {
     constexpr auto kLookAgain = std::chrono::milliseconds{5};
     while (!finished()) {
-        std::vector<std::shared_ptr<SyncTask>> waiting;
+        std::vector<std::shared_ptr<Impl::SyncTask>> waiting;
         {
             std::unique_lock lock(impl_->mutex);
             impl_->syncArrived.wait_for(lock, kLookAgain, [this] { return !impl_->syncTasks.empty(); });

@@ -28,6 +28,10 @@ class UITextFieldDelegate;
 
 class AccountForm {
 public:
+    // The side margin of the sign-up and reset screens, and the distance from one row's top to
+    // the next one's.
+    static constexpr double kSideMargin = 15;
+    static constexpr double kRowStep = 52;
     // Whether an edit leaves the field within `limit` UTF-16 units. A change with a line break
     // always goes through, as the platform's paste does; so does a deletion, which must be able
     // to shorten a text that came in that way.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "BaseUI-Kit/QVColors.h"
+#include "BaseUI-Kit/QVTextField.h"
 #include "account/AccountForm.h"
 #include "account/ForgetPasswordViewController.h"
 #include "account/QVThirdData.h"
@@ -32,27 +34,23 @@
 #include "ui/UILabel.h"
 #include "ui/UITapGestureRecognizer.h"
 
-#include "BaseUI-Kit/QVTextField.h"
-
 namespace quelto {
 
 namespace {
 
-constexpr double kRowHeight = 50;
+constexpr double kLoginRowHeight = 50;
 // The social platforms' numbers.
 constexpr unsigned kWeChat = 0;
 constexpr unsigned kQQ = 1;
 constexpr double kButtonHeight = 44;
-constexpr double kSideMargin = 20;
+constexpr double kLoginSideMargin = 20;
 constexpr double kIconMargin = 70;
 constexpr double kPageShift = 100;
 constexpr double kPageShiftSeconds = 0.2;
 
 const UIColor kPageColor = UIColor::fromRGB(242, 242, 242);
-const UIColor kFieldTextColor = UIColor::fromRGB(102, 102, 102);
+const UIColor kLoginFieldTextColor = UIColor::fromRGB(102, 102, 102);
 const UIColor kDarkGrey = UIColor::colorWithRed(0.56, 0.56, 0.58, 1);
-const UIColor kLightGrey = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
-const UIColor kLinkGreen = UIColor::fromRGB(46, 183, 144);
 
 bool isPad() { return UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad; }
 
@@ -72,7 +70,7 @@ NSAttributedString registerLinkText(double fontSize) {
     const std::string text = NSLocalizedString("LOGIN_REGISTER");
     TextAttributes whole;
     whole.font = UIFont::systemFontOfSize(fontSize);
-    whole.foregroundColor = kLinkGreen;
+    whole.foregroundColor = QVColors::kAppGreen;
     NSAttributedString styled(text, whole);
     const std::size_t question = text.find('?');
     if (question != std::string::npos) {
@@ -120,9 +118,10 @@ void AccountViewController::setupViews() {
     const double boxTop = logoTop + logoSide + 30;
     setupInputBox(boxTop);
 
-    const double buttonTop = boxTop + 2 * kRowHeight + 20;
+    const double buttonTop = boxTop + 2 * kLoginRowHeight + 20;
     loginBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
-    loginBtn_->setFrame(CGRectMake(kSideMargin, buttonTop, screen.width - 2 * kSideMargin, kButtonHeight));
+    loginBtn_->setFrame(CGRectMake(kLoginSideMargin, buttonTop, screen.width - 2 * kLoginSideMargin,
+                                   kButtonHeight));
     loginBtn_->setTitle(NSLocalizedString("LOGIN_BUTTON"), UIControlStateNormal);
     loginBtn_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     loginBtn_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(18));
@@ -140,20 +139,23 @@ void AccountViewController::setupViews() {
 
 void AccountViewController::setupInputBox(double top) {
     const CGSize screen = QVUtils::screenSize();
-    auto box = QVUtils::insertView(CGRectMake(0, top, screen.width, 2 * kRowHeight), view());
+    auto box = QVUtils::insertView(CGRectMake(0, top, screen.width, 2 * kLoginRowHeight), view());
     box->setBackgroundColor(UIColor::whiteColor());
-    for (const double lineY : {0.0, kRowHeight, 2 * kRowHeight - 1}) {
+    for (const double lineY : {0.0, kLoginRowHeight, 2 * kLoginRowHeight - 1}) {
         QVUtils::insertSPLine(CGRectMake(0, lineY, screen.width, 1), kPageColor, box.get());
     }
-    const auto addField = [&](std::shared_ptr<UITextField> field, double rowTop, const std::string& placeholder,
-                              const std::string& icon, UIReturnKeyType returnKey) {
-        auto iconView = std::make_shared<UIImageView>(CGRectMake((kIconMargin - 22) / 2, rowTop + (kRowHeight - 22) / 2, 22, 22));
+    const auto addField = [&](std::shared_ptr<UITextField> field, double rowTop,
+                              const std::string& placeholder, const std::string& icon,
+                              UIReturnKeyType returnKey) {
+        auto iconView = std::make_shared<UIImageView>(
+            CGRectMake((kIconMargin - 22) / 2, rowTop + (kLoginRowHeight - 22) / 2, 22, 22));
         iconView->setImage(UIImage::imageNamed(icon));
         box->addSubview(iconView);
-        field->setFrame(CGRectMake(kIconMargin, rowTop, screen.width - kIconMargin - kSideMargin, kRowHeight));
+        field->setFrame(CGRectMake(kIconMargin, rowTop,
+                                   screen.width - kIconMargin - kLoginSideMargin, kLoginRowHeight));
         field->setPlaceholder(NSLocalizedString(placeholder));
         field->setFont(UIFont::systemFontOfSize(17));
-        field->setTextColor(kFieldTextColor);
+        field->setTextColor(kLoginFieldTextColor);
         field->setBorderStyle(UITextBorderStyle::None);
         field->setReturnKeyType(returnKey);
         field->setDelegate(this);
@@ -167,14 +169,15 @@ void AccountViewController::setupInputBox(double top) {
     passwordField_ = std::make_shared<QVTextField>();
     passwordField_->setSecureTextEntry(true);
     passwordField_->setName("passwordField");
-    addField(passwordField_, kRowHeight, "LOGIN_PASSWORD_EDIT_HINT", "password_icon", UIReturnKeyType::Done);
+    addField(passwordField_, kLoginRowHeight, "LOGIN_PASSWORD_EDIT_HINT", "password_icon",
+             UIReturnKeyType::Done);
 }
 
 void AccountViewController::setupLinks(double top) {
     const CGSize screen = QVUtils::screenSize();
-    const double half = (screen.width - 2 * kSideMargin) / 2;
+    const double half = (screen.width - 2 * kLoginSideMargin) / 2;
     registerBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
-    registerBtn_->setFrame(CGRectMake(kSideMargin, top, half, kButtonHeight));
+    registerBtn_->setFrame(CGRectMake(kLoginSideMargin, top, half, kButtonHeight));
     registerBtn_->setAttributedTitle(registerLinkText(14), UIControlStateNormal);
     registerBtn_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
     registerBtn_->addTarget(this, &AccountViewController::registerAction, UIControlEventTouchUpInside);
@@ -182,7 +185,7 @@ void AccountViewController::setupLinks(double top) {
 
     forgetPasswordBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
     UIButton* forgetBtn = forgetPasswordBtn_.get();
-    forgetBtn->setFrame(CGRectMake(kSideMargin + half, top, half, kButtonHeight));
+    forgetBtn->setFrame(CGRectMake(kLoginSideMargin + half, top, half, kButtonHeight));
     forgetBtn->setTitle(NSLocalizedString("LOGIN_FORGET_PASSWORD"), UIControlStateNormal);
     forgetBtn->setTitleColor(kDarkGrey, UIControlStateNormal);
     forgetBtn->titleLabel()->setFont(UIFont::systemFontOfSize(14));
@@ -193,11 +196,13 @@ void AccountViewController::setupLinks(double top) {
 
 void AccountViewController::setupThirdParty(double top) {
     const CGSize screen = QVUtils::screenSize();
-    QVUtils::insertSPLine(CGRectMake(kSideMargin, top + 10, screen.width - 2 * kSideMargin, 0.5), kLightGrey, view());
+    QVUtils::insertSPLine(
+        CGRectMake(kLoginSideMargin, top + 10, screen.width - 2 * kLoginSideMargin, 0.5),
+        QVColors::kLightGrey, view());
     auto caption = QVUtils::insertLabel(CGRectMake((screen.width - 160) / 2, top, 160, 20),
                                         NSLocalizedString("LOGIN_THIRD_PARTY_TIP"), view());
     caption->setFont(UIFont::systemFontOfSize(14));
-    caption->setTextColor(kLightGrey);
+    caption->setTextColor(QVColors::kLightGrey);
     caption->setTextAlignment(NSTextAlignment::Center);
     caption->setBackgroundColor(kPageColor);
 

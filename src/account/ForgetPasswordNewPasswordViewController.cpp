@@ -19,7 +19,6 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSideMargin = 15;
 constexpr std::size_t kPasswordMinLength = 6;
 constexpr std::size_t kPasswordMaxLength = 20;
 
@@ -29,14 +28,15 @@ void ForgetPasswordNewPasswordViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(NSLocalizedString("FORGET_NEW_PASSWORD"));
     view()->setBackgroundColor(UIColor::whiteColor());
-    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    const double width = QVUtils::screenSize().width - 2 * AccountForm::kSideMargin;
     double top = AccountForm::firstRowTop();
     const auto addPasswordField = [&](const std::string& placeholderKey, UIReturnKeyType returnKey) {
         auto field = std::make_shared<QVTextField>();
         field->setSecureTextEntry(true);
         field->setKeyboardType(UIKeyboardType::ASCIICapable);
         field->setReturnKeyType(returnKey);
-        AccountForm::setupField(*field, CGRectMake(kSideMargin, top, width, 42), placeholderKey, this, *view());
+        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, width, 42),
+                                placeholderKey, this, *view());
         field->addTarget(this, [this](UIControl*) { checkFinishBtnState(); }, UIControlEventEditingChanged);
         top += 52;
         return field;
@@ -44,12 +44,14 @@ void ForgetPasswordNewPasswordViewController::viewDidLoad() {
     passwordEditField_ = addPasswordField("REGISTER_FILL_PASSWORD_HINT", UIReturnKeyType::Next);
     repasswordEditField_ = addPasswordField("REGISTER_FILL_RE_PASSWORD_HINT", UIReturnKeyType::Done);
 
-    displayPSDBtn_ = AccountForm::insertShowPasswordButton(CGRectMake(kSideMargin, top, 180, 42), *view());
+    displayPSDBtn_ = AccountForm::insertShowPasswordButton(
+        CGRectMake(AccountForm::kSideMargin, top, 180, 42), *view());
     displayPSDBtn_->addTarget(this, &ForgetPasswordNewPasswordViewController::displayPasswordAction,
                               UIControlEventTouchUpInside);
 
     finishButton_ =
-        AccountForm::insertButton(CGRectMake(kSideMargin, top + 62, width, 50), "FORGET_NEW_FINISH", 20, *view());
+        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + 62, width, 50),
+                                  "FORGET_NEW_FINISH", 20, *view());
     finishButton_->setEnabled(false);
     finishButton_->addTarget(this, &ForgetPasswordNewPasswordViewController::finishAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());

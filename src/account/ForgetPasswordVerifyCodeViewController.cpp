@@ -16,7 +16,6 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSideMargin = 15;
 
 }  // namespace
 
@@ -24,10 +23,10 @@ void ForgetPasswordVerifyCodeViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(NSLocalizedString("FORGET_CODE_TITLE"));
     view()->setBackgroundColor(UIColor::whiteColor());
-    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    const double width = QVUtils::screenSize().width - 2 * AccountForm::kSideMargin;
     const double top = AccountForm::firstRowTop();
-    auto tip = QVUtils::insertLabel(CGRectMake(kSideMargin, top, width, 20), NSLocalizedString("FORGET_CODE_TIP_LABLE"),
-                                    view());
+    auto tip = QVUtils::insertLabel(CGRectMake(AccountForm::kSideMargin, top, width, 20),
+                                    NSLocalizedString("FORGET_CODE_TIP_LABLE"), view());
     tip->setFont(UIFont::systemFontOfSize(15));
     tip->setTextColor(UIColor::colorWithRed(0.78, 0.78, 0.80, 1));
 
@@ -39,17 +38,20 @@ void ForgetPasswordVerifyCodeViewController::viewDidLoad() {
     const double rowTop = top + 20 + 30;
     verifyEditField_ = std::make_shared<UITextField>();
     verifyEditField_->setKeyboardType(UIKeyboardType::NumberPad);
-    AccountForm::setupField(*verifyEditField_, CGRectMake(kSideMargin, rowTop, width - buttonWidth - 10, 42),
-                            "FORGET_CODE_VERIFY_CODE_HINT", this, *view());
+    AccountForm::setupField(
+        *verifyEditField_,
+        CGRectMake(AccountForm::kSideMargin, rowTop, width - buttonWidth - 10, 42),
+        "FORGET_CODE_VERIFY_CODE_HINT", this, *view());
     verifyEditField_->addTarget(this, [this](UIControl*) { checkNextStepBtnState(); }, UIControlEventEditingChanged);
     getVerifyCodeButton_ = AccountForm::insertButton(
-        CGRectMake(kSideMargin + width - buttonWidth, rowTop, buttonWidth, 42), "FORGET_CODE_VERIFY_CODE_RESEND", 15,
-        *view());
+        CGRectMake(AccountForm::kSideMargin + width - buttonWidth, rowTop, buttonWidth, 42),
+        "FORGET_CODE_VERIFY_CODE_RESEND", 15, *view());
     AccountForm::setButtonActive(*getVerifyCodeButton_, true);
     getVerifyCodeButton_->addTarget(this, &ForgetPasswordVerifyCodeViewController::getVerifyCodeAction,
                                     UIControlEventTouchUpInside);
-    nextButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, rowTop + 42 + 52, width, 50), "FORGET_BUTTON_NEXT",
-                                            20, *view());
+    nextButton_ =
+        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, rowTop + 42 + 52, width, 50),
+                                  "FORGET_BUTTON_NEXT", 20, *view());
     nextButton_->addTarget(this, &ForgetPasswordVerifyCodeViewController::nextStepAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());
 

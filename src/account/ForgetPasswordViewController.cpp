@@ -15,9 +15,7 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSideMargin = 15;
 constexpr std::size_t kNumberLength = 11;
-constexpr double kRowStep = 52;
 
 }  // namespace
 
@@ -25,16 +23,17 @@ void ForgetPasswordViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(NSLocalizedString("FORGET_PSD_TITLE"));
     view()->setBackgroundColor(UIColor::whiteColor());
-    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    const double width = QVUtils::screenSize().width - 2 * AccountForm::kSideMargin;
     const double top = AccountForm::firstRowTop();
     numberEditField_ = std::make_shared<UITextField>();
     numberEditField_->setKeyboardType(UIKeyboardType::NumberPad);
-    AccountForm::setupField(*numberEditField_, CGRectMake(kSideMargin, top, width, 42), "FORGET_PSD_PHONE_NUM_HIT",
-                            this, *view());
+    AccountForm::setupField(*numberEditField_, CGRectMake(AccountForm::kSideMargin, top, width, 42),
+                            "FORGET_PSD_PHONE_NUM_HIT", this, *view());
     numberEditField_->addTarget(this, [this](UIControl*) { checkNextStepBtnState(); }, UIControlEventEditingChanged);
     // Rows are measured top to top, as on the other account screens.
-    nextButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, top + kRowStep, width, 50), "FORGET_BUTTON_NEXT",
-                                            20, *view());
+    nextButton_ = AccountForm::insertButton(
+        CGRectMake(AccountForm::kSideMargin, top + AccountForm::kRowStep, width, 50),
+        "FORGET_BUTTON_NEXT", 20, *view());
     nextButton_->addTarget(this, &ForgetPasswordViewController::nextStepAction, UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());
 }

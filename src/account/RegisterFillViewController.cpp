@@ -35,7 +35,6 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSideMargin = 15;
 constexpr double kAvatarSide = 100;
 constexpr double kViewShiftSeconds = 0.2;
 constexpr std::size_t kAlbumButton = 0;
@@ -65,7 +64,7 @@ void RegisterFillViewController::viewDidLoad() {
 }
 
 void RegisterFillViewController::setupUI() {
-    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    const double width = QVUtils::screenSize().width - 2 * AccountForm::kSideMargin;
     double top = AccountForm::firstRowTop();
     setupAvatar(top);
     top += 130;
@@ -81,8 +80,8 @@ void RegisterFillViewController::setupUI() {
         {nickNameEditField_.get(), "REGISTER_FILL_NICKNAME_HINT"},
         {passwordEditField_.get(), "REGISTER_FILL_PASSWORD_HINT"}};
     for (const auto& [field, placeholder] : fields) {
-        AccountForm::setupField(*field, CGRectMake(kSideMargin, top, width, 42), placeholder, this,
-                                *view());
+        AccountForm::setupField(*field, CGRectMake(AccountForm::kSideMargin, top, width, 42),
+                                placeholder, this, *view());
         field->setTextColor(kFieldTextColor);
         field->addTarget(
             this,
@@ -91,13 +90,14 @@ void RegisterFillViewController::setupUI() {
         top += 52;
     }
 
-    displayPSDBtn_ =
-        AccountForm::insertShowPasswordButton(CGRectMake(kSideMargin, top, 180, 42), *view());
+    displayPSDBtn_ = AccountForm::insertShowPasswordButton(
+        CGRectMake(AccountForm::kSideMargin, top, 180, 42), *view());
     displayPSDBtn_->addTarget(this, &RegisterFillViewController::displayPasswordAction,
                               UIControlEventTouchUpInside);
 
-    finishButton_ = AccountForm::insertButton(CGRectMake(kSideMargin, top + 62, width, 50),
-                                              "REGISTER_FILL_FINISH_REGISTER", 20, *view());
+    finishButton_ =
+        AccountForm::insertButton(CGRectMake(AccountForm::kSideMargin, top + 62, width, 50),
+                                  "REGISTER_FILL_FINISH_REGISTER", 20, *view());
     finishButton_->setEnabled(false);
     finishButton_->addTarget(this, &RegisterFillViewController::finishAction,
                              UIControlEventTouchUpInside);

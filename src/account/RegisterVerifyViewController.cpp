@@ -1,6 +1,7 @@
 #include "account/RegisterVerifyViewController.h"
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVColors.h"
 #include "account/AccountForm.h"
 #include "account/RegisterFillViewController.h"
 #include "core/AnalyticsManager.h"
@@ -21,11 +22,7 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSideMargin = 15;
 constexpr double kRowHeight = 42;
-constexpr double kRowStep = 52;
-
-const UIColor kLightGrey = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
 
 }  // namespace
 
@@ -42,13 +39,14 @@ void RegisterVerifyViewController::viewWillAppear(bool animated) {
 }
 
 void RegisterVerifyViewController::setupUI() {
-    const double width = QVUtils::screenSize().width - 2 * kSideMargin;
+    const double width = QVUtils::screenSize().width - 2 * AccountForm::kSideMargin;
     double top = AccountForm::firstRowTop();
     const auto addField = [&](std::shared_ptr<UITextField>& field, double fieldWidth,
                               const std::string& placeholder) {
         field = std::make_shared<UITextField>();
         field->setKeyboardType(UIKeyboardType::NumberPad);
-        AccountForm::setupField(*field, CGRectMake(kSideMargin, top, fieldWidth, kRowHeight),
+        AccountForm::setupField(*field,
+                                CGRectMake(AccountForm::kSideMargin, top, fieldWidth, kRowHeight),
                                 placeholder, this, *view());
         field->addTarget(
             this,
@@ -60,24 +58,25 @@ void RegisterVerifyViewController::setupUI() {
         NSStringDrawing::widthOfText(getCode, UIFont::systemFontOfSize(15)) + 15;
     addField(numberEditField_, width - buttonWidth - 10, "REGISTER_EDIT_HINT");
     getVerifyCodeButton_ = AccountForm::insertButton(
-        CGRectMake(kSideMargin + width - buttonWidth, top, buttonWidth, kRowHeight),
+        CGRectMake(AccountForm::kSideMargin + width - buttonWidth, top, buttonWidth, kRowHeight),
         "REGISTER_GET_VERIFY_CODE", 15, *view());
     getVerifyCodeButton_->addTarget(this, &RegisterVerifyViewController::getVerifyCodeAction,
                                     UIControlEventTouchUpInside);
     countdown_ = std::make_unique<CodeCountdown>(*getVerifyCodeButton_, "REGISTER_GET_VERIFY_CODE",
                                                  "REGISTER_VERIFY_CODE_UPDATE");
-    top += kRowStep;
+    top += AccountForm::kRowStep;
     addField(verifyEditField_, width, "REGISTER_VERIFY_CODE_HINT");
-    top += kRowStep;
+    top += AccountForm::kRowStep;
 
     const UIColor green = UIColor::fromRGB(46, 183, 144);
-    protocolLable_ = AccountForm::insertAgreementLabel(CGPointMake(kSideMargin, top), width,
-                                                       kLightGrey, green, green, *view());
+    protocolLable_ =
+        AccountForm::insertAgreementLabel(CGPointMake(AccountForm::kSideMargin, top), width,
+                                          QVColors::kLightGrey, green, green, *view());
     const double labelHeight = protocolLable_->frame().size.height;
 
-    nextButton_ =
-        AccountForm::insertButton(CGRectMake(kSideMargin, top + labelHeight + 10, width, 50),
-                                  "REGISTER_BUTTON_NEXT", 20, *view());
+    nextButton_ = AccountForm::insertButton(
+        CGRectMake(AccountForm::kSideMargin, top + labelHeight + 10, width, 50),
+        "REGISTER_BUTTON_NEXT", 20, *view());
     nextButton_->addTarget(this, &RegisterVerifyViewController::nextStepAction,
                            UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());

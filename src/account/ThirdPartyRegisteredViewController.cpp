@@ -1,5 +1,6 @@
 #include "account/ThirdPartyRegisteredViewController.h"
 
+#include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "account/AccountForm.h"
 #include "core/GlobalData.h"
@@ -17,18 +18,16 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSideMargin = 15;
-constexpr double kAvatarSide = 80;
+constexpr double kWelcomeAvatarSide = 80;
 constexpr double kLineHeight = 22;
 
-const UIColor kPageGreen = UIColor::fromRGB(46, 183, 144);
 const UIColor kPaleGrey = UIColor::fromRGB(242, 242, 242);
 
 }  // namespace
 
 void ThirdPartyRegisteredViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
-    view()->setBackgroundColor(kPageGreen);
+    view()->setBackgroundColor(QVColors::kAppGreen);
     setupUI();
     AccountForm::endEditingOnTap(*view());
 }
@@ -56,10 +55,11 @@ void ThirdPartyRegisteredViewController::viewWillDisappear(bool animated) {
 
 void ThirdPartyRegisteredViewController::setupUI() {
     const CGSize screen = QVUtils::screenSize();
-    const double width = screen.width - 2 * kSideMargin;
+    const double width = screen.width - 2 * AccountForm::kSideMargin;
     const double avatarTop = AccountForm::firstRowTop();
-    userImage_ = std::make_shared<QVImageView>(
-        CGRectMake((screen.width - kAvatarSide) / 2, avatarTop, kAvatarSide, kAvatarSide));
+    userImage_ =
+        std::make_shared<QVImageView>(CGRectMake((screen.width - kWelcomeAvatarSide) / 2, avatarTop,
+                                                 kWelcomeAvatarSide, kWelcomeAvatarSide));
     userImage_->modifyToAvatarEffect();
     const std::optional<std::string> iconURL =
         thirdPartyAccount_ ? thirdPartyAccount_->third_party_icon_url : std::nullopt;
@@ -69,8 +69,8 @@ void ThirdPartyRegisteredViewController::setupUI() {
 
     const auto addLine = [&](const std::string& text, double top, double fontSize,
                              const UIColor& colour) {
-        auto label = QVUtils::insertLabel(CGRectMake(kSideMargin, top, width, kLineHeight), text,
-                                          view());
+        auto label = QVUtils::insertLabel(
+            CGRectMake(AccountForm::kSideMargin, top, width, kLineHeight), text, view());
         label->setFont(UIFont::systemFontOfSize(fontSize));
         label->setTextColor(colour);
         label->setTextAlignment(NSTextAlignment::Center);
@@ -89,10 +89,10 @@ void ThirdPartyRegisteredViewController::setupUI() {
     top += 64;
 
     nextButton_ = UIButton::buttonWithType(UIButtonType::Custom);
-    nextButton_->setFrame(CGRectMake(kSideMargin, top, width, 50));
+    nextButton_->setFrame(CGRectMake(AccountForm::kSideMargin, top, width, 50));
     nextButton_->setBackgroundColor(UIColor::whiteColor());
     nextButton_->setTitle(NSLocalizedString("REGISTER_BUTTON_NEXT"), UIControlStateNormal);
-    nextButton_->setTitleColor(kPageGreen, UIControlStateNormal);
+    nextButton_->setTitleColor(QVColors::kAppGreen, UIControlStateNormal);
     nextButton_->titleLabel()->setFont(UIFont::systemFontOfSize(20));
     nextButton_->layer().cornerRadius = 5;
     nextButton_->layer().masksToBounds = true;
@@ -100,10 +100,9 @@ void ThirdPartyRegisteredViewController::setupUI() {
                            UIControlEventTouchUpInside);
     view()->addSubview(nextButton_);
 
-    protocolLable_ =
-        AccountForm::insertAgreementLabel(CGPointMake(kSideMargin, screen.height - 150), width,
-                                          kPaleGrey, UIColor::fromRGB(241, 122, 93), kPageGreen,
-                                          *view());
+    protocolLable_ = AccountForm::insertAgreementLabel(
+        CGPointMake(AccountForm::kSideMargin, screen.height - 150), width, kPaleGrey,
+        UIColor::fromRGB(241, 122, 93), QVColors::kAppGreen, *view());
 }
 
 void ThirdPartyRegisteredViewController::nextAction() {

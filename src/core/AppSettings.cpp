@@ -13,8 +13,8 @@ namespace quelto {
 namespace {
 
 constexpr const char* kPassPhraseKey = "preferences_pass_phrase";
-constexpr const char* kClientIDKey = "oauth_client_id";
-constexpr const char* kClientSecretKey = "oauth_client_secret";
+constexpr const char* kOAuthClientIDKey = "oauth_client_id";
+constexpr const char* kOAuthClientSecretKey = "oauth_client_secret";
 constexpr const char* kSampleServiceKey = "api_is_sample_service";
 
 std::filesystem::path settingsFile() { return AppContext::current().home().root() / "settings.json"; }
@@ -96,10 +96,12 @@ std::optional<std::string> AppSettings::startProblem() const {
                ", or it is empty; give it a long random text, such as `openssl rand -hex 32`";
     }
     if (!apiIsSampleService && (oauthClientID.empty() || oauthClientSecret.empty())) {
-        return file_.string() + " lacks the settings \"" + kClientIDKey + "\" and \"" + kClientSecretKey +
-               "\", or one is empty; the service at " + apiBaseURL +
-               " signs in only with the OAuth client it gave out: give its id and secret there, or run"
-               " scripts/run --api " + apiBaseURL + " --client-id <id> --client-secret <secret>";
+        return file_.string() + " lacks the settings \"" + kOAuthClientIDKey + "\" and \"" +
+               kOAuthClientSecretKey + "\", or one is empty; the service at " + apiBaseURL +
+               " signs in only with the OAuth client it gave out: give its id and secret there, or "
+               "run"
+               " scripts/run --api " +
+               apiBaseURL + " --client-id <id> --client-secret <secret>";
     }
     return std::nullopt;
 }
@@ -127,8 +129,8 @@ void AppSettings::read(const std::filesystem::path& file) {
         preferencesPassPhrase = *passPhrase;
     }
     apiIsSampleService = flag(settings, kSampleServiceKey);
-    oauthClientID = text(settings, kClientIDKey).value_or("");
-    oauthClientSecret = text(settings, kClientSecretKey).value_or("");
+    oauthClientID = text(settings, kOAuthClientIDKey).value_or("");
+    oauthClientSecret = text(settings, kOAuthClientSecretKey).value_or("");
     imageServiceRewrites = rewrites(settings);
     serviceKeys = readServiceKeys(settings);
 }

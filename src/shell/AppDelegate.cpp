@@ -1,9 +1,9 @@
 #include "shell/AppDelegate.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
+#include "BaseUI-Kit/QVColors.h"
 #include "chat/QVChatsManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
@@ -14,13 +14,13 @@
 #include "people/QVUser.h"
 #include "publishing/QVLocationManager.h"
 #include "services/CrashReporter.h"
+#include "services/ImageCache.h"
+#include "services/ImageDownloader.h"
 #include "services/MapService.h"
 #include "services/Reachability.h"
 #include "services/RemoteNotifications.h"
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
-#include "services/ImageCache.h"
-#include "services/ImageDownloader.h"
 #include "services/WebImageManager.h"
 #include "shell/ViewController.h"
 #include "ui/UINavigationBar.h"
@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kImageDownloads = 2;
 constexpr std::size_t kImageMemoryCost = 10485760;
-constexpr UIColor kAppGreen = UIColor::fromRGB(46, 183, 144);
 constexpr int kWechatMessageType = 0;
 
 // Enough of a token or payload to tell two apart in the log, never the whole.
@@ -124,7 +123,7 @@ void AppDelegate::makeRootNavigation() {
 
 void AppDelegate::setupBarAppearance() {
     UINavigationBar& bar = nav_->navigationBar();
-    bar.setBarTintColor(kAppGreen);
+    bar.setBarTintColor(QVColors::kAppGreen);
     bar.setTintColor(UIColor::whiteColor());
     TextAttributes title;
     title.foregroundColor = UIColor::whiteColor();

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "activities/QVActivityRemindManager.h"
 #include "chat/QVChatsManager.h"
@@ -21,7 +22,6 @@ namespace quelto {
 namespace {
 
 constexpr double kPageMoveSeconds = 0.2;
-constexpr UIColor kAppGreen = UIColor::fromRGB(46, 183, 144);
 constexpr UIColor kTabTitleGrey = UIColor::fromRGB(148, 148, 148);
 constexpr UIColor kTabBorderGrey = UIColor::fromRGB(204, 204, 204);
 constexpr UIColor kRedPointColor = UIColor::fromRGB(241, 122, 93);
@@ -124,8 +124,8 @@ void ViewController::setupTabBarView() {
             button->setVBottomDistance(4);
             button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(12));
             button->setTitleColor(kTabTitleGrey, UIControlStateNormal);
-            button->setTitleColor(kAppGreen, UIControlStateHighlighted);
-            button->setTitleColor(kAppGreen, UIControlStateSelected);
+            button->setTitleColor(QVColors::kAppGreen, UIControlStateHighlighted);
+            button->setTitleColor(QVColors::kAppGreen, UIControlStateSelected);
         } else {
             button->setVDistance(5);
         }

@@ -22,7 +22,7 @@ using testing::FakeResponse;
 using testing::FakeServer;
 
 // What one load came to.
-struct Outcome {
+struct DownloadOutcome {
     int calls = 0;
     std::shared_ptr<UIImage> image;
 };
@@ -31,8 +31,8 @@ class ImageDownloaderTest : public testing::WorldTest {
 protected:
     std::string url(const std::string& path) const { return server.baseURL() + path; }
 
-    std::shared_ptr<Outcome> load(const std::string& path, WebImageOptions options = {}) {
-        auto outcome = std::make_shared<Outcome>();
+    std::shared_ptr<DownloadOutcome> load(const std::string& path, WebImageOptions options = {}) {
+        auto outcome = std::make_shared<DownloadOutcome>();
         operations.push_back(manager().loadImageWithURL(url(path), options, [outcome](std::shared_ptr<UIImage> image) {
             ++outcome->calls;
             outcome->image = std::move(image);
@@ -40,7 +40,7 @@ protected:
         return outcome;
     }
 
-    void waitFor(const std::shared_ptr<Outcome>& outcome) {
+    void waitFor(const std::shared_ptr<DownloadOutcome>& outcome) {
         ASSERT_TRUE(world.runUntil([&] { return outcome->calls > 0; }));
     }
 
@@ -57,9 +57,9 @@ TEST_F(ImageDownloaderTest, NeverMoreThanTwoDownloadsAtOnceAndLowPriorityGoesLas
     for (const char* path : {"/a.png", "/b.png", "/c.png", "/d.png", "/e.png"}) {
         server.route("GET", path, testing::pictureAnswer(8, 8, true));
     }
-    std::vector<std::shared_ptr<Outcome>> outcomes = {load("/a.png"), load("/b.png"),
-                                                      load("/c.png", {.lowPriority = true}), load("/d.png"),
-                                                      load("/e.png")};
+    std::vector<std::shared_ptr<DownloadOutcome>> outcomes = {load("/a.png"), load("/b.png"),
+                                                              load("/c.png", {.lowPriority = true}),
+                                                              load("/d.png"), load("/e.png")};
     const auto finished = [&] {
         return std::count_if(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->calls > 0; });
     };
