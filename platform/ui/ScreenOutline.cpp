@@ -12,6 +12,7 @@
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
+#include "ui/UIPageControl.h"
 #include "ui/UITableViewCell.h"
 #include "ui/UITextField.h"
 #include "ui/UITextView.h"
@@ -265,6 +266,15 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     }
     if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
         add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+        return;
+    }
+    if (const auto* pages = dynamic_cast<const UIPageControl*>(&view)) {
+        // Page dots alone do not tell a reader of the outline that the screen turns.
+        if (pages->numberOfPages() > 1) {
+            add({.kind = "pages",
+                 .text = std::to_string(pages->currentPage() + 1) + " of " + std::to_string(pages->numberOfPages()),
+                 .depth = depth});
+        }
         return;
     }
     if (const auto* label = dynamic_cast<const UILabel*>(&view)) {

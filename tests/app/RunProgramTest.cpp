@@ -104,7 +104,7 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
     const std::string& out = run.output;
     EXPECT_EQ(out.rfind("Quelto started; home folder ", 0), 0u) << out;
     // The introduction's last page carries the sign-up button; it leaves the login screen.
-    const std::size_t lastPage = out.find("[screen] (IntroduceViewController)\n  button \"立即体验\"\n[end]\n");
+    const std::size_t lastPage = out.find("[screen] (IntroduceViewController)\n  button \"立即体验\"\n  pages \"4 of 4\"\n[end]\n");
     ASSERT_NE(lastPage, std::string::npos) << out;
     EXPECT_NE(out.find("[screen] 登录 (AccountViewController)\n", lastPage), std::string::npos) << out;
     EXPECT_GE(outlines(out), 3u) << out;

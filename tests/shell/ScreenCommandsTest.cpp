@@ -11,7 +11,7 @@ using testing::AppHarness;
 TEST(ScreenCommandsTest, FirstLaunchTurnsTheIntroductionPagesToTheLoginScreen) {
     AppHarness harness;
     harness.launch();
-    EXPECT_EQ(harness.screenOutline(), "[screen] (IntroduceViewController)\n[end]\n");
+    EXPECT_EQ(harness.screenOutline(), "[screen] (IntroduceViewController)\n  pages \"1 of 4\"\n[end]\n");
 
     // The sign-up button waits on the last of the four pages.
     harness.command("tap SETTING_SIGN_UP_NOW");
@@ -19,7 +19,8 @@ TEST(ScreenCommandsTest, FirstLaunchTurnsTheIntroductionPagesToTheLoginScreen) {
     for (int page = 1; page < 4; ++page) {
         harness.command("swipe left");
     }
-    EXPECT_EQ(harness.screenOutline(), "[screen] (IntroduceViewController)\n  button \"SETTING_SIGN_UP_NOW\"\n[end]\n");
+    EXPECT_EQ(harness.screenOutline(),
+              "[screen] (IntroduceViewController)\n  button \"SETTING_SIGN_UP_NOW\"\n  pages \"4 of 4\"\n[end]\n");
 
     harness.command("tap SETTING_SIGN_UP_NOW");
     EXPECT_EQ(harness.screenOutline().rfind("[screen] LOGIN_BUTTON (AccountViewController)\n", 0), 0u)
