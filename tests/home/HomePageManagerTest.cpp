@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
@@ -24,6 +23,7 @@
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "support/RestTest.h"
+#include "support/SignedInUser.h"
 
 namespace quelto {
 namespace {
@@ -68,13 +68,7 @@ protected:
         home.setRefreshGuessYouLikeHandle([this] { events.push_back(16); });
     }
 
-    static void signIn(std::int64_t userID) {
-        auto user = std::make_shared<QVUser>();
-        user->id = userID;
-        GlobalData::sharedInstance().setUser(user);
-        GlobalData::sharedInstance().logined.set(true);
-        QVDBManager::sharedInstance().initWithCurrentUserDB();
-    }
+    static void signIn(std::int64_t userID) { testing::signInWithDatabase(userID); }
 
     // As the main screen logs out.
     void logout() {
@@ -117,7 +111,8 @@ protected:
         return std::get<std::shared_ptr<QVPublishAtom>>(home.getAreaData(flag).value().at(index));
     }
 
-    std::optional<std::string> storedRow(const std::string& id = HomePageManager::kActivityDataKey) const {
+    std::optional<std::string> storedRow(
+        const std::string& id = HomePageManager::kActivityDataKey) const {
         return db.dbStore()->getStringById(id, QVDBManager::kHomePageTable);
     }
 
@@ -130,7 +125,8 @@ protected:
 
 TEST_F(HomePageManagerTest, TheAnswerFillsTheFiveAreasWithThePostCacheInstances) {
     // Shown before in another feed.
-    auto shown = cache.updatePublishAtom(fromJsonText<QVPublishAtom>(R"({"id":7,"type":4,"joined_count":1})"));
+    auto shown = cache.updatePublishAtom(
+        fromJsonText<QVPublishAtom>(R"({"id":7,"type":4,"joined_count":1})"));
     answerWith(envelope(kAreasJson));
 
     EXPECT_TRUE(refresh());
@@ -188,7 +184,8 @@ TEST_F(HomePageManagerTest, AFailedRefreshChangesNothingAndAnAnswerWithoutDataEm
         {"not JSON", "<html>", 200},
         {"no meta", nlohmann::json{{"data", kAreasJson}}.dump(), 200},
         {"a post without its id", envelope({{"start_activity", {{{"type", 4}}}}}), 200},
-        {"an advertisement without its id", envelope({{"advertise_activity", {{{"advertise", {{"title", "x"}}}}}}}), 200},
+        {"an advertisement without its id",
+         envelope({{"advertise_activity", {{{"advertise", {{"title", "x"}}}}}}}), 200},
         {"HTTP failure", envelope(nullptr, 503), 503},
     };
     for (const auto& failure : failures) {
@@ -224,7 +221,8 @@ TEST_F(HomePageManagerTest, AnAreaFromOutsideIsCutToItsBound) {
 TEST_F(HomePageManagerTest, TheStoredCopyShowsAgainWhenTheDatabaseOpensAndUnreadableRowsStay) {
     answerWith(envelope(kAreasJson));
     ASSERT_TRUE(refresh());
-    db.dbStore()->putString(R"({"start_activity":[{"id":"not a number"}]})", "broken", QVDBManager::kHomePageTable);
+    db.dbStore()->putString(R"({"start_activity":[{"id":"not a number"}]})", "broken",
+                            QVDBManager::kHomePageTable);
     db.dbStore()->putNumber(4, "number", QVDBManager::kHomePageTable);
     logout();
     expectEmptyAreas();

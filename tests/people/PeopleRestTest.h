@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
@@ -19,6 +18,7 @@
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "support/RestTest.h"
+#include "support/SignedInUser.h"
 
 namespace quelto::testing {
 
@@ -44,13 +44,7 @@ protected:
 
     PeopleRestTest() { signIn(); }
 
-    void signIn() {
-        auto user = std::make_shared<QVUser>();
-        user->id = kSignedInUser;
-        GlobalData::sharedInstance().setUser(user);
-        GlobalData::sharedInstance().logined.set(true);
-        QVDBManager::sharedInstance().initWithCurrentUserDB();
-    }
+    static void signIn() { testing::signInWithDatabase(kSignedInUser); }
 
     // Turns the loop until `done` holds, then once more for what it posted.
     template <class Done>
@@ -98,7 +92,8 @@ protected:
         return QVDBManager::sharedInstance().dbStore()->getStringById(std::to_string(id), table);
     }
 
-    static std::vector<std::int64_t> recordIDs(const std::vector<std::shared_ptr<QVFriend>>& records) {
+    static std::vector<std::int64_t> recordIDs(
+        const std::vector<std::shared_ptr<QVFriend>>& records) {
         std::vector<std::int64_t> ids;
         for (const auto& record : records) {
             ids.push_back(record->id.value_or(-1));

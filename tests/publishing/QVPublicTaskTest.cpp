@@ -23,6 +23,7 @@
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishManager.h"
 #include "support/RestTest.h"
+#include "support/SignedInUser.h"
 #include "support/TestPictures.h"
 
 namespace quelto {
@@ -36,7 +37,9 @@ constexpr std::int64_t kNextUser = 43;
 class QVPublicTaskTest : public testing::RestTest {
 protected:
     QVPublicTaskTest() {
-        NetWorkCore::sharedInstance().setTokenProvider([] { return std::optional<NetWorkCore::Token>({"Bearer", "secret"}); });
+        NetWorkCore::sharedInstance().setTokenProvider([] {
+            return std::optional<NetWorkCore::Token>({"Bearer", "secret"});
+        });
         signIn(kFirstUser);
         for (const char* name : {QVPublishManager::kPostSucceed, QVPublishManager::kPostFailed}) {
             tokens_.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -49,13 +52,7 @@ protected:
         db.releaseCurrentUserDB();
     }
 
-    static void signIn(std::int64_t userID) {
-        auto user = std::make_shared<QVUser>();
-        user->id = userID;
-        GlobalData::sharedInstance().setUser(user);
-        GlobalData::sharedInstance().logined.set(true);
-        QVDBManager::sharedInstance().initWithCurrentUserDB();
-    }
+    static void signIn(std::int64_t userID) { testing::signInWithDatabase(userID); }
 
     // The logout's part that concerns the send queue, then the next user's sign-in.
     void logOutThenSignIn(std::int64_t next) {
@@ -75,19 +72,22 @@ protected:
     // A camera picture with temporary id -1, which registration sends to "/store/1".
     std::shared_ptr<QVMediaFile> picture() {
         server.route("POST", "/file/upload/",
-                     FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":-1,"url":")" + server.baseURL() +
-                                        R"(/store/1?sig=1"}]})"));
+                     FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":-1,"url":")" +
+                                        server.baseURL() + R"(/store/1?sig=1"}]})"));
         auto file = std::make_shared<QVMediaFile>();
         file->id = -1;
         file->type = "0";
         file->localURL = QVFileCache::sharedInstance().generateCameraCacheFilePath();
-        testing::writeFile(*file->localURL, testing::jpegWithOrientation(testing::noiseBitmap(40, 30), 1));
+        testing::writeFile(*file->localURL,
+                           testing::jpegWithOrientation(testing::noiseBitmap(40, 30), 1));
         return file;
     }
 
     std::size_t requestsTo(const std::string& method, const std::string& path) const {
         const auto requests = server.requests();
-        return std::ranges::count_if(requests, [&](const auto& request) { return request.method == method && request.path == path; });
+        return std::ranges::count_if(requests, [&](const auto& request) {
+            return request.method == method && request.path == path;
+        });
     }
 
     QVPublishManager& queue = QVPublishManager::sharedInstance();
@@ -105,7 +105,8 @@ TEST_F(QVPublicTaskTest, ASendStopsWhenItsSignInEndsDuringTheUpload) {
     FakeResponse stored = FakeResponse::json("");
     stored.held = true;
     server.route("PUT", "/store/1", stored);
-    server.route("POST", "/publish/", FakeResponse::json(R"({"meta":{"code":201},"data":{"id":9001}})"));
+    server.route("POST", "/publish/",
+                 FakeResponse::json(R"({"meta":{"code":201},"data":{"id":9001}})"));
     auto atom = post(R"({"id":-5,"type":2,"text_content":"first user's","uuid":"U-1"})");
     atom->media_files = std::vector{picture()};
     queue.publish(atom);
@@ -113,8 +114,9 @@ TEST_F(QVPublicTaskTest, ASendStopsWhenItsSignInEndsDuringTheUpload) {
 
     logOutThenSignIn(kNextUser);
     server.release();
-    ASSERT_TRUE(world.runUntil(
-        [&] { return world.logContains("publish task stopped") || requestsTo("POST", "/publish/") > 0; }));
+    ASSERT_TRUE(world.runUntil([&] {
+        return world.logContains("publish task stopped") || requestsTo("POST", "/publish/") > 0;
+    }));
     world.loop().pump();
 
     EXPECT_EQ(requestsTo("POST", "/publish/"), 0u);
@@ -158,7 +160,8 @@ TEST_F(QVPublicTaskTest, ASuccessWithoutThePostKeepsTheProvisionalIdAndTimes) {
 // Screens read a post in flight on the main thread (its id, its flags) while its answer is
 // handled: the answer goes into the post there, so its observers hear it there too.
 TEST_F(QVPublicTaskTest, TheAnswerIsTakenIntoThePostOnTheMainThread) {
-    server.route("POST", "/publish/", FakeResponse::json(R"({"meta":{"code":201},"data":{"id":9001,"voted":true}})"));
+    server.route("POST", "/publish/",
+                 FakeResponse::json(R"({"meta":{"code":201},"data":{"id":9001,"voted":true}})"));
     auto atom = post(R"({"id":-9,"type":2,"text_content":"read while sent","uuid":"R"})");
     bool heardOffMain = false;
     ObserverToken voted = atom->voted.observe(

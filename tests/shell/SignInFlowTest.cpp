@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVRedPointBtn.h"
 #include "account/AccountViewController.h"
 #include "account/QVToken.h"
 #include "activities/QVActivityRemindManager.h"
@@ -16,6 +19,7 @@
 #include "core/QVGuideManager.h"
 #include "core/QVTextResponse.h"
 #include "core/RestCall.h"
+#include "foundation/AppHome.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
@@ -24,13 +28,9 @@
 #include "shell/IntroduceViewController.h"
 #include "shell/ViewController.h"
 #include "support/AppHarness.h"
+#include "support/SignedInUser.h"
 #include "ui/UIAlertView.h"
 #include "ui/UINavigationController.h"
-
-#include "BaseUI-Kit/QVBtn.h"
-#include "BaseUI-Kit/QVImageView.h"
-#include "BaseUI-Kit/QVRedPointBtn.h"
-#include "foundation/AppHome.h"
 
 namespace quelto {
 namespace {
@@ -41,15 +41,18 @@ constexpr std::int64_t kUserID = 42;
 
 std::size_t countLines(std::string_view fragment) {
     const auto lines = CrashReporter::sharedInstance().recentLines();
-    return std::count_if(lines.begin(), lines.end(),
-                         [fragment](const std::string& line) { return line.find(fragment) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [fragment](const std::string& line) {
+        return line.find(fragment) != std::string::npos;
+    });
 }
 
 // Where in the log a line first appears; the line count when it does not.
 std::size_t firstLine(std::string_view fragment) {
     const auto lines = CrashReporter::sharedInstance().recentLines();
     return std::find_if(lines.begin(), lines.end(),
-                        [fragment](const std::string& line) { return line.find(fragment) != std::string::npos; }) -
+                        [fragment](const std::string& line) {
+                            return line.find(fragment) != std::string::npos;
+                        }) -
            lines.begin();
 }
 
@@ -120,16 +123,21 @@ TEST_F(SignInFlowTest, RestoredSignInRunsThePostLoginStepInOrder) {
 
     ASSERT_TRUE(harness.runUntilStarted());
     EXPECT_NE(QVDBManager::sharedInstance().dbStore(), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(harness.world().context().home().documents() / "DataBase" / "42.db"));
+    EXPECT_TRUE(std::filesystem::exists(harness.world().context().home().documents() / "DataBase" /
+                                        "42.db"));
     EXPECT_LT(firstLine("DBOperation OVER"), firstLine("push client started"));
     EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "");
     EXPECT_EQ(main.flashImageView(), nullptr);
     EXPECT_EQ(main.progressView(), nullptr);
     // The own profile, the five lists and the version check are asked for; a token refreshed
     // just now is not due.
-    const std::vector<std::string> expected = {"/account/user/profile/", "/friend/", "/group/",
-                                               "/friend/group/", "/account/user/followed/",
-                                               "/setting/", "/setting/version/update/"};
+    const std::vector<std::string> expected = {"/account/user/profile/",
+                                               "/friend/",
+                                               "/group/",
+                                               "/friend/group/",
+                                               "/account/user/followed/",
+                                               "/setting/",
+                                               "/setting/version/update/"};
     ASSERT_TRUE(harness.runUntil([&] { return sentPaths().size() >= expected.size(); }));
     std::vector<std::string> sent = sentPaths();
     std::sort(sent.begin(), sent.end());
@@ -166,9 +174,7 @@ TEST_F(SignInFlowTest, SettingTheLoginFlagAgainDoesNotRunTheStepTwice) {
     harness.launch();
     harness.world().loop().pump();
     GlobalData& global = GlobalData::sharedInstance();
-    auto user = std::make_shared<QVUser>();
-    user->id = kUserID;
-    global.setUser(user);
+    testing::setSignedInUser(kUserID);
     global.logined.set(true);
     global.logined.set(true);
     ASSERT_TRUE(harness.runUntilStarted());
@@ -187,9 +193,7 @@ TEST_F(SignInFlowTest, ASignInIsSavedAsSuchBeforeThePostLoginStepRuns) {
     harness.launch();
     harness.world().loop().pump();
     GlobalData& global = GlobalData::sharedInstance();
-    auto user = std::make_shared<QVUser>();
-    user->id = kUserID;
-    global.setUser(user);
+    testing::setSignedInUser(kUserID);
     global.saveCurrentUserInformation();  // as the sign-in flows do, before the flag
     global.logined.set(true);
     harness.world().loop().pump();
@@ -226,7 +230,8 @@ TEST_F(SignInFlowTest, SignedOutBroadcastsShowNothing) {
 
 TEST_F(SignInFlowTest, LogoutReleasesTheDatabaseBeforeTheCleansAndClearsTheTokenAfterThem) {
     GlobalData::sharedInstance().setClientID("client-7");
-    harness.server().route("POST", "/account/logout/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    harness.server().route("POST", "/account/logout/",
+                           testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
     launchSignedIn();
     QVActivityRemindManager::sharedInstance().setUnReadAtomsCount(1);
     QVDBManager::sharedInstance().updateSettingsForUser();
@@ -275,7 +280,8 @@ TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
         .request = {.url = NetWorkCore::urlWithPath("/probe/")},
         .onSuccess = [&](QVTextResponse&) { cached = true; },
         .completion = [&](const auto&) { completed = true; },
-    }.send();
+    }
+        .send();
     ASSERT_TRUE(harness.runUntil([&] {
         const auto requests = harness.server().requests();
         return std::any_of(requests.begin(), requests.end(),
@@ -284,7 +290,8 @@ TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
 
     NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
     harness.server().release();
-    ASSERT_TRUE(harness.runUntil([] { return CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
+    ASSERT_TRUE(harness.runUntil(
+        [] { return CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
     harness.world().loop().pump();
     EXPECT_FALSE(cached);
     EXPECT_FALSE(completed);
@@ -306,8 +313,9 @@ TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImag
     EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
     EXPECT_TRUE(loginScreenOnTop());
     harness.server().release();
-    ASSERT_TRUE(harness.runUntil(
-        [] { return CrashReporter::sharedInstance().containsLine("/oauth2/access_token/ dropped"); }));
+    ASSERT_TRUE(harness.runUntil([] {
+        return CrashReporter::sharedInstance().containsLine("/oauth2/access_token/ dropped");
+    }));
 
     refresh.held = false;  // the next sign-in has no token: its refresh fails at once
     harness.server().route("POST", "/oauth2/access_token/", refresh);
@@ -319,8 +327,8 @@ TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImag
     ASSERT_TRUE(harness.runUntilStarted());
     EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
     std::vector<std::string> databases;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(harness.world().context().home().documents() / "DataBase")) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             harness.world().context().home().documents() / "DataBase")) {
         if (entry.path().extension() == ".db") {
             databases.push_back(entry.path().filename().string());
         }
@@ -332,9 +340,7 @@ TEST_F(SignInFlowTest, TheStartupTaskOfASignUpIsClearedOnceThePostLoginStepRanIt
     harness.launch();
     harness.world().loop().pump();
     GlobalData& global = GlobalData::sharedInstance();
-    auto user = std::make_shared<QVUser>();
-    user->id = kUserID;
-    global.setUser(user);
+    testing::setSignedInUser(kUserID);
     global.starupTask = 8;  // as the end of a sign-up sets it
     global.logined.set(true);
     ASSERT_TRUE(harness.runUntilStarted());
