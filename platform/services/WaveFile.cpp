@@ -83,11 +83,13 @@ bool WaveFile::append(const std::int16_t* samples, std::size_t count) {
     return sf_write_short(static_cast<SNDFILE*>(handle_), samples, wanted) == wanted;
 }
 
-void WaveFile::close() {
-    if (handle_ != nullptr) {
-        sf_close(static_cast<SNDFILE*>(handle_));
-        handle_ = nullptr;
+bool WaveFile::close() {
+    if (handle_ == nullptr) {
+        return false;
     }
+    const int error = sf_close(static_cast<SNDFILE*>(handle_));
+    handle_ = nullptr;
+    return error == 0;
 }
 
 std::optional<std::vector<std::int16_t>> WaveFile::readSamples(const std::filesystem::path& path) {

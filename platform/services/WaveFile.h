@@ -26,8 +26,8 @@ public:
     WaveFile& operator=(const WaveFile&) = delete;
 
     bool append(const std::int16_t* samples, std::size_t count);
-    // Writes the header sizes; later appends fail.
-    void close();
+    // Writes the header sizes; later appends fail. False when the file could not be finished.
+    bool close();
 
     // The samples of an 8 kHz mono file in any sample encoding, as 16 bits (floats scaled);
     // none for any other file, or one too long, with the reason logged.

@@ -77,7 +77,7 @@ bool AMRConverter::decodeAMRFileToWAVEFile(const std::filesystem::path& amr, con
     const std::unique_ptr<WaveFile> out = WaveFile::create(partial);
     bool decoded = out && decodeFrames(*file, *out);
     if (out) {
-        out->close();
+        decoded = out->close() && decoded;
     }
     std::error_code error;
     if (decoded) {
