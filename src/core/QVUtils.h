@@ -73,6 +73,8 @@ public:
     // Checks.
     static bool isMobileNumber(const std::string& text);
     static bool isPhoneNumber(const std::string& text);
+    // An http or https address with a host: the only links from outside text the app opens.
+    static bool isWebAddress(const std::string& text);
 
     // MD5 digests as Base64 (24 characters). A file that cannot be read has no digest.
     static std::string stringMD5(const std::string& text);

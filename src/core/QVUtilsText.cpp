@@ -185,4 +185,8 @@ CGSize QVUtils::screenSize() {
     return size;
 }
 
+bool QVUtils::isWebAddress(const std::string& text) {
+    return matchesWhole(text, u"^(?i:https?)://[^/?#\\s]+([/?#]\\S*)?$");
+}
+
 }  // namespace quelto

@@ -1,0 +1,114 @@
+#include "BaseUI-Kit/QVBaseCard.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/AttributedLabel.h"
+#include "ui/UIMenuController.h"
+#include "ui/UIPasteboard.h"
+
+namespace quelto {
+namespace {
+
+struct OptionColors {
+    UIColor fill;
+    UIColor border;
+};
+
+constexpr std::array<OptionColors, 10> kOptionColors{{
+    {UIColor::fromRGB(184, 229, 255), UIColor::fromRGB(108, 193, 242)},
+    {UIColor::fromRGB(148, 237, 186), UIColor::fromRGB(98, 215, 135)},
+    {UIColor::fromRGB(237, 217, 255), UIColor::fromRGB(209, 161, 251)},
+    {UIColor::fromRGB(252, 233, 201), UIColor::fromRGB(255, 201, 111)},
+    {UIColor::fromRGB(252, 213, 201), UIColor::fromRGB(255, 162, 129)},
+    {UIColor::fromRGB(196, 218, 254), UIColor::fromRGB(126, 173, 252)},
+    {UIColor::fromRGB(255, 212, 221), UIColor::fromRGB(253, 166, 184)},
+    {UIColor::fromRGB(199, 244, 254), UIColor::fromRGB(108, 228, 255)},
+    {UIColor::fromRGB(252, 242, 201), UIColor::fromRGB(255, 219, 143)},
+    {UIColor::fromRGB(210, 250, 196), UIColor::fromRGB(162, 226, 114)},
+}};
+
+// Negative indexes take the first colour, as the remainder keeps the index's sign.
+const OptionColors& optionColors(std::int64_t index) {
+    const std::int64_t row = index % static_cast<std::int64_t>(kOptionColors.size());
+    return kOptionColors[static_cast<std::size_t>(row < 0 ? 0 : row)];
+}
+
+}  // namespace
+
+QVBaseCard::QVBaseCard(CGRect frame) : QVBaseView(frame) {}
+
+QVBaseCard::~QVBaseCard() = default;
+
+double QVBaseCard::getCardHeight() {
+    throw std::logic_error("Must rewrite this method in subclass");
+}
+
+void QVBaseCard::update(const std::shared_ptr<QVPublishAtom>& /*post*/) {
+    throw std::logic_error("Must rewrite this method in subclass");
+}
+
+KVOController& QVBaseCard::kvoController() {
+    if (!kvoController_) {
+        kvoController_ = std::make_unique<KVOController>();
+    }
+    return *kvoController_;
+}
+
+void QVBaseCard::cleanKVO() {
+    kvoController_.reset();
+}
+
+void QVBaseCard::copyLableAction() {
+    UIPasteboard::generalPasteboard().setString(getCopyLableString());
+}
+
+UIColor QVBaseCard::getOptionColor(std::int64_t index) {
+    return optionColors(index).fill;
+}
+
+UIColor QVBaseCard::getOptionBorderColor(std::int64_t index) {
+    return optionColors(index).border;
+}
+
+void QVBaseCard::attributedLabelDidSelectLinkWithURL(AttributedLabel* /*label*/,
+                                                     const std::string& url) {
+    // Text comes from other people: only web addresses open, never another app's scheme.
+    if (!QVUtils::isWebAddress(url)) {
+        debugLog("Link not opened: not an http or https address");
+        return;
+    }
+    NotificationCenter::defaultCenter().post(
+        Notification{kBrowserURLMessage, std::any(url), nullptr, {}});
+}
+
+void QVBaseCard::attributedLabelDidSelectLinkWithPhoneNumber(AttributedLabel* /*label*/,
+                                                             const std::string& phoneNumber) {
+    NotificationCenter::defaultCenter().post(
+        Notification{kMakeCallMessage, std::any(phoneNumber), nullptr, {}});
+}
+
+void QVBaseCard::attributedLabelDidLongPressAtPoint(AttributedLabel* label, CGPoint /*point*/) {
+    if (label == nullptr) {
+        return;
+    }
+    becomeFirstResponder();
+    UIMenuController& menu = UIMenuController::sharedMenuController();
+    // The menu outlives a card that leaves the screen while it shows.
+    menu.setMenuItems({UIMenuItem{NSLocalizedString("CHAT_POP_MENU_COPY"),
+                                  [weak = std::weak_ptr<UIView>(shared_from_this())] {
+                                      if (const auto self =
+                                              std::static_pointer_cast<QVBaseCard>(weak.lock())) {
+                                          self->copyLableAction();
+                                      }
+                                  }}});
+    const CGSize size = label->frame().size;
+    menu.setTargetRect(CGRectMake(0, 0, size.width, size.height), label);
+    menu.setMenuVisible(true, true);
+}
+
+}  // namespace quelto
