@@ -116,8 +116,10 @@ private:
     double setupImageDescriptionView(double y);
     double setupFriendsJoinedView(double y);
     double setupJoinedMemberView(double y);
+    // The people of a row, at most the number given.
+    using PeopleOfRow = std::function<std::vector<std::shared_ptr<QVUser>>(std::size_t most)>;
     std::shared_ptr<UIView> insertPeopleRow(double y, const std::string& text,
-                                            const std::vector<std::shared_ptr<QVUser>>& people,
+                                            const PeopleOfRow& peopleOfRow,
                                             void (QVActivityCard::*tap)());
     void setTexts();
     void updateJoinBtnState();

@@ -216,38 +216,31 @@ double QVActivityCard::setupImageDescriptionView(double y) {
 }
 
 double QVActivityCard::setupFriendsJoinedView(double y) {
-    const double width = contentView_->bounds().size.width;
-    if (getFriendsJoinedHeight(*atom_, width, limitLine()).height == 0) {
+    if (getFriendsJoinedHeight(*atom_, contentView_->bounds().size.width, limitLine()).height ==
+        0) {
         return 0;
     }
-    const std::string text = getFriendsJoinedString(*atom_);
     friendsJoinedView_ = insertPeopleRow(
-        y, text,
-        activityFriendsShown(*atom_,
-                             activityAvatarsFitting(
-                                 width, QVCardText::lineWidth(text, UIFont::systemFontOfSize(15)))),
+        y, getFriendsJoinedString(*atom_),
+        [this](std::size_t most) { return activityFriendsShown(*atom_, most); },
         &QVActivityCard::showFriendsJoinedDetailAction);
     return kPeopleRowHeight;
 }
 
 double QVActivityCard::setupJoinedMemberView(double y) {
-    const double width = contentView_->bounds().size.width;
-    if (getJoinedMemberHeight(*atom_, width, limitLine()).height == 0) {
+    if (getJoinedMemberHeight(*atom_, contentView_->bounds().size.width, limitLine()).height == 0) {
         return 0;
     }
-    const std::string text = getJoinedMemberString(*atom_);
     joinedMemberView_ = insertPeopleRow(
-        y, text,
-        activityMembersShown(*atom_,
-                             activityAvatarsFitting(
-                                 width, QVCardText::lineWidth(text, UIFont::systemFontOfSize(15)))),
+        y, getJoinedMemberString(*atom_),
+        [this](std::size_t most) { return activityMembersShown(*atom_, most); },
         &QVActivityCard::showJoinedMembersDetailAction);
     return kPeopleRowHeight;
 }
 
-std::shared_ptr<UIView> QVActivityCard::insertPeopleRow(
-    double y, const std::string& text, const std::vector<std::shared_ptr<QVUser>>& people,
-    void (QVActivityCard::*tap)()) {
+std::shared_ptr<UIView> QVActivityCard::insertPeopleRow(double y, const std::string& text,
+                                                        const PeopleOfRow& peopleOfRow,
+                                                        void (QVActivityCard::*tap)()) {
     const double width = contentView_->bounds().size.width;
     auto row = QVUtils::insertView(CGRectMake(0, y, width, kPeopleRowHeight), contentView_.get());
     row->layer().borderWidth = 0.5;
@@ -263,6 +256,7 @@ std::shared_ptr<UIView> QVActivityCard::insertPeopleRow(
     auto arrow = QVUtils::insertImgView(CGRectMake(width - kActivityPeopleArrowInset, 19, 12, 12),
                                         UIImage::imageNamed("detail_next_icon"), row.get());
     arrow->setContentMode(UIViewContentMode::ScaleAspectFit);
+    const auto people = peopleOfRow(activityAvatarsFitting(width, textWidth));
     for (std::size_t i = 0; i < people.size(); ++i) {
         const double x = 10 + textWidth + 6 + static_cast<double>(i) * kActivityAvatarStep;
         auto avatar = std::make_shared<QVAvatarView>(
