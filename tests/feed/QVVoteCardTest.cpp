@@ -11,14 +11,18 @@
 #include "BaseUI-Kit/QVImageView.h"
 #include "BaseUI-Kit/QVViewController.h"
 #include "ChoiceCardsFixture.h"
+#include "core/GlobalData.h"
+#include "core/QVImageLoadTaskManager.h"
 #include "core/QVUtils.h"
 #include "feed/QVImageOptionView.h"
 #include "feed/QVVoteCard.h"
+#include "foundation/AppHome.h"
 #include "foundation/LocalizedStringTable.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVVoteOption.h"
 #include "services/Reachability.h"
 #include "support/Screenshots.h"
+#include "support/TempDir.h"
 #include "ui/AttributedLabel.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIImage.h"
@@ -399,6 +403,33 @@ TEST_F(QVVoteCardTest, ABrowserTickShowsOnATextVoteAndEndsWithTheCard) {
     card->removeFromSuperview();
     card.reset();
     world.loop().pump();  // the card went first: nothing runs into it
+}
+
+TEST_F(QVVoteCardTest, AnOptionPictureOnDiskIsReadOffTheMainThreadAndOnlyInsideTheHome) {
+    const auto png = ImageCodec::encodePNG(testing::redBlueBitmap(40, 40));
+    const auto inside = AppContext::current().home().documents() / "option.png";
+    testing::writeFile(inside, png);
+    const testing::TempDir elsewhere;
+    const auto outside = elsewhere.path() / "option.png";
+    testing::writeFile(outside, png);
+    auto post = vote({.pictures = true, .names = {"a", "b"}});
+    for (std::size_t i = 0; i < 2; ++i) {
+        option(*post, i)->media_files->asset.reset();
+        option(*post, i)->media_files->localURL = (i == 0 ? inside : outside).string();
+    }
+    auto card = cardFor(post);
+    const auto placeholder = image(GlobalData::sharedInstance().defultImage.c_str());
+    const auto pictureOf = [&](std::size_t i) {
+        return dynamic_cast<QVImageOptionView*>(card->optionControl(*option(*post, i)))
+            ->imageView()
+            ->image();
+    };
+    EXPECT_EQ(pictureOf(0), placeholder);  // until the thumbnail is made
+    ASSERT_TRUE(world.runUntil([&] { return pictureOf(0) != placeholder; }));
+    EXPECT_EQ(pictureOf(0)->size(), CGSizeMake(100, 100));
+    QVImageLoadTaskManager::sharedInstance().opQueue().waitUntilAllOperationsAreFinished();
+    world.loop().pump();
+    EXPECT_EQ(pictureOf(1), placeholder);
 }
 
 TEST_F(QVVoteCardTest, TappingAPictureAboveItsStripOpensTheBrowserAtThatOption) {
