@@ -41,7 +41,7 @@ constexpr std::int64_t kLargeOptionID = 7'000'000'003;
 
 enum class Deadline { Ahead, ThisSecond, Past, None };
 
-struct VoteSpec {
+struct VoteShape {
     bool pictures = false;
     std::vector<std::string> names = {"爬山", "看电影，然后去吃火锅", "在家睡觉"};
     Deadline deadline = Deadline::Ahead;
@@ -53,14 +53,14 @@ struct VoteSpec {
 
 class QVVoteCardTest : public testing::ChoiceCardsTest {
 protected:
-    std::shared_ptr<QVPublishAtom> vote(const VoteSpec& spec) {
+    std::shared_ptr<QVPublishAtom> vote(const VoteShape& shape) {
         auto post = std::make_shared<QVPublishAtom>();
         post->id = kVoteID;
         post->type = QVPublishAtom::kTypeVote;
-        post->vote_type = spec.pictures ? 1 : 0;
-        post->title = spec.title;
-        post->text_content = spec.description;
-        switch (spec.deadline) {
+        post->vote_type = shape.pictures ? 1 : 0;
+        post->title = shape.title;
+        post->text_content = shape.description;
+        switch (shape.deadline) {
             case Deadline::Ahead:
                 post->end_time = wireTime(1s);
                 break;
@@ -73,14 +73,14 @@ protected:
             case Deadline::None:
                 break;
         }
-        post->voted.set(spec.voted);
+        post->voted.set(shape.voted);
         std::vector<std::shared_ptr<QVVoteOption>> options;
-        for (std::size_t i = 0; i < spec.names.size(); ++i) {
+        for (std::size_t i = 0; i < shape.names.size(); ++i) {
             auto option = std::make_shared<QVVoteOption>();
             option->id = 11 + static_cast<std::int64_t>(i);
-            option->name = spec.names[i];
+            option->name = shape.names[i];
             option->count = static_cast<std::int32_t>(i * 2);
-            if (spec.pictures) {
+            if (shape.pictures) {
                 option->media_files =
                     albumPicture("option" + std::to_string(i), static_cast<int>(i));
                 option->media_files->file_description =
@@ -90,7 +90,7 @@ protected:
         }
         post->options = options;
         std::vector<std::shared_ptr<QVMediaFile>> files;
-        for (int i = 0; i < spec.postPictures; ++i) {
+        for (int i = 0; i < shape.postPictures; ++i) {
             files.push_back(albumPicture("post" + std::to_string(i), i + 3));
         }
         post->media_files = files;
@@ -157,19 +157,19 @@ double optionRow(const std::string& name, double width) {
 TEST_F(QVVoteCardTest, HeightIsTheSumOfTitleDescriptionPicturesAndOptions) {
     const double tile = kVoteW * 0.5 * 712 / 516;
     const double pictures = kVoteW * 9 / 16 + 12;
-    const auto textOptions = [](const VoteSpec& spec, bool open) {
+    const auto textOptions = [](const VoteShape& shape, bool open) {
         double sum = 0;
-        for (const auto& name : spec.names) {
+        for (const auto& name : shape.names) {
             sum += open ? optionRow(name, kVoteW - 88) : optionRow(name, kVoteW - 48) + 26;
         }
         return sum + (open ? 54 : 18);
     };
     struct Case {
         const char* name;
-        VoteSpec spec;
+        VoteShape shape;
         bool open;
     };
-    const VoteSpec plain;
+    const VoteShape plain;
     const std::vector<Case> cases = {
         {"text, open", plain, true},
         {"text, deadline this second", {.deadline = Deadline::ThisSecond}, false},
@@ -187,13 +187,13 @@ TEST_F(QVVoteCardTest, HeightIsTheSumOfTitleDescriptionPicturesAndOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto post = vote(c.spec);
+        const auto post = vote(c.shape);
         EXPECT_EQ(QVVoteCard::isVoteOpen(*post), c.open);
-        const double rows = std::ceil(c.spec.names.size() / 2.0);
+        const double rows = std::ceil(c.shape.names.size() / 2.0);
         const double options =
-            c.spec.pictures ? rows * tile + (c.open ? 54 : -6) : textOptions(c.spec, c.open);
-        const double expected = titleRow(c.spec.title) + descriptionRow(c.spec.description) +
-                                (c.spec.postPictures > 0 ? pictures : 0) + options;
+            c.shape.pictures ? rows * tile + (c.open ? 54 : -6) : textOptions(c.shape, c.open);
+        const double expected = titleRow(c.shape.title) + descriptionRow(c.shape.description) +
+                                (c.shape.postPictures > 0 ? pictures : 0) + options;
         EXPECT_DOUBLE_EQ(QVVoteCard::getCardHeight(*post, kVoteW, true), expected);
         EXPECT_DOUBLE_EQ(QVVoteCard::getCardHeight(*post, kVoteW, false),
                          expected);  // nothing is cut
