@@ -331,6 +331,14 @@ std::string truncatedToFit(const std::string& text, const UIFont& font, double w
     return text.substr(0, keep) + ellipsis;
 }
 
+// A segment's advance: the text model leaves trailing blanks out of a width, as at a line's
+// end, but inside a line they still move the next segment along.
+double segmentWidth(const std::string& text, const UIFont& font) {
+    const std::size_t kept = text.find_last_not_of(' ');
+    const std::size_t blanks = kept == std::string::npos ? text.size() : text.size() - kept - 1;
+    return NSStringDrawing::widthOfText(text, font) + static_cast<double>(blanks) * font.advance(U' ');
+}
+
 // Draws the segments from `x` on the baseline, each advancing by its measured width; a picture
 // sits on the baseline by its attachment's bounds.
 void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, double baseline,
@@ -348,7 +356,7 @@ void drawSegments(cairo_t* cr, const std::vector<Segment>& segments, double x, d
             x += std::max(0.0, bounds.size.width);
             continue;
         }
-        const double width = NSStringDrawing::widthOfText(segment.text, font);
+        const double width = segmentWidth(segment.text, font);
         if (segment.look.backgroundColor) {
             cairo_rectangle(cr, x, baseline - line.ascent, width, line.height);
             setColor(cr, *segment.look.backgroundColor);

@@ -195,6 +195,7 @@ TEST_F(ViewDrawingTest, StyledTextIsDrawnRunByRunWhereTheLinesPutIt) {
     const Case cases[] = {
         {"second line", "一二三四五六七八九十", {6, 2}, 2, CGRectMake(20, 29, 40, 29)},
         {"after an emoji", "😀张三说", {2, 2}, 1, CGRectMake(20, 0, 40, 29)},
+        {"after a run ending in blanks", "一二  三四", {4, 2}, 1, CGRectMake(46, 0, 54, 29)},
     };
     for (const Case& test : cases) {
         auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 100, 58));

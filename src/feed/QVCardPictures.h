@@ -1,0 +1,33 @@
+#pragma once
+// The post's own pictures inside a vote or an activity card: a row as wide as the card and
+// 9/16 of that high, 6 points below the texts and 6 above what follows. Main thread only,
+// except the height.
+//
+// MERGE: `insert` stands in for the picture card (QVImageCard, paged pictures with dots),
+// which is built elsewhere: it shows the first picture only. Once QVImageCard is here, `insert`
+// makes one of `frame`, adds it to `parent` and updates it with the post, and nothing else
+// changes.
+
+#include <memory>
+
+#include "ui/CGGeometry.h"
+
+namespace quelto {
+
+class QVPublishAtom;
+class UIView;
+
+class QVCardPictures {
+public:
+    static constexpr double kRowPadding = 12;
+
+    static bool hasPictures(const QVPublishAtom& post);
+    // The picture's height in a card `width` wide, without the padding.
+    static double pictureHeight(double width) { return width * 9 / 16; }
+    // The row's height with its padding; 0 for a post without pictures.
+    static double rowHeight(const QVPublishAtom& post, double width);
+    static std::shared_ptr<UIView> insert(CGRect frame, const std::shared_ptr<QVPublishAtom>& post,
+                                          UIView& parent);
+};
+
+}  // namespace quelto

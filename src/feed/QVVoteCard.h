@@ -1,0 +1,129 @@
+#pragma once
+// The card of a vote post: title, description, the post's pictures, then the options, text
+// options one per row or picture options as tiles two to a row. While the vote is open (not
+// voted, deadline ahead) the user ticks one option at most and votes with the button; once
+// closed every option shows its count and a bar scaled to the most-voted option.
+//
+// The height is a class operation of the post and the width. `update` rebuilds the content
+// view for a post; the ticks live on the post's options, so a rebuilt card shows them. The
+// card observes the ticks of an open vote (the image browser ticks too) until the next
+// rebuild or cleanKVO. The vote request changes the post only after a success answer. Main
+// thread only, except the class operations.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseUI-Kit/QVBaseCard.h"
+#include "ui/CGGeometry.h"
+#include "ui/UIColor.h"
+
+namespace quelto {
+
+class AttributedLabel;
+class QVBtn;
+class QVImageOptionView;
+class QVVoteOption;
+class UIButton;
+class UIImageView;
+class UILabel;
+
+class QVVoteCard : public QVBaseCard {
+public:
+    // An option's control (tick button or tile) carries its option's id plus this tag, when
+    // that fits a tag.
+    static constexpr std::int64_t kOptionTagBase = 4000;
+    // The open vote's button block: 6 above the button, 30 of button, 18 below.
+    static constexpr double kVoteBlockHeight = 54;
+    // The vote button.
+    static constexpr double kVoteButtonWidth = 180;
+    static constexpr double kVoteButtonHeight = 30;
+    static constexpr UIColor kVoteButtonColor = UIColor::fromRGB(111, 176, 228);
+    // An open text option's name leaves room for the bullet on the left and the tick on the right.
+    static constexpr double kOpenOptionNameInset = 88;
+
+    explicit QVVoteCard(CGRect frame = CGRectZero);
+    ~QVVoteCard() override;
+
+    // Open: not voted, and the deadline orders after now's UTC text (no deadline: closed).
+    static bool isVoteOpen(const QVPublishAtom& post);
+
+    // Sizes for a card `maxWidth` wide; nothing in a vote is cut to lines, so the line limit
+    // is not used.
+    static double getCardHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit);
+    static CGSize getTitleHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit);
+    static CGSize getDescriptionHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit);
+    static CGSize getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
+                                            bool lineLimit);
+    static CGSize getVoteOptionsHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit);
+    // One option's name within `maxSize.width`, with its row padding.
+    static CGSize getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool lineLimit);
+    static std::size_t imageVoteOptionRow(std::size_t optionCount);
+    // A picture tile's height in a card `width` wide.
+    static double imageOptionHeight(double width);
+    // Where the option stands in the post's list: it picks the colour of its bar.
+    static std::size_t optionIndex(const QVPublishAtom& post, const QVVoteOption& option);
+    // The option's bar as a part of the full bar: its votes against the most any option has.
+    static double resultRatio(const QVPublishAtom& post, const QVVoteOption& option);
+
+    void update(const std::shared_ptr<QVPublishAtom>& post) override;
+    std::string getCopyLableString() const override;
+
+    // A text option's tick button was tapped.
+    void checkAction(const std::shared_ptr<QVVoteOption>& option);
+    // A tile's option was toggled.
+    void imageCheckAction(const std::shared_ptr<QVVoteOption>& option);
+    void voteAction();
+
+    const std::shared_ptr<QVPublishAtom>& atom() const { return atom_; }
+    UIView* spLineView() const { return spLineView_.get(); }
+    UILabel* titleLable() const { return titleLable_.get(); }
+    AttributedLabel* descriptionLable() const { return descriptionLable_.get(); }
+    // None while the vote is closed.
+    QVBtn* voteBtn() const { return voteBtn_.get(); }
+    // The tick button or tile of an option on show; none when it has none.
+    UIView* optionControl(const QVVoteOption& option) const;
+
+    // The post's options; none when it has no list.
+    static const std::vector<std::shared_ptr<QVVoteOption>>& voteOptions(const QVPublishAtom& post);
+
+private:
+    void setupUI();
+    double setupTitleView(double y);
+    double setupDescriptionView(double y);
+    double setupImageDescriptionView(double y);
+    double setupOptionsForVote(double y);
+    double setupTextOptions(double y);
+    double setupTextResults(double y);
+    double setupImageOptionsForVote(double y, bool open);
+    double setupVoteButton(double y);
+    void setupKVOForOptions();
+
+    void keepControl(const std::shared_ptr<QVVoteOption>& option,
+                     const std::shared_ptr<UIView>& control);
+    void refreshTick(const QVVoteOption& option);
+    void updateCheckState(UIButton& button, const QVVoteOption& option);
+    // Unticks every ticked option but `kept`, and shows it.
+    void untickOthers(const QVVoteOption& kept);
+    std::vector<std::int64_t> tickedOptionIDs() const;
+
+    std::shared_ptr<QVPublishAtom> atom_;
+    std::shared_ptr<QVBaseView> contentView_;
+    std::shared_ptr<UIView> spLineView_;
+    std::shared_ptr<UIImageView> titleImageView_;
+    std::shared_ptr<UILabel> titleLable_;
+    std::shared_ptr<AttributedLabel> descriptionLable_;
+    std::shared_ptr<QVBtn> voteBtn_;
+    // Each option on show with its control; holding the option keeps its address from being
+    // taken by another while the entry lasts.
+    struct OptionControl {
+        std::shared_ptr<QVVoteOption> option;
+        std::weak_ptr<UIView> control;
+    };
+    std::map<const QVVoteOption*, OptionControl> optionControls_;
+};
+
+}  // namespace quelto
