@@ -22,7 +22,9 @@ public:
     ChangeSignal(const ChangeSignal& /*other*/) {}
     ChangeSignal& operator=(const ChangeSignal& /*other*/) { return *this; }
 
-    [[nodiscard]] ObserverToken observe(Observer observer) { return observers_->add(std::move(observer)); }
+    [[nodiscard]] ObserverToken observe(Observer observer) {
+        return observers_->add(std::move(observer));
+    }
 
     void notify() const {
         observers_->forEach([](const Observer& observer) { observer(); });

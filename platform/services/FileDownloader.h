@@ -44,7 +44,9 @@ public:
     bool isDownloading(const std::string& key) const;
     void setMaximumBytes(std::size_t bytes) { maximumBytes_ = bytes; }
     // Servers whose certificate this CA signed are trusted too (a private server's clips).
-    void setExtraCAFile(std::optional<std::filesystem::path> file) { extraCAFile_ = std::move(file); }
+    void setExtraCAFile(std::optional<std::filesystem::path> file) {
+        extraCAFile_ = std::move(file);
+    }
 
 private:
     struct Job {

@@ -123,8 +123,9 @@ void UIButton::layoutSubviews() {
         const double scale = std::min({1.0, areaWidth / std::max(image->size().width, 1.0),
                                        areaHeight / std::max(image->size().height, 1.0)});
         const CGSize shown = CGSizeMake(image->size().width * scale, image->size().height * scale);
-        imageView_->setFrame(CGRectMake(in.left + (areaWidth - shown.width) / 2, in.top + (areaHeight - shown.height) / 2,
-                                        shown.width, shown.height));
+        imageView_->setFrame(CGRectMake(in.left + (areaWidth - shown.width) / 2,
+                                        in.top + (areaHeight - shown.height) / 2, shown.width,
+                                        shown.height));
     }
 }
 

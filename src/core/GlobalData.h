@@ -144,7 +144,8 @@ private:
     std::atomic<bool> startupInitialFinish_{false};
     std::atomic<std::shared_ptr<QVToken>> token_;
     std::atomic<std::shared_ptr<QVUser>> user_;
-    std::shared_ptr<ObserverList<UserObserver>> userObservers_ = ObserverList<UserObserver>::create();
+    std::shared_ptr<ObserverList<UserObserver>> userObservers_ =
+        ObserverList<UserObserver>::create();
     std::atomic<bool> needShowIntroducePage_{true};
     std::atomic<bool> keyboardIsVisible_{false};
 

@@ -45,10 +45,12 @@ struct RestCall {
         auto answer = std::make_shared<std::shared_ptr<Response>>();
         RestRule::send(
             request,
-            [answer, refusals = readsRefusalAsErrorBody](const std::string& text) -> std::optional<std::int32_t> {
+            [answer, refusals = readsRefusalAsErrorBody](
+                const std::string& text) -> std::optional<std::int32_t> {
                 *answer = fromJsonText<Response>(text);
                 if (!*answer) {
-                    const std::optional<std::int32_t> refusal = refusals ? RestRule::errorCode(text) : std::nullopt;
+                    const std::optional<std::int32_t> refusal =
+                        refusals ? RestRule::errorCode(text) : std::nullopt;
                     return refusal && !RestRule::isSuccessCode(*refusal) ? refusal : std::nullopt;
                 }
                 return (*answer)->meta ? (*answer)->meta->code : 0;

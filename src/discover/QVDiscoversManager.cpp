@@ -32,12 +32,15 @@ std::string postOperationURL(const char* prefix, std::int64_t id, const char* su
 // A share id comes from a scanned code or a link: it is a query value, never part of the path.
 std::string postFetchURL(const QVPublishAtom& atom) {
     if (atom.share_uuid) {
-        return NetWorkCore::urlWithPath("/publish/0/?" + URLQuery{{"share_id", *atom.share_uuid}}.text());
+        return NetWorkCore::urlWithPath("/publish/0/?" +
+                                        URLQuery{{"share_id", *atom.share_uuid}}.text());
     }
     return postOperationURL("/publish/", atom.id);
 }
 
-bool isDeletedOrGoneCode(std::int32_t code) { return RestRule::isSuccessCode(code) || code == 404; }
+bool isDeletedOrGoneCode(std::int32_t code) {
+    return RestRule::isSuccessCode(code) || code == 404;
+}
 
 // The count moved by one, kept within 0 and the field's range whatever the server sent.
 std::int32_t likeCountMovedByOne(std::optional<std::int32_t> count, bool up) {
@@ -53,7 +56,8 @@ void mergeFetchedPost(QVPublishAtom& atom, const std::shared_ptr<QVPublishAtom>&
         atom.id = fetched->id;
         atom.copyPublishAtom(*fetched);
     }
-    const std::shared_ptr<QVPublishAtom> shared = QVPublishAtomManger::sharedInstance().updatePublishAtom(fetched);
+    const std::shared_ptr<QVPublishAtom> shared =
+        QVPublishAtomManger::sharedInstance().updatePublishAtom(fetched);
     if (shared && shared.get() != &atom) {
         atom.copyPublishAtom(*shared);
     }
@@ -63,14 +67,17 @@ void mergeFetchedPost(QVPublishAtom& atom, const std::shared_ptr<QVPublishAtom>&
 
 QVDiscoversManager::QVDiscoversManager()
     : userObservation_(GlobalData::sharedInstance().observeUser(
-          [this](const QVUser& before, const QVUser& after) { signedInUserChanged(before, after); })) {}
+          [this](const QVUser& before, const QVUser& after) {
+              signedInUserChanged(before, after);
+          })) {}
 
 QVDiscoversManager& QVDiscoversManager::sharedInstance() {
     return AppContext::current().shared<QVDiscoversManager>();
 }
 
 void QVDiscoversManager::updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom,
-                                           const std::shared_ptr<QVUser>& /*user*/, Succeed succeed, Fail fail) {
+                                           const std::shared_ptr<QVUser>& /*user*/, Succeed succeed,
+                                           Fail fail) {
     if (!atom) {
         if (fail) {
             fail(0, nullptr);
@@ -78,10 +85,13 @@ void QVDiscoversManager::updatePublishAtom(const std::shared_ptr<QVPublishAtom>&
         return;
     }
     RestCall<QVPublishAtomResponse>{
-        .request = {.url = postFetchURL(*atom), .networkCheck = NetworkCheck::None, .postsTokenExpiry = false},
+        .request = {.url = postFetchURL(*atom),
+                    .networkCheck = NetworkCheck::None,
+                    .postsTokenExpiry = false},
         .completion =
             [atom, succeed = std::move(succeed), fail = std::move(fail)](const auto& result) {
-                const std::shared_ptr<QVPublishAtom> fetched = result.response ? result.response->data : nullptr;
+                const std::shared_ptr<QVPublishAtom> fetched =
+                    result.response ? result.response->data : nullptr;
                 if (result.success && fetched) {
                     mergeFetchedPost(*atom, fetched);
                     if (succeed) {
@@ -95,18 +105,22 @@ void QVDiscoversManager::updatePublishAtom(const std::shared_ptr<QVPublishAtom>&
                 }
             },
         .readsRefusalAsErrorBody = true,
-    }.send();
+    }
+        .send();
 }
 
-void QVDiscoversManager::deletePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom, Handle handle) {
+void QVDiscoversManager::deletePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom,
+                                                     Handle handle) {
     deleteFromServer(atom, false, std::move(handle));
 }
 
-void QVDiscoversManager::deleteActivityAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom, Handle handle) {
+void QVDiscoversManager::deleteActivityAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom,
+                                                      Handle handle) {
     deleteFromServer(atom, true, std::move(handle));
 }
 
-void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& atom, bool activity, Handle handle) {
+void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& atom, bool activity,
+                                          Handle handle) {
     if (!atom) {
         if (handle) {
             handle(false);
@@ -126,12 +140,13 @@ void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& 
             NotificationCenter::defaultCenter().post(kPublishAtomDeleteNotification, atom);
         }
     };
-    const RestRequest request{.method = HTTPMethod::DELETE,
-                              .url = postOperationURL(activity ? "/activity/" : "/publish/", atom->id),
-                              .networkCheck = NetworkCheck::None,
-                              .postsTokenExpiry = activity,
-                              .successCodes = isDeletedOrGoneCode,
-                              .errorSuccessCodes = [](std::int32_t code) { return code == 404; }};
+    const RestRequest request{
+        .method = HTTPMethod::DELETE,
+        .url = postOperationURL(activity ? "/activity/" : "/publish/", atom->id),
+        .networkCheck = NetworkCheck::None,
+        .postsTokenExpiry = activity,
+        .successCodes = isDeletedOrGoneCode,
+        .errorSuccessCodes = [](std::int32_t code) { return code == 404; }};
     if (activity) {
         RestCall<QVActivityDeleteResponse>{
             .request = request, .completion = std::move(finish), .readsRefusalAsErrorBody = true}
@@ -143,7 +158,8 @@ void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& 
     }
 }
 
-void QVDiscoversManager::strckPublishAtom(const std::shared_ptr<QVPublishAtom>& atom, bool top, Handle handle) {
+void QVDiscoversManager::strckPublishAtom(const std::shared_ptr<QVPublishAtom>& atom, bool top,
+                                          Handle handle) {
     if (!atom) {
         if (handle) {
             handle(false);
@@ -163,18 +179,22 @@ void QVDiscoversManager::strckPublishAtom(const std::shared_ptr<QVPublishAtom>& 
                     handle(result.success);
                 }
             },
-    }.send();
+    }
+        .send();
 }
 
-void QVDiscoversManager::likePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom, CodeHandle handle) {
+void QVDiscoversManager::likePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom,
+                                                   CodeHandle handle) {
     sendLikeCommand(atom, true, std::move(handle));
 }
 
-void QVDiscoversManager::unlikePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom, CodeHandle handle) {
+void QVDiscoversManager::unlikePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom,
+                                                     CodeHandle handle) {
     sendLikeCommand(atom, false, std::move(handle));
 }
 
-void QVDiscoversManager::sendLikeCommand(const std::shared_ptr<QVPublishAtom>& atom, bool like, CodeHandle handle) {
+void QVDiscoversManager::sendLikeCommand(const std::shared_ptr<QVPublishAtom>& atom, bool like,
+                                         CodeHandle handle) {
     if (!atom) {
         if (handle) {
             handle(false, 0);
@@ -198,13 +218,17 @@ void QVDiscoversManager::sendLikeCommand(const std::shared_ptr<QVPublishAtom>& a
                 }
             },
         .readsRefusalAsErrorBody = true,
-    }.send();
+    }
+        .send();
 }
 
-void QVDiscoversManager::clean() { logFunctionAndLine(); }
+void QVDiscoversManager::clean() {
+    logFunctionAndLine();
+}
 
 void QVDiscoversManager::signedInUserChanged(const QVUser& before, const QVUser& after) {
-    const int changes = (before.nickname != after.nickname ? 1 : 0) + (before.icon_url != after.icon_url ? 1 : 0);
+    const int changes =
+        (before.nickname != after.nickname ? 1 : 0) + (before.icon_url != after.icon_url ? 1 : 0);
     const std::uint64_t session = GlobalData::sharedInstance().signInSession();
     for (int i = 0; i < changes; ++i) {
         // The authors it refreshes are shared records, which change on the main thread only.
@@ -222,7 +246,8 @@ void QVDiscoversManager::updateUserInfomation() {
     LikeCommentManager& likes = LikeCommentManager::sharedInstance();
     likes.updateLikeAtomsAuthorAsyncWithContacts();
     likes.updateCommentAtomsAuthorAsyncWithContacts();
-    QVChatsManager::sharedInstance().updateMessageAuthorAsyncWithUser(*GlobalData::sharedInstance().user());
+    QVChatsManager::sharedInstance().updateMessageAuthorAsyncWithUser(
+        *GlobalData::sharedInstance().user());
     NotificationCenter::defaultCenter().post(kFriendInfoUpdateNotification);
 }
 

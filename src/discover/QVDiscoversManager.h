@@ -46,8 +46,8 @@ public:
     // id takes the server's id. On success the answer is merged into the cached post and into
     // `atom`, then `succeed` gets the answer's post. Every failure calls `fail`, also one
     // without any answer (code 0). `user` is not used. Never posts the token-expiry broadcast.
-    void updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom, const std::shared_ptr<QVUser>& user,
-                           Succeed succeed, Fail fail);
+    void updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom,
+                           const std::shared_ptr<QVUser>& user, Succeed succeed, Fail fail);
     // Deletes a blog, vote or notice; an answer 404 counts as deleted. On success the post
     // leaves the post cache and the cached lists, `handle` runs, then the delete broadcast.
     // Never posts the token-expiry broadcast.

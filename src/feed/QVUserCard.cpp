@@ -34,7 +34,9 @@ constexpr double kMargin = 6;
 constexpr double kIconSide = 16;
 constexpr std::int32_t kPublishing = 1;
 
-UIColor authorCardGrey() { return UIColor::fromRGB(119, 132, 133); }
+UIColor authorCardGrey() {
+    return UIColor::fromRGB(119, 132, 133);
+}
 
 TextAttributes authorCardTextStyle(const UIFont& font, const UIColor& color) {
     TextAttributes style;
@@ -53,8 +55,9 @@ NSAttributedString inlineIcon(const char* name, double baselineOffset) {
 // An icon and " <count> " in the counts' font and grey.
 NSAttributedString countTitle(const char* icon, std::int32_t count) {
     NSAttributedString title = inlineIcon(icon, -4);
-    title.appendAttributedString(NSAttributedString(
-        " " + std::to_string(count) + " ", authorCardTextStyle(UIFont::systemFontOfSize(14), authorCardGrey())));
+    title.appendAttributedString(
+        NSAttributedString(" " + std::to_string(count) + " ",
+                           authorCardTextStyle(UIFont::systemFontOfSize(14), authorCardGrey())));
     return title;
 }
 
@@ -77,14 +80,16 @@ double placeCountButton(UIButton& button, const NSAttributedString& title, doubl
 NSAttributedString pinnedNoticeTitle(const UIFont& font, const UIColor& color) {
     NSAttributedString title = inlineIcon("zhiding", -3);
     title.appendAttributedString(NSAttributedString(" ", authorCardTextStyle(font, color)));
-    title.appendAttributedString(NSAttributedString(NSLocalizedString("PUBLIC_ATOM_NOTICE_TOP"),
-                                                    authorCardTextStyle(font, UIColor::grayColor())));
-    title.appendAttributedString(NSAttributedString(" " + NSLocalizedString("PUBLIC_ATOM_NOTICE_NAME"),
-                                                    authorCardTextStyle(font, color)));
+    title.appendAttributedString(
+        NSAttributedString(NSLocalizedString("PUBLIC_ATOM_NOTICE_TOP"),
+                           authorCardTextStyle(font, UIColor::grayColor())));
+    title.appendAttributedString(NSAttributedString(
+        " " + NSLocalizedString("PUBLIC_ATOM_NOTICE_NAME"), authorCardTextStyle(font, color)));
     return title;
 }
 
-std::shared_ptr<UIButton> cornerButton(CGRect frame, const char* normal, const char* highlighted, UIEdgeInsets insets) {
+std::shared_ptr<UIButton> cornerButton(CGRect frame, const char* normal, const char* highlighted,
+                                       UIEdgeInsets insets) {
     auto button = std::make_shared<UIButton>(frame);
     button->setImage(UIImage::imageNamed(normal), UIControlStateNormal);
     button->setImage(UIImage::imageNamed(highlighted), UIControlStateHighlighted);
@@ -115,7 +120,8 @@ void QVUserCard::setupUI() {
     const double ch = size.height;
     const auto tapToAuthor = [this](UIGestureRecognizer*) { avatarTapAction(); };
 
-    avatarView_ = std::make_shared<QVAvatarView>(CGRectMake(3, kMargin, ch - 2 * kMargin, ch - 2 * kMargin));
+    avatarView_ =
+        std::make_shared<QVAvatarView>(CGRectMake(3, kMargin, ch - 2 * kMargin, ch - 2 * kMargin));
     QVUtils::addTapGestureTarget(this, tapToAuthor, avatarView_.get());
     containView_->addSubview(avatarView_);
 
@@ -166,7 +172,8 @@ void QVUserCard::updateText() {
     timeLable_->setText(made ? QVUtils::getDateString(*made) : "");
     CGRect time = nicknameLable_->frame();
     time.origin.y = containView_->frame().size.height - kTimeLableHeight;
-    time.size = QVUtils::computeTextSize(timeLable_->text(), timeLable_->font(), CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX));
+    time.size = QVUtils::computeTextSize(timeLable_->text(), timeLable_->font(),
+                                         CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX));
     time.size.height = kTimeLableHeight;
     timeLable_->setFrame(time);
     updateButtons();
@@ -175,9 +182,11 @@ void QVUserCard::updateText() {
 
 void QVUserCard::layoutNotice(double timeHeight) {
     avatarView_->setHidden(true);
-    nicknameLable_->setFrame(CGRectMake(kMargin, 0, 200, containView_->frame().size.height - timeHeight));
+    nicknameLable_->setFrame(
+        CGRectMake(kMargin, 0, 200, containView_->frame().size.height - timeHeight));
     if (atom_->to_top.value_or(false)) {
-        nicknameLable_->setAttributedText(pinnedNoticeTitle(nicknameLable_->font(), nicknameLable_->textColor()));
+        nicknameLable_->setAttributedText(
+            pinnedNoticeTitle(nicknameLable_->font(), nicknameLable_->textColor()));
     } else {
         nicknameLable_->setText(NSLocalizedString("PUBLIC_ATOM_NOTICE_NAME"));
     }
@@ -191,10 +200,13 @@ void QVUserCard::layoutAuthor(double timeHeight) {
     const std::string name = atom_->getAtomAuthorName().value_or("");
     nicknameLable_->setText(name);
     const double x = CGRectGetMaxX(avatarView_->frame()) + kMargin;
-    const double width = QVUtils::computeTextSize(name, nicknameLable_->font(), CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX)).width;
+    const double width =
+        QVUtils::computeTextSize(name, nicknameLable_->font(), CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX))
+            .width;
     // A long name stops short of the share and pin corner, so it never covers its button.
     const double room = std::max(0.0, shareBtn_->frame().origin.x - x);
-    nicknameLable_->setFrame(CGRectMake(x, 0, std::min(width, room), containView_->frame().size.height - timeHeight));
+    nicknameLable_->setFrame(
+        CGRectMake(x, 0, std::min(width, room), containView_->frame().size.height - timeHeight));
 }
 
 void QVUserCard::updateButtons() {
@@ -215,11 +227,14 @@ void QVUserCard::updateLikeCommentBtnFrame() {
         return;
     }
     const double cw = containView_->frame().size.width;
-    const double commentWidth =
-        placeCountButton(*commentBtn_, countTitle("icon_comment", atom_->comment_count.get().value_or(0)), cw - kMargin);
+    const double commentWidth = placeCountButton(
+        *commentBtn_, countTitle("icon_comment", atom_->comment_count.get().value_or(0)),
+        cw - kMargin);
     const bool liked = atom_->has_me.get().value_or(false);
     likeBtn_->setSelected(liked);
-    placeCountButton(*likeBtn_, countTitle(liked ? "icon_like_selected" : "icon_like_normal", atom_->like_count.get().value_or(0)),
+    placeCountButton(*likeBtn_,
+                     countTitle(liked ? "icon_like_selected" : "icon_like_normal",
+                                atom_->like_count.get().value_or(0)),
                      cw - 2 * kMargin - commentWidth);
 }
 
@@ -246,13 +261,17 @@ void QVUserCard::initKVO() {
             kvo.keep(record->aliasChanged.observe(redrawText));
         }
     }
-    const auto renew = [onMain](const auto&) { onMain([](QVUserCard& card) { card.update(card.atom()); }); };
+    const auto renew = [onMain](const auto&) {
+        onMain([](QVUserCard& card) { card.update(card.atom()); });
+    };
     kvo.observe<std::optional<bool>>(atom_->has_me, renew);
     kvo.observe<std::optional<std::int32_t>>(atom_->like_count, renew);
     kvo.observe<std::optional<std::int32_t>>(atom_->comment_count, renew);
 }
 
-bool QVUserCard::isPublishing() const { return atom_ && atom_->publishState.get() == kPublishing; }
+bool QVUserCard::isPublishing() const {
+    return atom_ && atom_->publishState.get() == kPublishing;
+}
 
 void QVUserCard::avatarTapAction() {
     if (!atom_ || atom_->isActivityNotice()) {
@@ -298,16 +317,21 @@ void QVUserCard::likeResponse() {
     }
 }
 
-void QVUserCard::sendLikeCommandToServer() { sendLikeChange(true); }
+void QVUserCard::sendLikeCommandToServer() {
+    sendLikeChange(true);
+}
 
-void QVUserCard::sendUnLikeCommandToServer() { sendLikeChange(false); }
+void QVUserCard::sendUnLikeCommandToServer() {
+    sendLikeChange(false);
+}
 
 void QVUserCard::sendLikeChange(bool like) {
     if (!QVUtils::checkNetWorkEnable(true)) {
         return;
     }
     likeBtn_->setEnabled(false);
-    auto completion = [weak = weak_from_this(), post = atom_, like](bool success, std::int32_t code) {
+    auto completion = [weak = weak_from_this(), post = atom_, like](bool success,
+                                                                    std::int32_t code) {
         auto self = std::static_pointer_cast<QVUserCard>(weak.lock());
         if (self) {
             self->likeBtn_->setEnabled(true);
@@ -317,13 +341,15 @@ void QVUserCard::sendLikeChange(bool like) {
             if (self) {
                 like ? self->likeSucceed(post) : self->unlikeSucceed(post);
             } else {
-                NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification, post);
+                NotificationCenter::defaultCenter().post(
+                    QVPublishAtomManger::kPublishAtomUpdateNotification, post);
             }
             return;
         }
-        const char* message = !like                                            ? "PUBLIC_ATOM_UNLIKE_FAILED"
-                              : code == QVDiscoversManager::kAlreadyLikedCode ? "PUBLIC_ATOM_TERMINAL_LIKED_FAILED"
-                                                                              : "PUBLIC_ATOM_LIKE_FAILED";
+        const char* message = !like ? "PUBLIC_ATOM_UNLIKE_FAILED"
+                              : code == QVDiscoversManager::kAlreadyLikedCode
+                                  ? "PUBLIC_ATOM_TERMINAL_LIKED_FAILED"
+                                  : "PUBLIC_ATOM_LIKE_FAILED";
         QVUtils::showAlert(std::nullopt, NSLocalizedString(message));
     };
     QVDiscoversManager& manager = QVDiscoversManager::sharedInstance();
@@ -335,12 +361,14 @@ void QVUserCard::sendLikeChange(bool like) {
 }
 
 void QVUserCard::likeSucceed(const std::shared_ptr<QVPublishAtom>& post) {
-    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification, post);
+    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification,
+                                             post);
     updateText();
 }
 
 void QVUserCard::unlikeSucceed(const std::shared_ptr<QVPublishAtom>& post) {
-    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification, post);
+    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification,
+                                             post);
     updateText();
 }
 

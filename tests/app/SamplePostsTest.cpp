@@ -97,8 +97,9 @@ protected:
     }
 
     std::shared_ptr<QVPublishAtom> fetch(std::int64_t id) {
-        const auto answer = call<QVPublishAtomResponse>({.url = NetWorkCore::urlWithPath("/publish/" + std::to_string(id) + "/"),
-                                                         .postsTokenExpiry = false});
+        const auto answer = call<QVPublishAtomResponse>(
+            {.url = NetWorkCore::urlWithPath("/publish/" + std::to_string(id) + "/"),
+             .postsTokenExpiry = false});
         return answer.success ? answer.response->data : nullptr;
     }
 };
@@ -111,7 +112,8 @@ TEST_F(SamplePostsTest, TheDiscoverListsPageThroughEveryPostOfTheirKind) {
         for (const auto& post : kinds[type]) {
             EXPECT_EQ(post->type, type);
         }
-        EXPECT_EQ(ids(everyPost("/publish/?type=" + std::to_string(type) + "&page_size=8", 8)), ids(kinds[type]));
+        EXPECT_EQ(ids(everyPost("/publish/?type=" + std::to_string(type) + "&page_size=8", 8)),
+                  ids(kinds[type]));
         // Newest first.
         for (std::size_t i = 1; i < kinds[type].size(); ++i) {
             EXPECT_GE(*kinds[type][i - 1]->create_time, *kinds[type][i]->create_time);
@@ -139,7 +141,8 @@ TEST_F(SamplePostsTest, ThePostsHoldEveryKindAndStateTheFeedsDraw) {
     const Posts votes = everyPostOfKind(3);
     const Posts activities = everyPostOfKind(4);
     const auto any = [](const Posts& posts, const std::function<bool(const QVPublishAtom&)>& test) {
-        return std::any_of(posts.begin(), posts.end(), [&](const auto& post) { return test(*post); });
+        return std::any_of(posts.begin(), posts.end(),
+                           [&](const auto& post) { return test(*post); });
     };
     const auto has = [](const auto& field) { return field && !field->empty(); };
     const auto open = [](const QVPublishAtom& vote) { return !vote.isActivityEnd(); };
@@ -148,32 +151,54 @@ TEST_F(SamplePostsTest, ThePostsHoldEveryKindAndStateTheFeedsDraw) {
         bool found;
     };
     const Case cases[] = {
-        {"a short text blog", any(blogs, [](const auto& p) { return p.text_content && p.text_content->size() < 90; })},
-        {"a long text blog", any(blogs, [](const auto& p) { return p.text_content && p.text_content->size() > 600; })},
-        {"nine pictures", any(blogs, [](const auto& p) { return p.getMultiImagesAtom().size() == 9; })},
-        {"a voice clip", any(blogs, [](const auto& p) { return p.getSingleAudioAtom() != nullptr; })},
+        {"a short text blog",
+         any(blogs, [](const auto& p) { return p.text_content && p.text_content->size() < 90; })},
+        {"a long text blog",
+         any(blogs, [](const auto& p) { return p.text_content && p.text_content->size() > 600; })},
+        {"nine pictures",
+         any(blogs, [](const auto& p) { return p.getMultiImagesAtom().size() == 9; })},
+        {"a voice clip",
+         any(blogs, [](const auto& p) { return p.getSingleAudioAtom() != nullptr; })},
         {"a show inside an activity", any(blogs, [](const auto& p) { return p.isActivityShow(); })},
-        {"an official account's post", any(blogs, [](const auto& p) { return p.author->role == 1; })},
-        {"an open text vote", any(votes, [&](const auto& p) { return !p.isImageVote() && open(p); })},
-        {"a closed text vote", any(votes, [&](const auto& p) { return !p.isImageVote() && !open(p); })},
-        {"an open picture vote", any(votes, [&](const auto& p) { return p.isImageVote() && open(p); })},
-        {"a closed picture vote", any(votes, [&](const auto& p) { return p.isImageVote() && !open(p); })},
-        {"an activity open to enrol", any(activities, [](const auto& p) {
-             return !p.joined.get().value_or(false) && !p.isActivityStarted() && !p.isActivityEnrollEnd() &&
-                    !p.isActivityMemeberOverflow() && !p.isActivityCanceled();
-         })},
-        {"a joined activity not yet started", any(activities, [](const auto& p) {
-             return p.joined.get().value_or(false) && !p.isActivityStarted() && !p.isActivityCanceled();
-         })},
-        {"a full activity", any(activities, [](const auto& p) { return p.isActivityMemeberOverflow(); })},
+        {"an official account's post",
+         any(blogs, [](const auto& p) { return p.author->role == 1; })},
+        {"an open text vote",
+         any(votes, [&](const auto& p) { return !p.isImageVote() && open(p); })},
+        {"a closed text vote",
+         any(votes, [&](const auto& p) { return !p.isImageVote() && !open(p); })},
+        {"an open picture vote",
+         any(votes, [&](const auto& p) { return p.isImageVote() && open(p); })},
+        {"a closed picture vote",
+         any(votes, [&](const auto& p) { return p.isImageVote() && !open(p); })},
+        {"an activity open to enrol", any(activities,
+                                          [](const auto& p) {
+                                              return !p.joined.get().value_or(false) &&
+                                                     !p.isActivityStarted() &&
+                                                     !p.isActivityEnrollEnd() &&
+                                                     !p.isActivityMemeberOverflow() &&
+                                                     !p.isActivityCanceled();
+                                          })},
+        {"a joined activity not yet started", any(activities,
+                                                  [](const auto& p) {
+                                                      return p.joined.get().value_or(false) &&
+                                                             !p.isActivityStarted() &&
+                                                             !p.isActivityCanceled();
+                                                  })},
+        {"a full activity",
+         any(activities, [](const auto& p) { return p.isActivityMemeberOverflow(); })},
         {"an ended activity", any(activities, [](const auto& p) { return p.isActivityEnd(); })},
-        {"a cancelled activity", any(activities, [](const auto& p) { return p.isActivityCanceled(); })},
-        {"an activity with address, description and pictures", any(activities, [&](const auto& p) {
-             return has(p.address) && has(p.text_content) && !p.getMultiImagesAtom().empty();
-         })},
-        {"an activity without address, description or pictures", any(activities, [&](const auto& p) {
-             return !has(p.address) && !has(p.text_content) && p.getMultiImagesAtom().empty();
-         })},
+        {"a cancelled activity",
+         any(activities, [](const auto& p) { return p.isActivityCanceled(); })},
+        {"an activity with address, description and pictures",
+         any(activities,
+             [&](const auto& p) {
+                 return has(p.address) && has(p.text_content) && !p.getMultiImagesAtom().empty();
+             })},
+        {"an activity without address, description or pictures",
+         any(activities,
+             [&](const auto& p) {
+                 return !has(p.address) && !has(p.text_content) && p.getMultiImagesAtom().empty();
+             })},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.found) << c.name;
@@ -194,7 +219,8 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
             if (post->media_files) {
                 files.insert(files.end(), post->media_files->begin(), post->media_files->end());
             }
-            for (const auto& option : post->options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
+            for (const auto& option :
+                 post->options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
                 if (option->media_files && option->media_files->url) {
                     files.push_back(option->media_files);
                 }
@@ -207,7 +233,8 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
     int shown = 0;
     for (const auto& file : files) {
         ASSERT_TRUE(file->url && NetWorkCore::isApiURL(*file->url));
-        const std::optional<std::string> body = download(*file->url + (file->type == "0" ? "@800w_600h_100q_1e_1x_1o.jpeg" : ""));
+        const std::optional<std::string> body =
+            download(*file->url + (file->type == "0" ? "@800w_600h_100q_1e_1x_1o.jpeg" : ""));
         ASSERT_TRUE(body) << *file->url;
         if (file->type == "2") {
             const auto clip = world.homeRoot() / "clip.amr";
@@ -217,11 +244,13 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
             EXPECT_NEAR(*seconds * 1000, static_cast<double>(file->duration.value_or(0)), 40);
             continue;
         }
-        const auto picture = UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end()));
+        const auto picture =
+            UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end()));
         ASSERT_TRUE(picture) << *file->url;
         EXPECT_EQ(picture->size().width, file->image_width.value_or(0)) << *file->url;
         EXPECT_EQ(picture->size().height, file->image_height.value_or(0)) << *file->url;
-        auto tile = std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
+        auto tile =
+            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
         tile->setImage(picture);
         sheet->addSubview(tile);
         ++shown;
@@ -229,8 +258,10 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
     for (const std::string& avatar : avatars) {
         const std::optional<std::string> body = download(avatar);
         ASSERT_TRUE(body) << avatar;
-        auto tile = std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
-        tile->setImage(UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end())));
+        auto tile =
+            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
+        tile->setImage(
+            UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end())));
         sheet->addSubview(tile);
         ++shown;
     }
@@ -245,7 +276,8 @@ TEST_F(SamplePostsTest, ChangesAnswerWithTheCodesTheCardsKnowAndLast) {
         std::optional<std::pair<bool, std::int32_t>> result;
         auto post = fetch(id);
         auto handle = [&](bool success, std::int32_t code) { result = std::pair{success, code}; };
-        on ? manager.likePublishAtomFromServer(post, handle) : manager.unlikePublishAtomFromServer(post, handle);
+        on ? manager.likePublishAtomFromServer(post, handle)
+           : manager.unlikePublishAtomFromServer(post, handle);
         EXPECT_TRUE(world.runUntil([&] { return result.has_value(); }));
         return result.value_or(std::pair{false, -1});
     };
@@ -272,8 +304,10 @@ TEST_F(SamplePostsTest, ChangesAnswerWithTheCodesTheCardsKnowAndLast) {
         {"/activity/7005/apply/", nullptr, 2010006},
     };
     for (const Request& r : requests) {
-        const auto answer = call<QVVoteResponse>(
-            {.method = HTTPMethod::POST, .url = NetWorkCore::urlWithPath(r.path), .parameters = r.body, .postsTokenExpiry = false});
+        const auto answer = call<QVVoteResponse>({.method = HTTPMethod::POST,
+                                                  .url = NetWorkCore::urlWithPath(r.path),
+                                                  .parameters = r.body,
+                                                  .postsTokenExpiry = false});
         EXPECT_EQ(answer.success ? 200 : answer.code, r.code) << r.path;
     }
     const auto voted = fetch(8201);
@@ -291,22 +325,26 @@ TEST_F(SamplePostsTest, ChangesAnswerWithTheCodesTheCardsKnowAndLast) {
     };
     EXPECT_TRUE(run([&](auto h) { manager.strckPublishAtom(fetch(8302), true, h); }));
     EXPECT_EQ(fetch(8302)->to_top, true);
-    EXPECT_FALSE(run([&](auto h) { manager.strckPublishAtom(fetch(8301), false, h); }));  // not the user's
+    EXPECT_FALSE(
+        run([&](auto h) { manager.strckPublishAtom(fetch(8301), false, h); }));  // not the user's
 
     auto shared = std::make_shared<QVPublishAtom>();
     shared->share_uuid = "5b8e4c1a-0d7f-4e55-9a3e-west-lake";
     bool opened = false;
-    manager.updatePublishAtom(shared, GlobalData::sharedInstance().user(),
-                              [&](const auto&) { opened = true; }, [&](auto, const auto&) { opened = true; });
+    manager.updatePublishAtom(
+        shared, GlobalData::sharedInstance().user(), [&](const auto&) { opened = true; },
+        [&](auto, const auto&) { opened = true; });
     ASSERT_TRUE(world.runUntil([&] { return opened; }));
     EXPECT_EQ(shared->id, 7001);
 
-    EXPECT_FALSE(run([&](auto h) { manager.deletePublishAtomFromServer(fetch(8101), h); }));  // someone else's
+    EXPECT_FALSE(run(
+        [&](auto h) { manager.deletePublishAtomFromServer(fetch(8101), h); }));  // someone else's
     const auto nine = fetch(8102);
     EXPECT_TRUE(run([&](auto h) { manager.deletePublishAtomFromServer(nine, h); }));
     EXPECT_FALSE(fetch(8102));
     EXPECT_TRUE(run([&](auto h) { manager.deletePublishAtomFromServer(nine, h); }));  // gone: 404
-    EXPECT_TRUE(run([&](auto h) { manager.deleteActivityAtomFromServer(fetch(3'000'000'701), h); }));
+    EXPECT_TRUE(
+        run([&](auto h) { manager.deleteActivityAtomFromServer(fetch(3'000'000'701), h); }));
     EXPECT_FALSE(ids(everyPostOfKind(4)).contains(3'000'000'701));
     EXPECT_FALSE(ids(everyPostOfKind(2)).contains(8102));
 }

@@ -48,10 +48,9 @@ protected:
             std::lock_guard lock(*mutex);
             *answer = response.text;
         };
-        NetWorkCore::generateNetWorkHandle().send(HTTPMethod::POST, NetWorkCore::urlWithPath("/account/login/"), form,
-                                                  keep, [keep](const HTTPResponse& response, const HTTPError&) {
-                                                      keep(response);
-                                                  });
+        NetWorkCore::generateNetWorkHandle().send(
+            HTTPMethod::POST, NetWorkCore::urlWithPath("/account/login/"), form, keep,
+            [keep](const HTTPResponse& response, const HTTPError&) { keep(response); });
         EXPECT_TRUE(world.runUntil([&] {
             std::lock_guard lock(*mutex);
             return answer->has_value();

@@ -49,10 +49,13 @@ std::string envelope(int code, const nlohmann::json& data = nullptr) {
 }
 
 // The error body the service sends with a refusal.
-std::string refusal(int code) { return envelope(code, {{"detail", "refused"}}); }
+std::string refusal(int code) {
+    return envelope(code, {{"detail", "refused"}});
+}
 
 nlohmann::json postJson(std::int64_t id, int type = QVPublishAtom::kTypeBlog) {
-    return {{"id", id}, {"type", type}, {"text_content", "周末去爬山"}, {"author", {{"id", kUserID}}}};
+    return {
+        {"id", id}, {"type", type}, {"text_content", "周末去爬山"}, {"author", {{"id", kUserID}}}};
 }
 
 std::shared_ptr<QVPublishAtom> makePost(const nlohmann::json& json) {
@@ -75,14 +78,15 @@ protected:
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
         NotificationCenter& centre = NotificationCenter::defaultCenter();
-        tokens_.push_back(centre.addObserver(NetWorkCore::kTokenExpireMessage, [this](const Notification&) {
-            events.push_back("token expired");
-        }));
-        tokens_.push_back(centre.addObserver(QVDiscoversManager::kPublishAtomDeleteNotification,
-                                             [this](const Notification& notification) {
-                                                 auto atom = notification.objectAs<std::shared_ptr<QVPublishAtom>>();
-                                                 events.push_back("deleted " + std::to_string(atom ? (*atom)->id : 0));
-                                             }));
+        tokens_.push_back(
+            centre.addObserver(NetWorkCore::kTokenExpireMessage,
+                               [this](const Notification&) { events.push_back("token expired"); }));
+        tokens_.push_back(centre.addObserver(
+            QVDiscoversManager::kPublishAtomDeleteNotification,
+            [this](const Notification& notification) {
+                auto atom = notification.objectAs<std::shared_ptr<QVPublishAtom>>();
+                events.push_back("deleted " + std::to_string(atom ? (*atom)->id : 0));
+            }));
     }
 
     // Turns the loop until `done`, then until what the answer posted after its completion ran.
@@ -113,7 +117,8 @@ protected:
             outcome = Like{success, code};
             events.push_back(success ? "handled yes" : "handled no");
         };
-        on ? manager.likePublishAtomFromServer(atom, handle) : manager.unlikePublishAtomFromServer(atom, handle);
+        on ? manager.likePublishAtomFromServer(atom, handle)
+           : manager.unlikePublishAtomFromServer(atom, handle);
         waitFor([&] { return outcome.has_value(); });
         return outcome.value_or(Like{false, -1});
     }
@@ -144,10 +149,11 @@ protected:
     std::shared_ptr<QVPublishAtomRelation> page(const std::string& key) {
         bool answered = false;
         std::shared_ptr<QVPublishAtomRelation> found;
-        QVDBManager::sharedInstance().getReleation(key, [&](std::shared_ptr<QVPublishAtomRelation> relation) {
-            found = std::move(relation);
-            answered = true;
-        });
+        QVDBManager::sharedInstance().getReleation(
+            key, [&](std::shared_ptr<QVPublishAtomRelation> relation) {
+                found = std::move(relation);
+                answered = true;
+            });
         EXPECT_TRUE(world.runUntil([&] { return answered; }));
         return found;
     }
@@ -212,7 +218,8 @@ TEST_F(DiscoversManagerTest, EveryFailedFetchCallsFailWithItsCode) {
     };
     const Case cases[] = {
         {"gone, answered", FakeResponse::json(refusal(404)), 404, 0},
-        {"not allowed, with the post", FakeResponse::json(envelope(1000003, hidden)), 1000003, 4242},
+        {"not allowed, with the post", FakeResponse::json(envelope(1000003, hidden)), 1000003,
+         4242},
         {"unreadable answer", FakeResponse::json("<html>"), 0, 0},
         {"success without a post", FakeResponse::json(envelope(200)), 0, 0},
         {"refused with 404", FakeResponse::json(refusal(404), 404), 404, 0},
@@ -259,9 +266,11 @@ TEST_F(DiscoversManagerTest, ADeletionClearsTheCachesThenHandlesThenBroadcasts) 
             fromJson<QVPublishAtomRelation>({{"data", {postJson(kPostID), postJson(8)}}}));
         server.route("DELETE", "/publish/5000000001/", c.answer);
 
-        EXPECT_TRUE(run([&](auto handle) { manager.deletePublishAtomFromServer(atom, handle); })) << c.name;
+        EXPECT_TRUE(run([&](auto handle) { manager.deletePublishAtomFromServer(atom, handle); }))
+            << c.name;
 
-        EXPECT_EQ(events, (std::vector<std::string>{"handled yes", "deleted 5000000001"})) << c.name;
+        EXPECT_EQ(events, (std::vector<std::string>{"handled yes", "deleted 5000000001"}))
+            << c.name;
         EXPECT_FALSE(cache.isPublishAtomExist(kPostID)) << c.name;
         const auto list = page("FIND_PAGE_SHOW_KEY");
         ASSERT_TRUE(list && list->data) << c.name;
@@ -274,7 +283,8 @@ TEST_F(DiscoversManagerTest, ADeletionClearsTheCachesThenHandlesThenBroadcasts) 
 TEST_F(DiscoversManagerTest, AFailedDeletionKeepsThePostAndBroadcastsNothing) {
     auto atom = cache.updatePublishAtom(makePost(postJson(kPostID)));
     for (const FakeResponse& answer :
-         {FakeResponse::json(refusal(2010004)), FakeResponse::json(refusal(500), 500), FakeResponse::json("", 503)}) {
+         {FakeResponse::json(refusal(2010004)), FakeResponse::json(refusal(500), 500),
+          FakeResponse::json("", 503)}) {
         events.clear();
         server.route("DELETE", "/publish/5000000001/", answer);
         EXPECT_FALSE(run([&](auto handle) { manager.deletePublishAtomFromServer(atom, handle); }));
@@ -301,8 +311,10 @@ TEST_F(DiscoversManagerTest, ATokenRefusedEndsTheSignInOnlyForSomeOperations) {
     };
     const Case cases[] = {
         {"fetch", [&] { fetch(atom); }, false},
-        {"delete a post", [&] { run([&](auto h) { manager.deletePublishAtomFromServer(atom, h); }); }, false},
-        {"delete an activity", [&] { run([&](auto h) { manager.deleteActivityAtomFromServer(atom, h); }); }, true},
+        {"delete a post",
+         [&] { run([&](auto h) { manager.deletePublishAtomFromServer(atom, h); }); }, false},
+        {"delete an activity",
+         [&] { run([&](auto h) { manager.deleteActivityAtomFromServer(atom, h); }); }, true},
         {"pin", [&] { run([&](auto h) { manager.strckPublishAtom(atom, true, h); }); }, true},
         {"like", [&] { like(atom, true); }, true},
         {"unlike", [&] { like(atom, false); }, true},
@@ -310,8 +322,9 @@ TEST_F(DiscoversManagerTest, ATokenRefusedEndsTheSignInOnlyForSomeOperations) {
     for (const Case& c : cases) {
         events.clear();
         c.send();
-        const std::vector<std::string> handled = c.name == std::string("fetch") ? std::vector<std::string>{}
-                                                                                 : std::vector<std::string>{"handled no"};
+        const std::vector<std::string> handled = c.name == std::string("fetch")
+                                                     ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"handled no"};
         std::vector<std::string> expected = handled;
         if (c.expires) {
             expected.push_back("token expired");
@@ -339,8 +352,10 @@ TEST_F(DiscoversManagerTest, PinningChangesToTopOnlyWhenTheServerAgrees) {
 
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(nlohmann::json::parse(sent[2].body), (nlohmann::json{{"publish_id", kPostID}, {"type", "1"}}));
-    EXPECT_EQ(nlohmann::json::parse(sent[3].body), (nlohmann::json{{"publish_id", kPostID}, {"type", "0"}}));
+    EXPECT_EQ(nlohmann::json::parse(sent[2].body),
+              (nlohmann::json{{"publish_id", kPostID}, {"type", "1"}}));
+    EXPECT_EQ(nlohmann::json::parse(sent[3].body),
+              (nlohmann::json{{"publish_id", kPostID}, {"type", "0"}}));
 }
 
 // The like changes the post only after the server agreed, on the main thread; a refusal
@@ -394,7 +409,8 @@ TEST_F(DiscoversManagerTest, LikeAndUnlikeChangeThePostOnlyOnSuccess) {
 // A stale count never goes below zero.
 TEST_F(DiscoversManagerTest, AnUnlikeNeverTakesTheCountBelowZero) {
     server.route("DELETE", "/publish/5000000001/like/", FakeResponse::json(envelope(200)));
-    for (std::optional<std::int32_t> count : {std::optional<std::int32_t>(0), std::optional<std::int32_t>()}) {
+    for (std::optional<std::int32_t> count :
+         {std::optional<std::int32_t>(0), std::optional<std::int32_t>()}) {
         auto atom = makePost(postJson(kPostID));
         atom->has_me.set(true);
         atom->like_count.set(count);
@@ -409,7 +425,9 @@ TEST_F(DiscoversManagerTest, WithoutNetworkOnlyFetchAndDeleteAreSent) {
     auto atom = makePost(postJson(kPostID));
     Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
     std::vector<std::string> answeredAtOnce;
-    manager.strckPublishAtom(atom, true, [&](bool success) { answeredAtOnce.push_back(success ? "pin yes" : "pin no"); });
+    manager.strckPublishAtom(atom, true, [&](bool success) {
+        answeredAtOnce.push_back(success ? "pin yes" : "pin no");
+    });
     manager.likePublishAtomFromServer(atom, [&](bool success, std::int32_t code) {
         answeredAtOnce.push_back((success ? "like yes " : "like no ") + std::to_string(code));
     });
@@ -443,7 +461,8 @@ TEST_F(DiscoversManagerTest, AChangedOwnProfileRefreshesTheAuthorsAndTellsTheScr
     ObserverToken announcement = NotificationCenter::defaultCenter().addObserver(
         QVDiscoversManager::kFriendInfoUpdateNotification,
         [&](const Notification&) { announcedOnMain.push_back(DispatchQueue::main().isCurrent()); });
-    const auto changeOwnProfile = [](std::optional<std::string> nickname, std::optional<std::string> icon) {
+    const auto changeOwnProfile = [](std::optional<std::string> nickname,
+                                     std::optional<std::string> icon) {
         auto user = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
         user->nickname = std::move(nickname);
         user->icon_url = std::move(icon);

@@ -49,15 +49,18 @@ constexpr double kCardWidth = 351;
 constexpr double kCardTop = 100;
 
 nlohmann::json blogBy(std::int64_t author, nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json post = {{"id", kPostID},
-                           {"type", QVPublishAtom::kTypeBlog},
-                           {"create_time", "2026-12-10T06:20:00"},
-                           {"author", {{"id", author}, {"nickname", "作者" + std::to_string(author)}}}};
+    nlohmann::json post = {
+        {"id", kPostID},
+        {"type", QVPublishAtom::kTypeBlog},
+        {"create_time", "2026-12-10T06:20:00"},
+        {"author", {{"id", author}, {"nickname", "作者" + std::to_string(author)}}}};
     post.update(extra);
     return post;
 }
 
-std::string envelope(int code) { return nlohmann::json{{"meta", {{"code", code}}}}.dump(); }
+std::string envelope(int code) {
+    return nlohmann::json{{"meta", {{"code", code}}}}.dump();
+}
 
 // The row the card sits in, holding the post as a row does once given it.
 class RowCell : public QVCellCard {
@@ -70,7 +73,8 @@ protected:
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
     std::shared_ptr<UIViewController> screen = std::make_shared<UIViewController>();
     std::shared_ptr<RowCell> cell = std::make_shared<RowCell>();
-    std::shared_ptr<QVUserCard> card = std::make_shared<QVUserCard>(CGRectMake(12, kCardTop, kCardWidth, 60));
+    std::shared_ptr<QVUserCard> card =
+        std::make_shared<QVUserCard>(CGRectMake(12, kCardTop, kCardWidth, 60));
     // The cell's handlers that ran, with the post's id.
     std::vector<std::string> actions;
 
@@ -102,8 +106,9 @@ protected:
     // A finger on the middle of a view of the card.
     void tap(const UIView& view) {
         const CGRect frame = view.frame();
-        TouchScreen::current().tap(CGPointMake(card->frame().origin.x + frame.origin.x + frame.size.width / 2,
-                                               kCardTop + frame.origin.y + frame.size.height / 2));
+        TouchScreen::current().tap(
+            CGPointMake(card->frame().origin.x + frame.origin.x + frame.size.width / 2,
+                        kCardTop + frame.origin.y + frame.size.height / 2));
         world.loop().pump();
     }
 
@@ -125,7 +130,9 @@ protected:
     }
 
     void befriend(std::int64_t userID, const std::string& alias) {
-        auto record = fromJson<QVFriend>({{"id", 500 + userID}, {"status", 0}, {"alias", alias},
+        auto record = fromJson<QVFriend>({{"id", 500 + userID},
+                                          {"status", 0},
+                                          {"alias", alias},
                                           {"friend", {{"id", userID}, {"nickname", "陈杰"}}}});
         QVContactsManager::sharedInstance().addFriendsAtom({record});
     }
@@ -146,15 +153,22 @@ TEST_F(UserCardTest, TheCornerButtonAndTheNameFollowTheRole) {
     const Case cases[] = {
         {"my blog", blogBy(kMe), false, true, true, false, "作者10001"},
         {"a friend's blog, under the alias", blogBy(kFriend), false, true, false, false, "阿杰"},
-        {"an official account's blog", blogBy(kStranger, {{"author", {{"id", kStranger}, {"nickname", "城市户外"}, {"role", 1}}}}),
+        {"an official account's blog",
+         blogBy(kStranger,
+                {{"author", {{"id", kStranger}, {"nickname", "城市户外"}, {"role", 1}}}}),
          false, true, true, false, "城市户外"},
         {"an activity I joined that allows invitations",
-         blogBy(kStranger, {{"type", 4}, {"allow_invite", true}, {"joined", true}}), false, true, true, false, "作者10009"},
-        {"an activity I joined that allows none", blogBy(kStranger, {{"type", 4}, {"joined", true}}), false, true, false,
-         false, "作者10009"},
-        {"my notice", blogBy(kMe, {{"type", 5}}), false, false, false, true, "PUBLIC_ATOM_NOTICE_NAME"},
-        {"my notice where pinning is hidden", blogBy(kMe, {{"type", 5}}), true, false, false, false, "PUBLIC_ATOM_NOTICE_NAME"},
-        {"someone else's notice", blogBy(kStranger, {{"type", 5}}), false, false, false, false, "PUBLIC_ATOM_NOTICE_NAME"},
+         blogBy(kStranger, {{"type", 4}, {"allow_invite", true}, {"joined", true}}), false, true,
+         true, false, "作者10009"},
+        {"an activity I joined that allows none",
+         blogBy(kStranger, {{"type", 4}, {"joined", true}}), false, true, false, false,
+         "作者10009"},
+        {"my notice", blogBy(kMe, {{"type", 5}}), false, false, false, true,
+         "PUBLIC_ATOM_NOTICE_NAME"},
+        {"my notice where pinning is hidden", blogBy(kMe, {{"type", 5}}), true, false, false, false,
+         "PUBLIC_ATOM_NOTICE_NAME"},
+        {"someone else's notice", blogBy(kStranger, {{"type", 5}}), false, false, false, false,
+         "PUBLIC_ATOM_NOTICE_NAME"},
     };
     for (const Case& c : cases) {
         card->setHideStick(c.hideStick);
@@ -176,7 +190,8 @@ TEST_F(UserCardTest, APinnedNoticeShowsThePinMarkAndThePinnedWordInGrey) {
     EXPECT_EQ(mark.attachment->image->name(), "zhiding");
     EXPECT_EQ(mark.attachment->bounds, CGRectMake(0, -3, 16, 16));
     EXPECT_EQ(title->attributesAtIndex(2).foregroundColor, UIColor::grayColor());
-    EXPECT_EQ(title->attributesAtIndex(title->length() - 1).foregroundColor, UIColor::fromRGB(119, 132, 133));
+    EXPECT_EQ(title->attributesAtIndex(title->length() - 1).foregroundColor,
+              UIColor::fromRGB(119, 132, 133));
     EXPECT_EQ(card->nicknameLable()->frame(), CGRectMake(6, 0, 200, 36));
 }
 
@@ -187,13 +202,15 @@ TEST_F(UserCardTest, TheCountsAreSizedByTheirTextsFromTheRight) {
     const UIFont font = UIFont::systemFontOfSize(14);
     const auto width = [&](const UIButton& button) {
         const auto title = button.attributedTitleForState(UIControlStateNormal);
-        return std::ceil(
-                   NSStringDrawing::boundingRectWithSize(*title, CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX), font, {}).size.width) +
+        return std::ceil(NSStringDrawing::boundingRectWithSize(
+                             *title, CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX), font, {})
+                             .size.width) +
                16;
     };
     const CGRect comments = card->commentBtn()->frame();
     const CGRect likes = card->likeBtn()->frame();
-    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(), "\xEF\xBF\xBC 0 ");
+    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(),
+              "\xEF\xBF\xBC 0 ");
     EXPECT_EQ(likeText(), "\xEF\xBF\xBC 12 ");
     EXPECT_EQ(likeIcon(), "icon_like_selected");
     EXPECT_TRUE(card->likeBtn()->isSelected());
@@ -215,7 +232,8 @@ TEST_F(UserCardTest, TapsGoToTheCellUnlessThePostIsStillBeingSent) {
     tap(*card->nicknameLable());
     tap(*card->topBtn());
     const std::string id = std::to_string(kPostID);
-    EXPECT_EQ(actions, (std::vector<std::string>{"avatar " + id, "avatar " + id, "share " + id, "pin " + id}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"avatar " + id, "avatar " + id, "share " + id,
+                                                 "pin " + id}));
 
     actions.clear();
     auto sending = show(blogBy(kMe, {{"type", 5}}));
@@ -236,8 +254,10 @@ TEST_F(UserCardTest, ALikeWaitsForTheServerThenShowsAndTellsTheOtherScreens) {
     auto post = show(blogBy(kStranger, {{"like_count", 3}}));
     int updates = 0;
     ObserverToken updated = NotificationCenter::defaultCenter().addObserver(
-        QVPublishAtomManger::kPublishAtomUpdateNotification, [&](const Notification&) { ++updates; });
-    FakeResponse held = FakeResponse::json(nlohmann::json{{"meta", {{"code", 201}}}, {"data", {{"id", 77}}}}.dump());
+        QVPublishAtomManger::kPublishAtomUpdateNotification,
+        [&](const Notification&) { ++updates; });
+    FakeResponse held = FakeResponse::json(
+        nlohmann::json{{"meta", {{"code", 201}}}, {"data", {{"id", 77}}}}.dump());
     held.held = true;
     server.route("POST", "/publish/4294967303/like/", held);
 
@@ -276,18 +296,21 @@ TEST_F(UserCardTest, ARefusedLikeTellsWhyAndChangesNothing) {
         const char* toast;
     };
     const Case cases[] = {
-        {"already liked", false, FakeResponse::json(R"({"meta":{"code":1000004},"data":{"detail":"liked"}})"),
+        {"already liked", false,
+         FakeResponse::json(R"({"meta":{"code":1000004},"data":{"detail":"liked"}})"),
          "PUBLIC_ATOM_TERMINAL_LIKED_FAILED"},
         {"refused", false, FakeResponse::json(envelope(2000001)), "PUBLIC_ATOM_LIKE_FAILED"},
         {"server error", false, FakeResponse::json("", 500), "PUBLIC_ATOM_LIKE_FAILED"},
-        {"unlike refused", true, FakeResponse::json(envelope(1000004)), "PUBLIC_ATOM_UNLIKE_FAILED"},
+        {"unlike refused", true, FakeResponse::json(envelope(1000004)),
+         "PUBLIC_ATOM_UNLIKE_FAILED"},
     };
     for (const Case& c : cases) {
         auto post = show(blogBy(kStranger, {{"like_count", 3}, {"has_me", c.liked}}));
         server.route(c.liked ? "DELETE" : "POST", "/publish/4294967303/like/", c.answer);
         const std::size_t sent = server.requestCount();
         tap(*card->likeBtn());
-        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() > sent && card->likeBtn()->isEnabled(); }));
+        ASSERT_TRUE(world.runUntil(
+            [&] { return server.requestCount() > sent && card->likeBtn()->isEnabled(); }));
         world.loop().pump();
         EXPECT_EQ(toasts().back(), c.toast) << c.name;
         EXPECT_EQ(post->like_count.get(), 3) << c.name;
@@ -309,22 +332,27 @@ TEST_F(UserCardTest, TheHeaderFollowsNamesAliasesAndCounts) {
     auto post = show(blogBy(kFriend));
     EXPECT_EQ(card->nicknameLable()->text(), "阿杰");
 
-    auto renamed = fromJson<QVFriend>({{"id", 500 + kFriend}, {"status", 0}, {"alias", "杰哥"},
+    auto renamed = fromJson<QVFriend>({{"id", 500 + kFriend},
+                                       {"status", 0},
+                                       {"alias", "杰哥"},
                                        {"friend", {{"id", kFriend}, {"nickname", "陈杰"}}}});
     QVContactsManager::sharedInstance().insertFriend(renamed);
     world.loop().pump();
     EXPECT_EQ(card->nicknameLable()->text(), "杰哥");
 
     show(blogBy(kStranger));
-    auto fresher = fromJson<QVPublishAtom>(blogBy(kStranger, {{"author", {{"id", kStranger}, {"nickname", "新名字"}}}}));
+    auto fresher = fromJson<QVPublishAtom>(
+        blogBy(kStranger, {{"author", {{"id", kStranger}, {"nickname", "新名字"}}}}));
     card->atom()->copyPublishAtom(*fresher);
     world.loop().pump();
     EXPECT_EQ(card->nicknameLable()->text(), "新名字");
 
     std::thread([post = card->atom()] { post->comment_count.set(9); }).join();
-    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(), "\xEF\xBF\xBC 0 ");
+    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(),
+              "\xEF\xBF\xBC 0 ");
     world.loop().pump();
-    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(), "\xEF\xBF\xBC 9 ");
+    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(),
+              "\xEF\xBF\xBC 9 ");
 }
 
 // A card that went, with a change on its way to it, draws nothing and does not crash; a card
@@ -353,9 +381,11 @@ TEST_F(UserCardTest, DrawsTheHeadersOfABlogANoticeAndAnOfficialPost) {
     const nlohmann::json posts[] = {
         blogBy(kFriend, {{"like_count", 12}, {"comment_count", 3}, {"has_me", true}}),
         blogBy(kMe, {{"type", 5}, {"to_top", true}, {"like_count", 0}, {"comment_count", 0}}),
-        blogBy(kStranger, {{"author", {{"id", kStranger}, {"nickname", "Quelto 小助手和它的朋友们"}, {"role", 1}}},
-                           {"like_count", 128},
-                           {"comment_count", 56}}),
+        blogBy(kStranger,
+               {{"author",
+                 {{"id", kStranger}, {"nickname", "Quelto 小助手和它的朋友们"}, {"role", 1}}},
+                {"like_count", 128},
+                {"comment_count", 56}}),
     };
     double y = 6;
     std::vector<std::shared_ptr<QVUserCard>> cards;
@@ -367,7 +397,8 @@ TEST_F(UserCardTest, DrawsTheHeadersOfABlogANoticeAndAnOfficialPost) {
         y += 66;
     }
     sheet->layoutIfNeeded();
-    EXPECT_LE(CGRectGetMaxX(cards[2]->nicknameLable()->frame()), cards[2]->shareBtn()->frame().origin.x);
+    EXPECT_LE(CGRectGetMaxX(cards[2]->nicknameLable()->frame()),
+              cards[2]->shareBtn()->frame().origin.x);
     testing::saveScreenshot(*sheet, "headers");
 }
 

@@ -138,7 +138,8 @@ TEST(UserModelsTest, AMergedNewNameOrAvatarTellsTheObjectsObservers) {
                           Case{{{"id", 5}}, 0},
                           Case{{{"id", 5}, {"nickname", "新名字"}}, 1},
                           Case{{{"id", 5}, {"icon_url", "https://q/b.png"}}, 1},
-                          Case{{{"id", 5}, {"nickname", "n2"}, {"icon_url", "https://q/c.png"}}, 1}}) {
+                          Case{{{"id", 5}, {"nickname", "n2"}, {"icon_url", "https://q/c.png"}},
+                               1}}) {
         told = 0;
         user->copyUser(*storedUser(c.other));
         EXPECT_EQ(told, c.told) << c.other.dump();

@@ -134,10 +134,11 @@ TEST_F(ImageDownloaderTest, APrivateServersPicturesNeedItsCertificateAuthority) 
     const std::string address = privateServer.baseURL() + "/p.png";
     const auto loadPrivate = [&](WebImageOptions options) {
         auto outcome = std::make_shared<DownloadOutcome>();
-        operations.push_back(manager().loadImageWithURL(address, options, [outcome](std::shared_ptr<UIImage> image) {
-            ++outcome->calls;
-            outcome->image = std::move(image);
-        }));
+        operations.push_back(manager().loadImageWithURL(
+            address, options, [outcome](std::shared_ptr<UIImage> image) {
+                ++outcome->calls;
+                outcome->image = std::move(image);
+            }));
         waitFor(outcome);
         return outcome->image;
     };

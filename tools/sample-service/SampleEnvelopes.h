@@ -18,7 +18,8 @@ inline void answer(httplib::Response& response, int status, const nlohmann::json
 
 // The error envelope: meta.code and a detail nobody shows.
 inline void refuse(httplib::Response& response, int status, int code, const std::string& detail) {
-    answer(response, status, nlohmann::json{{"meta", {{"code", code}}}, {"data", {{"detail", detail}}}});
+    answer(response, status,
+           nlohmann::json{{"meta", {{"code", code}}}, {"data", {{"detail", detail}}}});
 }
 
 inline void answerData(httplib::Response& response, const nlohmann::json& data) {
@@ -32,11 +33,15 @@ inline void answerData(httplib::Response& response, const nlohmann::json& data) 
 // The whole list in one page.
 inline void answerList(httplib::Response& response, const nlohmann::json& items) {
     answer(response, 200,
-           nlohmann::json{
-               {"count", items.size()}, {"meta", {{"code", 200}}}, {"page", {{"total_page", 1}}}, {"data", items}});
+           nlohmann::json{{"count", items.size()},
+                          {"meta", {{"code", 200}}},
+                          {"page", {{"total_page", 1}}},
+                          {"data", items}});
 }
 
-inline void notFound(httplib::Response& response) { refuse(response, 404, 404, "not found"); }
+inline void notFound(httplib::Response& response) {
+    refuse(response, 404, 404, "not found");
+}
 
 // A text, or an integer as its decimal text; "" for anything else.
 inline std::string text(const nlohmann::json& value) {

@@ -36,7 +36,8 @@ Colour fromHSV(double hue, double saturation, double value) {
     const double c = value * saturation;
     const double x = c * (1 - std::fabs(std::fmod(hue, 2) - 1));
     const double m = value - c;
-    const std::array<Colour, 6> sectors{{{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}}};
+    const std::array<Colour, 6> sectors{
+        {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}}};
     const Colour base = sectors[static_cast<std::size_t>(std::min(5.0, std::floor(hue)))];
     return {base.r + m, base.g + m, base.b + m};
 }
@@ -68,8 +69,10 @@ Bitmap scene(int hue, int width, int height) {
     const double sunR = std::min(width, height) * 0.09;
     for (int x = 0; x < width; ++x) {
         const double u = static_cast<double>(x) / width;
-        const double far = height * (0.52 + 0.07 * std::sin(u * 7 + phase) + 0.03 * std::sin(u * 19 + 2 * phase));
-        const double near = height * (0.68 + 0.05 * std::sin(u * 5 + 3 * phase) + 0.02 * std::sin(u * 23 + phase));
+        const double far =
+            height * (0.52 + 0.07 * std::sin(u * 7 + phase) + 0.03 * std::sin(u * 19 + 2 * phase));
+        const double near =
+            height * (0.68 + 0.05 * std::sin(u * 5 + 3 * phase) + 0.02 * std::sin(u * 23 + phase));
         for (int y = 0; y < height; ++y) {
             const double v = static_cast<double>(y) / height;
             Colour colour = mix(skyTop, skyLow, std::min(1.0, v / 0.6));
@@ -109,11 +112,14 @@ Bitmap avatar(int hue) {
     return bitmap;
 }
 
-std::string bytesOf(const std::vector<std::uint8_t>& data) { return std::string(data.begin(), data.end()); }
+std::string bytesOf(const std::vector<std::uint8_t>& data) {
+    return std::string(data.begin(), data.end());
+}
 
 // A little tune, a note every 0.4 s with a soft start and end.
 std::vector<short> tune(int seconds) {
-    static constexpr std::array<double, 8> kNotes{523.25, 659.25, 783.99, 659.25, 587.33, 698.46, 880.0, 783.99};
+    static constexpr std::array<double, 8> kNotes{523.25, 659.25, 783.99, 659.25,
+                                                  587.33, 698.46, 880.0,  783.99};
     const int total = seconds * kSampleRate;
     const int noteLength = kSampleRate * 2 / 5;
     std::vector<short> samples(static_cast<std::size_t>(total));
@@ -133,8 +139,10 @@ std::string amr(const std::vector<short>& samples) {
     void* encoder = Encoder_Interface_init(0);
     std::array<unsigned char, 64> frame{};
     for (std::size_t start = 0; start + kFrameSamples <= samples.size(); start += kFrameSamples) {
-        const int size = Encoder_Interface_Encode(encoder, MR122, samples.data() + start, frame.data(), 0);
-        file.append(reinterpret_cast<const char*>(frame.data()), static_cast<std::size_t>(std::max(size, 0)));
+        const int size =
+            Encoder_Interface_Encode(encoder, MR122, samples.data() + start, frame.data(), 0);
+        file.append(reinterpret_cast<const char*>(frame.data()),
+                    static_cast<std::size_t>(std::max(size, 0)));
     }
     Encoder_Interface_exit(encoder);
     return file;
@@ -183,9 +191,10 @@ std::optional<SampleMedia::File> SampleMedia::make(const std::string& name) {
     std::smatch match;
     const auto number = [&](std::size_t index) { return std::stoi(match[index].str()); };
     const auto inRange = [](int value, int low, int high) { return value >= low && value <= high; };
-    if (std::regex_match(name, match, kScene) && inRange(number(1), 0, 359) && inRange(number(2), 1, kMaxSide) &&
-        inRange(number(3), 1, kMaxSide)) {
-        return File{"image/jpeg", bytesOf(ImageCodec::encodeJPEG(scene(number(1), number(2), number(3)), 0.85))};
+    if (std::regex_match(name, match, kScene) && inRange(number(1), 0, 359) &&
+        inRange(number(2), 1, kMaxSide) && inRange(number(3), 1, kMaxSide)) {
+        return File{"image/jpeg",
+                    bytesOf(ImageCodec::encodeJPEG(scene(number(1), number(2), number(3)), 0.85))};
     }
     if (std::regex_match(name, match, kAvatar) && inRange(number(1), 0, 359)) {
         return File{"image/jpeg", bytesOf(ImageCodec::encodeJPEG(avatar(number(1)), 0.85))};

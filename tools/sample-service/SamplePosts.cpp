@@ -54,7 +54,8 @@ std::string resolveTime(const std::string& value, std::chrono::system_clock::tim
     int sign = 1;
     const std::string terms = value.substr(4);
     std::size_t matched = 0;
-    for (auto term = std::sregex_iterator(terms.begin(), terms.end(), kTerm); term != std::sregex_iterator(); ++term) {
+    for (auto term = std::sregex_iterator(terms.begin(), terms.end(), kTerm);
+         term != std::sregex_iterator(); ++term) {
         if ((*term)[1].length() > 0) {
             sign = (*term)[1] == "-" ? -1 : 1;
         }
@@ -70,18 +71,21 @@ std::string resolveTime(const std::string& value, std::chrono::system_clock::tim
     return wireTime(now + offset);
 }
 
-std::string nowText() { return wireTime(std::chrono::system_clock::now()); }
+std::string nowText() {
+    return wireTime(std::chrono::system_clock::now());
+}
 
 json readPosts(const std::filesystem::path& file) {
     const std::optional<std::string> contents = FileManager::readFile(file);
     json data = contents ? parseJsonText(*contents) : json(json::value_t::discarded);
-    const bool complete = data.is_object() && data.contains("users") && data["users"].is_object() &&
-                          data["users"].contains("me") && data.contains("posts") && data["posts"].is_array() &&
-                          data.contains("share_ids") && data["share_ids"].is_object() &&
-                          std::all_of(data["posts"].begin(), data["posts"].end(), [](const json& post) {
-                              return post.is_object() && post.contains("id") && post["id"].is_number_integer() &&
-                                     post.contains("type") && post["type"].is_number_integer();
-                          });
+    const bool complete =
+        data.is_object() && data.contains("users") && data["users"].is_object() &&
+        data["users"].contains("me") && data.contains("posts") && data["posts"].is_array() &&
+        data.contains("share_ids") && data["share_ids"].is_object() &&
+        std::all_of(data["posts"].begin(), data["posts"].end(), [](const json& post) {
+            return post.is_object() && post.contains("id") && post["id"].is_number_integer() &&
+                   post.contains("type") && post["type"].is_number_integer();
+        });
     if (!complete) {
         throw std::runtime_error("sample service: " + file.string() + " is not a posts data set");
     }
@@ -95,7 +99,8 @@ json resolvePosts(json data, std::chrono::system_clock::time_point now) {
     for (json& post : posts) {
         const std::string author = text(post.value("author", json()));
         if (!users.contains(author)) {
-            throw std::runtime_error("sample service: post " + text(post["id"]) + " names no known author");
+            throw std::runtime_error("sample service: post " + text(post["id"]) +
+                                     " names no known author");
         }
         post["author"] = users[author];
         for (const char* key : kTimeKeys) {
@@ -123,7 +128,9 @@ void absoluteMedia(json& value, const std::string& origin) {
     }
 }
 
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A whole number query value within its limits, or the default.
 int queryNumber(const httplib::Request& request, const char* key, int fallback, int low, int high) {
@@ -131,7 +138,8 @@ int queryNumber(const httplib::Request& request, const char* key, int fallback, 
         return fallback;
     }
     const std::string value = request.get_param_value(key);
-    if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), isDecimalDigit)) {
+    if (value.empty() || value.size() > 9 ||
+        !std::all_of(value.begin(), value.end(), isDecimalDigit)) {
         return fallback;
     }
     return std::clamp(std::stoi(value), low, high);
@@ -142,17 +150,21 @@ std::optional<long long> integerOf(const json& value) {
         return value.get<long long>();
     }
     const std::string digits = value.is_string() ? value.get<std::string>() : "";
-    if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), isDecimalDigit)) {
+    if (digits.empty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), isDecimalDigit)) {
         return std::nullopt;
     }
     return std::stoll(digits);
 }
 
-long long number(const json& post, const char* key) { return integerOf(post.value(key, json())).value_or(0); }
+long long number(const json& post, const char* key) {
+    return integerOf(post.value(key, json())).value_or(0);
+}
 
 }  // namespace
 
-SamplePosts::SamplePosts(const std::filesystem::path& file, std::chrono::system_clock::time_point now)
+SamplePosts::SamplePosts(const std::filesystem::path& file,
+                         std::chrono::system_clock::time_point now)
     : SamplePosts(readPosts(file), now) {}
 
 SamplePosts::SamplePosts(json data, std::chrono::system_clock::time_point now)
@@ -168,69 +180,81 @@ void SamplePosts::setOrigin(const std::string& origin) {
 }
 
 void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
-    server.Get("/publish/", signedIn(
-                                [this](const auto& request, auto& response) {
-                                    const int type = queryNumber(request, "type", 0, 0, 99);
-                                    const std::string user = request.has_param("user_id") ? request.get_param_value("user_id") : "";
-                                    list(request, response, "/publish/", [type, user](const json& post) {
-                                        return post["type"] == type &&
-                                               (user.empty() || text(post["author"].value("id", json())) == user);
-                                    });
-                                },
-                                true));
-    server.Get("/activity/user/", signedIn(
-                                      [this](const auto& request, auto& response) {
-                                          list(request, response, "/activity/user/", [this](const json& post) {
-                                              return post["type"] == kTypeActivity &&
-                                                     (isMine(post) || post.value("joined", false));
-                                          });
-                                      },
-                                      true));
-    server.Get("/vote/user/", signedIn(
-                                  [this](const auto& request, auto& response) {
-                                      list(request, response, "/vote/user/", [this](const json& post) {
-                                          return post["type"] == kTypeVote && isMine(post);
-                                      });
-                                  },
-                                  true));
+    using Request = httplib::Request;
+    using Response = httplib::Response;
+    using Picks = std::function<bool(const json&)>;
+    // A list of the posts that the request picks.
+    const auto listing = [&](std::string path, std::function<Picks(const Request&)> picks) {
+        auto handler = [this, path, picks](const Request& request, Response& response) {
+            list(request, response, path, picks(request));
+        };
+        return signedIn(handler, true);
+    };
+    // A request about the post whose id the path holds.
+    using Step = std::function<void(const Request&, Response&, const std::string& id)>;
+    const auto aboutPost = [&](Step step) {
+        auto handler = [step](const Request& request, Response& response) {
+            step(request, response, request.matches[1].str());
+        };
+        return signedIn(handler, false);
+    };
+
+    server.Get("/publish/", listing("/publish/", [](const Request& request) -> Picks {
+                   const long long type = queryNumber(request, "type", 0, 0, 99);
+                   const std::string user = request.get_param_value("user_id");
+                   return [type, user](const json& post) {
+                       return number(post, "type") == type &&
+                              (user.empty() || text(post["author"].value("id", json())) == user);
+                   };
+               }));
+    server.Get("/activity/user/", listing("/activity/user/", [this](const Request&) -> Picks {
+                   return [this](const json& post) {
+                       return number(post, "type") == kTypeActivity &&
+                              (isMine(post) || post.value("joined", false));
+                   };
+               }));
+    server.Get("/vote/user/", listing("/vote/user/", [this](const Request&) -> Picks {
+                   return [this](const json& post) {
+                       return number(post, "type") == kTypeVote && isMine(post);
+                   };
+               }));
     server.Get(R"(/publish/(\d+)/)",
-               signedIn([this](const auto& request, auto& response) { fetch(request, response); }, false));
-    server.Delete(R"(/publish/(\d+)/)", signedIn(
-                                            [this](const auto& request, auto& response) {
-                                                remove(response, request.matches[1].str(), false);
-                                            },
-                                            false));
-    server.Delete(R"(/activity/(\d+)/)", signedIn(
-                                             [this](const auto& request, auto& response) {
-                                                 remove(response, request.matches[1].str(), true);
-                                             },
-                                             false));
-    server.Post("/publish/top/", signedIn([this](const auto& request, auto& response) { pin(request, response); }, false));
-    server.Post(R"(/publish/(\d+)/like/)", signedIn(
-                                               [this](const auto& request, auto& response) {
-                                                   like(response, request.matches[1].str(), true);
-                                               },
-                                               false));
-    server.Delete(R"(/publish/(\d+)/like/)", signedIn(
-                                                 [this](const auto& request, auto& response) {
-                                                     like(response, request.matches[1].str(), false);
-                                                 },
-                                                 false));
-    server.Post(R"(/vote/(\d+)/vote/)", signedIn(
-                                            [this](const auto& request, auto& response) {
-                                                vote(request, response, request.matches[1].str());
-                                            },
-                                            false));
-    server.Post(R"(/activity/(\d+)/apply/)", signedIn(
-                                                 [this](const auto& request, auto& response) {
-                                                     apply(response, request.matches[1].str());
-                                                 },
-                                                 false));
+               aboutPost([this](const Request& request, Response& response, const std::string& id) {
+                   fetch(request, response, id);
+               }));
+    server.Delete(R"(/publish/(\d+)/)",
+                  aboutPost([this](const Request&, Response& response, const std::string& id) {
+                      remove(response, id, false);
+                  }));
+    server.Delete(R"(/activity/(\d+)/)",
+                  aboutPost([this](const Request&, Response& response, const std::string& id) {
+                      remove(response, id, true);
+                  }));
+    server.Post("/publish/top/", signedIn([this](const Request& request,
+                                                 Response& response) { pin(request, response); },
+                                          false));
+    server.Post(R"(/publish/(\d+)/like/)",
+                aboutPost([this](const Request&, Response& response, const std::string& id) {
+                    like(response, id, true);
+                }));
+    server.Delete(R"(/publish/(\d+)/like/)",
+                  aboutPost([this](const Request&, Response& response, const std::string& id) {
+                      like(response, id, false);
+                  }));
+    server.Post(R"(/vote/(\d+)/vote/)",
+                aboutPost([this](const Request& request, Response& response,
+                                 const std::string& id) { vote(request, response, id); }));
+    server.Post(R"(/activity/(\d+)/apply/)",
+                aboutPost([this](const Request&, Response& response, const std::string& id) {
+                    apply(response, id);
+                }));
     // The image downloader sends no token: pictures and clips are for anyone.
-    server.Get(R"(/media/([^/]+))", [this](const auto& request, auto& response) { media(request, response); });
+    server.Get(R"(/media/([^/]+))",
+               [this](const Request& request, Response& response) { media(request, response); });
 }
 
-void SamplePosts::list(const httplib::Request& request, httplib::Response& response, const std::string& path,
+void SamplePosts::list(const httplib::Request& request, httplib::Response& response,
+                       const std::string& path,
                        const std::function<bool(const json&)>& wanted) const {
     const int size = queryNumber(request, "page_size", kDefaultPageSize, 1, kMaxPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
@@ -255,11 +279,12 @@ void SamplePosts::list(const httplib::Request& request, httplib::Response& respo
         query += "page_size=" + std::to_string(size) + "&page=" + std::to_string(page + 1);
         paging["next"] = origin_ + path + "?" + query;
     }
-    answer(response, 200, json{{"count", total}, {"meta", {{"code", 200}}}, {"page", paging}, {"data", items}});
+    answer(response, 200,
+           json{{"count", total}, {"meta", {{"code", 200}}}, {"page", paging}, {"data", items}});
 }
 
-void SamplePosts::fetch(const httplib::Request& request, httplib::Response& response) const {
-    std::string id = request.matches[1].str();
+void SamplePosts::fetch(const httplib::Request& request, httplib::Response& response,
+                        std::string id) const {
     std::lock_guard lock(mutex_);
     if (id == "0") {
         const std::string shareID = request.get_param_value("share_id");
@@ -284,7 +309,8 @@ void SamplePosts::remove(httplib::Response& response, const std::string& id, boo
 
 void SamplePosts::pin(const httplib::Request& request, httplib::Response& response) {
     const json body = parseJsonText(request.body);
-    const std::optional<long long> id = body.is_object() ? integerOf(body.value("publish_id", json())) : std::nullopt;
+    const std::optional<long long> id =
+        body.is_object() ? integerOf(body.value("publish_id", json())) : std::nullopt;
     const std::string type = body.is_object() ? text(body.value("type", json())) : "";
     if (!id || (type != "1" && type != "0")) {
         refuse(response, 400, 400, "publish_id and a type of 1 or 0 are needed");
@@ -326,7 +352,8 @@ void SamplePosts::like(httplib::Response& response, const std::string& id, bool 
        : answerData(response, json());
 }
 
-void SamplePosts::vote(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SamplePosts::vote(const httplib::Request& request, httplib::Response& response,
+                       const std::string& id) {
     const json body = parseJsonText(request.body);
     std::lock_guard lock(mutex_);
     json* post = find(id);
@@ -338,8 +365,9 @@ void SamplePosts::vote(const httplib::Request& request, httplib::Response& respo
     std::vector<json*> chosen;
     const json picked = body.is_object() ? body.value("options", json()) : json();
     for (const json& optionID : picked.is_array() ? picked : json::array()) {
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const json& o) { return integerOf(optionID) == integerOf(o["id"]); });
+        const auto option = std::find_if(options.begin(), options.end(), [&](const json& o) {
+            return integerOf(optionID) == integerOf(o["id"]);
+        });
         if (option != options.end()) {
             chosen.push_back(&*option);
         }
@@ -370,7 +398,8 @@ void SamplePosts::apply(httplib::Response& response, const std::string& id) {
     const long long limit = number(*post, "max_count");
     if (status == 3) {
         refuse(response, 200, kActivityCancelled, "the activity was cancelled");
-    } else if (status == 1 || status == 4 || isPast(*post, "deadline") || isPast(*post, "end_time")) {
+    } else if (status == 1 || status == 4 || isPast(*post, "deadline") ||
+               isPast(*post, "end_time")) {
         refuse(response, 200, kEnrolmentClosed, "enrolment has closed");
     } else if (post->value("joined", false)) {
         refuse(response, 200, kAlreadyMember, "already a member");

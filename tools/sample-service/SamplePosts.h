@@ -27,8 +27,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "sample-service/SampleMedia.h"
@@ -57,7 +57,7 @@ private:
 
     void list(const httplib::Request& request, httplib::Response& response, const std::string& path,
               const std::function<bool(const nlohmann::json&)>& wanted) const;
-    void fetch(const httplib::Request& request, httplib::Response& response) const;
+    void fetch(const httplib::Request& request, httplib::Response& response, std::string id) const;
     void remove(httplib::Response& response, const std::string& id, bool activity);
     void pin(const httplib::Request& request, httplib::Response& response);
     void like(httplib::Response& response, const std::string& id, bool on);

@@ -43,8 +43,9 @@ public:
     static constexpr std::size_t kMaxBody = 64 * 1024;
 
     // Reads the data set (and sample-posts.json beside it) and starts listening on a free port;
-    // throws std::runtime_error when the data set cannot be read or no port can be had. Each request's method, path and status
-    // (nothing else: no token, no password) go to `requestLog` when given.
+    // throws std::runtime_error when the data set cannot be read or no port can be had. Each
+    // request's method, path and status (nothing else: no token, no password) go to
+    // `requestLog` when given.
     SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
                   std::ostream* requestLog = nullptr);
     ~SampleService();
