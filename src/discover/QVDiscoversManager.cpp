@@ -38,6 +38,14 @@ std::string postFetchURL(const QVPublishAtom& atom) {
     return postOperationURL("/publish/", atom.id);
 }
 
+// Callers may pass no handler.
+template <class Handler, class... Arguments>
+void callIfSet(const Handler& handler, Arguments&&... arguments) {
+    if (handler) {
+        handler(std::forward<Arguments>(arguments)...);
+    }
+}
+
 bool isDeletedOrGoneCode(std::int32_t code) {
     return RestRule::isSuccessCode(code) || code == 404;
 }
@@ -79,9 +87,7 @@ void QVDiscoversManager::updatePublishAtom(const std::shared_ptr<QVPublishAtom>&
                                            const std::shared_ptr<QVUser>& /*user*/, Succeed succeed,
                                            Fail fail) {
     if (!atom) {
-        if (fail) {
-            fail(0, nullptr);
-        }
+        callIfSet(fail, 0, nullptr);
         return;
     }
     RestCall<QVPublishAtomResponse>{
@@ -94,15 +100,12 @@ void QVDiscoversManager::updatePublishAtom(const std::shared_ptr<QVPublishAtom>&
                     result.response ? result.response->data : nullptr;
                 if (result.success && fetched) {
                     mergeFetchedPost(*atom, fetched);
-                    if (succeed) {
-                        succeed(fetched);
-                    }
+                    callIfSet(succeed, fetched);
                     return;
                 }
                 // Whatever went wrong, the caller hears of it: also without any answer.
-                if (fail) {
-                    fail(result.success ? 0 : result.code, result.httpFailure ? nullptr : fetched);
-                }
+                callIfSet(fail, result.success ? 0 : result.code,
+                          result.httpFailure ? nullptr : fetched);
             },
         .readsRefusalAsErrorBody = true,
     }
@@ -122,9 +125,7 @@ void QVDiscoversManager::deleteActivityAtomFromServer(const std::shared_ptr<QVPu
 void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& atom, bool activity,
                                           Handle handle) {
     if (!atom) {
-        if (handle) {
-            handle(false);
-        }
+        callIfSet(handle, false);
         return;
     }
     auto finish = [atom, handle = std::move(handle)](const RestRule::Outcome& outcome) {
@@ -133,9 +134,7 @@ void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& 
             cache.deletePublishAtom(atom->id);
             cache.syncDeletePublishToUserCacheTable(atom);
         }
-        if (handle) {
-            handle(outcome.success);
-        }
+        callIfSet(handle, outcome.success);
         if (outcome.success) {
             NotificationCenter::defaultCenter().post(kPublishAtomDeleteNotification, atom);
         }
@@ -161,9 +160,7 @@ void QVDiscoversManager::deleteFromServer(const std::shared_ptr<QVPublishAtom>& 
 void QVDiscoversManager::strckPublishAtom(const std::shared_ptr<QVPublishAtom>& atom, bool top,
                                           Handle handle) {
     if (!atom) {
-        if (handle) {
-            handle(false);
-        }
+        callIfSet(handle, false);
         return;
     }
     RestCall<QVStickResponse>{
@@ -175,9 +172,7 @@ void QVDiscoversManager::strckPublishAtom(const std::shared_ptr<QVPublishAtom>& 
                 if (result.success) {
                     atom->to_top = top;
                 }
-                if (handle) {
-                    handle(result.success);
-                }
+                callIfSet(handle, result.success);
             },
     }
         .send();
@@ -196,9 +191,7 @@ void QVDiscoversManager::unlikePublishAtomFromServer(const std::shared_ptr<QVPub
 void QVDiscoversManager::sendLikeCommand(const std::shared_ptr<QVPublishAtom>& atom, bool like,
                                          CodeHandle handle) {
     if (!atom) {
-        if (handle) {
-            handle(false, 0);
-        }
+        callIfSet(handle, false, 0);
         return;
     }
     RestCall<QVLikeResponse>{
@@ -213,9 +206,7 @@ void QVDiscoversManager::sendLikeCommand(const std::shared_ptr<QVPublishAtom>& a
                 // Only a like tells why it was refused, and only for an answer the server sent.
                 const bool alreadyLiked = like && !result.success && !result.httpFailure &&
                                           result.code == kAlreadyLikedCode;
-                if (handle) {
-                    handle(result.success, alreadyLiked ? kAlreadyLikedCode : 0);
-                }
+                callIfSet(handle, result.success, alreadyLiked ? kAlreadyLikedCode : 0);
             },
         .readsRefusalAsErrorBody = true,
     }

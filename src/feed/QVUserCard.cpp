@@ -269,8 +269,21 @@ void QVUserCard::initKVO() {
     kvo.observe<std::optional<std::int32_t>>(atom_->comment_count, renew);
 }
 
-bool QVUserCard::isPublishing() const {
-    return atom_ && atom_->publishState.get() == kPublishing;
+bool QVUserCard::alertedWhilePublishing() const {
+    if (!atom_ || atom_->publishState.get() != kPublishing) {
+        return false;
+    }
+    QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ALERT_PUBLISHING"));
+    return true;
+}
+
+void QVUserCard::passToCell(void (QVCellCard::*action)()) {
+    if (alertedWhilePublishing()) {
+        return;
+    }
+    if (auto cell = parentCell()) {
+        (cell.get()->*action)();
+    }
 }
 
 void QVUserCard::avatarTapAction() {
@@ -283,31 +296,15 @@ void QVUserCard::avatarTapAction() {
 }
 
 void QVUserCard::shareAction() {
-    if (isPublishing()) {
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ALERT_PUBLISHING"));
-        return;
-    }
-    if (auto cell = parentCell()) {
-        cell->shareAction();
-    }
+    passToCell(&QVCellCard::shareAction);
 }
 
 void QVUserCard::topAction() {
-    if (isPublishing()) {
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ALERT_PUBLISHING"));
-        return;
-    }
-    if (auto cell = parentCell()) {
-        cell->topAction();
-    }
+    passToCell(&QVCellCard::topAction);
 }
 
 void QVUserCard::likeResponse() {
-    if (!atom_) {
-        return;
-    }
-    if (isPublishing()) {
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ALERT_PUBLISHING"));
+    if (!atom_ || alertedWhilePublishing()) {
         return;
     }
     if (likeBtn_->isSelected()) {

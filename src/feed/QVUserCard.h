@@ -16,6 +16,7 @@
 namespace quelto {
 
 class QVAvatarView;
+class QVCellCard;
 class QVPublishAtom;
 class UIButton;
 class UILabel;
@@ -59,7 +60,10 @@ public:
     void sendUnLikeCommandToServer();
 
 private:
-    bool isPublishing() const;
+    // Shows the notice and says so when the post is still being sent: it takes no action then.
+    bool alertedWhilePublishing() const;
+    // A share or pin tap goes to the row's host.
+    void passToCell(void (QVCellCard::*action)());
     void layoutNotice(double timeHeight);
     void layoutAuthor(double timeHeight);
     void updateButtons();
