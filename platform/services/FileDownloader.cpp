@@ -75,6 +75,7 @@ void FileDownloader::download(const std::string& url, const std::optional<std::f
     };
     HTTPClient client;
     client.setMaximumBodyBytes(maximumBytes_);
+    client.setExtraCAFile(extraCAFile_);
     job.request = client.download(
         url, job.temporary, std::move(progress),
         [reports, key, id, temporary = job.temporary](const HTTPResponse&) { ended(reports, key, id, temporary, true); },

@@ -43,6 +43,10 @@ public:
     void cancel(const std::string& key);
     bool isDownloading(const std::string& key) const;
     void setMaximumBytes(std::size_t bytes) { maximumBytes_ = bytes; }
+    // Servers whose certificate this CA signed are trusted too (a private server's clips).
+    void setExtraCAFile(std::optional<std::filesystem::path> file) {
+        extraCAFile_ = std::move(file);
+    }
 
 private:
     struct Job {
@@ -72,6 +76,7 @@ private:
 
     std::shared_ptr<State> state_;
     std::size_t maximumBytes_ = kMaxBytes;
+    std::optional<std::filesystem::path> extraCAFile_;
 };
 
 }  // namespace quelto

@@ -61,6 +61,10 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
             return;
         }
         HTTPClient client;
+        {
+            std::lock_guard lock(mutex);
+            client.setExtraCAFile(extraCAFile);
+        }
         client.setCompletionQueue(*target);
         client.setTimeout(kDownloadTimeout);
         std::weak_ptr<State> weak = weak_from_this();
@@ -100,6 +104,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     std::weak_ptr<DispatchQueue> queue;
     mutable std::mutex mutex;
     int maxConcurrent = kDefaultMaxConcurrentDownloads;
+    std::optional<std::filesystem::path> extraCAFile;
     int running = 0;
     std::uint64_t nextId = 1;
     std::map<std::string, Download> downloads;
@@ -126,6 +131,11 @@ void ImageDownloader::setMaxConcurrentDownloads(int count) {
         state_->maxConcurrent = std::max(1, count);
     }
     state_->startMore();
+}
+
+void ImageDownloader::setExtraCAFile(std::optional<std::filesystem::path> file) {
+    std::lock_guard lock(state_->mutex);
+    state_->extraCAFile = std::move(file);
 }
 
 int ImageDownloader::currentDownloadCount() const {

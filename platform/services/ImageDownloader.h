@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,9 @@ public:
     int maxConcurrentDownloads() const;
     // At least 1; waiting downloads start at once when there is room.
     void setMaxConcurrentDownloads(int count);
+    // Servers whose certificate this CA signed are trusted too (a private server's pictures);
+    // taken by the downloads that start after it.
+    void setExtraCAFile(std::optional<std::filesystem::path> file);
     // Downloads sent and not yet answered.
     int currentDownloadCount() const;
 

@@ -75,6 +75,13 @@ void UIButton::setContentHorizontalAlignment(UIControlContentHorizontalAlignment
     }
 }
 
+void UIButton::setImageEdgeInsets(UIEdgeInsets insets) {
+    if (imageEdgeInsets_ != insets) {
+        imageEdgeInsets_ = insets;
+        setNeedsLayout();
+    }
+}
+
 void UIButton::stateDidChange() { showCurrentState(); }
 
 void UIButton::showCurrentState() {
@@ -109,6 +116,17 @@ void UIButton::layoutSubviews() {
     imageView_->setFrame(CGRectMake(x, (size.height - imageSize.height) / 2, imageSize.width, imageSize.height));
     const double titleHeight = std::min(titleSize.height, size.height);
     titleLabel_->setFrame(CGRectMake(x + imageSize.width, (size.height - titleHeight) / 2, titleWidth, titleHeight));
+    if (imageEdgeInsets_ != UIEdgeInsets{} && image) {
+        const UIEdgeInsets& in = imageEdgeInsets_;
+        const double areaWidth = std::max(0.0, size.width - in.left - in.right);
+        const double areaHeight = std::max(0.0, size.height - in.top - in.bottom);
+        const double scale = std::min({1.0, areaWidth / std::max(image->size().width, 1.0),
+                                       areaHeight / std::max(image->size().height, 1.0)});
+        const CGSize shown = CGSizeMake(image->size().width * scale, image->size().height * scale);
+        imageView_->setFrame(CGRectMake(in.left + (areaWidth - shown.width) / 2,
+                                        in.top + (areaHeight - shown.height) / 2, shown.width,
+                                        shown.height));
+    }
 }
 
 }  // namespace quelto

@@ -48,6 +48,11 @@ public:
     UIControlContentHorizontalAlignment contentHorizontalAlignment() const { return horizontalAlignment_; }
     void setContentHorizontalAlignment(UIControlContentHorizontalAlignment alignment);
 
+    // Set, they give the picture its own area, the frame less the insets: the picture is centred
+    // there and shrunk to fit it, while the title keeps the whole frame.
+    const UIEdgeInsets& imageEdgeInsets() const { return imageEdgeInsets_; }
+    void setImageEdgeInsets(UIEdgeInsets insets);
+
     // The picture and the title side by side, centred as a group (or aligned as set).
     void layoutSubviews() override;
 
@@ -68,6 +73,7 @@ private:
     PerState<std::shared_ptr<UIImage>> images_;
     PerState<std::shared_ptr<UIImage>> backgroundImages_;
     UIControlContentHorizontalAlignment horizontalAlignment_ = UIControlContentHorizontalAlignment::Center;
+    UIEdgeInsets imageEdgeInsets_;
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UIImageView> imageView_;
 };

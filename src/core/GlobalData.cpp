@@ -74,7 +74,13 @@ GlobalData& GlobalData::sharedInstance() {
 }
 
 void GlobalData::setUser(std::shared_ptr<QVUser> user) {
-    user_.store(user ? std::move(user) : std::make_shared<QVUser>());
+    std::shared_ptr<QVUser> after = user ? std::move(user) : std::make_shared<QVUser>();
+    const std::shared_ptr<QVUser> before = user_.exchange(after);
+    userObservers_->forEach([&](const UserObserver& observer) { observer(*before, *after); });
+}
+
+ObserverToken GlobalData::observeUser(UserObserver observer) {
+    return userObservers_->add(std::move(observer));
 }
 
 template <class T>

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "foundation/Observable.h"
+#include "foundation/ObserverList.h"
 #include "foundation/ObserverToken.h"
 #include "services/UIApplication.h"
 
@@ -55,6 +57,10 @@ public:
     // Saved, enciphered. Never null: setting null sets an empty user.
     std::shared_ptr<QVUser> user() const { return user_.load(); }
     void setUser(std::shared_ptr<QVUser> user);
+    // Told after every setUser, on the setter's thread, with the user replaced and the new one.
+    // A change of the profile swaps in a new user object, so this is how it is heard.
+    using UserObserver = std::function<void(const QVUser& before, const QVUser& after)>;
+    [[nodiscard]] ObserverToken observeUser(UserObserver observer);
 
     // The push client's identifier; saved when known, never removed.
     std::optional<std::string> clientID() const;
@@ -138,6 +144,8 @@ private:
     std::atomic<bool> startupInitialFinish_{false};
     std::atomic<std::shared_ptr<QVToken>> token_;
     std::atomic<std::shared_ptr<QVUser>> user_;
+    std::shared_ptr<ObserverList<UserObserver>> userObservers_ =
+        ObserverList<UserObserver>::create();
     std::atomic<bool> needShowIntroducePage_{true};
     std::atomic<bool> keyboardIsVisible_{false};
 

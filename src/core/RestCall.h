@@ -36,20 +36,29 @@ struct RestCall {
     // On the main thread (the callback queue when the request asks), exactly once; never for an
     // answer that arrives after a logout (GlobalData::signInSession changed), which is dropped whole.
     std::function<void(const Result&)> completion{};
+    // An accepted answer that does not fit `Response` is read as an error body, and its
+    // meta.code is kept when it means failure: a refusal whose data has another form still
+    // says why. Otherwise such an answer has no code.
+    bool readsRefusalAsErrorBody = false;
 
     void send() const {
         auto answer = std::make_shared<std::shared_ptr<Response>>();
         RestRule::send(
             request,
-            [answer](const std::string& text) -> std::optional<std::int32_t> {
+            [answer, refusals = readsRefusalAsErrorBody](
+                const std::string& text) -> std::optional<std::int32_t> {
                 *answer = fromJsonText<Response>(text);
                 if (!*answer) {
-                    return std::nullopt;
+                    const std::optional<std::int32_t> refusal =
+                        refusals ? RestRule::errorCode(text) : std::nullopt;
+                    return refusal && !RestRule::isSuccessCode(*refusal) ? refusal : std::nullopt;
                 }
                 return (*answer)->meta ? (*answer)->meta->code : 0;
             },
             [answer, onSuccess = onSuccess] {
-                if (onSuccess) {
+                // A refusal read as an error body counts as success only by the request's own
+                // codes; it has no model to hand over.
+                if (onSuccess && *answer) {
                     onSuccess(**answer);
                 }
             },

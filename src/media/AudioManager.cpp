@@ -3,6 +3,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/AppSettings.h"
 #include "foundation/AppContext.h"
 #include "foundation/Timer.h"
 #include "media/AFAudioRouter.h"
@@ -34,6 +35,8 @@ AudioManager& AudioManager::sharedInstance() { return AppContext::current().shar
 
 AudioManager::AudioManager()
     : downloader_(std::make_unique<FileDownloader>()), alive_(std::make_shared<AudioManager*>(this)) {
+    // Clips may come from the API's own server, whose CA the settings name.
+    downloader_->setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
     AVAudioSession::sharedInstance().setCategory(AVAudioSession::Category::Playback);
     AFAudioRouter::initAudioSessionRouting();
     AFAudioRouter::forceOutputToBuiltInSpeakers();

@@ -16,6 +16,7 @@ std::optional<std::string> QVFriend::getStatusString(std::int64_t status) {
 }
 
 void QVFriend::copyFriend(const QVFriend& other) {
+    const bool newAlias = other.alias != alias;
     id = other.id;
     status = other.status;
     alias = other.alias;
@@ -24,6 +25,9 @@ void QVFriend::copyFriend(const QVFriend& other) {
     update_time = other.update_time;
     phone_name = other.phone_name;
     disturb_mode = other.disturb_mode;
+    if (newAlias) {
+        aliasChanged.notify();
+    }
     if (!friend_info) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "core/JsonFields.h"
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
+#include "foundation/ChangeSignal.h"
 #include "people/QVUser.h"
 
 namespace quelto {
@@ -26,6 +27,9 @@ public:
     std::optional<std::string> update_time;
     std::optional<std::string> phone_name;  // the name in the phone's address book
     std::optional<bool> disturb_mode;       // the chat with this friend is muted
+
+    // Told after copyFriend changed the alias, on the merging thread.
+    ChangeSignal aliasChanged;
 
     // The localised text of a status code; none for codes outside 0 to 4.
     static std::optional<std::string> getStatusString(std::int64_t status);

@@ -58,6 +58,8 @@ std::int64_t integerValue(const std::optional<std::string>& text) {
 void QVUser::copyUser(const QVUser& other) {
     id = other.id;
 
+    const bool newProfile = (other.nickname && other.nickname != nickname) ||
+                            (other.icon_url && other.icon_url != icon_url);
     takeIfPresentAndDifferent(nickname, other.nickname);
     takeIfPresentAndDifferent(icon_url, other.icon_url);
     takeIfPresentAndDifferent(openid, other.openid);
@@ -89,6 +91,9 @@ void QVUser::copyUser(const QVUser& other) {
     follower_count = other.follower_count;
     account_info = other.account_info;
     role = other.role;
+    if (newProfile) {
+        profileChanged.notify();
+    }
 }
 
 void QVUser::resetUser() {

@@ -15,6 +15,7 @@
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
 #include "core/QVTextResponse.h"
+#include "foundation/ChangeSignal.h"
 #include "people/QVBaseUser.h"
 
 namespace quelto {
@@ -56,6 +57,9 @@ public:
     std::optional<bool> autoLocationClose;
     std::optional<bool> noDisturbState;
     std::optional<std::string> noDisturbDateStr;  // "23:00-08:00"
+
+    // Told after copyUser took a new nickname or avatar into this object, on the merging thread.
+    ChangeSignal profileChanged;
 
     // Merges `other` into this user; the device's settings are never touched.
     void copyUser(const QVUser& other);

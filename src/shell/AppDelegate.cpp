@@ -112,6 +112,8 @@ void AppDelegate::handOffLaunchOptions(const LaunchOptions& options) {
 void AppDelegate::limitImageDownloader() {
     WebImageManager& images = WebImageManager::sharedInstance();
     images.imageDownloader().setMaxConcurrentDownloads(kImageDownloads);
+    // Pictures come from the API's own server too (the sample service), so its CA is trusted.
+    images.imageDownloader().setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
     images.imageCache().setMaxMemoryCost(kImageMemoryCost);
 }
 

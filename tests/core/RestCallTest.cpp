@@ -139,6 +139,30 @@ TEST_F(RestCallTest, TheEnvelopeDecidesSuccessAndOnlyAnHttp401ErrorBodyBroadcast
     }
 }
 
+// A refusal whose data does not fit the model still tells its code when asked to be read as an
+// error body; a success code read that way never makes it a success, and no cache work runs.
+TEST_F(RestCallTest, ARefusalWithDataOfAnotherFormCanBeReadAsAnErrorBody) {
+    struct Case {
+        const char* body;
+        bool readAsErrorBody;
+        std::int32_t code;
+    };
+    for (const Case& c : {Case{R"({"meta":{"code":1000004},"data":{"detail":"no"}})", false, 0},
+                          Case{R"({"meta":{"code":1000004},"data":{"detail":"no"}})", true, 1000004},
+                          Case{R"({"meta":{"code":200},"data":{"detail":"no"}})", true, 0}}) {
+        server.route("GET", "/friend/", FakeResponse::json(c.body));
+        bool cacheWorkRan = false;
+        const Call::Result result =
+            sendAndWait({.request = get("/friend/"),
+                         .onSuccess = [&cacheWorkRan](TestListResponse&) { cacheWorkRan = true; },
+                         .readsRefusalAsErrorBody = c.readAsErrorBody});
+        EXPECT_FALSE(result.success) << c.body;
+        EXPECT_EQ(result.code, c.code) << c.body;
+        EXPECT_EQ(result.response, nullptr) << c.body;
+        EXPECT_FALSE(cacheWorkRan) << c.body;
+    }
+}
+
 TEST_F(RestCallTest, CacheWorkRunsOnTheCallbackQueueBeforeTheCompletion) {
     server.route("GET", "/friend/", FakeResponse::json(R"({"meta":{"code":200},"data":[7,8]})"));
     DispatchQueue& callBackQueue = NetWorkCore::sharedInstance().getCallBackQueue();

@@ -5,6 +5,7 @@
 #include "services/FileDownloader.h"
 #include "services/FileDownloaderDelegate.h"
 #include "support/FakeServer.h"
+#include "support/TestCertificate.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
 
@@ -74,6 +75,25 @@ TEST_F(FileDownloaderTest, ReportsComeAsTheBodyArrivesAndTheFileAppearsWhole) {
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_EQ(testing::readFile(file).size(), 100000u);
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"clip.amr"});
+}
+
+// A private server's clips download only once its CA is trusted, as the API's is.
+TEST_F(FileDownloaderTest, APrivateServersClipsNeedItsCertificateAuthority) {
+    testing::TestCertificate certificate;
+    testing::FakeServer privateServer(certificate);
+    FakeResponse clip;
+    clip.body = "#!AMR\n";
+    clip.contentType = "audio/amr";
+    privateServer.route("GET", "/clip.amr", clip);
+    const std::filesystem::path file = folder / "clip.amr";
+    for (const char* key : {"untrusted", "trusted"}) {
+        downloader.download(privateServer.baseURL() + "/clip.amr", file, key, this);
+        ASSERT_TRUE(world.runUntil([&] { return !downloader.isDownloading(key); }));
+        downloader.setExtraCAFile(certificate.certificateFile());
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{"error untrusted", "response trusted",
+                                                 "data trusted", "finished trusted"}));
+    EXPECT_EQ(testing::readFile(file).size(), 6u);
 }
 
 TEST_F(FileDownloaderTest, ACancelledDownloadReportsNothingMoreAndLeavesNoFile) {

@@ -62,6 +62,17 @@ TEST(FriendModelsTest, CopyFriendWithoutAUserLeavesTheSharedUserAlone) {
     EXPECT_EQ(withoutUser->friend_info, nullptr);
 }
 
+TEST(FriendModelsTest, AMergedNewAliasTellsTheRecordsObservers) {
+    auto cached = record({{"id", 1}, {"alias", "老王"}, {"friend", {{"id", 7}}}});
+    int told = 0;
+    ObserverToken observation = cached->aliasChanged.observe([&] { ++told; });
+    cached->copyFriend(*record({{"id", 1}, {"alias", "老王"}, {"status", 0}}));
+    EXPECT_EQ(told, 0);
+    cached->copyFriend(*record({{"id", 1}, {"alias", "王哥"}}));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(cached->alias, "王哥");
+}
+
 TEST(FriendModelsTest, AliasAndDisplayName) {
     auto noAlias = record({{"id", 1}, {"friend", {{"id", 7}, {"nickname", "王"}}}});
     EXPECT_EQ(noAlias->getFriendDisplayName(), "王");

@@ -120,6 +120,32 @@ TEST(UserModelsTest, ResetUserKeepsIdentityLocationAndDeviceSettings) {
         "thirdPartyType": 1, "voice": true})"));
 }
 
+// Screens watch one user object: a merge that brings a new name or avatar tells them; other
+// fields, an equal profile and copies of the user do not.
+TEST(UserModelsTest, AMergedNewNameOrAvatarTellsTheObjectsObservers) {
+    auto user = storedUser({{"id", 5}, {"nickname", "n"}, {"icon_url", "https://q/a.png"}});
+    int told = 0;
+    ObserverToken observation = user->profileChanged.observe([&] { ++told; });
+    QVUser copy = *user;
+    copy.copyUser(*storedUser({{"id", 5}, {"nickname", "copy's"}}));
+    EXPECT_EQ(told, 0);
+
+    struct Case {
+        nlohmann::json other;
+        int told;
+    };
+    for (const Case& c : {Case{{{"id", 5}, {"nickname", "n"}, {"gender", "1"}}, 0},
+                          Case{{{"id", 5}}, 0},
+                          Case{{{"id", 5}, {"nickname", "新名字"}}, 1},
+                          Case{{{"id", 5}, {"icon_url", "https://q/b.png"}}, 1},
+                          Case{{{"id", 5}, {"nickname", "n2"}, {"icon_url", "https://q/c.png"}},
+                               1}}) {
+        told = 0;
+        user->copyUser(*storedUser(c.other));
+        EXPECT_EQ(told, c.told) << c.other.dump();
+    }
+}
+
 using UserTextTest = testing::WorldTest;
 
 TEST_F(UserTextTest, GenderTextAndFollowLabel) {

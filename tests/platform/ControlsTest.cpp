@@ -58,6 +58,23 @@ TEST_F(ControlsTest, ButtonStatesFallBackToTheNormalState) {
     EXPECT_EQ(button->titleForState(UIControlStateHighlighted), "Follow");
 }
 
+// Image insets give the picture its own area: centred there, and shrunk when it is larger.
+TEST_F(ControlsTest, ImageInsetsPlaceThePictureInsideThem) {
+    auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 40, 40));
+    button->setImage(std::make_shared<UIImage>(Bitmap(16, 16)), UIControlStateNormal);
+    button->setImage(std::make_shared<UIImage>(Bitmap(20, 20)), UIControlStateHighlighted);
+    button->setImageEdgeInsets(UIEdgeInsetsMake(12, 24, 12, 0));
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), CGRectMake(24, 12, 16, 16));
+    button->setHighlighted(true);
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), CGRectMake(24, 12, 16, 16));
+
+    button->setImageEdgeInsets(UIEdgeInsetsMake(8, 8, 8, 8));
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), CGRectMake(10, 10, 20, 20));
+}
+
 TEST_F(ControlsTest, ASwitchTapFlipsItAndSendsValueChanged) {
     auto toggle = std::make_shared<UISwitch>();
     Target target;

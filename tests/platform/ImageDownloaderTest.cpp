@@ -9,6 +9,7 @@
 #include "services/WebImageManager.h"
 #include "services/WebImageOperation.h"
 #include "support/FakeServer.h"
+#include "support/TestCertificate.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/ImageCodec.h"
@@ -123,6 +124,29 @@ TEST_F(ImageDownloaderTest, APictureComesFromMemoryThenFromDiskWithoutAnotherDow
     EXPECT_EQ(fromDisk->image->size().height, 20);
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(cache().memoryCount(), 1u);
+}
+
+// A private server's pictures load only once its CA is trusted, as the API's is.
+TEST_F(ImageDownloaderTest, APrivateServersPicturesNeedItsCertificateAuthority) {
+    testing::TestCertificate certificate;
+    FakeServer privateServer(certificate);
+    privateServer.route("GET", "/p.png", testing::pictureAnswer(6, 8));
+    const std::string address = privateServer.baseURL() + "/p.png";
+    const auto loadPrivate = [&](WebImageOptions options) {
+        auto outcome = std::make_shared<DownloadOutcome>();
+        operations.push_back(manager().loadImageWithURL(
+            address, options, [outcome](std::shared_ptr<UIImage> image) {
+                ++outcome->calls;
+                outcome->image = std::move(image);
+            }));
+        waitFor(outcome);
+        return outcome->image;
+    };
+    EXPECT_EQ(loadPrivate({}), nullptr);
+    downloader().setExtraCAFile(certificate.certificateFile());
+    const auto picture = loadPrivate({.retryFailed = true});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size().height, 8);
 }
 
 TEST_F(ImageDownloaderTest, FailedAddressesAreTriedAgainOnlyWhenAsked) {

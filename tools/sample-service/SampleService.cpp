@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
+#include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SamplePosts.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 
@@ -22,6 +25,12 @@ namespace {
 
 using nlohmann::json;
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+using sample::answer;
+using sample::answerData;
+using sample::answerList;
+using sample::notFound;
+using sample::refuse;
+using sample::text;
 
 constexpr int kAccountNotFound = 2000003;
 constexpr int kLoginRefused = 2000001;
@@ -32,30 +41,6 @@ constexpr const char* kSampleCode = "123456";
 // Sign-ups kept while the service runs, and the first id they get.
 constexpr std::size_t kMaxNewAccounts = 20;
 constexpr long long kFirstNewUserID = 20001;
-
-void answer(httplib::Response& response, int status, const json& body) {
-    response.status = status;
-    response.set_content(jsonText(body), "application/json");
-}
-
-// The error envelope: meta.code and a detail nobody shows.
-void refuse(httplib::Response& response, int status, int code, const std::string& detail) {
-    answer(response, status, json{{"meta", {{"code", code}}}, {"data", {{"detail", detail}}}});
-}
-
-void answerData(httplib::Response& response, const json& data) {
-    json body{{"meta", {{"code", 200}}}};
-    if (!data.is_null()) {
-        body["data"] = data;
-    }
-    answer(response, 200, body);
-}
-
-// The whole list in one page.
-void answerList(httplib::Response& response, const json& items) {
-    answer(response, 200,
-           json{{"count", items.size()}, {"meta", {{"code", 200}}}, {"page", {{"total_page", 1}}}, {"data", items}});
-}
 
 json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
@@ -74,13 +59,6 @@ json readDataSet(const std::filesystem::path& file) {
         throw std::runtime_error("sample service: " + file.string() + " is not a sample data set");
     }
     return data;
-}
-
-std::string text(const json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    return value.is_number_integer() ? std::to_string(value.get<long long>()) : "";
 }
 
 // The record of `list` whose `key` reads as `id`, or null.
@@ -116,6 +94,7 @@ struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog)
         : data(readDataSet(dataFile)),
           passwordMD5(text(data["account"].value("password_md5", json()))),
+          posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -133,6 +112,7 @@ struct SampleService::State {
         if (port <= 0) {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
+        posts.setOrigin("https://127.0.0.1:" + std::to_string(port));
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -221,6 +201,10 @@ struct SampleService::State {
                                 answerData(response, json::object());
                             }));
 
+        posts.route(server, [this](Handler handler, bool list) {
+            return signedIn(std::move(handler), list ? emptyList : notMember);
+        });
+
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
         server.Post(".*", unknown);
@@ -228,8 +212,6 @@ struct SampleService::State {
         server.Patch(".*", unknown);
         server.Delete(".*", unknown);
     }
-
-    static void notFound(httplib::Response& response) { refuse(response, 404, 404, "not found"); }
 
     static json withoutMembers(json group) {
         group.erase("members");
@@ -409,6 +391,7 @@ struct SampleService::State {
     mutable std::mutex mutex;
     std::string passwordMD5;
     std::vector<NewAccount> newAccounts;
+    SamplePosts posts;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

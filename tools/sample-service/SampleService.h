@@ -20,6 +20,7 @@
 //   GET /group/, /group/<id>/, /group/<id>/member
 //   GET /account/user/followed/       the official accounts followed
 //   GET /setting/                     the message settings
+//   and the posts with their pictures and voice clips: see SamplePosts.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
@@ -41,9 +42,10 @@ class SampleService {
 public:
     static constexpr std::size_t kMaxBody = 64 * 1024;
 
-    // Reads the data set and starts listening on a free port; throws std::runtime_error when
-    // the data set cannot be read or no port can be had. Each request's method, path and status
-    // (nothing else: no token, no password) go to `requestLog` when given.
+    // Reads the data set (and sample-posts.json beside it) and starts listening on a free port;
+    // throws std::runtime_error when the data set cannot be read or no port can be had. Each
+    // request's method, path and status (nothing else: no token, no password) go to
+    // `requestLog` when given.
     SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
                   std::ostream* requestLog = nullptr);
     ~SampleService();

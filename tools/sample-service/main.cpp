@@ -2,10 +2,10 @@
 //
 //   quelto-sample-service --folder <folder> [--data <sample data file>]
 //
-// It makes a fresh certificate in <folder> (certificate.pem is the CA file the app trusts),
-// starts listening on a free port of 127.0.0.1, writes its base URL into <folder>/address and
-// serves until SIGINT or SIGTERM. Each request is logged to standard error (method, path and
-// status only).
+// The posts are read from sample-posts.json beside the data file. It makes a fresh certificate
+// in <folder> (certificate.pem is the CA file the app trusts), starts listening on a free port
+// of 127.0.0.1, writes its base URL into <folder>/address and serves until SIGINT or SIGTERM.
+// Each request is logged to standard error (method, path and status only).
 
 #include <csignal>
 #include <cstring>

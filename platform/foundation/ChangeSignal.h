@@ -1,0 +1,37 @@
+#pragma once
+// A change without a value, announced by a model that is copied by value (a user whose name or
+// picture was merged in place). Observers are told on the changing thread, as with
+// Observable; they hop to the main queue themselves when they touch screens.
+//
+// Observers watch one object, not its copies: a copy starts with no observers, and assigning
+// one model to another keeps each one's own.
+
+#include <functional>
+#include <memory>
+
+#include "foundation/ObserverList.h"
+#include "foundation/ObserverToken.h"
+
+namespace quelto {
+
+class ChangeSignal {
+public:
+    using Observer = std::function<void()>;
+
+    ChangeSignal() = default;
+    ChangeSignal(const ChangeSignal& /*other*/) {}
+    ChangeSignal& operator=(const ChangeSignal& /*other*/) { return *this; }
+
+    [[nodiscard]] ObserverToken observe(Observer observer) {
+        return observers_->add(std::move(observer));
+    }
+
+    void notify() const {
+        observers_->forEach([](const Observer& observer) { observer(); });
+    }
+
+private:
+    std::shared_ptr<ObserverList<Observer>> observers_ = ObserverList<Observer>::create();
+};
+
+}  // namespace quelto

@@ -1,0 +1,353 @@
+// The sample service's posts, read through the client's own models and managers: the discover
+// lists and their pages, the variety the feeds draw, the pictures and clips it serves, and the
+// changes that last while it runs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "account/QVToken.h"
+#include "app/SampleServiceFixture.h"
+#include "core/GlobalData.h"
+#include "core/QVPage.h"
+#include "discover/QVDiscoversManager.h"
+#include "foundation/FileManager.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVVoteOption.h"
+#include "services/AMRFile.h"
+#include "services/HTTPClient.h"
+#include "support/Screenshots.h"
+#include "support/SignedInUser.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+
+namespace quelto {
+namespace {
+
+using testing::kPassword;
+using testing::kPhone;
+
+using Posts = std::vector<std::shared_ptr<QVPublishAtom>>;
+
+class SamplePostsTest : public testing::SampleServiceTest {
+protected:
+    SamplePostsTest() {
+        // Post times are the service's own, taken from the real clock.
+        world.clock().setNow(std::chrono::system_clock::now());
+        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+        signIn(*token->token_type, *token->access_token);
+        testing::signInWithDatabase(10001);
+    }
+
+    // Every post of a list, page after page, checking each page's size and link.
+    Posts everyPost(const std::string& firstPage, std::size_t pageSize) {
+        Posts posts;
+        std::optional<std::string> next = NetWorkCore::urlWithPath(firstPage);
+        std::int64_t count = -1;
+        while (next) {
+            const auto page = call<QVPublishAtomListResponse>({.url = *next});
+            EXPECT_TRUE(page.success) << *next;
+            if (!page.success) {
+                break;
+            }
+            EXPECT_LE(page.response->data.size(), pageSize);
+            posts.insert(posts.end(), page.response->data.begin(), page.response->data.end());
+            count = page.response->count.value_or(-1);
+            next = page.response->page ? page.response->page->next : std::nullopt;
+            EXPECT_TRUE(!next || NetWorkCore::isApiURL(*next)) << *next;
+        }
+        EXPECT_EQ(static_cast<std::int64_t>(posts.size()), count) << firstPage;
+        return posts;
+    }
+
+    Posts everyPostOfKind(int type) {
+        return everyPost("/publish/?type=" + std::to_string(type) + "&page_size=3", 3);
+    }
+
+    static std::set<std::int64_t> ids(const Posts& posts) {
+        std::set<std::int64_t> found;
+        for (const auto& post : posts) {
+            found.insert(post->id);
+        }
+        return found;
+    }
+
+    // The body of a plain GET, as the image downloader makes it.
+    std::optional<std::string> download(const std::string& url) {
+        auto body = std::make_shared<std::optional<std::string>>();
+        auto done = std::make_shared<bool>(false);
+        HTTPClient client;
+        client.setExtraCAFile(certificate.certificateFile());
+        client.send(
+            HTTPMethod::GET, url, nullptr,
+            [body, done](const HTTPResponse& response) {
+                *body = response.text;
+                *done = true;
+            },
+            [done](const HTTPResponse&, const HTTPError&) { *done = true; });
+        EXPECT_TRUE(world.runUntil([&] { return *done; }));
+        return *body;
+    }
+
+    std::shared_ptr<QVPublishAtom> fetch(std::int64_t id) {
+        const auto answer = call<QVPublishAtomResponse>(
+            {.url = NetWorkCore::urlWithPath("/publish/" + std::to_string(id) + "/"),
+             .postsTokenExpiry = false});
+        return answer.success ? answer.response->data : nullptr;
+    }
+};
+
+TEST_F(SamplePostsTest, TheDiscoverListsPageThroughEveryPostOfTheirKind) {
+    std::map<int, Posts> kinds;
+    for (int type : {2, 3, 4}) {
+        kinds[type] = everyPostOfKind(type);
+        EXPECT_GE(kinds[type].size(), 4u) << type;
+        for (const auto& post : kinds[type]) {
+            EXPECT_EQ(post->type, type);
+        }
+        EXPECT_EQ(ids(everyPost("/publish/?type=" + std::to_string(type) + "&page_size=8", 8)),
+                  ids(kinds[type]));
+        // Newest first.
+        for (std::size_t i = 1; i < kinds[type].size(); ++i) {
+            EXPECT_GE(*kinds[type][i - 1]->create_time, *kinds[type][i]->create_time);
+        }
+    }
+    EXPECT_TRUE(ids(kinds[2]).contains(4'294'967'303));  // ids past 32 bits
+    EXPECT_TRUE(ids(kinds[3]).contains(3'000'000'202));
+
+    for (const auto& post : everyPost("/publish/?type=2&page_size=8&user_id=10002", 8)) {
+        EXPECT_EQ(post->author->id, 10002);
+    }
+    const Posts mine = everyPost("/vote/user/?page_size=8", 8);
+    ASSERT_FALSE(mine.empty());
+    for (const auto& vote : mine) {
+        EXPECT_EQ(vote->author->id, 10001);
+    }
+    for (const auto& activity : everyPost("/activity/user/?page_size=8", 8)) {
+        EXPECT_TRUE(activity->author->id == 10001 || activity->joined.get().value_or(false));
+    }
+}
+
+// What the feeds are to draw: each kind and state at least once, as the client reads it.
+TEST_F(SamplePostsTest, ThePostsHoldEveryKindAndStateTheFeedsDraw) {
+    const Posts blogs = everyPostOfKind(2);
+    const Posts votes = everyPostOfKind(3);
+    const Posts activities = everyPostOfKind(4);
+    const auto any = [](const Posts& posts, const std::function<bool(const QVPublishAtom&)>& test) {
+        return std::any_of(posts.begin(), posts.end(),
+                           [&](const auto& post) { return test(*post); });
+    };
+    const auto has = [](const auto& field) { return field && !field->empty(); };
+    const auto open = [](const QVPublishAtom& vote) { return !vote.isActivityEnd(); };
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a short text blog",
+         any(blogs, [](const auto& p) { return p.text_content && p.text_content->size() < 90; })},
+        {"a long text blog",
+         any(blogs, [](const auto& p) { return p.text_content && p.text_content->size() > 600; })},
+        {"nine pictures",
+         any(blogs, [](const auto& p) { return p.getMultiImagesAtom().size() == 9; })},
+        {"a voice clip",
+         any(blogs, [](const auto& p) { return p.getSingleAudioAtom() != nullptr; })},
+        {"a show inside an activity", any(blogs, [](const auto& p) { return p.isActivityShow(); })},
+        {"an official account's post",
+         any(blogs, [](const auto& p) { return p.author->role == 1; })},
+        {"an open text vote",
+         any(votes, [&](const auto& p) { return !p.isImageVote() && open(p); })},
+        {"a closed text vote",
+         any(votes, [&](const auto& p) { return !p.isImageVote() && !open(p); })},
+        {"an open picture vote",
+         any(votes, [&](const auto& p) { return p.isImageVote() && open(p); })},
+        {"a closed picture vote",
+         any(votes, [&](const auto& p) { return p.isImageVote() && !open(p); })},
+        {"an activity open to enrol", any(activities,
+                                          [](const auto& p) {
+                                              return !p.joined.get().value_or(false) &&
+                                                     !p.isActivityStarted() &&
+                                                     !p.isActivityEnrollEnd() &&
+                                                     !p.isActivityMemeberOverflow() &&
+                                                     !p.isActivityCanceled();
+                                          })},
+        {"a joined activity not yet started", any(activities,
+                                                  [](const auto& p) {
+                                                      return p.joined.get().value_or(false) &&
+                                                             !p.isActivityStarted() &&
+                                                             !p.isActivityCanceled();
+                                                  })},
+        {"a full activity",
+         any(activities, [](const auto& p) { return p.isActivityMemeberOverflow(); })},
+        {"an ended activity", any(activities, [](const auto& p) { return p.isActivityEnd(); })},
+        {"a cancelled activity",
+         any(activities, [](const auto& p) { return p.isActivityCanceled(); })},
+        {"an activity with address, description and pictures",
+         any(activities,
+             [&](const auto& p) {
+                 return has(p.address) && has(p.text_content) && !p.getMultiImagesAtom().empty();
+             })},
+        {"an activity without address, description or pictures",
+         any(activities,
+             [&](const auto& p) {
+                 return !has(p.address) && !has(p.text_content) && p.getMultiImagesAtom().empty();
+             })},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.found) << c.name;
+    }
+    const auto notice = fetch(8301);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isActivityNotice());
+    EXPECT_EQ(notice->to_top, true);
+}
+
+// The pictures and clips are the service's own: each address answers with a file that fits
+// what the post says of it, also with the thumbnail suffix the client adds.
+TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
+    std::vector<std::shared_ptr<QVMediaFile>> files;
+    std::set<std::string> avatars;
+    for (int type : {2, 3, 4}) {
+        for (const auto& post : everyPostOfKind(type)) {
+            if (post->media_files) {
+                files.insert(files.end(), post->media_files->begin(), post->media_files->end());
+            }
+            for (const auto& option :
+                 post->options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
+                if (option->media_files && option->media_files->url) {
+                    files.push_back(option->media_files);
+                }
+            }
+            avatars.insert(post->author->icon_url.value_or(""));
+        }
+    }
+    ASSERT_GE(files.size(), 20u);
+    auto sheet = std::make_shared<UIView>(CGRectMake(0, 0, 400, 480));
+    int shown = 0;
+    for (const auto& file : files) {
+        ASSERT_TRUE(file->url && NetWorkCore::isApiURL(*file->url));
+        const std::optional<std::string> body =
+            download(*file->url + (file->type == "0" ? "@800w_600h_100q_1e_1x_1o.jpeg" : ""));
+        ASSERT_TRUE(body) << *file->url;
+        if (file->type == "2") {
+            const auto clip = world.homeRoot() / "clip.amr";
+            ASSERT_TRUE(FileManager::writeAtomically(clip, *body));
+            const std::optional<double> seconds = AMRFile::duration(clip);
+            ASSERT_TRUE(seconds);
+            EXPECT_NEAR(*seconds * 1000, static_cast<double>(file->duration.value_or(0)), 40);
+            continue;
+        }
+        const auto picture =
+            UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end()));
+        ASSERT_TRUE(picture) << *file->url;
+        EXPECT_EQ(picture->size().width, file->image_width.value_or(0)) << *file->url;
+        EXPECT_EQ(picture->size().height, file->image_height.value_or(0)) << *file->url;
+        auto tile =
+            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
+        tile->setImage(picture);
+        sheet->addSubview(tile);
+        ++shown;
+    }
+    for (const std::string& avatar : avatars) {
+        const std::optional<std::string> body = download(avatar);
+        ASSERT_TRUE(body) << avatar;
+        auto tile =
+            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
+        tile->setImage(
+            UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end())));
+        sheet->addSubview(tile);
+        ++shown;
+    }
+    testing::saveScreenshot(*sheet, "media");
+}
+
+// Likes, votes, enrolments, pins and deletions, sent by the client's own code, answer with the
+// codes the cards tell apart and last while the service runs.
+TEST_F(SamplePostsTest, ChangesAnswerWithTheCodesTheCardsKnowAndLast) {
+    QVDiscoversManager& manager = QVDiscoversManager::sharedInstance();
+    const auto like = [&](std::int64_t id, bool on) {
+        std::optional<std::pair<bool, std::int32_t>> result;
+        auto post = fetch(id);
+        auto handle = [&](bool success, std::int32_t code) { result = std::pair{success, code}; };
+        on ? manager.likePublishAtomFromServer(post, handle)
+           : manager.unlikePublishAtomFromServer(post, handle);
+        EXPECT_TRUE(world.runUntil([&] { return result.has_value(); }));
+        return result.value_or(std::pair{false, -1});
+    };
+    EXPECT_EQ(like(3'000'000'001, true), (std::pair<bool, std::int32_t>{true, 0}));
+    EXPECT_EQ(like(3'000'000'001, true), (std::pair<bool, std::int32_t>{false, 1000004}));
+    EXPECT_EQ(fetch(3'000'000'001)->like_count.get(), 6);
+    EXPECT_TRUE(like(8101, false).first);
+    EXPECT_EQ(fetch(8101)->has_me.get(), false);
+
+    struct Request {
+        std::string path;
+        nlohmann::json body;
+        std::int32_t code;  // 200: accepted
+    };
+    const Request requests[] = {
+        {"/vote/8201/vote/", {{"options", {3}}}, 200},
+        {"/vote/8201/vote/", {{"options", {1}}}, 2100001},
+        {"/vote/8204/vote/", {{"options", {31}}}, 2100003},
+        {"/vote/9999/vote/", {{"options", {1}}}, 404},
+        {"/activity/7001/apply/", nullptr, 200},
+        {"/activity/7001/apply/", nullptr, 2010001},
+        {"/activity/7003/apply/", nullptr, 2010002},
+        {"/activity/7004/apply/", nullptr, 2010005},
+        {"/activity/7005/apply/", nullptr, 2010006},
+    };
+    for (const Request& r : requests) {
+        const auto answer = call<QVVoteResponse>({.method = HTTPMethod::POST,
+                                                  .url = NetWorkCore::urlWithPath(r.path),
+                                                  .parameters = r.body,
+                                                  .postsTokenExpiry = false});
+        EXPECT_EQ(answer.success ? 200 : answer.code, r.code) << r.path;
+    }
+    const auto voted = fetch(8201);
+    EXPECT_EQ(voted->voted.get(), true);
+    EXPECT_EQ(voted->getVoteOption(3)->count, 9);
+    const auto enrolled = fetch(7001);
+    EXPECT_EQ(enrolled->joined.get(), true);
+    EXPECT_EQ(enrolled->joined_count.get(), 13);
+
+    const auto run = [&](const std::function<void(QVDiscoversManager::Handle)>& operation) {
+        std::optional<bool> result;
+        operation([&](bool success) { result = success; });
+        EXPECT_TRUE(world.runUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
+    };
+    EXPECT_TRUE(run([&](auto h) { manager.strckPublishAtom(fetch(8302), true, h); }));
+    EXPECT_EQ(fetch(8302)->to_top, true);
+    EXPECT_FALSE(
+        run([&](auto h) { manager.strckPublishAtom(fetch(8301), false, h); }));  // not the user's
+
+    auto shared = std::make_shared<QVPublishAtom>();
+    shared->share_uuid = "5b8e4c1a-0d7f-4e55-9a3e-west-lake";
+    bool opened = false;
+    manager.updatePublishAtom(
+        shared, GlobalData::sharedInstance().user(), [&](const auto&) { opened = true; },
+        [&](auto, const auto&) { opened = true; });
+    ASSERT_TRUE(world.runUntil([&] { return opened; }));
+    EXPECT_EQ(shared->id, 7001);
+
+    EXPECT_FALSE(run(
+        [&](auto h) { manager.deletePublishAtomFromServer(fetch(8101), h); }));  // someone else's
+    const auto nine = fetch(8102);
+    EXPECT_TRUE(run([&](auto h) { manager.deletePublishAtomFromServer(nine, h); }));
+    EXPECT_FALSE(fetch(8102));
+    EXPECT_TRUE(run([&](auto h) { manager.deletePublishAtomFromServer(nine, h); }));  // gone: 404
+    EXPECT_TRUE(
+        run([&](auto h) { manager.deleteActivityAtomFromServer(fetch(3'000'000'701), h); }));
+    EXPECT_FALSE(ids(everyPostOfKind(4)).contains(3'000'000'701));
+    EXPECT_FALSE(ids(everyPostOfKind(2)).contains(8102));
+}
+
+}  // namespace
+}  // namespace quelto

@@ -1,0 +1,90 @@
+#pragma once
+// The sample service with its data set, and a world whose API is it, reached the way the app
+// reaches it: the presets, the extra CA file and the client's own models.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "certificate/LocalCertificate.h"
+#include "core/AppSettings.h"
+#include "core/NetWorkCore.h"
+#include "core/QVUtils.h"
+#include "core/RestCall.h"
+#include "sample-service/SampleService.h"
+#include "services/Reachability.h"
+#include "support/TempDir.h"
+#include "support/TestWorld.h"
+
+namespace quelto::testing {
+
+// The sample user's documented sign-in.
+constexpr const char* kPhone = "13800138000";
+constexpr const char* kPassword = "quelto2026";
+
+class SampleServiceTest : public WorldTest {
+protected:
+    SampleServiceTest() {
+        AppSettings::sharedInstance().apiBaseURL = service.baseURL();
+        AppSettings::sharedInstance().extraCAFile = certificate.certificateFile();
+        Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    }
+
+    // The login form as the login screen sends it; gives the answer's text.
+    std::string logIn(const std::string& phone, const std::string& password) {
+        const nlohmann::json form{{"username", phone},
+                                  {"password", QVUtils::stringMD5(password)},
+                                  {"client_id", "0123456789abcdef0123"},
+                                  {"client_secret", "0123456789abcdef0123456789abcdef01234567"},
+                                  {"grant_type", "password"},
+                                  {"secret", true}};
+        auto answer = std::make_shared<std::optional<std::string>>();
+        auto mutex = std::make_shared<std::mutex>();
+        const auto keep = [answer, mutex](const HTTPResponse& response) {
+            std::lock_guard lock(*mutex);
+            *answer = response.text;
+        };
+        NetWorkCore::generateNetWorkHandle().send(
+            HTTPMethod::POST, NetWorkCore::urlWithPath("/account/login/"), form, keep,
+            [keep](const HTTPResponse& response, const HTTPError&) { keep(response); });
+        EXPECT_TRUE(world.runUntil([&] {
+            std::lock_guard lock(*mutex);
+            return answer->has_value();
+        }));
+        std::lock_guard lock(*mutex);
+        return answer->value_or("");
+    }
+
+    template <class Answer>
+    typename RestCall<Answer>::Result call(RestRequest request) {
+        std::optional<typename RestCall<Answer>::Result> result;
+        RestCall<Answer>{.request = std::move(request),
+                         .completion = [&result](const auto& outcome) { result = outcome; }}
+            .send();
+        EXPECT_TRUE(world.runUntil([&] { return result.has_value(); }));
+        return result.value_or(typename RestCall<Answer>::Result{});
+    }
+
+    template <class Answer>
+    std::shared_ptr<Answer> get(const std::string& path) {
+        const auto result = call<Answer>({.url = NetWorkCore::urlWithPath(path)});
+        EXPECT_TRUE(result.success) << path;
+        return result.response;
+    }
+
+    void signIn(const std::string& type, const std::string& value) {
+        NetWorkCore::sharedInstance().setTokenProvider([type, value] {
+            return std::optional<NetWorkCore::Token>({type, value});
+        });
+    }
+
+    testing::TempDir folder;
+    LocalCertificate certificate{folder.path()};
+    SampleService service{QUELTO_SAMPLE_DATA, certificate};
+};
+
+}  // namespace quelto::testing

@@ -1,0 +1,54 @@
+#pragma once
+// The sample service's answers, in the real service's envelopes: "meta" with "code", then
+// "data"; lists add "count" and "page". Shared by its route files.
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "foundation/JsonText.h"
+
+namespace quelto::sample {
+
+inline void answer(httplib::Response& response, int status, const nlohmann::json& body) {
+    response.status = status;
+    response.set_content(jsonText(body), "application/json");
+}
+
+// The error envelope: meta.code and a detail nobody shows.
+inline void refuse(httplib::Response& response, int status, int code, const std::string& detail) {
+    answer(response, status,
+           nlohmann::json{{"meta", {{"code", code}}}, {"data", {{"detail", detail}}}});
+}
+
+inline void answerData(httplib::Response& response, const nlohmann::json& data) {
+    nlohmann::json body{{"meta", {{"code", 200}}}};
+    if (!data.is_null()) {
+        body["data"] = data;
+    }
+    answer(response, 200, body);
+}
+
+// The whole list in one page.
+inline void answerList(httplib::Response& response, const nlohmann::json& items) {
+    answer(response, 200,
+           nlohmann::json{{"count", items.size()},
+                          {"meta", {{"code", 200}}},
+                          {"page", {{"total_page", 1}}},
+                          {"data", items}});
+}
+
+inline void notFound(httplib::Response& response) {
+    refuse(response, 404, 404, "not found");
+}
+
+// A text, or an integer as its decimal text; "" for anything else.
+inline std::string text(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    return value.is_number_integer() ? std::to_string(value.get<long long>()) : "";
+}
+
+}  // namespace quelto::sample

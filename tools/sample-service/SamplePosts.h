@@ -1,0 +1,83 @@
+#pragma once
+// The sample service's posts (sample-posts.json beside the sign-in data set) and their
+// pictures and voice clips, with the routes that answer about them for the sample user:
+//
+//   GET /publish/?type=<2|3|4>[&user_id=<id>]&page_size=<n>[&page=<p>]   a page of blogs, votes
+//                                     or activities, newest first; page.next is absolute
+//   GET /activity/user/, GET /vote/user/   the sample user's activities (made or joined), votes
+//   GET /publish/<id>/                one post; GET /publish/0/?share_id=<share id> by share id
+//   DELETE /publish/<id>/, DELETE /activity/<id>/   the sample user's own post or activity
+//   POST /publish/top/                {"publish_id": id, "type": "1"|"0"} pins or unpins the
+//                                     user's own notice
+//   POST, DELETE /publish/<id>/like/  like (meta.code 1000004 when already liked) and unlike
+//   POST /vote/<id>/vote/             {"options": [ids]}: 2100001 voted, 2100003 closed
+//   POST /activity/<id>/apply/        enrols: 2010006 cancelled, 2010005 enrolment closed,
+//                                     2010001 already a member, 2010002 full
+//   GET /media/<name>                 the pictures and clips (a thumbnail suffix "@..." is
+//                                     ignored: the whole picture is sent)
+//
+// Unknown posts answer HTTP 404 with meta.code 404, someone else's post HTTP 403 with 403, a
+// body that does not fit HTTP 400 with 400; refusals by the rules above come with HTTP 200.
+// Changes (likes, votes, enrolments, pins, deletions) last while the service runs. Requests
+// arrive on the server's threads: the posts are kept under a lock.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "sample-service/SampleMedia.h"
+
+namespace quelto {
+
+class SamplePosts {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Lets the sample user's requests reach a handler; a new account gets an empty list (for a
+    // list) or 404.
+    using Guard = std::function<Handler(Handler handler, bool list)>;
+
+    // Reads the file and makes the media; times are taken from `now`. Throws
+    // std::runtime_error when the file is not a posts data set.
+    SamplePosts(const std::filesystem::path& file, std::chrono::system_clock::time_point now);
+
+    // The service's own address: media addresses and page links are made absolute with it.
+    // Called once, before the first request.
+    void setOrigin(const std::string& origin);
+
+    void route(httplib::Server& server, const Guard& signedIn);
+
+private:
+    SamplePosts(nlohmann::json data, std::chrono::system_clock::time_point now);
+
+    void list(const httplib::Request& request, httplib::Response& response, const std::string& path,
+              const std::function<bool(const nlohmann::json&)>& wanted) const;
+    void fetch(const httplib::Request& request, httplib::Response& response, std::string id) const;
+    void remove(httplib::Response& response, const std::string& id, bool activity);
+    void pin(const httplib::Request& request, httplib::Response& response);
+    void like(httplib::Response& response, const std::string& id, bool on);
+    void vote(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void apply(httplib::Response& response, const std::string& id);
+    void media(const httplib::Request& request, httplib::Response& response) const;
+
+    // Where the post of that id (its decimal text) is, or null. Under the lock.
+    std::optional<std::size_t> indexOf(const std::string& id) const;
+    nlohmann::json* find(const std::string& id);
+    const nlohmann::json* find(const std::string& id) const;
+    bool isMine(const nlohmann::json& post) const;
+    bool isPast(const nlohmann::json& post, const char* key) const;
+
+    mutable std::mutex mutex_;
+    nlohmann::json posts_;     // newest first
+    nlohmann::json shareIDs_;  // share id -> post id
+    nlohmann::json me_;
+    std::string origin_;
+    SampleMedia media_;
+};
+
+}  // namespace quelto
