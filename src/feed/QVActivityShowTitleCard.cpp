@@ -43,8 +43,10 @@ void QVActivityShowTitleCard::update(const std::shared_ptr<QVPublishAtom>& post)
         spLineView_ = QVUtils::insertSPLine(CGRectMake(0, 0, size.width, 0.5), kSeparatorColor,
                                             containView_.get());
     }
-    const std::string title =
-        " " + (post && post->parent ? post->parent->title.value_or("") : std::string());
+    std::string title = " ";
+    if (post && post->parent && post->parent->title) {
+        title += *post->parent->title;
+    }
     const CGSize content = containView_->frame().size;
     const CGSize fitted = QVUtils::computeTextSize(
         title, UIFont::boldSystemFontOfSize(15),
