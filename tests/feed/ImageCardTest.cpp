@@ -140,12 +140,14 @@ TEST_F(ImageCardTest, OnePictureShowsNoDotsAndAPostWithoutPicturesShowsNoPage) {
     EXPECT_TRUE(card->imagePageControl()->isHidden());
     EXPECT_NE(card->pageView(0), nullptr);
 
-    card->update(testing::feedPost("no pictures"));
-    EXPECT_EQ(card->pageView(0), nullptr);
-    EXPECT_EQ(card->imagePageControl()->numberOfPages(), 0);
-    card->imageScrollView()->setContentOffset(CGPointMake(kFeedCardWidth, 0));
-    card->update(nullptr);
-    EXPECT_EQ(card->pageView(0), nullptr);
+    for (auto& shown : {card, std::make_shared<QVImageCard>(CGRectMake(0, 0, kFeedCardWidth, 198))}) {
+        shown->update(testing::feedPost("no pictures"));
+        EXPECT_EQ(shown->pageView(0), nullptr);
+        EXPECT_EQ(shown->imagePageControl()->numberOfPages(), 0);
+        shown->imageScrollView()->setContentOffset(CGPointMake(kFeedCardWidth, 0));
+        shown->update(nullptr);
+        EXPECT_EQ(shown->pageView(0), nullptr);
+    }
 }
 
 TEST_F(ImageCardTest, AReusedCardShowsOnlyTheNextPostsPictures) {
