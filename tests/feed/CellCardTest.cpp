@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -140,6 +141,29 @@ TEST_F(CellCardTest, ThePanelStaysOverCardsMadeAfterIt) {
     ASSERT_NE(cell->imageCard(), nullptr);
     EXPECT_EQ(cell->cellContainView()->subviews().back().get(), cell->retryView());
     EXPECT_EQ(cell->retryView()->frame().size, cell->cellContainView()->frame().size);
+}
+
+TEST_F(CellCardTest, StateChangedWhileTheMainThreadLaysTheRowOutMeetsTheCellOnlyThere) {
+    auto post = feedPost("发送中", 2);
+    post->publishState.set(1);
+    cell->setPublicAtomID(post);
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (int change = 0; change < 200; ++change) {
+            post->publishState.set(change % 2 == 0 ? 2 : 1);
+        }
+        post->publishState.set(2);
+        done = true;
+    });
+    // Meanwhile the main thread keeps showing the post, as a scrolling table does.
+    while (!done) {
+        cell->setPublicAtomID(post);
+        world.loop().pump();
+    }
+    sender.join();
+    world.loop().pump();
+    ASSERT_NE(cell->retryView(), nullptr);
+    EXPECT_EQ(cell->cellContainView()->subviews().back().get(), cell->retryView());
 }
 
 TEST_F(CellCardTest, AVoteChangedElsewhereGetsItsNewRowHeightAndTellsTheHost) {

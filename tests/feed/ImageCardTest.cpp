@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,13 @@ protected:
             server.baseURL().size());
     }
 
+    // In path order: downloads run side by side.
     std::vector<std::string> requestedPaths() const {
         std::vector<std::string> paths;
         for (const auto& request : server.requests()) {
             paths.push_back(request.path);
         }
+        std::sort(paths.begin(), paths.end());
         return paths;
     }
 
@@ -140,7 +143,8 @@ TEST_F(ImageCardTest, OnePictureShowsNoDotsAndAPostWithoutPicturesShowsNoPage) {
     EXPECT_TRUE(card->imagePageControl()->isHidden());
     EXPECT_NE(card->pageView(0), nullptr);
 
-    for (auto& shown : {card, std::make_shared<QVImageCard>(CGRectMake(0, 0, kFeedCardWidth, 198))}) {
+    for (auto& shown :
+         {card, std::make_shared<QVImageCard>(CGRectMake(0, 0, kFeedCardWidth, 198))}) {
         shown->update(testing::feedPost("no pictures"));
         EXPECT_EQ(shown->pageView(0), nullptr);
         EXPECT_EQ(shown->imagePageControl()->numberOfPages(), 0);
