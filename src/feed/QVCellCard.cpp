@@ -48,7 +48,7 @@ AtomHeightParam QVCellCard::heightParam() const {
                            showFriendJoin_};
 }
 
-double QVCellCard::cardWidth(float tableWidth) {
+float QVCellCard::cardWidth(float tableWidth) {
     return tableWidth - static_cast<float>(2 * kMargin);
 }
 

@@ -47,6 +47,9 @@ public:
     // The row height of a post in a feed, and with its text expanded.
     static double computePublicAtomHeight(const QVPublishAtom& post, const AtomHeightParam& param);
     static double computeDetailAtomHeight(const QVPublishAtom& post, const AtomHeightParam& param);
+    // The width of the container and its cards in a table `tableWidth` wide, in the single
+    // precision row heights are computed in, so layout and heights measure alike.
+    static float cardWidth(float tableWidth);
 
     // Shows the post: observes it, lays out its cards and shows or hides the retry panel.
     void setPublicAtomID(const std::shared_ptr<QVPublishAtom>& post);
@@ -135,6 +138,9 @@ protected:
     static void dropCard(std::shared_ptr<Card>& card);
 
     std::shared_ptr<QVCellCard> selfCell();
+    // The cell's options as the row heights take them, and its cards' width.
+    AtomHeightParam heightParam() const;
+    double cardWidth() const;
 
     std::shared_ptr<QVPublishAtom> atom_;
     std::shared_ptr<QVBaseView> cellContainView_;
@@ -151,12 +157,6 @@ private:
     void showRetryView();
     void hideRetryView();
     void makeRetryView();
-
-    AtomHeightParam heightParam() const;
-    // The width of the container and its cards in a table `tableWidth` wide, in the single
-    // precision row heights are computed in, so layout and heights measure alike.
-    static double cardWidth(float tableWidth);
-    double cardWidth() const;
 
     // The author, vote and activity cards join these when they land.
     std::shared_ptr<QVActivityShowTitleCard> showTitleCard_;

@@ -27,7 +27,7 @@ double feedRowHeight(const QVPublishAtom& post, const AtomHeightParam& param, Ro
     if (post.isActivityNotice() && param.hideNotice) {
         return 0;
     }
-    const float cardWidth = param.width - static_cast<float>(2 * QVCellCard::kMargin);
+    const float cardWidth = QVCellCard::cardWidth(param.width);
     double height = QVCellCard::kUserCardHeight + 2 * QVCellCard::kMargin;
     if (post.isActivityShow()) {
         height += QVActivityShowTitleCard::getCardHeight(post, cardWidth, param.lineLimit);
