@@ -23,6 +23,14 @@ AttributedLabel::AttributedLabel(CGRect frame)
     addGestureRecognizer(longPress_);
 }
 
+CGSize AttributedLabel::sizeThatFitsAttributedString(const NSAttributedString& text, CGSize size,
+                                                     int numberOfLines) {
+    const NSStringDrawing::Layout layout{
+        NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+        NSLineBreakMode::ByWordWrapping, numberOfLines};
+    return NSStringDrawing::boundingRectWithSize(text, size, UIFont(), layout).size;
+}
+
 void AttributedLabel::setLinkAttributes(const TextAttributes& attributes) {
     linkAttributes_ = attributes;
     show();

@@ -47,6 +47,12 @@ public:
 
     UILongPressGestureRecognizer& longPressGestureRecognizer() const { return *longPress_; }
 
+    // The size styled text takes in a rich label within `size` (CGFLOAT_MAX for no limit) on
+    // at most `numberOfLines` lines (0: any number), without making a label; runs without a
+    // font take the label's default. Safe on any thread.
+    static CGSize sizeThatFitsAttributedString(const NSAttributedString& text, CGSize size,
+                                               int numberOfLines);
+
 private:
     void setSource(NSAttributedString text);
     void addLink(NSTextCheckingResult link);

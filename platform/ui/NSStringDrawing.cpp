@@ -239,6 +239,17 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
     const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
     const double maxWidth = size.width > 0 ? size.width : CGFLOAT_MAX;
     std::vector<TextLine> lines = LineBreaker(text, multiLine ? maxWidth : CGFLOAT_MAX, layout.lineBreakMode).run();
+    NSStringDrawing::keepLinesWithin(lines, size, layout);
+    return lines;
+}
+
+}  // namespace
+
+void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size, Layout layout) {
+    if (lines.empty()) {
+        return;
+    }
+    const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
     std::size_t keep = multiLine ? lines.size() : 1;
     if (layout.numberOfLines > 0) {
         keep = std::min(keep, static_cast<std::size_t>(layout.numberOfLines));
@@ -254,10 +265,7 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
     }
     lines.resize(std::min(keep, lines.size()));
     lines.back().spacing = 0;
-    return lines;
 }
-
-}  // namespace
 
 std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font, CGSize size,
                                              Layout layout) {

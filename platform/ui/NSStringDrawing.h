@@ -46,6 +46,9 @@ public:
     static std::vector<TextLine> lines(const std::string& text, const UIFont& font, CGSize size, Layout layout);
     static std::vector<TextLine> lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,
                                        Layout layout);
+    // Keeps of `lines`, broken within a width without other limits, those that `size` and
+    // `layout` keep: measuring once, a caller learns both the whole size and the size cut short.
+    static void keepLinesWithin(std::vector<TextLine>& lines, CGSize size, Layout layout);
 
     // The size the lines take, at the origin; an empty text takes (0, 0).
     static CGRect boundingRectWithSize(const std::string& text, CGSize size, const UIFont& font, Layout layout);

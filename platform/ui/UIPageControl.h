@@ -15,7 +15,7 @@ namespace quelto {
 
 class UIPageControl : public UIControl {
 public:
-    // A dot without a picture, and the room between two dots.
+    // A dot without a picture, and the room between two dots unless set otherwise.
     static constexpr double kDotSize = 7;
     static constexpr double kDotGap = 9;
 
@@ -42,6 +42,10 @@ public:
     const std::shared_ptr<UIImage>& pageImage() const { return pageImage_; }
     void setPageImage(std::shared_ptr<UIImage> image) { pageImage_ = std::move(image); }
 
+    // The room between two dots.
+    double dotSpacing() const { return dotSpacing_; }
+    void setDotSpacing(double spacing) { dotSpacing_ = std::max(0.0, spacing); }
+
     // Where each page's dot lies, in the control's own coordinates; none while a single page
     // hides them.
     std::vector<CGRect> dotFrames() const;
@@ -52,6 +56,7 @@ private:
     int numberOfPages_ = 0;
     int currentPage_ = 0;
     bool hidesForSinglePage_ = false;
+    double dotSpacing_ = kDotGap;
     std::optional<UIColor> pageColor_;
     std::optional<UIColor> currentPageColor_;
     std::shared_ptr<UIImage> currentPageImage_;

@@ -25,6 +25,10 @@ public:
     // A phone number the user tapped in a card (object: the number as the text shows it).
     static constexpr const char* kMakeCallMessage = "_QV_MAKE_CALL_";
 
+    // The line between two cards and the colour of the cards' text.
+    static constexpr UIColor kSeparatorColor = UIColor::fromRGB(221, 221, 221);
+    static constexpr UIColor kTextColor = UIColor::fromRGB(50, 50, 50);
+
     explicit QVBaseCard(CGRect frame = CGRectZero);
     ~QVBaseCard() override;
 

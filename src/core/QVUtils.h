@@ -75,6 +75,9 @@ public:
     static bool isPhoneNumber(const std::string& text);
     // An http or https address with a host: the only links from outside text the app opens.
     static bool isWebAddress(const std::string& text);
+    // The "tel://" address of a phone number as some text writes it: its digits, "+", "*" and
+    // "#" only, so nothing else of the text reaches the address; none without a digit.
+    static std::optional<std::string> telephoneURL(const std::string& number);
 
     // MD5 digests as Base64 (24 characters). A file that cannot be read has no digest.
     static std::string stringMD5(const std::string& text);

@@ -189,4 +189,17 @@ bool QVUtils::isWebAddress(const std::string& text) {
     return matchesWhole(text, u"^(?i:https?)://[^/?#\\s]+([/?#]\\S*)?$");
 }
 
+std::optional<std::string> QVUtils::telephoneURL(const std::string& number) {
+    std::string dialled;
+    bool hasDigit = false;
+    for (const char character : number) {
+        const bool digit = character >= '0' && character <= '9';
+        hasDigit = hasDigit || digit;
+        if (digit || character == '+' || character == '*' || character == '#') {
+            dialled += character;
+        }
+    }
+    return hasDigit ? std::optional<std::string>("tel://" + dialled) : std::nullopt;
+}
+
 }  // namespace quelto

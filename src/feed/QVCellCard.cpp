@@ -1,12 +1,108 @@
 #include "feed/QVCellCard.h"
 
+#include "BaseUI-Kit/QVBaseView.h"
+#include "feed/MainQueueReaction.h"
+#include "feed/QVActivityShowTitleCard.h"
+#include "feed/QVImageCard.h"
+#include "feed/QVTextCard.h"
+#include "foundation/KVOController.h"
+#include "media/QVAudioCard.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/UITableView.h"
 
 namespace quelto {
 
 QVCellCard::QVCellCard(UITableViewCellStyle style, std::string reuseIdentifier)
-    : UITableViewCell(style, std::move(reuseIdentifier)) {}
+    : UITableViewCell(style, std::move(reuseIdentifier)) {
+    setupUI();
+}
+
+QVCellCard::~QVCellCard() {
+    cleanKVO();
+}
+
+void QVCellCard::setupUI() {
+    setBackgroundColor(UIColor::fromRGB(242, 242, 242));
+    cellContainView_ = std::make_shared<QVBaseView>();
+    cellContainView_->setBackgroundColor(UIColor::whiteColor());
+    cellContainView_->layer().cornerRadius = 5;
+    cellContainView_->layer().borderWidth = 1;
+    cellContainView_->layer().borderColor = UIColor::fromRGB(204, 204, 204);
+    cellContainView_->setClipsToBounds(true);
+    contentView()->addSubview(cellContainView_);
+}
+
+std::shared_ptr<QVCellCard> QVCellCard::selfCell() {
+    return std::static_pointer_cast<QVCellCard>(shared_from_this());
+}
+
+void QVCellCard::setPublicAtomID(const std::shared_ptr<QVPublishAtom>& post) {
+    atom_ = post;
+    updateKVO();
+    updateUI();
+    updateRetryView();
+}
+
+AtomHeightParam QVCellCard::heightParam() const {
+    return AtomHeightParam{static_cast<float>(tableViewWidth_), limitLine_, hideNotice_,
+                           showFriendJoin_};
+}
+
+float QVCellCard::cardWidth(float tableWidth) {
+    return tableWidth - static_cast<float>(2 * kMargin);
+}
+
+double QVCellCard::cardWidth() const {
+    return cardWidth(static_cast<float>(tableViewWidth_));
+}
+
+// Observation.
+
+void QVCellCard::updateKVO() {
+    cleanKVO();
+    if (!atom_) {
+        return;
+    }
+    fbKVOController_ = std::make_unique<KVOController>();
+    fbKVOController_->observe<std::optional<std::int32_t>>(
+        atom_->publishState,
+        [react = mainQueueReaction(*this, &QVCellCard::observation_, &QVCellCard::updateRetryView)](
+            const auto&) { react(); });
+    if (atom_->getAtomType() == QVPublishAtom::kAtomVote) {
+        fbKVOController_->observe<std::optional<bool>>(
+            atom_->voted,
+            [react = mainQueueReaction(*this, &QVCellCard::observation_,
+                                       &QVCellCard::voteKVOHandle)](const auto&) { react(); });
+    }
+}
+
+void QVCellCard::cleanKVO() {
+    ++observation_;
+    fbKVOController_.reset();
+    // The author, vote and activity cards end theirs here too once they land.
+    if (textCard_) {
+        textCard_->cleanKVO();
+    }
+    if (audioCard_) {
+        audioCard_->cleanKVO();
+    }
+    if (imageCard_) {
+        imageCard_->cleanKVO();
+    }
+    if (showTitleCard_) {
+        showTitleCard_->cleanKVO();
+    }
+}
+
+void QVCellCard::voteKVOHandle() {
+    if (!atom_) {
+        return;
+    }
+    atom_->cellHeight = static_cast<float>(computePublicAtomHeight(*atom_, heightParam()));
+    updateVote();
+}
+
+// Actions.
 
 void QVCellCard::callWith(const PostHandle& handle,
                           const std::shared_ptr<QVPublishAtom>& argument) const {

@@ -3,16 +3,32 @@
 // container, covers a post whose send failed with a retry panel, and hands every user action
 // to its host screen through one of its blocks (a block runs only when set and the cell has a
 // post). Hosts pick the cell class by the post's kind (activities and votes have their own),
-// set the width, options and blocks, then give the post with `setPublicAtomID`. Main thread.
+// set the width, options and blocks, then give the post with `setPublicAtomID`.
+//
+// Row heights are class operations over the post and the options alone, so a table sizes its
+// rows without making cells; the layout stacks the same terms. Main thread only: the post's
+// send state and vote may change on other threads, and the cell reacts on the main queue,
+// holding itself weakly, and only while it still observes that post.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
+#include "BaseUI-Kit/QVBaseView.h"
+#include "feed/AtomHeightParam.h"
 #include "ui/UITableViewCell.h"
 
 namespace quelto {
 
+class KVOController;
+class QVActivityShowTitleCard;
+class QVAudioCard;
+class QVImageCard;
 class QVPublishAtom;
+class QVTextCard;
+class UIButton;
+class UILabel;
 class UITableView;
 
 class QVCellCard : public UITableViewCell {
@@ -20,9 +36,23 @@ public:
     using PostHandle = std::function<void(const std::shared_ptr<QVPublishAtom>&)>;
     using VoteHandle = std::function<void(const std::shared_ptr<QVPublishAtom>&, bool)>;
 
+    static constexpr double kMargin = 6;
+    // The author card's height, until the card itself gives it.
+    static constexpr double kUserCardHeight = 60;
+
     explicit QVCellCard(UITableViewCellStyle style = UITableViewCellStyle::Default,
                         std::string reuseIdentifier = {});
+    ~QVCellCard() override;
 
+    // The row height of a post in a feed, and with its text expanded.
+    static double computePublicAtomHeight(const QVPublishAtom& post, const AtomHeightParam& param);
+    static double computeDetailAtomHeight(const QVPublishAtom& post, const AtomHeightParam& param);
+    // The width of the container and its cards in a table `tableWidth` wide, in the single
+    // precision row heights are computed in, so layout and heights measure alike.
+    static float cardWidth(float tableWidth);
+
+    // Shows the post: observes it, lays out its cards and shows or hides the retry panel.
+    void setPublicAtomID(const std::shared_ptr<QVPublishAtom>& post);
     const std::shared_ptr<QVPublishAtom>& atom() const { return atom_; }
 
     double tableViewWidth() const { return tableViewWidth_; }
@@ -74,12 +104,75 @@ public:
     // The table view that holds the cell, when it is in one.
     UITableView* relatedTable() const;
 
+    // Ends the cell's observation of its post and its cards' observations.
+    void cleanKVO();
+
+    QVBaseView* cellContainView() const { return cellContainView_.get(); }
+    QVTextCard* textCard() const { return textCard_.get(); }
+    QVImageCard* imageCard() const { return imageCard_.get(); }
+    QVAudioCard* audioCard() const { return audioCard_.get(); }
+    QVActivityShowTitleCard* showTitleCard() const { return showTitleCard_.get(); }
+    // The panel over a post whose send failed; none otherwise.
+    UIView* retryView() const { return retryView_.get(); }
+    UIButton* retryBtn() const { return retryBtn_.get(); }
+    UIButton* deleteBtn() const { return deleteBtn_.get(); }
+    UILabel* retrylable() const { return retrylable_.get(); }
+
 protected:
+    // Stacks the post's cards in the container; the activity and vote cells stack their own.
+    virtual void updateUI();
+    // Each card step takes the running y offset in the container and returns it below the card.
+    double updateUserCard(double y);
+    double updateActivityShowCard(double y);
+    double updateTextCard(double y);
+    double updateAudioCard(double y);
+    double updateImageCard(double y);
+
+    // One card of the stack: hidden, and y unchanged, when the post has no such part; else made
+    // once, placed at y across the container with `height`, given its options and the post.
+    template <class Card>
+    double stackCard(std::shared_ptr<Card>& card, bool shown, double y, double height,
+                     const std::type_identity_t<std::function<void(Card&)>>& configure = {});
+    // Drops a card the row no longer shows.
+    template <class Card>
+    static void dropCard(std::shared_ptr<Card>& card);
+
+    std::shared_ptr<QVCellCard> selfCell();
+    // The cell's options as the row heights take them, and its cards' width.
+    AtomHeightParam heightParam() const;
+    double cardWidth() const;
+
     std::shared_ptr<QVPublishAtom> atom_;
+    std::shared_ptr<QVBaseView> cellContainView_;
 
 private:
+    void setupUI();
     void callWithPost(const PostHandle& handle) const;
     void callWith(const PostHandle& handle, const std::shared_ptr<QVPublishAtom>& argument) const;
+
+    void updateKVO();
+    void voteKVOHandle();
+
+    void updateRetryView();
+    void showRetryView();
+    void hideRetryView();
+    void makeRetryView();
+
+    // The author, vote and activity cards join these when they land.
+    std::shared_ptr<QVActivityShowTitleCard> showTitleCard_;
+    std::shared_ptr<QVTextCard> textCard_;
+    std::shared_ptr<QVAudioCard> audioCard_;
+    std::shared_ptr<QVImageCard> imageCard_;
+
+    std::shared_ptr<UIView> retryView_;
+    std::shared_ptr<UIView> retryBGView_;
+    std::shared_ptr<UIButton> retryBtn_;
+    std::shared_ptr<UIButton> deleteBtn_;
+    std::shared_ptr<UILabel> retrylable_;
+
+    std::unique_ptr<KVOController> fbKVOController_;
+    // Moves on with every new observation, so a reaction posted for an earlier one is dropped.
+    std::uint64_t observation_ = 0;
 
     double tableViewWidth_ = 0;
     bool limitLine_ = true;
@@ -87,5 +180,37 @@ private:
     bool hideStick_ = false;
     bool showFriendJoin_ = false;
 };
+
+template <class Card>
+double QVCellCard::stackCard(std::shared_ptr<Card>& card, bool shown, double y, double height,
+                             const std::type_identity_t<std::function<void(Card&)>>& configure) {
+    if (!shown) {
+        if (card) {
+            card->setHidden(true);
+        }
+        return y;
+    }
+    const CGRect frame = CGRectMake(0, y, cellContainView()->frame().size.width, height);
+    if (!card) {
+        card = std::make_shared<Card>(frame);
+        cellContainView()->addSubview(card);
+    }
+    card->setHidden(false);
+    card->setFrame(frame);
+    if (configure) {
+        configure(*card);
+    }
+    card->update(atom_);
+    return y + height;
+}
+
+template <class Card>
+void QVCellCard::dropCard(std::shared_ptr<Card>& card) {
+    if (card) {
+        card->cleanKVO();
+        card->removeFromSuperview();
+        card.reset();
+    }
+}
 
 }  // namespace quelto

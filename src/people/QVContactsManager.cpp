@@ -19,8 +19,6 @@ namespace quelto {
 
 namespace {
 
-constexpr const char* kFriendInfoUpdateMessage = "_FRIEND_INFO_UPDATE_MSG_";
-
 bool sameRecord(const QVFriend& a, const QVFriend& b) { return a.id && a.id == b.id; }
 
 template <class T>

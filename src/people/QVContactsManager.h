@@ -44,6 +44,9 @@ public:
     using FriendSections = FriendSortSections<QVFriend>;
     using OfficialAccountSections = FriendSortSections<QVUser>;
 
+    // Posted, with no object, when details of friends changed (names, aliases, avatars).
+    static constexpr const char* kFriendInfoUpdateMessage = "_FRIEND_INFO_UPDATE_MSG_";
+
     static QVContactsManager& sharedInstance();
 
     // Counters; every set tells the observers, on the setting thread.

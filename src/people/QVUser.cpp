@@ -148,6 +148,14 @@ std::optional<std::string> QVUser::getUserDisplayName() const {
     return nickname;
 }
 
+std::optional<std::string> QVUser::getAliasOrNickname() const {
+    const auto record = QVContactsManager::sharedInstance().getFriendByID(id);
+    if (record && record->alias && !record->alias->empty()) {
+        return record->alias;
+    }
+    return nickname;
+}
+
 std::string QVUser::getPublicAccountStatusString(std::int64_t code) {
     switch (code) {
         case 0:

@@ -70,6 +70,10 @@ public:
     std::string getGenderString() const;
     // The friend's alias when this user is a friend with one, else the nickname.
     std::optional<std::string> getUserDisplayName() const;
+    // The alias the signed-in user gave this user as a friend when it is not empty, else this
+    // user's own nickname (a post's or comment's copy of its author may be fresher than the
+    // friend record's).
+    std::optional<std::string> getAliasOrNickname() const;
     // The label of an official account's follow button: 0 followed, 1 follow.
     static std::string getPublicAccountStatusString(std::int64_t code);
 

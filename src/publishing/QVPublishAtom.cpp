@@ -5,7 +5,6 @@
 #include "foundation/NSUUID.h"
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
-#include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVVoteOption.h"
@@ -118,14 +117,7 @@ void QVPublishAtom::copyVoteStates(const QVPublishAtom& other) const {
 }
 
 std::optional<std::string> QVPublishAtom::getAtomAuthorName() const {
-    if (!author) {
-        return std::nullopt;
-    }
-    auto record = QVContactsManager::sharedInstance().getFriendByID(author->id);
-    if (record && record->alias && !record->alias->empty()) {
-        return record->alias;
-    }
-    return author->nickname;
+    return author ? author->getAliasOrNickname() : std::nullopt;
 }
 
 std::int32_t QVPublishAtom::getAtomType() const {

@@ -14,6 +14,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "ui/UIAlertView.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
 
@@ -73,7 +74,12 @@ std::int64_t redPointSum(std::initializer_list<std::int64_t> counters) {
 
 }  // namespace
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    // An alert may outlive the screen that asks through it.
+    if (makeCallAlertView_) {
+        makeCallAlertView_->setDelegate(nullptr);
+    }
+}
 
 std::weak_ptr<ViewController> ViewController::weakSelf() {
     return std::static_pointer_cast<ViewController>(shared_from_this());

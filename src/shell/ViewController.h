@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "BaseUI-Kit/QVViewController.h"
 #include "ui/UIAlertViewDelegate.h"
@@ -75,6 +76,11 @@ public:
     void accountLoginOnOtherDevice();
     void logoutAction();
 
+    // What cards and pages ask of the main screen: a web address to open in the in-app
+    // browser (http and https only), a phone number to call after the user confirms.
+    void browserURLAction(const Notification& notification);
+    void makeCallAction(const Notification& notification);
+
     // For tests and the outline.
     UIScrollView* containerScrollView() const { return containerScrollView_.get(); }
     UIView* tabView() const { return tabView_.get(); }
@@ -87,6 +93,7 @@ public:
     }
     QVImageView* flashImageView() const { return flashImageView_.get(); }
     const std::shared_ptr<UIAlertView>& tokenExpireAlertView() const { return tokenExpireAlertView_; }
+    const std::shared_ptr<UIAlertView>& makeCallAlertView() const { return makeCallAlertView_; }
     const std::shared_ptr<QVVersion>& curVersion() const { return curVersion_; }
 
 private:
@@ -107,6 +114,7 @@ private:
     // Each step of the logout teardown, in order.
     static void cleanManagers();
     void resetSignInState();
+    void makeCallAlertClicked(std::size_t buttonIndex);
     std::weak_ptr<ViewController> weakSelf();
 
     std::shared_ptr<UIScrollView> containerScrollView_;
@@ -122,6 +130,9 @@ private:
     std::shared_ptr<IntroduceViewController> introduceViewController_;
     std::shared_ptr<QVImageView> flashImageView_;
     std::shared_ptr<UIAlertView> tokenExpireAlertView_;
+    // The call confirmation on show, and the address its call button opens.
+    std::shared_ptr<UIAlertView> makeCallAlertView_;
+    std::string makeCallURL_;
     std::shared_ptr<QVVersion> curVersion_;
 
     // Set when the post-login step starts, cleared by the logout: the step runs once per

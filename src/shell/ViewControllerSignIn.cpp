@@ -34,6 +34,7 @@
 #include "ui/UIAlertView.h"
 #include "ui/UIImage.h"
 
+#include "BaseUI-Kit/QVBaseCard.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 
@@ -43,6 +44,10 @@ void ViewController::initNotification() {
     observeBroadcast(kLogoutMessage, [this](const Notification&) { logoutAction(); });
     observeBroadcast(NetWorkCore::kTokenExpireMessage, [this](const Notification&) { tokenExpireAction(); });
     observeBroadcast(kAccountLoginOnOtherDevice, [this](const Notification&) { accountLoginOnOtherDevice(); });
+    observeBroadcast(QVBaseCard::kBrowserURLMessage,
+                     [this](const Notification& note) { browserURLAction(note); });
+    observeBroadcast(QVBaseCard::kMakeCallMessage,
+                     [this](const Notification& note) { makeCallAction(note); });
 }
 
 void ViewController::initUserLogic() {
@@ -224,7 +229,12 @@ void ViewController::tokenExpireAction() {
     tokenExpireAlertView_->show();
 }
 
-void ViewController::alertViewClickedButtonAtIndex(UIAlertView* alertView, std::size_t /*buttonIndex*/) {
+void ViewController::alertViewClickedButtonAtIndex(UIAlertView* alertView,
+                                                   std::size_t buttonIndex) {
+    if (makeCallAlertView_ && alertView == makeCallAlertView_.get()) {
+        makeCallAlertClicked(buttonIndex);
+        return;
+    }
     if (!tokenExpireAlertView_ || alertView != tokenExpireAlertView_.get()) {
         return;
     }

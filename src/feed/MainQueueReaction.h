@@ -1,0 +1,32 @@
+#pragma once
+// A view's reaction to a change heard on any thread. The returned callable may run on any
+// thread; it posts the reaction to the main queue, where it runs only while the view still
+// lives and still holds the observation it was made for (the view moves `observation` on when
+// it stops observing or observes another model), so a late change never reaches a view that
+// went away or now shows something else.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/DispatchQueue.h"
+#include "ui/UIView.h"
+
+namespace quelto {
+
+template <class View>
+std::function<void()> mainQueueReaction(View& view, std::uint64_t View::*observation,
+                                        void (View::*reaction)()) {
+    const std::weak_ptr<UIView> weak = view.weak_from_this();
+    const std::uint64_t current = view.*observation;
+    return [weak, current, observation, reaction] {
+        DispatchQueue::main().async([weak, current, observation, reaction] {
+            const auto self = std::static_pointer_cast<View>(weak.lock());
+            if (self && (*self).*observation == current) {
+                ((*self).*reaction)();
+            }
+        });
+    };
+}
+
+}  // namespace quelto

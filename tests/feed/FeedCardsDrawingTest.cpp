@@ -1,0 +1,164 @@
+// The feed's cards drawn as a person sees them (written when QUELTO_SCREENSHOTS names a
+// folder): a text cut and expanded, pictures, the activity strip, a comment row, and whole
+// rows, one of a post whose send failed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "comments/QVComment.h"
+#include "feed/FeedPosts.h"
+#include "feed/QVActivityShowTitleCard.h"
+#include "feed/QVCellCard.h"
+#include "feed/QVCommentCellCard.h"
+#include "feed/QVImageAtomView.h"
+#include "feed/QVImageCard.h"
+#include "feed/QVTextCard.h"
+#include "foundation/LocalizedStringTable.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "support/Screenshots.h"
+#include "support/TestPictures.h"
+#include "support/TestWorld.h"
+#include "ui/Bitmap.h"
+#include "ui/ImageCodec.h"
+#include "ui/UIImageView.h"
+
+namespace quelto {
+namespace {
+
+using testing::kFeedCardWidth;
+using testing::kFeedTableWidth;
+
+const std::string kLongText =
+    "周末和朋友们一起去香山看红叶，天气特别好，山上的枫叶已经红透了。"
+    "We hiked for three hours and took lots of photos! 路上遇到很多同样来看红叶的人，"
+    "大家都很开心。详情见 https://quelto.cn/p/1024 ，想一起去的打 13812345678。";
+
+// A small landscape: sky over hills with a sun, in a tone of its own.
+Bitmap scene(int width, int height, int tone) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = picture.pixel(x, y);
+            const double hill = height * (0.62 + 0.12 * std::sin(x * 6.0 / width + tone));
+            const bool sun = std::hypot(x - width * 0.72, y - height * 0.28) < height * 0.12;
+            if (sun) {
+                pixel[0] = 250, pixel[1] = 200, pixel[2] = 60;
+            } else if (y > hill) {
+                pixel[0] = 40 + 20 * tone, pixel[1] = 140, pixel[2] = 70;
+            } else {
+                pixel[0] = 110, pixel[1] = static_cast<std::uint8_t>(160 + 60 * y / height), pixel[2] = 235 - 25 * tone;
+            }
+            pixel[3] = 255;
+        }
+    }
+    return picture;
+}
+
+class FeedCardsDrawingTest : public testing::WorldTest {
+protected:
+    // Drawn as the user reads it: with the string table's texts, not its keys.
+    FeedCardsDrawingTest() { LocalizedStringTable::current().setShowsKeys(false); }
+
+    // A post whose pictures are local copies in the app home, shown without any download.
+    std::shared_ptr<QVPublishAtom> postWithLocalPictures(const std::string& text, int pictures, bool voice) {
+        auto post = testing::feedPost(text, pictures, voice);
+        for (int i = 0; i < pictures; ++i) {
+            const auto file = world.homeRoot() / "Documents" / ("scene" + std::to_string(i) + ".jpg");
+            testing::writeFile(file, ImageCodec::encodeJPEG(scene(400, 300, i), 0.9));
+            (*post->media_files)[static_cast<std::size_t>(i)]->localURL = file.string();
+        }
+        return post;
+    }
+
+    std::shared_ptr<QVCellCard> row(const std::shared_ptr<QVPublishAtom>& post) {
+        const double height = QVCellCard::computePublicAtomHeight(*post, AtomHeightParam{kFeedTableWidth, true});
+        post->cellHeight = static_cast<float>(height);
+        auto cell = std::make_shared<QVCellCard>();
+        cell->setFrame(CGRectMake(0, 0, kFeedTableWidth, height));
+        cell->setTableViewWidth(kFeedTableWidth);
+        cell->setPublicAtomID(post);
+        cell->layoutIfNeeded();
+        return cell;
+    }
+};
+
+TEST_F(FeedCardsDrawingTest, ATextCutToThreeLinesAndExpanded) {
+    for (const bool expanded : {false, true}) {
+        auto post = testing::feedPost(kLongText);
+        post->showAll = expanded;
+        auto card = std::make_shared<QVTextCard>();
+        card->setLimitLine(true);
+        const double height = expanded ? QVTextCard::getCardDetailHeight(*post, kFeedCardWidth, true)
+                                       : QVTextCard::getCardHeight(*post, kFeedCardWidth, true);
+        card->setFrame(CGRectMake(0, 0, kFeedCardWidth, height));
+        card->setBackgroundColor(UIColor::whiteColor());
+        card->update(post);
+        card->layoutIfNeeded();
+        EXPECT_EQ(card->textLable()->visibleLines().size(), expanded ? 6u : 3u);
+        testing::saveScreenshot(*card, expanded ? "expanded" : "cut");
+    }
+}
+
+TEST_F(FeedCardsDrawingTest, PicturesWithTheirPageDots) {
+    auto post = postWithLocalPictures("", 3, false);
+    auto card = std::make_shared<QVImageCard>(CGRectMake(0, 0, kFeedCardWidth, 198));
+    card->update(post);
+    ASSERT_NE(card->pageView(0)->image(), nullptr);
+    EXPECT_EQ(card->pageView(0)->image()->size(), CGSizeMake(400, 300));
+    testing::saveScreenshot(*card, "first-page");
+    ASSERT_TRUE(card->imageScrollView()->dragTo(CGPointMake(kFeedCardWidth, 0)));
+    EXPECT_EQ(card->pageView(1)->image()->size(), CGSizeMake(400, 300));
+    testing::saveScreenshot(*card, "second-page");
+}
+
+TEST_F(FeedCardsDrawingTest, TheActivityStrip) {
+    auto post = testing::feedPost("好美");
+    testing::putInActivity(*post, "周末一起去香山看红叶");
+    auto strip = std::make_shared<QVActivityShowTitleCard>(CGRectMake(0, 0, kFeedCardWidth, 25));
+    strip->update(post);
+    testing::saveScreenshot(*strip, "strip");
+}
+
+TEST_F(FeedCardsDrawingTest, ACommentRowReplyingWithTextAndVoice) {
+    auto comment = std::make_shared<QVComment>();
+    comment->id = 1;
+    comment->author = std::make_shared<QVUser>();
+    comment->author->id = 5;
+    comment->author->nickname = "小明";
+    comment->create_time = "2015-03-19T21:30:00";
+    comment->text = "同意！下次活动记得叫上我，我可以开车带大家一起去。";
+    comment->parent = std::make_shared<QVComment>();
+    comment->parent->author = std::make_shared<QVUser>();
+    comment->parent->author->nickname = "小红";
+    auto clip = std::make_shared<QVMediaFile>();
+    clip->id = 2;
+    clip->type = "2";
+    clip->duration = 18000;
+    comment->media_files = std::vector<std::shared_ptr<QVMediaFile>>{clip};
+
+    auto row = std::make_shared<QVCommentCellCard>();
+    row->setTableViewWidth(kFeedTableWidth);
+    row->setFrame(
+        CGRectMake(0, 0, kFeedTableWidth, QVCommentCellCard::computeCommentAtomHeight(*comment, kFeedTableWidth)));
+    row->setCommentAtom(comment);
+    row->layoutIfNeeded();
+    testing::saveScreenshot(*row, "reply");
+}
+
+TEST_F(FeedCardsDrawingTest, WholeRowsAndAFailedPostUnderItsRetryPanel) {
+    auto post = postWithLocalPictures(kLongText, 3, true);
+    testing::putInActivity(*post, "香山红叶节");
+    auto cell = row(post);
+    testing::saveScreenshot(*cell, "row");
+
+    post->publishState.set(2);
+    auto failed = row(post);
+    ASSERT_NE(failed->retryView(), nullptr);
+    testing::saveScreenshot(*failed, "failed");
+}
+
+}  // namespace
+}  // namespace quelto
