@@ -1,16 +1,19 @@
 // The row heights of a feed of 1,000 mixed posts (texts short and long, pictures, voice clips,
-// posts inside an activity, notices), against the floor of measuring the same texts alone at
-// the text card's width.
+// posts inside an activity, notices, votes and activities), against the floor of measuring the
+// same texts alone at the text card's width.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchHome.h"
 #include "feed/QVCellCard.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVVoteOption.h"
 #include "ui/NSStringDrawing.h"
 
 namespace {
@@ -46,14 +49,76 @@ std::shared_ptr<QVMediaFile> media(const char* type, int id) {
     return file;
 }
 
+// At most `bytes` of `text`, cut where a character starts.
+std::string cutText(const std::string& text, std::size_t bytes) {
+    std::size_t end = std::min(bytes, text.size());
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+std::int32_t kindOf(int index) {
+    switch (index % 10) {
+        case 9:
+            return QVPublishAtom::kTypeActivityNotice;
+        case 3:
+            return QVPublishAtom::kTypeVote;
+        case 7:
+            return QVPublishAtom::kTypeActivity;
+        default:
+            return QVPublishAtom::kTypeBlog;
+    }
+}
+
+void makeVote(QVPublishAtom& post, int index) {
+    post.title = cutText(textOf(index + 1), 60);
+    post.vote_type = index % 20 == 3 ? 1 : 0;
+    post.end_time = "2099-01-01T00:00:00";
+    std::vector<std::shared_ptr<QVVoteOption>> options;
+    for (int i = 0; i < 2 + index % 4; ++i) {
+        auto option = std::make_shared<QVVoteOption>();
+        option->id = i + 1;
+        option->name = cutText(textOf(index + i), 30 + 15 * static_cast<std::size_t>(i));
+        if (*post.vote_type == 1) {
+            option->media_files = media("0", index * 10 + i);
+        }
+        options.push_back(option);
+    }
+    post.options = options;
+}
+
+void makeActivity(QVPublishAtom& post, int index) {
+    post.title = cutText(textOf(index + 2), 60);
+    post.address = "北京市海淀区买卖街40号香山公园东门";
+    post.start_time = "2099-01-01T08:00:00";
+    post.end_time = "2099-01-01T18:00:00";
+    post.max_count = 20;
+    post.joined_count.set(index % 20);
+}
+
+// Every text of a post the row measures.
+std::vector<std::string> textsOf(const QVPublishAtom& post) {
+    std::vector<std::string> texts{post.text_content.value_or(""), post.title.value_or(""),
+                                   post.address.value_or("")};
+    for (const auto& option : post.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
+        texts.push_back(option->name.value_or(""));
+    }
+    return texts;
+}
+
 std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
     std::vector<std::shared_ptr<QVPublishAtom>> posts;
     for (int index = 0; index < kPosts; ++index) {
         auto post = std::make_shared<QVPublishAtom>();
         post->id = 1000000 + index;
-        post->type =
-            index % 10 == 9 ? QVPublishAtom::kTypeActivityNotice : QVPublishAtom::kTypeBlog;
+        post->type = kindOf(index);
         post->text_content = textOf(index);
+        if (post->type == QVPublishAtom::kTypeVote) {
+            makeVote(*post, index);
+        } else if (post->type == QVPublishAtom::kTypeActivity) {
+            makeActivity(*post, index);
+        }
         std::vector<std::shared_ptr<QVMediaFile>> files;
         for (int picture = 0; picture < (index % 3 == 0 ? 1 + index % 9 : 0); ++picture) {
             files.push_back(media("0", index * 10 + picture));
@@ -73,6 +138,8 @@ std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
 }
 
 void BM_FeedRowHeights(benchmark::State& state) {
+    // Votes and activities read the time of day to know whether they are open.
+    const BenchHome home("feed-row-heights");
     const auto posts = mixedFeed();
     const AtomHeightParam param{kTableWidth, true, false, false};
     for (auto _ : state) {
@@ -91,10 +158,12 @@ void BM_MeasureTheTextsAlone(benchmark::State& state) {
     for (auto _ : state) {
         double total = 0;
         for (const auto& post : posts) {
-            total += NSStringDrawing::boundingRectWithSize(*post->text_content,
-                                                           CGSizeMake(kTextWidth, CGFLOAT_MAX),
-                                                           font, NSStringDrawing::Layout{})
-                         .size.height;
+            for (const std::string& text : textsOf(*post)) {
+                total += NSStringDrawing::boundingRectWithSize(
+                             text, CGSizeMake(kTextWidth, CGFLOAT_MAX), font,
+                             NSStringDrawing::Layout{})
+                             .size.height;
+            }
         }
         benchmark::DoNotOptimize(total);
     }

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "core/QVFileCache.h"
-#include "foundation/AppContext.h"
+#include "BenchHome.h"
 #include "foundation/Clock.h"
 #include "foundation/FileManager.h"
 #include "ui/ImageCodec.h"
@@ -55,9 +55,7 @@ Bitmap photoLikePixels() {
 
 struct Fixture {
     Fixture()
-        : home(std::filesystem::temp_directory_path() / ("photo-bench-" + std::to_string(::getpid()))),
-          context(std::make_shared<SystemClock>(), home),
-          camera(ImageCodec::encodeJPEG(photoLikePixels(), 0.92)) {
+        : camera(ImageCodec::encodeJPEG(photoLikePixels(), 0.92)) {
         const Bitmap pixels = *ImageCodec::decode(camera);
         const Bitmap reduced = pixels.resized(853, 640);
         for (int step = 0; step <= 10; ++step) {
@@ -83,10 +81,7 @@ struct Fixture {
         }
         return moved;
     }
-    ~Fixture() { std::filesystem::remove_all(home); }
-
-    std::filesystem::path home;
-    AppContext context;
+    BenchHome bench{"photo-bench"};
     std::vector<std::uint8_t> camera;  // the photo as the camera wrote it
     double finalQuality = 1.0;
     std::vector<std::vector<std::uint8_t>> photos;  // nine photos of the same kind

@@ -26,6 +26,7 @@
 namespace quelto {
 
 class QVBtn;
+class QVImageCard;
 class QVUser;
 class UIImageView;
 class UILabel;
@@ -99,6 +100,8 @@ public:
     // The people rows; none, or hidden, when not laid out.
     UIView* friendsJoinedView() const { return friendsJoinedView_.get(); }
     UIView* joinedMemberView() const { return joinedMemberView_.get(); }
+    // The post's pictures; none when it has none.
+    QVImageCard* imageCard() const { return imageCard_.get(); }
 
 private:
     struct Row {
@@ -138,7 +141,7 @@ private:
     Row enrollCount_;
     Row address_;
     Row content_;
-    std::shared_ptr<UIView> imageCard_;
+    std::shared_ptr<QVImageCard> imageCard_;
     std::shared_ptr<UIView> friendsJoinedView_;
     std::shared_ptr<UIView> joinedMemberView_;
     std::shared_ptr<QVBtn> operationBtn_;

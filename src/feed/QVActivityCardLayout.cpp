@@ -9,6 +9,7 @@
 #include "core/QVUtils.h"
 #include "feed/QVActivityCard.h"
 #include "feed/QVCardPictures.h"
+#include "feed/QVImageCard.h"
 #include "feed/QVCardStyle.h"
 #include "feed/QVCardText.h"
 #include "foundation/DispatchQueue.h"

@@ -1,10 +1,7 @@
 #include "feed/QVCardPictures.h"
 
-#include "BaseUI-Kit/QVImageView.h"
-#include "core/GlobalData.h"
-#include "media/QVMediaFile.h"
+#include "feed/QVImageCard.h"
 #include "publishing/QVPublishAtom.h"
-#include "ui/UIImage.h"
 
 namespace quelto {
 
@@ -16,19 +13,13 @@ double QVCardPictures::rowHeight(const QVPublishAtom& post, double width) {
     return hasPictures(post) ? pictureHeight(width) + kRowPadding : 0;
 }
 
-std::shared_ptr<UIView> QVCardPictures::insert(CGRect frame,
-                                               const std::shared_ptr<QVPublishAtom>& post,
-                                               UIView& parent) {
-    auto picture = std::make_shared<QVImageView>(frame);
-    picture->setContentMode(UIViewContentMode::ScaleAspectFill);
-    picture->setClipsToBounds(true);
-    parent.addSubview(picture);
-    const auto pictures = post->getMultiImagesAtom();
-    if (!pictures.empty() && pictures.front()) {
-        picture->setImageFile(*pictures.front(),
-                              UIImage::imageNamed(GlobalData::sharedInstance().defultImage));
-    }
-    return picture;
+std::shared_ptr<QVImageCard> QVCardPictures::insert(CGRect frame,
+                                                   const std::shared_ptr<QVPublishAtom>& post,
+                                                   UIView& parent) {
+    auto pictures = std::make_shared<QVImageCard>(frame);
+    parent.addSubview(pictures);
+    pictures->update(post);
+    return pictures;
 }
 
 }  // namespace quelto

@@ -1,12 +1,7 @@
 #pragma once
-// The post's own pictures inside a vote or an activity card: a row as wide as the card and
-// 9/16 of that high, 6 points below the texts and 6 above what follows. Main thread only,
-// except the height.
-//
-// MERGE: `insert` stands in for the picture card (QVImageCard, paged pictures with dots),
-// which is built elsewhere: it shows the first picture only. Once QVImageCard is here, `insert`
-// makes one of `frame`, adds it to `parent` and updates it with the post, and nothing else
-// changes.
+// The post's own pictures inside a vote or an activity card: a picture card (paged, with dots)
+// as wide as the card and 9/16 of that high, 6 points below the texts and 6 above what follows.
+// Main thread only, except the heights.
 
 #include <memory>
 
@@ -14,6 +9,7 @@
 
 namespace quelto {
 
+class QVImageCard;
 class QVPublishAtom;
 class UIView;
 
@@ -26,7 +22,8 @@ public:
     static double pictureHeight(double width) { return width * 9 / 16; }
     // The row's height with its padding; 0 for a post without pictures.
     static double rowHeight(const QVPublishAtom& post, double width);
-    static std::shared_ptr<UIView> insert(CGRect frame, const std::shared_ptr<QVPublishAtom>& post,
+    // Makes a picture card of `frame` in `parent`, showing the post's pictures.
+    static std::shared_ptr<QVImageCard> insert(CGRect frame, const std::shared_ptr<QVPublishAtom>& post,
                                           UIView& parent);
 };
 

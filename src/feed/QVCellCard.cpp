@@ -2,9 +2,12 @@
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "feed/MainQueueReaction.h"
+#include "feed/QVActivityCard.h"
 #include "feed/QVActivityShowTitleCard.h"
 #include "feed/QVImageCard.h"
 #include "feed/QVTextCard.h"
+#include "feed/QVUserCard.h"
+#include "feed/QVVoteCard.h"
 #include "foundation/KVOController.h"
 #include "media/QVAudioCard.h"
 #include "publishing/QVPublishAtom.h"
@@ -79,19 +82,18 @@ void QVCellCard::updateKVO() {
 void QVCellCard::cleanKVO() {
     ++observation_;
     fbKVOController_.reset();
-    // The author, vote and activity cards end theirs here too once they land.
-    if (textCard_) {
-        textCard_->cleanKVO();
-    }
-    if (audioCard_) {
-        audioCard_->cleanKVO();
-    }
-    if (imageCard_) {
-        imageCard_->cleanKVO();
-    }
-    if (showTitleCard_) {
-        showTitleCard_->cleanKVO();
-    }
+    const auto clean = [](const auto& card) {
+        if (card) {
+            card->cleanKVO();
+        }
+    };
+    clean(activityCard_);
+    clean(voteCard_);
+    clean(textCard_);
+    clean(userCard_);
+    clean(audioCard_);
+    clean(imageCard_);
+    clean(showTitleCard_);
 }
 
 void QVCellCard::voteKVOHandle() {

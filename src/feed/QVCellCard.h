@@ -22,11 +22,14 @@
 namespace quelto {
 
 class KVOController;
+class QVActivityCard;
 class QVActivityShowTitleCard;
 class QVAudioCard;
 class QVImageCard;
 class QVPublishAtom;
 class QVTextCard;
+class QVUserCard;
+class QVVoteCard;
 class UIButton;
 class UILabel;
 class UITableView;
@@ -37,8 +40,6 @@ public:
     using VoteHandle = std::function<void(const std::shared_ptr<QVPublishAtom>&, bool)>;
 
     static constexpr double kMargin = 6;
-    // The author card's height, until the card itself gives it.
-    static constexpr double kUserCardHeight = 60;
 
     explicit QVCellCard(UITableViewCellStyle style = UITableViewCellStyle::Default,
                         std::string reuseIdentifier = {});
@@ -112,6 +113,9 @@ public:
     QVImageCard* imageCard() const { return imageCard_.get(); }
     QVAudioCard* audioCard() const { return audioCard_.get(); }
     QVActivityShowTitleCard* showTitleCard() const { return showTitleCard_.get(); }
+    QVUserCard* userCard() const { return userCard_.get(); }
+    QVVoteCard* voteCard() const { return voteCard_.get(); }
+    QVActivityCard* activityCard() const { return activityCard_.get(); }
     // The panel over a post whose send failed; none otherwise.
     UIView* retryView() const { return retryView_.get(); }
     UIButton* retryBtn() const { return retryBtn_.get(); }
@@ -121,8 +125,14 @@ public:
 protected:
     // Stacks the post's cards in the container; the activity and vote cells stack their own.
     virtual void updateUI();
+    // The activity and vote rows: the author, the show-title strip, then `kindCard`.
+    void stackKindCard(double (QVCellCard::*kindCard)(double));
+    // Places the container at the cell's margins, as wide as the cards and `height` high.
+    void placeContainer(double height);
     // Each card step takes the running y offset in the container and returns it below the card.
     double updateUserCard(double y);
+    double updateVoteCard(double y);
+    double updateActivityCard(double y);
     double updateActivityShowCard(double y);
     double updateTextCard(double y);
     double updateAudioCard(double y);
@@ -138,6 +148,8 @@ protected:
     static void dropCard(std::shared_ptr<Card>& card);
 
     std::shared_ptr<QVCellCard> selfCell();
+    // A card's handle that calls `action` on this cell while the cell lives.
+    PostHandle weakCellAction(void (QVCellCard::*action)(const std::shared_ptr<QVPublishAtom>&));
     // The cell's options as the row heights take them, and its cards' width.
     AtomHeightParam heightParam() const;
     double cardWidth() const;
@@ -158,7 +170,9 @@ private:
     void hideRetryView();
     void makeRetryView();
 
-    // The author, vote and activity cards join these when they land.
+    std::shared_ptr<QVUserCard> userCard_;
+    std::shared_ptr<QVVoteCard> voteCard_;
+    std::shared_ptr<QVActivityCard> activityCard_;
     std::shared_ptr<QVActivityShowTitleCard> showTitleCard_;
     std::shared_ptr<QVTextCard> textCard_;
     std::shared_ptr<QVAudioCard> audioCard_;

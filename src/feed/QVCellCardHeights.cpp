@@ -1,9 +1,12 @@
 // QVCellCard: the row heights, from the post and the options alone.
 
+#include "feed/QVActivityCard.h"
 #include "feed/QVActivityShowTitleCard.h"
 #include "feed/QVCellCard.h"
 #include "feed/QVImageCard.h"
 #include "feed/QVTextCard.h"
+#include "feed/QVUserCard.h"
+#include "feed/QVVoteCard.h"
 #include "media/QVAudioCard.h"
 #include "publishing/QVPublishAtom.h"
 
@@ -13,33 +16,24 @@ namespace {
 
 enum class RowTextHeight { Feed, Detail };
 
-// The activity card's height (width, limits and friends-joined row) joins here when it lands.
-double activityCardHeight(const QVPublishAtom& /*post*/, const AtomHeightParam& /*cardParam*/) {
-    return 0;
-}
-
-// The vote card's height at the card's width joins here when it lands.
-double voteCardHeight(const QVPublishAtom& /*post*/, double /*cardWidth*/, bool /*lineLimit*/) {
-    return 0;
-}
-
 double feedRowHeight(const QVPublishAtom& post, const AtomHeightParam& param, RowTextHeight text) {
     if (post.isActivityNotice() && param.hideNotice) {
         return 0;
     }
     const float cardWidth = QVCellCard::cardWidth(param.width);
-    double height = QVCellCard::kUserCardHeight + 2 * QVCellCard::kMargin;
+    double height = QVUserCard::getCardHeight() + 2 * QVCellCard::kMargin;
     if (post.isActivityShow()) {
         height += QVActivityShowTitleCard::getCardHeight(post, cardWidth, param.lineLimit);
     }
     const std::int32_t kind = post.getAtomType();
     if ((kind & QVPublishAtom::kAtomActivity) != 0) {
         return height +
-               activityCardHeight(post, AtomHeightParam{cardWidth, param.lineLimit,
-                                                        param.hideNotice, param.showFriendJoin});
+               QVActivityCard::getCardHeight(post, AtomHeightParam{cardWidth, param.lineLimit,
+                                                                   param.hideNotice,
+                                                                   param.showFriendJoin});
     }
     if ((kind & QVPublishAtom::kAtomVote) != 0) {
-        return height + voteCardHeight(post, cardWidth, param.lineLimit);
+        return height + QVVoteCard::getCardHeight(post, cardWidth, param.lineLimit);
     }
     if ((kind & QVPublishAtom::kAtomText) != 0) {
         height += text == RowTextHeight::Feed

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "feed/QVActivityCard.h"
 #include "feed/QVActivityShowTitleCard.h"
 #include "feed/QVCellCard.h"
 #include "feed/QVImageCard.h"
 #include "feed/QVTextCard.h"
+#include "feed/QVUserCard.h"
+#include "feed/QVVoteCard.h"
 #include "foundation/LocalizedStringTable.h"
 #include "media/QVAudioCard.h"
 #include "publishing/QVPublishAtom.h"
@@ -36,27 +39,72 @@ void QVCellCard::updateUI() {
     }
     if (atom_->isActivityNotice() && hideNotice_) {
         cellContainView_->setFrame(CGRectZero);
-        // The author, vote and activity cards are dropped here too once they land.
+        dropCard(userCard_);
+        dropCard(voteCard_);
+        dropCard(activityCard_);
         dropCard(showTitleCard_);
         dropCard(imageCard_);
         return;
     }
-    const double width = cardWidth();
-    const double provisional = static_cast<float>(atom_->cellHeight.value_or(0)) - 2 * kMargin;
-    cellContainView_->setFrame(CGRectMake(kMargin, kMargin, width, std::max(0.0, provisional)));
+    placeContainer(static_cast<float>(atom_->cellHeight.value_or(0)) - 2 * kMargin);
     double y = 0;
     y = updateUserCard(y);
     y = updateActivityShowCard(y);
     y = updateTextCard(y);
     y = updateAudioCard(y);
     y = updateImageCard(y);
-    cellContainView_->setFrame(CGRectMake(kMargin, kMargin, width, y));
+    placeContainer(y);
+}
+
+void QVCellCard::stackKindCard(double (QVCellCard::*kindCard)(double)) {
+    if (!atom_) {
+        return;
+    }
+    placeContainer(0);
+    double y = updateUserCard(0);
+    y = updateActivityShowCard(y);
+    y = (this->*kindCard)(y);
+    placeContainer(y);
+}
+
+void QVCellCard::placeContainer(double height) {
+    cellContainView_->setFrame(CGRectMake(kMargin, kMargin, cardWidth(), std::max(0.0, height)));
 }
 
 double QVCellCard::updateUserCard(double y) {
-    // The author card stacks here once it lands: made once, given this cell as parentCell and
-    // hideStick, then the post. Until then the row keeps its room.
-    return y + kUserCardHeight;
+    return stackCard(userCard_, true, y, QVUserCard::getCardHeight(), [this](QVUserCard& card) {
+        card.setParentCell(selfCell());
+        card.setHideStick(hideStick_);
+    });
+}
+
+double QVCellCard::updateVoteCard(double y) {
+    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomVote) != 0;
+    const double height = shown ? QVVoteCard::getCardHeight(*atom_, cardWidth(), limitLine_) : 0;
+    return stackCard(voteCard_, shown, y, height);
+}
+
+QVCellCard::PostHandle QVCellCard::weakCellAction(
+    void (QVCellCard::*action)(const std::shared_ptr<QVPublishAtom>&)) {
+    return [cell = std::weak_ptr<QVCellCard>(selfCell()), action](const auto& activity) {
+        if (auto held = cell.lock()) {
+            ((*held).*action)(activity);
+        }
+    };
+}
+
+double QVCellCard::updateActivityCard(double y) {
+    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomActivity) != 0;
+    AtomHeightParam param = heightParam();
+    param.width = static_cast<float>(cardWidth());
+    const double height = shown ? QVActivityCard::getCardHeight(*atom_, param) : 0;
+    return stackCard(activityCard_, shown, y, height, [this](QVActivityCard& card) {
+        card.setParentCell(selfCell());
+        card.setLimitLine(limitLine_);
+        card.setShowFriendsJoined(showFriendJoin_);
+        card.inviteFriendsHandle = weakCellAction(&QVCellCard::inviteFriensAction);
+        card.locationHandle = weakCellAction(&QVCellCard::locationAction);
+    });
 }
 
 double QVCellCard::updateActivityShowCard(double y) {

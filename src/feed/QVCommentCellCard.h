@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "ui/UITableViewCell.h"
 
 namespace quelto {

@@ -8,17 +8,22 @@
 #include <string>
 
 #include "comments/QVComment.h"
+#include "feed/FeedCellFactory.h"
 #include "feed/FeedPosts.h"
 #include "feed/QVActivityShowTitleCard.h"
 #include "feed/QVCellCard.h"
 #include "feed/QVCommentCellCard.h"
 #include "feed/QVImageAtomView.h"
 #include "feed/QVImageCard.h"
+#include "feed/QVImageOptionView.h"
+#include "core/GlobalData.h"
 #include "feed/QVTextCard.h"
 #include "foundation/LocalizedStringTable.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
+#include "publishing/QVVoteOption.h"
 #include "support/Screenshots.h"
+#include "support/SignedInUser.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/Bitmap.h"
@@ -62,21 +67,31 @@ protected:
     // Drawn as the user reads it: with the string table's texts, not its keys.
     FeedCardsDrawingTest() { LocalizedStringTable::current().setShowsKeys(false); }
 
-    // A post whose pictures are local copies in the app home, shown without any download.
-    std::shared_ptr<QVPublishAtom> postWithLocalPictures(const std::string& text, int pictures, bool voice) {
-        auto post = testing::feedPost(text, pictures, voice);
-        for (int i = 0; i < pictures; ++i) {
-            const auto file = world.homeRoot() / "Documents" / ("scene" + std::to_string(i) + ".jpg");
-            testing::writeFile(file, ImageCodec::encodeJPEG(scene(400, 300, i), 0.9));
-            (*post->media_files)[static_cast<std::size_t>(i)]->localURL = file.string();
+    // A picture shown from a local copy in the app home, without any download.
+    void makeLocal(QVMediaFile& picture, int tone) {
+        const auto file = world.homeRoot() / "Documents" / ("scene" + std::to_string(tone) + ".jpg");
+        if (!std::filesystem::exists(file)) {
+            testing::writeFile(file, ImageCodec::encodeJPEG(scene(400, 300, tone), 0.9));
+        }
+        picture.localURL = file.string();
+    }
+
+    std::shared_ptr<QVPublishAtom> withLocalPictures(std::shared_ptr<QVPublishAtom> post) {
+        int tone = 0;
+        for (const auto& picture : post->getMultiImagesAtom()) {
+            makeLocal(*picture, tone++);
         }
         return post;
+    }
+
+    std::shared_ptr<QVPublishAtom> postWithLocalPictures(const std::string& text, int pictures, bool voice) {
+        return withLocalPictures(testing::feedPost(text, pictures, voice));
     }
 
     std::shared_ptr<QVCellCard> row(const std::shared_ptr<QVPublishAtom>& post) {
         const double height = QVCellCard::computePublicAtomHeight(*post, AtomHeightParam{kFeedTableWidth, true});
         post->cellHeight = static_cast<float>(height);
-        auto cell = std::make_shared<QVCellCard>();
+        auto cell = FeedCellFactory::make(*post);
         cell->setFrame(CGRectMake(0, 0, kFeedTableWidth, height));
         cell->setTableViewWidth(kFeedTableWidth);
         cell->setPublicAtomID(post);
@@ -158,6 +173,37 @@ TEST_F(FeedCardsDrawingTest, WholeRowsAndAFailedPostUnderItsRetryPanel) {
     auto failed = row(post);
     ASSERT_NE(failed->retryView(), nullptr);
     testing::saveScreenshot(*failed, "failed");
+}
+
+TEST_F(FeedCardsDrawingTest, VoteAndActivityRows) {
+    testing::setSignedInUser(42);
+    auto pictureVote = testing::feedVote(0, true);
+    int tone = 1;
+    for (const auto& option : *pictureVote->options) {
+        makeLocal(*option->media_files, tone++);
+    }
+    const std::vector<std::pair<std::string, std::shared_ptr<QVPublishAtom>>> rows = {
+        {"vote-row", withLocalPictures(testing::feedVote(2))},
+        {"picture-vote-row", pictureVote},
+        {"activity-row", withLocalPictures(testing::feedActivity(2))},
+    };
+    for (const auto& [name, post] : rows) {
+        auto cell = row(post);
+        // The option pictures load off the main thread and come back on it.
+        const std::string placeholder = GlobalData::sharedInstance().defultImage;
+        EXPECT_TRUE(world.runUntil([&] {
+            for (auto* tile : cell->findViewsOfType<QVImageOptionView>()) {
+                const auto shown = tile->imageView()->image();
+                if (!shown || shown->name() == placeholder) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+        cell->layoutIfNeeded();
+        EXPECT_NEAR(cell->cellContainView()->frame().size.height + 12, *post->cellHeight, 1e-4) << name;
+        testing::saveScreenshot(*cell, name);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "feed/FeedPosts.h"
 
+#include <chrono>
+
+#include "foundation/AppContext.h"
+#include "core/IOS8601.h"
 #include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "publishing/QVVoteOption.h"
 #include "ui/AttributedLabel.h"
 #include "ui/UIFont.h"
 
@@ -21,6 +27,39 @@ double wholeHeight(const std::string& text, double cardWidth) {
     return fitted(text, cardWidth, CGFLOAT_MAX, 0).height;
 }
 
+std::shared_ptr<QVMediaFile> serverPicture(std::int64_t id) {
+    auto picture = std::make_shared<QVMediaFile>();
+    picture->id = id;
+    picture->type = "0";
+    picture->url = "https://img.example.com/p" + std::to_string(id) + ".jpg";
+    picture->image_width = 800;
+    picture->image_height = 600;
+    return picture;
+}
+
+std::vector<std::shared_ptr<QVMediaFile>> serverPictures(int count) {
+    std::vector<std::shared_ptr<QVMediaFile>> pictures;
+    for (int i = 0; i < count; ++i) {
+        pictures.push_back(serverPicture(100 + i));
+    }
+    return pictures;
+}
+
+std::string wireTimeFromNow(std::chrono::seconds offset) {
+    return IOS8601::toIOS8601String(AppContext::current().clock().now() + offset);
+}
+
+std::shared_ptr<QVPublishAtom> postOfAuthor(std::int32_t type, const std::string& title) {
+    auto post = std::make_shared<QVPublishAtom>();
+    post->id = 9000000002;
+    post->type = type;
+    post->title = title;
+    post->author = std::make_shared<QVUser>();
+    post->author->id = 7;
+    post->author->nickname = "小林";
+    return post;
+}
+
 }  // namespace
 
 std::shared_ptr<QVPublishAtom> feedPost(const std::string& text, int pictures, bool voice,
@@ -31,16 +70,7 @@ std::shared_ptr<QVPublishAtom> feedPost(const std::string& text, int pictures, b
     if (!text.empty()) {
         post->text_content = text;
     }
-    std::vector<std::shared_ptr<QVMediaFile>> media;
-    for (int i = 0; i < pictures; ++i) {
-        auto picture = std::make_shared<QVMediaFile>();
-        picture->id = 100 + i;
-        picture->type = "0";
-        picture->url = "https://img.example.com/p" + std::to_string(i) + ".jpg";
-        picture->image_width = 800;
-        picture->image_height = 600;
-        media.push_back(picture);
-    }
+    std::vector<std::shared_ptr<QVMediaFile>> media = serverPictures(pictures);
     if (voice) {
         auto clip = std::make_shared<QVMediaFile>();
         clip->id = 200;
@@ -52,6 +82,46 @@ std::shared_ptr<QVPublishAtom> feedPost(const std::string& text, int pictures, b
     if (!media.empty()) {
         post->media_files = media;
     }
+    return post;
+}
+
+std::shared_ptr<QVPublishAtom> feedVote(int pictures, bool pictureOptions) {
+    using namespace std::chrono_literals;
+    auto post = postOfAuthor(QVPublishAtom::kTypeVote, "周末去哪儿玩？");
+    post->text_content = "大家投票决定这个周末的活动";
+    post->vote_type = pictureOptions ? 1 : 0;
+    post->end_time = wireTimeFromNow(24h);
+    post->voted.set(false);
+    const char* names[] = {"爬山", "看电影，然后去吃火锅", "在家睡觉"};
+    std::vector<std::shared_ptr<QVVoteOption>> options;
+    for (std::int64_t i = 0; i < 3; ++i) {
+        auto option = std::make_shared<QVVoteOption>();
+        option->id = 11 + i;
+        option->name = names[i];
+        option->count = static_cast<std::int32_t>(2 * i);
+        if (pictureOptions) {
+            option->media_files = serverPicture(300 + i);
+        }
+        options.push_back(option);
+    }
+    post->options = options;
+    post->media_files = serverPictures(pictures);
+    return post;
+}
+
+std::shared_ptr<QVPublishAtom> feedActivity(int pictures) {
+    using namespace std::chrono_literals;
+    auto post = postOfAuthor(QVPublishAtom::kTypeActivity, "周六一起去香山看红叶");
+    post->text_content = "早上八点在东门集合，一起爬到香炉峰，中午在山顶野餐。";
+    post->address = "北京市海淀区香山公园东门";
+    post->start_time = wireTimeFromNow(48h);
+    post->end_time = wireTimeFromNow(72h);
+    post->deadline = wireTimeFromNow(24h);
+    post->status.set(0);
+    post->joined.set(false);
+    post->joined_count.set(3);
+    post->max_count = 20;
+    post->media_files = serverPictures(pictures);
     return post;
 }
 

@@ -18,6 +18,12 @@ inline constexpr double kFeedCardWidth = 308;
 std::shared_ptr<QVPublishAtom> feedPost(const std::string& text, int pictures = 0,
                                         bool voice = false,
                                         std::int32_t type = QVPublishAtom::kTypeBlog);
+// A vote open for a day, by user 7, with three options (picture options when
+// `pictureOptions`) and `pictures` pictures of its own.
+std::shared_ptr<QVPublishAtom> feedVote(int pictures = 0, bool pictureOptions = false);
+// An activity of user 7 open for enrolment (starts in two days; 3 of 20 joined) with
+// `pictures` pictures.
+std::shared_ptr<QVPublishAtom> feedActivity(int pictures = 0);
 // The post moved inside an activity named `title`.
 void putInActivity(QVPublishAtom& post, const std::string& title = "周末爬山");
 

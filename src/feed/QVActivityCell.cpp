@@ -1,0 +1,9 @@
+#include "feed/QVActivityCell.h"
+
+namespace quelto {
+
+void QVActivityCell::updateUI() {
+    stackKindCard(&QVActivityCell::updateActivityCard);
+}
+
+}  // namespace quelto
