@@ -47,7 +47,7 @@ class QVBaseTableViewController : public QVViewController,
 public:
     // A list refreshes by itself when it appears after more than this many whole minutes.
     static constexpr std::int64_t kRefreshMinutes = 20;
-    static constexpr double kBarHeight = 64;
+    static constexpr double kBarHeight = kTitleBarHeight;
 
     ~QVBaseTableViewController() override { logFunctionAndLine(); }
 
@@ -58,20 +58,13 @@ public:
 
     // The bar with `title`.
     void setupNav(const std::string& title) {
-        auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, view()->frame().size.width, kBarHeight));
-        bar->setBarTintColor(UIColor::fromRGB(46, 183, 144));
-        bar->setTranslucent(false);
-        view()->addSubview(bar);
+        UINavigationBar* bar = insertTitleBar(title);
         const double side = kBarHeight - 24;
-        auto label = QVUtils::insertLabel(CGRectMake(0, 24, bar->frame().size.width, side), title, bar.get());
-        label->setFont(UIFont::boldSystemFontOfSize(18));
-        label->setTextColor(UIColor::whiteColor());
-        label->setTextAlignment(NSTextAlignment::Center);
         auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, side, side),
-                                            UIImage::imageNamed("nav_icon_back_default"), bar.get());
+                                            UIImage::imageNamed("nav_icon_back_default"), bar);
         back->addTarget(this, &QVBaseTableViewController::cancelAction, UIControlEventTouchUpInside);
-        QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, bar.get());
-        navigationBar_ = bar.get();
+        QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, bar);
+        navigationBar_ = bar;
     }
 
     // The table, then the refresh components.

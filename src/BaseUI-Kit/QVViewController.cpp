@@ -2,9 +2,12 @@
 
 #include <chrono>
 
+#include "core/QVUtils.h"
 #include "foundation/AppContext.h"
 #include "foundation/NSStringFromClass.h"
 #include "services/UsageAnalytics.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationBar.h"
 
 namespace quelto {
 namespace {
@@ -47,6 +50,22 @@ void QVViewController::releaseRetain() {
     base_cleanKVO();
     hideWaittingView();
     removeAllBroadcastObservers();
+}
+
+UINavigationBar* QVViewController::insertTitleBar(const std::string& title) {
+    auto bar = std::make_shared<UINavigationBar>(
+        CGRectMake(0, 0, view()->frame().size.width, kTitleBarHeight));
+    bar->setBarTintColor(UIColor::fromRGB(46, 183, 144));
+    bar->setTranslucent(false);
+    view()->addSubview(bar);
+    constexpr double kStatusBarHeight = 24;
+    auto label = QVUtils::insertLabel(
+        CGRectMake(0, kStatusBarHeight, bar->frame().size.width, kTitleBarHeight - kStatusBarHeight),
+        title, bar.get());
+    label->setFont(UIFont::boldSystemFontOfSize(18));
+    label->setTextColor(UIColor::whiteColor());
+    label->setTextAlignment(NSTextAlignment::Center);
+    return bar.get();
 }
 
 bool QVViewController::isViewVisable() { return isViewLoaded() && view()->window() != nullptr; }

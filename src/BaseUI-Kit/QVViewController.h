@@ -30,6 +30,8 @@
 
 namespace quelto {
 
+class UINavigationBar;
+
 class PBPhoto;
 class QVConversation;
 class QVMediaFile;
@@ -72,6 +74,10 @@ public:
     virtual void releaseRetain();
 
     bool isViewVisable();
+    // The screen's 64 pt bar in the app's green, opaque, with `title` in bold 18 pt white centred
+    // below the status bar; the bar belongs to the screen's view.
+    static constexpr double kTitleBarHeight = 64;
+    UINavigationBar* insertTitleBar(const std::string& title);
     // The back action: pops the screen, animated.
     virtual void cancelAction();
 

@@ -10,6 +10,7 @@
 #include "comments/LikeCommentManager.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
+#include "discover/FindViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
@@ -165,28 +166,64 @@ QVViewController* ViewController::page(int index) const {
     return index >= 0 && index < kPageCount ? pages_[index].get() : nullptr;
 }
 
+std::shared_ptr<QVViewController> ViewController::makePage(int index) {
+    std::shared_ptr<QVViewController> page;
+    if (index == kFindPage) {
+        auto find = std::make_shared<FindViewController>();
+        find->setParent(shared_from_this());
+        page = std::move(find);
+    } else {
+        page = std::make_shared<QVViewController>();
+    }
+    page->setTitle(NSLocalizedString(kPageTitles[index]));
+    return page;
+}
+
 void ViewController::showPage(int index, QVRedPointBtn* button, bool animated) {
     if (!pages_[index]) {
-        auto page = std::make_shared<QVViewController>();
-        page->setTitle(NSLocalizedString(kPageTitles[index]));
+        auto page = makePage(index);
         const CGSize size = containerScrollView_->bounds().size;
         page->view()->setFrame(CGRectMake(index * size.width, 0, size.width, size.height));
         containerScrollView_->addSubview(page->viewHolder());
         pages_[index] = std::move(page);
+        if (index == kFindPage) {
+            findViewController()->setupUI();
+        }
     }
     updateTabState(button);
     movePagesTo(index, animated);
+}
+
+FindViewController* ViewController::findViewController() const {
+    return static_cast<FindViewController*>(pages_[kFindPage].get());
+}
+
+void ViewController::pagesMovedTo(int index) {
+    FindViewController* find = findViewController();
+    if (!find) {
+        return;
+    }
+    if (index == kFindPage) {
+        find->viewVisable();
+    } else {
+        find->viewInVisable();
+    }
 }
 
 void ViewController::movePagesTo(int index, bool animated) {
     const CGPoint offset = CGPointMake(index * containerScrollView_->bounds().size.width, 0);
     if (!animated) {
         containerScrollView_->setContentOffset(offset);
+        pagesMovedTo(index);
         return;
     }
-    UIView::animateWithDuration(kPageMoveSeconds, [scroll = containerScrollView_, offset] {
-        scroll->setContentOffset(offset);
-    });
+    UIView::animateWithDuration(
+        kPageMoveSeconds, [scroll = containerScrollView_, offset] { scroll->setContentOffset(offset); },
+        [weak = weakSelf(), index](bool) {
+            if (auto self = weak.lock()) {
+                self->pagesMovedTo(index);
+            }
+        });
 }
 
 void ViewController::showHomePageView(int page) { showPage(page, newsTabItem_.get(), true); }

@@ -19,6 +19,7 @@
 namespace quelto {
 
 class AccountViewController;
+class FindViewController;
 class IntroduceViewController;
 class QVImageView;
 class QVRedPointBtn;
@@ -87,6 +88,8 @@ public:
     QVRedPointBtn* tabItem(int tag) const;
     // The page at a tab's index (0 home .. 3 "me"), null until first shown.
     QVViewController* page(int index) const;
+    // The discover page, none before the tab's first visit.
+    FindViewController* findViewController() const;
     const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
     const std::shared_ptr<IntroduceViewController>& introduceViewController() const {
         return introduceViewController_;
@@ -98,12 +101,16 @@ public:
 
 private:
     static constexpr int kPageCount = 4;
+    static constexpr int kFindPage = 2;
 
     void initNotification();
     void onLoginedChanged();
     // Shows page `index`, making it first when needed, and moves the container there.
     void showPage(int index, QVRedPointBtn* button, bool animated);
+    std::shared_ptr<QVViewController> makePage(int index);
     void movePagesTo(int index, bool animated);
+    // Tells the pages which one the container now shows.
+    void pagesMovedTo(int index);
     // Background part of the post-login step; then the last stage on the main thread.
     static void refreshTokenThen(std::function<void()> next);
     // Opens the user's database (nothing once a release has come since `databaseTicket` was
