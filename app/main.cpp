@@ -21,6 +21,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "services/CrashReporter.h"
+#include "services/UIApplication.h"
 #include "shell/AppDelegate.h"
 #include "ui/TerminalScreen.h"
 #include "ui/UIWindow.h"
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
         std::cerr << "Quelto cannot start: " << *problem << std::endl;
         return 1;
     }
+
+    // The phone the app runs on has WeChat and QQ, whose accounts the social-share service
+    // already signs in with, so their share targets show.
+    UIApplication::sharedApplication().setInstalledAppSchemes({"weixin", "mqq"});
 
     RunLoop& loop = context.mainRunLoop();
     std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);

@@ -1,9 +1,11 @@
 #include "foundation/UTF16.h"
 
+#include <unicode/ubrk.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace quelto {
@@ -54,6 +56,26 @@ std::size_t UTF16::length(std::string_view text) { return fromUTF8(text).size();
 std::string UTF16::prefix(std::string_view text, std::size_t units) {
     const std::u16string all = fromUTF8(text);
     return toUTF8(std::u16string_view(all).substr(0, wholeCharacterCut(all, units)));
+}
+
+std::string UTF16::prefixOfWholeGraphemes(std::string_view text, std::size_t units) {
+    const std::u16string all = fromUTF8(text);
+    if (all.size() <= units) {
+        return std::string(text);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> clusters(
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(all.data()), static_cast<int32_t>(all.size()),
+                  &status),
+        ubrk_close);
+    // Without ICU's rules, whole characters are the best that can be kept.
+    if (U_FAILURE(status)) {
+        return toUTF8(std::u16string_view(all).substr(0, wholeCharacterCut(all, units)));
+    }
+    // `units` is below the text's length, which fits in int32_t.
+    const int32_t boundary = ubrk_preceding(clusters.get(), static_cast<int32_t>(units) + 1);
+    const std::size_t cut = boundary == UBRK_DONE ? 0 : static_cast<std::size_t>(boundary);
+    return toUTF8(std::u16string_view(all).substr(0, cut));
 }
 
 std::string UTF16::substring(std::string_view text, NSRange range) {

@@ -133,6 +133,16 @@ std::shared_ptr<UIImage> ImageCache::imageFromMemoryCacheForKey(const std::strin
 }
 
 std::shared_ptr<UIImage> ImageCache::imageFromDiskCacheForKey(const std::string& key) {
+    if (key.empty()) {
+        return nullptr;
+    }
+    if (std::shared_ptr<UIImage> image = imageFromMemoryCacheForKey(key)) {
+        return image;
+    }
+    return readDiskImage(key);
+}
+
+std::shared_ptr<UIImage> ImageCache::readDiskImage(const std::string& key) {
     std::shared_ptr<UIImage> image = UIImage::imageWithContentsOfFile(defaultCachePathForKey(key));
     if (image) {
         keepInMemory(image, key);
@@ -147,7 +157,7 @@ void ImageCache::queryDiskCacheForKey(const std::string& key,
         return;
     }
     ioQueue_->async([this, key, done = std::move(done), mainQueue = mainQueue_] {
-        std::shared_ptr<UIImage> image = key.empty() ? nullptr : imageFromDiskCacheForKey(key);
+        std::shared_ptr<UIImage> image = key.empty() ? nullptr : readDiskImage(key);
         if (auto main = mainQueue.lock()) {
             main->async([done, image] { done(image); });
         }

@@ -46,13 +46,16 @@ public:
     // picture kept in memory) and `done` runs on the main queue, with none when neither has it.
     void queryDiskCacheForKey(const std::string& key, std::function<void(std::shared_ptr<UIImage>)> done);
     bool diskImageExistsWithKey(const std::string& key) const;
+    // From memory, else read from disk on the calling thread (and kept in memory); none when
+    // neither has it.
+    std::shared_ptr<UIImage> imageFromDiskCacheForKey(const std::string& key);
     // The memory warning's remedy; the disk copies stay.
     void clearMemory();
 
     std::filesystem::path defaultCachePathForKey(const std::string& key) const;
 
 private:
-    std::shared_ptr<UIImage> imageFromDiskCacheForKey(const std::string& key);
+    std::shared_ptr<UIImage> readDiskImage(const std::string& key);
     void keepInMemory(const std::shared_ptr<UIImage>& image, const std::string& key);
 
     struct Memory;

@@ -2,6 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/Log.h"
 
 namespace quelto {
 
@@ -63,6 +64,42 @@ std::optional<SocialShareService::Account> SocialShareService::accountForPlatfor
 
 void SocialShareService::setDeviceAccount(SocialPlatform platform, std::optional<Account> account) {
     deviceAccounts_[static_cast<std::size_t>(platform)] = std::move(account);
+}
+
+SocialShareService::ShareSlot& SocialShareService::shareSlot(SharePlatform platform) {
+    return shareSlots_[static_cast<std::size_t>(platform)];
+}
+
+void SocialShareService::postShare(SharePlatform platform, std::string text, std::shared_ptr<UIImage> image,
+                                   std::function<void(int)> completion) {
+    recentShares_.push_back(Share{platform, shareSlot(platform), std::move(text), std::move(image)});
+    if (recentShares_.size() > kMaxRecentShares) {
+        recentShares_.pop_front();
+    }
+    debugLog("share handed to ", platformName(platform));
+    DispatchQueue::main().async([completion = std::move(completion)] {
+        if (completion) {
+            completion(kShareSucceeded);
+        }
+    });
+}
+
+std::vector<SocialShareService::Share> SocialShareService::recentShares() const {
+    return {recentShares_.begin(), recentShares_.end()};
+}
+
+const char* SocialShareService::platformName(SharePlatform platform) {
+    switch (platform) {
+        case SharePlatform::WechatSession:
+            return "WeChat chat";
+        case SharePlatform::WechatTimeline:
+            return "WeChat Moments";
+        case SharePlatform::QQ:
+            return "QQ";
+        case SharePlatform::Qzone:
+            return "Qzone";
+    }
+    return "unknown";
 }
 
 }  // namespace quelto

@@ -3,22 +3,37 @@
 // configuration the app gives it and takes back the URLs those apps return with after an
 // authorisation or a share. Its login authorises the WeChat or QQ account signed in on the
 // device, which the platform layer or a test sets (by default one of each); without one the
-// login is refused. Nothing leaves the device here. One per application context; main thread
-// only.
+// login is refused.
+//
+// A share fills the slot of one platform (message type, title, link) and then posts it with a
+// text and a picture. The service records what was handed over: the latest shares stay
+// readable (tests, the run program's "shares" command). Nothing leaves the device here. One
+// per application context; main thread only.
 
 #include <array>
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quelto {
 
+class UIImage;
+
 enum class SocialPlatform { WeChat, QQ };
+
+// Where a share goes: a WeChat chat, WeChat Moments, a QQ chat or Qzone.
+enum class SharePlatform { WechatSession, WechatTimeline, QQ, Qzone };
 
 class SocialShareService {
 public:
     static constexpr int kLoginSucceeded = 200;
     static constexpr int kLoginRefused = 5010;
+    static constexpr int kShareSucceeded = 200;
+    static constexpr std::size_t kMaxRecentShares = 20;
 
     // What the service gives of an authorised account.
     struct Account {
@@ -40,6 +55,21 @@ public:
         std::string qqAppKey;
         std::string qqURL;
         bool qqWebAuthorisationAllowed = false;
+    };
+
+    // What a platform's slot holds for its next share.
+    struct ShareSlot {
+        std::optional<int> messageType;
+        std::string title;
+        std::string url;
+    };
+
+    // One share as it was handed over.
+    struct Share {
+        SharePlatform platform;
+        ShareSlot slot;
+        std::string text;
+        std::shared_ptr<UIImage> image;
     };
 
     static SocialShareService& sharedInstance();
@@ -65,8 +95,20 @@ public:
     std::optional<Account> accountForPlatform(SocialPlatform platform) const;
     void setDeviceAccount(SocialPlatform platform, std::optional<Account> account);
 
+    // The slot of `platform`, set before posting to it.
+    ShareSlot& shareSlot(SharePlatform platform);
+    // Shares the slot's title and link with `text` and `image` on `platform`; the response
+    // code follows on the main queue.
+    void postShare(SharePlatform platform, std::string text, std::shared_ptr<UIImage> image,
+                   std::function<void(int responseCode)> completion);
+    // The latest shares, oldest first, at most kMaxRecentShares.
+    std::vector<Share> recentShares() const;
+    static const char* platformName(SharePlatform platform);
+
 private:
     Configuration configuration_;
+    std::array<ShareSlot, 4> shareSlots_;
+    std::deque<Share> recentShares_;
     std::array<std::optional<Account>, 2> deviceAccounts_{Account{"微信用户", "", "wechat-device-user"},
                                                           Account{"QQ用户", "", "qq-device-user"}};
 };

@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "foundation/AppContext.h"
@@ -13,6 +15,33 @@
 extern char** environ;
 
 namespace quelto {
+
+namespace {
+
+// The scheme of a URL ("weixin" of "weixin://"), in lower case; "" when it has none.
+std::string urlSchemeOf(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) {
+        return "";
+    }
+    std::string scheme = url.substr(0, colon);
+    const bool wellFormed = std::isalpha(static_cast<unsigned char>(scheme.front())) &&
+                            std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
+                                return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+                            });
+    if (!wellFormed) {
+        return "";
+    }
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme;
+}
+
+bool isSystemURLScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "tel" || scheme == "sms";
+}
+
+}  // namespace
 
 UIApplication::UIApplication() : terminator_([](int status) { std::exit(status); }) {}
 
@@ -104,6 +133,30 @@ void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) 
 }
 
 UIWindow* UIApplication::keyWindow() const { return UIWindow::keyWindow(); }
+
+bool UIApplication::canOpenURL(const std::string& url) const {
+    const std::string scheme = urlSchemeOf(url);
+    if (scheme.empty()) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    return isSystemURLScheme(scheme) || installedAppSchemes_.contains(scheme);
+}
+
+std::set<std::string> UIApplication::installedAppSchemes() const {
+    std::lock_guard lock(mutex_);
+    return installedAppSchemes_;
+}
+
+void UIApplication::setInstalledAppSchemes(std::set<std::string> schemes) {
+    std::set<std::string> lowered;
+    for (const std::string& scheme : schemes) {
+        lowered.insert(urlSchemeOf(scheme + ":"));
+    }
+    lowered.erase("");
+    std::lock_guard lock(mutex_);
+    installedAppSchemes_ = std::move(lowered);
+}
 
 bool UIApplication::openURL(const std::string& url) {
     Opener opener;

@@ -2,6 +2,10 @@
 // The application object of one application context: the icon badge, local notifications,
 // background tasks, the status bar, opening URLs and ending the process.
 //
+// Whether a URL can be opened depends on its scheme: the system's own (http, https, tel, sms)
+// always, an app's ("weixin", "mqq") when that app is installed. The installed apps are a
+// setting of the stand-in: none until told (the run program installs WeChat and QQ).
+//
 // Opening a URL goes through an opener and ending the process through a terminator, both
 // replaceable: the default opener only records the URL, and a desktop build may install
 // spawningOpener, which starts a program with the URL as its one argument (never through a
@@ -12,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +70,11 @@ public:
     bool isIdleTimerDisabled() const;
     void setIdleTimerDisabled(bool disabled);
 
+    bool canOpenURL(const std::string& url) const;
+    // The URL schemes of the apps installed on the device, in lower case.
+    std::set<std::string> installedAppSchemes() const;
+    void setInstalledAppSchemes(std::set<std::string> schemes);
+
     bool openURL(const std::string& url);
     void setOpener(Opener opener);
     std::vector<std::string> openedURLs() const;
@@ -90,6 +100,7 @@ private:
     std::map<UIBackgroundTaskIdentifier, std::function<void()>> tasks_;
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
     UIInterfaceOrientation orientation_ = UIInterfaceOrientation::Portrait;
+    std::set<std::string> installedAppSchemes_;
     Opener opener_;
     std::vector<std::string> openedURLs_;
     Terminator terminator_;

@@ -10,8 +10,10 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/RunLoop.h"
+#include "services/SocialShareService.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
+#include "ui/UIImage.h"
 #include "ui/UINavigationController.h"
 #include "ui/UITextField.h"
 #include "ui/UITextView.h"
@@ -65,6 +67,7 @@ const char* TerminalScreen::helpText() {
            "  wait <seconds>  let the app run for a while before the next command\n"
            "  show            show the screen again\n"
            "  draw <file>     draw the screen to a PNG file\n"
+           "  shares          list the latest shares handed to WeChat, QQ and Qzone\n"
            "  quit            quit the app\n"
            "  help            show this list\n";
 }
@@ -116,6 +119,8 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
         show();
     } else if (command == "draw") {
         draw(ScreenOutline::unquoted(argument));
+    } else if (command == "shares") {
+        listShares();
     } else if (command == "quit") {
         quit();
     } else if (command == "help") {
@@ -243,6 +248,25 @@ void TerminalScreen::draw(const std::string& file) {
         problem("could not draw the screen to " + ScreenOutline::quoted(file));
     } else {
         out_ << "drew the screen to " << ScreenOutline::quoted(file) << std::endl;
+    }
+}
+
+void TerminalScreen::listShares() {
+    const std::vector<SocialShareService::Share> shares = SocialShareService::sharedInstance().recentShares();
+    if (shares.empty()) {
+        out_ << "no shares yet" << std::endl;
+        return;
+    }
+    for (const SocialShareService::Share& share : shares) {
+        out_ << "share to " << SocialShareService::platformName(share.platform) << ": title "
+             << ScreenOutline::quoted(share.slot.title) << ", link " << ScreenOutline::quoted(share.slot.url)
+             << ", text " << ScreenOutline::quoted(share.text);
+        if (share.image) {
+            const CGSize size = share.image->size();
+            out_ << ", picture " << (share.image->name().empty() ? "" : share.image->name() + " ") << size.width
+                 << "x" << size.height;
+        }
+        out_ << std::endl;
     }
 }
 

@@ -13,6 +13,7 @@
 //   wait <seconds>  lets the app run before the next command
 //   show            prints the screen again
 //   draw <file>     draws the screen to a PNG file
+//   shares          lists the latest shares handed to the social-share service
 //   quit            ends the app; so does the end of the input
 //   help            lists these
 //
@@ -65,6 +66,7 @@ private:
     void back();
     void wait(const std::string& seconds);
     void draw(const std::string& file);
+    void listShares();
     void quit();
     ScreenOutline outline() const;
     void showIfChanged();

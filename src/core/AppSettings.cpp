@@ -64,6 +64,7 @@ AppSettings::ServiceKeys readServiceKeys(const nlohmann::json& settings) {
         {"share_app_key", &AppSettings::ServiceKeys::shareAppKey},
         {"sina_redirect_url", &AppSettings::ServiceKeys::sinaRedirectURL},
         {"share_web_url", &AppSettings::ServiceKeys::shareWebURL},
+        {"app_share_link", &AppSettings::ServiceKeys::appShareLink},
         {"wechat_app_id", &AppSettings::ServiceKeys::wechatAppID},
         {"wechat_app_secret", &AppSettings::ServiceKeys::wechatAppSecret},
         {"qq_app_id", &AppSettings::ServiceKeys::qqAppID},

@@ -55,6 +55,7 @@ public:
         std::string shareAppKey;         // "share_app_key": analytics and social sharing
         std::string sinaRedirectURL;     // "sina_redirect_url"
         std::string shareWebURL;         // "share_web_url": given with WeChat and QQ
+        std::string appShareLink;        // "app_share_link": the web address shared for the app
         std::string wechatAppID;         // "wechat_app_id"
         std::string wechatAppSecret;     // "wechat_app_secret"
         std::string qqAppID;             // "qq_app_id"

@@ -11,22 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "BaseUI-Kit/QVViewController.h"
 #include "account/QVToken.h"
 #include "app/SampleServiceFixture.h"
 #include "core/GlobalData.h"
 #include "core/QVPage.h"
 #include "discover/QVDiscoversManager.h"
+#include "feed/SharePublishView.h"
 #include "foundation/FileManager.h"
+#include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVVoteOption.h"
 #include "services/AMRFile.h"
 #include "services/HTTPClient.h"
+#include "services/URLQuery.h"
 #include "support/Screenshots.h"
 #include "support/SignedInUser.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
+#include "ui/UIWindow.h"
 
 namespace quelto {
 namespace {
@@ -46,8 +51,9 @@ protected:
         testing::signInWithDatabase(10001);
     }
 
-    // Every post of a list, page after page, checking each page's size and link.
-    Posts everyPost(const std::string& firstPage, std::size_t pageSize) {
+    // Every post of a list, page after page, checking each page's size and link; `pages`, when
+    // given, counts the pages.
+    Posts everyPost(const std::string& firstPage, std::size_t pageSize, std::size_t* pages = nullptr) {
         Posts posts;
         std::optional<std::string> next = NetWorkCore::urlWithPath(firstPage);
         std::int64_t count = -1;
@@ -58,6 +64,9 @@ protected:
                 break;
             }
             EXPECT_LE(page.response->data.size(), pageSize);
+            if (pages) {
+                ++*pages;
+            }
             posts.insert(posts.end(), page.response->data.begin(), page.response->data.end());
             count = page.response->count.value_or(-1);
             next = page.response->page ? page.response->page->next : std::nullopt;
@@ -133,6 +142,69 @@ TEST_F(SamplePostsTest, TheDiscoverListsPageThroughEveryPostOfTheirKind) {
     for (const auto& activity : everyPost("/activity/user/?page_size=8", 8)) {
         EXPECT_TRUE(activity->author->id == 10001 || activity->joined.get().value_or(false));
     }
+}
+
+// The six discover lists as the client asks for them: eight to a page over at least three pages,
+// every page but the last full, each post once, `count` the whole list.
+TEST_F(SamplePostsTest, EachDiscoverListPagesByEightOverThreePagesOrMore) {
+    const char* lists[] = {"/publish/?type=4&page_size=8", "/publish/?type=3&page_size=8",
+                           "/publish/?type=2&page_size=8", "/activity/user/?page_size=8",
+                           "/vote/user/?page_size=8",      "/publish/?type=2&page_size=8&user_id=10001"};
+    for (const char* list : lists) {
+        std::size_t pages = 0;
+        const Posts posts = everyPost(list, 8, &pages);
+        EXPECT_GE(pages, 3u) << list;
+        EXPECT_EQ(pages, (posts.size() + 7) / 8) << list;  // only the last page is short
+        EXPECT_EQ(ids(posts).size(), posts.size()) << list;
+    }
+    const auto first = call<QVPublishAtomListResponse>({.url = NetWorkCore::urlWithPath(lists[0])});
+    ASSERT_TRUE(first.success && first.response->page && first.response->page->next);
+    EXPECT_TRUE(first.response->page->next->starts_with(service.baseURL() + "/publish/?"))
+        << *first.response->page->next;
+}
+
+// The share sheet's links come from the service, on its own origin: a post's share id opens
+// the post again (a post that had one keeps it), a group's names the group, and an unknown
+// post has none, so its sheet never shows.
+TEST_F(SamplePostsTest, ShareLinksComeFromTheServiceAndOpenTheirPost) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+    auto host = std::make_shared<QVViewController>();
+    window->setRootViewController(host);
+    window->makeKeyAndVisible();
+    // The sheet's link once its operation completed; none when it failed.
+    const auto linkOf = [&](const std::function<void(SharePublishView&)>& give,
+                            void (SharePublishView::*operation)(SharePublishView::Completion)) {
+        auto sheet = std::make_shared<SharePublishView>(host->view()->bounds());
+        give(*sheet);
+        std::optional<bool> made;
+        (sheet.get()->*operation)([&made](bool success) { made = success; });
+        EXPECT_TRUE(world.runUntil([&] { return made.has_value(); }));
+        return made.value_or(false) ? std::optional<std::string>(sheet->getShareLinkURL()) : std::nullopt;
+    };
+    const std::string pages = service.baseURL() + "/share/";
+    for (const std::int64_t id : {std::int64_t{8101}, std::int64_t{7001}, std::int64_t{4'294'967'303}}) {
+        auto post = fetch(id);
+        ASSERT_TRUE(post) << id;
+        const auto link =
+            linkOf([&](SharePublishView& sheet) { sheet.share(post, host); }, &SharePublishView::createShareLinkURL);
+        ASSERT_TRUE(link && link->starts_with(pages)) << id;
+        const std::string shareID = link->substr(pages.size());
+        const auto opened = call<QVPublishAtomResponse>(
+            {.url = NetWorkCore::urlWithPath("/publish/0/?" + URLQuery{{"share_id", shareID}}.text())});
+        ASSERT_TRUE(opened.success && opened.response->data) << shareID;
+        EXPECT_EQ(opened.response->data->id, id);
+        if (id == 7001) {
+            EXPECT_EQ(shareID, "5b8e4c1a-0d7f-4e55-9a3e-west-lake");
+        }
+    }
+    auto group = fromJson<QVGroup>({{"id", 3001}, {"group_name", "周末徒步队"}});
+    EXPECT_EQ(linkOf([&](SharePublishView& sheet) { sheet.groupShare(group, host); },
+                     &SharePublishView::createShareGroupLinkURL),
+              pages + "group-3001");
+    auto unknown = std::make_shared<QVPublishAtom>();
+    unknown->id = 999'999;
+    EXPECT_EQ(linkOf([&](SharePublishView& sheet) { sheet.share(unknown, host); }, &SharePublishView::createShareLinkURL),
+              std::nullopt);
 }
 
 // What the feeds are to draw: each kind and state at least once, as the client reads it.

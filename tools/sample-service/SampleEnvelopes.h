@@ -39,6 +39,12 @@ inline void answerList(httplib::Response& response, const nlohmann::json& items)
                           {"data", items}});
 }
 
+// The data of a share link made for the thing of `id`: the page of `shareID` on the service's
+// own origin.
+inline nlohmann::json shareLink(const nlohmann::json& id, const std::string& origin, const std::string& shareID) {
+    return nlohmann::json{{"id", id}, {"share_url", origin + "/share/" + shareID}};
+}
+
 inline void notFound(httplib::Response& response) {
     refuse(response, 404, 404, "not found");
 }

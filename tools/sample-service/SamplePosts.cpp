@@ -222,6 +222,10 @@ void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
                aboutPost([this](const Request& request, Response& response, const std::string& id) {
                    fetch(request, response, id);
                }));
+    server.Get(R"(/publish/(\d+)/shareurl/)",
+               aboutPost([this](const Request&, Response& response, const std::string& id) {
+                   shareLink(response, id);
+               }));
     server.Delete(R"(/publish/(\d+)/)",
                   aboutPost([this](const Request&, Response& response, const std::string& id) {
                       remove(response, id, false);
@@ -292,6 +296,26 @@ void SamplePosts::fetch(const httplib::Request& request, httplib::Response& resp
     }
     const json* post = find(id);
     post ? answerData(response, *post) : notFound(response);
+}
+
+void SamplePosts::shareLink(httplib::Response& response, const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const json* post = find(id);
+    if (!post) {
+        notFound(response);
+        return;
+    }
+    std::string shareID;
+    for (const auto& [candidate, postID] : shareIDs_.items()) {
+        if (text(postID) == id) {
+            shareID = candidate;
+        }
+    }
+    if (shareID.empty()) {
+        shareID = "publish-" + id;
+        shareIDs_[shareID] = (*post)["id"];
+    }
+    answerData(response, sample::shareLink((*post)["id"], origin_, shareID));
 }
 
 void SamplePosts::remove(httplib::Response& response, const std::string& id, bool activity) {

@@ -6,6 +6,8 @@
 //                                     or activities, newest first; page.next is absolute
 //   GET /activity/user/, GET /vote/user/   the sample user's activities (made or joined), votes
 //   GET /publish/<id>/                one post; GET /publish/0/?share_id=<share id> by share id
+//   GET /publish/<id>/shareurl/       the post's share link, on the service's origin; its share
+//                                     id (one is made for a post without) opens the post
 //   DELETE /publish/<id>/, DELETE /activity/<id>/   the sample user's own post or activity
 //   POST /publish/top/                {"publish_id": id, "type": "1"|"0"} pins or unpins the
 //                                     user's own notice
@@ -58,6 +60,7 @@ private:
     void list(const httplib::Request& request, httplib::Response& response, const std::string& path,
               const std::function<bool(const nlohmann::json&)>& wanted) const;
     void fetch(const httplib::Request& request, httplib::Response& response, std::string id) const;
+    void shareLink(httplib::Response& response, const std::string& id);
     void remove(httplib::Response& response, const std::string& id, bool activity);
     void pin(const httplib::Request& request, httplib::Response& response);
     void like(httplib::Response& response, const std::string& id, bool on);

@@ -112,7 +112,7 @@ struct SampleService::State {
         if (port <= 0) {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
-        posts.setOrigin("https://127.0.0.1:" + std::to_string(port));
+        posts.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -179,6 +179,15 @@ struct SampleService::State {
                                                        : notFound(response);
                                              },
                                              notMember));
+        server.Get(R"(/group/(\d+)/shareurl/)",
+                   signedIn(
+                       [this](const auto& request, auto& response) {
+                           const json* group = findById(data["groups"], request.matches[1].str());
+                           group ? answerData(response, sample::shareLink((*group)["id"], origin(),
+                                                                          "group-" + text((*group)["id"])))
+                                 : notFound(response);
+                       },
+                       notMember));
         server.Get(R"(/group/(\d+)/member)",
                    signedIn(
                        [this](const auto& request, auto& response) {
@@ -212,6 +221,8 @@ struct SampleService::State {
         server.Patch(".*", unknown);
         server.Delete(".*", unknown);
     }
+
+    std::string origin() const { return "https://127.0.0.1:" + std::to_string(port); }
 
     static json withoutMembers(json group) {
         group.erase("members");

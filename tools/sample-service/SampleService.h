@@ -18,6 +18,7 @@
 //   GET /friend/?status=              the friend records of that status
 //   GET /friend/group/                the friend groups
 //   GET /group/, /group/<id>/, /group/<id>/member
+//   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   GET /account/user/followed/       the official accounts followed
 //   GET /setting/                     the message settings
 //   and the posts with their pictures and voice clips: see SamplePosts.h
