@@ -21,9 +21,9 @@ namespace quelto {
 namespace {
 
 constexpr double kBarMargin = 5;
-constexpr double kAnimationTime = 0.3;
+constexpr double kBarAnimationTime = 0.3;
 constexpr double kRecordHUDSide = 100;
-constexpr UIColor kSendColor = UIColor::fromRGB(241, 122, 93);
+constexpr UIColor kBarSendColor = UIColor::fromRGB(241, 122, 93);
 constexpr UIColor kBarTextColor = UIColor::fromRGB(50, 50, 50);
 
 // Blank after trimming white space and line breaks at both ends.
@@ -41,7 +41,7 @@ void removeRecording(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
-std::shared_ptr<QVBtn> imageButton(CGRect frame, const char* normal, const char* pressed, UIView* view) {
+std::shared_ptr<QVBtn> barImageButton(CGRect frame, const char* normal, const char* pressed, UIView* view) {
     auto button = std::make_shared<QVBtn>(frame);
     button->setImage(UIImage::imageNamed(normal), UIControlStateNormal);
     button->setImage(UIImage::imageNamed(pressed), UIControlStateHighlighted);
@@ -70,10 +70,10 @@ void QVInputBarView::setupUI() {
     const double side = bounds().size.height - 2 * kBarMargin;
     setBackgroundColor(UIColor::whiteColor());
 
-    textBtn_ = imageButton(CGRectMake(kBarMargin, kBarMargin, side, side), "comment_tab_btn_normal",
+    textBtn_ = barImageButton(CGRectMake(kBarMargin, kBarMargin, side, side), "comment_tab_btn_normal",
                            "comment_tab_btn_pressed", this);
     textBtn_->addTarget(this, &QVInputBarView::textBtnAction, UIControlEventTouchUpInside);
-    audioBtn_ = imageButton(CGRectMake(kBarMargin, kBarMargin, side, side), "comment_voice_btn_normal",
+    audioBtn_ = barImageButton(CGRectMake(kBarMargin, kBarMargin, side, side), "comment_voice_btn_normal",
                             "comment_voice_btn_pressed", this);
     audioBtn_->addTarget(this, &QVInputBarView::audioBtnAction, UIControlEventTouchUpInside);
 
@@ -85,7 +85,7 @@ void QVInputBarView::setupUI() {
     sendBtn_->layer().cornerRadius = side / 2;
     sendBtn_->setClipsToBounds(true);
     sendBtn_->addTarget(this, &QVInputBarView::sendBtnAction, UIControlEventTouchUpInside);
-    plusBtn_ = imageButton(right, "icon_add_member_normal", "icon_add_member_normal", this);
+    plusBtn_ = barImageButton(right, "icon_add_member_normal", "icon_add_member_normal", this);
     plusBtn_->addTarget(this, &QVInputBarView::plusBtnAction, UIControlEventTouchUpInside);
 
     const CGRect field = CGRectMake(side + 2 * kBarMargin, kBarMargin, width - 4 * kBarMargin - 2 * side, side);
@@ -147,7 +147,7 @@ void QVInputBarView::setInputBarType(std::uint64_t type) {
 
 void QVInputBarView::setInputBarState(std::uint64_t state) {
     inputBarState_ = state;
-    UIView::animateWithDuration(kAnimationTime, [this, state] {
+    UIView::animateWithDuration(kBarAnimationTime, [this, state] {
         if (state == kTextState) {
             setTextStateButton();
         } else {
@@ -180,7 +180,7 @@ bool QVInputBarView::canSendText() const {
 
 void QVInputBarView::showSendState() {
     const bool sendable = canSendText();
-    sendBtn_->setBackgroundColor(sendable ? kSendColor : QVColors::kLightGrey);
+    sendBtn_->setBackgroundColor(sendable ? kBarSendColor : QVColors::kLightGrey);
     if (inputBarState_ != kTextState) {
         return;
     }
@@ -233,7 +233,7 @@ void QVInputBarView::growingTextViewDidChange(GrowingTextView* view) {
         view->setText(UTF16::prefix(view->text(), textLimit()));
         return;
     }
-    UIView::animateWithDuration(kAnimationTime, [this] { showSendState(); });
+    UIView::animateWithDuration(kBarAnimationTime, [this] { showSendState(); });
 }
 
 void QVInputBarView::growingTextViewWillChangeHeight(GrowingTextView*, double height) {
@@ -255,7 +255,7 @@ void QVInputBarView::recordButtonTouchDown() {
         QVUtils::showAlert(NSLocalizedString("Permission_Microphone"), "");
         return;
     }
-    setRecordButtonLook("RECORD_COMMENT_AUDIO_BTN_PRESS", kSendColor);
+    setRecordButtonLook("RECORD_COMMENT_AUDIO_BTN_PRESS", kBarSendColor);
     showRecordHUD();
     startRecord();
     needSendFile_ = true;
@@ -265,7 +265,7 @@ void QVInputBarView::recordDragOutside() {
     recordAudioBtn_->setUniqueText(NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_CANCEL"));
     if (recordProgressHUD_) {
         recordProgressHUD_->labelText = NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_CANCEL");
-        recordProgressHUD_->labelBackgroundColor = kSendColor;
+        recordProgressHUD_->labelBackgroundColor = kBarSendColor;
         recordProgressHUD_->setNeedsLayout();
     }
     needSendFile_ = false;

@@ -27,7 +27,7 @@ nlohmann::json commentBody(const QVComment& comment) {
 }
 
 template <class T>
-void putIfSet(nlohmann::json& object, const char* key, const std::optional<T>& value) {
+void putCommentField(nlohmann::json& object, const char* key, const std::optional<T>& value) {
     if (value) {
         object[key] = *value;
     }
@@ -36,11 +36,11 @@ void putIfSet(nlohmann::json& object, const char* key, const std::optional<T>& v
 // What the server needs of a voice clip; its local path and signed upload address stay here.
 nlohmann::json voiceObject(const QVMediaFile& file) {
     nlohmann::json object = nlohmann::json::object();
-    putIfSet(object, "id", file.id);
-    putIfSet(object, "type", file.type);
-    putIfSet(object, "size", file.size);
-    putIfSet(object, "duration", file.duration);
-    putIfSet(object, "url", file.url);
+    putCommentField(object, "id", file.id);
+    putCommentField(object, "type", file.type);
+    putCommentField(object, "size", file.size);
+    putCommentField(object, "duration", file.duration);
+    putCommentField(object, "url", file.url);
     return object;
 }
 
