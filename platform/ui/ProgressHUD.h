@@ -49,6 +49,9 @@ public:
     std::string detailsLabelText;
     std::optional<UIColor> color;  // the panel's colour; none means black at `opacity`
     double opacity = 0.8;
+    // The label's own background, drawn behind its text with rounded corners; none: clear.
+    std::optional<UIColor> labelBackgroundColor;
+    double labelCornerRadius = 0;
     bool removeFromSuperViewOnHide = true;
 
     const std::shared_ptr<UIView>& customView() const { return customView_; }

@@ -355,6 +355,9 @@ std::vector<Piece> progressHUDPieces(const ProgressHUD& hud) {
         spinner->startAnimating();
         pieces.push_back(chromePiece(std::move(spinner)));
     }
+    if (hud.labelBackgroundColor && !hud.labelText.empty()) {
+        pieces.push_back(chromeBox(parts.label, *hud.labelBackgroundColor, hud.labelCornerRadius));
+    }
     pieces.push_back(chromeLabel(hud.labelText, ProgressHUD::labelFont(), UIColor::whiteColor(), parts.label));
     pieces.push_back(chromeLabel(hud.detailsLabelText, ProgressHUD::detailsLabelFont(), UIColor::whiteColor(),
                                  parts.details, NSTextAlignment::Center, 0));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "foundation/AppContext.h"
 #include "ui/UIControl.h"
@@ -115,6 +116,12 @@ void TouchScreen::touchDown(CGPoint point) {
     hit_ = hit->weak_from_this();
     dragging_ = false;
     start_ = location_ = point;
+    if (UIControl* control = trackingControlAt(hit)) {
+        tracking_ = true;
+        tracked_ = control->weak_from_this();
+        control->beginTracking();
+        return;
+    }
     candidates_ = candidatesAt(*hit, point, tapCount_ + 1);
     for (const auto& recognizer : candidates_) {
         if (const auto* press = dynamic_cast<const UILongPressGestureRecognizer*>(recognizer.get())) {
@@ -129,6 +136,13 @@ void TouchScreen::touchMove(CGPoint point) {
         return;
     }
     location_ = point;
+    if (tracking_) {
+        const std::shared_ptr<UIView> held = tracked_.lock();
+        if (auto* control = dynamic_cast<UIControl*>(held.get())) {
+            control->continueTracking(point);
+        }
+        return;
+    }
     bool owned = false;
     for (const auto& recognizer : recognized_) {
         if (isOngoing(*recognizer)) {
@@ -149,6 +163,14 @@ void TouchScreen::touchUp() {
     }
     down_ = false;
     pressTimers_.clear();
+    if (tracking_) {
+        const std::shared_ptr<UIView> held = std::exchange(tracked_, {}).lock();
+        tracking_ = false;
+        if (auto* control = dynamic_cast<UIControl*>(held.get())) {
+            control->endTracking(location_);
+        }
+        return;
+    }
     bool owned = false;
     for (const auto& recognizer : recognized_) {
         if (isOngoing(*recognizer)) {
@@ -339,6 +361,15 @@ void TouchScreen::deliverTap() {
             return;
         }
     }
+}
+
+UIControl* TouchScreen::trackingControlAt(UIView* hit) {
+    for (UIView* view = hit; view; view = view->superview()) {
+        if (auto* control = dynamic_cast<UIControl*>(view); control && control->isEnabled()) {
+            return control->tracksTouches() ? control : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void TouchScreen::endDrag() {

@@ -5,8 +5,10 @@
 // each asking its delegate whether to receive it), and one recognises unless their delegates
 // let them recognise together. A recogniser that must wait for another's failure waits: a
 // single tap for the double-tap window to pass on the clock, a pan for the edge swipe to fail.
-// A long press is recognised once held its minimum duration on the clock. A tap that no
-// recogniser took (or whose recogniser lets touches through) reaches the nearest enabled
+// A long press is recognised once held its minimum duration on the clock. A finger that goes
+// down on a control that tracks touches (UIControl::tracksTouches) belongs to that control
+// until it lifts: the control hears it go down, move and lift, and nothing else sees it. A tap
+// that no recogniser took (or whose recogniser lets touches through) reaches the nearest enabled
 // control, else selects the table row under it; a drag nobody took reveals the delete button
 // of the table row under it when it goes left along the row (a tap on the button deletes the
 // row), else scrolls the scroll view.
@@ -23,6 +25,7 @@
 
 namespace quelto {
 
+class UIControl;
 class UIView;
 class UIWindow;
 
@@ -72,9 +75,13 @@ private:
     // A drag no recogniser took: a swipe along a table row, else a scroll.
     void endDrag();
     void scrollByDrag();
+    // The enabled control under `hit` that follows the finger's course, if any.
+    static UIControl* trackingControlAt(UIView* hit);
 
     std::weak_ptr<UIWindow> window_;
     std::weak_ptr<UIView> hit_;
+    bool tracking_ = false;          // a control owns the finger while it is down
+    std::weak_ptr<UIView> tracked_;  // that control
     bool down_ = false;
     bool dragging_ = false;
     CGPoint start_;

@@ -76,3 +76,42 @@ bool UIControl::tap() {
 }
 
 }  // namespace quelto
+
+namespace quelto {
+
+bool UIControl::tracksTouches() const {
+    return actionCountForControlEvents(UIControlEventTouchDown | UIControlEventTouchDragInside |
+                                       UIControlEventTouchDragOutside | UIControlEventTouchDragEnter |
+                                       UIControlEventTouchDragExit | UIControlEventTouchUpOutside) > 0;
+}
+
+bool UIControl::isTouchInside(CGPoint windowPoint) const {
+    const CGPoint point = convertPointFromView(windowPoint, nullptr);
+    const CGRect area = bounds();
+    return point.x >= CGRectGetMinX(area) - kTouchSlop && point.x < CGRectGetMaxX(area) + kTouchSlop &&
+           point.y >= CGRectGetMinY(area) - kTouchSlop && point.y < CGRectGetMaxY(area) + kTouchSlop;
+}
+
+void UIControl::beginTracking() {
+    trackingInside_ = true;
+    setHighlighted(true);
+    sendActionsForControlEvents(UIControlEventTouchDown);
+}
+
+void UIControl::continueTracking(CGPoint windowPoint) {
+    const bool inside = isTouchInside(windowPoint);
+    if (inside != trackingInside_) {
+        trackingInside_ = inside;
+        setHighlighted(inside);
+        sendActionsForControlEvents(inside ? UIControlEventTouchDragEnter : UIControlEventTouchDragExit);
+    }
+    sendActionsForControlEvents(inside ? UIControlEventTouchDragInside : UIControlEventTouchDragOutside);
+}
+
+void UIControl::endTracking(CGPoint windowPoint) {
+    const bool inside = isTouchInside(windowPoint);
+    setHighlighted(false);
+    sendActionsForControlEvents(inside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside);
+}
+
+}  // namespace quelto

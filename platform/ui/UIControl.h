@@ -2,6 +2,12 @@
 // A view that sends actions to targets on control events, with the enabled, selected and
 // highlighted states. The target is a plain pointer to the object that owns the control (a
 // screen or a view), which outlives it; removeTarget forgets it.
+//
+// A control that listens for a finger's course (touch down, the drags, a lift outside) follows
+// the finger from the moment it goes down (the touch screen tracks it): highlighted while the
+// finger is inside, which is within kTouchSlop points of its bounds, told of every move and of
+// each crossing of that edge, and of the lift inside or outside. Other controls take only a
+// finished tap.
 
 #include <functional>
 #include <vector>
@@ -15,6 +21,8 @@ enum UIControlEvents : unsigned {
     UIControlEventTouchDownRepeat = 1u << 1,
     UIControlEventTouchDragInside = 1u << 2,
     UIControlEventTouchDragOutside = 1u << 3,
+    UIControlEventTouchDragEnter = 1u << 4,
+    UIControlEventTouchDragExit = 1u << 5,
     UIControlEventTouchUpInside = 1u << 6,
     UIControlEventTouchUpOutside = 1u << 7,
     UIControlEventTouchCancel = 1u << 8,
@@ -70,6 +78,15 @@ public:
     // down, highlight, unhighlight, touch up inside.
     virtual bool tap();
 
+    // How far outside its bounds a finger that went down on the control still counts as inside.
+    static constexpr double kTouchSlop = 70;
+    // Whether the control follows a finger's whole course rather than taking a finished tap.
+    bool tracksTouches() const;
+    // A finger's course over a control that tracks touches, the points in window coordinates.
+    void beginTracking();
+    void continueTracking(CGPoint windowPoint);
+    void endTracking(CGPoint windowPoint);
+
 protected:
     // Called after any state flag changed.
     virtual void stateDidChange() {}
@@ -81,7 +98,10 @@ private:
         unsigned events;
     };
 
+    bool isTouchInside(CGPoint windowPoint) const;
+
     std::vector<Entry> entries_;
+    bool trackingInside_ = false;
     bool enabled_ = true;
     bool selected_ = false;
     bool highlighted_ = false;

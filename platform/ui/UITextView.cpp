@@ -31,10 +31,12 @@ std::vector<TextLine> UITextView::linesWithinWidth(double width, const std::stri
 }
 
 CGSize UITextView::sizeThatFits(CGSize size) const {
-    const std::vector<TextLine> lines = linesWithinWidth(size.width);
-    // An empty text view is one line high, as the caret is.
+    return CGSizeMake(size.width, heightOfLines(linesWithinWidth(size.width)));
+}
+
+double UITextView::heightOfLines(const std::vector<TextLine>& lines) const {
     const double text = lines.empty() ? font().lineHeight() : NSStringDrawing::sizeOfLines(lines, CGFLOAT_MAX).height;
-    return CGSizeMake(size.width, text + textContainerInset_.top + textContainerInset_.bottom);
+    return text + textContainerInset_.top + textContainerInset_.bottom;
 }
 
 bool UITextView::insertText(const std::string& text) { return edit(editing_.insertionRange(), text, false); }

@@ -40,6 +40,8 @@ public:
     std::vector<TextLine> linesWithinWidth(double width, const std::string* shown = nullptr) const;
     // The text's size within `size.width`, insets included; the height grows with the lines.
     CGSize sizeThatFits(CGSize size) const override;
+    // The height `lines` take, insets included; an empty text is one line high, as the caret is.
+    double heightOfLines(const std::vector<TextLine>& lines) const;
     // Shown while the text is empty.
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
@@ -48,6 +50,8 @@ public:
     void setEditable(bool editable) { editable_ = editable; }
     UIReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
 
     UITextViewDelegate* textViewDelegate() const { return delegate_; }
     // The delegate hears the text view's and the scroll view's calls.
@@ -82,6 +86,7 @@ private:
     UIEdgeInsets textContainerInset_ = UIEdgeInsetsMake(8, 0, 8, 0);
     std::string placeholder_;
     UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
+    UIKeyboardType keyboardType_ = UIKeyboardType::Default;
     UITextViewDelegate* delegate_ = nullptr;
     bool editable_ = true;
 };

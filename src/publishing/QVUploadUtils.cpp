@@ -2,44 +2,22 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <system_error>
 #include <utility>
 
-#include "core/AppSettings.h"
 #include "core/NetWorkCore.h"
 #include "core/QVFileCache.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
 #include "foundation/AppContext.h"
-#include "foundation/AppHome.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "media/QVMediaFile.h"
+#include "media/QVMediaFileUpload.h"
 #include "media/QVUploadFile.h"
-#include "services/HTTPClient.h"
 
 namespace quelto {
 
 namespace {
-
-// The file's size on disk, when it is a readable file inside the app home (paths come from
-// stored posts, so nothing outside the home is ever sent).
-std::optional<std::uint64_t> sendableFileSize(const std::optional<std::string>& localURL) {
-    if (!localURL || localURL->empty()) {
-        return std::nullopt;
-    }
-    const std::filesystem::path path(*localURL);
-    if (!AppContext::current().home().contains(path)) {
-        debugLog("upload of a file outside the app home refused: ", *localURL);
-        return std::nullopt;
-    }
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || !std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(size);
-}
 
 // The upload jobs' serial queue, one per world, ended with it.
 struct UploadQueue {
@@ -76,7 +54,7 @@ bool QVUploadUtils::cacheImageBeforeUpload() {
             file->localURL = needSendOriginFile_ ? cache.cacheImageFromAssetsWithOutHandle(file->asset)
                                                  : cache.cacheImageFromAssets(file->asset);
         }
-        const std::optional<std::uint64_t> size = sendableFileSize(file->localURL);
+        const std::optional<std::uint64_t> size = QVMediaFileUpload::sendableFileSize(file->localURL);
         if (!size) {
             debugLog("upload: a file has nothing to send");
             return false;
@@ -149,23 +127,9 @@ void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QV
 }
 
 void QVUploadUtils::uploadSingleMediaFileToServer(const std::shared_ptr<QVMediaFile>& file) {
-    auto self = shared_from_this();
-    HTTPRequest request(HTTPMethod::PUT, file->uploadURL.value_or(""));
     const std::filesystem::path path(file->localURL.value_or(""));
-    const std::optional<std::string> md5 = QVUtils::fileMD5(path);
-    if (!file->uploadURL || !md5 || !request.setBodyFile(path)) {
-        DispatchQueue::main().async([self, file] { self->transferEnded(file, false); });
-        return;
-    }
-    request.headers.set("Content-Type", QVUtils::getFileMIME(path));
-    request.headers.set("Content-MD5", *md5);
-    request.headers.set("Content-Length", std::to_string(request.bodyFile->size));
-    // A plain client: no token, default settings, but the same trusted certificates as the API.
-    HTTPClient client;
-    client.setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
-    client.send(
-        std::move(request), [self, file](const HTTPResponse&) { self->transferEnded(file, true); },
-        [self, file](const HTTPResponse&, const HTTPError&) { self->transferEnded(file, false); });
+    QVMediaFileUpload::putFile(file->uploadURL.value_or(""), path, QVUtils::getFileMIME(path), QVUtils::fileMD5(path),
+                               [self = shared_from_this(), file](bool stored) { self->transferEnded(file, stored); });
 }
 
 void QVUploadUtils::transferEnded(const std::shared_ptr<QVMediaFile>& file, bool stored) {

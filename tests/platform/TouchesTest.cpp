@@ -308,3 +308,44 @@ TEST_F(TouchesTest, ADragNobodyTakesScrollsTheList) {
 
 }  // namespace
 }  // namespace quelto
+
+namespace quelto {
+namespace {
+
+// A button held down follows the finger: it hears it go down at once, each crossing of its
+// edge (70 points around it), and the lift inside or outside; nothing under it scrolls.
+TEST_F(TouchesTest, AButtonThatFollowsTheFingerHearsItsWholeCourse) {
+    std::vector<std::string> events;
+    const auto log = [&events](const char* name) { return [&events, name](UIControl*) { events.push_back(name); }; };
+    button->addTarget(this, log("down"), UIControlEventTouchDown);
+    button->addTarget(this, log("exit"), UIControlEventTouchDragExit);
+    button->addTarget(this, log("enter"), UIControlEventTouchDragEnter);
+    button->addTarget(this, log("up inside"), UIControlEventTouchUpInside);
+    button->addTarget(this, log("up outside"), UIControlEventTouchUpOutside);
+    ASSERT_TRUE(button->tracksTouches());
+    TouchScreen& screen = TouchScreen::current();
+    const CGPoint offset = list->contentOffset();
+
+    screen.touchDown(CGPointMake(20, 115));
+    EXPECT_EQ(events, std::vector<std::string>{"down"});
+    EXPECT_TRUE(button->isHighlighted());
+    screen.touchMove(CGPointMake(20, 60));  // 50 above the button: still inside its reach
+    EXPECT_EQ(events.size(), 1u);
+    screen.touchMove(CGPointMake(20, 30));  // 80 above: out
+    screen.touchMove(CGPointMake(20, 20));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "exit"}));
+    EXPECT_FALSE(button->isHighlighted());
+    screen.touchMove(CGPointMake(30, 120));
+    EXPECT_EQ(events.back(), "enter");
+    screen.touchMove(CGPointMake(30, 10));
+    screen.touchUp();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "exit", "enter", "exit", "up outside"}));
+    EXPECT_EQ(list->contentOffset(), offset) << "the finger belonged to the button";
+
+    events.clear();
+    screen.tap(CGPointMake(20, 115));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up inside"}));
+}
+
+}  // namespace
+}  // namespace quelto
