@@ -3,6 +3,7 @@
 #include <unicode/uregex.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "foundation/UTF16.h"
@@ -20,17 +21,29 @@ constexpr std::u16string_view kClosing = u".,;:!?)'";
 using Regex = std::unique_ptr<URegularExpression, decltype(&uregex_close)>;
 
 // The ranges `pattern` matches in `units`; none when ICU fails.
+// `pattern` compiled once for the calling thread; none when ICU fails.
+URegularExpression* compiled(const char16_t* pattern) {
+    thread_local std::map<const char16_t*, Regex> regexes;
+    auto found = regexes.find(pattern);
+    if (found == regexes.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        Regex regex(uregex_open(reinterpret_cast<const UChar*>(pattern), -1, 0, nullptr, &status), uregex_close);
+        found = regexes.emplace(pattern, U_SUCCESS(status) ? std::move(regex) : Regex(nullptr, uregex_close)).first;
+    }
+    return found->second.get();
+}
+
 std::vector<NSRange> find(const char16_t* pattern, const std::u16string& units) {
-    UErrorCode status = U_ZERO_ERROR;
-    const Regex regex(uregex_open(reinterpret_cast<const UChar*>(pattern), -1, 0, nullptr, &status), uregex_close);
-    if (U_FAILURE(status)) {
+    URegularExpression* regex = compiled(pattern);
+    if (!regex) {
         return {};
     }
-    uregex_setText(regex.get(), reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_setText(regex, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
     std::vector<NSRange> found;
-    while (U_SUCCESS(status) && uregex_findNext(regex.get(), &status)) {
-        const int32_t begin = uregex_start(regex.get(), 0, &status);
-        const int32_t end = uregex_end(regex.get(), 0, &status);
+    while (U_SUCCESS(status) && uregex_findNext(regex, &status)) {
+        const int32_t begin = uregex_start(regex, 0, &status);
+        const int32_t end = uregex_end(regex, 0, &status);
         if (U_SUCCESS(status) && begin >= 0 && end > begin) {
             found.push_back(NSMakeRange(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
         }

@@ -4,8 +4,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace quelto {
 
@@ -62,8 +64,7 @@ icu::SimpleDateFormat* timeOfDayParser() {
     return threadFormatter(parser, kTimeOfDayPattern);
 }
 
-// The wire writer is fixed (UTC, POSIX locale), so each thread keeps one; the local forms follow
-// the device's zone and locale, which may change, and are made for each call.
+// The wire writer is fixed (UTC, POSIX locale), so each thread keeps one.
 icu::SimpleDateFormat* wireWriter() {
     thread_local std::unique_ptr<icu::SimpleDateFormat> writer;
     return threadFormatter(writer, kWireWriterPattern);
@@ -104,8 +105,24 @@ std::string format(Date date, const icu::SimpleDateFormat* formatter) {
     return utf8;
 }
 
+// The local forms follow the device's locale and zone, which may change: each thread keeps one
+// formatter per pattern, made again for another locale and given the zone of the moment.
 std::string formatLocal(Date date, const char* pattern) {
-    return format(date, makeFormatter(pattern, false, icu::Locale::getDefault()).get());
+    struct LocalFormatter {
+        std::string locale;
+        std::unique_ptr<icu::SimpleDateFormat> formatter;
+    };
+    thread_local std::map<std::string, LocalFormatter, std::less<>> formatters;
+    const icu::Locale& locale = icu::Locale::getDefault();
+    LocalFormatter& slot = formatters[pattern];
+    if (!slot.formatter || slot.locale != locale.getName()) {
+        slot = {locale.getName(), makeFormatter(pattern, false, locale)};
+    }
+    if (!slot.formatter) {
+        return {};
+    }
+    slot.formatter->adoptTimeZone(icu::TimeZone::createDefault());
+    return format(date, slot.formatter.get());
 }
 
 }  // namespace

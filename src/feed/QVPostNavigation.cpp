@@ -1,0 +1,115 @@
+#include "feed/QVPostNavigation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+#include "ui/UINavigationController.h"
+
+namespace quelto {
+
+namespace {
+
+bool showsUser(const UIViewController& screen, std::int64_t userID) {
+    const auto* page = dynamic_cast<const QVPostNavigation::UserHomePage*>(&screen);
+    const std::shared_ptr<QVUser> user = page ? page->user() : nullptr;
+    return user && user->id == userID;
+}
+
+bool showsActivity(const UIViewController& screen, std::int64_t activityID) {
+    const auto* page = dynamic_cast<const QVPostNavigation::ActivityPage*>(&screen);
+    const std::shared_ptr<QVPublishAtom> activity = page ? page->atom() : nullptr;
+    return activity && activity->id == activityID;
+}
+
+template <class Screens, class Shows>
+UIViewController* firstShowing(const Screens& screens, Shows shows) {
+    const auto found = std::find_if(screens.begin(), screens.end(),
+                                    [&](const auto& screen) { return screen && shows(*screen); });
+    return found == screens.end() ? nullptr : found->get();
+}
+
+}  // namespace
+
+UIViewController* QVPostNavigation::findUserHomePage(UINavigationController* navigation,
+                                                     std::int64_t userID) {
+    if (!navigation) {
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<UIViewController>> stack = navigation->viewControllers();
+    return firstShowing(
+        stack, [userID](const UIViewController& screen) { return showsUser(screen, userID); });
+}
+
+UIViewController* QVPostNavigation::findActivityPage(UINavigationController* navigation,
+                                                     std::int64_t activityID) {
+    if (!navigation) {
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<UIViewController>> stack = navigation->viewControllers();
+    std::reverse(stack.begin(), stack.end());
+    return firstShowing(stack, [activityID](const UIViewController& screen) {
+        return showsActivity(screen, activityID);
+    });
+}
+
+void QVPostNavigation::openUserHomePage(UINavigationController* navigation,
+                                        const std::shared_ptr<QVUser>& user) {
+    if (!navigation || !user) {
+        return;
+    }
+    if (UIViewController* open = findUserHomePage(navigation, user->id)) {
+        navigation->popToViewController(open, true);
+        return;
+    }
+    pushUserHomePage(navigation, user);
+}
+
+void QVPostNavigation::openActivityPage(UINavigationController* navigation,
+                                        const std::shared_ptr<QVPublishAtom>& activity) {
+    if (!navigation || !activity) {
+        return;
+    }
+    if (UIViewController* open = findActivityPage(navigation, activity->id)) {
+        navigation->popToViewController(open, true);
+        return;
+    }
+    pushActivityDetail(navigation, activity);
+}
+
+// The pages below are not built yet.
+
+void QVPostNavigation::pushPostDetail(UINavigationController* /*navigation*/,
+                                      const std::shared_ptr<QVPublishAtom>& /*post*/,
+                                      VoteHandle /*voteHandle*/) {
+    logFunctionAndLine();
+}
+
+void QVPostNavigation::pushActivityDetail(UINavigationController* /*navigation*/,
+                                          const std::shared_ptr<QVPublishAtom>& /*activity*/) {
+    logFunctionAndLine();
+}
+
+void QVPostNavigation::pushUserHomePage(UINavigationController* /*navigation*/,
+                                        const std::shared_ptr<QVUser>& /*user*/) {
+    logFunctionAndLine();
+}
+
+void QVPostNavigation::pushActivityMap(UINavigationController* /*navigation*/,
+                                       const std::shared_ptr<QVPublishAtom>& /*activity*/) {
+    logFunctionAndLine();
+}
+
+void QVPostNavigation::pushInviteFriends(UINavigationController* /*navigation*/,
+                                         const std::shared_ptr<QVPublishAtom>& /*activity*/) {
+    logFunctionAndLine();
+}
+
+void QVPostNavigation::pushShareToChat(UINavigationController* /*navigation*/,
+                                       const std::shared_ptr<QVPublishAtom>& /*post*/) {
+    logFunctionAndLine();
+}
+
+}  // namespace quelto

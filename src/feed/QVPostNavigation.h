@@ -1,0 +1,68 @@
+#pragma once
+// Where the post screens lead: a post's detail page, an activity's detail page, a user's home
+// page, an activity's map, the friends chooser of an invitation and the chat chooser of a
+// forward. A user's home page and an activity's page are looked for on the stack first, so
+// the user goes back to the page already open instead of stacking a copy: a home page from
+// the oldest screen up, an activity's page from the newest down.
+//
+// Pages that do not exist yet are each opened by one function here, which logs its call and
+// pushes nothing until the page lands. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace quelto {
+
+class QVPublishAtom;
+class QVUser;
+class UINavigationController;
+class UIViewController;
+
+class QVPostNavigation {
+public:
+    // What a user's home page tells the stack search: the user it shows.
+    class UserHomePage {
+    public:
+        virtual ~UserHomePage() = default;
+        virtual std::shared_ptr<QVUser> user() const = 0;
+    };
+    // What an activity's detail page tells the stack search: the activity it shows.
+    class ActivityPage {
+    public:
+        virtual ~ActivityPage() = default;
+        virtual std::shared_ptr<QVPublishAtom> atom() const = 0;
+    };
+
+    // Called with the post after the user voted on its detail page.
+    using VoteHandle = std::function<void(const std::shared_ptr<QVPublishAtom>&, bool)>;
+
+    // The oldest screen of the stack showing the home page of the user with `userID`.
+    static UIViewController* findUserHomePage(UINavigationController* navigation,
+                                              std::int64_t userID);
+    // The newest screen of the stack showing the detail page of the activity with `activityID`.
+    static UIViewController* findActivityPage(UINavigationController* navigation,
+                                              std::int64_t activityID);
+
+    // Back to the open page of the user or the activity, else a new one.
+    static void openUserHomePage(UINavigationController* navigation,
+                                 const std::shared_ptr<QVUser>& user);
+    static void openActivityPage(UINavigationController* navigation,
+                                 const std::shared_ptr<QVPublishAtom>& activity);
+
+    // New pages, pushed animated.
+    static void pushPostDetail(UINavigationController* navigation,
+                               const std::shared_ptr<QVPublishAtom>& post, VoteHandle voteHandle);
+    static void pushActivityDetail(UINavigationController* navigation,
+                                   const std::shared_ptr<QVPublishAtom>& activity);
+    static void pushUserHomePage(UINavigationController* navigation,
+                                 const std::shared_ptr<QVUser>& user);
+    static void pushActivityMap(UINavigationController* navigation,
+                                const std::shared_ptr<QVPublishAtom>& activity);
+    static void pushInviteFriends(UINavigationController* navigation,
+                                  const std::shared_ptr<QVPublishAtom>& activity);
+    static void pushShareToChat(UINavigationController* navigation,
+                                const std::shared_ptr<QVPublishAtom>& post);
+};
+
+}  // namespace quelto
