@@ -2,6 +2,7 @@
 
 #include "feed/FeedCellFactory.h"
 #include "feed/QVPostNavigation.h"
+#include "feed/SharePublishView.h"
 #include "foundation/Log.h"
 #include "publishing/QVPublishManager.h"
 
@@ -93,9 +94,9 @@ void FindPostCellListViewController::showActivityDetailAction(
     QVPostNavigation::openActivityPage(getNavigationController(), activity);
 }
 
-void FindPostCellListViewController::shareAction(const std::shared_ptr<QVPublishAtom>& /*atom*/) {
-    // The share sheet opens here once it is built.
-    logFunctionAndLine();
+void FindPostCellListViewController::shareAction(const std::shared_ptr<QVPublishAtom>& atom) {
+    SharePublishView::sharePost(atom, std::static_pointer_cast<QVViewController>(shared_from_this()),
+                                listAction(&FindPostCellListViewController::chooseShareToAction));
 }
 
 void FindPostCellListViewController::chooseShareToAction(

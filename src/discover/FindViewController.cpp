@@ -3,9 +3,11 @@
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "core/AnalyticsManager.h"
 #include "core/QVUtils.h"
+#include "discover/FindActivityViewController.h"
+#include "discover/FindShowViewController.h"
+#include "discover/FindVoteViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "ui/SpringAnimation.h"
 #include "ui/UIDevice.h"
@@ -179,9 +181,27 @@ void FindViewController::showAction() {
     openList(ListKind::Shows);
 }
 
+namespace {
+
+std::shared_ptr<UIViewController> allUsersList(FindViewController::ListKind kind) {
+    switch (kind) {
+        case FindViewController::ListKind::Activities:
+            return std::make_shared<FindActivityViewController>();
+        case FindViewController::ListKind::Votes:
+            return std::make_shared<FindVoteViewController>();
+        case FindViewController::ListKind::Shows:
+            break;
+    }
+    return std::make_shared<FindShowViewController>();
+}
+
+}  // namespace
+
 void FindViewController::openList(ListKind kind) {
-    // The lists of all users' posts open here once they land.
-    logFunctionAndLine();
+    const auto main = parent();
+    if (UINavigationController* navigation = main ? main->navigationController() : nullptr) {
+        navigation->pushViewController(allUsersList(kind), true);
+    }
     AnalyticsManager::sharedInstance().findPageClickEvent(static_cast<std::uint64_t>(kind));
 }
 

@@ -165,6 +165,21 @@ UIButton* SharePublishView::targetButton(Target target) const {
     return targetButtons_[static_cast<std::size_t>(target)].get();
 }
 
+void SharePublishView::sharePost(const std::shared_ptr<QVPublishAtom>& post,
+                                 const std::shared_ptr<QVViewController>& host, ShareToRuvuBlock inApp) {
+    if (!post || !host) {
+        return;
+    }
+    auto sheet = std::make_shared<SharePublishView>(host->view()->bounds());
+    sheet->share(post, host);
+    sheet->setShareToRuvuBlock(std::move(inApp));
+    sheet->createShareLinkURL([sheet, weakHost = std::weak_ptr(host)](bool success) {
+        if (auto shown = weakHost.lock(); success && shown) {
+            shown->view()->addSubview(sheet);
+        }
+    });
+}
+
 void SharePublishView::share(std::shared_ptr<QVPublishAtom> post, const std::shared_ptr<QVViewController>& host) {
     atom_ = std::move(post);
     showViewController_ = host;

@@ -58,6 +58,11 @@ public:
     // With `appShare` a sheet for the app, without the in-app target.
     SharePublishView(CGRect frame, bool appShare);
 
+    // A host's whole share of a post: a sheet over the host's view, the in-app target running
+    // `inApp`, the link asked for, and the sheet shown only once the link came.
+    static void sharePost(const std::shared_ptr<QVPublishAtom>& post,
+                          const std::shared_ptr<QVViewController>& host, ShareToRuvuBlock inApp);
+
     void share(std::shared_ptr<QVPublishAtom> post, const std::shared_ptr<QVViewController>& host);
     void groupShare(std::shared_ptr<QVGroup> group, const std::shared_ptr<QVViewController>& host);
     void appShareIn(const std::shared_ptr<QVViewController>& host);

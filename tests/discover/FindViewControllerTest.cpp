@@ -10,6 +10,7 @@
 
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "discover/FindViewController.h"
+#include "discover/FindVoteViewController.h"
 #include "foundation/LocalizedStringTable.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "services/UsageAnalytics.h"
@@ -160,7 +161,9 @@ TEST_F(FindViewControllerTest, EachButtonRecordsItsClick) {
 TEST(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
     testing::AppHarness harness;
     LocalizedStringTable::current().setShowsKeys(false);
+    harness.saveSignIn(42, "token");
     harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
     QVPublishAtomManger::sharedInstance().voteUpdateCount.set(1);
     harness.world().loop().pump();
     ViewController& main = harness.mainScreen();
@@ -174,6 +177,13 @@ TEST(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
     EXPECT_FALSE(find->showBtn()->isHidden());
     EXPECT_LT(find->showBtn()->frame().origin.x, find->view()->frame().size.width);
     testing::saveScreenshot(*main.view(), "discover-tab");
+
+    find->voteBtn()->tap();
+    harness.world().clock().advance(1s);
+    harness.world().loop().pump();
+    ASSERT_NE(dynamic_cast<FindVoteViewController*>(harness.topScreen()), nullptr) << typeid(*harness.topScreen()).name();
+    harness.topScreen()->navigationController()->popViewControllerAnimated(false);
+    harness.world().loop().pump();
 
     main.tabItem(ViewController::kNewsTabTag)->tap();
     harness.world().clock().advance(1s);

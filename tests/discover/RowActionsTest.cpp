@@ -16,9 +16,13 @@
 #include "discover/QVDiscoversManager.h"
 #include "feed/QVCellCard.h"
 #include "feed/QVPostNavigation.h"
+#include "feed/SharePublishView.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishFailedNotificationView.h"
+#include "services/SocialShareService.h"
+#include "services/UIApplication.h"
+#include "ui/UIButton.h"
 
 namespace quelto {
 namespace {
@@ -246,7 +250,6 @@ TEST_F(RowActionsTest, TheActivityCardsActionsAskForTheirPagesAndAVoteRedrawsThe
     } taps[] = {
         {[&] { activityRow.locationAction(activity); }, "QVPostNavigation::pushActivityMap"},
         {[&] { activityRow.inviteFriensAction(activity); }, "QVPostNavigation::pushInviteFriends"},
-        {[&] { activityRow.shareAction(); }, "FindPostCellListViewController::shareAction"},
     };
     for (const auto& tap : taps) {
         SCOPED_TRACE(tap.asks);
@@ -254,6 +257,21 @@ TEST_F(RowActionsTest, TheActivityCardsActionsAskForTheirPagesAndAVoteRedrawsThe
         tap.tap();
         EXPECT_EQ(testing::logLines(tap.asks), before + 1);
     }
+    // Share: the sheet shows over the list once the link came, and hands the post to WeChat.
+    UIApplication::sharedApplication().setInstalledAppSchemes({"weixin"});
+    server.route("GET", "/publish/1/shareurl/",
+                 testing::FakeResponse::json(
+                     R"({"meta":{"code":200},"data":{"id":1,"share_url":"https://quelto.example/s/1"}})"));
+    activityRow.shareAction();
+    ASSERT_TRUE(world.runUntil([&] { return !list->view()->findViewsOfType<SharePublishView>().empty(); }));
+    SharePublishView* sheet = list->view()->findViewsOfType<SharePublishView>().front();
+    sheet->targetButton(SharePublishView::Target::WechatFriend)->tap();
+    world.loop().pump();
+    const auto shares = SocialShareService::sharedInstance().recentShares();
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].platform, SharePlatform::WechatSession);
+    EXPECT_EQ(shares[0].slot.url, "https://quelto.example/s/1");
+
     // The blocks the lists leave unset do nothing.
     activityRow.topAction();
     activityRow.applyActivityAction();
