@@ -211,11 +211,23 @@ void TerminalScreen::swipe(const std::string& way) {
     TouchScreen::current().drag(from, to);
 }
 
+void TerminalScreen::swipeInFromTheLeftEdge(UIWindow& window, const UIViewController& top) {
+    // Screens that draw their own bar go back as a finger does, from the screen's left edge.
+    const CGRect bounds = window.bounds();
+    const double midY = CGRectGetMidY(bounds);
+    TouchScreen::current().drag(CGPointMake(1, midY), CGPointMake(bounds.size.width * 0.8, midY));
+    if (ScreenOutline::topScreen(window) == &top) {
+        problem("this screen has no way back");
+    }
+}
+
 void TerminalScreen::back() {
     const auto window = this->window();
     UIViewController* top = window ? ScreenOutline::topScreen(*window) : nullptr;
     UINavigationController* stack = top ? top->navigationController() : nullptr;
-    if (!stack || stack->isNavigationBarHidden()) {
+    if (stack && stack->isNavigationBarHidden()) {
+        swipeInFromTheLeftEdge(*window, *top);
+    } else if (!stack) {
         problem("this screen has no way back");
     } else if (const auto left = ScreenOutline::leftBarButton(*top)) {
         left();

@@ -36,6 +36,7 @@
 namespace quelto {
 
 class UIView;
+class UIViewController;
 class UIWindow;
 
 class TerminalScreen {
@@ -63,6 +64,7 @@ private:
     void type(const std::string& text);
     void deleteBackward(const std::string& count);
     void swipe(const std::string& way);
+    void swipeInFromTheLeftEdge(UIWindow& window, const UIViewController& top);
     void back();
     void wait(const std::string& seconds);
     void draw(const std::string& file);

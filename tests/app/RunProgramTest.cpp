@@ -164,6 +164,29 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << run.output;
 }
 
+// The discover tab by hand: each list of the sample service, the votes scrolled to their third
+// page, a vote shared to WeChat (the stand-in records it), and back each time.
+TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
+    const std::string scroll = "swipe up\nswipe up\nswipe up\nwait 2\n";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+        "tap 登录\nwait 3\ntap 发现\nwait 1\ntap 投票\nwait 2\n" + scroll + scroll + scroll +
+        "show\ntap share_green\nwait 2\ntap 微信好友\nwait 1\nshares\nback\nwait 1\n"
+        "tap 活动\nwait 2\nshow\nback\nwait 1\ntap 秀场\nwait 2\nshow\nback\nwait 1\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    // The last sample vote stands on the third page.
+    EXPECT_NE(findInOrder(out, {"[screen] (FindVoteViewController)", "年底聚会定在哪天？",
+                                "share to WeChat chat: title \"快来参与投票：",
+                                "[screen] (FindActivityViewController)", "[screen] (FindShowViewController)"}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    // Back on the discover tab at the end.
+    EXPECT_NE(out.rfind("[screen] (ViewController)"), std::string::npos);
+    EXPECT_GT(out.rfind("[screen] (ViewController)"), out.rfind("[screen] (FindShowViewController)")) << out;
+}
+
 // Another service signs in only the OAuth client it gave out: without one the app does not
 // start, and names the file and the settings to fill in.
 TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {

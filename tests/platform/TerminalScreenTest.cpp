@@ -6,6 +6,7 @@
 #include "foundation/Timer.h"
 #include "support/TestWorld.h"
 #include "ui/TerminalScreen.h"
+#include "ui/UIScreenEdgePanGestureRecognizer.h"
 #include "ui/ToastView.h"
 #include "ui/UIActionSheet.h"
 #include "ui/UIActionSheetDelegate.h"
@@ -243,6 +244,25 @@ TEST_F(TerminalScreenTest, AnAlertOnTopTakesTheTapsUntilItGoes) {
     perform({"tap 相册"});
     EXPECT_EQ(clicks.sheet, 1u);
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// Screens that hide the bar and draw their own go back by a swipe from the left edge.
+TEST_F(TerminalScreenTest, WithoutTheBarBackSwipesInFromTheLeftEdge) {
+    stack->setNavigationBarHidden(true, false);
+    auto second = std::make_shared<UIViewController>();
+    stack->pushViewController(second, false);
+    auto edge = std::make_shared<UIScreenEdgePanGestureRecognizer>();
+    edge->edges = UIRectEdgeLeft;
+    edge->addTarget(second.get(), [weakStack = std::weak_ptr(stack)](UIGestureRecognizer* pan) {
+        if (auto shown = weakStack.lock(); shown && pan->state() == UIGestureRecognizerState::Began) {
+            shown->popViewControllerAnimated(true);
+        }
+    });
+    second->view()->addGestureRecognizer(edge);
+    perform({"show"});
+    EXPECT_EQ(perform({"back"}).find("!"), std::string::npos);
+    EXPECT_EQ(stack->topViewController(), form.get());
+    EXPECT_EQ(perform({"back"}), "! this screen has no way back\n");
 }
 
 TEST_F(TerminalScreenTest, BackPopsTheStackOrPressesTheLeftButton) {
