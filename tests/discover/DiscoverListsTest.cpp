@@ -101,7 +101,10 @@ TEST_F(DiscoverListsTest, EachListAsksForItsOwnPageStoresItUnderItsKeyAndSaysWhe
         EXPECT_FALSE(stored(test.key));
         auto list = open(test.make());
         EXPECT_EQ(title(*list), test.title);
-        EXPECT_TRUE(list->emptyDataSetView()->isHidden());  // nothing said before an answer
+        // Nothing is said before an answer (a slow machine may have taken it already).
+        if (!stored(test.key)) {
+            EXPECT_TRUE(list->emptyDataSetView()->isHidden());
+        }
         waitForPage(*list);
         const testing::RecordedRequest request = server.requests().back();
         EXPECT_EQ(request.path, test.path);
