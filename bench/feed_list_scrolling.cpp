@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFeedTexts.h"
 #include "BenchHome.h"
 #include "core/QVFileCache.h"
 #include "discover/FindShowViewController.h"
@@ -28,20 +29,7 @@ using namespace quelto;
 constexpr int kPosts = 10000;
 constexpr int kPictures = 24;  // distinct pictures, shared by the posts
 
-std::string textOf(int index) {
-    static const std::string kSentences[] = {
-        "今天和朋友们一起去爬山了，天气很好。",
-        "Great hike today with the whole team! ",
-        "周末有人一起打球吗？地点在学校体育馆，",
-        "详情见 https://quelto.cn/p/1024 ，报名请打 13812345678。",
-        "香山的红叶已经红透了，拍了很多照片 👍🏽 ",
-    };
-    std::string text;
-    for (int i = 0; i < 1 + (index * 7) % 10; ++i) {
-        text += kSentences[(index + i) % std::size(kSentences)];
-    }
-    return text;
-}
+std::string textOf(int index) { return benchFeedText(index, 10); }
 
 std::shared_ptr<QVMediaFile> pictureFile(int index) {
     auto file = std::make_shared<QVMediaFile>();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFeedTexts.h"
 #include "BenchHome.h"
 #include "feed/QVCellCard.h"
 #include "media/QVMediaFile.h"
@@ -25,21 +26,7 @@ constexpr float kTableWidth = 320;
 // The table less the cell's margins, less the text card's.
 constexpr double kTextWidth = kTableWidth - 12 - 12;
 
-std::string textOf(int index) {
-    static const std::string kSentences[] = {
-        "今天和朋友们一起去爬山了，天气很好。",
-        "Great hike today with the whole team! ",
-        "周末有人一起打球吗？地点在学校体育馆，",
-        "详情见 https://quelto.cn/p/1024 ，报名请打 13812345678。",
-        "香山的红叶已经红透了，拍了很多照片 👍🏽 ",
-    };
-    std::string text;
-    const int sentences = 1 + (index * 7) % 12;  // from one line to about ten
-    for (int i = 0; i < sentences; ++i) {
-        text += kSentences[(index + i) % std::size(kSentences)];
-    }
-    return text;
-}
+std::string textOf(int index) { return benchFeedText(index, 12); }
 
 std::shared_ptr<QVMediaFile> media(const char* type, int id) {
     auto file = std::make_shared<QVMediaFile>();
