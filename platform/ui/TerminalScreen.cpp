@@ -51,7 +51,10 @@ TerminalScreen::TerminalScreen(UIWindow& window, std::ostream& out, std::functio
     : window_(window.shared_from_this()),
       out_(out),
       quit_(std::move(quit)),
-      turnEnd_(AppContext::current().mainRunLoop().observeTurnEnd([this] { showIfChanged(); })) {
+      turnEnd_(AppContext::current().mainRunLoop().observeTurnEnd([this] {
+          showIfChanged();
+          stopWaitingIfShown();
+      })) {
     showIfChanged();
 }
 
@@ -65,6 +68,7 @@ const char* TerminalScreen::helpText() {
            "  swipe <way>     swipe a finger left, right, up or down across the screen\n"
            "  back            go back to the previous screen\n"
            "  wait <seconds>  let the app run for a while before the next command\n"
+           "  wait for <text> let the app run until the screen shows <text> (a minute at most)\n"
            "  show            show the screen again\n"
            "  draw <file>     draw the screen to a PNG file\n"
            "  shares          list the latest shares handed to WeChat, QQ and Qzone\n"
@@ -113,6 +117,8 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
         swipe(argument);
     } else if (command == "back") {
         back();
+    } else if (command == "wait" && (argument == "for" || argument.starts_with("for "))) {
+        waitFor(ScreenOutline::unquoted(trimmed(argument.substr(3))));
     } else if (command == "wait") {
         wait(argument);
     } else if (command == "show") {
@@ -246,10 +252,38 @@ void TerminalScreen::wait(const std::string& seconds) {
     }
     waiting_ = true;
     waitTimer_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*value)), false,
-                                  [this] {
-                                      waiting_ = false;
-                                      runPending();
+                                  [this] { resumeAfterWaiting(); });
+}
+
+void TerminalScreen::waitFor(const std::string& text) {
+    if (text.empty()) {
+        problem("wait for what? Name a text of the screen");
+        return;
+    }
+    waiting_ = true;
+    awaitedText_ = text;
+    waitTimer_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kMaxWaitForSeconds)),
+                                  false, [this] {
+                                      problem("the screen did not show " + ScreenOutline::quoted(*awaitedText_) +
+                                              " within " + std::to_string(static_cast<int>(kMaxWaitForSeconds)) +
+                                              " seconds");
+                                      resumeAfterWaiting();
                                   });
+}
+
+// Checked as each turn of the loop ends, on the outline just shown; the next command runs in a
+// turn of its own, as it would after a timed wait.
+void TerminalScreen::stopWaitingIfShown() {
+    if (awaitedText_ && shown_ && shown_->text().find(*awaitedText_) != std::string::npos) {
+        awaitedText_.reset();
+        waitTimer_ = Timer::scheduled(Duration::zero(), false, [this] { resumeAfterWaiting(); });
+    }
+}
+
+void TerminalScreen::resumeAfterWaiting() {
+    waiting_ = false;
+    awaitedText_.reset();
+    runPending();
 }
 
 void TerminalScreen::draw(const std::string& file) {

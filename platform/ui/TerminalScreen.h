@@ -11,6 +11,7 @@
 //   swipe <way>     a finger across the screen: left, right, up or down
 //   back            the navigation bar's back (or left) button
 //   wait <seconds>  lets the app run before the next command
+//   wait for <text> lets the app run until the outline shows <text>, a minute at most
 //   show            prints the screen again
 //   draw <file>     draws the screen to a PNG file
 //   shares          lists the latest shares handed to the social-share service
@@ -42,6 +43,7 @@ class UIWindow;
 class TerminalScreen {
 public:
     static constexpr double kMaxWaitSeconds = 3600;
+    static constexpr double kMaxWaitForSeconds = 60;
     static constexpr int kMaxDeletes = 1000;
 
     // Shows `window` on `out`; `quit` ends the app.
@@ -67,6 +69,9 @@ private:
     void swipeInFromTheLeftEdge(UIWindow& window, const UIViewController& top);
     void back();
     void wait(const std::string& seconds);
+    void waitFor(const std::string& text);
+    void stopWaitingIfShown();
+    void resumeAfterWaiting();
     void draw(const std::string& file);
     void listShares();
     void quit();
@@ -83,6 +88,7 @@ private:
     bool commandActed_ = false;  // a command that acts on the screen ran in this turn of the loop
     std::deque<std::string> pending_;
     bool waiting_ = false;
+    std::optional<std::string> awaitedText_;  // what a "wait for" waits to see
     bool quitting_ = false;
     std::unique_ptr<Timer> waitTimer_;
     std::unique_ptr<LineReader> reader_;

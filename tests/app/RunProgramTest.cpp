@@ -20,9 +20,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Commands that leave the introduction pages for the login screen. Waits after a request leave
-// room for a loaded machine: the answer must be in before the next command.
+// Commands that leave the introduction pages for the login screen. After a request the commands
+// wait for the screen the answer leads to, then for the screen's entry to end, since a screen
+// takes no touch while it moves.
 const std::string kToTheLoginScreen = "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n";
+const std::string kLogIn = "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+                           "tap 登录\nwait for (ViewController)\nwait 0.5\n";
 using testing::ChildProcess;
 using testing::TempDir;
 
@@ -121,9 +124,7 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
 // The first road by hand: the login screen's fields, the sample account, the main screen; the
 // next start goes straight to the main screen.
 TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSignedIn) {
-    const ChildProcess::Run first = runApp(kToTheLoginScreen +
-                                           "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
-                                           "tap 登录\nwait 3\nshow\nquit\n");
+    const ChildProcess::Run first = runApp(kToTheLoginScreen + kLogIn + "show\nquit\n");
     ASSERT_TRUE(endedWell(first));
     const std::size_t mainScreen = findInOrder(first.output, {"field \"••••••••••\"", "(ViewController)\n"});
     ASSERT_NE(mainScreen, std::string::npos) << first.output;
@@ -139,10 +140,11 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
 TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + "tap 忘记密码？\nwait 0.5\n"
-        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait 3\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 3\n"
-        "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\nwait 3\n"
-        "tap 登录\nwait 3\nshow\nquit\n");
+        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait for 请输入验证码\nwait 0.5\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请再次输入密码\nwait 0.5\n"
+        "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\n"
+        "wait for (AccountViewController)\nwait 0.5\n"
+        "tap 登录\nwait for (ViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     EXPECT_NE(findInOrder(run.output, {"field \"••••••••\"", "(AccountViewController)\n", "(ViewController)\n"}),
               std::string::npos)
@@ -154,9 +156,10 @@ TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
 TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + "tap 立即注册\nwait 0.5\n"
-        "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait 3\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait 3\n"
-        "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\nwait 3\nshow\nquit\n");
+        "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait for 秒\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\nwait 0.5\n"
+        "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
+        "wait for (ViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::size_t mainScreen = findInOrder(run.output, {"(RegisterFillViewController)\n", "(ViewController)\n"});
     ASSERT_NE(mainScreen, std::string::npos) << run.output;
@@ -167,12 +170,13 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
 // The discover tab by hand: each list of the sample service, the votes scrolled to their third
 // page, a vote shared to WeChat (the stand-in records it), and back each time.
 TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
-    const std::string scroll = "swipe up\nswipe up\nswipe up\nwait 2\n";
+    const std::string scroll = "swipe up\nswipe up\nswipe up\nwait 1\n";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
-        "tap 登录\nwait 3\ntap 发现\nwait 1\ntap 投票\nwait 2\n" + scroll + scroll + scroll +
-        "show\ntap share_green\nwait 2\ntap 微信好友\nwait 1\nshares\nback\nwait 1\n"
-        "tap 活动\nwait 2\nshow\nback\nwait 1\ntap 秀场\nwait 2\nshow\nback\nwait 1\nshow\nquit\n");
+        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
+        "tap 投票\nwait for 周末活动去哪儿？\n" + scroll + scroll + scroll +
+        "wait for 年底聚会定在哪天？\nshow\ntap share_green\nwait for 微信好友\nwait 0.5\ntap 微信好友\nwait 0.5\n"
+        "shares\nback\nwait 1\ntap 活动\nwait for 西湖环湖徒步\nshow\nback\nwait 1\n"
+        "tap 秀场\nwait for 今天的晚霞太美了\nshow\nback\nwait 1\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     // The last sample vote stands on the third page.
@@ -205,9 +209,7 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
     settings["oauth_client_id"] = "run-program-client";
     settings["oauth_client_secret"] = "RUNPROGRAMCLIENTSECRET";
     writeSettings(settings);
-    const ChildProcess::Run signedIn = runApp(kToTheLoginScreen +
-                                              "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
-                                              "tap 登录\nwait 3\nshow\nquit\n");
+    const ChildProcess::Run signedIn = runApp(kToTheLoginScreen + kLogIn + "show\nquit\n");
     ASSERT_TRUE(endedWell(signedIn));
     EXPECT_NE(findInOrder(signedIn.output, {"(AccountViewController)\n", "(ViewController)\n"}), std::string::npos)
         << signedIn.output;

@@ -101,8 +101,9 @@ TEST_F(DiscoverListsTest, EachListAsksForItsOwnPageStoresItUnderItsKeyAndSaysWhe
         EXPECT_FALSE(stored(test.key));
         auto list = open(test.make());
         EXPECT_EQ(title(*list), test.title);
-        // Nothing is said before an answer (a slow machine may have taken it already).
-        if (!stored(test.key)) {
+        // Nothing is said while the page is on its way (a slow machine may have taken the answer
+        // already). Asked without turning the loop, which could take the answer in between.
+        if (list->pullToRefreshView()->isAnimating() || list->loadMoreView()->isAnimating()) {
             EXPECT_TRUE(list->emptyDataSetView()->isHidden());
         }
         waitForPage(*list);

@@ -296,6 +296,7 @@ TEST_F(TerminalScreenTest, WaitHoldsTheNextCommandsForThatLongOnTheClock) {
     };
     const Case cases[] = {
         {"wait", "! wait takes a number of seconds up to 3600\n"},
+        {"wait for", "! wait for what? Name a text of the screen\n"},
         {"wait -1", "! wait takes a number of seconds up to 3600\n"},
         {"wait 1e9", "! wait takes a number of seconds up to 3600\n"},
         {"wait nan", "! wait takes a number of seconds up to 3600\n"},
@@ -307,6 +308,35 @@ TEST_F(TerminalScreenTest, WaitHoldsTheNextCommandsForThatLongOnTheClock) {
         other.perform(c.command);
         EXPECT_EQ(out.str(), c.problem) << c.command;
     }
+}
+
+// The next commands run once the awaited text shows, or after a minute with a problem.
+TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText) {
+    auto note = std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20));
+    const auto arrival = Timer::scheduled(3s, false, [&] {
+        note->setText("已发送");
+        form->add(note);
+    });
+    perform({"wait for 已发送", "tap 登录"});
+    world.clock().advance(2900ms);
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    world.loop().pump();
+    EXPECT_EQ(form->logins, 1);
+
+    // Already shown: the next command runs in the next turn of the loop.
+    perform({"wait for \"已发送\"", "tap 登录"});
+    world.clock().advance(0s);
+    EXPECT_EQ(form->logins, 2);
+
+    const std::string late = perform({"wait for 收到", "tap 登录"});
+    world.clock().advance(59s);
+    EXPECT_EQ(form->logins, 2);
+    out.str("");
+    world.clock().advance(1s);
+    world.loop().pump();
+    EXPECT_EQ(out.str().rfind("! the screen did not show \"收到\" within 60 seconds\n", 0), 0u) << out.str();
+    EXPECT_EQ(form->logins, 3);
 }
 
 }  // namespace
