@@ -12,6 +12,9 @@
 //
 // Components attached to a scroll view (pull-to-refresh, load-more, the empty-list view) hear
 // every change of its offset and every reload of its content through observer tokens.
+//
+// As on the platform, a scroll view clips what it shows to its bounds, so what lies above its
+// content (the pull-to-refresh view) is not drawn over the views around it.
 
 #include <functional>
 #include <memory>
@@ -27,7 +30,7 @@ class UIScrollViewDelegate;
 
 class UIScrollView : public UIView {
 public:
-    explicit UIScrollView(CGRect frame = CGRectZero) : UIView(frame) {}
+    explicit UIScrollView(CGRect frame = CGRectZero) : UIView(frame) { setClipsToBounds(true); }
 
     CGSize contentSize() const { return contentSize_; }
     virtual void setContentSize(CGSize size) { contentSize_ = size; }

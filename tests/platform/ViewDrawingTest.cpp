@@ -18,6 +18,7 @@
 #include "ui/UIBarButtonItem.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIPageControl.h"
+#include "ui/UIScrollView.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWindow.h"
 #include "ui/CAGradientLayer.h"
@@ -433,6 +434,18 @@ TEST_F(ViewDrawingTest, TheTreeIsDrawnWithOffsetsClippingHidingAlphaAndCorners) 
     EXPECT_NEAR(half[0], 128, 2);
     EXPECT_EQ(pixelAt(bitmap, 1, 61), white);  // outside the rounded corner
     EXPECT_EQ(pixelAt(bitmap, 20, 80), black);
+}
+
+TEST_F(ViewDrawingTest, AScrollViewKeepsWhatLiesAboveItsContentInsideItsBounds) {
+    auto root = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+    root->setBackgroundColor(UIColor::whiteColor());
+    auto scroller = std::make_shared<UIScrollView>(CGRectMake(0, 50, 100, 50));
+    auto above = std::make_shared<UIView>(CGRectMake(0, -40, 100, 40));  // as a pull-to-refresh view
+    above->setBackgroundColor(UIColor::blackColor());
+    scroller->addSubview(above);
+    root->addSubview(scroller);
+    Bitmap bitmap = ViewRenderer::drawView(*root, kScale);
+    EXPECT_EQ(pixelAt(bitmap, 50, 30), (Pixel{255, 255, 255, 255}));
 }
 
 TEST_F(ViewDrawingTest, ASpinningIndicatorDrawsSpokesInItsColourAndAStoppedOneNothing) {
