@@ -20,6 +20,10 @@ public:
     virtual std::optional<NSAttributedString> titleForEmptyDataSet(UIScrollView* /*scrollView*/) {
         return std::nullopt;
     }
+    // A line or two under the title.
+    virtual std::optional<NSAttributedString> descriptionForEmptyDataSet(UIScrollView* /*scrollView*/) {
+        return std::nullopt;
+    }
     virtual std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* /*scrollView*/) {
         return std::nullopt;
     }

@@ -7,11 +7,17 @@
 namespace quelto {
 
 EmptyDataSetView::EmptyDataSetView(CGRect frame)
-    : UIView(frame), imageView_(std::make_shared<UIImageView>()), titleLabel_(std::make_shared<UILabel>()) {
-    titleLabel_->setTextAlignment(NSTextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);
+    : UIView(frame),
+      imageView_(std::make_shared<UIImageView>()),
+      titleLabel_(std::make_shared<UILabel>()),
+      descriptionLabel_(std::make_shared<UILabel>()) {
+    for (const auto& label : {titleLabel_, descriptionLabel_}) {
+        label->setTextAlignment(NSTextAlignment::Center);
+        label->setNumberOfLines(0);
+    }
     addSubview(imageView_);
     addSubview(titleLabel_);
+    addSubview(descriptionLabel_);
     setHidden(true);
 }
 
@@ -55,6 +61,12 @@ void EmptyDataSetView::reloadEmptyDataSet() {
                                     imageSize.height));
     titleLabel_->setAttributedText(source_ ? source_->titleForEmptyDataSet(tableView_) : std::nullopt);
     titleLabel_->setFrame(CGRectMake(20, CGRectGetMaxY(imageView_->frame()) + 10, frame().size.width - 40, 40));
+    std::optional<NSAttributedString> description = source_ ? source_->descriptionForEmptyDataSet(tableView_) : std::nullopt;
+    descriptionLabel_->setHidden(!description);
+    descriptionLabel_->setAttributedText(std::move(description));
+    const double textWidth = frame().size.width - 40;
+    const double textHeight = descriptionLabel_->sizeThatFits(CGSizeMake(textWidth, CGFLOAT_MAX)).height;
+    descriptionLabel_->setFrame(CGRectMake(20, CGRectGetMaxY(titleLabel_->frame()), textWidth, textHeight));
     setBackgroundColor(source_ ? source_->backgroundColorForEmptyDataSet(tableView_) : std::nullopt);
     setUserInteractionEnabled(!delegate_ || delegate_->emptyDataSetShouldAllowTouch(tableView_));
     tableView_->setScrollEnabled(delegate_ && delegate_->emptyDataSetShouldAllowScroll(tableView_));

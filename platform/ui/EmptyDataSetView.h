@@ -1,6 +1,6 @@
 #pragma once
-// The empty-list placeholder (a published component): a picture and a title over a table that
-// has no rows, asked of its source and delegate each time the table reloads. While it shows,
+// The empty-list placeholder (a published component): a picture, a title and a description
+// over a table that has no rows, asked of its source and delegate each time the table reloads. While it shows,
 // the table scrolls only when the delegate allows it.
 //
 // The table owns the view; the source and the delegate are plain pointers to the table's owner.
@@ -28,6 +28,8 @@ public:
 
     UIImageView* imageView() const { return imageView_.get(); }
     UILabel* titleLabel() const { return titleLabel_.get(); }
+    // Hidden when the source gives no description.
+    UILabel* descriptionLabel() const { return descriptionLabel_.get(); }
 
     // Asks the source and the delegate again; the table's reload calls it.
     void reloadEmptyDataSet();
@@ -41,6 +43,7 @@ private:
     ObserverToken reloading_;
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UILabel> titleLabel_;
+    std::shared_ptr<UILabel> descriptionLabel_;
 };
 
 }  // namespace quelto
