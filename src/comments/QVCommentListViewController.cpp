@@ -131,7 +131,7 @@ void QVCommentListViewController::sendComment(const Publish& publish) {
     if (!comment) {
         return;
     }
-    addCommentsOnTop({comment});
+    addComments({comment}, true);
     changeCommentCount(QVCardCount::raised(post->comment_count.get()));
     commentSent();
 }
@@ -169,9 +169,10 @@ void QVCommentListViewController::mergeComments(std::vector<std::shared_ptr<QVCo
     }
 }
 
-void QVCommentListViewController::addCommentsOnTop(const std::vector<std::shared_ptr<QVComment>>& comments) {
+void QVCommentListViewController::addComments(const std::vector<std::shared_ptr<QVComment>>& comments, bool onTop) {
+    prepareComments(comments);
     std::vector<std::shared_ptr<QVComment>> rows = atomArray->allObjects();
-    mergeComments(rows, comments, true);
+    mergeComments(rows, comments, onTop);
     atomArray->replaceAllObjects(std::move(rows));
 }
 
@@ -369,6 +370,7 @@ void QVCommentListViewController::receivedCommentPage(const QVCommentListRespons
     const std::int32_t count = commentTotal(answer.count.value_or(0));
     std::vector<std::shared_ptr<QVComment>> rows = first ? std::vector<std::shared_ptr<QVComment>>{}
                                                          : atomArray->allObjects();
+    prepareComments(answer.data);
     mergeComments(rows, answer.data, false);
     if (first) {
         firstCommentPageCounted(count);

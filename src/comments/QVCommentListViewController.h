@@ -78,13 +78,16 @@ protected:
     virtual void commentDeleted(const std::shared_ptr<QVComment>& /*comment*/) { reloadTableView(); }
     // The count the first page of comments gave.
     virtual void firstCommentPageCounted(std::int64_t /*count*/) {}
+    // Comments about to be merged into the rows, from a page or a send.
+    virtual void prepareComments(const std::vector<std::shared_ptr<QVComment>>& /*comments*/) {}
 
     // The text of `key` in `font` and `color` with the white shadow of the lists' notes.
     static NSAttributedString shadowedText(const char* key, const UIFont& font, const UIColor& color);
 
     // Puts the container with its input bar at the bottom of the view and ends the table above it.
     void setupInputView();
-    void addCommentsOnTop(const std::vector<std::shared_ptr<QVComment>>& comments);
+    // Merges comments into the rows, on top or at the bottom.
+    void addComments(const std::vector<std::shared_ptr<QVComment>>& comments, bool onTop);
 
     // The pages of comments of the post: the first replaces the rows, a next one merges into them.
     void sendGetFirstCommentPage();

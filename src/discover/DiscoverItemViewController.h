@@ -127,6 +127,9 @@ protected:
     std::shared_ptr<QVPublishAtom> commentedPost() const override { return atom_; }
     void commentSent() override;
     void firstCommentPageCounted(std::int64_t count) override;
+    void prepareComments(const std::vector<std::shared_ptr<QVComment>>& comments) override {
+        updateAtomsAuthorAsyncWithContacts(comments);
+    }
 
 private:
     void setupNavigationBar();

@@ -35,10 +35,7 @@ void refreshCommentAuthor(const std::shared_ptr<QVUser>& author) {
 
 void DiscoverItemViewController::addPublicComments(const std::vector<std::shared_ptr<QVComment>>& comments,
                                                    bool newer) {
-    updateAtomsAuthorAsyncWithContacts(comments);
-    std::vector<std::shared_ptr<QVComment>> rows = atomArray->allObjects();
-    mergeComments(rows, comments, newer);
-    atomArray->replaceAllObjects(std::move(rows));
+    addComments(comments, newer);
 }
 
 // Authors are shared records: this runs on the main thread.
