@@ -23,11 +23,15 @@
 #include "feed/QVReplayAccessoryView.h"
 #include "feed/QVUserCard.h"
 #include "feed/QVVoteCard.h"
+#include "BaseUI-Kit/QVRedPointBtn.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "publishing/QVVoteOption.h"
+#include "shell/AppDelegate.h"
+#include "shell/ViewController.h"
+#include "support/AppHarness.h"
 #include "ui/GrowingTextView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIKeyboard.h"
@@ -401,6 +405,40 @@ TEST_F(DetailPageTest, APageLeftWithItsRequestsInFlightGoesAndTheirAnswersDoNoth
     ASSERT_TRUE(world.runUntil([&] { return QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(kPostID) != nullptr; }));
     world.loop().pump();
     EXPECT_EQ(screens.stack->viewControllers().size(), 1u);
+}
+
+// The main screen on its "me" tab shows the signed-in user: the own avatar goes back to it.
+TEST(DetailPageOverTheMainScreenTest, TheOwnAvatarGoesBackToTheMainScreenOnlyWhileItsMeTabShows) {
+    constexpr std::int64_t kUser = 42;
+    testing::AppHarness harness;
+    harness.saveSignIn(kUser, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    ViewController& main = harness.mainScreen();
+    UINavigationController& stack = *harness.app().nav();
+    auto mine = std::make_shared<QVPublishAtom>();
+    mine->id = 9001;
+    mine->type = kBlog;
+    mine->text_content = "我的";
+    mine->author = std::make_shared<QVUser>();
+    mine->author->id = kUser;
+    const auto openMine = [&] {
+        auto page = std::make_shared<DiscoverItemViewController>();
+        page->setPublishAtom(mine);
+        stack.pushViewController(page, false);
+        harness.world().loop().pump();
+        page->cell()->userAvatarAction();
+        harness.world().loop().pump();
+        return page;
+    };
+
+    const auto onHomeTab = openMine();
+    EXPECT_EQ(stack.topViewController(), onHomeTab.get()) << "the main screen shows the home tab";
+    stack.popToRootViewControllerAnimated(false);
+
+    main.tabItem(ViewController::kSetTabTag)->tap();
+    openMine();
+    EXPECT_EQ(stack.topViewController(), &main);
 }
 
 }  // namespace detail_page_tests
