@@ -1,7 +1,7 @@
 // The post detail page and the comment list of a post drawn as a person sees them (written
 // when QUELTO_SCREENSHOTS names a folder), with the sample service's posts, comments, pictures
-// and avatars: a blog with pictures, one being replied to, a vote, an activity, and the comment
-// list of an activity, full and empty.
+// and avatars: a blog with pictures, one being replied to, one without comments, a vote, an
+// activity, and the comment list of a post, full and empty.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,8 @@
 #include "ui/PullToRefreshView.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
+#include "ui/ActionSheet.h"
+#include "BaseUI-Kit/QVBtn.h"
 
 namespace quelto {
 namespace detail_drawing_tests {
@@ -100,6 +102,9 @@ TEST_F(PostDetailDrawingTest, DetailPagesOfEachKind) {
     const auto blog = openDetail(8102);
     EXPECT_EQ(blog->atomArray->count(), 6u);
     draw("blog-with-comments");
+    blog->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 3});  // the user's own reply
+    ASSERT_TRUE(blog->deleteCommentSheet());
+    draw("blog-deleting-a-comment");
     screens.stack->popViewControllerAnimated(false);
 
     const auto replying = openDetail(8101);
@@ -115,9 +120,20 @@ TEST_F(PostDetailDrawingTest, DetailPagesOfEachKind) {
     const auto activity = openDetail(7001);
     EXPECT_EQ(activity->atomArray->count(), 3u);
     draw("activity");
+    UITableView* table = activity->getTableView();
+    table->setContentOffset(CGPointMake(0, table->contentSize().height - table->frame().size.height));
+    draw("activity-comments");
+    activity->navRightBtn()->tap();
+    ASSERT_TRUE(activity->moreMenu());
+    draw("activity-menu");
+    screens.stack->popViewControllerAnimated(false);
+
+    const auto quiet = openDetail(8116);
+    EXPECT_TRUE(quiet->needShowNoCommentText());
+    draw("blog-without-comments");
 }
 
-TEST_F(PostDetailDrawingTest, TheCommentListOfAnActivityFullAndEmpty) {
+TEST_F(PostDetailDrawingTest, TheCommentListOfAPostFullAndEmpty) {
     for (const auto& [id, name] : {std::pair<std::int64_t, const char*>{8104, "comment-list"}, {8116, "comment-list-empty"}}) {
         auto list = std::make_shared<CommentsViewController>();
         list->setAtom(known(id));
