@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/ScreenStack.h"
 #include "account/QVToken.h"
 #include "app/SampleServiceFixture.h"
@@ -21,12 +22,11 @@
 #include "services/WebImageManager.h"
 #include "support/Screenshots.h"
 #include "support/SignedInUser.h"
+#include "ui/ActionSheet.h"
 #include "ui/LoadMoreView.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
-#include "ui/ActionSheet.h"
-#include "BaseUI-Kit/QVBtn.h"
 
 namespace quelto {
 namespace detail_drawing_tests {

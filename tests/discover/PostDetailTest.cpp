@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BaseUI-Kit/QVRedPointBtn.h"
 #include "chat/QVInputBarView.h"
 #include "chat/QVInputView.h"
 #include "comments/QVComment.h"
@@ -23,7 +24,6 @@
 #include "feed/QVReplayAccessoryView.h"
 #include "feed/QVUserCard.h"
 #include "feed/QVVoteCard.h"
-#include "BaseUI-Kit/QVRedPointBtn.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVContactsManager.h"
