@@ -220,8 +220,11 @@ TouchScreen::Recognizers TouchScreen::candidatesAt(UIView& hit, CGPoint point, i
     for (UIView* view = &hit; view; view = view->superview()) {
         for (const auto& recognizer : view->gestureRecognizers()) {
             UIGestureRecognizerDelegate* delegate = recognizer->delegate();
-            if (recognizer->isEnabled() && takesOneFinger(*recognizer) && !(underControl && isSingleTap(*recognizer)) &&
-                (!delegate || delegate->gestureRecognizerShouldReceiveTouch(recognizer.get(), &touch))) {
+            // As on the phone, the delegate is asked even where a control under the finger
+            // then keeps a single tap for itself.
+            const bool receives = recognizer->isEnabled() && takesOneFinger(*recognizer) &&
+                                  (!delegate || delegate->gestureRecognizerShouldReceiveTouch(recognizer.get(), &touch));
+            if (receives && !(underControl && isSingleTap(*recognizer))) {
                 found.push_back(recognizer);
             }
         }

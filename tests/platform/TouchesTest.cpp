@@ -110,6 +110,15 @@ TEST_F(TouchesTest, PointsAndRectsConvertBetweenViewsThroughOffsets) {
     EXPECT_EQ(button->convertRectToView(CGRectMake(0, 0, 100, 40), list.get()), button->frame());
 }
 
+// Counts the touches it is asked about, and lets them all through.
+struct CountingDelegate : UIGestureRecognizerDelegate {
+    bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer*, UITouch*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
 TEST_F(TouchesTest, ATapReachesTheButtonUnlessSomethingCoversItOrItIsDisabled) {
     Counter counter;
     counter.listen(button.get());
@@ -135,12 +144,15 @@ TEST_F(TouchesTest, ATapReachesTheButtonUnlessSomethingCoversItOrItIsDisabled) {
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 3);
 
-    // A disabled button lets the tap go on to its parent's recogniser.
+    // A disabled button lets the tap go on to its parent's recogniser, whose delegate hears of
+    // every touch, also of one the button keeps.
     Counter parent;
-    parent.attach<UITapGestureRecognizer>(list.get());
+    CountingDelegate asked;
+    parent.attach<UITapGestureRecognizer>(list.get())->setDelegate(&asked);
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 4) << "an enabled button takes a single tap over its parent's recogniser";
     EXPECT_TRUE(parent.states.empty());
+    EXPECT_EQ(asked.touches, 1);
     button->setEnabled(false);
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 4);

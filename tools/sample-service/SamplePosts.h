@@ -54,6 +54,15 @@ public:
 
     void route(httplib::Server& server, const Guard& signedIn);
 
+    // The people of the data set by their keys ("me", "jie", ...), media addresses absolute.
+    nlohmann::json users() const;
+    // Whether a post of that id (its decimal text) exists.
+    bool hasPost(const std::string& id) const;
+    // Sets every post's comment count to what `count` says for its id.
+    void setCommentCounts(const std::function<long long(const std::string& id)>& count);
+    // Moves the comment count of the post by `delta`, never below 0.
+    void changeCommentCount(const std::string& id, int delta);
+
 private:
     SamplePosts(nlohmann::json data, std::chrono::system_clock::time_point now);
 
@@ -78,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json posts_;     // newest first
     nlohmann::json shareIDs_;  // share id -> post id
+    nlohmann::json users_;
     nlohmann::json me_;
     std::string origin_;
     SampleMedia media_;
