@@ -162,7 +162,6 @@ private:
     void showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity);
     void locationAction(const std::shared_ptr<QVPublishAtom>& activity);
     void chooseShareToAction(const std::shared_ptr<QVPublishAtom>& post);
-    void pushActivityDetail(const std::shared_ptr<QVPublishAtom>& activity);
     void pushActivityShows(const std::shared_ptr<QVPublishAtom>& activity);
     void pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& activity);
     // The reason sheets: report (0), cancel the activity (1), cancel the enrolment (2).

@@ -6,6 +6,7 @@
 #include "chat/QVInputView.h"
 #include "core/IOS8601.h"
 #include "discover/QVDiscoversManager.h"
+#include "feed/QVPostNavigation.h"
 #include "feed/SharePublishView.h"
 #include "foundation/AppContext.h"
 #include "foundation/NotificationCenter.h"
@@ -259,7 +260,19 @@ void DiscoverItemViewController::activityCheckInAction() {
 void DiscoverItemViewController::activityShowAction() { pushActivityShows(atom_); }
 
 void DiscoverItemViewController::showActivityDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
-    pushActivityDetail(activity);
+    QVPostNavigation::openActivityPage(navigationController(), activity);
+}
+
+void DiscoverItemViewController::inviteFriendsToActivity(const std::shared_ptr<QVPublishAtom>& activity) {
+    QVPostNavigation::pushInviteFriends(navigationController(), activity);
+}
+
+void DiscoverItemViewController::locationAction(const std::shared_ptr<QVPublishAtom>& activity) {
+    QVPostNavigation::pushActivityMap(navigationController(), activity);
+}
+
+void DiscoverItemViewController::chooseShareToAction(const std::shared_ptr<QVPublishAtom>& post) {
+    QVPostNavigation::pushShareToChat(navigationController(), post);
 }
 
 // Screens not built yet: each is opened here, and only logged until it exists. The activity's
@@ -273,27 +286,11 @@ void DiscoverItemViewController::applyActivity(const std::shared_ptr<QVPublishAt
     logFunctionAndLine();
 }
 
-void DiscoverItemViewController::inviteFriendsToActivity(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
-
 void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
     logFunctionAndLine();
 }
 
 void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
-
-void DiscoverItemViewController::locationAction(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
-
-void DiscoverItemViewController::chooseShareToAction(const std::shared_ptr<QVPublishAtom>& /*post*/) {
-    logFunctionAndLine();
-}
-
-void DiscoverItemViewController::pushActivityDetail(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
     logFunctionAndLine();
 }
 

@@ -4,6 +4,8 @@
 #include "feed/QVPostNavigation.h"
 #include "feed/SharePublishView.h"
 #include "foundation/Log.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 
 namespace quelto {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "discover/DiscoverItemViewController.h"
 #include "foundation/Log.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
@@ -79,13 +80,18 @@ void QVPostNavigation::openActivityPage(UINavigationController* navigation,
     pushActivityDetail(navigation, activity);
 }
 
-// The pages below are not built yet.
-
-void QVPostNavigation::pushPostDetail(UINavigationController* /*navigation*/,
-                                      const std::shared_ptr<QVPublishAtom>& /*post*/,
-                                      VoteHandle /*voteHandle*/) {
-    logFunctionAndLine();
+void QVPostNavigation::pushPostDetail(UINavigationController* navigation,
+                                      const std::shared_ptr<QVPublishAtom>& post, VoteHandle voteHandle) {
+    if (!navigation || !post) {
+        return;
+    }
+    auto page = std::make_shared<DiscoverItemViewController>();
+    page->setPublishAtom(post);
+    page->setVoteHandle(std::move(voteHandle));
+    navigation->pushViewController(page, true);
 }
+
+// The pages below are not built yet.
 
 void QVPostNavigation::pushActivityDetail(UINavigationController* /*navigation*/,
                                           const std::shared_ptr<QVPublishAtom>& /*activity*/) {
