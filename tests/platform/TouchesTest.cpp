@@ -280,11 +280,20 @@ TEST_F(TouchesTest, PansWaitForTheEdgeSwipeAndAskTheirDelegates) {
 }
 
 // Five rows of the default height; remembers the row selected.
+// A view that may become first responder for a menu of its own, as a card offers copying.
+class MenuView : public UIView {
+public:
+    using UIView::UIView;
+    bool canBecomeFirstResponder() const override { return true; }
+};
+
 class FiveRows : public UITableViewDataSource, public UITableViewDelegate {
 public:
     std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return 5; }
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView*, NSIndexPath) override {
-        return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->contentView()->addSubview(std::make_shared<MenuView>(CGRectMake(200, 0, 120, 44)));
+        return cell;
     }
     void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { selected = indexPath; }
     std::optional<NSIndexPath> selected;
@@ -302,6 +311,11 @@ TEST_F(TouchesTest, ATapOnARowSelectsItUnlessARecogniserTakesTheTouch) {
     screen.tap(CGPointMake(100, 400 + 44 + 5));
     ASSERT_TRUE(rows.selected);
     EXPECT_EQ(rows.selected->row, 1u);
+    // Only a text input takes the focus from a tap; a view with a menu lets the row have it.
+    screen.tap(CGPointMake(250, 400 + 5));
+    EXPECT_EQ(rows.selected->row, 0u);
+    EXPECT_EQ(UIView::currentFirstResponder(), nullptr);
+    screen.tap(CGPointMake(100, 400 + 44 + 5));
 
     Counter dismiss;
     auto recognizer = dismiss.attach<UITapGestureRecognizer>(window.get());
