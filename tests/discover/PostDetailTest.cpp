@@ -320,6 +320,8 @@ TEST_F(DetailPageTest, OwnCommentsAskToBeDeletedAndOneStillBeingSentIsKept) {
     world.loop().pump();
     EXPECT_EQ(toasts(), std::vector<std::string>{"PUBLIC_DELETE_COMMENT_FAILED"});
     EXPECT_EQ(rowIds(*page).size(), 2u);
+    // The held send reaches the server on its own time; nothing else follows it.
+    EXPECT_TRUE(world.runUntil([&] { return server.requestCount() >= 3; }));
     EXPECT_TRUE(requestsTo("DELETE", commentsPath() + std::to_string(page->atomArray->objectAtIndex(0)->id) + "/").empty());
     EXPECT_EQ(server.requestCount(), 3u) << "the post, its comments and the held send only";
 }
