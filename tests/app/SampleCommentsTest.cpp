@@ -41,24 +41,10 @@ protected:
 
     // Every comment of the post, page after page of `pageSize`, checking each page's link.
     Comments everyComment(std::int64_t postID, std::size_t pageSize, std::size_t* pages = nullptr) {
-        Comments comments;
-        std::optional<std::string> next = NetWorkCore::urlWithPath(
-            "/publish/" + std::to_string(postID) + "/comment/?page_size=" + std::to_string(pageSize));
-        while (next) {
-            const auto page = call<QVCommentListResponse>({.url = *next});
-            EXPECT_TRUE(page.success) << *next;
-            if (!page.success) {
-                break;
-            }
-            EXPECT_LE(page.response->data.size(), pageSize);
-            if (pages) {
-                ++*pages;
-            }
-            comments.insert(comments.end(), page.response->data.begin(), page.response->data.end());
-            next = page.response->page ? page.response->page->next : std::nullopt;
-            EXPECT_TRUE(!next || NetWorkCore::isApiURL(*next)) << *next;
-        }
-        return comments;
+        return everyItem<QVCommentListResponse>(
+            NetWorkCore::urlWithPath("/publish/" + std::to_string(postID) + "/comment/?page_size=" +
+                                     std::to_string(pageSize)),
+            pageSize, pages);
     }
 
     std::optional<std::int32_t> commentCount(std::int64_t postID) {

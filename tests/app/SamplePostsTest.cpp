@@ -54,24 +54,8 @@ protected:
     // Every post of a list, page after page, checking each page's size and link; `pages`, when
     // given, counts the pages.
     Posts everyPost(const std::string& firstPage, std::size_t pageSize, std::size_t* pages = nullptr) {
-        Posts posts;
-        std::optional<std::string> next = NetWorkCore::urlWithPath(firstPage);
         std::int64_t count = -1;
-        while (next) {
-            const auto page = call<QVPublishAtomListResponse>({.url = *next});
-            EXPECT_TRUE(page.success) << *next;
-            if (!page.success) {
-                break;
-            }
-            EXPECT_LE(page.response->data.size(), pageSize);
-            if (pages) {
-                ++*pages;
-            }
-            posts.insert(posts.end(), page.response->data.begin(), page.response->data.end());
-            count = page.response->count.value_or(-1);
-            next = page.response->page ? page.response->page->next : std::nullopt;
-            EXPECT_TRUE(!next || NetWorkCore::isApiURL(*next)) << *next;
-        }
+        Posts posts = everyItem<QVPublishAtomListResponse>(NetWorkCore::urlWithPath(firstPage), pageSize, pages, &count);
         EXPECT_EQ(static_cast<std::int64_t>(posts.size()), count) << firstPage;
         return posts;
     }
