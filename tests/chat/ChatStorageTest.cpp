@@ -185,7 +185,10 @@ TEST_F(ChatStorageTest, OpeningMergesTwoRowsOfOneChatAndListsOnlyChatsWithMessag
     auto mine = storeChat(2, "A");  // opened by me, to the peer
     auto theirs = testing::chatWith(QVConversation::kSingleChat, kPeer, kMe);  // opened by the peer's message
     database.insertConversation(*theirs);
-    database.insertMessage(*sentMessage("B0", wireTime(7, 0)), *theirs);
+    auto unread = sentMessage("B0", wireTime(7, 0));
+    unread->incoming = true;
+    unread->unRead = true;
+    database.insertMessage(*unread, *theirs);
     database.insertMessage(*sentMessage("A1", wireTime(8, 5)), *theirs);
     auto empty = testing::chatWith(QVConversation::kGroupChat, kMe, testing::kGroup);
     database.insertConversation(*empty);
@@ -198,6 +201,7 @@ TEST_F(ChatStorageTest, OpeningMergesTwoRowsOfOneChatAndListsOnlyChatsWithMessag
     const std::string merged = conversation->id == mine->id ? theirs->id : mine->id;
     EXPECT_FALSE(store->getStringById(merged, QVDBManager::kConversationTable)) << "the merged row is gone";
     EXPECT_TRUE(store->getStringById(empty->id, QVDBManager::kConversationTable)) << "an empty chat keeps its row";
+    EXPECT_EQ(chats.unReadMsgCount.get(), 1) << "the red point shows what was unread before";
 }
 
 TEST_F(ChatStorageTest, TheFirstOpeningPutsATableIntoTimeOrderAndKeepsRowsThatDoNotRead) {
