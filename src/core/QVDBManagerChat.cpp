@@ -80,6 +80,12 @@ std::optional<std::string> separatorDateText(const QVMessage& message) {
 
 bool isMessageNotSeparator(const std::shared_ptr<QVMessage>& message) { return !message->isTimeSeparator(); }
 
+// Rewrites the conversation's row when there is one.
+void rewriteConversationRow(LRSKeyValueStore& store, const QVConversation& conversation) {
+    store.updateObject(nlohmann::json::array({toJsonText(conversation)}), conversation.id, Date{},
+                       QVDBManager::kConversationTable);
+}
+
 }  // namespace
 
 std::optional<std::string> QVDBManager::getMessageDBName(const QVConversation& conversation) {
@@ -102,8 +108,7 @@ void QVDBManager::insertConversation(const QVConversation& conversation) {
 
 void QVDBManager::updateConversation(const QVConversation& conversation) {
     if (auto store = dbStore()) {
-        store->updateObject(nlohmann::json::array({toJsonText(conversation)}), conversation.id, Date{},
-                            kConversationTable);
+        rewriteConversationRow(*store, conversation);
     }
 }
 
@@ -122,7 +127,7 @@ void QVDBManager::insertMessage(const QVMessage& message, const QVConversation& 
     store->dosomethingInTransaction([&] {
         store->createTableWithName(*table);
         store->putString(toJsonText(message), *message.msg_id, *table);
-        updateConversation(conversation);
+        rewriteConversationRow(*store, conversation);
     });
 }
 
@@ -135,7 +140,7 @@ void QVDBManager::updateMessage(const QVMessage& message, const QVConversation& 
     store->dosomethingInTransaction([&] {
         store->createTableWithName(*table);
         store->updateObject(nlohmann::json::array({toJsonText(message)}), *message.msg_id, Date{}, *table);
-        updateConversation(conversation);
+        rewriteConversationRow(*store, conversation);
     });
 }
 
