@@ -185,10 +185,7 @@ TEST_F(ChatStorageTest, OpeningMergesTwoRowsOfOneChatAndListsOnlyChatsWithMessag
     auto mine = storeChat(2, "A");  // opened by me, to the peer
     auto theirs = testing::chatWith(QVConversation::kSingleChat, kPeer, kMe);  // opened by the peer's message
     database.insertConversation(*theirs);
-    auto unread = sentMessage("B0", wireTime(7, 0));
-    unread->incoming = true;
-    unread->unRead = true;
-    database.insertMessage(*unread, *theirs);
+    database.insertMessage(*sentMessage("B0", wireTime(7, 0)), *theirs);
     database.insertMessage(*sentMessage("A1", wireTime(8, 5)), *theirs);
     auto empty = testing::chatWith(QVConversation::kGroupChat, kMe, testing::kGroup);
     database.insertConversation(*empty);
@@ -201,13 +198,15 @@ TEST_F(ChatStorageTest, OpeningMergesTwoRowsOfOneChatAndListsOnlyChatsWithMessag
     const std::string merged = conversation->id == mine->id ? theirs->id : mine->id;
     EXPECT_FALSE(store->getStringById(merged, QVDBManager::kConversationTable)) << "the merged row is gone";
     EXPECT_TRUE(store->getStringById(empty->id, QVDBManager::kConversationTable)) << "an empty chat keeps its row";
-    EXPECT_EQ(chats.unReadMsgCount.get(), 1) << "the red point shows what was unread before";
 }
 
 TEST_F(ChatStorageTest, TheFirstOpeningPutsATableIntoTimeOrderAndKeepsRowsThatDoNotRead) {
     auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
     database.insertConversation(*conversation);
-    database.insertMessage(*sentMessage("late", wireTime(12, 0)), *conversation);
+    auto unread = sentMessage("late", wireTime(12, 0));
+    unread->incoming = true;
+    unread->unRead = true;
+    database.insertMessage(*unread, *conversation);
     database.insertMessage(*sentMessage("early", wireTime(9, 0)), *conversation);
     const std::string table = *QVDBManager::getMessageDBName(*conversation);
     database.dbStore()->putString("not a message", "broken", table);
@@ -220,6 +219,7 @@ TEST_F(ChatStorageTest, TheFirstOpeningPutsATableIntoTimeOrderAndKeepsRowsThatDo
     EXPECT_EQ(messageIDs(chats.getMessages(*listed)), (std::vector<std::string>{"early", "late"}));
     EXPECT_EQ(database.dbStore()->getStringById("broken", table), "not a message");
     EXPECT_TRUE(database.db_mirgrate_for_message_version_1());
+    EXPECT_EQ(chats.unReadMsgCount.get(), 1) << "the red point shows what was unread before";
 }
 
 TEST_F(ChatStorageTest, OpeningTheDatabaseAgainKeepsTheHistoryOfAChatAlreadyListed) {
