@@ -72,6 +72,8 @@ void ChatReceiving(benchmark::State& state) {
                 chats.receiveMessage(message);
             }
         });
+        // What the receiving left for the chat queue to do after it, the conversations' rows.
+        chats.chatQueue().sync([] {});
         state.PauseTiming();
         QVDBManager::sharedInstance().releaseCurrentUserDB();
         chats.clean();

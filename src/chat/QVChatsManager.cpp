@@ -342,6 +342,7 @@ void QVChatsManager::clean() {
         conversationsArray_.removeAllObjects();
         unreadTotal_ = 0;
         resentLeftSending_.clear();
+        rowsToRewrite_.clear();
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {

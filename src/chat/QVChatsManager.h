@@ -215,17 +215,25 @@ private:
     void publishOrderChanged();
     static void publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation);
 
+    static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
     std::int64_t windowUnreadCount(const QVConversation& conversation) const;
     void recount();
     std::int64_t indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const;
     std::int64_t indexOfSameChat(const QVConversation& probe) const;
     void moveToFront(const std::shared_ptr<QVConversation>& conversation);
-    void appendReceived(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
+    // Appends it (after its separator when due) and stores it, its conversation's row soon after;
+    // false, with the window as it was, when its table holds it already.
+    bool appendAndStoreReceived(const std::shared_ptr<QVMessage>& message,
+                                const std::shared_ptr<QVConversation>& conversation);
     // After a message is stored: sound, vibration and notice on the main thread.
     void announceReceived(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
     bool mayNotify(bool muted);
     void raiseBadgeAndShow(const std::string& text);
     void unregisterClientID();
+    // Rewrites the conversation's row once the chat queue has done what it was asked before, so
+    // messages that arrive together rewrite each row once.
+    void rewriteRowSoon(const std::shared_ptr<QVConversation>& conversation);
+    void rewritePendingRows();
 
     std::shared_ptr<DispatchQueue> chatQueue_;
     QMSafeMutableArray<QVConversation> conversationsArray_;
@@ -233,6 +241,7 @@ private:
     // On the chat queue.
     std::int64_t unreadTotal_ = 0;
     std::unordered_set<std::string> resentLeftSending_;
+    std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;
 
     // On the main thread.

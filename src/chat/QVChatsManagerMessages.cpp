@@ -47,6 +47,10 @@ std::vector<std::size_t> rowsToRemove(const QVConversation& conversation, std::s
 
 }  // namespace
 
+bool QVChatsManager::windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID) {
+    return windowIndexOf(conversation, msgID).has_value();
+}
+
 std::vector<std::shared_ptr<QVMessage>> QVChatsManager::getMessages(const QVConversation& conversation) const {
     return onChatQueue([&] { return conversation.messages; });
 }
@@ -56,7 +60,7 @@ bool QVChatsManager::checkMessageExist(const QVMessage& message, const std::shar
         return false;
     }
     return onChatQueue([&] {
-        return windowIndexOf(*conversation, message.msg_id).has_value() ||
+        return windowHolds(*conversation, message.msg_id) ||
                QVDBManager::sharedInstance().checkMessageExist(message, *conversation);
     });
 }

@@ -4,6 +4,9 @@
 
 #include "chat/QVChatsManager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "chat/QVConversation.h"
@@ -55,12 +58,10 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message) {
         message->incoming = true;
         message->unRead = true;
         const std::shared_ptr<QVConversation> conversation = getConversationByMsg(*message);
-        if (checkMessageExist(*message, conversation)) {
+        if (windowHolds(*conversation, message->msg_id) || !appendAndStoreReceived(message, conversation)) {
             return;
         }
-        insertTimeMessage(*message, conversation);
-        appendReceived(message, conversation);
-        QVDBManager::sharedInstance().insertMessage(*message, *conversation);
+        publishOperation(conversation, QVConversation::kOperationReceived);
         ++unreadTotal_;
         publishUnreadTotal();
         moveToFront(conversation);
@@ -101,12 +102,38 @@ void QVChatsManager::insertTimeMessage(const QVMessage& message, const std::shar
     });
 }
 
-void QVChatsManager::appendReceived(const std::shared_ptr<QVMessage>& message,
-                                    const std::shared_ptr<QVConversation>& conversation) {
+bool QVChatsManager::appendAndStoreReceived(const std::shared_ptr<QVMessage>& message,
+                                            const std::shared_ptr<QVConversation>& conversation) {
+    const std::size_t windowBefore = conversation->messages.size();
+    const std::shared_ptr<QVMessage> newestBefore = conversation->newestMessage;
+    const std::optional<std::int64_t> countBefore = conversation->messagesCount;
+    insertTimeMessage(*message, conversation);
     conversation->newestMessage = message;
     conversation->messages.push_back(message);
     conversation->messagesCount = static_cast<std::int64_t>(conversation->messages.size());
-    publishOperation(conversation, QVConversation::kOperationReceived);
+    // The table is checked in the same transaction that stores the message.
+    if (QVDBManager::sharedInstance().insertMessageUnlessStored(*message, *conversation)) {
+        rewriteRowSoon(conversation);
+        return true;
+    }
+    conversation->messages.resize(windowBefore);
+    conversation->newestMessage = newestBefore;
+    conversation->messagesCount = countBefore;
+    return false;
+}
+
+void QVChatsManager::rewriteRowSoon(const std::shared_ptr<QVConversation>& conversation) {
+    if (std::find(rowsToRewrite_.begin(), rowsToRewrite_.end(), conversation) != rowsToRewrite_.end()) {
+        return;
+    }
+    if (rowsToRewrite_.empty()) {
+        chatQueue_->async([this] { rewritePendingRows(); });
+    }
+    rowsToRewrite_.push_back(conversation);
+}
+
+void QVChatsManager::rewritePendingRows() {
+    QVDBManager::sharedInstance().updateConversations(std::exchange(rowsToRewrite_, {}));
 }
 
 void QVChatsManager::announceReceived(const std::shared_ptr<QVMessage>& message,

@@ -111,11 +111,17 @@ public:
     static std::optional<std::string> getMessageDBName(const QVConversation& conversation);
     void insertConversation(const QVConversation& conversation);
     void updateConversation(const QVConversation& conversation);
+    // Their rows, in one transaction.
+    void updateConversations(const std::vector<std::shared_ptr<QVConversation>>& conversations);
     void removeConversation(const QVConversation& conversation);
     void insertMessage(const QVMessage& message, const QVConversation& conversation);
     void updateMessage(const QVMessage& message, const QVConversation& conversation);
     void deleteMessage(const QVMessage& message, const QVConversation& conversation);
     bool checkMessageExist(const QVMessage& message, const QVConversation& conversation);
+    // The check and the message's row in one transaction, the conversation's row left to the
+    // caller: false, writing nothing, when the table holds the message already. A conversation
+    // without a table or an open database has nothing stored: true.
+    bool insertMessageUnlessStored(const QVMessage& message, const QVConversation& conversation);
     void deleteMessageTable(const QVConversation& conversation);
     // The newest page into the window; the page before the cursor in front of it (returned,
     // separators included); the cursor back to the newest page when the chat is left.

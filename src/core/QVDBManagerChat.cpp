@@ -80,6 +80,13 @@ std::optional<std::string> separatorDateText(const QVMessage& message) {
 
 bool isMessageNotSeparator(const std::shared_ptr<QVMessage>& message) { return !message->isTimeSeparator(); }
 
+// Whether the table holds a row under the message's id that reads as that message.
+bool holdsMessage(LRSKeyValueStore& store, const std::string& table, const QVMessage& message) {
+    const std::optional<std::string> text = store.getStringById(*message.msg_id, table);
+    const auto stored = text ? fromStoredJsonText<QVMessage>(*text) : nullptr;
+    return stored && stored->msg_id == message.msg_id;
+}
+
 // Rewrites the conversation's row when there is one.
 void rewriteConversationRow(LRSKeyValueStore& store, const QVConversation& conversation) {
     store.updateObject(nlohmann::json::array({toJsonText(conversation)}), conversation.id, Date{},
@@ -109,6 +116,16 @@ void QVDBManager::insertConversation(const QVConversation& conversation) {
 void QVDBManager::updateConversation(const QVConversation& conversation) {
     if (auto store = dbStore()) {
         rewriteConversationRow(*store, conversation);
+    }
+}
+
+void QVDBManager::updateConversations(const std::vector<std::shared_ptr<QVConversation>>& conversations) {
+    if (auto store = dbStore()) {
+        store->dosomethingInTransaction([&] {
+            for (const auto& conversation : conversations) {
+                rewriteConversationRow(*store, *conversation);
+            }
+        });
     }
 }
 
@@ -160,9 +177,25 @@ bool QVDBManager::checkMessageExist(const QVMessage& message, const QVConversati
         return false;
     }
     store->createTableWithName(*table);
-    const std::optional<std::string> text = store->getStringById(*message.msg_id, *table);
-    const auto stored = text ? fromStoredJsonText<QVMessage>(*text) : nullptr;
-    return stored && stored->msg_id == message.msg_id;
+    return holdsMessage(*store, *table, message);
+}
+
+bool QVDBManager::insertMessageUnlessStored(const QVMessage& message, const QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table || !message.msg_id) {
+        return true;
+    }
+    bool inserted = false;
+    store->dosomethingInTransaction([&] {
+        store->createTableWithName(*table);
+        if (holdsMessage(*store, *table, message)) {
+            return;
+        }
+        store->putString(toJsonText(message), *message.msg_id, *table);
+        inserted = true;
+    });
+    return inserted;
 }
 
 void QVDBManager::deleteMessageTable(const QVConversation& conversation) {

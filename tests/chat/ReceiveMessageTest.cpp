@@ -118,12 +118,20 @@ TEST_F(ReceiveMessageTest, TheSameMessageDeliveredAgainIsStoredAndCountedOnce) {
     receive(receivedJson("A", wireTime(10, 0)));  // the drain after the live push
     EXPECT_EQ(windowShape(chats.getMessages(*chatWithPeer())), (std::vector<std::string>{"S", "A"}));
     EXPECT_EQ(chats.unReadMsgCount.get(), 1);
+    for (int i = 1; i <= 20; ++i) {
+        receive(receivedJson("M" + std::to_string(i), wireTime(10, i)));
+    }
+    EXPECT_EQ(storedRow(*chatWithPeer(), "M20")["incoming"], true);
+    const auto row = fromStoredJsonText<QVConversation>(
+        *database.dbStore()->getStringById(chatWithPeer()->id, QVDBManager::kConversationTable));
+    EXPECT_EQ(row->messagesCount, std::ssize(chats.getMessages(*chatWithPeer()))) << "its row follows";
 
-    restartWithDatabase();
-    receive(receivedJson("A", wireTime(10, 0)));  // known from its table only
-    receive(receivedJson("B", wireTime(10, 1)));
-    EXPECT_EQ(messageIDs(chats.getMessages(*chatWithPeer())), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(database.readAllMessage(*chatWithPeer()).size(), 2u);
+    restartWithDatabase();  // the window holds the newest 20: "A" is in the table only
+    const auto before = windowShape(chats.getMessages(*chatWithPeer()));
+    receive(receivedJson("A", wireTime(10, 0)));
+    EXPECT_EQ(windowShape(chats.getMessages(*chatWithPeer())), before);
+    EXPECT_EQ(chats.unReadMsgCount.get(), 20);
+    EXPECT_EQ(database.readAllMessage(*chatWithPeer()).size(), 21u);
 }
 
 TEST_F(ReceiveMessageTest, OneMessageArrivingOnManyThreadsAtOnceIsStoredOnce) {
