@@ -82,7 +82,7 @@ void ChatReceiving(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(ChatReceiving)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChatReceiving)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RawMessageInserts(benchmark::State& state) {
     BenchHome bench("chat-raw-inserts");
@@ -123,6 +123,6 @@ void RawMessageInserts(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(RawMessageInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawMessageInserts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
