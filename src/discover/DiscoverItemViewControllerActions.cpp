@@ -259,6 +259,10 @@ void DiscoverItemViewController::activityCheckInAction() {
 
 void DiscoverItemViewController::activityShowAction() { pushActivityShows(atom_); }
 
+void DiscoverItemViewController::pushActivityShows(const std::shared_ptr<QVPublishAtom>& activity) {
+    QVPostNavigation::openActivityShows(navigationController(), activity);
+}
+
 void DiscoverItemViewController::showActivityDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
     QVPostNavigation::openActivityPage(navigationController(), activity);
 }
@@ -294,9 +298,6 @@ void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared
     logFunctionAndLine();
 }
 
-void DiscoverItemViewController::pushActivityShows(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
 
 void DiscoverItemViewController::pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
     logFunctionAndLine();
