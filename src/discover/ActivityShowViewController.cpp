@@ -4,12 +4,15 @@
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "discover/DiscoverItemViewController.h"
+#include "discover/NoticePinning.h"
+#include "feed/QVCellCard.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishManager.h"
 #include "services/URLQuery.h"
+#include "ui/ActionSheet.h"
 #include "ui/UIDevice.h"
 #include "ui/UINavigationBar.h"
 
@@ -166,6 +169,58 @@ void ActivityShowViewController::stickFromBroadcast(const std::shared_ptr<QVPubl
     if (pullToRefreshView()) {
         pullToRefreshView()->triggerRefresh();
     }
+}
+
+// Pinning.
+
+std::shared_ptr<UITableViewCell> ActivityShowViewController::tableViewCellForRowAtIndexPath(UITableView* table,
+                                                                                            NSIndexPath indexPath) {
+    std::shared_ptr<UITableViewCell> cell = FindPostCellListViewController::tableViewCellForRowAtIndexPath(table, indexPath);
+    if (auto* card = dynamic_cast<QVCellCard*>(cell.get())) {
+        card->stickHandle = [weak = weak_from_this()](const std::shared_ptr<QVPublishAtom>& atom) {
+            if (const auto self = std::static_pointer_cast<ActivityShowViewController>(weak.lock())) {
+                self->stickAction(atom);
+            }
+        };
+    }
+    return cell;
+}
+
+void ActivityShowViewController::stickAction(const std::shared_ptr<QVPublishAtom>& atom) {
+    if (!atom) {
+        return;
+    }
+    const std::shared_ptr<ActionSheet> sheet = NoticePinning::pinMenu(*atom);
+    sheet->setButtonPressedBlock([weak = weak_from_this(), atom](ActionSheet* shown, NSIndexPath indexPath) {
+        shown->dismissAnimated(true);
+        const auto self = std::static_pointer_cast<ActivityShowViewController>(weak.lock());
+        if (!self || indexPath.section != 0) {
+            return;
+        }
+        atom->to_top.value_or(false) ? self->sendCancelStickCommand(atom) : self->sendStickCommand(atom);
+    });
+    sheet->showInView(view(), true);
+    stickSheet_ = sheet;
+}
+
+ActionSheet* ActivityShowViewController::stickSheet() const {
+    const auto sheet = stickSheet_.lock();
+    return sheet && sheet->isVisible() ? sheet.get() : nullptr;
+}
+
+void ActivityShowViewController::sendStickCommand(const std::shared_ptr<QVPublishAtom>& atom) { stick(atom, true); }
+
+void ActivityShowViewController::sendCancelStickCommand(const std::shared_ptr<QVPublishAtom>& atom) {
+    stick(atom, false);
+}
+
+void ActivityShowViewController::stick(const std::shared_ptr<QVPublishAtom>& atom, bool top) {
+    NoticePinning::pin(*this, atom, top, [weak = weak_from_this()] {
+        const auto self = std::static_pointer_cast<ActivityShowViewController>(weak.lock());
+        if (self && self->pullToRefreshView()) {
+            self->pullToRefreshView()->triggerRefresh();
+        }
+    });
 }
 
 // The empty-list placeholder.

@@ -14,6 +14,7 @@
 
 namespace quelto {
 
+class ActionSheet;
 class QVBtn;
 
 class ActivityShowViewController : public FindPostCellListViewController {
@@ -38,6 +39,16 @@ public:
     void topPublishAtomInPublishing();
 
     void publishSucced(const std::shared_ptr<QVPublishAtom>& atom) override;
+
+    // Rows add the pin sheet of the author's notices to the discover lists' row actions.
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                    NSIndexPath indexPath) override;
+    // The pin sheet of a notice; the list is pulled again once the server pinned or unpinned it.
+    void stickAction(const std::shared_ptr<QVPublishAtom>& atom);
+    void sendStickCommand(const std::shared_ptr<QVPublishAtom>& atom);
+    void sendCancelStickCommand(const std::shared_ptr<QVPublishAtom>& atom);
+    ActionSheet* stickSheet() const;
+
     void plusAction();
     QVBtn* plusButton() const { return plusBtn_.get(); }
 
@@ -59,9 +70,11 @@ private:
     void newFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
     void deleteFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
     void stickFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
+    void stick(const std::shared_ptr<QVPublishAtom>& atom, bool top);
 
     std::shared_ptr<QVPublishAtom> activity_;
     std::shared_ptr<QVBtn> plusBtn_;
+    std::weak_ptr<ActionSheet> stickSheet_;
 };
 
 }  // namespace quelto

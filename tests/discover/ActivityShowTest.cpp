@@ -17,7 +17,10 @@
 #include "discover/QVDiscoversManager.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishFailedNotificationView.h"
+#include "ui/ActionSheet.h"
 #include "ui/EmptyDataSetView.h"
+#include "ui/ToastView.h"
+#include "ui/UIButton.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
 
@@ -199,6 +202,64 @@ TEST_F(ActivityShowTest, NoticesShowInTheRowsOfThisPage) {
               QVCellCard::computePublicAtomHeight(*notice, shown));
     EXPECT_GT(QVCellCard::computePublicAtomHeight(*notice, shown),
               QVCellCard::computePublicAtomHeight(*notice, {shown.width, true, true, false}));
+}
+
+// The sheet offers the other state; only the server's yes pulls the list again, a refusal says so.
+TEST_F(ActivityShowTest, ThePinSheetOfANoticePinsOrUnpinsItAndPullsTheListAgain) {
+    nlohmann::json notice = activityShowJson(11, QVPublishAtom::kTypeActivityNotice);
+    notice["to_top"] = true;
+    answerFirstPage({notice});
+    const auto page = openPage();
+    const auto listed = page->atomArray->objectAtIndex(0);
+    const auto sheetTitles = [&] {
+        std::vector<std::string> names;
+        for (const auto& section : page->stickSheet()->sections()) {
+            for (const auto& button : section->buttons()) {
+                names.push_back(button->titleForState(UIControlStateNormal).value_or(""));
+            }
+        }
+        return names;
+    };
+    const auto pages = [&] {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) {
+            count += request.path == relatedPath() ? 1 : 0;
+        }
+        return count;
+    };
+    const auto toasts = [&] {
+        std::vector<std::string> messages;
+        for (ToastView* toast : shown.stack->view()->findViewsOfType<ToastView>()) {
+            messages.push_back(toast->message());
+        }
+        return messages;
+    };
+    auto cell = std::dynamic_pointer_cast<QVCellCard>(
+        page->tableViewCellForRowAtIndexPath(page->getTableView(), NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell && cell->stickHandle);
+
+    cell->stickHandle(listed);
+    ASSERT_TRUE(page->stickSheet());
+    EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"PUBLIC_ATOM_NOTICE_CANCEL_TOP", "GLOBAL_CANCEL"}));
+    page->stickSheet()->tapButtonAtIndexPath(NSIndexPath{1, 0});
+    world.loop().pump();
+    EXPECT_FALSE(page->stickSheet());
+    EXPECT_EQ(server.requestCount(), 1u) << "cancel only closes the sheet";
+
+    server.route("POST", "/publish/top/", testing::FakeResponse::json(R"({"meta": {"code": 500}})"));
+    cell->stickHandle(listed);
+    page->stickSheet()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    ASSERT_TRUE(world.runUntil([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"PUBLIC_ATOM_NOTICE_CANCEL_TOP_FAIL"});
+    const testing::RecordedRequest refused = server.requests().back();
+    EXPECT_EQ(nlohmann::json::parse(refused.body), (nlohmann::json{{"publish_id", 11}, {"type", "0"}}));
+    EXPECT_EQ(pages(), 1u);
+
+    server.route("POST", "/publish/top/", testing::FakeResponse::json(R"({"meta": {"code": 200}, "data": "ok"})"));
+    cell->stickHandle(listed);
+    page->stickSheet()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    ASSERT_TRUE(world.runUntil([&] { return pages() == 2; }));
+    waitForPage(*page);
 }
 
 TEST_F(ActivityShowTest, TheDetailPagesPostsButtonGoesBackToTheOpenListOfTheActivityElseOpensOne) {
