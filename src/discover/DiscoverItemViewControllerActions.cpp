@@ -5,6 +5,7 @@
 
 #include "chat/QVInputView.h"
 #include "core/IOS8601.h"
+#include "discover/NoticePinning.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/QVPostNavigation.h"
 #include "feed/SharePublishView.h"
@@ -79,17 +80,11 @@ std::vector<MoreAction> authorActivityActions(const QVPublishAtom& activity) {
 
 // Entries on top, then "cancel" apart, in the destructive colour.
 std::shared_ptr<ActionSheet> makeMoreMenu(const std::vector<MoreAction>& actions) {
-    std::vector<std::string> titles;
+    std::vector<std::string> keys;
     for (MoreAction action : actions) {
-        titles.push_back(NSLocalizedString(DiscoverItemViewController::moreActionKey(action)));
+        keys.emplace_back(DiscoverItemViewController::moreActionKey(action));
     }
-    auto entries = std::make_shared<ActionSheetSection>(std::nullopt, std::nullopt, titles);
-    auto close = std::make_shared<ActionSheetSection>(
-        std::nullopt, std::nullopt, std::vector<std::string>{NSLocalizedString("GLOBAL_CANCEL")},
-        ActionSheetButtonStyle::Destructive);
-    auto menu = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{entries, close});
-    menu->setTheme(QVUtils::getQVActionSheetTheme());
-    return menu;
+    return NoticePinning::menuWithCancel(keys);
 }
 
 }  // namespace
@@ -212,23 +207,11 @@ void DiscoverItemViewController::sendCancelStickCommand(const std::shared_ptr<QV
 }
 
 void DiscoverItemViewController::stick(const std::shared_ptr<QVPublishAtom>& post, bool top) {
-    if (!post || !QVUtils::checkNetWorkEnable(true)) {
-        return;
-    }
-    showWaittingView();
-    QVDiscoversManager::sharedInstance().strckPublishAtom(post, top, [weak = weakPage(), post, top](bool success) {
-        const auto page = weak.lock();
-        if (!page) {
-            return;
-        }
-        page->hideWaittingView();
-        if (success) {
+    NoticePinning::pin(*this, post, top, [weak = weakPage(), post] {
+        if (const auto page = weak.lock()) {
             page->triggerRefresh();
             NotificationCenter::defaultCenter().post(kStickUpdateNotification, post);
-            return;
         }
-        QVUtils::showAlert(std::nullopt, NSLocalizedString(top ? "PUBLIC_ATOM_NOTICE_MAKE_TOP_FAIL"
-                                                               : "PUBLIC_ATOM_NOTICE_CANCEL_TOP_FAIL"));
     });
 }
 
@@ -258,6 +241,10 @@ void DiscoverItemViewController::activityCheckInAction() {
 }
 
 void DiscoverItemViewController::activityShowAction() { pushActivityShows(atom_); }
+
+void DiscoverItemViewController::pushActivityShows(const std::shared_ptr<QVPublishAtom>& activity) {
+    QVPostNavigation::openActivityShows(navigationController(), activity);
+}
 
 void DiscoverItemViewController::showActivityDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
     QVPostNavigation::openActivityPage(navigationController(), activity);
@@ -294,9 +281,6 @@ void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared
     logFunctionAndLine();
 }
 
-void DiscoverItemViewController::pushActivityShows(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
 
 void DiscoverItemViewController::pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
     logFunctionAndLine();

@@ -14,8 +14,12 @@
 #include "app/SampleServiceFixture.h"
 #include "comments/CommentsViewController.h"
 #include "core/GlobalData.h"
+#include "chat/QVInputBarView.h"
+#include "chat/QVInputView.h"
+#include "discover/ActivityShowViewController.h"
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/LocalizedStringTable.h"
+#include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "services/ImageDownloader.h"
@@ -24,12 +28,17 @@
 #include "support/SignedInUser.h"
 #include "ui/ActionSheet.h"
 #include "ui/LoadMoreView.h"
+#include "ui/GrowingTextView.h"
+#include "ui/UITextView.h"
 #include "ui/PullToRefreshView.h"
+#include "ui/TouchScreen.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 
 namespace quelto {
 namespace detail_drawing_tests {
+
+using namespace std::chrono_literals;
 
 class PostDetailDrawingTest : public testing::SampleServiceTest {
 protected:
@@ -131,6 +140,58 @@ TEST_F(PostDetailDrawingTest, DetailPagesOfEachKind) {
     const auto quiet = openDetail(8116);
     EXPECT_TRUE(quiet->needShowNoCommentText());
     draw("blog-without-comments");
+}
+
+// The bar at the foot of the detail page: writing (the keyboard up), holding to talk, and the
+// two comments sent.
+TEST_F(PostDetailDrawingTest, WritingAndSpeakingAComment) {
+    // The comments sent carry the user's own name and avatar; the sample profile has no avatar,
+    // the user's posts show one.
+    const auto page = openDetail(8102);
+    const auto profile = get<QVUserResponse>("/account/user/profile/");
+    ASSERT_TRUE(profile && profile->data && page->getPublishAtom()->author);
+    profile->data->icon_url = page->getPublishAtom()->author->icon_url;
+    GlobalData::sharedInstance().setUser(profile->data);
+    QVInputBarView& bar = *page->inputView()->inputBarView();
+    bar.setInputBarState(QVInputBarView::kTextState);
+    bar.inputTextView()->becomeFirstResponder();
+    ASSERT_TRUE(bar.inputTextView()->internalTextView()->insertText("下次叫上我，我也想去莫干山！"));
+    world.loop().pump();
+    draw("writing");
+    bar.sendBtn()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return page->atomArray->objectAtIndex(0)->text == "下次叫上我，我也想去莫干山！"; }));
+    bar.inputTextView()->resignFirstResponder();
+    draw("written");
+
+    bar.setInputBarState(QVInputBarView::kVoiceState);
+    TouchScreen& finger = TouchScreen::current();
+    const CGRect button = bar.recordAudioBtn()->frame();
+    finger.touchDown(bar.convertPointToView(CGPointMake(CGRectGetMidX(button), CGRectGetMidY(button)), nullptr));
+    world.clock().advance(2s);
+    world.loop().pump();
+    draw("holding-to-talk");
+    finger.touchUp();
+    ASSERT_TRUE(world.runUntil([&] { return page->atomArray->count() == 8; }));
+    draw("spoken");
+}
+
+// The posts of an activity the user joined, and of one without posts yet.
+TEST_F(PostDetailDrawingTest, ThePostsOfAnActivity) {
+    for (const auto& [id, name] : {std::pair<std::int64_t, const char*>{7002, "posts-of-an-activity"},
+                                   {7011, "posts-of-an-activity-empty"}}) {
+        auto activity = known(id);
+        activity->joined.set(true);
+        auto list = std::make_shared<ActivityShowViewController>();
+        list->setAtom(activity);
+        screens.stack->pushViewController(list, false);
+        EXPECT_TRUE(world.runUntil([&] {
+            return list->getTableView() && list->lastestUpdateTime && !list->pullToRefreshView()->isAnimating() &&
+                   picturesShown();
+        }));
+        EXPECT_EQ(list->atomArray->count(), id == 7002 ? 1u : 0u);
+        draw(name);
+        screens.stack->popViewControllerAnimated(false);
+    }
 }
 
 TEST_F(PostDetailDrawingTest, TheCommentListOfAPostFullAndEmpty) {

@@ -128,6 +128,20 @@ TEST_F(SamplePostsTest, TheDiscoverListsPageThroughEveryPostOfTheirKind) {
     }
 }
 
+TEST_F(SamplePostsTest, AnActivityListsThePostsMadeInsideIt) {
+    const std::map<std::int64_t, std::set<std::int64_t>> inside = {
+        {7001, {8301}}, {7002, {8123}}, {3'000'000'701, {8302}}, {7005, {}}};
+    for (const auto& [activity, posts] : inside) {
+        SCOPED_TRACE(activity);
+        const Posts related = everyPost("/activity/" + std::to_string(activity) + "/related/?page_size=8", 8);
+        EXPECT_EQ(ids(related), posts);
+        for (const auto& post : related) {
+            ASSERT_TRUE(post->parent);
+            EXPECT_EQ(post->parent->id, activity);
+        }
+    }
+}
+
 // The six discover lists as the client asks for them: eight to a page over at least three pages,
 // every page but the last full, each post once, `count` the whole list.
 TEST_F(SamplePostsTest, EachDiscoverListPagesByEightOverThreePagesOrMore) {

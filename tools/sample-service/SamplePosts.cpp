@@ -177,6 +177,17 @@ void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
                        return number(post, "type") == kTypeVote && isMine(post);
                    };
                }));
+    server.Get(R"(/activity/(\d+)/related/)",
+               signedIn(
+                   [this](const Request& request, Response& response) {
+                       const std::string activity = request.matches[1].str();
+                       list(request, response, "/activity/" + activity + "/related/",
+                            [activity](const json& post) {
+                                const json& parent = post.value("parent", json());
+                                return parent.is_object() && text(parent.value("id", json())) == activity;
+                            });
+                   },
+                   true));
     server.Get(R"(/publish/(\d+)/)",
                aboutPost([this](const Request& request, Response& response, const std::string& id) {
                    fetch(request, response, id);

@@ -5,6 +5,7 @@
 //   GET /publish/?type=<2|3|4>[&user_id=<id>]&page_size=<n>[&page=<p>]   a page of blogs, votes
 //                                     or activities, newest first; page.next is absolute
 //   GET /activity/user/, GET /vote/user/   the sample user's activities (made or joined), votes
+//   GET /activity/<id>/related/       the posts made inside the activity, newest first, paged
 //   GET /publish/<id>/                one post; GET /publish/0/?share_id=<share id> by share id
 //   GET /publish/<id>/shareurl/       the post's share link, on the service's origin; its share
 //                                     id (one is made for a post without) opens the post
