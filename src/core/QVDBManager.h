@@ -138,6 +138,8 @@ public:
     void setDb_mirgrate_for_message_version_1(bool migrated) { messageMigrated_.store(migrated); }
 
 private:
+    void writeMessage(const QVMessage& message, const QVConversation& conversation,
+                      const std::function<void(LRSKeyValueStore&, const std::string&)>& write);
     void createTables(LRSKeyValueStore& store);
     void loadTables();
 

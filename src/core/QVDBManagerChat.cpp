@@ -134,30 +134,30 @@ void QVDBManager::removeConversation(const QVConversation& conversation) {
     deleteMessageTable(conversation);
 }
 
-void QVDBManager::insertMessage(const QVMessage& message, const QVConversation& conversation) {
+// Writes a message with `write` and the count in its conversation's row together.
+void QVDBManager::writeMessage(const QVMessage& message, const QVConversation& conversation,
+                               const std::function<void(LRSKeyValueStore&, const std::string&)>& write) {
     auto store = dbStore();
     const std::optional<std::string> table = getMessageDBName(conversation);
     if (!store || !table || !message.msg_id) {
         return;
     }
-    // The message and the count in its conversation's row are written together.
     store->dosomethingInTransaction([&] {
         store->createTableWithName(*table);
-        store->putString(toJsonText(message), *message.msg_id, *table);
+        write(*store, *table);
         rewriteConversationRow(*store, conversation);
     });
 }
 
+void QVDBManager::insertMessage(const QVMessage& message, const QVConversation& conversation) {
+    writeMessage(message, conversation, [&](LRSKeyValueStore& store, const std::string& table) {
+        store.putString(toJsonText(message), *message.msg_id, table);
+    });
+}
+
 void QVDBManager::updateMessage(const QVMessage& message, const QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (!store || !table || !message.msg_id) {
-        return;
-    }
-    store->dosomethingInTransaction([&] {
-        store->createTableWithName(*table);
-        store->updateObject(nlohmann::json::array({toJsonText(message)}), *message.msg_id, Date{}, *table);
-        rewriteConversationRow(*store, conversation);
+    writeMessage(message, conversation, [&](LRSKeyValueStore& store, const std::string& table) {
+        store.updateObject(nlohmann::json::array({toJsonText(message)}), *message.msg_id, Date{}, table);
     });
 }
 

@@ -13,6 +13,8 @@
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
 #include "core/QVDBManager.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "support/SignedInUser.h"
 #include "support/TestWorld.h"
@@ -31,6 +33,16 @@ inline std::shared_ptr<QVUser> chatUser(std::int64_t id, const char* nickname = 
         made->nickname = nickname;
     }
     return made;
+}
+
+// A friend of the signed-in user, with an alias and the chat muted or not.
+inline void addFriend(std::int64_t userID, const char* alias, bool muted) {
+    auto record = std::make_shared<QVFriend>();
+    record->id = userID + 1000;
+    record->friend_info = chatUser(userID, "nick");
+    record->alias = alias;
+    record->disturb_mode = muted;
+    QVContactsManager::sharedInstance().importFriendsFromDB({record});
 }
 
 inline std::shared_ptr<QVConversation> chatWith(std::int32_t type, std::int64_t from, std::int64_t to) {

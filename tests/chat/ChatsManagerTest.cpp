@@ -18,6 +18,7 @@ namespace quelto {
 namespace {
 
 using testing::chatUser;
+using testing::addFriend;
 using testing::chatWith;
 using testing::kGroup;
 using testing::kMe;
@@ -57,14 +58,6 @@ protected:
         return nullptr;
     }
 
-    void addFriend(std::int64_t userID, const char* alias, bool muted) {
-        auto record = std::make_shared<QVFriend>();
-        record->id = userID + 1000;
-        record->friend_info = chatUser(userID, "nick");
-        record->alias = alias;
-        record->disturb_mode = muted;
-        QVContactsManager::sharedInstance().importFriendsFromDB({record});
-    }
 };
 
 TEST_F(ChatsManagerTest, FindsTheSameChatByItsIdentity) {

@@ -26,6 +26,7 @@ namespace quelto {
 namespace {
 
 using testing::chatUser;
+using testing::addFriend;
 using testing::chatWith;
 using testing::kGroup;
 using testing::kMe;
@@ -56,14 +57,6 @@ protected:
         GlobalData::sharedInstance().setUser(user);
     }
 
-    void addFriend(std::int64_t userID, const char* alias, bool muted) {
-        auto record = std::make_shared<QVFriend>();
-        record->id = userID + 1000;
-        record->friend_info = chatUser(userID, "nick");
-        record->alias = alias;
-        record->disturb_mode = muted;
-        QVContactsManager::sharedInstance().importFriendsFromDB({record});
-    }
 
     std::shared_ptr<QVConversation> chatWithPeer(std::int64_t peer = kPeer) {
         return chats.getConversation(*chatWith(QVConversation::kSingleChat, peer, kMe));
