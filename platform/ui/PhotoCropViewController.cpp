@@ -16,7 +16,7 @@ namespace quelto {
 
 namespace {
 
-constexpr double kTop = 64;
+constexpr double kCropTop = 64;
 constexpr double kButtonHeight = 44;
 
 }  // namespace
@@ -43,14 +43,14 @@ void PhotoCropViewController::viewDidLoad() {
     setTitle(NSLocalizedString("IMAGE_PICKER_CROP_TITLE"));
     view()->setBackgroundColor(UIColor::blackColor());
     const double width = view()->bounds().size.width;
-    auto pictureView = std::make_shared<UIImageView>(CGRectMake(0, kTop, width, width));
+    auto pictureView = std::make_shared<UIImageView>(CGRectMake(0, kCropTop, width, width));
     pictureView->setContentMode(UIViewContentMode::ScaleAspectFill);
     pictureView->layer().masksToBounds = true;
     pictureView->setImage(picture_);
     view()->addSubview(pictureView);
 
     // The mask's edge: what lies inside is what the choose button keeps.
-    auto mask = std::make_shared<UIView>(CGRectMake(0, kTop, width, width));
+    auto mask = std::make_shared<UIView>(CGRectMake(0, kCropTop, width, width));
     mask->setUserInteractionEnabled(false);
     mask->layer().borderWidth = 2;
     mask->layer().borderColor = UIColor::whiteColor();
@@ -60,7 +60,7 @@ void PhotoCropViewController::viewDidLoad() {
     }
     view()->addSubview(mask);
 
-    const double buttonTop = kTop + width + 20;
+    const double buttonTop = kCropTop + width + 20;
     const auto addButton = [&](const std::string& title, double left, std::function<void()> action) {
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
         button->setFrame(CGRectMake(left, buttonTop, width / 2, kButtonHeight));

@@ -75,6 +75,16 @@ AppSettings::ServiceKeys readServiceKeys(const nlohmann::json& settings) {
     for (const auto& [key, field] : fields) {
         keys.*field = text(*found, key).value_or("");
     }
+    const std::pair<const char*, PushCredentials AppSettings::ServiceKeys::*> pushSets[] = {
+        {"_production", &AppSettings::ServiceKeys::pushProduction},
+        {"_test", &AppSettings::ServiceKeys::pushTest},
+    };
+    for (const auto& [suffix, set] : pushSets) {
+        PushCredentials& credentials = keys.*set;
+        credentials.appID = text(*found, ("push_app_id" + std::string(suffix)).c_str()).value_or("");
+        credentials.appKey = text(*found, ("push_app_key" + std::string(suffix)).c_str()).value_or("");
+        credentials.appSecret = text(*found, ("push_app_secret" + std::string(suffix)).c_str()).value_or("");
+    }
     return keys;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "services/PushClient.h"
+
 namespace quelto {
 
 class AppSettings {
@@ -62,8 +64,16 @@ public:
         std::string qqAppKey;            // "qq_app_key"
         std::string mapKeyProduction;    // "map_key_production"
         std::string mapKeyTest;          // "map_key_test"
+        // The push service's two sets of app credentials.
+        PushCredentials pushProduction;  // "push_app_id_production", "push_app_key_production",
+                                         // "push_app_secret_production"
+        PushCredentials pushTest;        // the same with "_test"
     };
     ServiceKeys serviceKeys;
+    // The production set for the production API, the test set otherwise.
+    const PushCredentials& pushCredentials() const {
+        return isProductionAPI() ? serviceKeys.pushProduction : serviceKeys.pushTest;
+    }
 
 private:
     void read(const std::filesystem::path& file);

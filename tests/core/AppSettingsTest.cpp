@@ -31,6 +31,15 @@ TEST_F(AppSettingsTest, TheHomeSettingsFileReplacesWhatItNames) {
     EXPECT_TRUE(settings.preferencesPassPhrase.empty());
 }
 
+// The production API takes the production push credentials; any other takes the test set.
+TEST_F(AppSettingsTest, ThePushCredentialsFollowTheAPI) {
+    AppSettings settings = AppSettings::sharedInstance();
+    EXPECT_EQ(settings.pushCredentials().appID, "QueltoPushProduction01");
+    settings.apiBaseURL = "https://test.quelto.com:8443";
+    EXPECT_EQ(settings.pushCredentials().appID, "QueltoPushTest00000001");
+    EXPECT_EQ(settings.pushCredentials().appSecret.size(), 22u);
+}
+
 // The app refuses to start unless its settings give a pass phrase, and an OAuth client for any
 // service but the sample service; the message names the file and the settings.
 TEST_F(AppSettingsTest, SettingsTheAppCannotStartWithAreAProblemNamingFileAndSettings) {

@@ -1,0 +1,55 @@
+#pragma once
+// The outside push service's client, one per process, owned by the chat manager. Made with the
+// app's push credentials and version, it connects to the service, reports the identifier the
+// service gives it and then each payload that arrives (see PushClientDelegate). Destroying it
+// disconnects and waits for its thread, so no report comes after the destructor returns.
+//
+// The app's clients come from PushService::makeClient; tests put their own factory there.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quelto {
+
+class PushClientDelegate;
+
+// The app's identity at the push service. Deployment values from the settings file, never from
+// code; the secret is never logged.
+struct PushCredentials {
+    std::string appID;
+    std::string appKey;
+    std::string appSecret;
+};
+
+class PushClient {
+public:
+    virtual ~PushClient() = default;
+
+    // Hands the device's system push token to the service ("" when there is none).
+    virtual void registerDeviceToken(const std::string& deviceToken) = 0;
+    // The bytes of a payload reported by id, handed over once; none when the id is unknown or
+    // was taken already.
+    virtual std::optional<std::string> takePayload(const std::string& payloadID) = 0;
+};
+
+// One per application context.
+class PushService {
+public:
+    using Factory = std::function<std::unique_ptr<PushClient>(
+        const PushCredentials& credentials, const std::string& appVersion, PushClientDelegate& delegate)>;
+
+    static PushService& sharedInstance();
+
+    // A new client reporting to `delegate`, which must outlive it. Without a factory set, the
+    // MQTT client on the broker the settings name.
+    std::unique_ptr<PushClient> makeClient(const PushCredentials& credentials, const std::string& appVersion,
+                                           PushClientDelegate& delegate);
+    void setFactory(Factory factory) { factory_ = std::move(factory); }
+
+private:
+    Factory factory_;
+};
+
+}  // namespace quelto
