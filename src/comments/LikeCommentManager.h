@@ -19,6 +19,10 @@ public:
     Observable<std::int64_t> unReadLikesCount{0};
     Observable<std::int64_t> unReadCommentsCount{0};
 
+    // The two flags (0 or 1), raised by the like and comment events.
+    void updateUnReadLikes(std::int32_t value) { unReadLikesCount.set(value); }
+    void updateUnReadComments(std::int32_t value) { unReadCommentsCount.set(value); }
+
     // Merges the signed-in user's or the friend's current profile into the people the cached
     // new-likes notices show (the liker, the liked post's author). Runs on the calling thread.
     void updateLikeAtomsAuthorAsyncWithContacts();
