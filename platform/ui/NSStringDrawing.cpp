@@ -5,8 +5,11 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 
+#include "foundation/BoundedMemo.h"
 #include "foundation/UTF16.h"
 #include "ui/NSTextAttachment.h"
 
@@ -243,6 +246,50 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
     return lines;
 }
 
+// Feeds measure the same texts at the same widths over and over (a row's height, then its
+// cell), so plain text keeps its recent layouts. Long texts are laid out afresh each time,
+// which bounds the memory the memo holds.
+constexpr std::size_t kRememberedLayouts = 1024;
+constexpr std::size_t kLongestRememberedText = 4096;
+
+struct PlainLayoutKey {
+    std::string text;
+    UIFont font;
+    CGSize size;
+    NSStringDrawing::Layout layout;
+
+    friend bool operator==(const PlainLayoutKey&, const PlainLayoutKey&) = default;
+};
+
+struct PlainLayoutKeyHash {
+    std::size_t operator()(const PlainLayoutKey& key) const {
+        std::size_t hash = std::hash<std::string>()(key.text);
+        const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+        mix(std::hash<double>()(key.font.pointSize()));
+        mix(key.font.isBold() ? 1 : 0);
+        mix(std::hash<double>()(key.size.width));
+        mix(std::hash<double>()(key.size.height));
+        mix(key.layout.options);
+        mix(static_cast<std::size_t>(key.layout.lineBreakMode));
+        mix(static_cast<std::size_t>(key.layout.numberOfLines));
+        return hash;
+    }
+};
+
+using PlainLayouts = BoundedMemo<PlainLayoutKey, std::vector<TextLine>, PlainLayoutKeyHash>;
+
+PlainLayouts& plainLayouts() {
+    static PlainLayouts layouts(kRememberedLayouts);
+    return layouts;
+}
+
+std::vector<TextLine> layOutPlain(const std::string& text, const UIFont& font, CGSize size,
+                                  NSStringDrawing::Layout layout) {
+    std::u16string units = UTF16::fromUTF8(text);
+    std::vector<UIFont> fonts(units.size(), font);
+    return layOut(styled(std::move(units), std::move(fonts)), size, layout);
+}
+
 }  // namespace
 
 void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size, Layout layout) {
@@ -269,9 +316,12 @@ void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size,
 
 std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font, CGSize size,
                                              Layout layout) {
-    std::u16string units = UTF16::fromUTF8(text);
-    std::vector<UIFont> fonts(units.size(), font);
-    return layOut(styled(std::move(units), std::move(fonts)), size, layout);
+    // A size that is not a number never equals itself, so it could never be found again.
+    if (text.size() > kLongestRememberedText || std::isnan(size.width) || std::isnan(size.height)) {
+        return layOutPlain(text, font, size, layout);
+    }
+    return plainLayouts().get(PlainLayoutKey{text, font, size, layout},
+                              [&] { return layOutPlain(text, font, size, layout); });
 }
 
 std::vector<TextLine> NSStringDrawing::lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,

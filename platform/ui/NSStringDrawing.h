@@ -40,6 +40,7 @@ public:
         unsigned options = NSStringDrawingUsesLineFragmentOrigin;
         NSLineBreakMode lineBreakMode = NSLineBreakMode::ByWordWrapping;
         int numberOfLines = 0;  // 0: no limit
+        friend bool operator==(const Layout&, const Layout&) = default;
     };
 
     // The lines of `text` within `size` (CGFLOAT_MAX for no limit).

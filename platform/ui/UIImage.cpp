@@ -1,9 +1,9 @@
 #include "ui/UIImage.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/Bundle.h"
@@ -50,13 +50,19 @@ UIImage::UIImage(Bitmap bitmap, double scale, UIImageOrientation orientation)
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     static std::mutex mutex;
-    static std::map<std::filesystem::path, std::shared_ptr<UIImage>> named;
-    const std::filesystem::path folder = Bundle::resourcePath() / "images";
+    // Keyed by the resources folder and the name as given, so a look-up, which screens make
+    // for every row they show, builds no path.
+    static std::unordered_map<std::string, std::shared_ptr<UIImage>> named;
+    const std::filesystem::path resources = Bundle::resourcePath();
+    std::string key = resources.native();
+    key += '\0';
+    key += name;
     std::lock_guard lock(mutex);
-    std::shared_ptr<UIImage>& image = named[folder / name];
+    std::shared_ptr<UIImage>& image = named[key];
     if (image) {
         return image;
     }
+    const std::filesystem::path folder = resources / "images";
     // "name" is "name.png"; the 2x picture of "name.ext" is "name@2x.ext".
     const std::filesystem::path asked(name);
     const std::string extension = asked.has_extension() ? asked.extension().string() : ".png";

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/BoundedMemo.h"
+
 namespace quelto {
 
 namespace {
@@ -94,6 +96,19 @@ std::optional<Date> parse(icu::SimpleDateFormat* parser, std::string_view text) 
     return fromUDate(parsed);
 }
 
+// Feeds read the same few wire times again for every row that shows them. The wire readers
+// are fixed (UTC, POSIX locale), so a text always reads as the same date.
+constexpr std::size_t kRememberedWireTimes = 1024;
+
+std::optional<Date> parseWire(icu::SimpleDateFormat* (*parser)(), const char* pattern,
+                              std::string_view text) {
+    static BoundedMemo<std::string, std::optional<Date>> wireTimes(kRememberedWireTimes);
+    std::string key(pattern);
+    key += '\0';
+    key += text;
+    return wireTimes.get(key, [&] { return parse(parser(), text); });
+}
+
 std::string format(Date date, const icu::SimpleDateFormat* formatter) {
     if (!formatter) {
         return {};
@@ -137,14 +152,14 @@ std::optional<Date> IOS8601::dateFromISO8601(std::optional<std::string_view> tex
     if (!text) {
         return std::nullopt;
     }
-    return parse(wireParser(), text->substr(0, kWireLength));
+    return parseWire(wireParser, kWirePattern, text->substr(0, kWireLength));
 }
 
 std::optional<Date> IOS8601::qvDateFromISO8601(std::optional<std::string_view> text) {
     if (!text) {
         return std::nullopt;
     }
-    return parse(timeOfDayParser(), text->substr(0, kTimeOfDayLength));
+    return parseWire(timeOfDayParser, kTimeOfDayPattern, text->substr(0, kTimeOfDayLength));
 }
 
 std::optional<Date> IOS8601::shortdateFromISO8601(std::optional<std::string_view> text) {

@@ -95,6 +95,7 @@ public:
 
     // Pictures.
     static std::shared_ptr<UIImage> createImageFromColor(const UIColor& color);
+    // A small named picture resized to one size is made once and shared: nobody may change it.
     static std::shared_ptr<UIImage> resizeImage(const std::shared_ptr<UIImage>& image, CGSize size);
     static std::shared_ptr<UIImage> CropSqureImage(const std::shared_ptr<UIImage>& image);
     static std::shared_ptr<UIImage> roundedRectImageFromImage(const std::shared_ptr<UIImage>& image, CGSize size,

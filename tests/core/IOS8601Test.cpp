@@ -39,6 +39,18 @@ TEST_F(IOS8601Test, ReadsOnlyTheFirstNineteenCharactersAsUTC) {
     EXPECT_EQ(IOS8601::dateFromISO8601(std::nullopt), std::nullopt);
 }
 
+TEST_F(IOS8601Test, ReadingATextAgainGivesTheSameDateAndEachReaderKeepsItsOwnRule) {
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view("2015-03-20T08:05:09")), kMoment);
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view("2015-03-20T08:05:10")), kMoment + seconds(1));
+        // The same text is a time of day to one reader and nothing to the other.
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view("T08:05:09")), std::nullopt);
+        const auto time = IOS8601::qvDateFromISO8601(std::string_view("T08:05:09"));
+        ASSERT_TRUE(time);
+        EXPECT_EQ(duration_cast<seconds>(time->time_since_epoch()).count() % 86400, 8 * 3600 + 5 * 60 + 9);
+    }
+}
+
 TEST_F(IOS8601Test, TimesOutsideWhatADateHoldsReadAsNone) {
     struct Case {
         const char* text;
