@@ -5,13 +5,11 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <memory>
 
-#include "foundation/BoundedMemo.h"
 #include "foundation/UTF16.h"
 #include "ui/NSTextAttachment.h"
+#include "ui/TextLayoutMemo.h"
 
 namespace quelto {
 
@@ -247,39 +245,11 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
 }
 
 // Feeds measure the same texts at the same widths over and over (a row's height, then its
-// cell), so plain text keeps its recent layouts. Long texts are laid out afresh each time,
-// which bounds the memory the memo holds.
+// cell), so plain text keeps its recent layouts.
 constexpr std::size_t kRememberedLayouts = 1024;
-constexpr std::size_t kLongestRememberedText = 4096;
 
-struct PlainLayoutKey {
-    std::string text;
-    UIFont font;
-    CGSize size;
-    NSStringDrawing::Layout layout;
-
-    friend bool operator==(const PlainLayoutKey&, const PlainLayoutKey&) = default;
-};
-
-struct PlainLayoutKeyHash {
-    std::size_t operator()(const PlainLayoutKey& key) const {
-        std::size_t hash = std::hash<std::string>()(key.text);
-        const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
-        mix(std::hash<double>()(key.font.pointSize()));
-        mix(key.font.isBold() ? 1 : 0);
-        mix(std::hash<double>()(key.size.width));
-        mix(std::hash<double>()(key.size.height));
-        mix(key.layout.options);
-        mix(static_cast<std::size_t>(key.layout.lineBreakMode));
-        mix(static_cast<std::size_t>(key.layout.numberOfLines));
-        return hash;
-    }
-};
-
-using PlainLayouts = BoundedMemo<PlainLayoutKey, std::vector<TextLine>, PlainLayoutKeyHash>;
-
-PlainLayouts& plainLayouts() {
-    static PlainLayouts layouts(kRememberedLayouts);
+TextLayoutMemo& sharedLayouts() {
+    static TextLayoutMemo layouts(kRememberedLayouts);
     return layouts;
 }
 
@@ -316,12 +286,14 @@ void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size,
 
 std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font, CGSize size,
                                              Layout layout) {
-    // A size that is not a number never equals itself, so it could never be found again.
-    if (text.size() > kLongestRememberedText || std::isnan(size.width) || std::isnan(size.height)) {
-        return layOutPlain(text, font, size, layout);
-    }
-    return plainLayouts().get(PlainLayoutKey{text, font, size, layout},
-                              [&] { return layOutPlain(text, font, size, layout); });
+    return sharedLayouts().lines(text, font, size, layout,
+                                 [&] { return layOutPlain(text, font, size, layout); });
+}
+
+std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font,
+                                             CGSize size, Layout layout, TextLayoutMemo& kept) {
+    return kept.lines(text, font, size, layout,
+                      [&] { return layOutPlain(text, font, size, layout); });
 }
 
 std::vector<TextLine> NSStringDrawing::lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,
@@ -343,6 +315,12 @@ CGSize NSStringDrawing::sizeOfLines(const std::vector<TextLine>& lines, double m
 
 CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize size, const UIFont& font, Layout layout) {
     return CGRect{{}, sizeOfLines(lines(text, font, size, layout), size.width)};
+}
+
+CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize size,
+                                             const UIFont& font, Layout layout,
+                                             TextLayoutMemo& kept) {
+    return CGRect{{}, sizeOfLines(lines(text, font, size, layout, kept), size.width)};
 }
 
 CGRect NSStringDrawing::boundingRectWithSize(const NSAttributedString& text, CGSize size, const UIFont& defaultFont,

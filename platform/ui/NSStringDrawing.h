@@ -20,6 +20,8 @@
 
 namespace quelto {
 
+class TextLayoutMemo;
+
 enum NSStringDrawingOptions : unsigned {
     NSStringDrawingUsesLineFragmentOrigin = 1u << 0,  // lay out several lines within the width
     NSStringDrawingTruncatesLastVisibleLine = 1u << 5,  // keep only the lines that fit the height
@@ -43,8 +45,11 @@ public:
         friend bool operator==(const Layout&, const Layout&) = default;
     };
 
-    // The lines of `text` within `size` (CGFLOAT_MAX for no limit).
+    // The lines of `text` within `size` (CGFLOAT_MAX for no limit). Plain text is looked for
+    // in the shared memo of recent layouts, or in `kept` instead when given (TextLayoutMemo.h).
     static std::vector<TextLine> lines(const std::string& text, const UIFont& font, CGSize size, Layout layout);
+    static std::vector<TextLine> lines(const std::string& text, const UIFont& font, CGSize size,
+                                       Layout layout, TextLayoutMemo& kept);
     static std::vector<TextLine> lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,
                                        Layout layout);
     // Keeps of `lines`, broken within a width without other limits, those that `size` and
@@ -53,6 +58,8 @@ public:
 
     // The size the lines take, at the origin; an empty text takes (0, 0).
     static CGRect boundingRectWithSize(const std::string& text, CGSize size, const UIFont& font, Layout layout);
+    static CGRect boundingRectWithSize(const std::string& text, CGSize size, const UIFont& font,
+                                       Layout layout, TextLayoutMemo& kept);
     static CGRect boundingRectWithSize(const NSAttributedString& text, CGSize size, const UIFont& defaultFont,
                                        Layout layout);
     static CGSize sizeOfLines(const std::vector<TextLine>& lines, double maxWidth);

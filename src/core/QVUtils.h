@@ -29,6 +29,7 @@ class QVBaseView;
 class QVBtn;
 class QVImageView;
 class QVRedPointBtn;
+class TextLayoutMemo;
 class UIImage;
 class UILabel;
 class UITapGestureRecognizer;
@@ -66,6 +67,9 @@ public:
 
     // Text.
     static CGSize computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize);
+    // The same, the layout looked for in `kept` (TextLayoutMemo.h), which keeps it too.
+    static CGSize computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize,
+                                  TextLayoutMemo& kept);
     static void limitTextField(std::int32_t maxLength, UITextField* field);
     static void limitTextFieldRemoveSpaces(std::int32_t maxLength, UITextField* field);
     static bool IsChinese(const std::string& text);

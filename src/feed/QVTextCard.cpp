@@ -6,11 +6,13 @@
 #include "publishing/QVPublishAtom.h"
 #include "ui/AttributedLabel.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/TextLayoutMemo.h"
 #include "ui/UIButton.h"
 
 namespace quelto {
 
-QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth, bool lineLimit) {
+QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth, bool lineLimit,
+                                        TextLayoutMemo& kept) {
     Measure result;
     if (text.empty()) {
         return result;
@@ -21,7 +23,8 @@ QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth
     std::vector<TextLine> lines =
         NSStringDrawing::lines(text, font, CGSizeMake(width, CGFLOAT_MAX),
                                NSStringDrawing::Layout{NSStringDrawingUsesLineFragmentOrigin,
-                                                       NSLineBreakMode::ByWordWrapping, 0});
+                                                       NSLineBreakMode::ByWordWrapping, 0},
+                               kept);
     const CGSize whole = NSStringDrawing::sizeOfLines(lines, width);
     const double limitHeight = (lineLimit ? kCutLines : kUnlimitedLines) * font.lineHeight();
     NSStringDrawing::keepLinesWithin(
@@ -38,7 +41,8 @@ QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth
 
 QVTextCard::Measure QVTextCard::measure(const QVPublishAtom& post, double maxWidth,
                                         bool lineLimit) {
-    return post.text_content ? measure(*post.text_content, maxWidth, lineLimit) : Measure{};
+    return post.text_content ? measure(*post.text_content, maxWidth, lineLimit, *post.textLayouts)
+                             : Measure{};
 }
 
 bool QVTextCard::textMoreThanThreeLine(const QVPublishAtom& post, double maxWidth, bool lineLimit) {

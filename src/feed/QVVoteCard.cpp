@@ -92,13 +92,13 @@ bool QVVoteCard::isVoteOpen(const QVPublishAtom& post) {
 
 CGSize QVVoteCard::getTitleHeight(const QVPublishAtom& post, double maxWidth, bool /*lineLimit*/) {
     return QVCardText::rowSize(post.title.value_or(""), voteTitleFont(), maxWidth - kVoteTextInset,
-                               QVCardText::kUnlimitedLines);
+                               QVCardText::kUnlimitedLines, *post.textLayouts);
 }
 
 CGSize QVVoteCard::getDescriptionHeight(const QVPublishAtom& post, double maxWidth,
                                         bool /*lineLimit*/) {
     return QVCardText::fittedRowSize(post.text_content.value_or(""), voteOptionFont(),
-                                     maxWidth - kVoteTextInset);
+                                     maxWidth - kVoteTextInset, *post.textLayouts);
 }
 
 CGSize QVVoteCard::getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
@@ -106,9 +106,10 @@ CGSize QVVoteCard::getImageDescriptionHeight(const QVPublishAtom& post, double m
     return CGSizeMake(maxWidth, QVCardPictures::rowHeight(post, maxWidth));
 }
 
-CGSize QVVoteCard::getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool /*lineLimit*/) {
+CGSize QVVoteCard::getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool /*lineLimit*/,
+                                   TextLayoutMemo& kept) {
     const CGSize name = QVCardText::textSize(option.name.value_or(""), voteOptionFont(),
-                                             maxSize.width, QVCardText::kUnlimitedLines);
+                                             maxSize.width, QVCardText::kUnlimitedLines, kept);
     return CGSizeMake(name.width, name.height + QVCardText::kRowPadding);
 }
 
@@ -134,8 +135,9 @@ CGSize QVVoteCard::getVoteOptionsHeight(const QVPublishAtom& post, double maxWid
         const double nameWidth = maxWidth - (open ? kOpenOptionNameInset : kVoteClosedOptionInset);
         for (const auto& option : options) {
             if (option) {
-                height +=
-                    getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), lineLimit).height;
+                height += getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), lineLimit,
+                                          *post.textLayouts)
+                              .height;
                 height += open ? 0 : kVoteResultRowHeight;
             }
         }

@@ -27,6 +27,7 @@ class AttributedLabel;
 class QVBtn;
 class QVImageOptionView;
 class QVVoteOption;
+class TextLayoutMemo;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -59,8 +60,10 @@ public:
     static CGSize getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
                                             bool lineLimit);
     static CGSize getVoteOptionsHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit);
-    // One option's name within `maxSize.width`, with its row padding.
-    static CGSize getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool lineLimit);
+    // One option's name within `maxSize.width`, with its row padding; `kept` is its vote's
+    // layouts (QVPublishAtom::textLayouts).
+    static CGSize getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool lineLimit,
+                                  TextLayoutMemo& kept);
     static std::size_t imageVoteOptionRow(std::size_t optionCount);
     // A picture tile's height in a card `width` wide.
     static double imageOptionHeight(double width);

@@ -149,7 +149,8 @@ double QVVoteCard::setupTextOptions(double y) {
             continue;
         }
         const double height =
-            getOptionHeight(*option, CGSizeMake(width - kOpenOptionNameInset, CGFLOAT_MAX), false)
+            getOptionHeight(*option, CGSizeMake(width - kOpenOptionNameInset, CGFLOAT_MAX), false,
+                            *atom_->textLayouts)
                 .height;
         QVUtils::insertImgView(CGRectMake(10, y + (height - 8) / 2, 8, 8),
                                UIImage::imageNamed("option_point"), contentView_.get());
@@ -175,8 +176,9 @@ double QVVoteCard::setupTextResults(double y) {
         if (!option) {
             continue;
         }
-        const double height =
-            getOptionHeight(*option, CGSizeMake(width - 20, CGFLOAT_MAX), false).height;
+        const double height = getOptionHeight(*option, CGSizeMake(width - 20, CGFLOAT_MAX), false,
+                                              *atom_->textLayouts)
+                                  .height;
         insertVoteLabel(CGRectMake(10, y + 6, width - 20, voteRowTextHeight(height)),
                         option->name.value_or(""), voteLayoutFont(), kVoteResultTextColor,
                         *contentView_);

@@ -2,6 +2,7 @@
 
 #include "foundation/UTF16.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/TextLayoutMemo.h"
 #include "ui/UIFont.h"
 #include "ui/UILabel.h"
 
@@ -99,13 +100,17 @@ std::vector<std::string> freshLines(const std::string& text, const UIFont& font,
     return result;
 }
 
-std::vector<std::string> plainLines(const std::string& text, const UIFont& font, CGSize size,
-                                    NSStringDrawing::Layout layout) {
+std::vector<std::string> described(const std::vector<TextLine>& lines) {
     std::vector<std::string> result;
-    for (const TextLine& line : NSStringDrawing::lines(text, font, size, layout)) {
+    for (const TextLine& line : lines) {
         result.push_back(line.text + " " + std::to_string(line.width) + " " + std::to_string(line.height));
     }
     return result;
+}
+
+std::vector<std::string> plainLines(const std::string& text, const UIFont& font, CGSize size,
+                                    NSStringDrawing::Layout layout) {
+    return described(NSStringDrawing::lines(text, font, size, layout));
 }
 
 TEST(NSStringDrawingTest, MeasuringAgainGivesTheSameLinesAndSeesEveryChangedInput) {
@@ -135,10 +140,17 @@ TEST(NSStringDrawingTest, MeasuringAgainGivesTheSameLinesAndSeesEveryChangedInpu
         {"one line", text, font, box, {0, NSLineBreakMode::ByWordWrapping, 0}},
         {"first once more", text, font, box, wrap},
     };
+    // An owner's memo, so small that its layouts are pushed out as the cases go on.
+    TextLayoutMemo kept(2);
     for (const Case& test : cases) {
-        EXPECT_EQ(plainLines(test.text, test.font, test.size, test.layout),
-                  freshLines(test.text, test.font, test.size, test.layout))
+        const std::vector<std::string> fresh =
+            freshLines(test.text, test.font, test.size, test.layout);
+        EXPECT_EQ(plainLines(test.text, test.font, test.size, test.layout), fresh) << test.name;
+        EXPECT_EQ(
+            described(NSStringDrawing::lines(test.text, test.font, test.size, test.layout, kept)),
+            fresh)
             << test.name;
+        EXPECT_LE(kept.size(), 2u);
     }
 }
 
