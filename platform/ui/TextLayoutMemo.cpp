@@ -35,7 +35,7 @@ struct TextLayoutMemo::Layouts {
 
     explicit Layouts(std::size_t capacity) : memo(capacity) {}
 
-    BoundedMemo<Key, std::vector<TextLine>, KeyHash> memo;
+    BoundedMemo<Key, Lines, KeyHash> memo;
 };
 
 TextLayoutMemo::TextLayoutMemo(std::size_t capacity)
@@ -43,14 +43,15 @@ TextLayoutMemo::TextLayoutMemo(std::size_t capacity)
 
 TextLayoutMemo::~TextLayoutMemo() = default;
 
-std::vector<TextLine> TextLayoutMemo::lines(const std::string& text, const UIFont& font,
+TextLayoutMemo::Lines TextLayoutMemo::lines(const std::string& text, const UIFont& font,
                                             CGSize size, const NSStringDrawing::Layout& layout,
                                             const std::function<std::vector<TextLine>()>& layOut) {
+    const auto made = [&layOut] { return std::make_shared<const std::vector<TextLine>>(layOut()); };
     // A size that is not a number never equals itself, so it could never be found again.
     if (text.size() > kLongestText || std::isnan(size.width) || std::isnan(size.height)) {
-        return layOut();
+        return made();
     }
-    return layouts_->memo.get(Layouts::Key{text, font, size, layout}, layOut);
+    return layouts_->memo.get(Layouts::Key{text, font, size, layout}, made);
 }
 
 std::size_t TextLayoutMemo::size() const {

@@ -21,6 +21,8 @@ namespace quelto {
 class TextLayoutMemo {
 public:
     static constexpr std::size_t kLongestText = 4096;
+    // Shared with the memo, so a look-up copies nothing.
+    using Lines = std::shared_ptr<const std::vector<TextLine>>;
 
     explicit TextLayoutMemo(std::size_t capacity);
     ~TextLayoutMemo();
@@ -28,9 +30,9 @@ public:
     TextLayoutMemo& operator=(const TextLayoutMemo&) = delete;
 
     // The lines kept for these inputs, else `layOut()`, kept for the next time.
-    std::vector<TextLine> lines(const std::string& text, const UIFont& font, CGSize size,
-                                const NSStringDrawing::Layout& layout,
-                                const std::function<std::vector<TextLine>()>& layOut);
+    Lines lines(const std::string& text, const UIFont& font, CGSize size,
+                const NSStringDrawing::Layout& layout,
+                const std::function<std::vector<TextLine>()>& layOut);
     std::size_t size() const;
 
 private:

@@ -20,21 +20,21 @@ QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth
     const UIFont font = textFont();
     const double width = maxWidth - 2 * kMargin;
     // Broken once without limits; the cut keeps the lines a label of three lines would show.
-    std::vector<TextLine> lines =
-        NSStringDrawing::lines(text, font, CGSizeMake(width, CGFLOAT_MAX),
-                               NSStringDrawing::Layout{NSStringDrawingUsesLineFragmentOrigin,
-                                                       NSLineBreakMode::ByWordWrapping, 0},
-                               kept);
-    const CGSize whole = NSStringDrawing::sizeOfLines(lines, width);
+    const auto lines = NSStringDrawing::rememberedLines(
+        text, font, CGSizeMake(width, CGFLOAT_MAX),
+        NSStringDrawing::Layout{NSStringDrawingUsesLineFragmentOrigin,
+                                NSLineBreakMode::ByWordWrapping, 0},
+        kept);
+    const CGSize whole = NSStringDrawing::sizeOfLines(*lines, width);
     const double limitHeight = (lineLimit ? kCutLines : kUnlimitedLines) * font.lineHeight();
-    NSStringDrawing::keepLinesWithin(
-        lines, CGSizeMake(width, limitHeight),
+    const std::size_t cut = NSStringDrawing::linesKeptWithin(
+        *lines, CGSizeMake(width, limitHeight),
         NSStringDrawing::Layout{
             NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
             NSLineBreakMode::ByWordWrapping, lineLimit ? kCutLines : 0});
     result.wholeHeight = whole.height;
     result.wholeWidth = whole.width;
-    result.cutHeight = NSStringDrawing::sizeOfLines(lines, width).height;
+    result.cutHeight = NSStringDrawing::sizeOfFirstLines(*lines, cut, width).height;
     result.longer = whole.height > limitHeight;
     return result;
 }

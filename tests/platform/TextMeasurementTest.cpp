@@ -146,9 +146,9 @@ TEST(NSStringDrawingTest, MeasuringAgainGivesTheSameLinesAndSeesEveryChangedInpu
         const std::vector<std::string> fresh =
             freshLines(test.text, test.font, test.size, test.layout);
         EXPECT_EQ(plainLines(test.text, test.font, test.size, test.layout), fresh) << test.name;
-        EXPECT_EQ(
-            described(NSStringDrawing::lines(test.text, test.font, test.size, test.layout, kept)),
-            fresh)
+        EXPECT_EQ(described(*NSStringDrawing::rememberedLines(test.text, test.font, test.size,
+                                                              test.layout, kept)),
+                  fresh)
             << test.name;
         EXPECT_LE(kept.size(), 2u);
     }
