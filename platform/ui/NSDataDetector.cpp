@@ -53,12 +53,41 @@ std::vector<NSRange> find(const char16_t* pattern, const std::u16string& units) 
 
 bool overlaps(NSRange a, NSRange b) { return a.location < b.end() && b.location < a.end(); }
 
+// Running a pattern over a text costs far more than a look for what every match must hold: a
+// link holds "://" or "www." (its letters in either case), a phone number a run of seven ASCII
+// digits. A text without it is not searched.
+bool mayHoldLink(std::u16string_view units) {
+    if (units.find(u"://") != std::u16string_view::npos) {
+        return true;
+    }
+    for (std::size_t dot = units.find(u'.'); dot != std::u16string_view::npos;
+         dot = units.find(u'.', dot + 1)) {
+        if (dot >= 3 && std::all_of(units.begin() + static_cast<std::ptrdiff_t>(dot - 3),
+                                    units.begin() + static_cast<std::ptrdiff_t>(dot),
+                                    [](char16_t unit) { return unit == u'w' || unit == u'W'; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool mayHoldPhoneNumber(std::u16string_view units) {
+    int run = 0;
+    for (const char16_t unit : units) {
+        run = unit >= u'0' && unit <= u'9' ? run + 1 : 0;
+        if (run == 7) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::string& text) const {
     const std::u16string units = UTF16::fromUTF8(text);
     std::vector<NSTextCheckingResult> results;
-    if ((types_ & NSTextCheckingTypeLink) != 0) {
+    if ((types_ & NSTextCheckingTypeLink) != 0 && mayHoldLink(units)) {
         for (NSRange range : find(kLinkPattern, units)) {
             while (range.length > 0 && kClosing.find(units[range.end() - 1]) != std::u16string_view::npos) {
                 --range.length;
@@ -70,7 +99,7 @@ std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::str
             results.push_back({NSTextCheckingTypeLink, range, std::move(url), {}});
         }
     }
-    if ((types_ & NSTextCheckingTypePhoneNumber) != 0) {
+    if ((types_ & NSTextCheckingTypePhoneNumber) != 0 && mayHoldPhoneNumber(units)) {
         const std::size_t links = results.size();
         for (const NSRange range : find(kPhonePattern, units)) {
             const bool inLink = std::any_of(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(links),

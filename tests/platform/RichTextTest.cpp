@@ -79,6 +79,10 @@ TEST(NSDataDetectorTest, FindsLinksAndPhoneNumbersWhereTheyStandInChineseText) {
         {"https://x.cn/13812345678 号码", {"url:https://x.cn/13812345678"}},
         {"编号123456和2014年", {}},
         {"abc13812345678", {}},
+        {"短号1234567", {"tel:1234567"}},
+        {"WWW.Quelto.cn 和 HTTPS://X.CN/p", {"url:http://WWW.Quelto.cn", "url:HTTPS://X.CN/p"}},
+        {"httpſ://x.cn/p", {"url:httpſ://x.cn/p"}},
+        {"ww.quelto.cn, w.w.w.cn, ０１２３４５６７８９", {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
