@@ -77,8 +77,9 @@ double countTitleWidth(const char* icon, std::int32_t count, const NSAttributedS
     key += '\0';
     key += std::to_string(count);
     key += '\0';
-    key += std::to_string(font.pointSize());
-    key += font.isBold() ? "b" : "";
+    key += font.isBold() ? 'b' : 'r';
+    const double size = font.pointSize();
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
     return widths.get(key, [&] { return unboundedWidth(title, font); });
 }
 
