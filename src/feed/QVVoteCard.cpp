@@ -12,6 +12,7 @@
 #include "feed/QVCardPictures.h"
 #include "feed/QVCardRequest.h"
 #include "feed/QVCardText.h"
+#include "feed/QVImageCard.h"
 #include "feed/QVImageOptionView.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
@@ -181,10 +182,9 @@ UIView* QVVoteCard::optionControl(const QVVoteOption& option) const {
 void QVVoteCard::keepControl(const std::shared_ptr<QVVoteOption>& option,
                              const std::shared_ptr<UIView>& control) {
     // A tag holds an int; an id too large for one leaves the control untagged.
-    if (option->id && *option->id >= 0 &&
-        *option->id <= std::numeric_limits<int>::max() - kOptionTagBase) {
-        control->setTag(static_cast<int>(*option->id + kOptionTagBase));
-    }
+    const bool fits = option->id && *option->id >= 0 &&
+                      *option->id <= std::numeric_limits<int>::max() - kOptionTagBase;
+    control->setTag(fits ? static_cast<int>(*option->id + kOptionTagBase) : 0);
     optionControls_[option.get()] = OptionControl{option, control};
 }
 
