@@ -71,11 +71,13 @@ std::size_t addressEnd(std::u16string_view units, std::size_t at) {
 
 std::vector<SearchWindow> linkWindows(std::u16string_view units) {
     const auto w = [&](std::size_t at) { return units[at] == u'w' || units[at] == u'W'; };
+    constexpr auto npos = std::u16string_view::npos;
     std::vector<SearchWindow> starts;
-    for (std::size_t at = 0; at < units.size(); ++at) {
-        if (units.substr(at, 3) == u"://") {
-            starts.push_back({at >= 5 ? at - 5 : 0, addressEnd(units, at + 3)});
-        } else if (units[at] == u'.' && at >= 3 && w(at - 3) && w(at - 2) && w(at - 1)) {
+    for (std::size_t at = units.find(u"://"); at != npos; at = units.find(u"://", at + 1)) {
+        starts.push_back({at >= 5 ? at - 5 : 0, addressEnd(units, at + 3)});
+    }
+    for (std::size_t at = units.find(u'.'); at != npos; at = units.find(u'.', at + 1)) {
+        if (at >= 3 && w(at - 3) && w(at - 2) && w(at - 1)) {
             starts.push_back({at - 3, addressEnd(units, at + 1)});
         }
     }
