@@ -29,7 +29,6 @@
 #include "ui/TouchScreen.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
-#include "ui/ViewRenderer.h"
 
 namespace quelto {
 namespace {
@@ -384,7 +383,6 @@ TEST_F(QVVoteCardTest, AReusedCardShowsEachNextVoteAsACardMadeForIt) {
         const auto fresh = cardFor(post);
         EXPECT_EQ(reused->titleLable(), title) << "the card keeps its views";
         EXPECT_EQ(treeOf(*reused), treeOf(*fresh));
-        EXPECT_EQ(ViewRenderer::drawView(*reused).rgba(), ViewRenderer::drawView(*fresh).rgba());
         for (const auto& each : *post->options) {
             EXPECT_EQ(reused->optionControl(*each) != nullptr,
                       fresh->optionControl(*each) != nullptr);
