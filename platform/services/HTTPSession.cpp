@@ -130,8 +130,19 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
             HTTPTransfer* finished = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &finished);
             const CURLcode result = message->data.result;
-            takeRunning(finished->id())->finish(result);
+            if (!runAgain(*finished, result)) {
+                takeRunning(finished->id())->finish(result);
+            }
         }
+    }
+
+    // Starts a request once more when it failed on a connection the server had closed (the
+    // transfer decides); it keeps its place in the running set and its time-out.
+    bool runAgain(HTTPTransfer& transfer, CURLcode result) {
+        // A handle's options are changed only while it is out of the multi handle.
+        curl_multi_remove_handle(multi, transfer.handle());
+        return transfer.prepareToRunAgain(result) &&
+               curl_multi_add_handle(multi, transfer.handle()) == CURLM_OK;
     }
 
     // Out of the running set and out of curl, with its time-out cancelled; null when it has

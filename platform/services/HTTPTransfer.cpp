@@ -68,6 +68,19 @@ HTTPError::Kind failureKind(CURLcode result) {
     return isTLSFailure(result) ? HTTPError::Kind::TLS : HTTPError::Kind::Connection;
 }
 
+// How curl reports a connection that the server closed: the request could not be written, or
+// nothing came back.
+bool isClosedConnectionFailure(CURLcode result) {
+    return result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING;
+}
+
+// GET and DELETE are idempotent: sending one twice has the effect of sending it once. Only
+// requests without a body qualify, so what goes again is certainly what went before.
+bool canBeSentAgain(const HTTPRequest& request) {
+    const bool idempotent = request.method == HTTPMethod::GET || request.method == HTTPMethod::DELETE;
+    return idempotent && request.body.empty() && !request.bodyFile;
+}
+
 bool isSafeHeader(const HTTPHeaders::Field& field) {
     const auto hasLineBreak = [](const std::string& text) {
         return text.find_first_of("\r\n") != std::string::npos;
@@ -191,6 +204,24 @@ void HTTPTransfer::finish(int curlResult) {
     complete(std::move(error));
 }
 
+// A server may close an idle kept-alive connection at any moment, and curl learns it only when
+// it sends on it. curl then tries again by itself, but only on other pooled connections (five
+// at most), which the server may have closed as well. So a request that got nothing back on a
+// reused connection and may be sent twice goes once more on a new connection.
+bool HTTPTransfer::prepareToRunAgain(int curlResult) {
+    long newConnections = 0;
+    curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (ranAgain_ || answerBegan_ || newConnections != 0 ||
+        !isClosedConnectionFailure(static_cast<CURLcode>(curlResult)) || !canBeSentAgain(task_.request)) {
+        return false;
+    }
+    ranAgain_ = true;
+    response_ = HTTPResponse{};
+    errorBuffer_[0] = '\0';
+    curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
+    return true;
+}
+
 void HTTPTransfer::fail(HTTPError error) {
     closeBodyFile();
     complete(std::move(error));
@@ -232,6 +263,7 @@ void HTTPTransfer::deliver(HTTPSession::Task& task, HTTPResponse response,
 
 std::size_t HTTPTransfer::appendBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto* transfer = static_cast<HTTPTransfer*>(self);
+    transfer->answerBegan_ = true;
     const std::size_t bytes = size * count;
     const std::uint64_t limit = transfer->task_.maximumBodyBytes;
     // Returning less than was given makes curl end the transfer with a write error.
@@ -296,6 +328,7 @@ std::size_t HTTPTransfer::collectHeader(char* data, std::size_t size, std::size_
                                         void* self) {
     const std::string_view line(data, size * count);
     auto* transfer = static_cast<HTTPTransfer*>(self);
+    transfer->answerBegan_ = true;
     HTTPHeaders& headers = transfer->response_.headers;
     if (line.starts_with("HTTP/")) {
         headers.clear();

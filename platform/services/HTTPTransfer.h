@@ -40,6 +40,11 @@ public:
 
     // Judges what curl finished with `curlResult` (a CURLcode) and delivers.
     void finish(int curlResult);
+    // True, with the request made ready to go once more on a new connection, when it found its
+    // reused connection closed before any of the answer came and it can be sent again unchanged
+    // (a GET or DELETE without a body); it goes again at most once. Call with the handle out of
+    // the session.
+    bool prepareToRunAgain(int curlResult);
     // Delivers a failure that came from outside curl (time-out, not started).
     void fail(HTTPError error);
 
@@ -71,6 +76,9 @@ private:
     std::uint64_t bodyBytes_ = 0;
     std::uint64_t reportedBytes_ = 0;
     bool headReported_ = false;
+    // Set by the first byte of an answer, its status line included.
+    bool answerBegan_ = false;
+    bool ranAgain_ = false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> requestBody_{nullptr, &std::fclose};
     std::uint64_t requestBodyLeft_ = 0;
     char errorBuffer_[256] = {};

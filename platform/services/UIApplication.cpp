@@ -47,6 +47,11 @@ UIApplication::UIApplication() : terminator_([](int status) { std::exit(status);
 
 UIApplication& UIApplication::sharedApplication() { return AppContext::current().shared<UIApplication>(); }
 
+UIApplicationState UIApplication::applicationState() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
 int UIApplication::applicationIconBadgeNumber() const {
     std::lock_guard lock(mutex_);
     return badge_;
@@ -206,9 +211,20 @@ void UIApplication::setTerminator(Terminator terminator) {
     terminator_ = terminator ? std::move(terminator) : [](int status) { std::exit(status); };
 }
 
-void UIApplication::enterBackground() { NotificationCenter::defaultCenter().post(UIApplicationDidEnterBackgroundNotification); }
+void UIApplication::enterBackground() {
+    setState(UIApplicationState::Background);
+    NotificationCenter::defaultCenter().post(UIApplicationDidEnterBackgroundNotification);
+}
 
-void UIApplication::enterForeground() { NotificationCenter::defaultCenter().post(UIApplicationWillEnterForegroundNotification); }
+void UIApplication::enterForeground() {
+    setState(UIApplicationState::Active);
+    NotificationCenter::defaultCenter().post(UIApplicationWillEnterForegroundNotification);
+}
+
+void UIApplication::setState(UIApplicationState state) {
+    std::lock_guard lock(mutex_);
+    state_ = state;
+}
 
 void UIApplication::receiveMemoryWarning() {
     NotificationCenter::defaultCenter().post(UIApplicationDidReceiveMemoryWarningNotification);

@@ -29,6 +29,7 @@ class UIWindow;
 using UIBackgroundTaskIdentifier = std::uint64_t;
 inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
 
+enum class UIApplicationState { Active, Inactive, Background };
 enum class UIStatusBarStyle { Default, LightContent };
 enum class UIInterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
@@ -40,6 +41,9 @@ public:
     UIApplication();
 
     static UIApplication& sharedApplication();
+
+    // Active until the app enters the background, and again when it returns.
+    UIApplicationState applicationState() const;
 
     int applicationIconBadgeNumber() const;
     void setApplicationIconBadgeNumber(int number);
@@ -91,7 +95,10 @@ public:
     void receiveMemoryWarning();
 
 private:
+    void setState(UIApplicationState state);
+
     mutable std::mutex mutex_;
+    UIApplicationState state_ = UIApplicationState::Active;
     int badge_ = 0;
     bool idleTimerDisabled_ = false;
     std::vector<UILocalNotification> scheduled_;

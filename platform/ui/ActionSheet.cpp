@@ -24,9 +24,23 @@ void ActionSheet::showInView(UIView* view, bool /*animated*/) {
 
 void ActionSheet::dismissAnimated(bool /*animated*/) { removeFromSuperview(); }
 
+void ActionSheet::layoutSubviews() {
+    constexpr double kMargin = 8;
+    const CGSize size = bounds().size;
+    const double width = size.width - 2 * kMargin;
+    double bottom = size.height - kMargin;
+    for (auto section = sections_.rbegin(); section != sections_.rend(); ++section) {
+        const double height = (*section)->heightForWidth(width);
+        (*section)->setFrame(CGRectMake(kMargin, bottom - height, width, height));
+        bottom -= height + kMargin;
+    }
+}
+
 void ActionSheet::applyTheme() {
+    setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     for (const auto& section : sections_) {
         section->setBackgroundColor(theme_.backgroundColor);
+        section->setSeparatorColor(theme_.separatorColor);
         const auto& buttons = section->buttons();
         for (std::size_t b = 0; b < buttons.size(); ++b) {
             const bool destructive = section->buttonStyle(b) == ActionSheetButtonStyle::Destructive;

@@ -1,7 +1,8 @@
 #pragma once
 // The app's sectioned action sheet (a published component): sections of buttons shown over a
-// view. A tap on any button calls the pressed handler with the section and the button's
-// index; the handler usually dismisses the sheet. The theme colours the sheet when shown.
+// view, which it dims, stacked as rounded groups at its bottom. A tap on any button calls the
+// pressed handler with the section and the button's index; the handler usually dismisses the
+// sheet. The theme colours the sheet when shown.
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ public:
     void setButtonPressedBlock(ButtonPressed block) { pressed_ = std::move(block); }
 
     void showInView(UIView* view, bool animated);
+    void layoutSubviews() override;
     void dismissAnimated(bool animated);
     bool isVisible() const { return superview() != nullptr; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One section of the sectioned action sheet: an optional title and message over a column of
 // buttons. The buttons are ordinary buttons, so callers give them colours and pictures per
-// state, and tests tap them.
+// state, and tests tap them. Laid out as a rounded group: the texts centred at the top, then a
+// row for each button, a hairline between them.
 
 #include <memory>
 #include <optional>
@@ -28,11 +29,22 @@ public:
     void setButtonStyle(ActionSheetButtonStyle style, std::size_t index);
     ActionSheetButtonStyle buttonStyle(std::size_t index) const;
 
+    static constexpr double kButtonHeight = 50;
+    // The group's height at that width.
+    double heightForWidth(double width) const;
+    void layoutSubviews() override;
+    void setSeparatorColor(const UIColor& color);
+
 private:
+    // The height of the title and the message above the buttons; 0 without them.
+    double textsHeight(double width) const;
+
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> messageLabel_;
     std::vector<std::shared_ptr<UIButton>> buttons_;
     std::vector<ActionSheetButtonStyle> styles_;
+    // The hairline above each button.
+    std::vector<std::shared_ptr<UIView>> separators_;
 };
 
 }  // namespace quelto

@@ -288,9 +288,13 @@ std::size_t NSStringDrawing::linesKeptWithin(const std::vector<TextLine>& lines,
         keep = std::min(keep, static_cast<std::size_t>(layout.numberOfLines));
     }
     if ((layout.options & NSStringDrawingTruncatesLastVisibleLine) != 0 && size.height > 0) {
+        // Heights often travel in single precision (a table's row heights): a box its text's
+        // height rounded down by that still holds every line.
+        constexpr double kRoundingRoom = 0.01;
         double height = lines.front().height;
         std::size_t fitting = 1;
-        while (fitting < keep && height + lines[fitting - 1].spacing + lines[fitting].height <= size.height) {
+        while (fitting < keep &&
+               height + lines[fitting - 1].spacing + lines[fitting].height <= size.height + kRoundingRoom) {
             height += lines[fitting - 1].spacing + lines[fitting].height;
             ++fitting;
         }

@@ -43,9 +43,10 @@ CGRect reachableRect(const UIView& view) {
     return rect;
 }
 
+CGPoint middleOf(const CGRect& rect) { return CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)); }
+
 std::function<bool()> tapAt(const CGRect& rect) {
-    const CGPoint point = CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect));
-    return [point] {
+    return [point = middleOf(rect)] {
         TouchScreen::current().tap(point);
         return true;
     };
@@ -280,7 +281,7 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
         const std::string text = labelText(*label);
         if (!inRow && !text.empty()) {
-            add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect)});
+            add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
         }
         return;
     }
@@ -288,7 +289,7 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         const std::string title = buttonText(*button);
         const std::string picture = pictureName(*button);
         add({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
-             .names = {title, picture}, .depth = depth, .tap = tapAt(rect)});
+             .names = {title, picture}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
         return;
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view)) {
@@ -296,13 +297,13 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         add({.kind = "field", .text = field->isSecureTextEntry() ? dots(text) : text,
              .detail = fieldDetail(field->placeholder(), field->isFirstResponder()),
              .names = {field->placeholder(), field->isSecureTextEntry() ? "" : text}, .depth = depth,
-             .tap = tapAt(rect)});
+             .tap = tapAt(rect), .point = middleOf(rect)});
         return;
     }
     if (const auto* textView = dynamic_cast<const UITextView*>(&view)) {
         add({.kind = "field", .text = textView->text(),
              .detail = fieldDetail(textView->placeholder(), textView->isFirstResponder()),
-             .names = {textView->placeholder(), textView->text()}, .depth = depth, .tap = tapAt(rect)});
+             .names = {textView->placeholder(), textView->text()}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
         return;
     }
     if (dynamic_cast<const UITableViewCell*>(&view)) {
@@ -310,7 +311,7 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         collectRowTexts(view, texts);
         std::vector<std::string> names = texts;
         names.push_back(joined(texts));
-        add({.kind = "row", .text = joined(texts), .names = std::move(names), .depth = depth, .tap = tapAt(rect)});
+        add({.kind = "row", .text = joined(texts), .names = std::move(names), .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
         inRow = true;
         ++depth;
     }

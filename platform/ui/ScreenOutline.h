@@ -23,8 +23,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/CGGeometry.h"
 
 namespace quelto {
 
@@ -41,6 +44,7 @@ public:
         std::vector<std::string> names{};  // what a tap may name it by
         int depth = 1;
         std::function<bool()> tap{};  // none for what cannot be tapped
+        std::optional<CGPoint> point{};  // where a finger touches it, for what is on the screen
     };
 
     // The outline of `window` as it is now (laid out first).

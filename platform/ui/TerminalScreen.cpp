@@ -66,6 +66,8 @@ const char* TerminalScreen::helpText() {
            "  type <text>     type <text> into the field that has the focus\n"
            "  delete [n]      delete n characters before the cursor (default 1)\n"
            "  swipe <way>     swipe a finger left, right, up or down across the screen\n"
+           "  hold <text> <seconds>\n"
+           "                  press what shows <text> and lift the finger after <seconds>\n"
            "  back            go back to the previous screen\n"
            "  wait <seconds>  let the app run for a while before the next command\n"
            "  wait for <text> let the app run until the screen shows <text> (a minute at most)\n"
@@ -105,7 +107,7 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     if (command.empty()) {
         return;
     }
-    static const std::set<std::string, std::less<>> kActing = {"tap", "type", "delete", "swipe", "back"};
+    static const std::set<std::string, std::less<>> kActing = {"tap", "type", "delete", "swipe", "back", "hold"};
     commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
         tap(ScreenOutline::unquoted(argument));
@@ -115,6 +117,8 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
         deleteBackward(argument);
     } else if (command == "swipe") {
         swipe(argument);
+    } else if (command == "hold") {
+        hold(argument);
     } else if (command == "back") {
         back();
     } else if (command == "wait" && (argument == "for" || argument.starts_with("for "))) {
@@ -244,15 +248,60 @@ void TerminalScreen::back() {
     }
 }
 
-void TerminalScreen::wait(const std::string& seconds) {
-    const std::optional<double> value = numberIn(seconds, 0, kMaxWaitSeconds);
-    if (!value) {
-        problem("wait takes a number of seconds up to " + std::to_string(static_cast<int>(kMaxWaitSeconds)));
+void TerminalScreen::hold(const std::string& argument) {
+    const auto space = argument.rfind(' ');
+    const auto window = this->window();
+    if (space == std::string::npos || !window) {
+        problem("hold what, and how long? Name a text of the screen and a number of seconds");
         return;
     }
+    const std::string name = ScreenOutline::unquoted(trimmed(argument.substr(0, space)));
+    const std::optional<Duration> time = waitTime(argument.substr(space + 1), "hold");
+    if (!time) {
+        return;
+    }
+    std::string why;
+    const ScreenOutline outline = ScreenOutline::of(*window);
+    const ScreenOutline::Item* item = outline.find(name, why);
+    if (!item) {
+        problem(why);
+        return;
+    }
+    if (!item->point) {
+        problem(ScreenOutline::quoted(name) + " cannot be held; tap it instead");
+        return;
+    }
+    TouchScreen::current().touchDown(*item->point);
+    waitThen(*time, [this] {
+        TouchScreen::current().touchUp();
+        commandActed_ = true;
+    });
+}
+
+std::optional<Duration> TerminalScreen::waitTime(const std::string& seconds, const char* command) {
+    const std::optional<double> value = numberIn(seconds, 0, kMaxWaitSeconds);
+    if (!value) {
+        problem(std::string(command) + " takes a number of seconds up to " +
+                std::to_string(static_cast<int>(kMaxWaitSeconds)));
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*value));
+}
+
+void TerminalScreen::waitThen(Duration time, std::function<void()> done) {
     waiting_ = true;
-    waitTimer_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*value)), false,
-                                  [this] { resumeAfterWaiting(); });
+    waitTimer_ = Timer::scheduled(time, false, [this, done = std::move(done)] {
+        if (done) {
+            done();
+        }
+        resumeAfterWaiting();
+    });
+}
+
+void TerminalScreen::wait(const std::string& seconds) {
+    if (const std::optional<Duration> time = waitTime(seconds, "wait")) {
+        waitThen(*time, nullptr);
+    }
 }
 
 void TerminalScreen::waitFor(const std::string& text) {

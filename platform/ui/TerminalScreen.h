@@ -9,6 +9,8 @@
 //   type <text>     types into the field that has the focus
 //   delete [n]      deletes n characters before the cursor (1 when not given)
 //   swipe <way>     a finger across the screen: left, right, up or down
+//   hold <text> <seconds>   a finger presses what shows <text> and lifts after <seconds>; the
+//                   commands after it wait as after a wait
 //   back            the navigation bar's back (or left) button
 //   wait <seconds>  lets the app run before the next command
 //   wait for <text> lets the app run until the outline shows <text>, a minute at most
@@ -67,8 +69,13 @@ private:
     void deleteBackward(const std::string& count);
     void swipe(const std::string& way);
     void swipeInFromTheLeftEdge(UIWindow& window, const UIViewController& top);
+    void hold(const std::string& argument);
     void back();
     void wait(const std::string& seconds);
+    // The seconds of a wait, bounded; none (and a problem said) when they are not.
+    std::optional<Duration> waitTime(const std::string& seconds, const char* command);
+    // Runs no further command until `done` ran after `time`.
+    void waitThen(Duration time, std::function<void()> done);
     void waitFor(const std::string& text);
     void stopWaitingIfShown();
     void resumeAfterWaiting();

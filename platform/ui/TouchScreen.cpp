@@ -14,6 +14,8 @@
 #include "ui/UISwipeGestureRecognizer.h"
 #include "ui/UITableView.h"
 #include "ui/UITapGestureRecognizer.h"
+#include "ui/UITextField.h"
+#include "ui/UITextView.h"
 #include "ui/UITouch.h"
 #include "ui/UIWindow.h"
 
@@ -220,8 +222,11 @@ TouchScreen::Recognizers TouchScreen::candidatesAt(UIView& hit, CGPoint point, i
     for (UIView* view = &hit; view; view = view->superview()) {
         for (const auto& recognizer : view->gestureRecognizers()) {
             UIGestureRecognizerDelegate* delegate = recognizer->delegate();
-            if (recognizer->isEnabled() && takesOneFinger(*recognizer) && !(underControl && isSingleTap(*recognizer)) &&
-                (!delegate || delegate->gestureRecognizerShouldReceiveTouch(recognizer.get(), &touch))) {
+            // As on the phone, the delegate is asked even where a control under the finger
+            // then keeps a single tap for itself.
+            const bool receives = recognizer->isEnabled() && takesOneFinger(*recognizer) &&
+                                  (!delegate || delegate->gestureRecognizerShouldReceiveTouch(recognizer.get(), &touch));
+            if (receives && !(underControl && isSingleTap(*recognizer))) {
                 found.push_back(recognizer);
             }
         }
@@ -344,9 +349,11 @@ void TouchScreen::deliverTap() {
         return;
     }
     // A disabled control lets the touch go on to what holds it. A text input under the finger
-    // takes the focus, as the keyboard comes up for a tapped field on the phone.
+    // takes the focus, as the keyboard comes up for a tapped field on the phone; other views that
+    // may become first responder (for a menu of their own) do so only when asked.
     for (UIView* view = hit.get(); view; view = view->superview()) {
-        const bool focused = view->canBecomeFirstResponder() && view->becomeFirstResponder();
+        const bool textInput = dynamic_cast<UITextField*>(view) || dynamic_cast<UITextView*>(view);
+        const bool focused = textInput && view->canBecomeFirstResponder() && view->becomeFirstResponder();
         if (auto* control = dynamic_cast<UIControl*>(view); control && control->isEnabled()) {
             control->tap();
             return;

@@ -1,15 +1,22 @@
 #include "chat/QVChatsManager.h"
 
+#include <algorithm>
+
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
+#include "core/QVDBManager.h"
 #include "core/QVTextResponse.h"
 #include "core/RestCall.h"
 #include "foundation/AppContext.h"
-#include "foundation/DispatchQueue.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "groups/QVGroup.h"
+#include "groups/QVGroupMember.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "services/Reachability.h"
 
@@ -17,105 +24,338 @@ namespace quelto {
 
 namespace {
 
-constexpr const char* kConversationDeleteMessage = "_QV_CONVERSATION_DELETE_MESSAGE_";
-constexpr std::int32_t kSingleChat = 0;
-constexpr std::int32_t kGroupChat = 1;
+std::int64_t idOfUser(const std::shared_ptr<QVUser>& user) { return user ? user->id : 0; }
 
-std::int64_t userID(const std::shared_ptr<QVUser>& user) { return user ? user->id : 0; }
+// The send time a chat is ordered by: its draft's, else its newest message's.
+std::optional<std::string> orderKeyOf(const QVConversation& conversation) {
+    const auto& key = conversation.draftMessage ? conversation.draftMessage : conversation.newestMessage;
+    return key ? key->send_time : std::nullopt;
+}
 
-bool sameChat(const QVConversation& listed, const QVConversation& probe) {
-    if (listed.type != probe.type) {
+bool sameChat(const QVConversation& listed, std::int32_t type, std::int64_t from, std::int64_t to) {
+    if (listed.type.value_or(QVConversation::kSingleChat) != type) {
         return false;
     }
-    if (probe.type == kGroupChat) {
-        // Whole 64-bit ids: two groups whose ids share their low 32 bits are two chats.
-        return listed.toUserOrGroup && listed.toUserOrGroup == probe.toUserOrGroup;
-    }
-    const std::int64_t listedFrom = userID(listed.fromUser);
     const std::int64_t listedTo = listed.toUserOrGroup.value_or(0);
-    const std::int64_t probeFrom = userID(probe.fromUser);
-    const std::int64_t probeTo = probe.toUserOrGroup.value_or(0);
-    return (listedFrom == probeFrom && listedTo == probeTo) ||
-           (listedFrom == probeTo && listedTo == probeFrom);
+    if (type == QVConversation::kGroupChat) {
+        return listedTo == to;
+    }
+    if (type != QVConversation::kSingleChat) {
+        return false;
+    }
+    const std::int64_t listedFrom = idOfUser(listed.fromUser);
+    return (listedFrom == from && listedTo == to) || (listedFrom == to && listedTo == from);
 }
 
 }  // namespace
 
-QVChatsManager& QVChatsManager::sharedInstance() {
-    return AppContext::current().shared<QVChatsManager>();
+QVChatsManager::QVChatsManager() : chatQueue_(DispatchQueue::createSerial("com.quelto.chat")) {}
+
+QVChatsManager::~QVChatsManager() = default;
+
+QVChatsManager& QVChatsManager::sharedInstance() { return AppContext::current().shared<QVChatsManager>(); }
+
+// --- Telling the screens ---
+
+void QVChatsManager::onMainThread(std::function<void()> change) {
+    DispatchQueue& main = DispatchQueue::main();
+    if (main.isCurrent()) {
+        change();
+        return;
+    }
+    main.async([change = std::move(change), session = GlobalData::sharedInstance().signInSession()] {
+        if (GlobalData::sharedInstance().signInSession() != session) {
+            debugLog("chat change for the screens dropped: its sign-in has ended");
+            return;
+        }
+        change();
+    });
 }
 
-std::shared_ptr<QVConversation> QVChatsManager::getConversation(const QVConversation& probe) const {
-    for (const auto& conversation : conversationsArray_.allObjects()) {
-        if (sameChat(*conversation, probe)) {
-            return conversation;
+void QVChatsManager::publishConversationCount() {
+    onMainThread([this, count = static_cast<std::int64_t>(conversationsArray_.count())] {
+        conversationCount.set(count);
+    });
+}
+
+void QVChatsManager::publishUnreadTotal() {
+    onMainThread([this, total = unreadTotal_] { unReadMsgCount.set(total); });
+}
+
+void QVChatsManager::publishOrderChanged() {
+    onMainThread([this] { conversationOrderChanged.set(true); });
+}
+
+void QVChatsManager::publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation) {
+    onMainThread([conversation, operation] { conversation->messageOperation.set(operation); });
+}
+
+// --- The list and the identity of a chat ---
+
+QVChatsManager::ChatIdentity QVChatsManager::identityOf(const QVConversation& conversation) const {
+    return onChatQueue([&] {
+        return ChatIdentity{conversation.type.value_or(QVConversation::kSingleChat), idOfUser(conversation.fromUser),
+                            conversation.toUserOrGroup.value_or(0)};
+    });
+}
+
+std::int64_t QVChatsManager::indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const {
+    const auto listed = conversationsArray_.allObjects();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (sameChat(*listed[i], type, from, to)) {
+            return static_cast<std::int64_t>(i);
         }
     }
-    return nullptr;
+    return -1;
+}
+
+std::int64_t QVChatsManager::indexOfSameChat(const QVConversation& probe) const {
+    return indexOfSameChat(probe.type.value_or(QVConversation::kSingleChat), idOfUser(probe.fromUser),
+                           probe.toUserOrGroup.value_or(0));
+}
+
+std::int64_t QVChatsManager::getConversationIndex(const QVConversation& probe) const {
+    return onChatQueue([&] { return indexOfSameChat(probe); });
 }
 
 bool QVChatsManager::checkConversationExist(const QVConversation& conversation) const {
-    return getConversation(conversation) != nullptr;
+    return getConversationIndex(conversation) >= 0;
 }
 
-std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeUser(const QVUser& user) const {
-    for (const auto& conversation : conversationsArray_.allObjects()) {
-        if (conversation->type == kSingleChat &&
-            (userID(conversation->fromUser) == user.id || conversation->toUserOrGroup == user.id)) {
-            return conversation;
-        }
-    }
-    return nullptr;
+std::shared_ptr<QVConversation> QVChatsManager::getConversation(const QVConversation& probe) const {
+    return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
+        const std::int64_t index = indexOfSameChat(probe);
+        return index < 0 ? nullptr : conversationsArray_.objectAtIndex(static_cast<std::size_t>(index));
+    });
 }
 
-std::shared_ptr<QVConversation> QVChatsManager::insertConversation(
-    std::shared_ptr<QVConversation> conversation) {
+std::shared_ptr<QVConversation> QVChatsManager::insertConversation(std::shared_ptr<QVConversation> conversation) {
     if (!conversation) {
         return nullptr;
     }
-    if (auto listed = getConversation(*conversation)) {
-        return listed;
+    return onChatQueue([&] {
+        if (const std::int64_t index = indexOfSameChat(*conversation); index >= 0) {
+            return conversationsArray_.objectAtIndex(static_cast<std::size_t>(index));
+        }
+        conversationsArray_.addObject(conversation);
+        QVDBManager::sharedInstance().insertConversation(*conversation);
+        publishConversationCount();
+        return conversation;
+    });
+}
+
+void QVChatsManager::updateConversation(const std::shared_ptr<QVConversation>& conversation) {
+    if (!conversation) {
+        return;
     }
-    conversationsArray_.addObject(conversation);
-    conversationCount.set(static_cast<std::int64_t>(conversationsArray_.count()));
-    return conversation;
+    onChatQueue([&] {
+        if (const std::int64_t index = indexOfSameChat(*conversation); index >= 0) {
+            conversationsArray_.replaceObjectAtIndex(static_cast<std::size_t>(index), conversation);
+            QVDBManager::sharedInstance().insertConversation(*conversation);
+        }
+    });
+}
+
+std::shared_ptr<QVConversation> QVChatsManager::getConversationByMsg(const QVMessage& message) {
+    return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
+        const std::int64_t index = indexOfSameChat(message.type.value_or(QVConversation::kSingleChat),
+                                                   idOfUser(message.sender), message.receiver_id.value_or(0));
+        if (index >= 0) {
+            return conversationsArray_.objectAtIndex(static_cast<std::size_t>(index));
+        }
+        auto conversation = std::make_shared<QVConversation>();
+        conversation->type = message.type;
+        // A row needs a user to read back.
+        conversation->fromUser = message.sender ? message.sender : std::make_shared<QVUser>();
+        conversation->toUserOrGroup = message.receiver_id;
+        return insertConversation(conversation);
+    });
+}
+
+std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeUser(const QVUser& user) const {
+    return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
+        for (const auto& conversation : conversationsArray_.allObjects()) {
+            if (conversation->type.value_or(QVConversation::kSingleChat) == QVConversation::kSingleChat &&
+                (idOfUser(conversation->fromUser) == user.id || conversation->toUserOrGroup == user.id)) {
+                return conversation;
+            }
+        }
+        return nullptr;
+    });
+}
+
+std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeGroup(const QVGroup& group) const {
+    return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
+        for (const auto& conversation : conversationsArray_.allObjects()) {
+            if (conversation->type == QVConversation::kGroupChat && conversation->toUserOrGroup == group.id) {
+                return conversation;
+            }
+        }
+        return nullptr;
+    });
 }
 
 void QVChatsManager::removeConversation(const std::shared_ptr<QVConversation>& conversation) {
-    if (conversation) {
-        const std::size_t index = conversationsArray_.indexOfObject(conversation);
-        if (index != QMSafeMutableArray<QVConversation>::NSNotFound) {
-            conversationsArray_.removeObjectAtIndex(index);
+    onChatQueue([&] {
+        if (conversation) {
+            const std::size_t index = conversationsArray_.indexOfObject(conversation);
+            if (index != QMSafeMutableArray<QVConversation>::NSNotFound) {
+                conversationsArray_.removeObjectAtIndex(index);
+            }
+            QVDBManager::sharedInstance().removeConversation(*conversation);
         }
+        publishConversationCount();
+        recount();
+        // After the counts, so a screen that closes on it sees them.
+        onMainThread([] { NotificationCenter::defaultCenter().post(kConversationDeleteMessage); });
+    });
+}
+
+// --- Peers, titles and muting ---
+
+std::int64_t QVChatsManager::peerIDOf(const ChatIdentity& identity) {
+    return identity.fromUserID == GlobalData::sharedInstance().user()->id ? identity.toUserOrGroup
+                                                                          : identity.fromUserID;
+}
+
+std::optional<std::string> QVChatsManager::getConversationTitle(const QVConversation& conversation) const {
+    const ChatIdentity identity = identityOf(conversation);
+    if (identity.type == QVConversation::kGroupChat) {
+        const auto group = QVContactsManager::sharedInstance().getChatGroupByID(identity.toUserOrGroup);
+        return group ? group->group_name.get() : NSLocalizedString("FRIEND_GROUP");
     }
-    recount();
-    DispatchQueue::main().async(
-        [] { NotificationCenter::defaultCenter().post(kConversationDeleteMessage); });
+    const auto record = getConversationTargetFriend(conversation);
+    return record ? record->getFriendDisplayName() : std::nullopt;
+}
+
+std::optional<std::string> QVChatsManager::getConversationURL(const QVConversation& conversation) const {
+    const ChatIdentity identity = identityOf(conversation);
+    if (identity.type == QVConversation::kGroupChat) {
+        const auto group = QVContactsManager::sharedInstance().getChatGroupByID(identity.toUserOrGroup);
+        return group ? group->icon_url.get() : std::nullopt;
+    }
+    const auto user = getConversationTargetUser(conversation);
+    return user ? user->icon_url : std::nullopt;
+}
+
+std::shared_ptr<QVFriend> QVChatsManager::getConversationTargetFriend(const QVConversation& conversation) const {
+    const ChatIdentity identity = identityOf(conversation);
+    if (identity.type != QVConversation::kSingleChat) {
+        return nullptr;
+    }
+    return QVContactsManager::sharedInstance().getFriendByID(peerIDOf(identity));
+}
+
+std::shared_ptr<QVUser> QVChatsManager::getConversationTargetUser(const QVConversation& conversation) const {
+    const auto record = getConversationTargetFriend(conversation);
+    return record ? record->friend_info : nullptr;
+}
+
+std::optional<std::int64_t> QVChatsManager::getConversationOutReceive(const QVConversation& conversation) const {
+    const ChatIdentity identity = identityOf(conversation);
+    switch (identity.type) {
+        case QVConversation::kGroupChat:
+            return identity.toUserOrGroup;
+        case QVConversation::kSingleChat:
+            return peerIDOf(identity);
+        default:
+            return std::nullopt;
+    }
+}
+
+bool QVChatsManager::mutedChat(const ChatIdentity& identity) const {
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    if (identity.type == QVConversation::kGroupChat) {
+        const auto group = people.getChatGroupByID(identity.toUserOrGroup);
+        const auto membership = group ? group->member_info.get() : nullptr;
+        return membership && membership->disturb_mode.value_or(false);
+    }
+    if (identity.type != QVConversation::kSingleChat) {
+        return false;
+    }
+    const auto record = people.getFriendByID(peerIDOf(identity));
+    return record && record->disturb_mode.value_or(false);
+}
+
+bool QVChatsManager::getDisturbStateByConversation(const QVConversation& conversation) const {
+    return mutedChat(identityOf(conversation));
+}
+
+bool QVChatsManager::chatNoDisturbSetting(const QVConversation& conversation) const {
+    return mutedChat(identityOf(conversation));
+}
+
+// --- Order and authors ---
+
+void QVChatsManager::moveToFront(const std::shared_ptr<QVConversation>& conversation) {
+    const std::size_t index = conversationsArray_.indexOfObject(conversation);
+    if (index != 0 && index != QMSafeMutableArray<QVConversation>::NSNotFound) {
+        conversationsArray_.removeObjectAtIndex(index);
+        conversationsArray_.insertObject(conversation, 0);
+    }
+    publishOrderChanged();
+}
+
+void QVChatsManager::updateConversationOrder(const std::shared_ptr<QVConversation>& conversation) {
+    onChatQueue([&] { moveToFront(conversation); });
+}
+
+void QVChatsManager::resetConversationOrder() {
+    onChatQueue([&] {
+        std::vector<std::shared_ptr<QVConversation>> ordered = conversationsArray_.allObjects();
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+            // A chat with no key sorts after every chat with one.
+            return orderKeyOf(*a) > orderKeyOf(*b);
+        });
+        conversationsArray_.replaceAllObjects(std::move(ordered));
+        publishOrderChanged();
+    });
 }
 
 void QVChatsManager::updateMessageAuthorAsyncWithUser(const QVUser& user) {
-    for (const auto& conversation : conversationsArray_.allObjects()) {
-        if (conversation->type == kSingleChat && conversation->fromUser &&
-            conversation->fromUser->id == user.id) {
-            conversation->fromUser->copyUser(user);
-        }
-        for (const auto& message : conversation->messages) {
-            if (message->sender && message->sender->id == user.id) {
-                message->sender->copyUser(user);
+    onChatQueue([&] {
+        QVDBManager& database = QVDBManager::sharedInstance();
+        for (const auto& conversation : conversationsArray_.allObjects()) {
+            bool changed = false;
+            if (conversation->type.value_or(QVConversation::kSingleChat) == QVConversation::kSingleChat &&
+                idOfUser(conversation->fromUser) == user.id) {
+                conversation->fromUser->copyUser(user);
+                changed = true;
+            }
+            for (const auto& message : conversation->messages) {
+                if (message->sender && message->sender->id == user.id) {
+                    message->sender->copyUser(user);
+                    changed = true;
+                }
+            }
+            if (changed) {
+                database.updateConversation(*conversation);
             }
         }
-    }
+    });
 }
 
-void QVChatsManager::recount() {
-    std::int64_t unread = 0;
-    for (const auto& conversation : conversationsArray_.allObjects()) {
-        for (const auto& message : conversation->messages) {
-            unread += message->unRead.value_or(false) ? 1 : 0;
-        }
+// --- Clean-up and the push client ---
+
+void QVChatsManager::clean() {
+    onChatQueue([&] {
+        conversationsArray_.removeAllObjects();
+        unreadTotal_ = 0;
+        resentLeftSending_.clear();
+        rowsToRewrite_.clear();
+    });
+    // Told whatever the sign-in: this is the logout itself.
+    auto reset = [this] {
+        conversationCount.set(0);
+        unReadMsgCount.set(0);
+    };
+    if (DispatchQueue::main().isCurrent()) {
+        reset();
+    } else {
+        DispatchQueue::main().async(reset);
     }
-    conversationCount.set(static_cast<std::int64_t>(conversationsArray_.count()));
-    unReadMsgCount.set(unread);
+    unregisterClientID();
+    stopGeTui();
 }
 
 void QVChatsManager::registerTokenToGeTui(const std::string& deviceToken) {
@@ -127,14 +367,6 @@ void QVChatsManager::registerTokenToGeTui(const std::string& deviceToken) {
 }
 
 void QVChatsManager::stopGeTui() { pushClientToken_.reset(); }
-
-void QVChatsManager::clean() {
-    conversationsArray_.removeAllObjects();
-    conversationCount.set(0);
-    unReadMsgCount.set(0);
-    unregisterClientID();
-    stopGeTui();
-}
 
 void QVChatsManager::unregisterClientID() {
     const std::optional<std::string> clientID = GlobalData::sharedInstance().clientID();

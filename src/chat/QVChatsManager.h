@@ -1,50 +1,185 @@
 #pragma once
-// The chat manager: the conversation list with its counters, the push client started with the
-// device token and stopped, the badge counter of local notifications, and the clean-up at
-// logout. The people manager, the group store and the shell reach it to find and remove a
-// user's or a group's conversation and to merge a changed profile into the chats. The list is
-// shared with the REST callback queue and the chat queue, so it is a lock-guarded list.
+// The chat engine: the conversation list with its counters, each conversation's window of
+// messages mirrored in the user's database, drafts and order, receiving with its sounds and
+// local notifications, the push client started with the device token and stopped, and the
+// clean-up at logout. The people manager, the group store and the shell reach it to find and
+// remove a user's or a group's conversation and to merge a changed profile into the chats.
+//
+// Threads: the chat queue ("com.quelto.chat") is the only writer of the chat state: the list's
+// changes, every conversation's window, cursor, newest message, draft and count, the messages
+// and users held in them, the unread total and the chat rows of the database. Operations called
+// from another thread hop onto it and wait (from the chat queue they run at once), so they have
+// happened when they return; the chat queue itself never waits for another queue. Screens hear
+// on the main thread: the observable counts, each conversation's `messageOperation`, the
+// sounds, notifications and broadcasts are delivered there after the change, and dropped when
+// the sign-in they were made in has ended. Screens read a window through getMessages. The
+// list itself is lock-guarded, so getConversations() is a snapshot from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/QMSafeMutableArray.h"
+#include "foundation/Clock.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Observable.h"
 
 namespace quelto {
 
+class QVActivityPushRemind;
 class QVConversation;
+class QVFriend;
+class QVGroup;
+class QVMessage;
 class QVUser;
 
 class QVChatsManager {
 public:
+    static constexpr const char* kConversationDeleteMessage = "_QV_CONVERSATION_DELETE_MESSAGE_";
+    // The sound-and-vibration gap between two received messages.
+    static constexpr Duration kShakeInterval = std::chrono::seconds(3);
+
+    QVChatsManager();
+    ~QVChatsManager();
+    QVChatsManager(const QVChatsManager&) = delete;
+    QVChatsManager& operator=(const QVChatsManager&) = delete;
+
     static QVChatsManager& sharedInstance();
 
+    DispatchQueue& chatQueue() const { return *chatQueue_; }
+    // Runs `work` on the chat queue and gives its result: at once when already there, else
+    // waiting for its turn.
+    template <class Work>
+    auto onChatQueue(Work&& work) const -> std::invoke_result_t<Work&>;
+
+    // Set on the main thread.
     Observable<std::int64_t> conversationCount{0};
     Observable<std::int64_t> unReadMsgCount{0};
+    Observable<bool> conversationOrderChanged{false};
+    Observable<std::int64_t> pusherStatus{0};  // 0 not connected, 1 connecting, 2 connected
 
+    // --- The list and the identity of a chat (QVChatsManager.cpp) ---
     std::vector<std::shared_ptr<QVConversation>> getConversations() const {
         return conversationsArray_.allObjects();
     }
-
-    // The listed conversation of the probe's type that is the same chat: for a group chat the
-    // same group, for a one-to-one chat the same two users in either direction.
-    std::shared_ptr<QVConversation> getConversation(const QVConversation& probe) const;
+    // The first listed conversation that is the same chat: same type, and for a group chat the
+    // same group, for a single chat the same two users in either order; -1 when none. Ids are
+    // compared whole (64-bit); a type other than 0 and 1 is never the same chat.
+    std::int64_t getConversationIndex(const QVConversation& probe) const;
     bool checkConversationExist(const QVConversation& conversation) const;
-    // The first one-to-one chat with this user on either side.
-    std::shared_ptr<QVConversation> getConversationIncludeUser(const QVUser& user) const;
-
-    // The listed conversation of the same chat, or this one, now listed.
+    std::shared_ptr<QVConversation> getConversation(const QVConversation& probe) const;
+    // The listed conversation of the same chat, or this one, now listed and stored.
     std::shared_ptr<QVConversation> insertConversation(std::shared_ptr<QVConversation> conversation);
-    // Null removes nothing but still recounts and tells the screens.
+    // Puts this object in the place of the listed one of the same chat and stores it.
+    void updateConversation(const std::shared_ptr<QVConversation>& conversation);
+    // The message's chat (its type, its sender and its receiver), found or listed.
+    std::shared_ptr<QVConversation> getConversationByMsg(const QVMessage& message);
+    // The first single chat with this user on either side; the first chat of this group.
+    std::shared_ptr<QVConversation> getConversationIncludeUser(const QVUser& user) const;
+    std::shared_ptr<QVConversation> getConversationIncludeGroup(const QVGroup& group) const;
+    // Forgets it with its row and messages, recounts, and tells the screens. Null removes
+    // nothing but still recounts and tells them.
     void removeConversation(const std::shared_ptr<QVConversation>& conversation);
 
+    // --- Peers, titles and muting (QVChatsManager.cpp); the caller's thread reads the people
+    // manager's records, the main thread for screens ---
+    std::optional<std::string> getConversationTitle(const QVConversation& conversation) const;
+    std::optional<std::string> getConversationURL(const QVConversation& conversation) const;
+    std::shared_ptr<QVFriend> getConversationTargetFriend(const QVConversation& conversation) const;
+    std::shared_ptr<QVUser> getConversationTargetUser(const QVConversation& conversation) const;
+    // The receiver of a new message: the group, or the other user; none for another type.
+    std::optional<std::int64_t> getConversationOutReceive(const QVConversation& conversation) const;
+    bool getDisturbStateByConversation(const QVConversation& conversation) const;
+    // The same, except that a type other than 0 and 1 is never muted.
+    bool chatNoDisturbSetting(const QVConversation& conversation) const;
+
+    // --- Order and authors (QVChatsManager.cpp) ---
+    // Moves it to the front.
+    void updateConversationOrder(const std::shared_ptr<QVConversation>& conversation);
+    // Newest draft-or-newest-message send time first; a chat with neither goes last.
+    void resetConversationOrder();
     // Merges a changed profile into the chats and messages that show that user.
     void updateMessageAuthorAsyncWithUser(const QVUser& user);
 
+    // --- A conversation's messages (QVChatsManagerMessages.cpp) ---
+    // A copy of the window, for screens.
+    std::vector<std::shared_ptr<QVMessage>> getMessages(const QVConversation& conversation) const;
+    // In the window (newest first), else in the conversation's table.
+    bool checkMessageExist(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation);
+    // The window rows removed (the message, and the separator before it when nothing but a
+    // separator follows it); none when the message is not in the window.
+    std::optional<std::vector<std::size_t>> removeMessage(const QVMessage& message,
+                                                          const std::shared_ptr<QVConversation>& conversation);
+    // Rewrites the stored message in place; a message without a row gets none.
+    void updateMessage(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation);
+    // Reads the page before the cursor into the front of the window, then hands it (empty when
+    // nothing is left) to `result` on the chat queue.
+    void readPrePageMessageToConversation(
+        const std::shared_ptr<QVConversation>& conversation,
+        std::function<void(std::vector<std::shared_ptr<QVMessage>>)> result);
+    void leaveConversation(const std::shared_ptr<QVConversation>& conversation);
+    // Empties the window and drops the table; the conversation stays listed.
+    void clearMessageInConversation(const std::shared_ptr<QVConversation>& conversation);
+
+    std::int64_t getUnReadMsgCountInConversation(const QVConversation& conversation) const;
+    void updateConversationMessageToRead(const std::shared_ptr<QVConversation>& conversation);
+    void updateUnReadMessageCount();
+
+    // A listed conversation keeps the draft when its text is new, and moves to the front.
+    void sendMessageToDraft(const std::shared_ptr<QVMessage>& message,
+                            const std::shared_ptr<QVConversation>& conversation);
+    void cleanDraftMessage(const std::shared_ptr<QVConversation>& conversation);
+
+    // --- Sending again (QVChatsManagerMessages.cpp) ---
+    // Marks the message sending, stores that and queues its send.
+    void resendMessage(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
+    // A message found still sending when its table is read: sent again once per sign-in, and
+    // only when this device wrote it.
+    void resendLeftSending(const std::shared_ptr<QVMessage>& message,
+                           const std::shared_ptr<QVConversation>& conversation);
+    // Where a message to send goes: the send operation, once there is one.
+    using MessageTaskInserter =
+        std::function<void(const std::shared_ptr<QVMessage>&, const std::shared_ptr<QVConversation>&)>;
+    void setMessageTaskInserter(MessageTaskInserter inserter);
+    void insertMessageTask(const std::shared_ptr<QVMessage>& message,
+                           const std::shared_ptr<QVConversation>& conversation);
+
+    // --- Receiving (QVChatsManagerReceive.cpp) ---
+    // The entry of the push client and the drain: a received message's JSON. Local-only fields
+    // are never taken from it.
+    void receiveMessage(const nlohmann::json& messageJson);
+    // The same for a message already read (the group alert lines).
+    void receiveMessage(const std::shared_ptr<QVMessage>& message);
+    static bool isMessageSupportNow(const QVMessage& message);
+    // Appends a separator before the message when it starts a new hour or comes two or more
+    // minutes after the newest one.
+    void insertTimeMessage(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation);
+
+    // --- Sounds and notices (QVChatsManagerNotices.cpp); main thread ---
+    bool calculateShakeInterval();
+    bool getNoDisturbState() const;
+    bool isBetweenTimeString() const;
+    static Date getCustomDateWithHour(int hour, int minute, bool isAnotherDay);
+    void localPushAlert(const QVMessage& message, const QVConversation& conversation);
+    std::string getLocalPushContent(const QVMessage& message) const;
+    std::optional<std::string> getPublishMessageAlert(const QVMessage& message) const;
+    void localActivityAlert(std::int32_t action, const QVActivityPushRemind& activity);
+    void localFriendAlert(std::int32_t action, QVFriend& record);
+    static std::string getActivityLocalPushContent(std::int32_t action, const QVActivityPushRemind& activity);
+    static std::string getFriendLocalPushContent(std::int32_t action, QVFriend& record);
+    void showLocalPushAlert(const std::string& text);
+
+    std::int64_t badgeNumber() const { return localUnReadMessageBadgeNumber_; }
+    void cleanBadgeNumber() { localUnReadMessageBadgeNumber_ = 0; }
+
+    // --- The push client ---
     // Starts the push client when none is running and hands it the token ("" for none).
     void registerTokenToGeTui(const std::string& deviceToken);
     void stopGeTui();
@@ -55,21 +190,81 @@ public:
     // How many push clients were started.
     int pushClientStarts() const { return pushClientStarts_; }
 
-    std::int64_t badgeNumber() const { return badgeNumber_; }
-    void cleanBadgeNumber() { badgeNumber_ = 0; }
-
     // At logout: the conversations forgotten, the counts 0, the server asked to forget the push
     // client identifier (while the token is still set), the push client stopped.
     void clean();
 
 private:
-    void recount();
-    void unregisterClientID();
+    // The values of a chat's identity, read on the chat queue.
+    struct ChatIdentity {
+        std::int32_t type = 0;
+        std::int64_t fromUserID = 0;
+        std::int64_t toUserOrGroup = 0;
+    };
+    ChatIdentity identityOf(const QVConversation& conversation) const;
+    // The single chat's other user: the one of the two that is not the signed-in user.
+    static std::int64_t peerIDOf(const ChatIdentity& identity);
+    bool mutedChat(const ChatIdentity& identity) const;
 
+    // Runs `change` on the main thread (now when already there), unless the sign-in it was
+    // asked in has ended by then.
+    static void onMainThread(std::function<void()> change);
+    // The counts and the conversation's operation, told to the screens.
+    void publishConversationCount();
+    void publishUnreadTotal();
+    void publishOrderChanged();
+    static void publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation);
+
+    static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
+    std::int64_t windowUnreadCount(const QVConversation& conversation) const;
+    void recount();
+    std::int64_t indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const;
+    std::int64_t indexOfSameChat(const QVConversation& probe) const;
+    void moveToFront(const std::shared_ptr<QVConversation>& conversation);
+    // Appends it (after its separator when due) and stores it, its conversation's row soon after;
+    // false, with the window as it was, when its table holds it already.
+    bool appendAndStoreReceived(const std::shared_ptr<QVMessage>& message,
+                                const std::shared_ptr<QVConversation>& conversation);
+    // After a message is stored: sound, vibration and notice on the main thread.
+    void announceReceived(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
+    bool mayNotify(bool muted);
+    void raiseBadgeAndShow(const std::string& text);
+    void unregisterClientID();
+    // Rewrites the conversation's row once the chat queue has done what it was asked before, so
+    // messages that arrive together rewrite each row once.
+    void rewriteRowSoon(const std::shared_ptr<QVConversation>& conversation);
+    void rewritePendingRows();
+
+    std::shared_ptr<DispatchQueue> chatQueue_;
     QMSafeMutableArray<QVConversation> conversationsArray_;
+
+    // On the chat queue.
+    std::int64_t unreadTotal_ = 0;
+    std::unordered_set<std::string> resentLeftSending_;
+    std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
+    MessageTaskInserter messageTaskInserter_;
+
+    // On the main thread.
+    std::optional<Date> shakeStartTime_;
+    std::int64_t localUnReadMessageBadgeNumber_ = 0;
     std::optional<std::string> pushClientToken_;
     int pushClientStarts_ = 0;
-    std::int64_t badgeNumber_ = 0;
 };
+
+template <class Work>
+auto QVChatsManager::onChatQueue(Work&& work) const -> std::invoke_result_t<Work&> {
+    using Result = std::invoke_result_t<Work&>;
+    if (chatQueue_->isCurrent()) {
+        return work();
+    }
+    if constexpr (std::is_void_v<Result>) {
+        chatQueue_->sync([&] { work(); });
+    } else {
+        std::optional<Result> result;
+        chatQueue_->sync([&] { result.emplace(work()); });
+        // A queue that has closed (the context ending) runs nothing.
+        return result ? std::move(*result) : Result{};
+    }
+}
 
 }  // namespace quelto

@@ -3,7 +3,9 @@
 #include "chat/QVMessage.h"
 #include "core/JsonMapper.h"
 #include "foundation/NSUUID.h"
+#include "groups/QVGroup.h"
 #include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
 
 namespace quelto {
 
@@ -11,9 +13,9 @@ QVConversation::QVConversation() : id(NSUUID().UUIDString()) {}
 
 const JsonFields<QVConversation>& QVConversation::jsonFields() {
     static const auto fields = JsonFields<QVConversation>()
-                                   .optional("id", &QVConversation::id)
+                                   .required("id", &QVConversation::id)
                                    .optional("type", &QVConversation::type)
-                                   .optional("fromUser", &QVConversation::fromUser)
+                                   .required("fromUser", &QVConversation::fromUser)
                                    .optional("toUserOrGroup", &QVConversation::toUserOrGroup)
                                    .optional("messagesCount", &QVConversation::messagesCount)
                                    .optional("draftMessage", &QVConversation::draftMessage);

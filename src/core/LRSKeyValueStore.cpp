@@ -145,6 +145,7 @@ bool LRSKeyValueStore::checkTableName(std::string_view name) {
 void LRSKeyValueStore::close() {
     std::lock_guard lock(mutex_);
     finalizeStatements();
+    createdTables_.clear();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -169,6 +170,8 @@ void LRSKeyValueStore::dosomethingInTransaction(const std::function<void()>& wor
     } catch (...) {
         --transactionDepth_;
         run("ROLLBACK", {});
+        // A table made inside it is gone again.
+        createdTables_.clear();
         throw;
     }
     --transactionDepth_;
@@ -176,10 +179,14 @@ void LRSKeyValueStore::dosomethingInTransaction(const std::function<void()>& wor
 }
 
 void LRSKeyValueStore::createTableWithName(const std::string& table) {
-    if (checkTableName(table)) {
-        run("CREATE TABLE IF NOT EXISTS " + quoted(table) +
+    std::lock_guard lock(mutex_);
+    if (!checkTableName(table) || createdTables_.contains(table)) {
+        return;
+    }
+    if (run("CREATE TABLE IF NOT EXISTS " + quoted(table) +
                 " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id)) ",
-            {});
+            {})) {
+        createdTables_.insert(table);
     }
 }
 
@@ -190,8 +197,10 @@ void LRSKeyValueStore::clearTable(const std::string& table) {
 }
 
 void LRSKeyValueStore::deleteTable(const std::string& table) {
+    std::lock_guard lock(mutex_);
     if (checkTableName(table)) {
         run("DROP TABLE " + quoted(table), {});
+        createdTables_.erase(table);
     }
 }
 

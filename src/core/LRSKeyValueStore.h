@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -50,6 +51,7 @@ public:
     // none when `work` throws (the exception is passed on). Other threads wait meanwhile.
     void dosomethingInTransaction(const std::function<void()>& work);
 
+    // Made once per connection; a table it dropped is made again at its next use.
     void createTableWithName(const std::string& table);
     void clearTable(const std::string& table);
     void deleteTable(const std::string& table);
@@ -100,6 +102,8 @@ private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     int transactionDepth_ = 0;
+    // Made on this connection and not dropped since: making them again is skipped.
+    std::unordered_set<std::string> createdTables_;
 };
 
 }  // namespace quelto

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "activities/QVActivityRemindManager.h"
+#include "chat/QVConversation.h"
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueItem.h"
@@ -324,7 +325,9 @@ void QVDBManager::readMessageMirgrate() {
 }
 
 void QVDBManager::readConversations() {
-    // Conversations and their messages are not kept in the database yet.
+    if (auto store = dbStore()) {
+        openConversations(readModels<QVConversation>(*store, kConversationTable));
+    }
 }
 
 void QVDBManager::readSeettingsForUser() {

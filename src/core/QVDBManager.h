@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quelto {
 
@@ -23,6 +24,8 @@ class LRSKeyValueStore;
 class QVFriend;
 class QVGroup;
 class QVGroupApply;
+class QVConversation;
+class QVMessage;
 class QVPublishAtom;
 class QVPublishAtomRelation;
 class QVUser;
@@ -101,10 +104,42 @@ public:
     // The new-posts flags.
     void updatePublishUpdateTable(const std::string& key, std::int64_t value);
 
+    // Chats (QVDBManagerChat.cpp): a row per conversation in conversation_table and a message
+    // table per conversation, its rows in message order. The chat manager calls these on its
+    // chat queue, where a conversation's window and cursor change. A conversation whose id is
+    // not of UUID form has no message table: nothing is stored or read for it.
+    static std::optional<std::string> getMessageDBName(const QVConversation& conversation);
+    void insertConversation(const QVConversation& conversation);
+    void updateConversation(const QVConversation& conversation);
+    // Their rows, in one transaction.
+    void updateConversations(const std::vector<std::shared_ptr<QVConversation>>& conversations);
+    void removeConversation(const QVConversation& conversation);
+    void insertMessage(const QVMessage& message, const QVConversation& conversation);
+    void updateMessage(const QVMessage& message, const QVConversation& conversation);
+    void deleteMessage(const QVMessage& message, const QVConversation& conversation);
+    bool checkMessageExist(const QVMessage& message, const QVConversation& conversation);
+    // The check and the message's row in one transaction, the conversation's row left to the
+    // caller: false, writing nothing, when the table holds the message already. A conversation
+    // without a table or an open database has nothing stored: true.
+    bool insertMessageUnlessStored(const QVMessage& message, const QVConversation& conversation);
+    void deleteMessageTable(const QVConversation& conversation);
+    // The newest page into the window; the page before the cursor in front of it (returned,
+    // separators included); the cursor back to the newest page when the chat is left.
+    void readMessagesToConversation(QVConversation& conversation);
+    std::vector<std::shared_ptr<QVMessage>> readPrePageMessageToConversation(QVConversation& conversation);
+    void leaveConversation(QVConversation& conversation);
+    std::vector<std::shared_ptr<QVMessage>> readAllMessage(const QVConversation& conversation);
+    // Time separators before the first message and every message that starts a new hour or
+    // comes two or more minutes after the one before; messages sorted by send time.
+    static void insertTimeMessage(std::vector<std::shared_ptr<QVMessage>>& messages);
+    static void sortMessageArray(std::vector<std::shared_ptr<QVMessage>>& messages);
+
     bool db_mirgrate_for_message_version_1() const { return messageMigrated_.load(); }
     void setDb_mirgrate_for_message_version_1(bool migrated) { messageMigrated_.store(migrated); }
 
 private:
+    void writeMessage(const QVMessage& message, const QVConversation& conversation,
+                      const std::function<void(LRSKeyValueStore&, const std::string&)>& write);
     void createTables(LRSKeyValueStore& store);
     void loadTables();
 
@@ -121,6 +156,11 @@ private:
     void readHomePageActivityData();
     void readPublishTaskTable();
     void readPublishUpdateTable();
+    // The conversation step of the opening, on the chat queue, with the stored rows.
+    void openConversations(std::vector<std::shared_ptr<QVConversation>> rows);
+    void messageMirgrate(const QVConversation& conversation);
+    void conversationMigrate(const std::shared_ptr<QVConversation>& source,
+                             const std::shared_ptr<QVConversation>& destination);
 
     // Writes `text` as a one-element array under `id`; nothing without an id.
     void putRow(const char* table, const std::optional<std::string>& id, const std::string& text);

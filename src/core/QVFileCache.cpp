@@ -187,10 +187,10 @@ std::optional<std::string> QVFileCache::generateNewCameraCacheFilePath(const std
     if (found == std::string::npos) {
         return std::nullopt;
     }
-    // Only the last component is taken, and only a name made here: a path read from a record
+    // Only a tail of one name made here, right after the folder: a path read from a record
     // never leads anywhere else.
-    const std::string name =
-        std::filesystem::path(storedPath.substr(found + kCameraCacheFolder.size())).filename().string();
+    const std::string tail = storedPath.substr(found + kCameraCacheFolder.size());
+    const std::string name = tail.starts_with('/') ? tail.substr(1) : std::string();
     if (!isPhotoName(name)) {
         debugLog("not a photo file name: ", name);
         return std::nullopt;

@@ -30,7 +30,7 @@ public:
     // A new "<UUID>.jpg" path in the folder, which is made when missing; none when it cannot be.
     std::optional<std::string> generateCameraCacheFilePath() const;
     // The stored path's file in the current folder; none unless the path holds "Camera_Cache"
-    // and ends in a name this class makes.
+    // followed by "/" and one name this class makes.
     std::optional<std::string> generateNewCameraCacheFilePath(const std::string& storedPath) const;
     // The part of the path after the documents folder.
     std::optional<std::string> getShortCameraCacheFilePath(const std::string& path) const;

@@ -4,6 +4,8 @@
 #include "feed/QVPostNavigation.h"
 #include "feed/SharePublishView.h"
 #include "foundation/Log.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 
 namespace quelto {
@@ -21,7 +23,7 @@ std::shared_ptr<UITableViewCell> FindPostCellListViewController::tableViewCellFo
         cell->selectionStyle = UITableViewCellSelectionStyle::None;
         cell->setTableViewWidth(table->frame().size.width);
         cell->setLimitLine(true);
-        cell->setHideNotice(true);
+        cell->setHideNotice(hidesNotices());
         // The same for every row, so a reused cell keeps them.
         setRowActions(*cell);
     }
@@ -36,7 +38,8 @@ std::optional<double> FindPostCellListViewController::tableViewHeightForRowAtInd
     if (!atom) {
         return 0;
     }
-    const AtomHeightParam param{static_cast<float>(table->frame().size.width), true, true, false};
+    const AtomHeightParam param{static_cast<float>(table->frame().size.width), true, hidesNotices(),
+                                 false};
     const double height = atom->showAll.value_or(false)
                               ? QVCellCard::computeDetailAtomHeight(*atom, param)
                               : QVCellCard::computePublicAtomHeight(*atom, param);

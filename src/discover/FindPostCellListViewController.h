@@ -40,6 +40,10 @@ public:
     void chooseShareToAction(const std::shared_ptr<QVPublishAtom>& atom);
     UINavigationController* getNavigationController() const { return navigationController(); }
 
+protected:
+    // Whether rows leave out the notices of activities.
+    virtual bool hidesNotices() const { return true; }
+
 private:
     void setRowActions(QVCellCard& cell);
     void redrawAfterVote(const std::shared_ptr<QVPublishAtom>& atom);

@@ -65,6 +65,8 @@ void QVActivityShowTitleCard::update(const std::shared_ptr<QVPublishAtom>& post)
     }
     showTitleLable_->setFrame(labelFrame);
     showTitleLable_->setAttributedText(showTitleText(title));
+    // The title's white ground would hide the line where the two meet.
+    containView_->bringSubviewToFront(spLineView_.get());
 }
 
 void QVActivityShowTitleCard::showAction() {

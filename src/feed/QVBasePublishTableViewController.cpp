@@ -235,6 +235,10 @@ void QVBasePublishTableViewController::syncRelationTable(const std::string& key)
 }
 
 void QVBasePublishTableViewController::loadStoredList() {
+    if (relationKey().empty()) {
+        showStoredList(nullptr);
+        return;
+    }
     showWaittingViewWithOutAutoDismiss();
     std::weak_ptr<UIViewController> weak = weak_from_this();
     readRelationTable(relationKey(), [weak](std::shared_ptr<QVPublishAtomRelation> relation) {
@@ -361,7 +365,12 @@ void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListRespons
         clearAtoms();
     }
     addAtoms(answer.data);
-    syncRelationTable(relationKey());
+    if (page == Page::First) {
+        didMergeFirstPage();
+    }
+    if (!relationKey().empty()) {
+        syncRelationTable(relationKey());
+    }
     enableLoadMoreRefresh(nextPageURL().has_value());
     stopPageAnimation(page);
     reloadTableView();

@@ -56,7 +56,7 @@ public:
     void deleteAtom(const std::shared_ptr<QVPublishAtom>& atom);
 
     void preLoadPublishData(const QVPublishAtomRelation& relation);
-    void publishSucced(const std::shared_ptr<QVPublishAtom>& atom);
+    virtual void publishSucced(const std::shared_ptr<QVPublishAtom>& atom);
     void publishFailed(const std::shared_ptr<QVPublishAtom>& atom);
     void publishDelete(const std::shared_ptr<QVPublishAtom>& atom);
 
@@ -77,7 +77,8 @@ public:
     void sendGetNextPageDataCommand() override;
 
 protected:
-    // The address of the feed's first page, and the key its list is stored under.
+    // The address of the feed's first page, and the key its list is stored under (none for a
+    // list that is not stored).
     virtual std::string firstPageURL() const = 0;
     virtual std::string relationKey() const = 0;
     // Whether a post the user just sent goes to the top of this feed: one of its kind.
@@ -86,6 +87,8 @@ protected:
     virtual void refreshOnAppear();
     // An accepted first page, its count and cursor stored, before the list changes.
     virtual void didAcceptFirstPage() {}
+    // An accepted first page has just been merged into the emptied list.
+    virtual void didMergeFirstPage() {}
     // The table has just been built.
     virtual void didBuildTable() {}
 

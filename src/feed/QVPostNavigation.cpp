@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "discover/ActivityShowViewController.h"
+#include "discover/DiscoverItemViewController.h"
 #include "foundation/Log.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
@@ -31,6 +33,26 @@ UIViewController* firstShowing(const Screens& screens, Shows shows) {
     return found == screens.end() ? nullptr : found->get();
 }
 
+template <class Shows>
+UIViewController* newestShowing(UINavigationController* navigation, Shows shows) {
+    if (!navigation) {
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<UIViewController>> stack = navigation->viewControllers();
+    std::reverse(stack.begin(), stack.end());
+    return firstShowing(stack, shows);
+}
+
+// Back to the open page, else a new one.
+template <class Push>
+void popToOrPush(UINavigationController* navigation, UIViewController* open, Push push) {
+    if (open) {
+        navigation->popToViewController(open, true);
+    } else {
+        push();
+    }
+}
+
 }  // namespace
 
 UIViewController* QVPostNavigation::findUserHomePage(UINavigationController* navigation,
@@ -45,13 +67,16 @@ UIViewController* QVPostNavigation::findUserHomePage(UINavigationController* nav
 
 UIViewController* QVPostNavigation::findActivityPage(UINavigationController* navigation,
                                                      std::int64_t activityID) {
-    if (!navigation) {
-        return nullptr;
-    }
-    std::vector<std::shared_ptr<UIViewController>> stack = navigation->viewControllers();
-    std::reverse(stack.begin(), stack.end());
-    return firstShowing(stack, [activityID](const UIViewController& screen) {
+    return newestShowing(navigation, [activityID](const UIViewController& screen) {
         return showsActivity(screen, activityID);
+    });
+}
+
+UIViewController* QVPostNavigation::findActivityShows(UINavigationController* navigation,
+                                                      std::int64_t activityID) {
+    return newestShowing(navigation, [activityID](const UIViewController& screen) {
+        const auto* page = dynamic_cast<const ActivityShowViewController*>(&screen);
+        return page && page->atom() && page->atom()->id == activityID;
     });
 }
 
@@ -60,11 +85,7 @@ void QVPostNavigation::openUserHomePage(UINavigationController* navigation,
     if (!navigation || !user) {
         return;
     }
-    if (UIViewController* open = findUserHomePage(navigation, user->id)) {
-        navigation->popToViewController(open, true);
-        return;
-    }
-    pushUserHomePage(navigation, user);
+    popToOrPush(navigation, findUserHomePage(navigation, user->id), [&] { pushUserHomePage(navigation, user); });
 }
 
 void QVPostNavigation::openActivityPage(UINavigationController* navigation,
@@ -72,20 +93,34 @@ void QVPostNavigation::openActivityPage(UINavigationController* navigation,
     if (!navigation || !activity) {
         return;
     }
-    if (UIViewController* open = findActivityPage(navigation, activity->id)) {
-        navigation->popToViewController(open, true);
+    popToOrPush(navigation, findActivityPage(navigation, activity->id),
+                [&] { pushActivityDetail(navigation, activity); });
+}
+
+void QVPostNavigation::openActivityShows(UINavigationController* navigation,
+                                         const std::shared_ptr<QVPublishAtom>& activity) {
+    if (!navigation || !activity) {
         return;
     }
-    pushActivityDetail(navigation, activity);
+    popToOrPush(navigation, findActivityShows(navigation, activity->id), [&] {
+        auto page = std::make_shared<ActivityShowViewController>();
+        page->setAtom(activity);
+        navigation->pushViewController(page, true);
+    });
+}
+
+void QVPostNavigation::pushPostDetail(UINavigationController* navigation,
+                                      const std::shared_ptr<QVPublishAtom>& post, VoteHandle voteHandle) {
+    if (!navigation || !post) {
+        return;
+    }
+    auto page = std::make_shared<DiscoverItemViewController>();
+    page->setPublishAtom(post);
+    page->setVoteHandle(std::move(voteHandle));
+    navigation->pushViewController(page, true);
 }
 
 // The pages below are not built yet.
-
-void QVPostNavigation::pushPostDetail(UINavigationController* /*navigation*/,
-                                      const std::shared_ptr<QVPublishAtom>& /*post*/,
-                                      VoteHandle /*voteHandle*/) {
-    logFunctionAndLine();
-}
 
 void QVPostNavigation::pushActivityDetail(UINavigationController* /*navigation*/,
                                           const std::shared_ptr<QVPublishAtom>& /*activity*/) {

@@ -1,9 +1,9 @@
 #pragma once
-// Where the post screens lead: a post's detail page, an activity's detail page, a user's home
-// page, an activity's map, the friends chooser of an invitation and the chat chooser of a
-// forward. A user's home page and an activity's page are looked for on the stack first, so
-// the user goes back to the page already open instead of stacking a copy: a home page from
-// the oldest screen up, an activity's page from the newest down.
+// Where the post screens lead: a post's detail page, an activity's detail page and its posts,
+// a user's home page, an activity's map, the friends chooser of an invitation and the chat
+// chooser of a forward. A user's home page and an activity's pages are looked for on the stack
+// first, so the user goes back to the page already open instead of stacking a copy: a home
+// page from the oldest screen up, an activity's pages from the newest down.
 //
 // Pages that do not exist yet are each opened by one function here, which logs its call and
 // pushes nothing until the page lands. Main thread only.
@@ -44,11 +44,18 @@ public:
     static UIViewController* findActivityPage(UINavigationController* navigation,
                                               std::int64_t activityID);
 
+    // The newest screen of the stack listing the posts of the activity with `activityID`.
+    static UIViewController* findActivityShows(UINavigationController* navigation,
+                                               std::int64_t activityID);
+
     // Back to the open page of the user or the activity, else a new one.
     static void openUserHomePage(UINavigationController* navigation,
                                  const std::shared_ptr<QVUser>& user);
     static void openActivityPage(UINavigationController* navigation,
                                  const std::shared_ptr<QVPublishAtom>& activity);
+    // Back to the open list of the activity's posts, else a new one.
+    static void openActivityShows(UINavigationController* navigation,
+                                  const std::shared_ptr<QVPublishAtom>& activity);
 
     // New pages, pushed animated.
     static void pushPostDetail(UINavigationController* navigation,

@@ -191,6 +191,29 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
     EXPECT_GT(out.rfind("[screen] (ViewController)"), out.rfind("[screen] (FindShowViewController)")) << out;
 }
 
+// A post's comments by hand: a show opens its detail page, a written comment and a voice comment
+// held for two seconds join its list at once, the service takes both (reopened, the page shows
+// them from the service), and the show's row counts them.
+TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
+    const std::string show = "今天的晚霞太美了，下班路上停下来看了好久。\"\n    button \"￼ ";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
+        "tap 秀场\nwait for 今天的晚霞太美了\nwait 0.5\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\n"
+        "tap comment_tab_btn_normal\nwait for 发送\ntype 我也想去看晚霞\ntap 发送\nwait for 林小雨: | 我也想去看晚霞\n"
+        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 林小雨: | 2\n"
+        "back\nwait for (FindShowViewController)\nwait 0.5\nshow\n"
+        "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", show + "2 \"", "[screen] (DiscoverItemViewController)",
+                                "这个颜色太梦幻了", "林小雨: | 我也想去看晚霞", "松开结束", "林小雨: | 2\\\"",
+                                "[screen] (FindShowViewController)", show + "4 \"", "[screen] (DiscoverItemViewController)",
+                                "林小雨: | 2\\\"", "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
 // Another service signs in only the OAuth client it gave out: without one the app does not
 // start, and names the file and the settings to fill in.
 TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {

@@ -54,24 +54,8 @@ protected:
     // Every post of a list, page after page, checking each page's size and link; `pages`, when
     // given, counts the pages.
     Posts everyPost(const std::string& firstPage, std::size_t pageSize, std::size_t* pages = nullptr) {
-        Posts posts;
-        std::optional<std::string> next = NetWorkCore::urlWithPath(firstPage);
         std::int64_t count = -1;
-        while (next) {
-            const auto page = call<QVPublishAtomListResponse>({.url = *next});
-            EXPECT_TRUE(page.success) << *next;
-            if (!page.success) {
-                break;
-            }
-            EXPECT_LE(page.response->data.size(), pageSize);
-            if (pages) {
-                ++*pages;
-            }
-            posts.insert(posts.end(), page.response->data.begin(), page.response->data.end());
-            count = page.response->count.value_or(-1);
-            next = page.response->page ? page.response->page->next : std::nullopt;
-            EXPECT_TRUE(!next || NetWorkCore::isApiURL(*next)) << *next;
-        }
+        Posts posts = everyItem<QVPublishAtomListResponse>(NetWorkCore::urlWithPath(firstPage), pageSize, pages, &count);
         EXPECT_EQ(static_cast<std::int64_t>(posts.size()), count) << firstPage;
         return posts;
     }
@@ -141,6 +125,20 @@ TEST_F(SamplePostsTest, TheDiscoverListsPageThroughEveryPostOfTheirKind) {
     }
     for (const auto& activity : everyPost("/activity/user/?page_size=8", 8)) {
         EXPECT_TRUE(activity->author->id == 10001 || activity->joined.get().value_or(false));
+    }
+}
+
+TEST_F(SamplePostsTest, AnActivityListsThePostsMadeInsideIt) {
+    const std::map<std::int64_t, std::set<std::int64_t>> inside = {
+        {7001, {8301}}, {7002, {8123}}, {3'000'000'701, {8302}}, {7005, {}}};
+    for (const auto& [activity, posts] : inside) {
+        SCOPED_TRACE(activity);
+        const Posts related = everyPost("/activity/" + std::to_string(activity) + "/related/?page_size=8", 8);
+        EXPECT_EQ(ids(related), posts);
+        for (const auto& post : related) {
+            ASSERT_TRUE(post->parent);
+            EXPECT_EQ(post->parent->id, activity);
+        }
     }
 }
 

@@ -76,6 +76,34 @@ protected:
         return result.response;
     }
 
+    // Every item of a paged list, page after page from `firstURL`, checking each page's size and
+    // that its link stays on the API; `pages`, when given, counts the pages and `count` takes the
+    // last page's count of the whole list.
+    template <class ListResponse>
+    auto everyItem(const std::string& firstURL, std::size_t pageSize, std::size_t* pages = nullptr,
+                   std::int64_t* count = nullptr) {
+        decltype(ListResponse::data) items;
+        std::optional<std::string> next = firstURL;
+        while (next) {
+            const auto page = call<ListResponse>({.url = *next});
+            EXPECT_TRUE(page.success) << *next;
+            if (!page.success) {
+                break;
+            }
+            EXPECT_LE(page.response->data.size(), pageSize);
+            if (pages) {
+                ++*pages;
+            }
+            items.insert(items.end(), page.response->data.begin(), page.response->data.end());
+            if (count) {
+                *count = page.response->count.value_or(-1);
+            }
+            next = page.response->page ? page.response->page->next : std::nullopt;
+            EXPECT_TRUE(!next || NetWorkCore::isApiURL(*next)) << *next;
+        }
+        return items;
+    }
+
     void signIn(const std::string& type, const std::string& value) {
         NetWorkCore::sharedInstance().setTokenProvider([type, value] {
             return std::optional<NetWorkCore::Token>({type, value});

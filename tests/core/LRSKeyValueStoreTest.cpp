@@ -260,6 +260,13 @@ TEST_F(LRSKeyValueStoreTest, TransactionIsAllOrNothing) {
     }),
                  std::runtime_error);
     EXPECT_EQ(ids(store.getAllItemsFromTable("t")), (std::vector<std::string>{"0", "1"}));
+    EXPECT_THROW(store.dosomethingInTransaction([&] {
+        store.createTableWithName("made");
+        throw std::runtime_error("crash midway");
+    }),
+                 std::runtime_error);
+    store.createTableWithName("made");
+    EXPECT_EQ(store.getAllItemsCountFromTable("made"), 0) << "a table undone is made again";
 
     store.dosomethingInTransaction([&] {
         store.clearTable("t");

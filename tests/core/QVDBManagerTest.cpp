@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "activities/QVActivityRemindManager.h"
+#include "chat/QVConversation.h"
+#include "chat/QVMessage.h"
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueItem.h"
@@ -133,7 +135,8 @@ TEST_F(QVDBManagerTest, RowsComeBackIntoTheirOwnersAtTheNextOpening) {
     EXPECT_EQ(groupOrder, (std::vector<std::int64_t>{1, 3, 2}));
     EXPECT_EQ(memberCounts, (std::vector<std::int64_t>{1, 2, 0}));
     EXPECT_TRUE(QVGuideManager::sharedInstance().isGuide(QVGuideManager::kPublishActivity));
-    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kSettingTable), 6);  // bit 16 wrote nothing
+    // Bit 16 wrote nothing; the opening marked the message tables ordered.
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kSettingTable), 7);
     EXPECT_EQ(QVActivityRemindManager::sharedInstance().unReadAtomsCount.get(), 1);
     EXPECT_EQ(contacts.recommendPublicAccountCount.get(), 0);
     EXPECT_EQ(QVPublishAtomManger::sharedInstance().voteUpdateCount.get(), 1);
@@ -162,10 +165,30 @@ TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
     db.insertFriend(record);
     db.releaseCurrentUserDB();
 
+    // User 43's file from an earlier version: a chat whose messages are out of time order.
+    QVConversation chat;
+    chat.fromUser = std::make_shared<QVUser>();
+    chat.fromUser->id = 43;
+    chat.toUserOrGroup = 8;
+    {
+        std::filesystem::create_directories(dbFile(43).parent_path());
+        LRSKeyValueStore earlier(dbFile(43));
+        earlier.createTableWithName(QVDBManager::kConversationTable);
+        earlier.putString(toJsonText(chat), chat.id, QVDBManager::kConversationTable);
+        const std::string table = *QVDBManager::getMessageDBName(chat);
+        earlier.createTableWithName(table);
+        earlier.putString(R"({"msg_id":"late","send_time":"2015-03-20T12:00:00Z"})", "late", table);
+        earlier.putString(R"({"msg_id":"early","send_time":"2015-03-20T09:00:00Z"})", "early", table);
+    }
+
     signInAs(43);
     EXPECT_TRUE(std::filesystem::exists(dbFile(42)));
     EXPECT_TRUE(std::filesystem::exists(dbFile(43)));
-    EXPECT_FALSE(db.db_mirgrate_for_message_version_1());
+    std::vector<std::string> order;
+    for (const auto& message : db.readAllMessage(chat)) {
+        order.push_back(message->msg_id.value_or(""));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "late"})) << "the last user's flag said nothing of these";
     EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kFriendsTable), 0);
     db.releaseCurrentUserDB();
 

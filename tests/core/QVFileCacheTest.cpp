@@ -254,7 +254,7 @@ TEST_F(QVFileCacheTest, PhotoPathsAreMadeAndReRootedOnlyForNamesMadeHere) {
     } cases[] = {
         {"/old/app/Documents/Camera_Cache/" + uuid + ".jpg", current},
         {"Camera_Cache/" + uuid + ".jpg", current},
-        {"/old/app/Documents/Camera_Cache/../" + uuid + ".jpg", current},  // still only the name
+        {"/old/app/Documents/Camera_Cache/../" + uuid + ".jpg", std::nullopt},  // one plain name only
         {"/old/app/Documents/Pictures/" + uuid + ".jpg", std::nullopt},
         {"/old/app/Documents/Camera_Cache/../../../etc/passwd", std::nullopt},
         {"/old/app/Documents/Camera_Cache/" + uuid + ".jpg/../../x", std::nullopt},

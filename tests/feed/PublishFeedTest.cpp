@@ -17,6 +17,7 @@
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/QVPage.h"
+#include "discover/DiscoverItemViewController.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/QVBasePublishTableViewController.h"
 #include "foundation/DispatchQueue.h"
@@ -462,19 +463,19 @@ TEST_F(PublishFeedTest, BannersOfThePostsInFlightHeadTheTableAndFollowTheirSend)
 }
 
 TEST_F(PublishFeedTest, ARowOfAPostInFlightOnlySaysSoAndOtherRowsOpenTheirPostsPage) {
+    enum class Opens { Toast, PostDetail, ActivityPage };
     struct Case {
         const char* name;
         std::int32_t feedType;
         std::optional<std::int32_t> state;
-        const char* opens;  // the page asked for, none for the toast
+        Opens opens;
     };
     const Case cases[] = {
-        {"sending", QVPublishAtom::kTypeVote, 1, nullptr},
-        {"failed", QVPublishAtom::kTypeActivity, 2, nullptr},
-        {"sent vote", QVPublishAtom::kTypeVote, 0, "QVPostNavigation::pushPostDetail"},
-        {"vote never sent here", QVPublishAtom::kTypeVote, std::nullopt,
-         "QVPostNavigation::pushPostDetail"},
-        {"sent activity", QVPublishAtom::kTypeActivity, 0, "QVPostNavigation::pushActivityDetail"},
+        {"sending", QVPublishAtom::kTypeVote, 1, Opens::Toast},
+        {"failed", QVPublishAtom::kTypeActivity, 2, Opens::Toast},
+        {"sent vote", QVPublishAtom::kTypeVote, 0, Opens::PostDetail},
+        {"vote never sent here", QVPublishAtom::kTypeVote, std::nullopt, Opens::PostDetail},
+        {"sent activity", QVPublishAtom::kTypeActivity, 0, Opens::ActivityPage},
     };
     Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
     for (const Case& test : cases) {
@@ -485,17 +486,22 @@ TEST_F(PublishFeedTest, ARowOfAPostInFlightOnlySaysSoAndOtherRowsOpenTheirPostsP
         feed->atomArray->addObject(atom);
         feed->reloadTableView();
         const std::size_t toastsBefore = toasts("PUBLIC_ALERT_PUBLISHING");
-        const std::size_t opensBefore = test.opens ? logLines(test.opens) : 0;
+        const std::size_t activityPagesBefore = logLines("QVPostNavigation::pushActivityDetail");
         ASSERT_TRUE(feed->getTableView()->tapRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
-        EXPECT_EQ(toasts("PUBLIC_ALERT_PUBLISHING"), toastsBefore + (test.opens ? 0 : 1));
-        if (test.opens) {
-            EXPECT_EQ(logLines(test.opens), opensBefore + 1);
+        EXPECT_EQ(toasts("PUBLIC_ALERT_PUBLISHING"), toastsBefore + (test.opens == Opens::Toast ? 1 : 0));
+        EXPECT_EQ(logLines("QVPostNavigation::pushActivityDetail"),
+                  activityPagesBefore + (test.opens == Opens::ActivityPage ? 1 : 0));
+        const auto* detail = dynamic_cast<DiscoverItemViewController*>(shown.stack->topViewController());
+        if (test.opens == Opens::PostDetail) {
+            ASSERT_TRUE(detail);
+            EXPECT_EQ(detail->getPublishAtom(), atom);
+            shown.stack->popToViewController(feed.get(), false);
+        } else {
+            EXPECT_EQ(shown.stack->topViewController(), feed.get());
         }
-        EXPECT_EQ(shown.stack->topViewController(), feed.get());
         shown.stack->popViewControllerAnimated(false);
         world.loop().pump();
     }
-    EXPECT_EQ(logLines("QVPostNavigation::push"), 3u);  // only the three sent posts opened anything
 }
 
 TEST_F(PublishFeedTest, AnAnswerForAFeedThatWentIsDroppedWithoutHarm) {

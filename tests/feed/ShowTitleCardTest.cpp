@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,18 @@ TEST_F(ShowTitleCardTest, TheStripNamesTheActivityBesideItsTagIcon) {
     cell->setPublicAtomID(next);
     EXPECT_EQ(strip().showTitleLable(), made);
     EXPECT_EQ(strip().showTitleLable()->text(), std::string("\xEF\xBF\xBC") + " 读书会");
+}
+
+// The title's white ground would hide the line at the top of the strip where the two meet.
+TEST_F(ShowTitleCardTest, TheLineAboveTheStripShowsOverTheTitle) {
+    UIView* line = strip().spLineView();
+    ASSERT_EQ(strip().showTitleLable()->superview(), line->superview());
+    const auto layers = line->superview()->subviews();
+    const auto placeOf = [&](const UIView* view) {
+        return std::find_if(layers.begin(), layers.end(), [&](const auto& layer) { return layer.get() == view; });
+    };
+    EXPECT_GT(placeOf(line), placeOf(strip().showTitleLable()));
+    EXPECT_TRUE(CGRectIntersectsRect(line->frame(), strip().showTitleLable()->frame()));
 }
 
 TEST_F(ShowTitleCardTest, ATapOpensTheActivityUnlessThePostIsStillBeingSent) {

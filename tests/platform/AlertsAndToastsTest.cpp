@@ -9,6 +9,10 @@
 #include "ui/ActionSheet.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
+#include "ui/UIButton.h"
+#include "ui/UILabel.h"
+#include "ui/UIWindow.h"
 #include "ui/UIAlertView.h"
 #include "ui/UIAlertViewDelegate.h"
 #include "ui/UITextField.h"
@@ -85,6 +89,31 @@ TEST_F(AlertsAndToastsTest, AnActionSheetButtonReportsItsSectionAndIndex) {
     EXPECT_TRUE(view->findViewOfType<ActionSheet>()->tapButtonAtIndexPath({0, 1}));
     EXPECT_EQ(pressed, (NSIndexPath{0, 1}));
     EXPECT_EQ(view->findViewOfType<ActionSheet>(), nullptr);
+}
+
+// The groups stand at the bottom of the dimmed view, the last one lowest, so a finger finds
+// every button, as the terminal's taps do.
+TEST_F(AlertsAndToastsTest, AnActionSheetStacksItsSectionsAtTheBottomWithinAFingersReach) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto entries = std::make_shared<ActionSheetSection>("举报这条内容？", std::nullopt,
+                                                        std::vector<std::string>{"举报", "删除"});
+    auto close = std::make_shared<ActionSheetSection>(std::nullopt, std::nullopt, std::vector<std::string>{"取消"});
+    auto sheet = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{entries, close});
+    std::vector<NSIndexPath> pressed;
+    sheet->setButtonPressedBlock([&](ActionSheet*, NSIndexPath indexPath) { pressed.push_back(indexPath); });
+    sheet->showInView(window.get(), true);
+    world.loop().pump();
+
+    EXPECT_EQ(close->frame(), CGRectMake(8, 480 - 8 - ActionSheetSection::kButtonHeight, 304, ActionSheetSection::kButtonHeight));
+    EXPECT_EQ(CGRectGetMaxY(entries->frame()), close->frame().origin.y - 8);
+    EXPECT_GT(entries->buttons()[0]->frame().origin.y, CGRectGetMaxY(entries->titleLabel()->frame()));
+    for (const auto& [section, index] : {std::pair{entries.get(), 1}, std::pair{entries.get(), 0}, std::pair{close.get(), 0}}) {
+        const UIButton& button = *section->buttons()[static_cast<std::size_t>(index)];
+        const CGRect frame = button.convertRectToView(button.bounds(), nullptr);
+        TouchScreen::current().tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+    }
+    EXPECT_EQ(pressed, (std::vector<NSIndexPath>{{0, 1}, {0, 0}, {1, 0}}));
 }
 
 TEST_F(AlertsAndToastsTest, TheHUDRunsItsBlockOffTheMainThreadAndHidesAfterIt) {

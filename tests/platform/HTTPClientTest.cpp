@@ -1,13 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "foundation/DispatchQueue.h"
 #include "services/HTTPClient.h"
@@ -310,6 +324,247 @@ TEST_F(HTTPClientTest, RequestsToAnotherOriginAreRefusedUnsent) {
     EXPECT_FALSE(outcome->success);
     EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Refused);
     EXPECT_EQ(other.requestCount(), 0u);
+}
+
+// A plain HTTP server on 127.0.0.1 made of sockets, for the closings FakeServer cannot stage.
+// On each connection it answers the first `answered` requests with a kept-alive 200 and ends
+// the connection when the next request arrives: closed unanswered, or reset right after the
+// head of an answer. Answers wait until `answeredTogether` connections have asked, so that
+// many connections stand open side by side. One thread serves every connection.
+class ClosingServer {
+public:
+    struct Rules {
+        std::size_t answered = 1;
+        std::size_t answeredTogether = 1;
+        bool resetAfterHead = false;
+    };
+
+    explicit ClosingServer(Rules rules) : rules_(rules) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        wake_ = ::eventfd(0, EFD_CLOEXEC);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* generic = reinterpret_cast<sockaddr*>(&address);
+        if (listener_ < 0 || wake_ < 0 || ::bind(listener_, generic, length) != 0 ||
+            ::listen(listener_, 16) != 0 || ::getsockname(listener_, generic, &length) != 0) {
+            throw std::runtime_error("the closing server could not listen");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~ClosingServer() {
+        ::eventfd_write(wake_, 1);
+        thread_.join();
+        for (Connection& connection : connections_) {
+            hangUp(connection);
+        }
+        ::close(listener_);
+        ::close(wake_);
+    }
+
+    ClosingServer(const ClosingServer&) = delete;
+    ClosingServer& operator=(const ClosingServer&) = delete;
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    // Each connection's requests as "METHOD target", connections in the order they came.
+    std::vector<std::vector<std::string>> requestsByConnection() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::vector<std::string>> all;
+        for (const Connection& connection : connections_) {
+            all.push_back(connection.requests);
+        }
+        return all;
+    }
+
+private:
+    struct Connection {
+        int socket = -1;
+        std::string received;
+        std::vector<std::string> requests;
+        std::size_t unanswered = 0;
+    };
+
+    void serve() {
+        for (;;) {
+            std::vector<pollfd> watched{{wake_, POLLIN, 0}, {listener_, POLLIN, 0}};
+            std::vector<std::size_t> watchedConnections;
+            {
+                std::lock_guard lock(mutex_);
+                for (std::size_t i = 0; i < connections_.size(); ++i) {
+                    if (connections_[i].socket >= 0) {
+                        watched.push_back({connections_[i].socket, POLLIN, 0});
+                        watchedConnections.push_back(i);
+                    }
+                }
+            }
+            if ((::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) || watched[0].revents != 0) {
+                return;
+            }
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < watchedConnections.size(); ++i) {
+                if (watched[i + 2].revents != 0) {
+                    readFrom(connections_[watchedConnections[i]]);
+                }
+            }
+            if (watched[1].revents & POLLIN) {
+                connections_.emplace_back().socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            }
+            answerOnceEnoughHaveAsked();
+        }
+    }
+
+    void readFrom(Connection& connection) {
+        char buffer[4096];
+        const ssize_t got = ::read(connection.socket, buffer, sizeof buffer);
+        if (got <= 0) {
+            hangUp(connection);
+            return;
+        }
+        connection.received.append(buffer, static_cast<std::size_t>(got));
+        while (std::optional<std::string> request = takeRequest(connection.received)) {
+            connection.requests.push_back(std::move(*request));
+            if (connection.requests.size() > rules_.answered) {
+                end(connection);
+                return;
+            }
+            ++connection.unanswered;
+        }
+    }
+
+    // One whole request taken off the front of `received`, as "METHOD target".
+    static std::optional<std::string> takeRequest(std::string& received) {
+        const std::size_t headEnd = received.find("\r\n\r\n");
+        if (headEnd == std::string::npos) {
+            return std::nullopt;
+        }
+        std::string head = received.substr(0, headEnd);
+        std::string lowerHead = head;
+        std::transform(head.begin(), head.end(), lowerHead.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string lengthField = "\r\ncontent-length:";
+        const std::size_t lengthAt = lowerHead.find(lengthField);
+        const std::size_t bodyLength =
+            lengthAt == std::string::npos ? 0 : std::strtoul(head.c_str() + lengthAt + lengthField.size(), nullptr, 10);
+        if (received.size() < headEnd + 4 + bodyLength) {
+            return std::nullopt;
+        }
+        received.erase(0, headEnd + 4 + bodyLength);
+        const std::string requestLine = head.substr(0, head.find("\r\n"));
+        return requestLine.substr(0, requestLine.rfind(' '));
+    }
+
+    void answerOnceEnoughHaveAsked() {
+        const auto asked = std::count_if(connections_.begin(), connections_.end(),
+                                         [](const Connection& connection) { return !connection.requests.empty(); });
+        if (static_cast<std::size_t>(asked) < rules_.answeredTogether) {
+            return;
+        }
+        for (Connection& connection : connections_) {
+            for (; connection.unanswered > 0; --connection.unanswered) {
+                sendText(connection, std::string(kHead) + "{}");
+            }
+        }
+    }
+
+    void end(Connection& connection) {
+        if (rules_.resetAfterHead) {
+            sendText(connection, std::string(kHead) + "{");
+            const linger resetOnClose{.l_onoff = 1, .l_linger = 0};
+            ::setsockopt(connection.socket, SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+        }
+        hangUp(connection);
+    }
+
+    static void sendText(const Connection& connection, const std::string& text) {
+        ::send(connection.socket, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+
+    static void hangUp(Connection& connection) {
+        if (connection.socket >= 0) {
+            ::close(std::exchange(connection.socket, -1));
+        }
+        connection.unanswered = 0;
+    }
+
+    static constexpr const char* kHead =
+        "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n";
+
+    const Rules rules_;
+    int listener_ = -1;
+    int wake_ = -1;
+    std::uint16_t port_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<Connection> connections_;
+    std::thread thread_;
+};
+
+class HTTPClosedConnectionTest : public HTTPClientTest {
+protected:
+    // curl itself tries a request whose pooled connection has been closed again on up to five
+    // more pooled connections; eight connections that each close at their next request
+    // outlast those tries.
+    static constexpr std::size_t kPooledConnections = 8;
+
+    // Leaves kPooledConnections idle kept-alive connections to `closing` in the session's pool.
+    void fillPool(ClosingServer& closing) {
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (std::size_t i = 0; i < kPooledConnections; ++i) {
+            outcomes.push_back(send(client, HTTPMethod::GET, closing.url("/fill/")));
+        }
+        for (const std::shared_ptr<Outcome>& outcome : outcomes) {
+            finish(outcome);
+            ASSERT_TRUE(outcome->success);
+        }
+    }
+};
+
+TEST_F(HTTPClosedConnectionTest, OnlyARequestThatMayGoTwiceAndGotNothingIsSentAgainOnANewConnection) {
+    const struct {
+        HTTPMethod method;
+        bool resetAfterHead;
+        bool sentAgain;
+    } cases[] = {
+        {HTTPMethod::GET, false, true},
+        {HTTPMethod::DELETE, false, true},
+        {HTTPMethod::POST, false, false},
+        {HTTPMethod::PUT, false, false},
+        {HTTPMethod::GET, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string request = std::string(methodName(c.method)) + " /publish/7/";
+        SCOPED_TRACE(request + (c.resetAfterHead ? ", reset after the head" : ", closed unanswered"));
+        ClosingServer closing({.answered = 1, .answeredTogether = kPooledConnections, .resetAfterHead = c.resetAfterHead});
+        ASSERT_NO_FATAL_FAILURE(fillPool(closing));
+
+        auto outcome = send(client, c.method, closing.url("/publish/7/"));
+        finish(outcome);
+        const std::vector<std::vector<std::string>> connections = closing.requestsByConnection();
+        EXPECT_EQ(outcome->success, c.sentAgain);
+        EXPECT_EQ(connections.size(), kPooledConnections + (c.sentAgain ? 1 : 0)) << "a new connection only to send it again";
+        if (c.sentAgain) {
+            EXPECT_EQ(outcome->response.text, "{}");
+            EXPECT_EQ(connections.back(), std::vector<std::string>{request});
+        } else if (outcome->error) {
+            EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Connection);
+        }
+        for (const std::vector<std::string>& requests : connections) {
+            EXPECT_LE(std::count(requests.begin(), requests.end(), request), 1);
+        }
+    }
+}
+
+TEST_F(HTTPClosedConnectionTest, ARequestFailingOnANewConnectionIsNotSentAgain) {
+    ClosingServer closing({.answered = 0});
+    auto outcome = send(client, HTTPMethod::GET, closing.url("/publish/7/"));
+    finish(outcome);
+    EXPECT_FALSE(outcome->success);
+    EXPECT_EQ(outcome->error->kind, HTTPError::Kind::Connection);
+    EXPECT_EQ(closing.requestsByConnection(), std::vector<std::vector<std::string>>{{"GET /publish/7/"}});
 }
 
 TEST(HTTPClientOriginTest, OriginIsSchemeHostAndPortAndThePathLeavesOutTheQuery) {

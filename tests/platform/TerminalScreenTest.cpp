@@ -310,6 +310,46 @@ TEST_F(TerminalScreenTest, WaitHoldsTheNextCommandsForThatLongOnTheClock) {
     }
 }
 
+// The finger goes down on the control at once and lifts inside it after the time on the clock;
+// the next commands wait for the lift.
+TEST_F(TerminalScreenTest, HoldPressesTheControlAndLiftsTheFingerAfterThatLong) {
+    std::vector<std::string> events;
+    auto talk = form->add(std::make_shared<UIButton>(CGRectMake(20, 272, 280, 26)));
+    talk->setTitle("按住 说话", UIControlStateNormal);
+    const auto note = [&](const char* event) {
+        return [&events, event](UIControl*) { events.push_back(event); };
+    };
+    talk->addTarget(form.get(), note("down"), UIControlEventTouchDown);
+    talk->addTarget(form.get(), note("up inside"), UIControlEventTouchUpInside);
+    talk->addTarget(form.get(), note("up outside"), UIControlEventTouchUpOutside);
+
+    perform({"hold 按住 说话 2", "tap 登录"});
+    EXPECT_EQ(events, (std::vector<std::string>{"down"}));
+    world.clock().advance(1900ms);
+    EXPECT_EQ(events, (std::vector<std::string>{"down"}));
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up inside"}));
+    EXPECT_EQ(form->logins, 1);
+
+    struct Case {
+        const char* command;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"hold", "! hold what, and how long? Name a text of the screen and a number of seconds\n"},
+        {"hold 说话", "! hold what, and how long? Name a text of the screen and a number of seconds\n"},
+        {"hold 说话 -1", "! hold takes a number of seconds up to 3600\n"},
+        {"hold 说话 1e9", "! hold takes a number of seconds up to 3600\n"},
+        {"hold 说话 soon", "! hold takes a number of seconds up to 3600\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(perform({c.command}), c.problem) << c.command;
+    }
+    EXPECT_EQ(perform({"hold 飞机 1"}).rfind("! ", 0), 0u) << "nothing shows that text";
+    EXPECT_EQ(events.size(), 2u);
+}
+
 // The next commands run once the awaited text shows, or after a minute with a problem.
 TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText) {
     auto note = std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20));

@@ -86,6 +86,15 @@ TEST(NSStringDrawingTest, TheHeightLimitKeepsTheLinesThatFit) {
                                                               font, truncating);
     EXPECT_DOUBLE_EQ(rect.size.height, font.lineHeight() * 2);
     EXPECT_EQ(NSStringDrawing::boundingRectWithSize("", CGSizeMake(45, 100), font, truncating).size, CGSize{});
+
+    // A box as high as its lines, that height kept in single precision as row heights are.
+    const UIFont body = UIFont::systemFontOfSize(15);
+    std::string text = "一";
+    for (std::size_t count = 1; count <= 40; ++count, text += "\n一") {
+        const auto whole = NSStringDrawing::lines(text, body, CGSizeMake(300, CGFLOAT_MAX), truncating);
+        const float kept = static_cast<float>(NSStringDrawing::sizeOfLines(whole, 300).height);
+        EXPECT_EQ(NSStringDrawing::lines(text, body, CGSizeMake(300, kept), truncating).size(), count);
+    }
 }
 
 // The lines of plain text as styled text lays them out, which is measured afresh every time.

@@ -110,6 +110,15 @@ TEST_F(TouchesTest, PointsAndRectsConvertBetweenViewsThroughOffsets) {
     EXPECT_EQ(button->convertRectToView(CGRectMake(0, 0, 100, 40), list.get()), button->frame());
 }
 
+// Counts the touches it is asked about, and lets them all through.
+struct CountingDelegate : UIGestureRecognizerDelegate {
+    bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer*, UITouch*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
 TEST_F(TouchesTest, ATapReachesTheButtonUnlessSomethingCoversItOrItIsDisabled) {
     Counter counter;
     counter.listen(button.get());
@@ -135,12 +144,15 @@ TEST_F(TouchesTest, ATapReachesTheButtonUnlessSomethingCoversItOrItIsDisabled) {
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 3);
 
-    // A disabled button lets the tap go on to its parent's recogniser.
+    // A disabled button lets the tap go on to its parent's recogniser, whose delegate hears of
+    // every touch, also of one the button keeps.
     Counter parent;
-    parent.attach<UITapGestureRecognizer>(list.get());
+    CountingDelegate asked;
+    parent.attach<UITapGestureRecognizer>(list.get())->setDelegate(&asked);
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 4) << "an enabled button takes a single tap over its parent's recogniser";
     EXPECT_TRUE(parent.states.empty());
+    EXPECT_EQ(asked.touches, 1);
     button->setEnabled(false);
     screen.tap(CGPointMake(20, 115));
     EXPECT_EQ(counter.presses, 4);
@@ -268,11 +280,20 @@ TEST_F(TouchesTest, PansWaitForTheEdgeSwipeAndAskTheirDelegates) {
 }
 
 // Five rows of the default height; remembers the row selected.
+// A view that may become first responder for a menu of its own, as a card offers copying.
+class MenuView : public UIView {
+public:
+    using UIView::UIView;
+    bool canBecomeFirstResponder() const override { return true; }
+};
+
 class FiveRows : public UITableViewDataSource, public UITableViewDelegate {
 public:
     std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return 5; }
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView*, NSIndexPath) override {
-        return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->contentView()->addSubview(std::make_shared<MenuView>(CGRectMake(200, 0, 120, 44)));
+        return cell;
     }
     void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { selected = indexPath; }
     std::optional<NSIndexPath> selected;
@@ -290,6 +311,11 @@ TEST_F(TouchesTest, ATapOnARowSelectsItUnlessARecogniserTakesTheTouch) {
     screen.tap(CGPointMake(100, 400 + 44 + 5));
     ASSERT_TRUE(rows.selected);
     EXPECT_EQ(rows.selected->row, 1u);
+    // Only a text input takes the focus from a tap; a view with a menu lets the row have it.
+    screen.tap(CGPointMake(250, 400 + 5));
+    EXPECT_EQ(rows.selected->row, 0u);
+    EXPECT_EQ(UIView::currentFirstResponder(), nullptr);
+    screen.tap(CGPointMake(100, 400 + 44 + 5));
 
     Counter dismiss;
     auto recognizer = dismiss.attach<UITapGestureRecognizer>(window.get());

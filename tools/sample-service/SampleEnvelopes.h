@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -43,6 +45,38 @@ inline void answerList(httplib::Response& response, const nlohmann::json& items)
 // own origin.
 inline nlohmann::json shareLink(const nlohmann::json& id, const std::string& origin, const std::string& shareID) {
     return nlohmann::json{{"id", id}, {"share_url", origin + "/share/" + shareID}};
+}
+
+// One page (numbered from 1) of `items`, `size` to a page, with the list's count and, when a
+// later page exists, its absolute address made by `nextPage` from its number.
+inline void answerPage(httplib::Response& response, const nlohmann::json& items, int size, int page,
+                       const std::function<std::string(int page)>& nextPage) {
+    const int total = static_cast<int>(items.size());
+    const int pages = std::max(1, (total + size - 1) / size);
+    nlohmann::json data = nlohmann::json::array();
+    for (int i = (page - 1) * size; i < std::min(total, page * size); ++i) {
+        data.push_back(items[static_cast<std::size_t>(i)]);
+    }
+    nlohmann::json paging{{"total_page", pages}};
+    if (page < pages) {
+        paging["next"] = nextPage(page + 1);
+    }
+    answer(response, 200,
+           nlohmann::json{{"count", total}, {"meta", {{"code", 200}}}, {"page", paging}, {"data", data}});
+}
+
+inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number query value within its limits, or the default.
+inline int queryNumber(const httplib::Request& request, const char* key, int fallback, int low, int high) {
+    if (!request.has_param(key)) {
+        return fallback;
+    }
+    const std::string value = request.get_param_value(key);
+    if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), isDecimalDigit)) {
+        return fallback;
+    }
+    return std::clamp(std::stoi(value), low, high);
 }
 
 inline void notFound(httplib::Response& response) {

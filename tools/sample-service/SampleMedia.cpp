@@ -179,6 +179,18 @@ SampleMedia::SampleMedia(const nlohmann::json& data) {
     }
 }
 
+void SampleMedia::makeAbsolute(nlohmann::json& value, const std::string& origin) {
+    if (value.is_string()) {
+        if (value.get_ref<const std::string&>().starts_with(kPathPrefix)) {
+            value = origin + value.get<std::string>();
+        }
+    } else if (value.is_structured()) {
+        for (nlohmann::json& item : value) {
+            makeAbsolute(item, origin);
+        }
+    }
+}
+
 const SampleMedia::File* SampleMedia::find(const std::string& name) const {
     const auto found = files_.find(name);
     return found == files_.end() ? nullptr : &found->second;

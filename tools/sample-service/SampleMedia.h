@@ -34,6 +34,9 @@ public:
 
     static constexpr const char* kPathPrefix = "/media/";
 
+    // Makes every "/media/..." text in `value` absolute on the service's origin.
+    static void makeAbsolute(nlohmann::json& value, const std::string& origin);
+
 private:
     std::map<std::string, File> files_;
 };

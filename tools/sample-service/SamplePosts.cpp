@@ -1,14 +1,13 @@
 #include "sample-service/SamplePosts.h"
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleTimes.h"
 
 namespace quelto {
 
@@ -19,6 +18,11 @@ using sample::answer;
 using sample::answerData;
 using sample::notFound;
 using sample::refuse;
+using sample::answerPage;
+using sample::isDecimalDigit;
+using sample::nowText;
+using sample::queryNumber;
+using sample::resolveTime;
 using sample::text;
 
 constexpr int kAlreadyLiked = 1000004;
@@ -34,46 +38,6 @@ constexpr int kTypeVote = 3;
 constexpr int kTypeActivity = 4;
 constexpr int kTypeNotice = 5;
 constexpr const char* kTimeKeys[] = {"create_time", "start_time", "end_time", "deadline"};
-
-std::string wireTime(std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
-    return buffer;
-}
-
-// "@now+1d2h", "@now-30m": the start moved by the terms, as a wire time; other texts as they are.
-std::string resolveTime(const std::string& value, std::chrono::system_clock::time_point now) {
-    if (!value.starts_with("@now")) {
-        return value;
-    }
-    static const std::regex kTerm(R"(([+-]?)(\d{1,4})([mhd]))");
-    std::chrono::seconds offset{0};
-    int sign = 1;
-    const std::string terms = value.substr(4);
-    std::size_t matched = 0;
-    for (auto term = std::sregex_iterator(terms.begin(), terms.end(), kTerm);
-         term != std::sregex_iterator(); ++term) {
-        if ((*term)[1].length() > 0) {
-            sign = (*term)[1] == "-" ? -1 : 1;
-        }
-        const long amount = std::stol((*term)[2].str());
-        const char unit = (*term)[3].str()[0];
-        const long unitSeconds = unit == 'm' ? 60 : unit == 'h' ? 3600 : 86400;
-        offset += std::chrono::seconds(sign * amount * unitSeconds);
-        matched += static_cast<std::size_t>(term->length());
-    }
-    if (matched != terms.size() || terms.empty()) {
-        throw std::runtime_error("sample service: cannot read the time " + value);
-    }
-    return wireTime(now + offset);
-}
-
-std::string nowText() {
-    return wireTime(std::chrono::system_clock::now());
-}
 
 json readPosts(const std::filesystem::path& file) {
     const std::optional<std::string> contents = FileManager::readFile(file);
@@ -115,36 +79,6 @@ json resolvePosts(json data, std::chrono::system_clock::time_point now) {
     return posts;
 }
 
-// Every "/media/..." text made absolute on the service's origin.
-void absoluteMedia(json& value, const std::string& origin) {
-    if (value.is_string()) {
-        if (value.get_ref<const std::string&>().starts_with(SampleMedia::kPathPrefix)) {
-            value = origin + value.get<std::string>();
-        }
-    } else if (value.is_structured()) {
-        for (json& item : value) {
-            absoluteMedia(item, origin);
-        }
-    }
-}
-
-bool isDecimalDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// A whole number query value within its limits, or the default.
-int queryNumber(const httplib::Request& request, const char* key, int fallback, int low, int high) {
-    if (!request.has_param(key)) {
-        return fallback;
-    }
-    const std::string value = request.get_param_value(key);
-    if (value.empty() || value.size() > 9 ||
-        !std::all_of(value.begin(), value.end(), isDecimalDigit)) {
-        return fallback;
-    }
-    return std::clamp(std::stoi(value), low, high);
-}
-
 std::optional<long long> integerOf(const json& value) {
     if (value.is_number_integer()) {
         return value.get<long long>();
@@ -168,15 +102,40 @@ SamplePosts::SamplePosts(const std::filesystem::path& file,
     : SamplePosts(readPosts(file), now) {}
 
 SamplePosts::SamplePosts(json data, std::chrono::system_clock::time_point now)
-    : shareIDs_(data["share_ids"]), me_(data["users"]["me"]), media_(data) {
+    : shareIDs_(data["share_ids"]), users_(data["users"]), me_(data["users"]["me"]), media_(data) {
     posts_ = resolvePosts(std::move(data), now);
 }
 
 void SamplePosts::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
-    absoluteMedia(posts_, origin);
-    absoluteMedia(me_, origin);
+    SampleMedia::makeAbsolute(posts_, origin);
+    SampleMedia::makeAbsolute(users_, origin);
+    SampleMedia::makeAbsolute(me_, origin);
+}
+
+json SamplePosts::users() const {
+    std::lock_guard lock(mutex_);
+    return users_;
+}
+
+bool SamplePosts::hasPost(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    return indexOf(id).has_value();
+}
+
+void SamplePosts::setCommentCounts(const std::function<long long(const std::string& id)>& count) {
+    std::lock_guard lock(mutex_);
+    for (json& post : posts_) {
+        post["comment_count"] = count(text(post["id"]));
+    }
+}
+
+void SamplePosts::changeCommentCount(const std::string& id, int delta) {
+    std::lock_guard lock(mutex_);
+    if (json* post = find(id)) {
+        (*post)["comment_count"] = std::max(0LL, number(*post, "comment_count") + delta);
+    }
 }
 
 void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
@@ -218,6 +177,17 @@ void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
                        return number(post, "type") == kTypeVote && isMine(post);
                    };
                }));
+    server.Get(R"(/activity/(\d+)/related/)",
+               signedIn(
+                   [this](const Request& request, Response& response) {
+                       const std::string activity = request.matches[1].str();
+                       list(request, response, "/activity/" + activity + "/related/",
+                            [activity](const json& post) {
+                                const json& parent = post.value("parent", json());
+                                return parent.is_object() && text(parent.value("id", json())) == activity;
+                            });
+                   },
+                   true));
     server.Get(R"(/publish/(\d+)/)",
                aboutPost([this](const Request& request, Response& response, const std::string& id) {
                    fetch(request, response, id);
@@ -265,14 +235,7 @@ void SamplePosts::list(const httplib::Request& request, httplib::Response& respo
     std::lock_guard lock(mutex_);
     json matching = json::array();
     std::copy_if(posts_.begin(), posts_.end(), std::back_inserter(matching), wanted);
-    const int total = static_cast<int>(matching.size());
-    const int pages = std::max(1, (total + size - 1) / size);
-    json items = json::array();
-    for (int i = (page - 1) * size; i < std::min(total, page * size); ++i) {
-        items.push_back(matching[static_cast<std::size_t>(i)]);
-    }
-    json paging{{"total_page", pages}};
-    if (page < pages) {
+    answerPage(response, matching, size, page, [&](int next) {
         // The query as asked, on the next page; only number values are carried over.
         std::string query;
         for (const char* key : {"type", "user_id"}) {
@@ -280,11 +243,8 @@ void SamplePosts::list(const httplib::Request& request, httplib::Response& respo
                 query += std::string(key) + "=" + std::to_string(*value) + "&";
             }
         }
-        query += "page_size=" + std::to_string(size) + "&page=" + std::to_string(page + 1);
-        paging["next"] = origin_ + path + "?" + query;
-    }
-    answer(response, 200,
-           json{{"count", total}, {"meta", {{"code", 200}}}, {"page", paging}, {"data", items}});
+        return origin_ + path + "?" + query + "page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
+    });
 }
 
 void SamplePosts::fetch(const httplib::Request& request, httplib::Response& response,

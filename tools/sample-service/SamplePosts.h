@@ -5,6 +5,7 @@
 //   GET /publish/?type=<2|3|4>[&user_id=<id>]&page_size=<n>[&page=<p>]   a page of blogs, votes
 //                                     or activities, newest first; page.next is absolute
 //   GET /activity/user/, GET /vote/user/   the sample user's activities (made or joined), votes
+//   GET /activity/<id>/related/       the posts made inside the activity, newest first, paged
 //   GET /publish/<id>/                one post; GET /publish/0/?share_id=<share id> by share id
 //   GET /publish/<id>/shareurl/       the post's share link, on the service's origin; its share
 //                                     id (one is made for a post without) opens the post
@@ -54,6 +55,15 @@ public:
 
     void route(httplib::Server& server, const Guard& signedIn);
 
+    // The people of the data set by their keys ("me", "jie", ...), media addresses absolute.
+    nlohmann::json users() const;
+    // Whether a post of that id (its decimal text) exists.
+    bool hasPost(const std::string& id) const;
+    // Sets every post's comment count to what `count` says for its id.
+    void setCommentCounts(const std::function<long long(const std::string& id)>& count);
+    // Moves the comment count of the post by `delta`, never below 0.
+    void changeCommentCount(const std::string& id, int delta);
+
 private:
     SamplePosts(nlohmann::json data, std::chrono::system_clock::time_point now);
 
@@ -78,6 +88,7 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json posts_;     // newest first
     nlohmann::json shareIDs_;  // share id -> post id
+    nlohmann::json users_;
     nlohmann::json me_;
     std::string origin_;
     SampleMedia media_;

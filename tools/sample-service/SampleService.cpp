@@ -15,7 +15,9 @@
 
 #include "certificate/LocalCertificate.h"
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleComments.h"
 #include "sample-service/SamplePosts.h"
+#include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 
@@ -95,6 +97,7 @@ struct SampleService::State {
         : data(readDataSet(dataFile)),
           passwordMD5(text(data["account"].value("password_md5", json()))),
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
+          comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -113,6 +116,8 @@ struct SampleService::State {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
         posts.setOrigin(origin());
+        comments.setOrigin(origin());
+        uploads.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -210,9 +215,12 @@ struct SampleService::State {
                                 answerData(response, json::object());
                             }));
 
-        posts.route(server, [this](Handler handler, bool list) {
+        const auto guard = [this](Handler handler, bool list) {
             return signedIn(std::move(handler), list ? emptyList : notMember);
-        });
+        };
+        posts.route(server, guard);
+        comments.route(server, guard);
+        uploads.route(server, guard);
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
@@ -403,6 +411,8 @@ struct SampleService::State {
     std::string passwordMD5;
     std::vector<NewAccount> newAccounts;
     SamplePosts posts;
+    SampleUploads uploads;
+    SampleComments comments;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

@@ -21,7 +21,8 @@
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   GET /account/user/followed/       the official accounts followed
 //   GET /setting/                     the message settings
-//   and the posts with their pictures and voice clips: see SamplePosts.h
+//   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
+//   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
@@ -41,7 +42,8 @@ class LocalCertificate;
 
 class SampleService {
 public:
-    static constexpr std::size_t kMaxBody = 64 * 1024;
+    // Room for an uploaded voice clip (SampleUploads::kMaxFileBytes) besides JSON bodies.
+    static constexpr std::size_t kMaxBody = 256 * 1024;
 
     // Reads the data set (and sample-posts.json beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each

@@ -1,0 +1,128 @@
+// Receiving 10,000 chat messages from 100 peers into their conversations, on the chat queue as
+// the push client hands them over, against inserting the same message rows into per-chat tables
+// with statements prepared once on a raw SQLite handle. Both commit each message on its own, as
+// messages that arrive one by one must be.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchHome.h"
+#include "chat/QVChatsManager.h"
+#include "core/GlobalData.h"
+#include "core/QVDBManager.h"
+#include "foundation/RunLoop.h"
+#include "people/QVUser.h"
+
+namespace {
+
+using namespace quelto;
+
+constexpr int kMessages = 10000;
+constexpr int kPeers = 100;
+constexpr std::int64_t kMe = 1;
+
+std::string wireTimeOf(int index) {
+    // One message a minute from the start of 2015-03-20.
+    char text[32];
+    std::snprintf(text, sizeof text, "2015-03-%02dT%02d:%02d:00Z", 20 + index / 1440, index / 60 % 24, index % 60);
+    return text;
+}
+
+std::vector<nlohmann::json> arrivingMessages() {
+    std::vector<nlohmann::json> messages;
+    messages.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+        const std::int64_t peer = 5000000000 + i % kPeers;
+        messages.push_back({{"msg_id", "MSG-" + std::to_string(i)},
+                            {"send_time", wireTimeOf(i)},
+                            {"sender", {{"id", peer}, {"nickname", "用户" + std::to_string(peer)}, {"icon_url", "https://img/a.jpg"}}},
+                            {"receiver_id", kMe},
+                            {"type", 0},
+                            {"content_type", 0},
+                            {"text", "你好，这是第 " + std::to_string(i) + " 条消息"}});
+    }
+    return messages;
+}
+
+void signIn(const std::filesystem::path& home) {
+    std::filesystem::remove_all(home / "Documents" / "DataBase");
+    auto user = std::make_shared<QVUser>();
+    user->id = kMe;
+    GlobalData::sharedInstance().setUser(user);
+    QVDBManager::sharedInstance().initWithCurrentUserDB();
+}
+
+void ChatReceiving(benchmark::State& state) {
+    BenchHome bench("chat-receiving");
+    const std::vector<nlohmann::json> messages = arrivingMessages();
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        signIn(bench.home);
+        state.ResumeTiming();
+        chats.chatQueue().sync([&] {
+            for (const nlohmann::json& message : messages) {
+                chats.receiveMessage(message);
+            }
+        });
+        // What the receiving left for the chat queue to do after it, the conversations' rows.
+        chats.chatQueue().sync([] {});
+        state.PauseTiming();
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        bench.context.mainRunLoop().pump();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(ChatReceiving)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void RawMessageInserts(benchmark::State& state) {
+    BenchHome bench("chat-raw-inserts");
+    const std::vector<nlohmann::json> messages = arrivingMessages();
+    const auto path = bench.home / "raw.db";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        std::vector<sqlite3_stmt*> puts(kPeers, nullptr);
+        for (int peer = 0; peer < kPeers; ++peer) {
+            const std::string table = "message_table_" + std::to_string(peer);
+            sqlite3_exec(db,
+                         ("CREATE TABLE IF NOT EXISTS " + table +
+                          " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id))")
+                             .c_str(),
+                         nullptr, nullptr, nullptr);
+            sqlite3_prepare_v2(db, ("REPLACE INTO " + table + " (id, json, createdTime) values (?, ?, ?)").c_str(), -1,
+                               &puts[peer], nullptr);
+        }
+        for (int i = 0; i < kMessages; ++i) {
+            sqlite3_stmt* put = puts[i % kPeers];
+            const std::string& id = messages[i]["msg_id"].get_ref<const std::string&>();
+            const std::string json = nlohmann::json::array({messages[i].dump()}).dump();
+            sqlite3_bind_text(put, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(put, 2, json.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(put, 3, 1426838709.0);
+            sqlite3_step(put);
+            sqlite3_reset(put);
+        }
+        for (sqlite3_stmt* put : puts) {
+            sqlite3_finalize(put);
+        }
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(RawMessageInserts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,420 @@
+// The chat's rows: conversations in conversation_table, and each conversation's messages in a
+// table of its own, read 20 rows at a time from a cursor. Time separators live only in the
+// windows. Reordering and merging rewrite a table in one transaction, so a crash midway loses
+// nothing, and leave rows that do not read as they are.
+
+#include "core/QVDBManager.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "chat/QVChatsManager.h"
+#include "chat/QVConversation.h"
+#include "chat/QVMessage.h"
+#include "core/IOS8601.h"
+#include "core/JsonMapper.h"
+#include "core/LRSKeyValueItem.h"
+#include "core/LRSKeyValueStore.h"
+#include "core/QVUtils.h"
+#include "foundation/Log.h"
+#include "foundation/NSUUID.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr std::int64_t kHistoryPageRows = 20;
+constexpr std::int64_t kWholeTableSliceRows = 500;
+
+// The message a row holds; null when it does not read.
+std::shared_ptr<QVMessage> storedMessageOf(const LRSKeyValueItem& item) {
+    const nlohmann::json& value = item.itemObject;
+    if (!value.is_array() || value.empty() || !value.front().is_string()) {
+        return nullptr;
+    }
+    return fromStoredJsonText<QVMessage>(value.front().get_ref<const std::string&>());
+}
+
+std::vector<std::shared_ptr<QVMessage>> storedMessagesOf(const std::vector<LRSKeyValueItem>& items) {
+    std::vector<std::shared_ptr<QVMessage>> messages;
+    messages.reserve(items.size());
+    for (const LRSKeyValueItem& item : items) {
+        if (auto message = storedMessageOf(item)) {
+            messages.push_back(std::move(message));
+        }
+    }
+    return messages;
+}
+
+// A message read back points at this run's files; only the device's own messages look their
+// album pictures up again.
+void pointMessageAtThisRun(QVMessage& message) {
+    if (message.incoming == false) {
+        message.retrieveAssetFromAssetURL();
+    }
+    message.retrieveNewImageLocalURL();
+    message.retrieveNewAudioLocalURL();
+}
+
+std::vector<std::shared_ptr<QVMessage>> readMessagePage(LRSKeyValueStore& store, const std::string& table,
+                                                        std::int64_t begin, std::int64_t end) {
+    if (end < begin) {
+        return {};
+    }
+    std::vector<std::shared_ptr<QVMessage>> page = storedMessagesOf(store.getLastItemsFromTable(table, begin, end));
+    for (const auto& message : page) {
+        pointMessageAtThisRun(*message);
+    }
+    return page;
+}
+
+// The display text of the time a separator marks; none for anything else.
+std::optional<std::string> separatorDateText(const QVMessage& message) {
+    if (!message.isTimeSeparator()) {
+        return std::nullopt;
+    }
+    const std::optional<Date> date = IOS8601::dateFromISO8601(message.text);
+    return date ? std::optional(QVUtils::getDateString(*date)) : std::nullopt;
+}
+
+bool isMessageNotSeparator(const std::shared_ptr<QVMessage>& message) { return !message->isTimeSeparator(); }
+
+// Whether the table holds a row under the message's id that reads as that message.
+bool holdsMessage(LRSKeyValueStore& store, const std::string& table, const QVMessage& message) {
+    const std::optional<std::string> text = store.getStringById(*message.msg_id, table);
+    const auto stored = text ? fromStoredJsonText<QVMessage>(*text) : nullptr;
+    return stored && stored->msg_id == message.msg_id;
+}
+
+// Rewrites the conversation's row when there is one.
+void rewriteConversationRow(LRSKeyValueStore& store, const QVConversation& conversation) {
+    store.updateObject(nlohmann::json::array({toJsonText(conversation)}), conversation.id, Date{},
+                       QVDBManager::kConversationTable);
+}
+
+}  // namespace
+
+std::optional<std::string> QVDBManager::getMessageDBName(const QVConversation& conversation) {
+    // Only the client's own ids, in the one form it writes them, name a table: no other text
+    // becomes SQL, and no two conversations share a table.
+    const std::optional<NSUUID> uuid = NSUUID::fromString(conversation.id);
+    if (!uuid || uuid->UUIDString() != conversation.id) {
+        return std::nullopt;
+    }
+    std::string name = "message_table_" + conversation.id;
+    std::replace(name.begin() + 14, name.end(), '-', '_');
+    return name;
+}
+
+// --- Rows ---
+
+void QVDBManager::insertConversation(const QVConversation& conversation) {
+    putRow(kConversationTable, conversation.id, toJsonText(conversation));
+}
+
+void QVDBManager::updateConversation(const QVConversation& conversation) {
+    if (auto store = dbStore()) {
+        rewriteConversationRow(*store, conversation);
+    }
+}
+
+void QVDBManager::updateConversations(const std::vector<std::shared_ptr<QVConversation>>& conversations) {
+    if (auto store = dbStore()) {
+        store->dosomethingInTransaction([&] {
+            for (const auto& conversation : conversations) {
+                rewriteConversationRow(*store, *conversation);
+            }
+        });
+    }
+}
+
+void QVDBManager::removeConversation(const QVConversation& conversation) {
+    deleteRow(kConversationTable, conversation.id);
+    deleteMessageTable(conversation);
+}
+
+// Writes a message with `write` and the count in its conversation's row together.
+void QVDBManager::writeMessage(const QVMessage& message, const QVConversation& conversation,
+                               const std::function<void(LRSKeyValueStore&, const std::string&)>& write) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table || !message.msg_id) {
+        return;
+    }
+    store->dosomethingInTransaction([&] {
+        store->createTableWithName(*table);
+        write(*store, *table);
+        rewriteConversationRow(*store, conversation);
+    });
+}
+
+void QVDBManager::insertMessage(const QVMessage& message, const QVConversation& conversation) {
+    writeMessage(message, conversation, [&](LRSKeyValueStore& store, const std::string& table) {
+        store.putString(toJsonText(message), *message.msg_id, table);
+    });
+}
+
+void QVDBManager::updateMessage(const QVMessage& message, const QVConversation& conversation) {
+    writeMessage(message, conversation, [&](LRSKeyValueStore& store, const std::string& table) {
+        store.updateObject(nlohmann::json::array({toJsonText(message)}), *message.msg_id, Date{}, table);
+    });
+}
+
+void QVDBManager::deleteMessage(const QVMessage& message, const QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (store && table && message.msg_id) {
+        store->createTableWithName(*table);
+        store->deleteObjectById(*message.msg_id, *table);
+    }
+}
+
+bool QVDBManager::checkMessageExist(const QVMessage& message, const QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table || !message.msg_id) {
+        return false;
+    }
+    store->createTableWithName(*table);
+    return holdsMessage(*store, *table, message);
+}
+
+bool QVDBManager::insertMessageUnlessStored(const QVMessage& message, const QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table || !message.msg_id) {
+        return true;
+    }
+    bool inserted = false;
+    store->dosomethingInTransaction([&] {
+        store->createTableWithName(*table);
+        if (holdsMessage(*store, *table, message)) {
+            return;
+        }
+        store->putString(toJsonText(message), *message.msg_id, *table);
+        inserted = true;
+    });
+    return inserted;
+}
+
+void QVDBManager::deleteMessageTable(const QVConversation& conversation) {
+    auto store = dbStore();
+    if (const std::optional<std::string> table = getMessageDBName(conversation); store && table) {
+        store->deleteTable(*table);
+    }
+}
+
+// --- History ---
+
+void QVDBManager::readMessagesToConversation(QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table) {
+        return;
+    }
+    store->createTableWithName(*table);
+    const std::int64_t count = store->getAllItemsCountFromTable(*table).value_or(0);
+    if (count <= 0) {
+        return;
+    }
+    const std::int64_t begin = std::max<std::int64_t>(count - kHistoryPageRows, 0);
+    std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(*store, *table, begin, count - 1);
+    conversation.databaseCurCursor = begin;
+    conversation.messages.insert(conversation.messages.end(), page.begin(), page.end());
+    insertTimeMessage(conversation.messages);
+    conversation.newestMessage = conversation.messages.empty() ? nullptr : conversation.messages.back();
+}
+
+std::vector<std::shared_ptr<QVMessage>> QVDBManager::readPrePageMessageToConversation(QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table) {
+        return {};
+    }
+    store->createTableWithName(*table);
+    const std::int64_t cursor = conversation.databaseCurCursor;
+    const std::int64_t begin = std::max<std::int64_t>(cursor - kHistoryPageRows, 0);
+    std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(*store, *table, begin, cursor - 1);
+    conversation.databaseCurCursor = begin;
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    for (const auto& message : page) {
+        chats.resendLeftSending(message, chats.getConversation(conversation));
+    }
+    insertTimeMessage(page);
+    // The window starts with a separator; when one of the page shows the same date text, the
+    // window's goes.
+    auto& window = conversation.messages;
+    if (!window.empty()) {
+        const std::optional<std::string> heading = separatorDateText(*window.front());
+        const auto same = std::find_if(page.rbegin(), page.rend(), [&](const auto& entry) {
+            const std::optional<std::string> text = separatorDateText(*entry);
+            return text && text == heading;
+        });
+        if (heading && same != page.rend()) {
+            window.erase(window.begin());
+        }
+    }
+    window.insert(window.begin(), page.begin(), page.end());
+    return page;
+}
+
+void QVDBManager::leaveConversation(QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table) {
+        return;
+    }
+    store->createTableWithName(*table);
+    const std::int64_t count = store->getAllItemsCountFromTable(*table).value_or(0);
+    if (count <= kHistoryPageRows) {
+        conversation.databaseCurCursor = 0;
+        return;
+    }
+    // The newest 20 messages stay with their separators, and the cursor counts only what is
+    // kept, so the next older page starts right before them.
+    std::vector<std::shared_ptr<QVMessage>> kept;
+    for (auto entry = conversation.messages.rbegin();
+         entry != conversation.messages.rend() && std::ssize(kept) < kHistoryPageRows; ++entry) {
+        if (isMessageNotSeparator(*entry)) {
+            kept.push_back(*entry);
+        }
+    }
+    std::reverse(kept.begin(), kept.end());
+    insertTimeMessage(kept);
+    conversation.messages = std::move(kept);
+    const auto messagesKept = std::count_if(conversation.messages.begin(), conversation.messages.end(),
+                                            isMessageNotSeparator);
+    conversation.databaseCurCursor = std::max<std::int64_t>(count - messagesKept, 0);
+}
+
+std::vector<std::shared_ptr<QVMessage>> QVDBManager::readAllMessage(const QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table) {
+        return {};
+    }
+    store->createTableWithName(*table);
+    const std::int64_t count = store->getAllItemsCountFromTable(*table).value_or(0);
+    std::vector<std::shared_ptr<QVMessage>> all;
+    for (std::int64_t begin = 0; begin < count; begin += kWholeTableSliceRows) {
+        const std::int64_t end = std::min(begin + kWholeTableSliceRows, count) - 1;
+        std::vector<std::shared_ptr<QVMessage>> slice =
+            storedMessagesOf(store->getLastItemsFromTable(*table, begin, end));
+        all.insert(all.end(), slice.begin(), slice.end());
+    }
+    return all;
+}
+
+void QVDBManager::insertTimeMessage(std::vector<std::shared_ptr<QVMessage>>& messages) {
+    std::vector<std::shared_ptr<QVMessage>> separated;
+    separated.reserve(messages.size() * 2);
+    std::optional<Date> previous;
+    for (auto& message : messages) {
+        // A time that does not read gets no separator and is compared with nothing.
+        const std::optional<Date> date = message->sendDate();
+        const bool first = separated.empty();
+        if (date && (first || (previous && QVMessage::needsTimeSeparator(*previous, *date)))) {
+            separated.push_back(QVMessage::generateTimeMessage(*date));
+        }
+        previous = date;
+        separated.push_back(std::move(message));
+    }
+    messages = std::move(separated);
+}
+
+void QVDBManager::sortMessageArray(std::vector<std::shared_ptr<QVMessage>>& messages) {
+    std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
+        return a->send_time.value_or("") < b->send_time.value_or("");
+    });
+}
+
+// --- Reordering and merging ---
+
+namespace {
+
+// Puts the messages back in this order: each put moves its row to the end.
+void putMessagesInOrder(LRSKeyValueStore& store, const std::string& table,
+                        const std::vector<std::shared_ptr<QVMessage>>& messages) {
+    store.dosomethingInTransaction([&] {
+        store.createTableWithName(table);
+        for (const auto& message : messages) {
+            if (message->msg_id) {
+                store.putString(toJsonText(*message), *message->msg_id, table);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void QVDBManager::messageMirgrate(const QVConversation& conversation) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table) {
+        return;
+    }
+    debugLog("Mrigrate Begin");
+    std::vector<std::shared_ptr<QVMessage>> messages = readAllMessage(conversation);
+    if (!messages.empty()) {
+        sortMessageArray(messages);
+        putMessagesInOrder(*store, *table, messages);
+    }
+    debugLog("Mrigrate End");
+}
+
+void QVDBManager::conversationMigrate(const std::shared_ptr<QVConversation>& source,
+                                      const std::shared_ptr<QVConversation>& destination) {
+    auto store = dbStore();
+    const std::optional<std::string> table = getMessageDBName(*destination);
+    // One conversation read twice is no duplicate: merging it into itself would drop its table.
+    if (!store || !table || source->id == destination->id) {
+        return;
+    }
+    debugLog("Conversation Mirgrate start");
+    std::vector<std::shared_ptr<QVMessage>> merged = readAllMessage(*destination);
+    for (auto& message : readAllMessage(*source)) {
+        const bool known = std::any_of(merged.begin(), merged.end(),
+                                       [&](const auto& kept) { return kept->msg_id == message->msg_id; });
+        if (!known) {
+            merged.push_back(std::move(message));
+        }
+    }
+    sortMessageArray(merged);
+    putMessagesInOrder(*store, *table, merged);
+    QVChatsManager::sharedInstance().removeConversation(source);
+    debugLog("Conversation Mirgrate stop");
+}
+
+void QVDBManager::openConversations(std::vector<std::shared_ptr<QVConversation>> rows) {
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    chats.onChatQueue([&] {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            std::shared_ptr<QVConversation> target = chats.getConversation(**row);
+            if (target) {
+                conversationMigrate(*row, target);
+            } else {
+                target = *row;
+                if (!db_mirgrate_for_message_version_1()) {
+                    messageMirgrate(*target);
+                }
+            }
+            target->messages.clear();
+            readMessagesToConversation(*target);
+            if (!target->messages.empty()) {
+                chats.insertConversation(target);
+            }
+        }
+        for (const auto& conversation : chats.getConversations()) {
+            for (const auto& message : std::vector(conversation->messages)) {
+                chats.resendLeftSending(message, conversation);
+            }
+        }
+        chats.resetConversationOrder();
+        chats.updateUnReadMessageCount();
+    });
+    setDb_mirgrate_for_message_version_1(true);
+    saveMessageMirgrate();
+}
+
+}  // namespace quelto

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "ChatTesting.h"
+#include "core/IOS8601.h"
+#include "core/JsonMapper.h"
+#include "core/LRSKeyValueStore.h"
+#include "media/QVMediaFile.h"
+#include "services/ALAssetsLibrary.h"
+#include "support/TestPictures.h"
+
+namespace quelto {
+namespace {
+
+using testing::kMe;
+using testing::kPeer;
+using testing::messageIDs;
+using testing::sentMessage;
+using testing::windowShape;
+using testing::wireTime;
+
+class ChatStorageTest : public testing::ChatTest {
+protected:
+    // A stored chat with the peer holding messages "M0".."M<count - 1>", five minutes apart.
+    std::shared_ptr<QVConversation> storeChat(int count, const std::string& prefix = "M") {
+        auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+        database.insertConversation(*conversation);
+        for (int i = 0; i < count; ++i) {
+            database.insertMessage(*sentMessage(prefix + std::to_string(i), wireTime(8 + i * 5 / 60, i * 5 % 60)),
+                                   *conversation);
+        }
+        return conversation;
+    }
+
+    std::shared_ptr<QVConversation> onlyListedChat() {
+        const auto listed = chats.getConversations();
+        EXPECT_EQ(listed.size(), 1u);
+        return listed.empty() ? nullptr : listed.front();
+    }
+
+    std::vector<std::shared_ptr<QVMessage>> readOlderPage(const std::shared_ptr<QVConversation>& conversation) {
+        std::vector<std::shared_ptr<QVMessage>> page;
+        std::atomic<bool> done{false};
+        chats.readPrePageMessageToConversation(conversation, [&](std::vector<std::shared_ptr<QVMessage>> read) {
+            page = std::move(read);
+            done = true;
+        });
+        EXPECT_TRUE(world.runUntil([&] { return done.load(); }));
+        return page;
+    }
+
+    std::int64_t cursorOf(const std::shared_ptr<QVConversation>& conversation) {
+        return chats.onChatQueue([&] { return conversation->databaseCurCursor; });
+    }
+
+    static std::vector<std::string> ids(int from, int to, const std::string& prefix = "M") {
+        std::vector<std::string> made;
+        for (int i = from; i <= to; ++i) {
+            made.push_back(prefix + std::to_string(i));
+        }
+        return made;
+    }
+
+    std::vector<std::string> resent;
+    void recordResends() {
+        chats.setMessageTaskInserter([this](const auto& message, const auto&) {
+            resent.push_back(message->msg_id.value_or("?"));
+        });
+    }
+};
+
+TEST_F(ChatStorageTest, HistoryIsPagedTwentyRowsAtATimeFromTheNewest) {
+    storeChat(45);
+    restartWithDatabase();
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), ids(25, 44));
+    EXPECT_EQ(cursorOf(conversation), 25);
+    EXPECT_EQ(chats.onChatQueue([&] { return conversation->newestMessage->msg_id; }), "M44");
+
+    EXPECT_EQ(messageIDs(readOlderPage(conversation)), ids(5, 24));
+    EXPECT_EQ(cursorOf(conversation), 5);
+    EXPECT_EQ(messageIDs(readOlderPage(conversation)), ids(0, 4));
+    EXPECT_EQ(cursorOf(conversation), 0);
+    EXPECT_TRUE(readOlderPage(conversation).empty());
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), ids(0, 44));
+}
+
+TEST_F(ChatStorageTest, LeavingAChatKeepsItsNewestTwentyMessagesAndPagesOnRightBeforeThem) {
+    storeChat(45);
+    restartWithDatabase();
+    const auto conversation = onlyListedChat();
+    readOlderPage(conversation);
+    readOlderPage(conversation);
+
+    chats.leaveConversation(conversation);
+    EXPECT_EQ(cursorOf(conversation), 25);
+    const auto window = chats.getMessages(*conversation);
+    EXPECT_EQ(messageIDs(window), ids(25, 44));
+    EXPECT_TRUE(window.front()->isTimeSeparator());
+
+    EXPECT_EQ(messageIDs(readOlderPage(conversation)), ids(5, 24));
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), ids(5, 44)) << "nothing skipped";
+}
+
+TEST_F(ChatStorageTest, LeavingASmallChatChangesNothingButTheCursor) {
+    storeChat(12);
+    restartWithDatabase();
+    const auto conversation = onlyListedChat();
+    const auto before = windowShape(chats.getMessages(*conversation));
+    chats.leaveConversation(conversation);
+    EXPECT_EQ(cursorOf(conversation), 0);
+    EXPECT_EQ(windowShape(chats.getMessages(*conversation)), before);
+}
+
+TEST(ChatSeparatorsTest, ASeparatorHeadsEachNewHourAndEveryGapOfTwoMinutes) {
+    testing::TestWorld world;
+    struct Case {
+        std::vector<std::string> times;
+        std::vector<std::string> shape;
+    };
+    const Case cases[] = {
+        {{wireTime(10, 0), wireTime(10, 1), wireTime(10, 3), wireTime(11, 0)}, {"S", "0", "1", "S", "2", "S", "3"}},
+        {{wireTime(10, 59), wireTime(11, 0)}, {"S", "0", "S", "1"}},
+        {{wireTime(10, 58), wireTime(10, 59)}, {"S", "0", "1"}},
+        {{wireTime(10, 50), wireTime(10, 53)}, {"S", "0", "S", "1"}},
+        {{"2015-03-20T23:59:00Z", "2015-03-21T00:00:00Z"}, {"S", "0", "S", "1"}},
+        {{wireTime(10, 0)}, {"S", "0"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::shared_ptr<QVMessage>> list;
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            list.push_back(sentMessage(std::to_string(i), c.times[i]));
+        }
+        QVDBManager::insertTimeMessage(list);
+        EXPECT_EQ(windowShape(list), c.shape) << ::testing::PrintToString(c.times);
+        if (!list.empty()) {
+            EXPECT_EQ(list.front()->text, c.times.front()) << "a separator marks its message's time";
+        }
+    }
+}
+
+TEST_F(ChatStorageTest, OnlyAConversationIdOfTheClientsOwnFormNamesATable) {
+    struct Case {
+        std::string id;
+        std::optional<std::string> table;
+    };
+    const Case cases[] = {
+        {"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9", "message_table_0F1E2D3C_4B5A_4978_8695_A4B3C2D1E0F9"},
+        {"0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9", std::nullopt},
+        {"2A4F-77", std::nullopt},
+        {"0F1E2D3C_4B5A_4978_8695_A4B3C2D1E0F9", std::nullopt},
+        {"x\"; DROP TABLE conversation_table; --", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QVConversation conversation;
+        conversation.id = c.id;
+        EXPECT_EQ(QVDBManager::getMessageDBName(conversation), c.table) << c.id;
+    }
+
+    // Two ids that SQLite would read as one table name keep their messages apart.
+    QVConversation upper;
+    upper.id = cases[0].id;
+    upper.fromUser = testing::chatUser(kMe);
+    QVConversation lower;
+    lower.id = cases[1].id;
+    lower.fromUser = testing::chatUser(kMe);
+    database.insertMessage(*sentMessage("U", wireTime(9, 0)), upper);
+    database.insertMessage(*sentMessage("L", wireTime(9, 0)), lower);
+    EXPECT_EQ(messageIDs(database.readAllMessage(upper)), std::vector<std::string>{"U"});
+    EXPECT_TRUE(database.readAllMessage(lower).empty());
+    QVConversation underscored;
+    underscored.id = cases[3].id;
+    underscored.fromUser = testing::chatUser(kMe);
+    database.insertMessage(*sentMessage("X", wireTime(9, 0)), underscored);
+    EXPECT_EQ(messageIDs(database.readAllMessage(upper)), std::vector<std::string>{"U"})
+        << "an id that spells another's table name gets none";
+}
+
+TEST_F(ChatStorageTest, OpeningMergesTwoRowsOfOneChatAndListsOnlyChatsWithMessages) {
+    auto mine = storeChat(2, "A");  // opened by me, to the peer
+    auto theirs = testing::chatWith(QVConversation::kSingleChat, kPeer, kMe);  // opened by the peer's message
+    database.insertConversation(*theirs);
+    database.insertMessage(*sentMessage("B0", wireTime(7, 0)), *theirs);
+    database.insertMessage(*sentMessage("A1", wireTime(8, 5)), *theirs);
+    auto empty = testing::chatWith(QVConversation::kGroupChat, kMe, testing::kGroup);
+    database.insertConversation(*empty);
+
+    restartWithDatabase();
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), (std::vector<std::string>{"B0", "A0", "A1"}));
+    const auto store = database.dbStore();
+    const std::string merged = conversation->id == mine->id ? theirs->id : mine->id;
+    EXPECT_FALSE(store->getStringById(merged, QVDBManager::kConversationTable)) << "the merged row is gone";
+    EXPECT_TRUE(store->getStringById(empty->id, QVDBManager::kConversationTable)) << "an empty chat keeps its row";
+}
+
+TEST_F(ChatStorageTest, TheFirstOpeningPutsATableIntoTimeOrderAndKeepsRowsThatDoNotRead) {
+    auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+    database.insertConversation(*conversation);
+    auto unread = sentMessage("late", wireTime(12, 0));
+    unread->incoming = true;
+    unread->unRead = true;
+    database.insertMessage(*unread, *conversation);
+    database.insertMessage(*sentMessage("early", wireTime(9, 0)), *conversation);
+    const std::string table = *QVDBManager::getMessageDBName(*conversation);
+    database.dbStore()->putString("not a message", "broken", table);
+    // A database written before its tables were kept in order.
+    database.setDb_mirgrate_for_message_version_1(false);
+    database.saveMessageMirgrate();
+
+    restartWithDatabase();
+    const auto listed = onlyListedChat();
+    EXPECT_EQ(messageIDs(chats.getMessages(*listed)), (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(database.dbStore()->getStringById("broken", table), "not a message");
+    EXPECT_TRUE(database.db_mirgrate_for_message_version_1());
+    EXPECT_EQ(chats.unReadMsgCount.get(), 1) << "the red point shows what was unread before";
+}
+
+TEST_F(ChatStorageTest, OpeningTheDatabaseAgainKeepsTheHistoryOfAChatAlreadyListed) {
+    storeChat(3);
+    restartWithDatabase();
+    database.initWithCurrentUserDB();
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), ids(0, 2));
+    EXPECT_EQ(database.readAllMessage(*conversation).size(), 3u);
+}
+
+TEST_F(ChatStorageTest, OnlyMyMessagesLeftSendingAreSentAgainAndEachOnce) {
+    recordResends();
+    auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+    database.insertConversation(*conversation);
+    database.insertMessage(*sentMessage("older", wireTime(7, 0), QVMessage::kStateSending), *conversation);
+    for (int i = 0; i < 20; ++i) {
+        database.insertMessage(*sentMessage("M" + std::to_string(i), wireTime(8, i)), *conversation);
+    }
+    database.insertMessage(*sentMessage("sending", wireTime(9, 0), QVMessage::kStateSending), *conversation);
+    database.insertMessage(*sentMessage("failed", wireTime(9, 1), QVMessage::kStateFailed), *conversation);
+    auto crafted = sentMessage("crafted", wireTime(9, 2), QVMessage::kStateSending);
+    crafted->incoming = true;
+    database.insertMessage(*crafted, *conversation);
+
+    restartWithDatabase();
+    EXPECT_EQ(resent, std::vector<std::string>{"sending"});
+    const auto listed = onlyListedChat();
+    database.initWithCurrentUserDB();
+    EXPECT_EQ(resent, std::vector<std::string>{"sending"}) << "not again in the same sign-in";
+
+    readOlderPage(listed);
+    EXPECT_EQ(resent, (std::vector<std::string>{"sending", "older"}));
+    chats.leaveConversation(listed);
+    readOlderPage(listed);
+    EXPECT_EQ(resent, (std::vector<std::string>{"sending", "older"}));
+
+    restartWithDatabase();
+    EXPECT_EQ(resent, (std::vector<std::string>{"sending", "older", "sending"})) << "the next start sends it";
+}
+
+TEST_F(ChatStorageTest, OnlyMyMessagesLookTheirAlbumPicturesUp) {
+    ALAssetsLibrary::defaultAssetsLibrary().photosQuestion().setStatus(ALAuthorizationStatus::Authorized);
+    testing::writeFile(ALAssetsLibrary::albumFolder() / "own.jpg", testing::flatJPEG(8, 8));
+    const std::string assetURL = *ALAssetsLibrary::assetURLForFileName("own.jpg");
+    auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+    database.insertConversation(*conversation);
+    for (const bool incoming : {false, true}) {
+        auto message = sentMessage(incoming ? "theirs" : "mine", wireTime(9, incoming ? 5 : 0));
+        message->incoming = incoming;
+        message->content_type = QVMessage::kPictureContent;
+        auto picture = std::make_shared<QVMediaFile>();
+        picture->type = "0";
+        picture->assetURL = assetURL;
+        message->media_files = {picture};
+        database.insertMessage(*message, *conversation);
+    }
+
+    restartWithDatabase();
+    for (const auto& message : chats.getMessages(*onlyListedChat())) {
+        if (!message->isTimeSeparator()) {
+            EXPECT_EQ(message->getImage()->asset != nullptr, message->msg_id == "mine") << *message->msg_id;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelto

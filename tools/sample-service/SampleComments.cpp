@@ -1,0 +1,219 @@
+#include "sample-service/SampleComments.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleMedia.h"
+#include "sample-service/SampleTimes.h"
+#include "sample-service/SampleUploads.h"
+
+namespace quelto {
+
+namespace {
+
+using nlohmann::json;
+using sample::answerData;
+using sample::answerPage;
+using sample::isDecimalDigit;
+using sample::notFound;
+using sample::queryNumber;
+using sample::refuse;
+using sample::text;
+
+constexpr int kCommentPageSize = 8;
+constexpr int kMaxCommentPageSize = 50;
+constexpr const char* kVoiceType = "2";
+
+json readComments(const std::filesystem::path& file) {
+    const std::optional<std::string> contents = FileManager::readFile(file);
+    const json data = contents ? parseJsonText(*contents) : json(json::value_t::discarded);
+    const bool complete = data.is_object() && data.contains("first_new_id") && data["first_new_id"].is_number_integer() &&
+                          data.contains("comments") && data["comments"].is_object();
+    if (!complete) {
+        throw std::runtime_error("sample service: " + file.string() + " is not a comments data set");
+    }
+    return data;
+}
+
+// A comment of the data set as the service sends it: its author's record, a real time, and the
+// comment it answers (which answers nothing itself, so replies never nest).
+json resolveComment(json comment, const json& users, const json& earlier, std::chrono::system_clock::time_point now) {
+    const std::string author = text(comment.value("author", json()));
+    if (!comment.is_object() || !comment.contains("id") || !comment["id"].is_number_integer() ||
+        !users.contains(author)) {
+        throw std::runtime_error("sample service: a comment has no id or no known author");
+    }
+    comment["author"] = users[author];
+    comment["create_time"] = sample::resolveTime(text(comment.value("create_time", json())), now);
+    if (comment.contains("parent")) {
+        const auto parent = std::find_if(earlier.begin(), earlier.end(),
+                                         [&](const json& other) { return other["id"] == comment["parent"]; });
+        if (parent == earlier.end()) {
+            throw std::runtime_error("sample service: comment " + text(comment["id"]) + " answers no earlier comment");
+        }
+        comment["parent"] = *parent;
+        comment["parent"].erase("parent");
+    }
+    return comment;
+}
+
+bool isNumberText(const std::string& value) {
+    return !value.empty() && value.size() <= 18 && std::all_of(value.begin(), value.end(), isDecimalDigit);
+}
+
+}  // namespace
+
+SampleComments::SampleComments(const std::filesystem::path& file, SamplePosts& posts, const SampleUploads& uploads,
+                               std::chrono::system_clock::time_point now)
+    : posts_(posts), uploads_(uploads) {
+    const json data = readComments(file);
+    const json users = posts.users();
+    me_ = users["me"];
+    nextID_ = data["first_new_id"].get<long long>();
+    comments_ = json::object();
+    for (const auto& [postID, listed] : data["comments"].items()) {
+        if (!posts.hasPost(postID) || !listed.is_array()) {
+            throw std::runtime_error("sample service: comments of an unknown post " + postID);
+        }
+        json resolved = json::array();
+        for (const json& comment : listed) {
+            json made = resolveComment(comment, users, resolved, now);
+            made["object_id"] = std::stoll(postID);
+            resolved.push_back(std::move(made));
+        }
+        std::stable_sort(resolved.begin(), resolved.end(), [](const json& a, const json& b) {
+            return text(a["create_time"]) > text(b["create_time"]);
+        });
+        comments_[postID] = std::move(resolved);
+    }
+    posts.setCommentCounts([this](const std::string& id) {
+        return comments_.contains(id) ? static_cast<long long>(comments_[id].size()) : 0LL;
+    });
+}
+
+void SampleComments::setOrigin(const std::string& origin) {
+    std::lock_guard lock(mutex_);
+    origin_ = origin;
+    SampleMedia::makeAbsolute(comments_, origin);
+    SampleMedia::makeAbsolute(me_, origin);
+}
+
+void SampleComments::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
+    server.Get(R"(/publish/(\d+)/comment/)", signedIn(
+                                                 [this](const auto& request, auto& response) {
+                                                     list(request, response, request.matches[1].str());
+                                                 },
+                                                 false));
+    server.Post(R"(/publish/(\d+)/comment/)", signedIn(
+                                                  [this](const auto& request, auto& response) {
+                                                      add(request, response, request.matches[1].str());
+                                                  },
+                                                  false));
+    server.Delete(R"(/publish/(\d+)/comment/(\d+)/)", signedIn(
+                                                          [this](const auto& request, auto& response) {
+                                                              remove(response, request.matches[1].str(),
+                                                                     request.matches[2].str());
+                                                          },
+                                                          false));
+}
+
+void SampleComments::list(const httplib::Request& request, httplib::Response& response,
+                          const std::string& postID) const {
+    if (!posts_.hasPost(postID)) {
+        notFound(response);
+        return;
+    }
+    const int size = queryNumber(request, "page_size", kCommentPageSize, 1, kMaxCommentPageSize);
+    const int page = queryNumber(request, "page", 1, 1, 100000);
+    std::lock_guard lock(mutex_);
+    const json none = json::array();
+    const json& comments = comments_.contains(postID) ? comments_[postID] : none;
+    answerPage(response, comments, size, page, [&](int next) {
+        return origin_ + "/publish/" + postID + "/comment/?page_size=" + std::to_string(size) +
+               "&page=" + std::to_string(next);
+    });
+}
+
+void SampleComments::add(const httplib::Request& request, httplib::Response& response, const std::string& postID) {
+    if (!posts_.hasPost(postID)) {
+        notFound(response);
+        return;
+    }
+    const json body = parseJsonText(request.body);
+    std::lock_guard lock(mutex_);
+    std::optional<json> comment = body.is_object() ? commentFromBody(body, postID) : std::nullopt;
+    if (!comment) {
+        refuse(response, 400, 400, "a text or one voice clip, and a parent among the post's comments");
+        return;
+    }
+    ++nextID_;
+    json& comments = comments_[postID];
+    comments.insert(comments.begin(), *comment);
+    posts_.changeCommentCount(postID, 1);
+    answerData(response, *comment);
+}
+
+std::optional<json> SampleComments::commentFromBody(const json& body, const std::string& postID) const {
+    json comment{{"id", nextID_}, {"author", me_}, {"object_id", std::stoll(postID)}, {"create_time", sample::nowText()}};
+    const json textValue = body.value("text", json());
+    const json files = body.value("media_files", json());
+    if (textValue.is_string() && !textValue.get<std::string>().empty() &&
+        textValue.get<std::string>().size() <= kMaxTextBytes) {
+        comment["text"] = textValue;
+    } else if (files.is_array() && files.size() == 1 && files[0].is_object() &&
+               text(files[0].value("type", json())) == kVoiceType &&
+               uploads_.isStored(text(files[0].value("url", json())))) {
+        comment["media_files"] = json::array({{{"id", nextID_},
+                                               {"type", kVoiceType},
+                                               {"url", files[0]["url"]},
+                                               {"duration", files[0].value("duration", json(0))}}});
+    } else {
+        return std::nullopt;
+    }
+    if (body.contains("parent")) {
+        const std::string parentID = text(body["parent"]);
+        const std::optional<std::size_t> parent = isNumberText(parentID) ? indexOf(postID, parentID) : std::nullopt;
+        if (!parent) {
+            return std::nullopt;
+        }
+        comment["parent"] = comments_[postID][*parent];
+        comment["parent"].erase("parent");
+    }
+    return comment;
+}
+
+void SampleComments::remove(httplib::Response& response, const std::string& postID, const std::string& commentID) {
+    std::lock_guard lock(mutex_);
+    const std::optional<std::size_t> index = indexOf(postID, commentID);
+    if (!index) {
+        notFound(response);
+        return;
+    }
+    json& comments = comments_[postID];
+    if (text(comments[*index]["author"].value("id", json())) != text(me_.value("id", json()))) {
+        refuse(response, 403, 403, "only the author deletes a comment");
+        return;
+    }
+    comments.erase(comments.begin() + static_cast<std::ptrdiff_t>(*index));
+    posts_.changeCommentCount(postID, -1);
+    answerData(response, json());
+}
+
+std::optional<std::size_t> SampleComments::indexOf(const std::string& postID, const std::string& commentID) const {
+    if (!comments_.contains(postID)) {
+        return std::nullopt;
+    }
+    const json& comments = comments_[postID];
+    for (std::size_t index = 0; index < comments.size(); ++index) {
+        if (text(comments[index]["id"]) == commentID) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace quelto

@@ -1,0 +1,68 @@
+#pragma once
+// The comments of the sample posts (sample-comments.json beside the posts), with the routes that
+// answer about them for the sample user:
+//
+//   GET /publish/<id>/comment/?page_size=<n>[&page=<p>]   a page of the post's comments, newest
+//                                     first; page.next is absolute, on the service's origin
+//   POST /publish/<id>/comment/       {"object_type": 0, "text": <text>} or {"media_files":
+//                                     [<one voice clip stored by the upload>]}, with "parent":
+//                                     <the id of a comment of the same post> for a reply; the
+//                                     new comment, by the sample user, in "data"
+//   DELETE /publish/<id>/comment/<comment id>/   the sample user's own comment
+//
+// Each post's comment count is the number of its comments, from the start on. Unknown posts
+// and comments answer HTTP 404 with meta.code 404, someone else's comment HTTP 403 with 403, a
+// body that does not fit HTTP 400 with 400. New comments and deletions last while the service
+// runs. Requests arrive on the server's threads: the comments are kept under a lock, taken
+// before the posts' own.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "sample-service/SamplePosts.h"
+
+namespace quelto {
+
+class SampleUploads;
+
+class SampleComments {
+public:
+    static constexpr std::size_t kMaxTextBytes = 4000;
+
+    // Reads the file, takes the authors from `posts` and sets the posts' comment counts; times
+    // are taken from `now`. Throws std::runtime_error when the file is not a comments data set
+    // or names an unknown post or author.
+    SampleComments(const std::filesystem::path& file, SamplePosts& posts, const SampleUploads& uploads,
+                   std::chrono::system_clock::time_point now);
+
+    // The service's own address: media addresses and page links are made absolute with it.
+    // Called once, before the first request.
+    void setOrigin(const std::string& origin);
+
+    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+
+private:
+    void list(const httplib::Request& request, httplib::Response& response, const std::string& postID) const;
+    void add(const httplib::Request& request, httplib::Response& response, const std::string& postID);
+    void remove(httplib::Response& response, const std::string& postID, const std::string& commentID);
+    // The comment a request body describes, or none when it does not fit. Under the lock.
+    std::optional<nlohmann::json> commentFromBody(const nlohmann::json& body, const std::string& postID) const;
+    // Where the comment of that id is among the post's. Under the lock.
+    std::optional<std::size_t> indexOf(const std::string& postID, const std::string& commentID) const;
+
+    SamplePosts& posts_;
+    const SampleUploads& uploads_;
+    mutable std::mutex mutex_;
+    nlohmann::json comments_;  // post id text -> its comments, newest first
+    nlohmann::json me_;
+    long long nextID_ = 0;
+    std::string origin_;
+};
+
+}  // namespace quelto
