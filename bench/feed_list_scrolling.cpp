@@ -2,9 +2,17 @@
 // blogs inside an activity, text and picture votes, activities) from top to bottom, its rows
 // real feed cells laid out as they come into sight, against the floor of asking the list's
 // row-height callback for every row once.
+//
+// Each iteration of both works on posts never measured before, as a list does with a page that
+// just arrived: a fresh feed is made while the clock is paused. Every text and time a row shows
+// carries a stamp of its post and iteration, so the text-layout and wire-time memos cannot
+// answer from an earlier iteration or from another post: the floor is a first measurement, and
+// the scroll pass pays for its heights as a new page would.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +37,28 @@ using namespace quelto;
 constexpr int kPosts = 10000;
 constexpr int kPictures = 24;  // distinct pictures, shared by the posts
 
-std::string textOf(int index) { return benchFeedText(index, 10); }
+// A number no other post of any iteration has.
+using Stamp = long;
+
+std::string stamped(const std::string& text, Stamp stamp) {
+    return text + "（" + std::to_string(stamp) + "）";
+}
+
+std::string textOf(int index, Stamp stamp) { return stamped(benchFeedText(index, 10), stamp); }
+
+// A wire time `stamp` minutes after `day` at 08:00.
+std::string wireTime(std::chrono::sys_days day, Stamp stamp) {
+    using namespace std::chrono;
+    const sys_time<minutes> moment = day + hours(8) + minutes(stamp);
+    const sys_days midnight = floor<days>(moment);
+    const year_month_day date(midnight);
+    const hh_mm_ss clock(moment - midnight);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:00", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()));
+    return text;
+}
 
 std::shared_ptr<QVMediaFile> pictureFile(int index) {
     auto file = std::make_shared<QVMediaFile>();
@@ -51,9 +80,9 @@ void keepPicturesInMemory() {
     }
 }
 
-void makeVote(QVPublishAtom& post, int index) {
+void makeVote(QVPublishAtom& post, int index, Stamp stamp) {
     post.type = QVPublishAtom::kTypeVote;
-    post.title = "周末去哪儿玩？";
+    post.title = stamped("周末去哪儿玩？", stamp);
     post.vote_type = index % 2;
     post.end_time = "2099-01-01T00:00:00";
     post.voted.set(false);
@@ -61,7 +90,8 @@ void makeVote(QVPublishAtom& post, int index) {
     for (int i = 0; i < 2 + index % 3; ++i) {
         auto option = std::make_shared<QVVoteOption>();
         option->id = i + 1;
-        option->name = textOf(index + i).substr(0, 30 + 9 * static_cast<std::size_t>(i));
+        option->name = stamped(
+            benchFeedText(index + i, 10).substr(0, 30 + 9 * static_cast<std::size_t>(i)), stamp);
         option->count = i;
         if (*post.vote_type == 1) {
             option->media_files = pictureFile(index + i);
@@ -71,12 +101,13 @@ void makeVote(QVPublishAtom& post, int index) {
     post.options = options;
 }
 
-void makeActivity(QVPublishAtom& post, int index) {
+void makeActivity(QVPublishAtom& post, int index, Stamp stamp) {
+    using namespace std::chrono;
     post.type = QVPublishAtom::kTypeActivity;
-    post.title = "周六一起去香山看红叶";
-    post.address = "北京市海淀区买卖街40号香山公园东门";
-    post.start_time = "2099-01-01T08:00:00";
-    post.end_time = "2099-01-01T18:00:00";
+    post.title = stamped("周六一起去香山看红叶", stamp);
+    post.address = stamped("北京市海淀区买卖街40号香山公园东门", stamp);
+    post.start_time = wireTime(2099y / January / 1, stamp);
+    post.end_time = wireTime(2099y / January / 2, stamp);
     post.deadline = "2098-12-31T08:00:00";
     post.status.set(0);
     post.max_count = 20;
@@ -84,14 +115,17 @@ void makeActivity(QVPublishAtom& post, int index) {
     post.media_files = std::vector{pictureFile(index)};
 }
 
-std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
+// The feed of iteration `generation`.
+std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed(int generation) {
+    using namespace std::chrono;
     std::vector<std::shared_ptr<QVPublishAtom>> posts;
     for (int index = 0; index < kPosts; ++index) {
+        const Stamp stamp = static_cast<Stamp>(generation) * kPosts + index;
         auto post = std::make_shared<QVPublishAtom>();
         post->id = 1000000 + index;
         post->type = QVPublishAtom::kTypeBlog;
-        post->text_content = textOf(index);
-        post->create_time = "2015-03-20T08:00:00";
+        post->text_content = textOf(index, stamp);
+        post->create_time = wireTime(2015y / March / 20, stamp);
         post->author->id = 7 + index % 50;
         post->author->nickname = "小林";
         switch (index % 8) {
@@ -115,13 +149,13 @@ std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
             case 3:
                 post->parent = std::make_shared<QVPublishAtom>();
                 post->parent->type = QVPublishAtom::kTypeActivity;
-                post->parent->title = "周末活动";
+                post->parent->title = stamped("周末活动", stamp);
                 break;
             case 4:
-                makeVote(*post, index);
+                makeVote(*post, index, stamp);
                 break;
             case 6:
-                makeActivity(*post, index);
+                makeActivity(*post, index, stamp);
                 break;
             default:
                 break;
@@ -131,22 +165,29 @@ std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
     return posts;
 }
 
-// A show list holding the feed, its table built (no stored list: there is no database).
-std::shared_ptr<FindShowViewController> listOf(
-    const std::vector<std::shared_ptr<QVPublishAtom>>& posts, RunLoop& loop) {
+// A show list with its table built and no posts (no stored list: there is no database).
+std::shared_ptr<FindShowViewController> emptyList(RunLoop& loop) {
     auto list = std::make_shared<FindShowViewController>();
     list->view()->setFrame(CGRectMake(0, 0, 320, 568));
     loop.runUntil([&] { return list->getTableView() != nullptr; });
-    list->atomArray->replaceAllObjects(posts);
     return list;
+}
+
+// A feed no iteration of either benchmark has shown.
+std::vector<std::shared_ptr<QVPublishAtom>> freshFeed() {
+    static int generation = 0;
+    return mixedFeed(generation++);
 }
 
 void BM_RowHeightCallbacks(benchmark::State& state) {
     const BenchHome home("feed-list-heights");
     keepPicturesInMemory();
-    const auto list = listOf(mixedFeed(), home.context.mainRunLoop());
+    const auto list = emptyList(home.context.mainRunLoop());
     UITableView* table = list->getTableView();
     for (auto _ : state) {
+        state.PauseTiming();
+        list->atomArray->replaceAllObjects(freshFeed());
+        state.ResumeTiming();
         double total = 0;
         for (std::size_t row = 0; row < kPosts; ++row) {
             total += *list->tableViewHeightForRowAtIndexPath(table,
@@ -161,11 +202,15 @@ void BM_ScrollTheListTopToBottom(benchmark::State& state) {
     const BenchHome home("feed-list-scrolling");
     keepPicturesInMemory();
     RunLoop& loop = home.context.mainRunLoop();
-    const auto list = listOf(mixedFeed(), loop);
+    const auto list = emptyList(loop);
     UITableView* table = list->getTableView();
     std::size_t rowsShown = 0;
     for (auto _ : state) {
+        // Back at the top with the last feed's rows, then the new page arrives.
+        state.PauseTiming();
         table->setContentOffset(CGPointMake(0, 0));
+        list->atomArray->replaceAllObjects(freshFeed());
+        state.ResumeTiming();
         list->reloadTableView();
         // Half a screen at a time, as a fling moves, a turn of the main loop each.
         for (double y = 0; y < table->contentSize().height; y += table->frame().size.height / 2) {

@@ -22,23 +22,43 @@ std::string shortFunctionName(std::string_view signature) {
     return shortName;
 }
 
-void logFunctionAndLine(const std::source_location& location) {
-    const std::string message =
-        shortFunctionName(location.function_name()) + ":" + std::to_string(location.line());
-    writeLogLine(message, location);
-}
+namespace {
 
-void writeLogLine(std::string_view message, const std::source_location& location) {
-    std::string line = shortFunctionName(location.function_name());
+// "<function> line <n> $ " for the code at `location`.
+std::string logLineStart(std::string_view function, const std::source_location& location) {
+    std::string line(function);
     line += " line ";
     line += std::to_string(location.line());
     line += " $ ";
-    line += message;
+    return line;
+}
+
+// One line to the context's sink, else one write of the whole line to standard error, so
+// lines of several threads never mix.
+void writeFinishedLine(std::string line) {
     if (AppContext* context = AppContext::currentOrNull(); context && context->hasLogSink()) {
         context->log(line);
         return;
     }
-    std::clog << line << '\n';
+    line += '\n';
+    std::clog << line;
+}
+
+}  // namespace
+
+void logFunctionAndLine(const std::source_location& location) {
+    const std::string function = shortFunctionName(location.function_name());
+    std::string line = logLineStart(function, location);
+    line += function;
+    line += ':';
+    line += std::to_string(location.line());
+    writeFinishedLine(std::move(line));
+}
+
+void writeLogLine(std::string_view message, const std::source_location& location) {
+    std::string line = logLineStart(shortFunctionName(location.function_name()), location);
+    line += message;
+    writeFinishedLine(std::move(line));
 }
 
 }  // namespace quelto

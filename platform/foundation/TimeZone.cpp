@@ -3,10 +3,23 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <atomic>
+
 namespace quelto {
+
+namespace {
+
+std::atomic<std::uint64_t> g_deviceTimeZoneChanges{0};
+
+}  // namespace
 
 void TimeZone::setDeviceTimeZone(const std::string& olsonName) {
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(olsonName)));
+    ++g_deviceTimeZoneChanges;
+}
+
+std::uint64_t TimeZone::deviceTimeZoneChanges() {
+    return g_deviceTimeZoneChanges.load();
 }
 
 std::string TimeZone::deviceTimeZone() {

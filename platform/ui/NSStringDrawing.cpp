@@ -9,6 +9,7 @@
 
 #include "foundation/UTF16.h"
 #include "ui/NSTextAttachment.h"
+#include "ui/TextLayoutMemo.h"
 
 namespace quelto {
 
@@ -50,11 +51,14 @@ struct StyledText {
     std::vector<double> advances;
     std::vector<Extent> attachments;
     const NSAttributedString* source = nullptr;
+    bool advancesNonNegative = true;  // false only for a font of negative size
 };
 
-// Below U+0300 every character is a cluster of its own (but CR LF, which advances 0 anyway).
+// Below U+0300 every character is a cluster of its own (but CR LF, which advances 0 anyway), and
+// so is a picture's U+FFFC among them: nothing there extends a cluster.
 bool clustersAreCharacters(const std::u16string& units) {
-    return std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x300; });
+    return std::all_of(units.begin(), units.end(),
+                       [](char16_t unit) { return unit < 0x300 || unit == NSAttachmentCharacter; });
 }
 
 void measureClusters(StyledText& text) {
@@ -71,12 +75,13 @@ void measureClusters(StyledText& text) {
         }
         text.advances[begin] = end == begin + 1 ? text.fonts[begin].advance(static_cast<char32_t>(units[begin]))
                                                 : text.fonts[begin].advance(std::u16string_view(units).substr(begin, end - begin));
+        text.advancesNonNegative = text.advancesNonNegative && text.advances[begin] >= 0;
         begin = end;
     }
 }
 
 StyledText styled(std::u16string units, std::vector<UIFont> fonts) {
-    StyledText result{std::move(units), std::move(fonts), {}, {}, nullptr};
+    StyledText result{std::move(units), std::move(fonts), {}, {}, nullptr, true};
     measureClusters(result);
     return result;
 }
@@ -186,7 +191,10 @@ private:
     void paragraph(std::size_t begin, std::size_t end) {
         spacing_ = lineSpacingAt(text_, begin);
         const bool wraps = mode_ == NSLineBreakMode::ByWordWrapping || mode_ == NSLineBreakMode::ByCharWrapping;
-        if (!wraps || begin == end) {
+        // A paragraph as wide as the box or narrower is one line wherever it may break (with no
+        // negative advance, no part of it is wider), and needs no break iterator.
+        if (!wraps || begin == end ||
+            (text_.advancesNonNegative && visibleWidth(begin, end) <= maxWidth_)) {
             emit(begin, end);
             return;
         }
@@ -243,11 +251,36 @@ std::vector<TextLine> layOut(const StyledText& text, CGSize size, NSStringDrawin
     return lines;
 }
 
+// Feeds measure the same texts at the same widths over and over (a row's height, then its
+// cell), so plain text keeps its recent layouts.
+constexpr std::size_t kRememberedLayouts = 1024;
+
+TextLayoutMemo& sharedLayouts() {
+    static TextLayoutMemo layouts(kRememberedLayouts);
+    return layouts;
+}
+
+std::vector<TextLine> layOutPlain(const std::string& text, const UIFont& font, CGSize size,
+                                  NSStringDrawing::Layout layout) {
+    std::u16string units = UTF16::fromUTF8(text);
+    std::vector<UIFont> fonts(units.size(), font);
+    return layOut(styled(std::move(units), std::move(fonts)), size, layout);
+}
+
 }  // namespace
 
 void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size, Layout layout) {
     if (lines.empty()) {
         return;
+    }
+    lines.resize(linesKeptWithin(lines, size, layout));
+    lines.back().spacing = 0;
+}
+
+std::size_t NSStringDrawing::linesKeptWithin(const std::vector<TextLine>& lines, CGSize size,
+                                             Layout layout) {
+    if (lines.empty()) {
+        return 0;
     }
     const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
     std::size_t keep = multiLine ? lines.size() : 1;
@@ -267,15 +300,19 @@ void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size,
         }
         keep = fitting;
     }
-    lines.resize(std::min(keep, lines.size()));
-    lines.back().spacing = 0;
+    return std::min(keep, lines.size());
 }
 
 std::vector<TextLine> NSStringDrawing::lines(const std::string& text, const UIFont& font, CGSize size,
                                              Layout layout) {
-    std::u16string units = UTF16::fromUTF8(text);
-    std::vector<UIFont> fonts(units.size(), font);
-    return layOut(styled(std::move(units), std::move(fonts)), size, layout);
+    return *rememberedLines(text, font, size, layout, sharedLayouts());
+}
+
+TextLayoutMemo::Lines NSStringDrawing::rememberedLines(const std::string& text, const UIFont& font,
+                                                       CGSize size, Layout layout,
+                                                       TextLayoutMemo& kept) {
+    return kept.lines(text, font, size, layout,
+                      [&] { return layOutPlain(text, font, size, layout); });
 }
 
 std::vector<TextLine> NSStringDrawing::lines(const NSAttributedString& text, const UIFont& defaultFont, CGSize size,
@@ -284,10 +321,17 @@ std::vector<TextLine> NSStringDrawing::lines(const NSAttributedString& text, con
 }
 
 CGSize NSStringDrawing::sizeOfLines(const std::vector<TextLine>& lines, double maxWidth) {
+    return sizeOfFirstLines(lines, lines.size(), maxWidth);
+}
+
+CGSize NSStringDrawing::sizeOfFirstLines(const std::vector<TextLine>& lines, std::size_t count,
+                                         double maxWidth) {
     CGSize size;
-    for (const TextLine& line : lines) {
-        size.width = std::max(size.width, line.width);
-        size.height += line.height + line.spacing;
+    count = std::min(count, lines.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        size.width = std::max(size.width, lines[i].width);
+        // The last line taken has no spacing below it, as after keepLinesWithin.
+        size.height += lines[i].height + (i + 1 < count ? lines[i].spacing : 0.0);
     }
     if (maxWidth > 0) {
         size.width = std::min(size.width, maxWidth);
@@ -296,7 +340,13 @@ CGSize NSStringDrawing::sizeOfLines(const std::vector<TextLine>& lines, double m
 }
 
 CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize size, const UIFont& font, Layout layout) {
-    return CGRect{{}, sizeOfLines(lines(text, font, size, layout), size.width)};
+    return boundingRectWithSize(text, size, font, layout, sharedLayouts());
+}
+
+CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize size,
+                                             const UIFont& font, Layout layout,
+                                             TextLayoutMemo& kept) {
+    return CGRect{{}, sizeOfLines(*rememberedLines(text, font, size, layout, kept), size.width)};
 }
 
 CGRect NSStringDrawing::boundingRectWithSize(const NSAttributedString& text, CGSize size, const UIFont& defaultFont,

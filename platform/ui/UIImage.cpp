@@ -1,9 +1,9 @@
 #include "ui/UIImage.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/Bundle.h"
@@ -49,14 +49,27 @@ UIImage::UIImage(Bitmap bitmap, double scale, UIImageOrientation orientation)
     : bitmap_(std::move(bitmap)), scale_(scale > 0 ? scale : 1.0), orientation_(orientation) {}
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+    // The pictures of each resources folder by the name as given. Screens ask for them for every
+    // row they show, so a look-up neither builds a path nor reads the folder's name, unless the
+    // folder changed since the last one.
+    using Named = std::unordered_map<std::string, std::shared_ptr<UIImage>>;
     static std::mutex mutex;
-    static std::map<std::filesystem::path, std::shared_ptr<UIImage>> named;
-    const std::filesystem::path folder = Bundle::resourcePath() / "images";
+    static std::unordered_map<std::string, Named> byFolder;
+    static std::string folderOfNamed;
+    static Named* named = nullptr;
+    static std::uint64_t folderChanges = 0;
+    const std::uint64_t changes = Bundle::resourcePathChanges();
     std::lock_guard lock(mutex);
-    std::shared_ptr<UIImage>& image = named[folder / name];
+    if (!named || changes != folderChanges) {
+        folderOfNamed = Bundle::resourcePath().native();
+        named = &byFolder[folderOfNamed];
+        folderChanges = changes;
+    }
+    std::shared_ptr<UIImage>& image = (*named)[name];
     if (image) {
         return image;
     }
+    const std::filesystem::path folder = std::filesystem::path(folderOfNamed) / "images";
     // "name" is "name.png"; the 2x picture of "name.ext" is "name@2x.ext".
     const std::filesystem::path asked(name);
     const std::string extension = asked.has_extension() ? asked.extension().string() : ".png";

@@ -4,10 +4,15 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "foundation/BoundedMemo.h"
+#include "foundation/TimeZone.h"
 
 namespace quelto {
 
@@ -94,6 +99,88 @@ std::optional<Date> parse(icu::SimpleDateFormat* parser, std::string_view text) 
     return fromUDate(parsed);
 }
 
+// The number written in `count` digits at `at`, or -1.
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// A feed reads and compares wire times for every row it shows, and ICU takes microseconds for
+// each. Moments between these years (where ICU's calendar is the plain Gregorian one) are read
+// and written here, exactly as ICU's fixed wire rules would; all others are left to ICU.
+constexpr int kPlainWireFirstYear = 1900;
+constexpr int kPlainWireLastYear = 2199;
+
+// A text of exactly "dddd-dd-ddTdd:dd:dd" that names a real moment in those years, read to the
+// date ICU's strict reader gives it; none for any other text, which ICU then decides on.
+std::optional<Date> readPlainWireTime(std::string_view text) {
+    const bool shaped = text.size() == kWireLength && text[4] == '-' && text[7] == '-' &&
+                        text[10] == 'T' && text[13] == ':' && text[16] == ':';
+    if (!shaped) {
+        return std::nullopt;
+    }
+    const int yearNumber = digitsAt(text, 0, 4);
+    const int monthNumber = digitsAt(text, 5, 2);
+    const int dayNumber = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    if (yearNumber < kPlainWireFirstYear || yearNumber > kPlainWireLastYear || monthNumber < 0 ||
+        dayNumber < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59) {
+        return std::nullopt;
+    }
+    using namespace std::chrono;
+    const year_month_day day{year(yearNumber), month(static_cast<unsigned>(monthNumber)),
+                             std::chrono::day(static_cast<unsigned>(dayNumber))};
+    if (!day.ok()) {
+        return std::nullopt;
+    }
+    const seconds sinceEpoch =
+        sys_days(day).time_since_epoch() + hours(hour) + minutes(minute) + seconds(second);
+    return fromUDate(static_cast<UDate>(duration_cast<milliseconds>(sinceEpoch).count()));
+}
+
+// The wire writer's text for a moment in those years, as ICU writes it; none for others.
+std::optional<std::string> writePlainWireTime(Date date) {
+    using namespace std::chrono;
+    // As ICU is given it: whole milliseconds toward zero, then fields down to the second.
+    const milliseconds sinceEpoch = duration_cast<milliseconds>(date.time_since_epoch());
+    const sys_seconds moment{floor<seconds>(sinceEpoch)};
+    const sys_days midnight = floor<days>(moment);
+    const year_month_day day(midnight);
+    const int yearNumber = static_cast<int>(day.year());
+    if (yearNumber < kPlainWireFirstYear || yearNumber > kPlainWireLastYear) {
+        return std::nullopt;
+    }
+    const hh_mm_ss time(moment - midnight);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", yearNumber,
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// Feeds read the same few wire times again for every row that shows them. The wire readers
+// are fixed (UTC, POSIX locale), so a text always reads as the same date.
+constexpr std::size_t kRememberedWireTimes = 1024;
+
+std::optional<Date> parseWire(icu::SimpleDateFormat* (*parser)(), const char* pattern,
+                              std::string_view text) {
+    static BoundedMemo<std::string, std::optional<Date>> wireTimes(kRememberedWireTimes);
+    std::string key(pattern);
+    key += '\0';
+    key += text;
+    return wireTimes.get(key, [&] { return parse(parser(), text); });
+}
+
 std::string format(Date date, const icu::SimpleDateFormat* formatter) {
     if (!formatter) {
         return {};
@@ -106,28 +193,58 @@ std::string format(Date date, const icu::SimpleDateFormat* formatter) {
 }
 
 // The local forms follow the device's locale and zone, which may change: each thread keeps one
-// formatter per pattern, made again for another locale and given the zone of the moment.
-std::string formatLocal(Date date, const char* pattern) {
+// formatter per pattern, made again for another locale and given the new zone after the
+// device's zone was set.
+std::string formatLocalAfresh(Date date, const char* pattern, std::uint64_t zoneChanges) {
     struct LocalFormatter {
         std::string locale;
+        std::uint64_t zoneChanges = 0;
         std::unique_ptr<icu::SimpleDateFormat> formatter;
     };
     thread_local std::map<std::string, LocalFormatter, std::less<>> formatters;
     const icu::Locale& locale = icu::Locale::getDefault();
-    LocalFormatter& slot = formatters[pattern];
+    auto found = formatters.find(std::string_view(pattern));
+    if (found == formatters.end()) {
+        found = formatters.emplace(pattern, LocalFormatter{}).first;
+    }
+    LocalFormatter& slot = found->second;
     if (!slot.formatter || slot.locale != locale.getName()) {
-        slot = {locale.getName(), makeFormatter(pattern, false, locale)};
+        slot = {locale.getName(), zoneChanges, makeFormatter(pattern, false, locale)};
+    } else if (slot.zoneChanges != zoneChanges) {
+        slot.formatter->adoptTimeZone(icu::TimeZone::createDefault());
+        slot.zoneChanges = zoneChanges;
     }
     if (!slot.formatter) {
         return {};
     }
-    slot.formatter->adoptTimeZone(icu::TimeZone::createDefault());
     return format(date, slot.formatter.get());
+}
+
+// A screen formats one moment several times as it lays out (an activity's times for its row
+// height, its card's height, its row and its label): recent local texts are kept, under
+// everything they depend on.
+constexpr std::size_t kRememberedLocalTexts = 256;
+
+std::string formatLocal(Date date, const char* pattern) {
+    static BoundedMemo<std::string, std::string> localTexts(kRememberedLocalTexts);
+    // Read before the zone is taken: a change meanwhile is then seen at the next use.
+    const std::uint64_t zoneChanges = TimeZone::deviceTimeZoneChanges();
+    std::string key(pattern);
+    key += '\0';
+    key += icu::Locale::getDefault().getName();
+    key += '\0';
+    key += std::to_string(zoneChanges);
+    key += '\0';
+    key += std::to_string(static_cast<std::int64_t>(toUDate(date)));
+    return localTexts.get(key, [&] { return formatLocalAfresh(date, pattern, zoneChanges); });
 }
 
 }  // namespace
 
 std::string IOS8601::toIOS8601String(Date date) {
+    if (std::optional<std::string> plain = writePlainWireTime(date)) {
+        return std::move(*plain);
+    }
     return format(date, wireWriter());
 }
 
@@ -137,14 +254,18 @@ std::optional<Date> IOS8601::dateFromISO8601(std::optional<std::string_view> tex
     if (!text) {
         return std::nullopt;
     }
-    return parse(wireParser(), text->substr(0, kWireLength));
+    const std::string_view wire = text->substr(0, kWireLength);
+    if (const std::optional<Date> plain = readPlainWireTime(wire)) {
+        return plain;
+    }
+    return parseWire(wireParser, kWirePattern, wire);
 }
 
 std::optional<Date> IOS8601::qvDateFromISO8601(std::optional<std::string_view> text) {
     if (!text) {
         return std::nullopt;
     }
-    return parse(timeOfDayParser(), text->substr(0, kTimeOfDayLength));
+    return parseWire(timeOfDayParser, kTimeOfDayPattern, text->substr(0, kTimeOfDayLength));
 }
 
 std::optional<Date> IOS8601::shortdateFromISO8601(std::optional<std::string_view> text) {

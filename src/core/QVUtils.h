@@ -29,6 +29,7 @@ class QVBaseView;
 class QVBtn;
 class QVImageView;
 class QVRedPointBtn;
+class TextLayoutMemo;
 class UIImage;
 class UILabel;
 class UITapGestureRecognizer;
@@ -66,6 +67,9 @@ public:
 
     // Text.
     static CGSize computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize);
+    // The same, the layout looked for in `kept` (TextLayoutMemo.h), which keeps it too.
+    static CGSize computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize,
+                                  TextLayoutMemo& kept);
     static void limitTextField(std::int32_t maxLength, UITextField* field);
     static void limitTextFieldRemoveSpaces(std::int32_t maxLength, UITextField* field);
     static bool IsChinese(const std::string& text);
@@ -95,6 +99,7 @@ public:
 
     // Pictures.
     static std::shared_ptr<UIImage> createImageFromColor(const UIColor& color);
+    // A small named picture resized to one size is made once and shared: nobody may change it.
     static std::shared_ptr<UIImage> resizeImage(const std::shared_ptr<UIImage>& image, CGSize size);
     static std::shared_ptr<UIImage> CropSqureImage(const std::shared_ptr<UIImage>& image);
     static std::shared_ptr<UIImage> roundedRectImageFromImage(const std::shared_ptr<UIImage>& image, CGSize size,

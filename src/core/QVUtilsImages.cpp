@@ -7,6 +7,7 @@
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "core/QVUtils.h"
+#include "foundation/BoundedMemo.h"
 #include "foundation/DispatchQueue.h"
 #include "services/ALAssetsLibrary.h"
 #include "services/AVAudioSession.h"
@@ -27,6 +28,44 @@ bool insideRoundedRect(double x, double y, double width, double height, double r
     const double cx = std::clamp(x, radius, width - radius);
     const double cy = std::clamp(y, radius, height - radius);
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
+
+// Screens resize the same named icons to the same few sizes each time a row or a view shows
+// them, so those are made once. Only small named pictures are kept: the memo holds their
+// sources, which the named pictures' own store holds anyway.
+constexpr std::size_t kRememberedIcons = 64;
+constexpr int kLargestIconSide = 256;
+
+struct ResizedIconKey {
+    std::shared_ptr<UIImage> source;
+    std::string name;  // a source's name may be changed after it was first resized
+    int width = 0;
+    int height = 0;
+    double scale = 1;
+    friend bool operator==(const ResizedIconKey&, const ResizedIconKey&) = default;
+};
+
+struct ResizedIconKeyHash {
+    std::size_t operator()(const ResizedIconKey& key) const {
+        std::size_t hash = std::hash<UIImage*>()(key.source.get());
+        for (const std::size_t part : {std::hash<std::string>()(key.name), std::hash<int>()(key.width),
+                                       std::hash<int>()(key.height), std::hash<double>()(key.scale)}) {
+            hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        }
+        return hash;
+    }
+};
+
+bool isIcon(const UIImage& image) {
+    return !image.name().empty() && image.bitmap().width() <= kLargestIconSide &&
+           image.bitmap().height() <= kLargestIconSide;
+}
+
+std::shared_ptr<UIImage> resizedPicture(const UIImage& image, int width, int height, double scale) {
+    // Drawn as seen: a camera picture stored turned comes out upright.
+    auto resized = std::make_shared<UIImage>(UprightPixels(image).get().resized(width, height), scale);
+    resized->setName(image.name());
+    return resized;
 }
 
 }  // namespace
@@ -69,10 +108,12 @@ std::shared_ptr<UIImage> QVUtils::resizeImage(const std::shared_ptr<UIImage>& im
     const double scale = UIScreen::mainScreen().scale();
     const int width = static_cast<int>(std::lround(size.width * scale));
     const int height = static_cast<int>(std::lround(size.height * scale));
-    // Drawn as seen: a camera picture stored turned comes out upright.
-    auto resized = std::make_shared<UIImage>(UprightPixels(*image).get().resized(width, height), scale);
-    resized->setName(image->name());
-    return resized;
+    if (!isIcon(*image)) {
+        return resizedPicture(*image, width, height, scale);
+    }
+    static BoundedMemo<ResizedIconKey, std::shared_ptr<UIImage>, ResizedIconKeyHash> icons(kRememberedIcons);
+    return icons.get(ResizedIconKey{image, image->name(), width, height, scale},
+                     [&] { return resizedPicture(*image, width, height, scale); });
 }
 
 std::shared_ptr<UIImage> QVUtils::CropSqureImage(const std::shared_ptr<UIImage>& image) {

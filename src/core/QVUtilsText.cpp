@@ -86,16 +86,30 @@ std::string format(const char* pattern, auto... values) {
     return buffer.data();
 }
 
-}  // namespace
-
-CGSize QVUtils::computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize) {
+// The text's size within `maxSize`, raised to whole points; its layout looked for in `kept`
+// too when there is one.
+CGSize fittedTextSize(const std::string& text, const UIFont& font, CGSize maxSize,
+                      TextLayoutMemo* kept) {
     if (text.empty()) {
         return CGSize{};
     }
     const NSStringDrawing::Layout layout{NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
                                          NSLineBreakMode::ByWordWrapping, 0};
-    const CGSize size = NSStringDrawing::boundingRectWithSize(text, maxSize, font, layout).size;
+    const CGSize size =
+        kept ? NSStringDrawing::boundingRectWithSize(text, maxSize, font, layout, *kept).size
+             : NSStringDrawing::boundingRectWithSize(text, maxSize, font, layout).size;
     return CGSizeMake(std::ceil(static_cast<float>(size.width)), std::ceil(static_cast<float>(size.height)));
+}
+
+}  // namespace
+
+CGSize QVUtils::computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize) {
+    return fittedTextSize(text, font, maxSize, nullptr);
+}
+
+CGSize QVUtils::computeTextSize(const std::string& text, const UIFont& font, CGSize maxSize,
+                                TextLayoutMemo& kept) {
+    return fittedTextSize(text, font, maxSize, &kept);
 }
 
 void QVUtils::limitTextField(std::int32_t maxLength, UITextField* field) { limit(maxLength, field, false); }

@@ -24,8 +24,9 @@ std::shared_ptr<UITableViewCell> FindPostCellListViewController::tableViewCellFo
         cell->setTableViewWidth(table->frame().size.width);
         cell->setLimitLine(true);
         cell->setHideNotice(hidesNotices());
+        // The same for every row, so a reused cell keeps them.
+        setRowActions(*cell);
     }
-    setRowActions(*cell);
     atom->indexPath = indexPath;
     cell->setPublicAtomID(atom);
     return cell;

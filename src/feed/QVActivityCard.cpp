@@ -124,29 +124,34 @@ std::string QVActivityCard::getFriendsJoinedString(const QVPublishAtom& post) {
 
 CGSize QVActivityCard::getTitleSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(post.title.value_or(""), UIFont::boldSystemFontOfSize(15),
-                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2));
+                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
+                               *post.textLayouts);
 }
 
 CGSize QVActivityCard::getTimeSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
     const std::string text = getTimeString(post);
     // An activity without times still has its time row.
     return QVCardText::rowSize(text.empty() ? " " : text, activityRowFont(),
-                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2));
+                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
+                               *post.textLayouts);
 }
 
 CGSize QVActivityCard::getEnrollSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(getEnrollString(post), activityRowFont(),
-                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2));
+                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
+                               *post.textLayouts);
 }
 
 CGSize QVActivityCard::getAddressSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(getAddressString(post), activityRowFont(),
-                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 3));
+                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 3),
+                               *post.textLayouts);
 }
 
 CGSize QVActivityCard::getContentSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(getContentString(post), activityRowFont(),
-                               maxWidth - kActivityContentInset, activityRowLines(lineLimit, 3));
+                               maxWidth - kActivityContentInset, activityRowLines(lineLimit, 3),
+                               *post.textLayouts);
 }
 
 CGSize QVActivityCard::getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,

@@ -203,16 +203,17 @@ void QVActivityCard::layoutRows() {
 }
 
 double QVActivityCard::setupImageDescriptionView(double y) {
-    if (imageCard_) {
-        imageCard_->removeFromSuperview();
-        imageCard_.reset();
-    }
     const double width = contentView_->bounds().size.width;
     if (!QVCardPictures::hasPictures(*atom_)) {
+        if (imageCard_) {
+            imageCard_->removeFromSuperview();
+            imageCard_.reset();
+        }
         return 0;
     }
-    imageCard_ = QVCardPictures::insert(
-        CGRectMake(0, y + 6, width, QVCardPictures::pictureHeight(width)), atom_, *contentView_);
+    QVCardPictures::show(imageCard_,
+                         CGRectMake(0, y + 6, width, QVCardPictures::pictureHeight(width)), atom_,
+                         *contentView_);
     return QVCardPictures::rowHeight(*atom_, width);
 }
 

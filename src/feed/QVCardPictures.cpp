@@ -22,4 +22,17 @@ std::shared_ptr<QVImageCard> QVCardPictures::insert(CGRect frame,
     return pictures;
 }
 
+void QVCardPictures::show(std::shared_ptr<QVImageCard>& card, CGRect frame,
+                          const std::shared_ptr<QVPublishAtom>& post, UIView& parent) {
+    if (card && card->frame().size == frame.size) {
+        card->setFrame(frame);
+        card->update(post);
+        return;
+    }
+    if (card) {
+        card->removeFromSuperview();
+    }
+    card = insert(frame, post, parent);
+}
+
 }  // namespace quelto

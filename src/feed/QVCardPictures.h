@@ -25,6 +25,10 @@ public:
     // Makes a picture card of `frame` in `parent`, showing the post's pictures.
     static std::shared_ptr<QVImageCard> insert(CGRect frame, const std::shared_ptr<QVPublishAtom>& post,
                                           UIView& parent);
+    // Shows the post's pictures at `frame` in `card`, kept when it is of that size, else in a
+    // new one made in its place.
+    static void show(std::shared_ptr<QVImageCard>& card, CGRect frame,
+                     const std::shared_ptr<QVPublishAtom>& post, UIView& parent);
 };
 
 }  // namespace quelto

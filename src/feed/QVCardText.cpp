@@ -5,21 +5,22 @@
 
 namespace quelto {
 
-CGSize QVCardText::textSize(const std::string& text, const UIFont& font, double width,
-                            double lines) {
-    return QVUtils::computeTextSize(text, font, CGSizeMake(width, lines * font.lineHeight()));
+CGSize QVCardText::textSize(const std::string& text, const UIFont& font, double width, double lines,
+                            TextLayoutMemo& kept) {
+    return QVUtils::computeTextSize(text, font, CGSizeMake(width, lines * font.lineHeight()), kept);
 }
 
-CGSize QVCardText::rowSize(const std::string& text, const UIFont& font, double width,
-                           double lines) {
+CGSize QVCardText::rowSize(const std::string& text, const UIFont& font, double width, double lines,
+                           TextLayoutMemo& kept) {
     if (text.empty()) {
         return CGSize{};
     }
-    const CGSize size = textSize(text, font, width, lines);
+    const CGSize size = textSize(text, font, width, lines, kept);
     return CGSizeMake(size.width, size.height + kRowPadding);
 }
 
-CGSize QVCardText::fittedRowSize(const std::string& text, const UIFont& font, double width) {
+CGSize QVCardText::fittedRowSize(const std::string& text, const UIFont& font, double width,
+                                 TextLayoutMemo& kept) {
     if (text.empty()) {
         return CGSize{};
     }
@@ -27,9 +28,9 @@ CGSize QVCardText::fittedRowSize(const std::string& text, const UIFont& font, do
     const NSStringDrawing::Layout layout{
         NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
         NSLineBreakMode::ByWordWrapping, 0};
-    const CGSize size =
-        NSStringDrawing::boundingRectWithSize(text, CGSizeMake(width, CGFLOAT_MAX), font, layout)
-            .size;
+    const CGSize size = NSStringDrawing::boundingRectWithSize(text, CGSizeMake(width, CGFLOAT_MAX),
+                                                              font, layout, kept)
+                            .size;
     return CGSizeMake(size.width, size.height + kRowPadding);
 }
 

@@ -28,6 +28,12 @@ void QVImageAtomView::setImageFile(const std::shared_ptr<QVMediaFile>& media,
     }
 }
 
+void QVImageAtomView::forgetImageFile() {
+    cancelCurrentImageLoad();
+    mediaFile_.reset();
+    atom_.reset();
+}
+
 void QVImageAtomView::tapAction() {
     if (!mediaFile_ || !atom_) {
         return;

@@ -20,6 +20,9 @@ public:
 
     void setImageFile(const std::shared_ptr<QVMediaFile>& media,
                       const std::shared_ptr<QVPublishAtom>& post);
+    // Back to no picture and no post, as a new page, its download cancelled; the picture shown
+    // stays until the next one is set.
+    void forgetImageFile();
     void tapAction();
 
     const std::shared_ptr<QVPublishAtom>& atom() const { return atom_; }

@@ -43,41 +43,50 @@ void QVImageCard::setupUI() {
     containView_->addSubview(imagePageControl_);
 }
 
-void QVImageCard::removePages() {
-    for (int index = 0; index < static_cast<int>(pictures_.size()); ++index) {
-        if (UIView* page = pageView(index)) {
-            page->removeFromSuperview();
-        }
-    }
-    imageScrollView_->setContentOffset(CGPointMake(0, 0));
-}
-
 void QVImageCard::update(const std::shared_ptr<QVPublishAtom>& post) {
-    if (containView_) {
-        removePages();
-    } else {
+    if (!containView_) {
         setupUI();
     }
+    // The last post's pictures go first, so going back to the first page loads none of them.
+    pictures_.clear();
+    imageScrollView_->setContentOffset(CGPointMake(0, 0));
     atom_ = post;
     pictures_ = post ? post->getMultiImagesAtom() : std::vector<std::shared_ptr<QVMediaFile>>{};
     pageAsked_.assign(pictures_.size(), false);
 
     const int count = static_cast<int>(pictures_.size());
-    const CGSize size = frame().size;
     const CGSize pageSize = imageScrollView_->frame().size;
     imagePageControl_->setHidden(count == 1);
     imageScrollView_->setContentSize(CGSizeMake(pageSize.width * count, pageSize.height));
     imagePageControl_->setNumberOfPages(count);
     imagePageControl_->setCurrentPage(0);
-    const auto placeholder = UIImage::imageNamed(GlobalData::sharedInstance().defultImage);
-    for (int index = 0; index < count; ++index) {
-        auto page = std::make_shared<QVImageAtomView>(
-            CGRectMake(index * size.width, 0, size.width, size.height));
-        page->setTag(kPageTagBase + index);
-        page->setImage(placeholder);
-        imageScrollView_->addSubview(page);
-    }
+    placePages(count);
     scrollViewDidScroll(imageScrollView_.get());
+}
+
+void QVImageCard::placePages(int count) {
+    const CGSize size = frame().size;
+    const auto placeholder = UIImage::imageNamed(GlobalData::sharedInstance().defultImage);
+    for (int index = count; index < pagesMade_; ++index) {
+        if (UIView* page = pageView(index)) {
+            page->removeFromSuperview();
+        }
+    }
+    for (int index = 0; index < count; ++index) {
+        const CGRect frame = CGRectMake(index * size.width, 0, size.width, size.height);
+        QVImageAtomView* page = index < pagesMade_ ? pageView(index) : nullptr;
+        if (page) {
+            page->forgetImageFile();
+            page->setFrame(frame);
+        } else {
+            auto made = std::make_shared<QVImageAtomView>(frame);
+            made->setTag(kPageTagBase + index);
+            imageScrollView_->addSubview(made);
+            page = made.get();
+        }
+        page->setImage(placeholder);
+    }
+    pagesMade_ = count;
 }
 
 int QVImageCard::selectCurrentPage() {

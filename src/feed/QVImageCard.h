@@ -1,8 +1,9 @@
 #pragma once
 // The pictures of a post as pages side by side, with page dots when there is more than one. A
 // page's picture is asked for only when the page becomes current, and only once per shown
-// post; the pages are made again for each post. The card takes the height it is given (198 in
-// a feed row). Main thread only.
+// post. A reused card shows the next post's pictures on the pages it has (each forgets its
+// last picture first), makes the pages missing and drops those beyond the pictures. The card
+// takes the height it is given (198 in a feed row). Main thread only.
 
 #include <memory>
 #include <vector>
@@ -35,13 +36,15 @@ public:
 
 private:
     void setupUI();
-    void removePages();
+    // Pages 0 to count - 1 showing the placeholder, each without a picture yet.
+    void placePages(int count);
     // Moves the dots to the page the offset shows, kept within the pages, and returns it.
     int selectCurrentPage();
 
     std::shared_ptr<QVPublishAtom> atom_;
     std::vector<std::shared_ptr<QVMediaFile>> pictures_;
     std::vector<bool> pageAsked_;
+    int pagesMade_ = 0;
     std::shared_ptr<UIScrollView> imageScrollView_;
     std::shared_ptr<UIPageControl> imagePageControl_;
 };

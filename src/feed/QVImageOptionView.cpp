@@ -65,17 +65,15 @@ void QVImageOptionView::setupUI() {
     if (!atom || !option) {
         return;
     }
-    setupLines();
     const CGSize tile = frame().size;
     const CGRect picture = CGRectMake(alignLeft ? 0 : 6, 6, tile.width - 6, tile.height - 12);
-    imageView_ = std::make_shared<QVImageView>(picture);
-    imageView_->setContentMode(UIViewContentMode::ScaleAspectFill);
-    imageView_->setClipsToBounds(true);
-    imageView_->setUserInteractionEnabled(true);
-    addSubview(imageView_);
+    if (!imageView_) {
+        makeLinesAndPicture();
+    }
+    placeLines();
+    imageView_->setFrame(picture);
     updateImage();
-    QVUtils::addTapGestureTarget(
-        this, [this](UIGestureRecognizer*) { optionTapAction(); }, imageView_.get());
+    dropStrip();
     if (QVVoteCard::isVoteOpen(*atom)) {
         setupOpenStrip(picture.size, optionCaptionOf(*option));
     } else {
@@ -83,15 +81,46 @@ void QVImageOptionView::setupUI() {
     }
 }
 
-void QVImageOptionView::setupLines() {
+void QVImageOptionView::makeLinesAndPicture() {
+    topLine_ = QVUtils::insertSPLine(CGRectZero, QVCardStyle::kLineColor, this);
+    rightLine_ = QVUtils::insertSPLine(CGRectZero, QVCardStyle::kLineColor, this);
+    imageView_ = std::make_shared<QVImageView>();
+    imageView_->setContentMode(UIViewContentMode::ScaleAspectFill);
+    imageView_->setClipsToBounds(true);
+    imageView_->setUserInteractionEnabled(true);
+    addSubview(imageView_);
+    QVUtils::addTapGestureTarget(
+        this, [this](UIGestureRecognizer*) { optionTapAction(); }, imageView_.get());
+}
+
+void QVImageOptionView::placeLines() {
     const CGSize size = frame().size;
-    QVUtils::insertSPLine(CGRectMake(0, 0, size.width, 0.5), QVCardStyle::kLineColor, this);
-    QVUtils::insertSPLine(CGRectMake(size.width - 0.5, 0, 0.5, size.height),
-                          QVCardStyle::kLineColor, this);
-    if (drawBottomLine) {
-        QVUtils::insertSPLine(CGRectMake(0, size.height - 0.5, size.width, 0.5),
-                              QVCardStyle::kLineColor, this);
+    topLine_->setFrame(CGRectMake(0, 0, size.width, 0.5));
+    rightLine_->setFrame(CGRectMake(size.width - 0.5, 0, 0.5, size.height));
+    if (!drawBottomLine) {
+        if (bottomLine_) {
+            bottomLine_->removeFromSuperview();
+            bottomLine_.reset();
+        }
+        return;
     }
+    if (!bottomLine_) {
+        // Under the picture, as the other lines.
+        bottomLine_ = QVUtils::insertSPLine(CGRectZero, QVCardStyle::kLineColor, this);
+        insertSubviewBelowSubview(bottomLine_, imageView_.get());
+    }
+    bottomLine_->setFrame(CGRectMake(0, size.height - 0.5, size.width, 0.5));
+}
+
+void QVImageOptionView::dropStrip() {
+    if (markView_) {
+        markView_->removeFromSuperview();
+    }
+    markView_.reset();
+    checkBtn_.reset();
+    barView_.reset();
+    barFillView_.reset();
+    countLable_.reset();
 }
 
 std::shared_ptr<QVBaseView> QVImageOptionView::insertStrip(CGRect frame) {

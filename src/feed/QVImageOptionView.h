@@ -3,7 +3,8 @@
 // strip along the picture's bottom. While the vote is open the strip shows the caption and
 // the tick, and a tap on it toggles the tick; once closed it shows the caption, the result bar
 // and the count. A tap on the picture above the strip opens the image browser over the vote's
-// option pictures. Main thread only.
+// option pictures. A tile can be set up again for another option: it keeps its lines and
+// picture view and makes its strip anew. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ public:
     explicit QVImageOptionView(CGRect frame = CGRectZero);
     ~QVImageOptionView() override;
 
-    // Set by the card before setupUI.
+    // Set by the card before each setupUI.
     std::shared_ptr<QVPublishAtom> atom;
     std::shared_ptr<QVVoteOption> option;
     bool alignLeft = false;  // the left column: the picture touches the tile's left edge
@@ -54,12 +55,18 @@ public:
     UILabel* countLable() const { return countLable_.get(); }
 
 private:
-    void setupLines();
+    void makeLinesAndPicture();
+    // The grid lines at the tile's edges: top and right, and the bottom one when drawn.
+    void placeLines();
+    void dropStrip();
     void setupOpenStrip(CGSize picture, const std::string& caption);
     void setupResultStrip(CGSize picture, const std::string& caption);
     std::shared_ptr<QVBaseView> insertStrip(CGRect frame);
     void loadLocalPicture(const std::string& path);
 
+    std::shared_ptr<QVBaseView> topLine_;
+    std::shared_ptr<QVBaseView> rightLine_;
+    std::shared_ptr<QVBaseView> bottomLine_;
     std::shared_ptr<QVImageView> imageView_;
     std::shared_ptr<QVBaseView> markView_;
     std::shared_ptr<QVBtn> checkBtn_;

@@ -6,11 +6,13 @@
 #include "publishing/QVPublishAtom.h"
 #include "ui/AttributedLabel.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/TextLayoutMemo.h"
 #include "ui/UIButton.h"
 
 namespace quelto {
 
-QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth, bool lineLimit) {
+QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth, bool lineLimit,
+                                        TextLayoutMemo& kept) {
     Measure result;
     if (text.empty()) {
         return result;
@@ -18,27 +20,29 @@ QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth
     const UIFont font = textFont();
     const double width = maxWidth - 2 * kMargin;
     // Broken once without limits; the cut keeps the lines a label of three lines would show.
-    std::vector<TextLine> lines =
-        NSStringDrawing::lines(text, font, CGSizeMake(width, CGFLOAT_MAX),
-                               NSStringDrawing::Layout{NSStringDrawingUsesLineFragmentOrigin,
-                                                       NSLineBreakMode::ByWordWrapping, 0});
-    const CGSize whole = NSStringDrawing::sizeOfLines(lines, width);
+    const auto lines = NSStringDrawing::rememberedLines(
+        text, font, CGSizeMake(width, CGFLOAT_MAX),
+        NSStringDrawing::Layout{NSStringDrawingUsesLineFragmentOrigin,
+                                NSLineBreakMode::ByWordWrapping, 0},
+        kept);
+    const CGSize whole = NSStringDrawing::sizeOfLines(*lines, width);
     const double limitHeight = (lineLimit ? kCutLines : kUnlimitedLines) * font.lineHeight();
-    NSStringDrawing::keepLinesWithin(
-        lines, CGSizeMake(width, limitHeight),
+    const std::size_t cut = NSStringDrawing::linesKeptWithin(
+        *lines, CGSizeMake(width, limitHeight),
         NSStringDrawing::Layout{
             NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
             NSLineBreakMode::ByWordWrapping, lineLimit ? kCutLines : 0});
     result.wholeHeight = whole.height;
     result.wholeWidth = whole.width;
-    result.cutHeight = NSStringDrawing::sizeOfLines(lines, width).height;
+    result.cutHeight = NSStringDrawing::sizeOfFirstLines(*lines, cut, width).height;
     result.longer = whole.height > limitHeight;
     return result;
 }
 
 QVTextCard::Measure QVTextCard::measure(const QVPublishAtom& post, double maxWidth,
                                         bool lineLimit) {
-    return post.text_content ? measure(*post.text_content, maxWidth, lineLimit) : Measure{};
+    return post.text_content ? measure(*post.text_content, maxWidth, lineLimit, *post.textLayouts)
+                             : Measure{};
 }
 
 bool QVTextCard::textMoreThanThreeLine(const QVPublishAtom& post, double maxWidth, bool lineLimit) {

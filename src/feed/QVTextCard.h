@@ -14,6 +14,7 @@
 namespace quelto {
 
 class AttributedLabel;
+class TextLayoutMemo;
 class UIButton;
 class UIView;
 
@@ -57,8 +58,10 @@ private:
         double cutHeight = 0;
         bool longer = false;
     };
-    // One measurement gives every height and width of a text.
-    static Measure measure(const std::string& text, double maxWidth, bool lineLimit);
+    // One measurement gives every height and width of a text; the post keeps its layout, so
+    // the cell measures no text its row height measured.
+    static Measure measure(const std::string& text, double maxWidth, bool lineLimit,
+                           TextLayoutMemo& kept);
     static Measure measure(const QVPublishAtom& post, double maxWidth, bool lineLimit);
 
     void setupUI();

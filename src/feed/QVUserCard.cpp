@@ -10,6 +10,7 @@
 #include "core/QVUtils.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/QVCellCard.h"
+#include "foundation/BoundedMemo.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
@@ -66,11 +67,29 @@ double unboundedWidth(const NSAttributedString& text, const UIFont& font) {
     return std::ceil(NSStringDrawing::boundingRectWithSize(text, unbounded, font, {}).size.width);
 }
 
-// Sets the button's title and width, its right edge at `right`; gives its width.
-double placeCountButton(UIButton& button, const NSAttributedString& title, double right) {
+// The width of a count's title. Rows show the same few counts again and again, and styled text
+// with a picture is slow to measure: the widths are kept under what they depend on (the icon's
+// bounds and the count's style are fixed above).
+double countTitleWidth(const char* icon, std::int32_t count, const NSAttributedString& title,
+                       const UIFont& font) {
+    static BoundedMemo<std::string, double> widths(256);
+    std::string key(icon);
+    key += '\0';
+    key += std::to_string(count);
+    key += '\0';
+    key += font.isBold() ? 'b' : 'r';
+    const double size = font.pointSize();
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    return widths.get(key, [&] { return unboundedWidth(title, font); });
+}
+
+// Sets the button's title, the icon and the count, and its width, its right edge at `right`;
+// gives its width.
+double placeCountButton(UIButton& button, const char* icon, std::int32_t count, double right) {
+    const NSAttributedString title = countTitle(icon, count);
     button.setAttributedTitle(title, UIControlStateNormal);
     CGRect frame = button.frame();
-    frame.size.width = unboundedWidth(title, button.titleLabel()->font()) + 16;
+    frame.size.width = countTitleWidth(icon, count, title, button.titleLabel()->font()) + 16;
     frame.origin.x = right - frame.size.width;
     button.setFrame(frame);
     return frame.size.width;
@@ -228,14 +247,11 @@ void QVUserCard::updateLikeCommentBtnFrame() {
     }
     const double cw = containView_->frame().size.width;
     const double commentWidth = placeCountButton(
-        *commentBtn_, countTitle("icon_comment", atom_->comment_count.get().value_or(0)),
-        cw - kMargin);
+        *commentBtn_, "icon_comment", atom_->comment_count.get().value_or(0), cw - kMargin);
     const bool liked = atom_->has_me.get().value_or(false);
     likeBtn_->setSelected(liked);
-    placeCountButton(*likeBtn_,
-                     countTitle(liked ? "icon_like_selected" : "icon_like_normal",
-                                atom_->like_count.get().value_or(0)),
-                     cw - 2 * kMargin - commentWidth);
+    placeCountButton(*likeBtn_, liked ? "icon_like_selected" : "icon_like_normal",
+                     atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth);
 }
 
 void QVUserCard::initKVO() {

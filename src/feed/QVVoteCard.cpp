@@ -12,6 +12,7 @@
 #include "feed/QVCardPictures.h"
 #include "feed/QVCardRequest.h"
 #include "feed/QVCardText.h"
+#include "feed/QVImageCard.h"
 #include "feed/QVImageOptionView.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
@@ -92,13 +93,13 @@ bool QVVoteCard::isVoteOpen(const QVPublishAtom& post) {
 
 CGSize QVVoteCard::getTitleHeight(const QVPublishAtom& post, double maxWidth, bool /*lineLimit*/) {
     return QVCardText::rowSize(post.title.value_or(""), voteTitleFont(), maxWidth - kVoteTextInset,
-                               QVCardText::kUnlimitedLines);
+                               QVCardText::kUnlimitedLines, *post.textLayouts);
 }
 
 CGSize QVVoteCard::getDescriptionHeight(const QVPublishAtom& post, double maxWidth,
                                         bool /*lineLimit*/) {
     return QVCardText::fittedRowSize(post.text_content.value_or(""), voteOptionFont(),
-                                     maxWidth - kVoteTextInset);
+                                     maxWidth - kVoteTextInset, *post.textLayouts);
 }
 
 CGSize QVVoteCard::getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
@@ -106,9 +107,10 @@ CGSize QVVoteCard::getImageDescriptionHeight(const QVPublishAtom& post, double m
     return CGSizeMake(maxWidth, QVCardPictures::rowHeight(post, maxWidth));
 }
 
-CGSize QVVoteCard::getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool /*lineLimit*/) {
+CGSize QVVoteCard::getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool /*lineLimit*/,
+                                   TextLayoutMemo& kept) {
     const CGSize name = QVCardText::textSize(option.name.value_or(""), voteOptionFont(),
-                                             maxSize.width, QVCardText::kUnlimitedLines);
+                                             maxSize.width, QVCardText::kUnlimitedLines, kept);
     return CGSizeMake(name.width, name.height + QVCardText::kRowPadding);
 }
 
@@ -134,8 +136,9 @@ CGSize QVVoteCard::getVoteOptionsHeight(const QVPublishAtom& post, double maxWid
         const double nameWidth = maxWidth - (open ? kOpenOptionNameInset : kVoteClosedOptionInset);
         for (const auto& option : options) {
             if (option) {
-                height +=
-                    getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), lineLimit).height;
+                height += getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), lineLimit,
+                                          *post.textLayouts)
+                              .height;
                 height += open ? 0 : kVoteResultRowHeight;
             }
         }
@@ -179,10 +182,9 @@ UIView* QVVoteCard::optionControl(const QVVoteOption& option) const {
 void QVVoteCard::keepControl(const std::shared_ptr<QVVoteOption>& option,
                              const std::shared_ptr<UIView>& control) {
     // A tag holds an int; an id too large for one leaves the control untagged.
-    if (option->id && *option->id >= 0 &&
-        *option->id <= std::numeric_limits<int>::max() - kOptionTagBase) {
-        control->setTag(static_cast<int>(*option->id + kOptionTagBase));
-    }
+    const bool fits = option->id && *option->id >= 0 &&
+                      *option->id <= std::numeric_limits<int>::max() - kOptionTagBase;
+    control->setTag(fits ? static_cast<int>(*option->id + kOptionTagBase) : 0);
     optionControls_[option.get()] = OptionControl{option, control};
 }
 

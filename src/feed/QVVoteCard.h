@@ -4,14 +4,17 @@
 // voted, deadline ahead) the user ticks one option at most and votes with the button; once
 // closed every option shows its count and a bar scaled to the most-voted option.
 //
-// The height is a class operation of the post and the width. `update` rebuilds the content
-// view for a post; the ticks live on the post's options, so a rebuilt card shows them. The
-// card observes the ticks of an open vote (the image browser ticks too) until the next
-// rebuild or cleanKVO. The vote request changes the post only after a success answer. Main
-// thread only, except the class operations.
+// The height is a class operation of the post and the width. `update` lays the content view
+// out for a post, on the views it has: the options' rows of the same kind are kept (made when
+// missing, dropped when beyond the options); a content view that shows a vote on its way is
+// left to that vote and a new one made. The ticks live on the post's options, so a card laid
+// out again shows them. The card observes the ticks of an open vote (the image browser ticks
+// too) until the next update or cleanKVO. The vote request changes the post only after a
+// success answer. Main thread only, except the class operations.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,8 +28,10 @@ namespace quelto {
 
 class AttributedLabel;
 class QVBtn;
+class QVImageCard;
 class QVImageOptionView;
 class QVVoteOption;
+class TextLayoutMemo;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -59,8 +64,10 @@ public:
     static CGSize getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
                                             bool lineLimit);
     static CGSize getVoteOptionsHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit);
-    // One option's name within `maxSize.width`, with its row padding.
-    static CGSize getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool lineLimit);
+    // One option's name within `maxSize.width`, with its row padding; `kept` is its vote's
+    // layouts (QVPublishAtom::textLayouts).
+    static CGSize getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool lineLimit,
+                                  TextLayoutMemo& kept);
     static std::size_t imageVoteOptionRow(std::size_t optionCount);
     // A picture tile's height in a card `width` wide.
     static double imageOptionHeight(double width);
@@ -91,7 +98,22 @@ public:
     static const std::vector<std::shared_ptr<QVVoteOption>>& voteOptions(const QVPublishAtom& post);
 
 private:
+    // The kinds of option rows, each its own views.
+    enum class OptionRowKind { OpenText, TextResult, PictureTile };
+    using RowViews = std::vector<std::shared_ptr<UIView>>;
+    struct OptionRow {
+        OptionRowKind kind;
+        RowViews views;
+    };
+
     void setupUI();
+    // A new, empty content view in place of the last, and none of its views.
+    void makeContentView();
+    // The separator at `line`, the title's and the description's icon and label.
+    void makeFixedViews(CGRect line);
+    // Row `row`'s views: kept when of `kind`, else made by `make` after the rows before it.
+    RowViews& optionRow(std::size_t row, OptionRowKind kind, const std::function<RowViews()>& make);
+    void dropOptionRows(std::size_t from);
     double setupTitleView(double y);
     double setupDescriptionView(double y);
     double setupImageDescriptionView(double y);
@@ -115,7 +137,10 @@ private:
     std::shared_ptr<UIView> spLineView_;
     std::shared_ptr<UIImageView> titleImageView_;
     std::shared_ptr<UILabel> titleLable_;
+    std::shared_ptr<UIImageView> descriptionImageView_;
     std::shared_ptr<AttributedLabel> descriptionLable_;
+    std::shared_ptr<QVImageCard> imageCard_;
+    std::vector<OptionRow> optionRows_;
     std::shared_ptr<QVBtn> voteBtn_;
     // Each option on show with its control; holding the option keeps its address from being
     // taken by another while the entry lasts.

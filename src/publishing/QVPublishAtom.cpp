@@ -8,6 +8,7 @@
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVVoteOption.h"
+#include "ui/TextLayoutMemo.h"
 
 namespace quelto {
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::int32_t kPictureType = 0;
 constexpr std::int32_t kOtherMediaType = 1;
 constexpr std::int32_t kVoiceType = 2;
+// A row's texts: a post's text, or a vote's or an activity's few rows.
+constexpr std::size_t kKeptLayoutsPerPost = 16;
 
 const std::vector<std::shared_ptr<QVMediaFile>>& mediaOf(const QVPublishAtom& atom) {
     static const std::vector<std::shared_ptr<QVMediaFile>> none;
@@ -53,7 +56,12 @@ void copyChanged(Observable<std::optional<T>>& target, const Observable<std::opt
 
 }  // namespace
 
-QVPublishAtom::QVPublishAtom() : uuid(NSUUID().UUIDString()), author(std::make_shared<QVUser>()) {}
+QVPublishAtom::QVPublishAtom()
+    : uuid(NSUUID().UUIDString()),
+      author(std::make_shared<QVUser>()),
+      textLayouts(std::make_unique<TextLayoutMemo>(kKeptLayoutsPerPost)) {}
+
+QVPublishAtom::~QVPublishAtom() = default;
 
 void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
     if (other.author) {

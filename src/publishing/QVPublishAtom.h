@@ -28,6 +28,7 @@ class QVGroup;
 class QVMediaFile;
 class QVUser;
 class QVVoteOption;
+class TextLayoutMemo;
 
 class QVPublishAtom {
 public:
@@ -37,6 +38,7 @@ public:
     static constexpr std::int32_t kTypeActivityNotice = 5;  // a blog pinned inside an activity
 
     QVPublishAtom();
+    ~QVPublishAtom();
 
     std::int64_t id = 0;  // the server's id, or a provisional one until sent
     std::optional<std::string> uuid;
@@ -94,6 +96,10 @@ public:
 
     // Never stored.
     std::optional<double> cellHeight;
+    // The layouts of the texts a feed row shows, kept while the post lives: a long list measures
+    // every row's height before it shows the first row, which would push them out of the shared
+    // memo before the row's cell measures them again. Safe on any thread.
+    const std::unique_ptr<TextLayoutMemo> textLayouts;
     std::optional<bool> showAll;
     std::optional<NSIndexPath> indexPath;
     std::string leaveForwardMessage;

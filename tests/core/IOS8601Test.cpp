@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "core/IOS8601.h"
@@ -37,6 +42,97 @@ TEST_F(IOS8601Test, ReadsOnlyTheFirstNineteenCharactersAsUTC) {
         EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view(c.text)), c.expected) << c.text;
     }
     EXPECT_EQ(IOS8601::dateFromISO8601(std::nullopt), std::nullopt);
+}
+
+TEST_F(IOS8601Test, ReadingATextAgainGivesTheSameDateAndEachReaderKeepsItsOwnRule) {
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view("2015-03-20T08:05:09")), kMoment);
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view("2015-03-20T08:05:10")), kMoment + seconds(1));
+        // The same text is a time of day to one reader and nothing to the other.
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view("T08:05:09")), std::nullopt);
+        const auto time = IOS8601::qvDateFromISO8601(std::string_view("T08:05:09"));
+        ASSERT_TRUE(time);
+        EXPECT_EQ(duration_cast<seconds>(time->time_since_epoch()).count() % 86400, 8 * 3600 + 5 * 60 + 9);
+    }
+}
+
+// ICU's strict UTC reader and writer of the wire texts, as the reference.
+class ICUWireTimes {
+public:
+    ICUWireTimes() {
+        UErrorCode status = U_ZERO_ERROR;
+        reader_ = std::make_unique<icu::SimpleDateFormat>(
+            icu::UnicodeString(u"yyyy-MM-dd'T'HH:mm:ss"), icu::Locale("en_US_POSIX"), status);
+        writer_ = std::make_unique<icu::SimpleDateFormat>(
+            icu::UnicodeString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"), icu::Locale("en_US_POSIX"), status);
+        EXPECT_TRUE(U_SUCCESS(status));
+        for (icu::SimpleDateFormat* format : {reader_.get(), writer_.get()}) {
+            format->setLenient(false);
+            format->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+        }
+    }
+
+    std::optional<Date> read(const std::string& text) const {
+        const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+        icu::ParsePosition position(0);
+        const UDate parsed = reader_->parse(unicode, position);
+        if (position.getErrorIndex() >= 0 || position.getIndex() != unicode.length()) {
+            return std::nullopt;
+        }
+        return dateSinceEpoch(duration<double, std::milli>(parsed));
+    }
+
+    std::string write(Date date) const {
+        icu::UnicodeString text;
+        writer_->format(
+            static_cast<UDate>(duration_cast<milliseconds>(date.time_since_epoch()).count()), text);
+        std::string utf8;
+        return text.toUTF8String(utf8);
+    }
+
+private:
+    std::unique_ptr<icu::SimpleDateFormat> reader_;
+    std::unique_ptr<icu::SimpleDateFormat> writer_;
+};
+
+TEST_F(IOS8601Test, WireTimesReadAndWriteAsICUsStrictRulesDo) {
+    const ICUWireTimes icu;
+    const char* texts[] = {
+        "2015-03-20T08:05:09", "1900-01-01T00:00:00", "2199-12-31T23:59:59",  "1899-12-31T23:59:59",
+        "2200-01-01T00:00:00", "1969-12-31T23:59:59", "2016-02-29T12:00:00",  "2015-02-29T12:00:00",
+        "2000-02-29T00:00:00", "2100-02-29T00:00:00", "2015-04-31T00:00:00",  "2015-00-10T00:00:00",
+        "2015-13-10T00:00:00", "2015-03-00T00:00:00", "2015-03-20T24:00:00",  "2015-03-20T23:60:00",
+        "2015-03-20T23:59:60", "2015-3-20T08:05:09",  "2015-03-20T8:05:09",   "+015-03-20T08:05:09",
+        "2015-03-20 08:05:09", "2015/03/20T08:05:09", "２015-03-20T08:05:09", "2015-03-2OT08:05:09",
+    };
+    for (const std::string text : texts) {
+        // The reader takes the first 19 bytes.
+        EXPECT_EQ(IOS8601::dateFromISO8601(std::string_view(text)), icu.read(text.substr(0, 19)))
+            << text;
+    }
+    // Days from 1887 to 2257, inside the years written without ICU and beyond them, at times
+    // of day with parts of a millisecond, before 1970 too.
+    for (long long step = -30000; step <= 105000; step += 13) {
+        const Date moment{seconds{step * 86400 + step * 7919 % 86400} +
+                          nanoseconds{step * 1234567 % 1000000000}};
+        const std::string written = IOS8601::toIOS8601String(moment);
+        ASSERT_EQ(written, icu.write(moment)) << step;
+        ASSERT_EQ(IOS8601::dateFromISO8601(std::string_view(written)),
+                  icu.read(written.substr(0, 19)))
+            << written;
+    }
+}
+
+TEST_F(IOS8601Test, LocalTextsFollowTheDeviceTimeZoneWhenItChanges) {
+    const Date moment = kMoment + minutes(7);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment), "2015-03-20 16:12");
+        EXPECT_EQ(IOS8601::timeStringFromDate(moment), "16:12");
+        TimeZone::setDeviceTimeZone("America/New_York");
+        EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment), "2015-03-20 04:12");
+        EXPECT_EQ(IOS8601::timeStringFromDate(moment), "04:12");
+        TimeZone::setDeviceTimeZone("Asia/Shanghai");
+    }
 }
 
 TEST_F(IOS8601Test, TimesOutsideWhatADateHoldsReadAsNone) {

@@ -247,6 +247,31 @@ TEST_F(QVUtilsTest, PicturesStoredTurnedAreDrawnUpright) {
     }
 }
 
+TEST_F(QVUtilsTest, AResizedIconIsMadeOnceAndAnotherPictureNameOrSizeIsSeen) {
+    // A picture without a name is resized afresh every time.
+    const auto fresh = [](const UIImage& source, CGSize size) {
+        return QVUtils::resizeImage(std::make_shared<UIImage>(source.bitmap()), size)->bitmap().rgba();
+    };
+    const auto icon = std::make_shared<UIImage>(testing::redBlueBitmap(40, 20));
+    icon->setName("icon");
+    const auto first = QVUtils::resizeImage(icon, CGSizeMake(10, 20));
+    EXPECT_EQ(QVUtils::resizeImage(icon, CGSizeMake(10, 20)), first);
+    EXPECT_EQ(first->bitmap().rgba(), fresh(*icon, CGSizeMake(10, 20)));
+    EXPECT_EQ(first->name(), "icon");
+
+    const auto wider = QVUtils::resizeImage(icon, CGSizeMake(20, 10));
+    EXPECT_EQ(wider->size(), CGSizeMake(20, 10));
+    EXPECT_EQ(wider->bitmap().rgba(), fresh(*icon, CGSizeMake(20, 10)));
+
+    // Another picture of the same name, as after the resources changed.
+    const auto other = std::make_shared<UIImage>(testing::redBlueBitmap(20, 40));
+    other->setName("icon");
+    EXPECT_EQ(QVUtils::resizeImage(other, CGSizeMake(10, 20))->bitmap().rgba(), fresh(*other, CGSizeMake(10, 20)));
+
+    icon->setName("renamed");
+    EXPECT_EQ(QVUtils::resizeImage(icon, CGSizeMake(10, 20))->name(), "renamed");
+}
+
 TEST_F(QVUtilsTest, TheActionSheetThemeChangesOnlyItsOwnValues) {
     const ActionSheetTheme theme = QVUtils::getQVActionSheetTheme();
     EXPECT_EQ(theme.backgroundStyle, ActionSheetStyle::Solid);

@@ -1,13 +1,15 @@
 // The feed's cards drawn as a person sees them (written when QUELTO_SCREENSHOTS names a
 // folder): a text cut and expanded, pictures, the activity strip, a comment row, and whole
-// rows, one of a post whose send failed.
+// rows, one of a post whose send failed; a reused row drawn as a row made for its post.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "comments/QVComment.h"
+#include "core/GlobalData.h"
 #include "feed/FeedCellFactory.h"
 #include "feed/FeedPosts.h"
 #include "feed/QVActivityShowTitleCard.h"
@@ -16,7 +18,6 @@
 #include "feed/QVImageAtomView.h"
 #include "feed/QVImageCard.h"
 #include "feed/QVImageOptionView.h"
-#include "core/GlobalData.h"
 #include "feed/QVTextCard.h"
 #include "foundation/LocalizedStringTable.h"
 #include "media/QVMediaFile.h"
@@ -29,6 +30,7 @@
 #include "ui/Bitmap.h"
 #include "ui/ImageCodec.h"
 #include "ui/UIImageView.h"
+#include "ui/ViewRenderer.h"
 
 namespace quelto {
 namespace {
@@ -203,6 +205,49 @@ TEST_F(FeedCardsDrawingTest, VoteAndActivityRows) {
         cell->layoutIfNeeded();
         EXPECT_NEAR(cell->cellContainView()->frame().size.height + 12, *post->cellHeight, 1e-4) << name;
         testing::saveScreenshot(*cell, name);
+    }
+}
+
+// Rows shown one after another in the cells of their kinds, as a list reuses them, draw as rows
+// made for their posts: pictures, vote options and picture cards kept from the post before
+// leave nothing of it behind.
+TEST_F(FeedCardsDrawingTest, AReusedRowDrawsItsPostAsARowMadeForIt) {
+    testing::setSignedInUser(42);
+    auto closedVote = testing::feedVote();
+    closedVote->voted.set(true);
+    auto twoOptions = testing::feedVote(1);
+    twoOptions->options->pop_back();
+    twoOptions->title = "下周呢？";
+    (*twoOptions->options)[0]->name = "去海边看日出，再去吃早饭";
+    auto nearby = testing::feedActivity(1);
+    nearby->title = "周日去颐和园划船";
+    nearby->joined_count.set(19);
+    const std::vector<std::shared_ptr<QVPublishAtom>> posts = {
+        postWithLocalPictures(kLongText, 3, false),
+        postWithLocalPictures("秋天的香山", 1, true),
+        postWithLocalPictures("", 4, false),
+        withLocalPictures(testing::feedVote(2)),
+        twoOptions,
+        testing::feedVote(0, true),
+        closedVote,
+        withLocalPictures(testing::feedActivity(2)),
+        withLocalPictures(nearby),
+        testing::feedActivity(),
+    };
+    std::map<std::string, std::shared_ptr<QVCellCard>> cells;
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& post = posts[i];
+        const auto fresh = row(post);
+        auto& reused = cells[std::string(FeedCellFactory::reuseIdentifier(*post))];
+        if (!reused) {
+            reused = fresh;
+            continue;
+        }
+        reused->setFrame(fresh->frame());
+        reused->setPublicAtomID(post);
+        reused->layoutIfNeeded();
+        EXPECT_EQ(ViewRenderer::drawView(*reused).rgba(), ViewRenderer::drawView(*fresh).rgba());
     }
 }
 

@@ -173,6 +173,45 @@ TEST_F(ImageCardTest, AReusedCardShowsOnlyTheNextPostsPictures) {
     EXPECT_EQ(card->imageScrollView()->subviews().size(), 1u);
 }
 
+TEST_F(ImageCardTest, AReusedCardShowsTheNextPostOnThePagesItHas) {
+    auto earlier = postWithPictures("kept", 3);
+    card->update(earlier);
+    ASSERT_TRUE(card->imageScrollView()->dragTo(CGPointMake(2 * kFeedCardWidth, 0)));
+    settle(2);
+    std::vector<QVImageAtomView*> pages{card->pageView(0), card->pageView(1), card->pageView(2)};
+
+    auto fewer = postWithPictures("fewer", 2, false, 40);
+    card->update(fewer);
+    EXPECT_EQ(card->pageView(0), pages[0]);
+    EXPECT_EQ(card->pageView(1), pages[1]);
+    EXPECT_EQ(card->pageView(2), nullptr);
+    EXPECT_EQ(card->imageScrollView()->subviews().size(), 2u);
+    // The second page forgot the last post: no picture of it, nothing to browse from.
+    EXPECT_EQ(pages[1]->mediaFile(), nullptr);
+    EXPECT_EQ(pages[1]->atom(), nullptr);
+    EXPECT_EQ(pages[1]->image()->name(), "image_view_default_bg.png");
+    int browsed = 0;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        QVViewController::kImageBrowerAction, [&](const Notification&) { ++browsed; });
+    pages[1]->tapAction();
+    EXPECT_EQ(browsed, 0);
+    settle(3);
+    EXPECT_TRUE(shows(0, 40));
+    EXPECT_EQ(pages[0]->mediaFile(), (*fewer->media_files)[0]);
+
+    auto more = postWithPictures("more", 4);
+    card->update(more);
+    EXPECT_EQ(card->pageView(0), pages[0]);
+    EXPECT_EQ(card->pageView(1), pages[1]);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(card->pageView(i), nullptr);
+        EXPECT_EQ(card->pageView(i)->frame(),
+                  CGRectMake(i * kFeedCardWidth, 0, kFeedCardWidth, 198));
+        EXPECT_EQ(card->pageView(i)->tag(), QVImageCard::kPageTagBase + i);
+    }
+    EXPECT_EQ(card->imageScrollView()->subviews().size(), 4u);
+}
+
 TEST_F(ImageCardTest, ATappedPageAsksToBrowseThePostsPicturesFromIt) {
     auto post = postWithPictures("tap", 2);
     card->update(post);

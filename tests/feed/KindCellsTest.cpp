@@ -150,6 +150,14 @@ TEST_F(KindCellsTest, TheKindCardsShowThePostsPicturesAsPages) {
     EXPECT_NE(pictures->pageView(2), nullptr);
     EXPECT_EQ(pictures->pageView(3), nullptr);
 
+    // The next activity's pictures are shown on the same card.
+    auto next = feedActivity(2);
+    held->setPublicAtomID(next);
+    EXPECT_EQ(held->activityCard()->imageCard(), pictures);
+    EXPECT_EQ(pictures->atom(), next);
+    EXPECT_NE(pictures->pageView(1), nullptr);
+    EXPECT_EQ(pictures->pageView(2), nullptr);
+
     held->setPublicAtomID(feedActivity());
     EXPECT_EQ(held->activityCard()->imageCard(), nullptr);
 }

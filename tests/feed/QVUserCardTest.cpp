@@ -198,7 +198,6 @@ TEST_F(UserCardTest, APinnedNoticeShowsThePinMarkAndThePinnedWordInGrey) {
 // The counts sit at the lower right, the comments 6 points from the edge and the likes 6
 // points left of them, each as wide as its text plus 16; a count of 0 still shows.
 TEST_F(UserCardTest, TheCountsAreSizedByTheirTextsFromTheRight) {
-    show(blogBy(kStranger, {{"comment_count", 0}, {"like_count", 12}, {"has_me", true}}));
     const UIFont font = UIFont::systemFontOfSize(14);
     const auto width = [&](const UIButton& button) {
         const auto title = button.attributedTitleForState(UIControlStateNormal);
@@ -207,19 +206,25 @@ TEST_F(UserCardTest, TheCountsAreSizedByTheirTextsFromTheRight) {
                              .size.width) +
                16;
     };
-    const CGRect comments = card->commentBtn()->frame();
-    const CGRect likes = card->likeBtn()->frame();
-    EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(),
-              "\xEF\xBF\xBC 0 ");
-    EXPECT_EQ(likeText(), "\xEF\xBF\xBC 12 ");
-    EXPECT_EQ(likeIcon(), "icon_like_selected");
-    EXPECT_TRUE(card->likeBtn()->isSelected());
-    EXPECT_EQ(comments.size.width, width(*card->commentBtn()));
-    EXPECT_EQ(comments.origin.x + comments.size.width, kCardWidth - 6);
-    EXPECT_EQ(likes.size.width, width(*card->likeBtn()));
-    EXPECT_EQ(likes.origin.x + likes.size.width, comments.origin.x - 6);
-    EXPECT_EQ(likes.origin.y, 36);
-    EXPECT_EQ(likes.size.height, 24);
+    // Counts shown again after others keep being sized by their own texts.
+    for (const auto& [comment, like] : {std::pair{0, 12}, {7, 1234}, {0, 12}, {1234, 7}}) {
+        SCOPED_TRACE(std::to_string(comment) + " " + std::to_string(like));
+        show(blogBy(kStranger,
+                    {{"comment_count", comment}, {"like_count", like}, {"has_me", true}}));
+        const CGRect comments = card->commentBtn()->frame();
+        const CGRect likes = card->likeBtn()->frame();
+        EXPECT_EQ(card->commentBtn()->attributedTitleForState(UIControlStateNormal)->string(),
+                  "\xEF\xBF\xBC " + std::to_string(comment) + " ");
+        EXPECT_EQ(likeText(), "\xEF\xBF\xBC " + std::to_string(like) + " ");
+        EXPECT_EQ(likeIcon(), "icon_like_selected");
+        EXPECT_TRUE(card->likeBtn()->isSelected());
+        EXPECT_EQ(comments.size.width, width(*card->commentBtn()));
+        EXPECT_EQ(comments.origin.x + comments.size.width, kCardWidth - 6);
+        EXPECT_EQ(likes.size.width, width(*card->likeBtn()));
+        EXPECT_EQ(likes.origin.x + likes.size.width, comments.origin.x - 6);
+        EXPECT_EQ(likes.origin.y, 36);
+        EXPECT_EQ(likes.size.height, 24);
+    }
 }
 
 TEST_F(UserCardTest, TapsGoToTheCellUnlessThePostIsStillBeingSent) {

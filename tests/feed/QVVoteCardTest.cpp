@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <typeinfo>
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVImageView.h"
@@ -323,6 +325,93 @@ TEST_F(QVVoteCardTest, AClosedPictureStripIsTallerWithACaptionAndCentresItsBarBe
         EXPECT_EQ(tile->barFillView()->backgroundColor(),
                   QVBaseCard::getOptionColor(static_cast<std::int64_t>(c.option)));
     }
+}
+
+// What a view and those inside it show, line by line, for comparing two view trees.
+void describeTree(const UIView& view, std::ostream& out, int depth = 0) {
+    const CGRect frame = view.frame();
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << typeid(view).name() << " "
+        << frame.origin.x << "," << frame.origin.y << " " << frame.size.width << "x"
+        << frame.size.height << (view.isHidden() ? " hidden" : "") << " tag " << view.tag();
+    if (const auto& colour = view.backgroundColor()) {
+        out << " bg " << colour->red() << "," << colour->green() << "," << colour->blue() << ","
+            << colour->alpha();
+    }
+    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+        out << " text \""
+            << (label->attributedText() ? label->attributedText()->string() : label->text())
+            << "\"";
+    }
+    if (const auto* picture = dynamic_cast<const UIImageView*>(&view);
+        picture && picture->image()) {
+        out << " image " << picture->image()->name();
+    }
+    if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
+        out << " button \"" << button->currentTitle() << "\""
+            << (button->currentImage() ? " " + button->currentImage()->name() : "");
+    }
+    out << "\n";
+    for (const auto& child : view.subviews()) {
+        describeTree(*child, out, depth + 1);
+    }
+}
+
+std::string treeOf(const UIView& view) {
+    std::ostringstream out;
+    describeTree(view, out);
+    return out.str();
+}
+
+TEST_F(QVVoteCardTest, AReusedCardShowsEachNextVoteAsACardMadeForIt) {
+    const std::vector<std::shared_ptr<QVPublishAtom>> posts = {
+        vote({}),
+        vote({.names = {"爬山", "看一场电影"}, .title = "周日呢？"}),
+        vote({.names = {"一", "二", "三", "四"}, .postPictures = 1}),
+        vote({.deadline = Deadline::Past}),
+        vote({.pictures = true}),
+        vote({.pictures = true, .names = {"甲", "乙"}, .deadline = Deadline::Past}),
+        vote({.pictures = true, .names = {"甲", "乙", "丙", "丁"}}),
+        vote({.names = {"还是爬山"}, .description = ""}),
+    };
+    auto reused = cardFor(posts.front());
+    UILabel* title = reused->titleLable();
+    for (std::size_t i = 1; i < posts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& post = posts[i];
+        reused->setFrame(CGRectMake(6, 64, kVoteW, QVVoteCard::getCardHeight(*post, kVoteW, true)));
+        reused->update(post);
+        const auto fresh = cardFor(post);
+        EXPECT_EQ(reused->titleLable(), title) << "the card keeps its views";
+        EXPECT_EQ(treeOf(*reused), treeOf(*fresh));
+        for (const auto& each : *post->options) {
+            EXPECT_EQ(reused->optionControl(*each) != nullptr,
+                      fresh->optionControl(*each) != nullptr);
+        }
+        fresh->removeFromSuperview();
+    }
+    // A kept tick ticks the option of the vote now shown.
+    for (const auto& post : {posts[0], posts[1]}) {
+        reused->setFrame(CGRectMake(6, 64, kVoteW, QVVoteCard::getCardHeight(*post, kVoteW, true)));
+        reused->update(post);
+    }
+    auto* tick = dynamic_cast<UIButton*>(reused->optionControl(*option(*posts[1], 0)));
+    ASSERT_NE(tick, nullptr);
+    tapView(*tick);
+    EXPECT_TRUE(ticked(*option(*posts[1], 0)));
+    EXPECT_FALSE(ticked(*option(*posts[0], 0)));
+}
+
+TEST_F(QVVoteCardTest, AVoteOnItsWayKeepsItsContentViewWhenTheCardShowsAnotherPost) {
+    auto card = cardFor(vote({}));
+    auto* sending = dynamic_cast<QVBaseView*>(card->containView().get());
+    ASSERT_NE(sending, nullptr);
+    sending->showProgressView("PUBLIC_VOTE_ING", UIFont::systemFontOfSize(14), card->voteBtn(),
+                              [] {});
+    card->update(vote({.names = {"爬山", "看一场电影"}}));
+    EXPECT_NE(card->containView().get(), sending);
+    EXPECT_EQ(sending->superview(), nullptr);
+    EXPECT_EQ(dynamic_cast<QVBaseView*>(card->containView().get())->progressView(), nullptr);
+    EXPECT_FALSE(card->voteBtn()->isHidden());
 }
 
 TEST_F(QVVoteCardTest, TheSeparatorIsOneAndHiddenInsideAnActivity) {

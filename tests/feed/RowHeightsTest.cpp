@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "feed/FeedPosts.h"
 #include "feed/QVCellCard.h"
+#include "publishing/QVVoteOption.h"
 #include "support/TestWorld.h"
+#include "ui/TextLayoutMemo.h"
 
 namespace quelto {
 namespace {
@@ -126,6 +129,43 @@ TEST_F(RowHeightsTest, TheCutAddsTheButtonOnlyPastThreeLinesAndTheDetailAlwaysAd
     EXPECT_DOUBLE_EQ(height(longest, false),
                      expectedTextFeedHeight(longest, testing::kFeedCardWidth, false));
     EXPECT_GT(height(longest, false), 1999 * line + 12 + 20);
+}
+
+TEST_F(RowHeightsTest, ARowMeasuredAgainAfterItsTextsChangedTakesTheNewTextsHeight) {
+    // A post keeps the layouts of its row's texts; a changed text is measured afresh, as a post
+    // never measured measures it.
+    struct Change {
+        const char* name;
+        std::function<std::shared_ptr<QVPublishAtom>()> post;
+        std::function<void(QVPublishAtom&)> change;
+    };
+    const std::string longText = tenLines;
+    const Change changes[] = {
+        {"blog text", [&] { return feedPost(threeLines); },
+         [&](QVPublishAtom& post) { post.text_content = longText; }},
+        {"activity title", [] { return testing::feedActivity(); },
+         [&](QVPublishAtom& post) { post.title = longText; }},
+        {"activity address", [] { return testing::feedActivity(); },
+         [&](QVPublishAtom& post) { post.address = longText; }},
+        {"vote description", [] { return testing::feedVote(); },
+         [&](QVPublishAtom& post) { post.text_content = longText; }},
+        {"vote option", [] { return testing::feedVote(); },
+         [&](QVPublishAtom& post) { (*post.options)[1]->name = longText; }},
+    };
+    const AtomHeightParam param{testing::kFeedTableWidth, false, false, false};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const auto post = c.post();
+        const double before = QVCellCard::computePublicAtomHeight(*post, param);
+        EXPECT_DOUBLE_EQ(QVCellCard::computePublicAtomHeight(*post, param), before);
+        EXPECT_GT(post->textLayouts->size(), 0u);
+        c.change(*post);
+        const auto fresh = c.post();
+        c.change(*fresh);
+        const double after = QVCellCard::computePublicAtomHeight(*post, param);
+        EXPECT_GT(after, before);
+        EXPECT_DOUBLE_EQ(after, QVCellCard::computePublicAtomHeight(*fresh, param));
+    }
 }
 
 TEST_F(RowHeightsTest, TheCellStacksItsCardsToTheHeightItsRowWasGiven) {

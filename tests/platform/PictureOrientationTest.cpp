@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/Bundle.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "ui/ImageCodec.h"
@@ -94,6 +95,30 @@ TEST(PictureOrientationTest, PicturesFromDataAndFilesTakeTheOrientationTheirJPEG
     const auto png = UIImage::imageWithData(ImageCodec::encodePNG(stored));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->imageOrientation(), UIImageOrientation::Up);
+}
+
+TEST(NamedPictureTest, ANamedPictureIsOneObjectPerResourcesFolderAndFollowsTheFolder) {
+    const std::filesystem::path original = Bundle::resourcePath();
+    testing::TempDir first;
+    testing::TempDir second;
+    Bitmap narrow(3, 2);
+    Bitmap wide(5, 2);
+    std::filesystem::create_directories(first.path() / "images");
+    std::filesystem::create_directories(second.path() / "images");
+    testing::writeFile(first.path() / "images" / "tick.png", ImageCodec::encodePNG(narrow));
+    testing::writeFile(second.path() / "images" / "tick.png", ImageCodec::encodePNG(wide));
+
+    Bundle::setResourcePath(first.path());
+    const auto fromFirst = UIImage::imageNamed("tick");
+    EXPECT_EQ(fromFirst->bitmap().width(), 3);
+    EXPECT_EQ(UIImage::imageNamed("tick"), fromFirst);
+    EXPECT_EQ(UIImage::imageNamed("tick.png")->bitmap().width(), 3);
+    Bundle::setResourcePath(second.path());
+    EXPECT_EQ(UIImage::imageNamed("tick")->bitmap().width(), 5);
+    Bundle::setResourcePath(first.path());
+    EXPECT_EQ(UIImage::imageNamed("tick"), fromFirst);
+    EXPECT_EQ(UIImage::imageNamed("missing")->bitmap().width(), 0);
+    Bundle::setResourcePath(original);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unicode/uregex.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/UTF16.h"
@@ -79,6 +82,10 @@ TEST(NSDataDetectorTest, FindsLinksAndPhoneNumbersWhereTheyStandInChineseText) {
         {"https://x.cn/13812345678 号码", {"url:https://x.cn/13812345678"}},
         {"编号123456和2014年", {}},
         {"abc13812345678", {}},
+        {"短号1234567", {"tel:1234567"}},
+        {"WWW.Quelto.cn 和 HTTPS://X.CN/p", {"url:http://WWW.Quelto.cn", "url:HTTPS://X.CN/p"}},
+        {"httpſ://x.cn/p", {"url:httpſ://x.cn/p"}},
+        {"ww.quelto.cn, w.w.w.cn, ０１２３４５６７８９", {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
@@ -93,6 +100,73 @@ TEST(NSDataDetectorTest, FindsLinksAndPhoneNumbersWhereTheyStandInChineseText) {
         EXPECT_EQ(found, test.found);
     }
     EXPECT_TRUE(NSDataDetector(NSTextCheckingTypeLink).matchesInString("13812345678").empty());
+}
+
+// Every range `pattern` matches in the whole of `text`, found by ICU from the first unit on.
+std::vector<std::pair<std::size_t, std::size_t>> matchesEverywhere(const char16_t* pattern,
+                                                                   const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    URegularExpression* regex =
+        uregex_open(reinterpret_cast<const UChar*>(pattern), -1, 0, nullptr, &status);
+    uregex_setText(regex, reinterpret_cast<const UChar*>(text.data()),
+                   static_cast<int32_t>(text.size()), &status);
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    while (U_SUCCESS(status) && uregex_findNext(regex, &status)) {
+        found.emplace_back(uregex_start(regex, 0, &status), uregex_end(regex, 0, &status));
+    }
+    uregex_close(regex);
+    EXPECT_TRUE(U_SUCCESS(status));
+    return found;
+}
+
+// The detector looks for matches only where they may lie; it must find what a search of the
+// whole text by the same rules finds. Texts are drawn at random from the pieces of addresses
+// and phone numbers.
+TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
+    // The rules the detector is written to (the pieces link and phone numbers are made of).
+    const char16_t* linkRule = u"(?i)(?:https?://|www\\.)[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+";
+    const char16_t* phoneRule =
+        u"(?<![0-9A-Za-z+])(?:\\+[0-9]{1,3}[ "
+        u"\\-]?)?(?:[0-9]{3,4}-[0-9]{7,8}|[0-9]{7,20})(?![0-9A-Za-z])";
+    const std::u16string_view closing = u".,;:!?)'";
+    const std::vector<std::u16string> linkPieces = {
+        u"http", u"https", u"HTTP", u"httpſ", u"://", u"www.", u"WwW.", u"w",     u".",
+        u"x",    u"/",     u"?a=1", u" ",     u"中",  u")",    u"ſ",    u"\u212A"};
+    const std::vector<std::u16string> phonePieces = {
+        u"1", u"23", u"4567", u"890123", u"+", u"+86", u"-", u" ", u"a", u"Z", u"中", u"0101-"};
+    std::mt19937 random(20150320);
+    const auto draw = [&](const std::vector<std::u16string>& pieces) {
+        std::u16string text;
+        const std::size_t count = 1 + random() % 12;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += pieces[random() % pieces.size()];
+        }
+        return text;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::u16string links = draw(linkPieces);
+        std::vector<std::pair<std::size_t, std::size_t>> expected;
+        for (auto [begin, end] : matchesEverywhere(linkRule, links)) {
+            while (end > begin && closing.find(links[end - 1]) != std::u16string_view::npos) {
+                --end;
+            }
+            expected.emplace_back(begin, end);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+        for (const auto& match :
+             NSDataDetector(NSTextCheckingTypeLink).matchesInString(UTF16::toUTF8(links))) {
+            found.emplace_back(match.range.location, match.range.end());
+        }
+        ASSERT_EQ(found, expected) << UTF16::toUTF8(links);
+
+        const std::u16string phones = draw(phonePieces);
+        found.clear();
+        for (const auto& match :
+             NSDataDetector(NSTextCheckingTypePhoneNumber).matchesInString(UTF16::toUTF8(phones))) {
+            found.emplace_back(match.range.location, match.range.end());
+        }
+        ASSERT_EQ(found, matchesEverywhere(phoneRule, phones)) << UTF16::toUTF8(phones);
+    }
 }
 
 struct LinkListener : AttributedLabelDelegate {

@@ -2,6 +2,7 @@
 
 #include "foundation/UTF16.h"
 #include "ui/NSStringDrawing.h"
+#include "ui/TextLayoutMemo.h"
 #include "ui/UIFont.h"
 #include "ui/UILabel.h"
 
@@ -93,6 +94,72 @@ TEST(NSStringDrawingTest, TheHeightLimitKeepsTheLinesThatFit) {
         const auto whole = NSStringDrawing::lines(text, body, CGSizeMake(300, CGFLOAT_MAX), truncating);
         const float kept = static_cast<float>(NSStringDrawing::sizeOfLines(whole, 300).height);
         EXPECT_EQ(NSStringDrawing::lines(text, body, CGSizeMake(300, kept), truncating).size(), count);
+    }
+}
+
+// The lines of plain text as styled text lays them out, which is measured afresh every time.
+std::vector<std::string> freshLines(const std::string& text, const UIFont& font, CGSize size,
+                                    NSStringDrawing::Layout layout) {
+    TextAttributes attributes;
+    attributes.font = font;
+    std::vector<std::string> result;
+    for (const TextLine& line : NSStringDrawing::lines(NSAttributedString(text, attributes), font, size, layout)) {
+        result.push_back(line.text + " " + std::to_string(line.width) + " " + std::to_string(line.height));
+    }
+    return result;
+}
+
+std::vector<std::string> described(const std::vector<TextLine>& lines) {
+    std::vector<std::string> result;
+    for (const TextLine& line : lines) {
+        result.push_back(line.text + " " + std::to_string(line.width) + " " + std::to_string(line.height));
+    }
+    return result;
+}
+
+std::vector<std::string> plainLines(const std::string& text, const UIFont& font, CGSize size,
+                                    NSStringDrawing::Layout layout) {
+    return described(NSStringDrawing::lines(text, font, size, layout));
+}
+
+TEST(NSStringDrawingTest, MeasuringAgainGivesTheSameLinesAndSeesEveryChangedInput) {
+    const std::string text = "周末有人一起打球吗？ Great hike today with the whole team! 地点在学校体育馆";
+    const UIFont font = UIFont::systemFontOfSize(15);
+    const NSStringDrawing::Layout wrap{NSStringDrawingUsesLineFragmentOrigin, NSLineBreakMode::ByWordWrapping, 0};
+    const CGSize box = CGSizeMake(120, CGFLOAT_MAX);
+    struct Case {
+        const char* name;
+        std::string text;
+        UIFont font;
+        CGSize size;
+        NSStringDrawing::Layout layout;
+    };
+    const Case cases[] = {
+        {"first", text, font, box, wrap},
+        {"again", text, font, box, wrap},
+        {"other text", text + "香山的红叶", font, box, wrap},
+        {"other size", text, UIFont::systemFontOfSize(17), box, wrap},
+        {"bold", text, UIFont::boldSystemFontOfSize(15), box, wrap},
+        {"narrower", text, font, CGSizeMake(90, CGFLOAT_MAX), wrap},
+        {"lower", text, font, CGSizeMake(120, 40),
+         {NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+          NSLineBreakMode::ByWordWrapping, 0}},
+        {"two lines", text, font, box, {NSStringDrawingUsesLineFragmentOrigin, NSLineBreakMode::ByWordWrapping, 2}},
+        {"by character", text, font, box, {NSStringDrawingUsesLineFragmentOrigin, NSLineBreakMode::ByCharWrapping, 0}},
+        {"one line", text, font, box, {0, NSLineBreakMode::ByWordWrapping, 0}},
+        {"first once more", text, font, box, wrap},
+    };
+    // An owner's memo, so small that its layouts are pushed out as the cases go on.
+    TextLayoutMemo kept(2);
+    for (const Case& test : cases) {
+        const std::vector<std::string> fresh =
+            freshLines(test.text, test.font, test.size, test.layout);
+        EXPECT_EQ(plainLines(test.text, test.font, test.size, test.layout), fresh) << test.name;
+        EXPECT_EQ(described(*NSStringDrawing::rememberedLines(test.text, test.font, test.size,
+                                                              test.layout, kept)),
+                  fresh)
+            << test.name;
+        EXPECT_LE(kept.size(), 2u);
     }
 }
 
