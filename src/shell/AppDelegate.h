@@ -26,9 +26,9 @@ class AppDelegate {
 public:
     // What the app was launched with.
     struct LaunchOptions {
-        std::optional<std::string> url;
+        std::optional<std::string> url = std::nullopt;
         // The remote notification's payload, as the system gives it; may be null.
-        std::shared_ptr<const nlohmann::json> remoteNotification;
+        std::shared_ptr<const nlohmann::json> remoteNotification = nullptr;
     };
 
     // How long the launch waits for the first reachability status before going on.

@@ -3,7 +3,6 @@
 
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
-#include "core/SignInSession.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/QVPostNavigation.h"
 #include "foundation/LocalizedStringTable.h"
@@ -78,16 +77,17 @@ void ViewController::thirdPartyAppTask(const std::shared_ptr<QVPublishAtom>& pos
         return;
     }
     showWaittingView();
-    const SignInSession session;
+    // An answer that comes after a logout is dropped by the REST rule, so none opens a page of
+    // the previous sign-in.
     QVDiscoversManager::sharedInstance().updatePublishAtom(
         post, GlobalData::sharedInstance().user(),
-        [weak = weakSelf(), session](const std::shared_ptr<QVPublishAtom>& fetched) {
-            if (auto self = weak.lock(); self && session.isCurrent("opening a post")) {
+        [weak = weakSelf()](const std::shared_ptr<QVPublishAtom>& fetched) {
+            if (auto self = weak.lock()) {
                 self->openFetchedPost(fetched);
             }
         },
-        [weak = weakSelf(), session](std::int32_t code, const std::shared_ptr<QVPublishAtom>& answer) {
-            if (auto self = weak.lock(); self && session.isCurrent("opening a post")) {
+        [weak = weakSelf()](std::int32_t code, const std::shared_ptr<QVPublishAtom>& answer) {
+            if (auto self = weak.lock()) {
                 self->postFetchFailed(code, answer);
             }
         });
@@ -133,9 +133,8 @@ void ViewController::goFriendHomePageAction(const Notification& notification) {
 
 void ViewController::goFriendHomePage(const std::string& userIDText) {
     popToSelfViewController(false);
-    const SignInSession session;
-    const auto fetched = [weak = weakSelf(), session](bool success, const std::shared_ptr<QVUser>& user) {
-        if (auto self = weak.lock(); self && session.isCurrent("opening a user's home page")) {
+    const auto fetched = [weak = weakSelf()](bool success, const std::shared_ptr<QVUser>& user) {
+        if (auto self = weak.lock()) {
             self->userFetched(success, user);
         }
     };
