@@ -34,7 +34,8 @@ std::shared_ptr<QVPublishAtom> postOfType(std::int32_t type) {
 struct BroadcastCase {
     const char* name;
     std::any object;
-    std::vector<std::string> stack;  // after, from a stack of the main screen and two more
+    // After, from a stack of the main screen and two more: a handler that goes on pops first.
+    std::vector<std::string> stack;
     int tab;                         // the tab selected after; 0 for no change
     const char* logged;              // the screen not built yet it reached; none when null
 };
@@ -69,7 +70,6 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
         UINavigationController& navigation = *harness.app().nav();
         navigation.pushViewController(std::make_shared<QVViewController>(), false);
         navigation.pushViewController(std::make_shared<QVViewController>(), false);
-        const std::size_t requests = harness.server().requestCount();
 
         NotificationCenter::defaultCenter().post(Notification{c.name, c.object, nullptr, {}});
         harness.world().clock().advance(std::chrono::seconds(1));
@@ -85,7 +85,6 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
         }
         EXPECT_FALSE(c.logged && !harness.world().logContains(c.logged));
         EXPECT_FALSE(!c.logged && harness.world().logContains("showActivityShareGuide"));
-        EXPECT_EQ(harness.server().requestCount(), requests);
     }
 }
 

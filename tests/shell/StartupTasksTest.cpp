@@ -84,6 +84,12 @@ protected:
         return targets;
     }
 
+    void clearToasts() {
+        for (ToastView* toast : harness.app().nav()->view()->findViewsOfType<ToastView>()) {
+            toast->removeFromSuperview();
+        }
+    }
+
     bool selected(int tag) { return harness.mainScreen().tabItem(tag)->isSelected(); }
 
     AppHarness harness;
@@ -195,9 +201,7 @@ TEST_F(StartupTasksTest, APostThatCannotBeFetchedTellsWhyOrLeadsToItsAuthor) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
         }
         EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
-        for (ToastView* toast : harness.app().nav()->view()->findViewsOfType<ToastView>()) {
-            toast->removeFromSuperview();
-        }
+        clearToasts();
     }
 }
 
@@ -209,8 +213,9 @@ TEST_F(StartupTasksTest, APostFromTheScannerIsFetchedByItsShareIdAndWithoutNetwo
     NotificationCenter::defaultCenter().post(ViewController::kStartFromOtherAppMessage, scanned);
     // Back on the main screen's home tab first.
     EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
-    ASSERT_TRUE(harness.runUntil([&] { return !sentTargets().empty(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return harness.mainScreen().progressView() == nullptr; }));
     EXPECT_EQ(sentTargets(), std::vector<std::string>{"/publish/0/?share_id=5b8e-4c1a"});
+    clearToasts();
 
     Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
     NotificationCenter::defaultCenter().post(ViewController::kStartFromOtherAppMessage, scanned);
@@ -251,9 +256,7 @@ TEST_F(StartupTasksTest, AUserIsFetchedByIdOrShortIdAndAFailureIsToldOnce) {
             ASSERT_EQ(sent.size(), before + 1);
             EXPECT_EQ(sent.back(), c.sent);
         }
-        for (ToastView* toast : harness.app().nav()->view()->findViewsOfType<ToastView>()) {
-            toast->removeFromSuperview();
-        }
+        clearToasts();
     }
 }
 
