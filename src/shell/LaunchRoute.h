@@ -7,7 +7,7 @@
 //
 // The address comes from outside, so it is parsed whole, never searched for a marker: the
 // scheme, the route and one "id" are required, the ids must be positive 64-bit numbers (a
-// user's short id a few letters, digits and dashes), and anything else is no route, with a
+// user's short id up to 64 letters, digits, "-" and "_"), and anything else is no route, with a
 // log line that never shows the address itself.
 
 #include <cstdint>
