@@ -28,13 +28,19 @@
 
 namespace {
 
-std::optional<std::filesystem::path> homeOption(int argc, char** argv) {
+// The value after `name` on the command line, if it is there.
+std::optional<std::string> optionValue(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--home") == 0) {
-            return std::filesystem::path(argv[i + 1]);
+        if (std::strcmp(argv[i], name) == 0) {
+            return std::string(argv[i + 1]);
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> homeOption(int argc, char** argv) {
+    const std::optional<std::string> home = optionValue(argc, argv, "--home");
+    return home ? std::optional<std::filesystem::path>(*home) : std::nullopt;
 }
 
 // Waits for a stop signal on its own thread and asks the main loop to stop.
@@ -75,8 +81,9 @@ int main(int argc, char** argv) {
     std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);
     watcher.detach();
 
+    // `--open <address>`: launched by another app with one of the app's routes.
     AppDelegate delegate;
-    delegate.applicationDidFinishLaunchingWithOptions({});
+    delegate.applicationDidFinishLaunchingWithOptions({.url = optionValue(argc, argv, "--open")});
     debugLog("app started");
     std::cout << "Quelto started; home folder " << home << ". Type help for the screen commands, quit to end."
               << std::endl;

@@ -8,10 +8,13 @@
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
+#include "groups/QVGroup.h"
 #include "foundation/AppContext.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
 #include "publishing/QVLocationManager.h"
 #include "services/CrashReporter.h"
 #include "services/ImageCache.h"
@@ -22,6 +25,8 @@
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
 #include "services/WebImageManager.h"
+#include "shell/LaunchRoute.h"
+#include "shell/StartupTask.h"
 #include "shell/ViewController.h"
 #include "ui/UINavigationBar.h"
 #include "ui/UINavigationController.h"
@@ -99,13 +104,84 @@ void AppDelegate::waitForFirstReachabilityStatus() {
 void AppDelegate::restoreSignIn() { GlobalData::sharedInstance().readCurrentUserInformation(); }
 
 void AppDelegate::handOffLaunchOptions(const LaunchOptions& options) {
-    // The launch routes and the notification's startup task land with the startup tasks; until
-    // then a launch URL or notification is only noted.
+    // A launch route always waits for the post-login step, also when a sign-in was restored.
     if (options.url) {
-        debugLog("launched with a URL");
+        if (const std::optional<LaunchRoute> route = LaunchRoute::parse(*options.url)) {
+            recordStartupTask(*route);
+        }
     }
     if (options.remoteNotification) {
         debugLog("launched from a notification: ", alertKind(*options.remoteNotification));
+        recordNotificationTask(*options.remoteNotification);
+    }
+}
+
+bool AppDelegate::handleStartupFromURL(const std::string& url) {
+    const std::optional<LaunchRoute> route = LaunchRoute::parse(url);
+    if (!route) {
+        return false;
+    }
+    if (GlobalData::sharedInstance().logined.get()) {
+        postRouteBroadcast(*route);
+    } else {
+        recordStartupTask(*route);
+    }
+    return true;
+}
+
+void AppDelegate::recordStartupTask(const LaunchRoute& route) {
+    GlobalData& global = GlobalData::sharedInstance();
+    switch (route.kind) {
+        case LaunchRoute::Kind::Post:
+            global.starupTask = StartupTask::kPost;
+            global.startupPublishAtom = std::make_shared<QVPublishAtom>();
+            global.startupPublishAtom->id = route.id;
+            break;
+        case LaunchRoute::Kind::Group:
+            global.starupTask = StartupTask::kGroup;
+            global.startupGroup = std::make_shared<QVGroup>();
+            global.startupGroup->id = route.id;
+            break;
+        case LaunchRoute::Kind::User:
+            global.starupTask = StartupTask::kUserHomePage;
+            global.startupUserUUID = route.idText;
+            break;
+    }
+    debugLog("startup task ", global.starupTask, " from a launch route");
+}
+
+void AppDelegate::postRouteBroadcast(const LaunchRoute& route) {
+    const NotificationCenter& center = NotificationCenter::defaultCenter();
+    switch (route.kind) {
+        case LaunchRoute::Kind::Post: {
+            auto post = std::make_shared<QVPublishAtom>();
+            post->id = route.id;
+            center.post(ViewController::kStartFromOtherAppMessage, std::move(post));
+            break;
+        }
+        case LaunchRoute::Kind::Group: {
+            auto group = std::make_shared<QVGroup>();
+            group->id = route.id;
+            center.post(ViewController::kStartFromOtherAppGroupMessage, std::move(group));
+            break;
+        }
+        case LaunchRoute::Kind::User:
+            center.post(Notification{ViewController::kGoToFriendsHomePage, route.idText, nullptr, {}});
+            break;
+    }
+}
+
+void AppDelegate::handleStartupFromNotification(const nlohmann::json& aps) {
+    if (const std::optional<std::uint64_t> task = StartupTask::forNotification(aps)) {
+        // Only the number: the objects an earlier route left stay as they were.
+        GlobalData::sharedInstance().starupTask = *task;
+        debugLog("startup task ", *task, " from a push alert");
+    }
+}
+
+void AppDelegate::recordNotificationTask(const nlohmann::json& userInfo) {
+    if (userInfo.is_object() && userInfo.contains("aps")) {
+        handleStartupFromNotification(userInfo["aps"]);
     }
 }
 
@@ -193,9 +269,8 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 bool AppDelegate::applicationOpenURL(const std::string& url, const std::string& /*sourceApplication*/) {
-    // The app's own routes land with the startup tasks; until then every URL goes to the
-    // social-share service.
-    return SocialShareService::sharedInstance().handleOpenURL(url);
+    // Anything not of the app's own routes is a return from the share or login services.
+    return handleStartupFromURL(url) || SocialShareService::sharedInstance().handleOpenURL(url);
 }
 
 std::string AppDelegate::deviceTokenText(const std::string& description) {
@@ -239,7 +314,8 @@ void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
     UIApplication& application = UIApplication::sharedApplication();
     application.cancelAllLocalNotifications();
     application.setApplicationIconBadgeNumber(0);
-    // The notification's startup task lands with the startup tasks.
+    // Its screen opens at the end of the next post-login step.
+    recordNotificationTask(userInfo);
     debugLog("--receive remote notification : ", alertKind(userInfo));
 }
 

@@ -17,6 +17,7 @@
 
 namespace quelto {
 
+class LaunchRoute;
 class UINavigationController;
 class UIWindow;
 class ViewController;
@@ -25,9 +26,9 @@ class AppDelegate {
 public:
     // What the app was launched with.
     struct LaunchOptions {
-        std::optional<std::string> url;
+        std::optional<std::string> url = std::nullopt;
         // The remote notification's payload, as the system gives it; may be null.
-        std::shared_ptr<const nlohmann::json> remoteNotification;
+        std::shared_ptr<const nlohmann::json> remoteNotification = nullptr;
     };
 
     // How long the launch waits for the first reachability status before going on.
@@ -54,6 +55,14 @@ public:
 
     void registerRemoteNotification();
 
+    // An address of the app's own routes: while someone is signed in the route's broadcast goes
+    // out at once, for the main screen to open it; otherwise it becomes the startup task. False
+    // for any other address.
+    bool handleStartupFromURL(const std::string& url);
+    // Records the startup task that the alert of a push payload's "aps" dictionary selects;
+    // nothing for an alert without a known loc-key.
+    void handleStartupFromNotification(const nlohmann::json& aps);
+
     // The token's hexadecimal digits from its description: angle brackets and spaces removed.
     static std::string deviceTokenText(const std::string& description);
 
@@ -66,6 +75,9 @@ private:
     void waitForFirstReachabilityStatus();
     void restoreSignIn();
     void handOffLaunchOptions(const LaunchOptions& options);
+    static void recordStartupTask(const LaunchRoute& route);
+    static void postRouteBroadcast(const LaunchRoute& route);
+    void recordNotificationTask(const nlohmann::json& userInfo);
     void limitImageDownloader();
     void makeRootNavigation();
     void setupBarAppearance();

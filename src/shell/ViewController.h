@@ -21,8 +21,12 @@ namespace quelto {
 class AccountViewController;
 class FindViewController;
 class IntroduceViewController;
+class QVConversation;
+class QVGroup;
+class QVPublishAtom;
 class QVImageView;
 class QVRedPointBtn;
+class QVUser;
 class QVVersion;
 class UIAlertView;
 
@@ -36,6 +40,19 @@ public:
     static constexpr int kSetTabTag = 1004;
     static constexpr const char* kLogoutMessage = "_QV_LOGOUT_MESSAGE_";
     static constexpr const char* kAccountLoginOnOtherDevice = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
+    // What other screens ask of the main screen; the objects are shared pointers to the model
+    // named, a user id a std::string.
+    static constexpr const char* kConversationMessage = "_QV_CONVERSATION_MESSAGE_";             // QVConversation
+    static constexpr const char* kDeleteFriendMessage = "_QV_DELETE_FRIEND_MESSAGE_";
+    static constexpr const char* kStartFromOtherAppMessage = "_QV_START_FROM_OTHER_APP_MESSAGE_";  // QVPublishAtom
+    static constexpr const char* kStartFromOtherAppGroupMessage = "_QV_START_FROM_OTHER_APP_MESSAGE_GROUP_";  // QVGroup
+    static constexpr const char* kConversationGroupMessage = "_QV_CONVERSATION_GROUP_";  // QVConversation
+    static constexpr const char* kGoToActivityAfterPost = "_QV_GO_TO_ACTIVITY_AFTER_POST_";
+    static constexpr const char* kGoToVoteAfterPost = "_QV_GO_TO_VOTE_AFTER_POST_";
+    static constexpr const char* kGoToShowAfterPost = "_QV_GO_TO_SHOW_AFTER_POST_";
+    static constexpr const char* kGoToFriendsHomePage = "_QV_GO_TO_FRIENDS_HOME_PAGE_";  // user id text
+    // The post fetch's answer for a post the user may not see.
+    static constexpr std::int32_t kPostNotVisibleCode = 1000003;
 
     ViewController() = default;
     ~ViewController() override;
@@ -81,6 +98,24 @@ public:
     // browser (http and https only), a phone number to call after the user confirms.
     void browserURLAction(const Notification& notification);
     void makeCallAction(const Notification& notification);
+    // The other broadcast handlers; most go back to the main screen first.
+    void conversationAction(const Notification& notification);
+    void conversationShareGroupAction(const Notification& notification) { conversationAction(notification); }
+    void deleteFriendAction(const Notification& notification);
+    void showPublishDetailAction(const Notification& notification);
+    void showGroupDetailAction(const Notification& notification);
+    void goFindActivityAfterPost();
+    void goFindVoteAfterPost();
+    void goFindShowAfterPost();
+    void shareActivityAfterPost(const Notification& notification);
+
+    // The screens of launch routes and startup tasks: a post fetched first (by its share id
+    // when it has one), a group, a user fetched first by id or by a shared link's short id, the
+    // recommended official accounts.
+    void thirdPartyAppTask(const std::shared_ptr<QVPublishAtom>& post);
+    void thirdPartyAppGroupTask(const std::shared_ptr<QVGroup>& group);
+    void goFriendHomePageAction(const Notification& notification);
+    void followAccount();
 
     // For tests and the outline.
     UIScrollView* containerScrollView() const { return containerScrollView_.get(); }
@@ -117,7 +152,21 @@ private:
     // taken) and asks for what the people manager keeps.
     static void openUserSession(std::uint64_t databaseTicket);
     void finishStartup();
+    // Opens what the pending startup task asks, clears it, then checks for a new version.
     void runStartupTask();
+    void goFriendHomePage(const std::string& userIDText);
+    void openFetchedPost(const std::shared_ptr<QVPublishAtom>& fetched);
+    void postFetchFailed(std::int32_t code, const std::shared_ptr<QVPublishAtom>& answer);
+    void userFetched(bool success, const std::shared_ptr<QVUser>& user);
+    // Back to the main screen, then an all-users discover list.
+    void goFindListAfterPost(const std::shared_ptr<UIViewController>& list);
+    // Screens not built yet: each logs its call.
+    void refreshHomePage();
+    void openFriendList();
+    void openActivityAlerts();
+    void openConversation(const std::shared_ptr<QVConversation>& conversation);
+    void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
+    void showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over);
     // Each step of the logout teardown, in order.
     static void cleanManagers();
     void resetSignInState();

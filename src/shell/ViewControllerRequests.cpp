@@ -1,7 +1,14 @@
-// The main screen's answers to what cards and pages ask of it: a web page, a phone call.
+// The main screen's answers to what other screens ask of it by broadcast: a chat, a post, a
+// group, a discover list after posting, a web page, a phone call.
 
 #include "BaseUI-Kit/QVColors.h"
+#include "chat/QVConversation.h"
 #include "core/QVUtils.h"
+#include "discover/FindActivityViewController.h"
+#include "discover/FindShowViewController.h"
+#include "discover/FindVoteViewController.h"
+#include "groups/QVGroup.h"
+#include "publishing/QVPublishAtom.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "services/UIApplication.h"
@@ -11,6 +18,64 @@
 #include "ui/WebBrowserViewController.h"
 
 namespace quelto {
+
+void ViewController::conversationAction(const Notification& notification) {
+    const auto* conversation = notification.objectAs<std::shared_ptr<QVConversation>>();
+    if (!conversation || !*conversation) {
+        return;
+    }
+    popToSelfViewController(false);
+    showChatsView(1, false);
+    openConversation(*conversation);
+}
+
+void ViewController::deleteFriendAction(const Notification& /*notification*/) { popToSelfViewController(true); }
+
+void ViewController::showPublishDetailAction(const Notification& notification) {
+    if (const auto* post = notification.objectAs<std::shared_ptr<QVPublishAtom>>()) {
+        thirdPartyAppTask(*post);
+    }
+}
+
+void ViewController::showGroupDetailAction(const Notification& notification) {
+    if (const auto* group = notification.objectAs<std::shared_ptr<QVGroup>>()) {
+        thirdPartyAppGroupTask(*group);
+    }
+}
+
+void ViewController::goFindListAfterPost(const std::shared_ptr<UIViewController>& list) {
+    popToSelfViewController(false);
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(list, true);
+    }
+}
+
+void ViewController::goFindActivityAfterPost() { goFindListAfterPost(std::make_shared<FindActivityViewController>()); }
+
+void ViewController::goFindVoteAfterPost() { goFindListAfterPost(std::make_shared<FindVoteViewController>()); }
+
+void ViewController::goFindShowAfterPost() { goFindListAfterPost(std::make_shared<FindShowViewController>()); }
+
+void ViewController::shareActivityAfterPost(const Notification& notification) {
+    const auto* post = notification.objectAs<std::shared_ptr<QVPublishAtom>>();
+    UIViewController* top = QVUtils::topMostController();
+    // Only a new activity offers its author to invite friends or share it.
+    if (!post || !*post || !top || !(*post)->isActivity()) {
+        return;
+    }
+    showActivityShareGuide(*post, top);
+}
+
+// The screens below are not built yet.
+
+void ViewController::openConversation(const std::shared_ptr<QVConversation>& /*conversation*/) {
+    logFunctionAndLine();
+}
+
+void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& /*activity*/,
+                                            UIViewController* /*over*/) {
+    logFunctionAndLine();
+}
 
 void ViewController::browserURLAction(const Notification& notification) {
     const auto* url = notification.objectAs<std::string>();

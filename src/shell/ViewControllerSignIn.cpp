@@ -41,13 +41,24 @@
 namespace quelto {
 
 void ViewController::initNotification() {
+    // For the app's whole life: the main screen lives as long as the app.
     observeBroadcast(kLogoutMessage, [this](const Notification&) { logoutAction(); });
     observeBroadcast(NetWorkCore::kTokenExpireMessage, [this](const Notification&) { tokenExpireAction(); });
+    observeBroadcast(kConversationMessage, [this](const Notification& note) { conversationAction(note); });
+    observeBroadcast(kDeleteFriendMessage, [this](const Notification& note) { deleteFriendAction(note); });
+    observeBroadcast(kStartFromOtherAppMessage, [this](const Notification& note) { showPublishDetailAction(note); });
     observeBroadcast(kAccountLoginOnOtherDevice, [this](const Notification&) { accountLoginOnOtherDevice(); });
-    observeBroadcast(QVBaseCard::kBrowserURLMessage,
-                     [this](const Notification& note) { browserURLAction(note); });
-    observeBroadcast(QVBaseCard::kMakeCallMessage,
-                     [this](const Notification& note) { makeCallAction(note); });
+    observeBroadcast(kStartFromOtherAppGroupMessage,
+                     [this](const Notification& note) { showGroupDetailAction(note); });
+    observeBroadcast(kConversationGroupMessage,
+                     [this](const Notification& note) { conversationShareGroupAction(note); });
+    observeBroadcast(kGoToActivityAfterPost, [this](const Notification&) { goFindActivityAfterPost(); });
+    observeBroadcast(kGoToVoteAfterPost, [this](const Notification&) { goFindVoteAfterPost(); });
+    observeBroadcast(kGoToShowAfterPost, [this](const Notification&) { goFindShowAfterPost(); });
+    observeBroadcast(kGoToFriendsHomePage, [this](const Notification& note) { goFriendHomePageAction(note); });
+    observeBroadcast(QVBaseCard::kBrowserURLMessage, [this](const Notification& note) { browserURLAction(note); });
+    observeBroadcast(QVBaseCard::kMakeCallMessage, [this](const Notification& note) { makeCallAction(note); });
+    observeBroadcast(QVPublishManager::kPostSucceed, [this](const Notification& note) { shareActivityAfterPost(note); });
 }
 
 void ViewController::initUserLogic() {
@@ -175,18 +186,6 @@ void ViewController::finishStartup() {
     hideFlashView();
     hideWaittingView();
     runStartupTask();
-}
-
-void ViewController::runStartupTask() {
-    // The startup tasks of launch routes, push alerts and the sign-up land with their screens;
-    // a task's turn is this step, so it is cleared here and never waits for a later sign-in.
-    // Every branch ends with the version check.
-    constexpr std::uint64_t kLastKnownTask = 8;
-    GlobalData& global = GlobalData::sharedInstance();
-    if (global.starupTask >= 1 && global.starupTask <= kLastKnownTask) {
-        global.starupTask = 0;
-    }
-    checkUpdate();
 }
 
 void ViewController::checkUpdate() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
@@ -56,8 +57,9 @@ protected:
         std::ofstream(home.path() / "settings.json") << jsonText(settings, 2);
     }
 
-    ChildProcess::Run runApp(const std::string& input) {
-        return ChildProcess::run({QUELTO_APP_PROGRAM, "--home", home.path().string()}, input, 120s);
+    ChildProcess::Run runApp(const std::string& input, std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", home.path().string()});
+        return ChildProcess::run(arguments, input, 120s);
     }
 
     TempDir serviceFolder;
@@ -212,6 +214,19 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
+// Opened by another app with a post's address: the post's page opens once the login is done.
+TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
+    const ChildProcess::Run run =
+        runApp(kToTheLoginScreen + kLogIn + "wait for (DiscoverItemViewController)\nwait for 这个颜色太梦幻了\nshow\nquit\n",
+               {"--open", "tavrino://get/publish?id=3000000001"});
+    ASSERT_TRUE(endedWell(run));
+    EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (DiscoverItemViewController)",
+                                       "今天的晚霞太美了", "这个颜色太梦幻了"}),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
 }
 
 // Another service signs in only the OAuth client it gave out: without one the app does not

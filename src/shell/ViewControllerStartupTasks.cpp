@@ -1,0 +1,179 @@
+// The main screen's startup tasks: the runner at the end of the post-login step and the screens
+// that launch routes open (a post, a group, a user's home page, the recommended accounts).
+
+#include "core/GlobalData.h"
+#include "core/QVUtils.h"
+#include "discover/QVDiscoversManager.h"
+#include "feed/QVPostNavigation.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "groups/QVGroup.h"
+#include "people/QVSelfManager.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishAtomManger.h"
+#include "shell/LaunchRoute.h"
+#include "shell/StartupTask.h"
+#include "shell/ViewController.h"
+#include "ui/UINavigationController.h"
+
+namespace quelto {
+
+void ViewController::runStartupTask() {
+    GlobalData& global = GlobalData::sharedInstance();
+    const std::uint64_t task = global.starupTask;
+    switch (task) {
+        case StartupTask::kChats:
+            showChatsView(1, false);
+            break;
+        case StartupTask::kFriendInvite:
+        case StartupTask::kFriendApprove:
+            showConfigurationView(3);
+            openFriendList();
+            break;
+        case StartupTask::kUserHomePage:
+            showHomePageView(0);
+            goFriendHomePage(global.startupUserUUID.value_or(""));
+            break;
+        case StartupTask::kActivityAlerts:
+            showChatsView(1, false);
+            openActivityAlerts();
+            break;
+        case StartupTask::kPost:
+            thirdPartyAppTask(global.startupPublishAtom);
+            break;
+        case StartupTask::kGroup:
+            showHomePageView(0);
+            // A push alert names no group: without one from a route there is nothing to open.
+            if (global.startupGroup) {
+                thirdPartyAppGroupTask(global.startupGroup);
+            } else {
+                refreshHomePage();
+            }
+            break;
+        case StartupTask::kFollowAccounts:
+            showHomePageView(0);
+            followAccount();
+            break;
+        default:
+            showHomePageView(0);
+            refreshHomePage();
+            break;
+    }
+    // A task runs once, at the end of the sign-in it waited for.
+    if (task >= StartupTask::kChats && task <= StartupTask::kFollowAccounts) {
+        global.starupTask = StartupTask::kNone;
+    }
+    checkUpdate();
+}
+
+void ViewController::thirdPartyAppTask(const std::shared_ptr<QVPublishAtom>& post) {
+    if (!post) {
+        return;
+    }
+    popToSelfViewController(false);
+    showHomePageView(0);
+    if (!QVUtils::checkNetWorkEnable(true)) {
+        return;
+    }
+    showWaittingView();
+    // An answer that comes after a logout is dropped by the REST rule, so none opens a page of
+    // the previous sign-in.
+    QVDiscoversManager::sharedInstance().updatePublishAtom(
+        post, GlobalData::sharedInstance().user(),
+        [weak = weakSelf()](const std::shared_ptr<QVPublishAtom>& fetched) {
+            if (auto self = weak.lock()) {
+                self->openFetchedPost(fetched);
+            }
+        },
+        [weak = weakSelf()](std::int32_t code, const std::shared_ptr<QVPublishAtom>& answer) {
+            if (auto self = weak.lock()) {
+                self->postFetchFailed(code, answer);
+            }
+        });
+}
+
+void ViewController::openFetchedPost(const std::shared_ptr<QVPublishAtom>& fetched) {
+    hideWaittingView();
+    const std::shared_ptr<QVPublishAtom> post = QVPublishAtomManger::sharedInstance().getPublishAtom(fetched);
+    if (!post) {
+        return;
+    }
+    if (post->isActivity()) {
+        QVPostNavigation::pushActivityDetail(navigationController(), post);
+    } else {
+        QVPostNavigation::pushPostDetail(navigationController(), post, {});
+    }
+}
+
+void ViewController::postFetchFailed(std::int32_t code, const std::shared_ptr<QVPublishAtom>& answer) {
+    hideWaittingView();
+    // A post the user may not see leads to its author; an answer without one has nobody to show.
+    if (code == kPostNotVisibleCode && answer && answer->author) {
+        QVPostNavigation::pushUserHomePage(navigationController(), answer->author);
+        return;
+    }
+    constexpr std::int32_t kNotFound = 404;
+    QVUtils::showAlert(std::nullopt, NSLocalizedString(code == kNotFound ? "PUBLIC_NO_EXIST" : "PUBLIC_GET_DETAIL_FAIL"));
+}
+
+void ViewController::thirdPartyAppGroupTask(const std::shared_ptr<QVGroup>& group) {
+    if (!group) {
+        return;
+    }
+    popToSelfViewController(false);
+    pushGroupDetail(group);
+}
+
+void ViewController::goFriendHomePageAction(const Notification& notification) {
+    if (const auto* userID = notification.objectAs<std::string>()) {
+        goFriendHomePage(*userID);
+    }
+}
+
+void ViewController::goFriendHomePage(const std::string& userIDText) {
+    popToSelfViewController(false);
+    const auto fetched = [weak = weakSelf()](bool success, const std::shared_ptr<QVUser>& user) {
+        if (auto self = weak.lock()) {
+            self->userFetched(success, user);
+        }
+    };
+    if (LaunchRoute::isShortUserID(userIDText)) {
+        QVSelfManager::sharedInstance().sendGetProfileCommandToServerByUUID(
+            userIDText, [fetched](bool success, std::shared_ptr<QVUser> user) { fetched(success, user); });
+        return;
+    }
+    // The text comes from outside (a route, a QR code): only a real id is asked for.
+    const std::optional<std::int64_t> id = LaunchRoute::positiveID(userIDText);
+    if (!id) {
+        debugLog("not a user id; no home page to open");
+        userFetched(false, nullptr);
+        return;
+    }
+    auto user = std::make_shared<QVUser>();
+    user->id = *id;
+    QVSelfManager::sharedInstance().sendGetUserProfileCommandToServer(
+        user, [fetched, user](bool success) { fetched(success, user); });
+}
+
+void ViewController::userFetched(bool success, const std::shared_ptr<QVUser>& user) {
+    if (!success || !user) {
+        QVUtils::showAlert(std::nullopt, NSLocalizedString("MY_PAGE_QRCODE_GET_DETAIL_FAILED"));
+        return;
+    }
+    QVPostNavigation::pushUserHomePage(navigationController(), user);
+}
+
+// The screens below are not built yet.
+
+void ViewController::followAccount() { logFunctionAndLine(); }
+
+void ViewController::refreshHomePage() { logFunctionAndLine(); }
+
+void ViewController::openFriendList() { logFunctionAndLine(); }
+
+void ViewController::openActivityAlerts() { logFunctionAndLine(); }
+
+void ViewController::pushGroupDetail(const std::shared_ptr<QVGroup>& /*group*/) { logFunctionAndLine(); }
+
+}  // namespace quelto

@@ -1,0 +1,92 @@
+// What the main screen does with the broadcasts other screens post: a chat, a group, a
+// discover list after posting, the guide after an activity was published.
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "BaseUI-Kit/QVRedPointBtn.h"
+#include "BaseUI-Kit/QVViewController.h"
+#include "chat/QVConversation.h"
+#include "foundation/NSStringFromClass.h"
+#include "foundation/NotificationCenter.h"
+#include "groups/QVGroup.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishManager.h"
+#include "shell/ViewController.h"
+#include "support/AppHarness.h"
+#include "ui/UINavigationController.h"
+
+namespace quelto {
+namespace {
+
+using testing::AppHarness;
+
+std::shared_ptr<QVPublishAtom> postOfType(std::int32_t type) {
+    auto post = std::make_shared<QVPublishAtom>();
+    post->id = 12;
+    post->type = type;
+    return post;
+}
+
+struct BroadcastCase {
+    const char* name;
+    std::any object;
+    // After, from a stack of the main screen and two more: a handler that goes on pops first.
+    std::vector<std::string> stack;
+    int tab;                         // the tab selected after; 0 for no change
+    const char* logged;              // the screen not built yet it reached; none when null
+};
+
+TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
+    const std::vector<std::string> deep = {"ViewController", "QVViewController", "QVViewController"};
+    const std::vector<BroadcastCase> cases = {
+        {ViewController::kConversationMessage, std::make_shared<QVConversation>(), {"ViewController"},
+         ViewController::kMsgTabTag, "openConversation"},
+        {ViewController::kConversationGroupMessage, std::make_shared<QVConversation>(), {"ViewController"},
+         ViewController::kMsgTabTag, "openConversation"},
+        {ViewController::kDeleteFriendMessage, {}, {"ViewController"}, 0, nullptr},
+        {ViewController::kStartFromOtherAppGroupMessage, std::make_shared<QVGroup>(), {"ViewController"}, 0,
+         "pushGroupDetail"},
+        {ViewController::kGoToActivityAfterPost, {}, {"ViewController", "FindActivityViewController"}, 0, nullptr},
+        {ViewController::kGoToVoteAfterPost, {}, {"ViewController", "FindVoteViewController"}, 0, nullptr},
+        {ViewController::kGoToShowAfterPost, {}, {"ViewController", "FindShowViewController"}, 0, nullptr},
+        {QVPublishManager::kPostSucceed, postOfType(QVPublishAtom::kTypeActivity), deep, 0, "showActivityShareGuide"},
+        // Without the object they need, or for other posts, nothing happens.
+        {QVPublishManager::kPostSucceed, postOfType(QVPublishAtom::kTypeVote), deep, 0, nullptr},
+        {ViewController::kConversationMessage, {}, deep, 0, nullptr},
+        {ViewController::kStartFromOtherAppGroupMessage, std::string("7"), deep, 0, nullptr},
+        {ViewController::kStartFromOtherAppMessage, {}, deep, 0, nullptr},
+        {ViewController::kGoToFriendsHomePage, {}, deep, 0, nullptr},
+    };
+    for (const BroadcastCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness harness;
+        harness.saveSignIn(42, "token-1");
+        harness.launch();
+        ASSERT_TRUE(harness.runUntilStarted());
+        UINavigationController& navigation = *harness.app().nav();
+        navigation.pushViewController(std::make_shared<QVViewController>(), false);
+        navigation.pushViewController(std::make_shared<QVViewController>(), false);
+
+        NotificationCenter::defaultCenter().post(Notification{c.name, c.object, nullptr, {}});
+        harness.world().clock().advance(std::chrono::seconds(1));
+        harness.world().loop().pump();
+
+        std::vector<std::string> stack;
+        for (const auto& screen : navigation.viewControllers()) {
+            stack.push_back(NSStringFromClass(typeid(*screen)));
+        }
+        EXPECT_EQ(stack, c.stack);
+        if (c.tab) {
+            EXPECT_TRUE(harness.mainScreen().tabItem(c.tab)->isSelected());
+        }
+        EXPECT_FALSE(c.logged && !harness.world().logContains(c.logged));
+        EXPECT_FALSE(!c.logged && harness.world().logContains("showActivityShareGuide"));
+    }
+}
+
+}  // namespace
+}  // namespace quelto
