@@ -13,26 +13,6 @@
 
 namespace quelto {
 
-namespace {
-
-// The signed-in user's record for the signed-in user, else the friend's; nobody else changes.
-void refreshCommentAuthor(const std::shared_ptr<QVUser>& author) {
-    if (!author) {
-        return;
-    }
-    const std::shared_ptr<QVUser> me = GlobalData::sharedInstance().user();
-    if (author->id == me->id) {
-        author->copyUser(*me);
-        return;
-    }
-    const std::shared_ptr<QVFriend> record = QVContactsManager::sharedInstance().getFriendByID(author->id);
-    if (record && record->friend_info) {
-        author->copyUser(*record->friend_info);
-    }
-}
-
-}  // namespace
-
 void DiscoverItemViewController::addPublicComments(const std::vector<std::shared_ptr<QVComment>>& comments,
                                                    bool newer) {
     addComments(comments, newer);
@@ -45,9 +25,11 @@ void DiscoverItemViewController::updateAtomsAuthorAsyncWithContacts(
         if (!comment) {
             continue;
         }
-        refreshCommentAuthor(comment->author);
-        if (comment->parent) {
-            refreshCommentAuthor(comment->parent->author);
+        if (comment->author) {
+            comment->author->takeCurrentProfile();
+        }
+        if (comment->parent && comment->parent->author) {
+            comment->parent->author->takeCurrentProfile();
         }
     }
 }

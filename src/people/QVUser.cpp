@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
@@ -138,6 +139,18 @@ std::string QVUser::getGenderString() const {
             return NSLocalizedString("PERSONAL_GENDER_FEMALE");
         default:
             return NSLocalizedString("PERSONAL_GENDER_SECRECY");
+    }
+}
+
+void QVUser::takeCurrentProfile() {
+    const std::shared_ptr<QVUser> me = GlobalData::sharedInstance().user();
+    if (me && me->id == id) {
+        copyUser(*me);
+        return;
+    }
+    const std::shared_ptr<QVFriend> record = QVContactsManager::sharedInstance().getFriendByID(id);
+    if (record && record->friend_info) {
+        copyUser(*record->friend_info);
     }
 }
 

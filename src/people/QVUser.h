@@ -63,6 +63,9 @@ public:
 
     // Merges `other` into this user; the device's settings are never touched.
     void copyUser(const QVUser& other);
+    // Merges in the current profile of this person when they are the signed-in user or a
+    // friend (copyUser); anyone else is left as is. Users are shared records: main thread.
+    void takeCurrentProfile();
     // Clears the user for logout, keeping its social identity, location and device settings.
     void resetUser();
     bool isResetUser() const;
