@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -622,24 +623,47 @@ TEST_F(MessageSendTest, AnAnswerForAMessageOrAChatDeletedMeanwhileWritesNothingB
     }
 }
 
+// The user signs out while the send waits for its turn on the task queue, or while its clip
+// uploads: it stops quietly, posts nothing and leaves the message as it was.
 TEST_F(MessageSendTest, ASendWhoseSignInEndedStopsBeforePostingAndWritesNothing) {
-    const auto message = messageWithFile(QVMessage::kVoiceContent, voiceClip());
     server.route("POST", "/file/upload/",
                  FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":1,"url":")" + storeURL("held.amr") +
                                     R"(?sig=abc"}]})"));
     FakeResponse held = FakeResponse::json("");
     held.held = true;
     server.route("PUT", "/store/held.amr", held);
-    chats.sendMessage(message, chat);
-    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 2; }));
+    for (const bool whileQueued : {true, false}) {
+        SCOPED_TRACE(whileQueued ? "while queued" : "while uploading");
+        GlobalData::sharedInstance().logined.set(true);
+        const std::size_t before = server.requestCount();
+        std::promise<void> go;
+        if (whileQueued) {
+            // Five operations that wait fill the queue.
+            std::shared_future<void> started = go.get_future().share();
+            for (std::size_t n = 0; n < QVTaskManager::kMaxConcurrentOperations; ++n) {
+                QVTaskManager::sharedInstance().insertTask(
+                    std::make_shared<BlockOperation>([started](const Operation&) { started.wait(); }));
+            }
+        }
+        const auto message = whileQueued ? textMessage() : messageWithFile(QVMessage::kVoiceContent, voiceClip());
+        chats.sendMessage(message, chat);
+        if (!whileQueued) {
+            ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == before + 2; }));
+        }
 
-    GlobalData::sharedInstance().logined.set(false);
-    server.release();
-    ASSERT_TRUE(world.runUntil([&] { return world.logContains("stopped: its sign-in has ended"); }));
-    settle();
-    EXPECT_EQ(server.requestCount(), 2u) << "no message posted";
-    EXPECT_EQ(stateOf(message), QVMessage::kStateSending);
-    EXPECT_FALSE(chats.onChatQueue([&] { return message->getAudio()->url; }));
+        GlobalData::sharedInstance().logined.set(false);
+        if (whileQueued) {
+            go.set_value();
+        } else {
+            server.release();
+        }
+        const char* stopped = whileQueued ? "message send stopped" : "media upload stopped";
+        ASSERT_TRUE(world.runUntil([&] { return world.logContains(stopped); }));
+        settle();
+        EXPECT_EQ(server.requestCount(), before + (whileQueued ? 0 : 2)) << "no message posted";
+        EXPECT_EQ(stateOf(message), QVMessage::kStateSending);
+        EXPECT_FALSE(chats.onChatQueue([&] { return message->getAudio() ? message->getAudio()->url : std::nullopt; }));
+    }
 }
 
 }  // namespace
