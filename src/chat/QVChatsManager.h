@@ -1,9 +1,10 @@
 #pragma once
 // The chat engine: the conversation list with its counters, each conversation's window of
 // messages mirrored in the user's database, drafts and order, receiving with its sounds and
-// local notifications, the push client started with the device token and stopped, and the
-// clean-up at logout. The people manager, the group store and the shell reach it to find and
-// remove a user's or a group's conversation and to merge a changed profile into the chats.
+// local notifications, sending through the send operation (QVMessageTask), the push client
+// started with the device token and stopped, and the clean-up at logout. The people manager,
+// the group store and the shell reach it to find and remove a user's or a group's conversation
+// and to merge a changed profile into the chats.
 //
 // Threads: the chat queue ("com.quelto.chat") is the only writer of the chat state: the list's
 // changes, every conversation's window, cursor, newest message, draft and count, the messages

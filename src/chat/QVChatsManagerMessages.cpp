@@ -10,7 +10,6 @@
 #include "chat/QVMessageTask.h"
 #include "core/QVDBManager.h"
 #include "core/QVTaskManager.h"
-#include "foundation/Log.h"
 
 namespace quelto {
 
