@@ -597,10 +597,10 @@ TEST_F(MessageSendTest, AnAnswerForAMessageOrAChatDeletedMeanwhileWritesNothingB
         SCOPED_TRACE(wholeChat ? "chat deleted" : "message deleted");
         const auto conversation = chats.insertConversation(chatWith(QVConversation::kSingleChat, kMe, kPeer));
         const std::string table = *QVDBManager::getMessageDBName(*conversation);
-        const auto kept = textMessage("kept");
+        const auto survivor = textMessage("kept");
         const auto message = textMessage("deleted");
         const std::size_t before = server.requestCount();
-        chats.sendMessage(kept, conversation);
+        chats.sendMessage(survivor, conversation);
         chats.sendMessage(message, conversation);
         ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == before + 2; }));
         if (wholeChat) {
@@ -610,14 +610,14 @@ TEST_F(MessageSendTest, AnAnswerForAMessageOrAChatDeletedMeanwhileWritesNothingB
         }
         server.release();
         waitForOutcome(message);
-        waitForOutcome(kept);
+        waitForOutcome(survivor);
         world.loop().pump();
         EXPECT_FALSE(database.dbStore()->getStringById(*message->msg_id, table));
         if (wholeChat) {
             EXPECT_FALSE(database.dbStore()->getAllItemsCountFromTable(table)) << "no table made again";
             EXPECT_TRUE(storedChatRow(*conversation).is_null());
         } else {
-            EXPECT_FALSE(storedRow(*conversation, *kept->msg_id).contains("messageState")) << "the other one is sent";
+            EXPECT_FALSE(storedRow(*conversation, *survivor->msg_id).contains("messageState")) << "the other one is sent";
             EXPECT_EQ(storedChatRow(*conversation)["messagesCount"], chats.getMessages(*conversation).size());
         }
     }
