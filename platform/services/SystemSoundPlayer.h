@@ -1,14 +1,14 @@
 #pragma once
-// The system's short sounds: the chat's message-received tone and the vibration (system sound
-// 4095). The stand-in plays nothing; it keeps what was asked, in order, for tests. One per
-// application context; any thread.
+// The system's short sounds: the chat's message-received and message-sent tones and the
+// vibration (system sound 4095). The stand-in plays nothing; it keeps what was asked, in order,
+// for tests. One per application context; any thread.
 
 #include <mutex>
 #include <vector>
 
 namespace quelto {
 
-enum class SystemSound { MessageReceived, Vibrate };
+enum class SystemSound { MessageReceived, MessageSent, Vibrate };
 
 class SystemSoundPlayer {
 public:

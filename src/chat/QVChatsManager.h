@@ -1,9 +1,10 @@
 #pragma once
 // The chat engine: the conversation list with its counters, each conversation's window of
 // messages mirrored in the user's database, drafts and order, receiving with its sounds and
-// local notifications, the push client started with the device token and stopped, and the
-// clean-up at logout. The people manager, the group store and the shell reach it to find and
-// remove a user's or a group's conversation and to merge a changed profile into the chats.
+// local notifications, sending through the send operation (QVMessageTask), the push client
+// started with the device token and stopped, and the clean-up at logout. The people manager,
+// the group store and the shell reach it to find and remove a user's or a group's conversation
+// and to merge a changed profile into the chats.
 //
 // Threads: the chat queue ("com.quelto.chat") is the only writer of the chat state: the list's
 // changes, every conversation's window, cursor, newest message, draft and count, the messages
@@ -117,7 +118,8 @@ public:
     // separator follows it); none when the message is not in the window.
     std::optional<std::vector<std::size_t>> removeMessage(const QVMessage& message,
                                                           const std::shared_ptr<QVConversation>& conversation);
-    // Rewrites the stored message in place; a message without a row gets none.
+    // Rewrites the stored message in place; a message without a row, or of a chat no longer
+    // listed, gets none.
     void updateMessage(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation);
     // Reads the page before the cursor into the front of the window, then hands it (empty when
     // nothing is left) to `result` on the chat queue.
@@ -137,14 +139,32 @@ public:
                             const std::shared_ptr<QVConversation>& conversation);
     void cleanDraftMessage(const std::shared_ptr<QVConversation>& conversation);
 
+    // --- Sending (QVChatsManagerSend.cpp) ---
+    // A new message of a listed chat: shown (after its separator when due) and stored at once,
+    // sending, then handed to its send operation; the sent sound when the user has sounds on;
+    // the chat moves to the front. Nothing at all for a chat that is not listed.
+    void sendMessage(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
+    // A new message of mine carrying the text or the files of `existing` (text, picture and
+    // voice only), sent as above into a listed chat, which keeps its place; the sent sound
+    // always plays.
+    void forwardMessage(const std::shared_ptr<QVMessage>& existing,
+                        const std::shared_ptr<QVConversation>& conversation);
+    // The send operation's outcome, already written into the message and stored: the chat's
+    // row takes the window's count.
+    void handleMessageSucceed(const std::shared_ptr<QVMessage>& message,
+                              const std::shared_ptr<QVConversation>& conversation);
+    void handleMessageFailed(const std::shared_ptr<QVMessage>& message,
+                             const std::shared_ptr<QVConversation>& conversation);
+
     // --- Sending again (QVChatsManagerMessages.cpp) ---
-    // Marks the message sending, stores that and queues its send.
+    // Marks the message sending, stores that and queues its send; its place, id and time stay.
     void resendMessage(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
     // A message found still sending when its table is read: sent again once per sign-in, and
     // only when this device wrote it.
     void resendLeftSending(const std::shared_ptr<QVMessage>& message,
                            const std::shared_ptr<QVConversation>& conversation);
-    // Where a message to send goes: the send operation, once there is one.
+    // Queues the message's send operation (QVMessageTask), whose outcome comes back to the two
+    // handlers above. Tests may take the messages to send instead.
     using MessageTaskInserter =
         std::function<void(const std::shared_ptr<QVMessage>&, const std::shared_ptr<QVConversation>&)>;
     void setMessageTaskInserter(MessageTaskInserter inserter);
@@ -230,6 +250,13 @@ private:
     bool mayNotify(bool muted);
     void raiseBadgeAndShow(const std::string& text);
     void unregisterClientID();
+    // Whether the conversation itself (by its id, so its table) is listed.
+    bool isListed(const QVConversation& conversation) const;
+    // Shows and stores a message of mine, sending, and queues its send.
+    void appendAndStoreSent(const std::shared_ptr<QVMessage>& message,
+                            const std::shared_ptr<QVConversation>& conversation);
+    void playSentSound(bool always);
+    void storeCountAfterSend(const std::shared_ptr<QVConversation>& conversation);
     // Rewrites the conversation's row once the chat queue has done what it was asked before, so
     // messages that arrive together rewrite each row once.
     void rewriteRowSoon(const std::shared_ptr<QVConversation>& conversation);

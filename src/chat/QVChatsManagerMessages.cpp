@@ -7,8 +7,9 @@
 
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
+#include "chat/QVMessageTask.h"
 #include "core/QVDBManager.h"
-#include "foundation/Log.h"
+#include "core/QVTaskManager.h"
 
 namespace quelto {
 
@@ -92,7 +93,12 @@ void QVChatsManager::updateMessage(const QVMessage& message, const std::shared_p
     if (!conversation) {
         return;
     }
-    onChatQueue([&] { QVDBManager::sharedInstance().updateMessage(message, *conversation); });
+    onChatQueue([&] {
+        // A chat that is gone has no table left; writing into it would make one again.
+        if (isListed(*conversation)) {
+            QVDBManager::sharedInstance().updateMessage(message, *conversation);
+        }
+    });
 }
 
 void QVChatsManager::readPrePageMessageToConversation(
@@ -253,9 +259,16 @@ void QVChatsManager::insertMessageTask(const std::shared_ptr<QVMessage>& message
     onChatQueue([&] {
         if (messageTaskInserter_) {
             messageTaskInserter_(message, conversation);
-        } else {
-            debugLog("no send operation for message ", message->msg_id.value_or(""));
+            return;
         }
+        std::shared_ptr<QVMessageTask> task = QVMessageTask::initWithMessage(message, conversation);
+        task->setMessageSucceedHandle([](const auto& sent, const auto& chat) {
+            QVChatsManager::sharedInstance().handleMessageSucceed(sent, chat);
+        });
+        task->setMessageFailedHandle([](const auto& failed, const auto& chat) {
+            QVChatsManager::sharedInstance().handleMessageFailed(failed, chat);
+        });
+        QVTaskManager::sharedInstance().insertTask(std::move(task));
     });
 }
 

@@ -3,6 +3,7 @@
 // and the few departures from the usual envelope rule that some requests make. Include from
 // source files only: it carries the JSON library.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,8 @@ struct RestRequest {
     std::function<bool(std::int32_t code)> errorSuccessCodes{};
     // Where the completion runs: the main thread, or the callback queue itself.
     bool completesOnCallbackQueue = false;
+    // A longer answer fails (no HTTP answer) without being kept; 0: no limit.
+    std::size_t maximumAnswerBytes = 0;
 };
 
 }  // namespace quelto

@@ -164,13 +164,12 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
     }
     auto exchange = std::make_shared<const Exchange>(request, std::move(read), std::move(onSuccess),
                                                      std::move(complete));
-    clientFor(request.preset)
-        .send(
-            request.method, request.url, request.parameters,
-            [exchange](const HTTPResponse& response) { exchange->answered(response); },
-            [exchange](const HTTPResponse& response, const HTTPError& error) {
-                exchange->failed(response, error);
-            });
+    HTTPClient client = clientFor(request.preset);
+    client.setMaximumBodyBytes(request.maximumAnswerBytes);
+    client.send(
+        request.method, request.url, request.parameters,
+        [exchange](const HTTPResponse& response) { exchange->answered(response); },
+        [exchange](const HTTPResponse& response, const HTTPError& error) { exchange->failed(response, error); });
 }
 
 std::optional<std::int32_t> RestRule::errorCode(const std::string& text) {

@@ -59,6 +59,7 @@ void QVMediaFileUpload::putFile(const std::string& uploadURL, const std::filesys
     // A plain client: no token, default settings, but the same trusted certificates as the API.
     HTTPClient client;
     client.setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
+    client.setMaximumBodyBytes(kMaxAnswerBytes);
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
     client.send(
         std::move(request), [shared](const HTTPResponse&) { (*shared)(true); },
@@ -85,7 +86,8 @@ void QVMediaFileUpload::sendGetUploadURLFromServer(std::uint64_t size) {
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/file/upload/"),
                     .parameters = {{"files", nlohmann::json::array({entry})}},
-                    .networkCheck = NetworkCheck::Silent},
+                    .networkCheck = NetworkCheck::Silent,
+                    .maximumAnswerBytes = kMaxAnswerBytes},
         .completion =
             [self = shared_from_this()](const RestCall<QVUploadFileResponse>::Result& result) {
                 const bool granted = result.success && result.response && !result.response->data.empty() &&

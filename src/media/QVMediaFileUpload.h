@@ -8,6 +8,7 @@
 // The result handle is called once, on the main thread. An upload outlives screens but not
 // its sign-in: after a logout it stops at its next step quietly, calling nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,10 @@ class QVMediaFile;
 class QVMediaFileUpload : public std::enable_shared_from_this<QVMediaFileUpload> {
 public:
     using ResultHandle = std::function<void(bool stored)>;
+
+    // The registration's answer and the storage's answer to the PUT are small; a longer one
+    // fails the upload instead of being kept.
+    static constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
     // Reads the file (its size and digest) on the calling thread, then registers it. A file
     // that cannot be sent fails without a request.
