@@ -19,85 +19,16 @@
 #include "push-broker/PushPublisher.h"
 #include "services/MQTTPushClient.h"
 #include "services/PushClientDelegate.h"
+#include "support/PushRecorder.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 namespace quelto {
 namespace mqtt_push_client_tests {
 
-constexpr auto kDeadline = std::chrono::seconds(10);
-
-// Waits on its own condition until `done` holds or the deadline passes.
-class Waiter {
-public:
-    template <class Predicate>
-    bool waitFor(Predicate done) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kDeadline, done);
-    }
-    template <class Change>
-    void change(Change change) {
-        std::lock_guard lock(mutex_);
-        change();
-        changed_.notify_all();
-    }
-    std::mutex& mutex() { return mutex_; }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-};
-
-// Keeps every report, the threads they came on, and any report made after its client was gone.
-class Recorder : public PushClientDelegate {
-public:
-    void pushClientDidRegister(const std::string& clientID) override {
-        record([&] { clientIDs.push_back(clientID); });
-    }
-    void pushClientDidReceivePayload(const std::string& payloadID) override {
-        record([&] { payloadIDs.push_back(payloadID); });
-    }
-    void pushClientDidSendMessage(const std::string&, int) override {}
-    void pushClientDidFail(const std::string& error) override {
-        record([&] { failures.push_back(error); });
-    }
-
-    bool waitForRegistration() {
-        return waiter.waitFor([this] { return !clientIDs.empty(); });
-    }
-    bool waitForPayloads(std::size_t count) {
-        return waiter.waitFor([this, count] { return payloadIDs.size() >= count; });
-    }
-    bool waitForFailure() {
-        return waiter.waitFor([this] { return !failures.empty(); });
-    }
-    template <class Read>
-    auto read(Read what) {
-        std::lock_guard lock(waiter.mutex());
-        return what();
-    }
-
-    std::atomic<bool> clientGone{false};
-    std::atomic<int> reportsAfterTheClient{0};
-    std::vector<std::string> clientIDs;
-    std::vector<std::string> payloadIDs;
-    std::vector<std::string> failures;
-    std::set<std::thread::id> threads;
-
-private:
-    template <class Change>
-    void record(Change change) {
-        if (clientGone.load()) {
-            ++reportsAfterTheClient;
-        }
-        waiter.change([&] {
-            threads.insert(std::this_thread::get_id());
-            change();
-        });
-    }
-
-    Waiter waiter;
-};
+using testing::PushRecorder;
+using testing::Waiter;
+using Recorder = PushRecorder;
 
 // A bare MQTT client with the app's account, as anyone holding the app's credentials could
 // write: it subscribes and publishes wherever it likes.
@@ -360,6 +291,20 @@ TEST_F(MQTTPushClientTest, NothingIsReportedAfterTheDestructorReturns) {
     ASSERT_TRUE(witness.waitForFailure());
     EXPECT_EQ(recorder->reportsAfterTheClient.load(), 0);
     recorder.reset();
+}
+
+// Without a factory the service makes the MQTT client on its broker; without a broker, none.
+TEST_F(MQTTPushClientTest, ThePushServiceMakesTheMQTTClientOnItsBrokerAndNoneWithout) {
+    PushService& service = PushService::sharedInstance();
+    Recorder recorder;
+    EXPECT_EQ(service.makeClient(credentials, "0.0.0", recorder), nullptr);
+    EXPECT_EQ(service.makeClient(credentials, "0.0.0", recorder), nullptr);
+    EXPECT_TRUE(world.logContains("no push broker is configured"));
+
+    service.setBroker(PushBroker{broker.host(), broker.port(), broker.caFile()});
+    const std::unique_ptr<PushClient> client = service.makeClient(credentials, "0.0.0", recorder);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(recorder.waitForRegistration());
 }
 
 }  // namespace mqtt_push_client_tests

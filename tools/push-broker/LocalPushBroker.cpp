@@ -224,6 +224,10 @@ bool LocalPushBroker::launch() {
     const pid_t pid = ::fork();
     require(pid >= 0, "cannot start mosquitto");
     if (pid == 0) {
+        // The parent may block the stop signals (to wait for them); the broker must hear them.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) {
             ::_exit(127);
