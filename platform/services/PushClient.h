@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "services/PushBroker.h"
+
 namespace quelto {
 
 class PushClientDelegate;
@@ -43,13 +45,17 @@ public:
     static PushService& sharedInstance();
 
     // A new client reporting to `delegate`, which must outlive it. Without a factory set, the
-    // MQTT client on the broker the settings name.
+    // MQTT client on the broker set below; none without a broker (logged once).
     std::unique_ptr<PushClient> makeClient(const PushCredentials& credentials, const std::string& appVersion,
                                            PushClientDelegate& delegate);
     void setFactory(Factory factory) { factory_ = std::move(factory); }
+    // The broker of the default clients (the launch sets the settings' one).
+    void setBroker(std::optional<PushBroker> broker) { broker_ = std::move(broker); }
 
 private:
     Factory factory_;
+    std::optional<PushBroker> broker_;
+    bool saidNoBroker_ = false;
 };
 
 }  // namespace quelto

@@ -2,6 +2,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/Log.h"
+#include "services/MQTTPushClient.h"
 
 namespace quelto {
 
@@ -12,7 +13,13 @@ std::unique_ptr<PushClient> PushService::makeClient(const PushCredentials& crede
     if (factory_) {
         return factory_(credentials, appVersion, delegate);
     }
-    debugLog("no push service is configured");
+    if (broker_) {
+        return std::make_unique<MQTTPushClient>(credentials, appVersion, delegate, *broker_);
+    }
+    if (!saidNoBroker_) {
+        saidNoBroker_ = true;
+        debugLog("no push broker is configured; the app runs without push");
+    }
     return nullptr;
 }
 

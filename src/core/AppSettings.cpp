@@ -88,6 +88,31 @@ AppSettings::ServiceKeys readServiceKeys(const nlohmann::json& settings) {
     return keys;
 }
 
+// The broker "push_broker" names: a host, a port from 1 to 65535 and, when not empty, the CA file
+// that signed its certificate. None without a host; a broker without a valid port is refused.
+std::optional<PushBroker> readPushBroker(const nlohmann::json& settings) {
+    const auto found = settings.find("push_broker");
+    if (found == settings.end() || !found->is_object()) {
+        return std::nullopt;
+    }
+    const std::string host = text(*found, "host").value_or("");
+    if (host.empty()) {
+        return std::nullopt;
+    }
+    const auto port = found->find("port");
+    constexpr long long kLastPort = 65535;
+    if (port == found->end() || !port->is_number_integer() || port->get<long long>() < 1 ||
+        port->get<long long>() > kLastPort) {
+        debugLog("the setting \"push_broker\" has no port from 1 to 65535; the app runs without push");
+        return std::nullopt;
+    }
+    PushBroker broker{host, static_cast<int>(port->get<long long>()), std::nullopt};
+    if (const auto caFile = text(*found, "ca_file"); caFile && !caFile->empty()) {
+        broker.caFile = *caFile;
+    }
+    return broker;
+}
+
 }  // namespace
 
 AppSettings::AppSettings() { read(settingsFile()); }
@@ -144,6 +169,7 @@ void AppSettings::read(const std::filesystem::path& file) {
     oauthClientSecret = text(settings, kOAuthClientSecretKey).value_or("");
     imageServiceRewrites = rewrites(settings);
     serviceKeys = readServiceKeys(settings);
+    pushBroker = readPushBroker(settings);
 }
 
 }  // namespace quelto

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "services/PushBroker.h"
 #include "services/PushClient.h"
 
 namespace quelto {
@@ -70,6 +71,9 @@ public:
         PushCredentials pushTest;        // the same with "_test"
     };
     ServiceKeys serviceKeys;
+    // The push service's MQTT broker ("push_broker": {"host", "port", "ca_file"}); none when it is
+    // missing or names no host, and then the app runs without push.
+    std::optional<PushBroker> pushBroker;
     // The production set for the production API, the test set otherwise.
     const PushCredentials& pushCredentials() const {
         return isProductionAPI() ? serviceKeys.pushProduction : serviceKeys.pushTest;

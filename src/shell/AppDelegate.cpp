@@ -21,6 +21,7 @@
 #include "services/ImageDownloader.h"
 #include "services/MapService.h"
 #include "services/Reachability.h"
+#include "services/PushClient.h"
 #include "services/RemoteNotifications.h"
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
@@ -85,6 +86,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
     UIApplication::sharedApplication().setStatusBarStyle(UIStatusBarStyle::LightContent);
     registerRemoteNotification();
     configureSocialShare();
+    configurePushService();
     QVLocationManager::sharedInstance().startBaiduMap();
     startAnalyticsOnProduction();
     return true;
@@ -227,6 +229,10 @@ void AppDelegate::configureSocialShare() {
     share.setWXMessageType(kWechatMessageType);
     share.setQQWithAppId(keys.qqAppID, keys.qqAppKey, keys.shareWebURL);
     share.setSupportWebView(true);
+}
+
+void AppDelegate::configurePushService() {
+    PushService::sharedInstance().setBroker(AppSettings::sharedInstance().pushBroker);
 }
 
 void AppDelegate::startAnalyticsOnProduction() {

@@ -82,6 +82,7 @@ private:
     void makeRootNavigation();
     void setupBarAppearance();
     void configureSocialShare();
+    void configurePushService();
     void startAnalyticsOnProduction();
 
     std::shared_ptr<UIWindow> window_;

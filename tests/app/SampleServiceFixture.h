@@ -1,6 +1,6 @@
 #pragma once
-// The sample service with its data set, and a world whose API is it, reached the way the app
-// reaches it: the presets, the extra CA file and the client's own models.
+// The sample service with its data set and its push broker, and a world whose API is it, reached
+// the way the app reaches it: the presets, the extra CA file and the client's own models.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "push-broker/LocalPushBroker.h"
+#include "push-broker/PushPublisher.h"
 #include "sample-service/SampleService.h"
 #include "services/Reachability.h"
 #include "support/TempDir.h"
@@ -112,7 +114,11 @@ protected:
 
     testing::TempDir folder;
     LocalCertificate certificate{folder.path()};
-    SampleService service{QUELTO_SAMPLE_DATA, certificate};
+    // The app's test set of push credentials, as the sample service's broker takes them.
+    const PushCredentials pushCredentials = AppSettings::sharedInstance().serviceKeys.pushTest;
+    LocalPushBroker broker{certificate, {pushCredentials.appID, pushCredentials.appSecret}};
+    PushPublisher publisher{broker};
+    SampleService service{QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher};
 };
 
 }  // namespace quelto::testing

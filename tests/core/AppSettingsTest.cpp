@@ -40,6 +40,37 @@ TEST_F(AppSettingsTest, ThePushCredentialsFollowTheAPI) {
     EXPECT_EQ(settings.pushCredentials().appSecret.size(), 22u);
 }
 
+// A broker needs a host and a port in range; its CA file is optional (the system's CAs then).
+TEST_F(AppSettingsTest, ThePushBrokerIsTakenOnlyWithAHostAndAPortInRange) {
+    EXPECT_EQ(AppSettings::sharedInstance().pushBroker, std::nullopt);
+    struct Case {
+        const char* broker;
+        std::optional<PushBroker> expected;
+    };
+    const Case cases[] = {
+        {R"({"host": "127.0.0.1", "port": 8883, "ca_file": "/tmp/ca.pem"})",
+         PushBroker{"127.0.0.1", 8883, std::filesystem::path("/tmp/ca.pem")}},
+        {R"({"host": "push.quelto.com", "port": 65535, "ca_file": ""})", PushBroker{"push.quelto.com", 65535, {}}},
+        {R"({"host": "", "port": 8883})", std::nullopt},
+        {R"({"host": "127.0.0.1", "port": 0})", std::nullopt},
+        {R"({"host": "127.0.0.1", "port": 65536})", std::nullopt},
+        {R"({"host": "127.0.0.1", "port": "8883"})", std::nullopt},
+        {R"("127.0.0.1:8883")", std::nullopt},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.broker);
+        const auto file = world.homeRoot() / "broker.json";
+        std::ofstream(file) << R"({"push_broker": )" << tried.broker << "}";
+        const std::optional<PushBroker> broker = AppSettings(file).pushBroker;
+        ASSERT_EQ(broker.has_value(), tried.expected.has_value());
+        if (broker) {
+            EXPECT_EQ(broker->host, tried.expected->host);
+            EXPECT_EQ(broker->port, tried.expected->port);
+            EXPECT_EQ(broker->caFile, tried.expected->caFile);
+        }
+    }
+}
+
 // The app refuses to start unless its settings give a pass phrase, and an OAuth client for any
 // service but the sample service; the message names the file and the settings.
 TEST_F(AppSettingsTest, SettingsTheAppCannotStartWithAreAProblemNamingFileAndSettings) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
+#include "push-broker/PushPublisher.h"
+#include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleComments.h"
 #include "sample-service/SamplePosts.h"
@@ -93,11 +95,17 @@ std::string authorization(const json& token) {
 }
 
 struct SampleService::State {
-    State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog)
+    State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog,
+          PushPublisher* push)
         : data(readDataSet(dataFile)),
           passwordMD5(text(data["account"].value("password_md5", json()))),
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
           comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
+          chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"],
+               [push](const std::string& clientID, const std::string& payload) {
+                   return push && push->publish(clientID, payload);
+               },
+               std::chrono::system_clock::now()),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -221,6 +229,14 @@ struct SampleService::State {
         posts.route(server, guard);
         comments.route(server, guard);
         uploads.route(server, guard);
+        chat.route(server, [this](SampleChat::UserHandler handler) {
+            return signedIn([this, handler](const auto& request, auto& response) {
+                handler(data["profile"], request, response);
+            },
+                            [handler](const NewAccount& account, const auto& request, auto& response) {
+                                handler(account.profile, request, response);
+                            });
+        });
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
@@ -413,14 +429,15 @@ struct SampleService::State {
     SamplePosts posts;
     SampleUploads uploads;
     SampleComments comments;
+    SampleChat chat;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;
 };
 
 SampleService::SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
-                             std::ostream* requestLog)
-    : state_(std::make_unique<State>(dataFile, certificate, requestLog)) {}
+                             std::ostream* requestLog, PushPublisher* push)
+    : state_(std::make_unique<State>(dataFile, certificate, requestLog, push)) {}
 
 SampleService::~SampleService() = default;
 

@@ -22,7 +22,8 @@
 //   GET /account/user/followed/       the official accounts followed
 //   GET /setting/                     the message settings
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
-//   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h
+//   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
+//   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
@@ -39,18 +40,20 @@
 namespace quelto {
 
 class LocalCertificate;
+class PushPublisher;
 
 class SampleService {
 public:
     // Room for an uploaded voice clip (SampleUploads::kMaxFileBytes) besides JSON bodies.
     static constexpr std::size_t kMaxBody = 256 * 1024;
 
-    // Reads the data set (and sample-posts.json beside it) and starts listening on a free port;
+    // Reads the data set (and the area files beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each
     // request's method, path and status (nothing else: no token, no password) go to
-    // `requestLog` when given.
+    // `requestLog` when given. Chat messages are pushed live through `push` when given (it must
+    // outlive the service); without it they only wait in the queue.
     SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
-                  std::ostream* requestLog = nullptr);
+                  std::ostream* requestLog = nullptr, PushPublisher* push = nullptr);
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;

@@ -1,11 +1,14 @@
 // The sample service as a program, for scripts/run:
 //
-//   quelto-sample-service --folder <folder> [--data <sample data file>]
+//   quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]
 //
-// The posts are read from sample-posts.json beside the data file. It makes a fresh certificate
-// in <folder> (certificate.pem is the CA file the app trusts), starts listening on a free port
-// of 127.0.0.1, writes its base URL into <folder>/address and serves until SIGINT or SIGTERM.
-// Each request is logged to standard error (method, path and status only).
+// The posts and the other areas are read from their files beside the data file. It makes a
+// fresh certificate in <folder> (certificate.pem is the CA file the app trusts), starts
+// listening on a free port of 127.0.0.1, writes its base URL into <folder>/address and serves
+// until SIGINT or SIGTERM. With --app-settings (the app's settings file) it also starts a push
+// broker on loopback with the same certificate, which lets the app in with the settings' test
+// push credentials, writes the broker's port into <folder>/push_port and pushes chat messages
+// through it. Each request is logged to standard error (method, path and status only).
 
 #include <csignal>
 #include <cstring>
@@ -14,8 +17,13 @@
 #include <iostream>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "certificate/LocalCertificate.h"
 #include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "push-broker/LocalPushBroker.h"
+#include "push-broker/PushPublisher.h"
 #include "sample-service/SampleService.h"
 
 namespace {
@@ -29,16 +37,35 @@ std::optional<std::filesystem::path> option(int argc, char** argv, const char* n
     return std::nullopt;
 }
 
+// The app's push account: the test set of the settings' push credentials (the sample service is
+// never the production API).
+quelto::LocalPushBroker::Account appPushAccount(const std::filesystem::path& settingsFile) {
+    const std::optional<std::string> contents = quelto::FileManager::readFile(settingsFile);
+    const nlohmann::json settings = contents ? quelto::parseJsonText(*contents) : nlohmann::json();
+    const nlohmann::json keys = settings.is_object() ? settings.value("service_keys", nlohmann::json()) : nlohmann::json();
+    const auto key = [&keys](const char* name) {
+        const nlohmann::json value = keys.is_object() ? keys.value(name, nlohmann::json()) : nlohmann::json();
+        return value.is_string() ? value.get<std::string>() : std::string();
+    };
+    quelto::LocalPushBroker::Account account{key("push_app_id_test"), key("push_app_secret_test")};
+    if (account.user.empty() || account.password.empty()) {
+        throw std::runtime_error("sample service: " + settingsFile.string() + " gives no test push credentials");
+    }
+    return account;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quelto;
     const std::optional<std::filesystem::path> folder = option(argc, argv, "--folder");
     if (!folder) {
-        std::cerr << "usage: quelto-sample-service --folder <folder> [--data <sample data file>]" << std::endl;
+        std::cerr << "usage: quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]"
+                  << std::endl;
         return 2;
     }
     const std::filesystem::path data = option(argc, argv, "--data").value_or(QUELTO_SAMPLE_DATA);
+    const std::optional<std::filesystem::path> appSettings = option(argc, argv, "--app-settings");
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -48,11 +75,22 @@ int main(int argc, char** argv) {
 
     try {
         const LocalCertificate certificate(*folder);
-        const SampleService service(data, certificate, &std::clog);
-        if (!FileManager::writeAtomically(*folder / "address", service.baseURL() + "\n")) {
-            std::cerr << "sample service: cannot write " << (*folder / "address") << std::endl;
-            return 1;
+        std::optional<LocalPushBroker> broker;
+        std::optional<PushPublisher> publisher;
+        if (appSettings) {
+            broker.emplace(certificate, appPushAccount(*appSettings));
+            publisher.emplace(*broker);
         }
+        const SampleService service(data, certificate, &std::clog, publisher ? &*publisher : nullptr);
+        const auto write = [&](const char* name, const std::string& value) {
+            if (!FileManager::writeAtomically(*folder / name, value + "\n")) {
+                throw std::runtime_error("sample service: cannot write " + (*folder / name).string());
+            }
+        };
+        if (broker) {
+            write("push_port", std::to_string(broker->port()));
+        }
+        write("address", service.baseURL());
         std::clog << "sample service at " << service.baseURL() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);

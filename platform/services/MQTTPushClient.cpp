@@ -1,0 +1,254 @@
+#include "services/MQTTPushClient.h"
+
+#include <mosquitto.h>
+#include <openssl/rand.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "foundation/Log.h"
+#include "services/PushClientDelegate.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr int kKeepAliveSeconds = 30;
+// How often the connection's timers (pings, retries) are served while nothing arrives.
+constexpr int kTurnMilliseconds = 1000;
+constexpr int kQoS = 1;
+constexpr int kRefusedSubscription = 0x80;
+
+void initialiseLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+std::string newClientID() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        throw std::runtime_error("no random bytes for a push client identifier");
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
+
+std::string describeError(int code) {
+    if (code == MOSQ_ERR_ERRNO) {
+        return std::string("system error: ") + std::strerror(errno);
+    }
+    return mosquitto_strerror(code);
+}
+
+}  // namespace
+
+MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::string& appVersion,
+                               PushClientDelegate& delegate, const PushBroker& broker)
+    : delegate_(delegate),
+      credentials_(credentials),
+      appVersion_(appVersion),
+      broker_(broker),
+      clientID_(newClientID()),
+      topic_(topicOf(clientID_)) {
+    initialiseLibraryOnce();
+    wakeFD_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFD_ < 0) {
+        throw std::runtime_error("no event descriptor for the push client");
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+MQTTPushClient::~MQTTPushClient() {
+    stopping_.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFD_, &one, sizeof one);
+    thread_.join();
+    if (connection_) {
+        mosquitto_destroy(connection_);
+    }
+    ::close(wakeFD_);
+}
+
+void MQTTPushClient::registerDeviceToken(const std::string& deviceToken) {
+    // The broker delivers without the system's push token; only whether there is one is noted.
+    debugLog(deviceToken.empty() ? "no device token given" : "a device token was given");
+}
+
+std::optional<std::string> MQTTPushClient::takePayload(const std::string& payloadID) {
+    std::lock_guard lock(payloadsMutex_);
+    const auto found = payloads_.find(payloadID);
+    if (found == payloads_.end()) {
+        return std::nullopt;
+    }
+    std::string payload = std::move(found->second);
+    payloads_.erase(found);
+    return payload;
+}
+
+void MQTTPushClient::run() {
+    if (connect()) {
+        turn();
+    }
+    if (stopping_.load()) {
+        disconnect();
+    }
+}
+
+bool MQTTPushClient::connect() {
+    debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", appVersion_, ")");
+    connection_ = mosquitto_new(clientID_.c_str(), false, this);
+    if (!connection_) {
+        fail("the MQTT client could not be made");
+        return false;
+    }
+    mosquitto_threaded_set(connection_, true);
+    mosquitto_connect_callback_set(connection_, &MQTTPushClient::onConnect);
+    mosquitto_subscribe_callback_set(connection_, &MQTTPushClient::onSubscribe);
+    mosquitto_message_callback_set(connection_, &MQTTPushClient::onMessage);
+    mosquitto_disconnect_callback_set(connection_, &MQTTPushClient::onDisconnect);
+    int code = mosquitto_int_option(connection_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_username_pw_set(connection_, credentials_.appID.c_str(), credentials_.appSecret.c_str());
+    }
+    if (code == MOSQ_ERR_SUCCESS && !broker_.caFile) {
+        code = mosquitto_int_option(connection_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+    }
+    if (code == MOSQ_ERR_SUCCESS) {
+        const char* caFile = broker_.caFile ? broker_.caFile->c_str() : nullptr;
+        code = mosquitto_tls_set(connection_, caFile, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_tls_opts_set(connection_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr);
+    }
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_tls_insecure_set(connection_, false);
+    }
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_connect_async(connection_, broker_.host.c_str(), broker_.port, kKeepAliveSeconds);
+    }
+    if (code != MOSQ_ERR_SUCCESS) {
+        fail("cannot connect to the push broker: " + describeError(code));
+        return false;
+    }
+    return true;
+}
+
+void MQTTPushClient::turn() {
+    while (!stopping_.load() && !failed_) {
+        const int socket = mosquitto_socket(connection_);
+        pollfd watched[2] = {
+            {socket, static_cast<short>(POLLIN | (mosquitto_want_write(connection_) ? POLLOUT : 0)), 0},
+            {wakeFD_, POLLIN, 0},
+        };
+        if (::poll(watched, 2, kTurnMilliseconds) < 0 && errno != EINTR) {
+            fail(std::string("waiting on the connection failed: ") + std::strerror(errno));
+            return;
+        }
+        if (stopping_.load()) {
+            return;
+        }
+        int code = MOSQ_ERR_SUCCESS;
+        if (watched[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            code = mosquitto_loop_read(connection_, 1);
+        }
+        if (code == MOSQ_ERR_SUCCESS && (watched[0].revents & POLLOUT)) {
+            code = mosquitto_loop_write(connection_, 1);
+        }
+        if (code == MOSQ_ERR_SUCCESS) {
+            code = mosquitto_loop_misc(connection_);
+        }
+        if (code != MOSQ_ERR_SUCCESS) {
+            fail("the connection to the push broker ended: " + describeError(code));
+        }
+    }
+}
+
+void MQTTPushClient::disconnect() {
+    // A polite goodbye that keeps the session; nothing more is waited for.
+    if (connection_ && mosquitto_disconnect(connection_) == MOSQ_ERR_SUCCESS) {
+        mosquitto_loop_write(connection_, 1);
+    }
+}
+
+void MQTTPushClient::fail(const std::string& reason) {
+    if (!mayReport()) {
+        return;
+    }
+    failed_ = true;
+    debugLog("push client failed: ", reason);
+    delegate_.pushClientDidFail(reason);
+}
+
+void MQTTPushClient::didConnect(int code) {
+    if (code != 0) {
+        fail(std::string("the push broker refused the connection: ") + mosquitto_connack_string(code));
+        return;
+    }
+    const int subscribed = mosquitto_subscribe(connection_, &subscription_, topic_.c_str(), kQoS);
+    if (subscribed != MOSQ_ERR_SUCCESS) {
+        fail("cannot subscribe: " + describeError(subscribed));
+    }
+}
+
+void MQTTPushClient::didSubscribe(int messageID, int grantedCount, const int* granted) {
+    if (messageID != subscription_ || !mayReport()) {
+        return;
+    }
+    if (grantedCount < 1 || granted[0] == kRefusedSubscription) {
+        fail("the push broker refused the subscription");
+        return;
+    }
+    debugLog("push client registered");
+    delegate_.pushClientDidRegister(clientID_);
+}
+
+void MQTTPushClient::didReceive(const mosquitto_message& message) {
+    if (!mayReport()) {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(message.payloadlen);
+    std::string payloadID;
+    {
+        std::lock_guard lock(payloadsMutex_);
+        if (size > kMaxPayloadBytes || payloads_.size() >= kMaxKeptPayloads) {
+            debugLog("push payload dropped: ", size, " bytes with ", payloads_.size(), " kept");
+            return;
+        }
+        payloadID = std::to_string(++lastPayloadID_);
+        payloads_.emplace(payloadID, std::string(static_cast<const char*>(message.payload), size));
+    }
+    delegate_.pushClientDidReceivePayload(payloadID);
+}
+
+void MQTTPushClient::didDisconnect(int code) {
+    if (code != 0) {
+        fail("the push broker connection was lost: " + describeError(code));
+    }
+}
+
+void MQTTPushClient::onConnect(mosquitto*, void* self, int code) { static_cast<MQTTPushClient*>(self)->didConnect(code); }
+
+void MQTTPushClient::onSubscribe(mosquitto*, void* self, int messageID, int grantedCount, const int* granted) {
+    static_cast<MQTTPushClient*>(self)->didSubscribe(messageID, grantedCount, granted);
+}
+
+void MQTTPushClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
+    static_cast<MQTTPushClient*>(self)->didReceive(*message);
+}
+
+void MQTTPushClient::onDisconnect(mosquitto*, void* self, int code) {
+    static_cast<MQTTPushClient*>(self)->didDisconnect(code);
+}
+
+}  // namespace quelto

@@ -1,0 +1,98 @@
+#pragma once
+// The push client on an MQTT 3.1.1 broker over TLS (libmosquitto).
+//
+// Each client makes its own identifier (16 bytes of the system's cryptographic random source, as
+// hex) and connects under it with the app's credentials (user name the app id, password the app
+// secret; neither is ever logged), the broker's certificate checked against the CA file and the
+// host name. It keeps a persistent session (clean session off) subscribed at QoS 1 to its own
+// topic only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
+// subscription: whatever is published to the topic after the report reaches this client.
+// Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
+// over once. At most kMaxKeptPayloads are kept and none above kMaxPayloadBytes; beyond them a
+// message is dropped and logged.
+//
+// Threads: the client owns one thread, which connects, runs the connection and makes every
+// report, one at a time and in order. `takePayload` may be called from any thread. The destructor
+// disconnects and joins the thread: no report comes after it returns, and none while it runs.
+//
+// Failures: the client never reconnects by itself. A failure to connect, a refusal or a lost
+// connection is reported once with pushClientDidFail and the client goes idle until its owner
+// replaces it (the chat manager's watch does, within seconds); the new client registers a new
+// identifier with the API server, whose drain then brings what this one missed.
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "services/PushBroker.h"
+#include "services/PushClient.h"
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace quelto {
+
+class MQTTPushClient : public PushClient {
+public:
+    static constexpr std::size_t kMaxKeptPayloads = 256;
+    static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
+    // Every client's topic is this followed by its identifier.
+    static constexpr const char* kTopicPrefix = "quelto/push/";
+
+    MQTTPushClient(const PushCredentials& credentials, const std::string& appVersion, PushClientDelegate& delegate,
+                   const PushBroker& broker);
+    ~MQTTPushClient() override;
+    MQTTPushClient(const MQTTPushClient&) = delete;
+    MQTTPushClient& operator=(const MQTTPushClient&) = delete;
+
+    void registerDeviceToken(const std::string& deviceToken) override;
+    std::optional<std::string> takePayload(const std::string& payloadID) override;
+
+    static std::string topicOf(const std::string& clientID) { return kTopicPrefix + clientID; }
+
+private:
+    void run();
+    // Sets up the connection and starts connecting; false (reported) when it cannot.
+    bool connect();
+    // Turns the connection until the destructor asks it to stop or it fails.
+    void turn();
+    void disconnect();
+    void fail(const std::string& reason);
+    bool mayReport() const { return !stopping_.load() && !failed_; }
+
+    void didConnect(int code);
+    void didSubscribe(int messageID, int grantedCount, const int* granted);
+    void didReceive(const mosquitto_message& message);
+    void didDisconnect(int code);
+
+    static void onConnect(mosquitto*, void* self, int code);
+    static void onSubscribe(mosquitto*, void* self, int messageID, int grantedCount, const int* granted);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onDisconnect(mosquitto*, void* self, int code);
+
+    PushClientDelegate& delegate_;
+    const PushCredentials credentials_;
+    const std::string appVersion_;
+    const PushBroker broker_;
+    const std::string clientID_;
+    const std::string topic_;
+
+    // The client thread's own.
+    mosquitto* connection_ = nullptr;
+    int subscription_ = -1;
+    bool failed_ = false;
+
+    std::mutex payloadsMutex_;
+    std::map<std::string, std::string> payloads_;
+    unsigned long long lastPayloadID_ = 0;
+
+    std::atomic<bool> stopping_{false};
+    int wakeFD_ = -1;  // written by the destructor to end the thread's wait
+    std::thread thread_;
+};
+
+}  // namespace quelto

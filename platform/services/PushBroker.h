@@ -1,0 +1,17 @@
+#pragma once
+// Where the push service's MQTT broker listens, from the settings file ("push_broker").
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quelto {
+
+struct PushBroker {
+    std::string host;
+    int port = 0;
+    // The CA that signed the broker's certificate; without one, the system's trusted CAs.
+    std::optional<std::filesystem::path> caFile;
+};
+
+}  // namespace quelto

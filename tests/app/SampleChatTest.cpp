@@ -1,0 +1,189 @@
+// The sample service's chat, through the client's own models and a real push client on its
+// broker: registration, the queue drained page by page, live payloads, a friend's reply and
+// the messages the service takes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "account/QVToken.h"
+#include "app/SampleServiceFixture.h"
+#include "chat/QVMessage.h"
+#include "chat/QVPushMessage.h"
+#include "core/JsonMapper.h"
+#include "foundation/NSUUID.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "services/MQTTPushClient.h"
+#include "support/PushRecorder.h"
+
+namespace quelto {
+namespace sample_chat_tests {
+
+constexpr std::int64_t kMe = 10001;
+constexpr std::int64_t kFriend = 10002;
+constexpr std::int64_t kNotAFriend = 10005;  // only asked to be one
+
+using Messages = std::vector<std::shared_ptr<QVMessage>>;
+
+class SampleChatTest : public testing::SampleServiceTest {
+protected:
+    SampleChatTest() {
+        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword));
+        signIn(*token->token_type, *token->access_token);
+    }
+
+    // A push client on the sample broker, registered with the service; its id in `clientID`.
+    std::unique_ptr<MQTTPushClient> registeredClient(testing::PushRecorder& recorder, std::string& clientID) {
+        auto client = std::make_unique<MQTTPushClient>(pushCredentials, "0.0.0", recorder,
+                                                       PushBroker{broker.host(), broker.port(), broker.caFile()});
+        EXPECT_TRUE(recorder.waitForRegistration());
+        clientID = recorder.read([&] { return recorder.clientIDs.at(0); });
+        EXPECT_TRUE(post<RegisterPushResponse>("/setting/push/", {{"client_id", clientID}}).success);
+        return client;
+    }
+
+    template <class Answer>
+    typename RestCall<Answer>::Result post(const std::string& path, const nlohmann::json& body) {
+        return call<Answer>({.method = HTTPMethod::POST, .url = NetWorkCore::urlWithPath(path), .parameters = body});
+    }
+
+    Messages page(int size) {
+        const auto answer = call<QVMessageListResponse>(
+            {.url = NetWorkCore::urlWithPath("/message/?page_size=" + std::to_string(size))});
+        EXPECT_TRUE(answer.success);
+        return answer.success ? answer.response->data : Messages{};
+    }
+
+    // The chat message of the recorder's payload at `index`.
+    std::shared_ptr<QVMessage> livePayload(MQTTPushClient& client, testing::PushRecorder& recorder, std::size_t index) {
+        const std::string id = recorder.read([&] { return recorder.payloadIDs.at(index); });
+        const std::shared_ptr<QVPushMessage> payload = fromJsonText<QVPushMessage>(client.takePayload(id).value_or(""));
+        EXPECT_TRUE(payload && payload->type == QVPushMessage::kChatMessage && payload->data);
+        return payload && payload->data ? fromJson<QVMessage>(*payload->data) : nullptr;
+    }
+
+    static nlohmann::json textTo(std::int64_t receiver, const std::string& text) {
+        return {{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", "0"}, {"receiver_id", receiver},
+                {"text", text}};
+    }
+};
+
+// The sample friends' messages wait from the start; each read takes the oldest off the queue,
+// so reading the first page again ends with an empty one.
+TEST_F(SampleChatTest, TheWaitingMessagesAreDrainedOldestFirstPageByPage) {
+    const Messages first = page(2);
+    const Messages second = page(2);
+    EXPECT_TRUE(page(2).empty());
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(*first[0]->msg_id, "C46D74BD-DA52-4D0D-BB5A-26461CD9429F");
+    EXPECT_EQ(first[0]->sender->id, kFriend);
+    EXPECT_EQ(*first[0]->text, "周六的徒步你去吗？");
+    EXPECT_LT(*first[0]->send_time, *first[1]->send_time);
+    EXPECT_LT(*first[1]->send_time, *second[0]->send_time);
+    EXPECT_EQ(*second[0]->receiver_id, kMe);
+}
+
+// A friend answers a single-chat text a moment later: live to every registered client, and
+// in the queue as well, under the same msg_id. A stranger does not answer.
+TEST_F(SampleChatTest, AFriendsReplyIsPushedToTheRegisteredClientAndWaitsInTheQueue) {
+    while (!page(32).empty()) {
+    }
+    testing::PushRecorder recorder;
+    std::string clientID;
+    auto client = registeredClient(recorder, clientID);
+
+    ASSERT_TRUE(post<QVMessageResponse>("/message/", textTo(kNotAFriend, "你好")).success);
+    const auto sent = post<QVMessageResponse>("/message/", textTo(kFriend, "周六见！"));
+    ASSERT_TRUE(sent.success);
+    EXPECT_EQ(*sent.response->data->text, "周六见！");
+    EXPECT_EQ(sent.response->data->send_time->size(), 19u);
+
+    ASSERT_TRUE(recorder.waitForPayloads(1));
+    const std::shared_ptr<QVMessage> reply = livePayload(*client, recorder, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->sender->id, kFriend);
+    EXPECT_EQ(*reply->receiver_id, kMe);
+    EXPECT_EQ(reply->content_type, 0);
+    EXPECT_FALSE(reply->text->empty());
+
+    const Messages queued = page(32);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]->msg_id, reply->msg_id);
+    EXPECT_EQ(recorder.read([&] { return recorder.payloadIDs.size(); }), 1u);
+}
+
+// After a logout removes a client, only the clients still registered hear the next message.
+TEST_F(SampleChatTest, ALoggedOutClientIsNoLongerPushedTo) {
+    testing::PushRecorder leaving;
+    testing::PushRecorder staying;
+    std::string leavingID;
+    std::string stayingID;
+    auto leavingClient = registeredClient(leaving, leavingID);
+    auto stayingClient = registeredClient(staying, stayingID);
+    ASSERT_TRUE(post<RegisterPushResponse>("/account/logout/", {{"client_id", leavingID}}).success);
+
+    ASSERT_TRUE(post<QVMessageResponse>("/message/", textTo(kFriend, "在吗？")).success);
+    ASSERT_TRUE(staying.waitForPayloads(1));
+    // The one publisher sends in order of registration, so a copy for the first client would
+    // have come first.
+    EXPECT_TRUE(leaving.read([&] { return leaving.payloadIDs.empty(); }));
+}
+
+// Each kind the client sends is answered with the service's time and, for a file, the
+// service's 64-bit id. A body that does not fit its kind is refused.
+TEST_F(SampleChatTest, SentMessagesAreAnsweredAndBodiesThatDoNotFitAreRefused) {
+    const auto base = [](const char* contentType) {
+        return nlohmann::json{{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", contentType},
+                              {"receiver_id", kFriend}};
+    };
+    nlohmann::json picture = base("1");
+    picture["media_files"] = {{{"id", -3}, {"type", "0"}, {"url", "https://127.0.0.1/p.jpg"},
+                               {"localURL", "/home/me/p.jpg"}, {"image_width", 640}}};
+    nlohmann::json voice = base("3");
+    voice["media_files"] = {{{"id", -4}, {"type", "2"}, {"url", "https://127.0.0.1/v.amr"}, {"duration", 3000},
+                             {"uploadURL", "https://127.0.0.1/v.amr?signature=x"}}};
+    nlohmann::json sharedPost = base("5");
+    sharedPost["share_id"] = 4294967301LL;
+    nlohmann::json sharedGroup = base("6");
+    sharedGroup["share_id"] = 3001;
+    sharedGroup["obj_type"] = "0";
+    for (const nlohmann::json& accepted : {picture, voice, sharedPost, sharedGroup}) {
+        SCOPED_TRACE(accepted.dump());
+        const auto answer = post<QVMessageResponse>("/message/", accepted);
+        ASSERT_TRUE(answer.success);
+        const QVMessage& message = *answer.response->data;
+        EXPECT_EQ(*message.msg_id, accepted["msg_id"]);
+        EXPECT_TRUE(message.send_time.has_value());
+        if (accepted.contains("share_id")) {
+            EXPECT_EQ(message.share_id, accepted["share_id"].get<std::int64_t>());
+        }
+        if (accepted.contains("media_files")) {
+            ASSERT_EQ(message.media_files.size(), 1u);
+            EXPECT_GT(*message.media_files[0]->id, std::int64_t{1} << 31);
+            EXPECT_EQ(*message.media_files[0]->url, accepted["media_files"][0]["url"]);
+        }
+    }
+    nlohmann::json otherShare = sharedGroup;
+    otherShare["obj_type"] = "1";
+    nlohmann::json video = base("2");
+    nlohmann::json emptyText = textTo(kFriend, "");
+    nlohmann::json noMessageID = textTo(kFriend, "hi");
+    noMessageID.erase("msg_id");
+    nlohmann::json voiceAsPicture = voice;
+    voiceAsPicture["content_type"] = "1";
+    for (const nlohmann::json& refused : {otherShare, video, emptyText, noMessageID, voiceAsPicture}) {
+        SCOPED_TRACE(refused.dump());
+        const auto answer = post<QVMessageResponse>("/message/", refused);
+        EXPECT_FALSE(answer.success);
+        EXPECT_EQ(answer.httpStatus, 400);
+    }
+}
+
+}  // namespace sample_chat_tests
+}  // namespace quelto

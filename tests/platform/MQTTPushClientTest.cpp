@@ -1,0 +1,311 @@
+// The push client against a real mosquitto broker on loopback: registration, delivery, the
+// broker's access list, certificate checks, a broker going away and coming back, and the
+// client's end.
+
+#include <gtest/gtest.h>
+#include <mosquitto.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "certificate/LocalCertificate.h"
+#include "push-broker/LocalPushBroker.h"
+#include "push-broker/PushPublisher.h"
+#include "services/MQTTPushClient.h"
+#include "services/PushClientDelegate.h"
+#include "support/PushRecorder.h"
+#include "support/TempDir.h"
+#include "support/TestWorld.h"
+
+namespace quelto {
+namespace mqtt_push_client_tests {
+
+using testing::PushRecorder;
+using testing::Waiter;
+using Recorder = PushRecorder;
+
+// A bare MQTT client with the app's account, as anyone holding the app's credentials could
+// write: it subscribes and publishes wherever it likes.
+class BareClient {
+public:
+    BareClient(const std::string& clientID, const LocalPushBroker& broker, const PushCredentials& credentials)
+        : connection_(mosquitto_new(clientID.c_str(), true, this)) {
+        mosquitto_connect_callback_set(connection_, [](mosquitto*, void* self, int code) {
+            static_cast<BareClient*>(self)->waiter_.change([&] { static_cast<BareClient*>(self)->connected_ = code == 0; });
+        });
+        mosquitto_subscribe_callback_set(connection_, [](mosquitto*, void* self, int, int, const int*) {
+            static_cast<BareClient*>(self)->waiter_.change([&] { ++static_cast<BareClient*>(self)->acknowledged_; });
+        });
+        mosquitto_publish_callback_set(connection_, [](mosquitto*, void* self, int) {
+            static_cast<BareClient*>(self)->waiter_.change([&] { ++static_cast<BareClient*>(self)->acknowledged_; });
+        });
+        mosquitto_message_callback_set(connection_, [](mosquitto*, void* self, const mosquitto_message* message) {
+            auto* client = static_cast<BareClient*>(self);
+            client->waiter_.change([&] {
+                client->messages_.emplace_back(static_cast<const char*>(message->payload),
+                                               static_cast<std::size_t>(message->payloadlen));
+            });
+        });
+        mosquitto_int_option(connection_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        mosquitto_username_pw_set(connection_, credentials.appID.c_str(), credentials.appSecret.c_str());
+        mosquitto_tls_set(connection_, broker.caFile().c_str(), nullptr, nullptr, nullptr, nullptr);
+        mosquitto_connect_async(connection_, broker.host().c_str(), broker.port(), 30);
+        mosquitto_loop_start(connection_);
+        EXPECT_TRUE(waiter_.waitFor([this] { return connected_; }));
+    }
+    ~BareClient() {
+        mosquitto_disconnect(connection_);
+        mosquitto_loop_stop(connection_, false);
+        mosquitto_destroy(connection_);
+    }
+
+    // Each waits for the broker's acknowledgement.
+    void subscribe(const std::string& topic) {
+        const int before = acknowledgements();
+        mosquitto_subscribe(connection_, nullptr, topic.c_str(), 1);
+        EXPECT_TRUE(waiter_.waitFor([&] { return acknowledged_ > before; }));
+    }
+    void publish(const std::string& topic, const std::string& payload) {
+        const int before = acknowledgements();
+        mosquitto_publish(connection_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                          false);
+        EXPECT_TRUE(waiter_.waitFor([&] { return acknowledged_ > before; }));
+    }
+    bool waitForMessage(const std::string& payload) {
+        return waiter_.waitFor([&] { return std::find(messages_.begin(), messages_.end(), payload) != messages_.end(); });
+    }
+    std::vector<std::string> messages() {
+        std::lock_guard lock(waiter_.mutex());
+        return messages_;
+    }
+
+private:
+    int acknowledgements() {
+        std::lock_guard lock(waiter_.mutex());
+        return acknowledged_;
+    }
+
+    mosquitto* connection_;
+    Waiter waiter_;
+    bool connected_ = false;
+    int acknowledged_ = 0;
+    std::vector<std::string> messages_;
+};
+
+class MQTTPushClientTest : public testing::WorldTest {
+protected:
+    std::unique_ptr<MQTTPushClient> makeClient(Recorder& recorder, const PushCredentials& as) {
+        return std::make_unique<MQTTPushClient>(as, "0.0.0", recorder,
+                                                PushBroker{broker.host(), broker.port(), broker.caFile()});
+    }
+    std::unique_ptr<MQTTPushClient> makeClient(Recorder& recorder) { return makeClient(recorder, credentials); }
+
+    // A client that has registered; its identifier in `clientID`.
+    std::unique_ptr<MQTTPushClient> registeredClient(Recorder& recorder, std::string& clientID) {
+        auto client = makeClient(recorder);
+        EXPECT_TRUE(recorder.waitForRegistration());
+        clientID = recorder.read([&] { return recorder.clientIDs.empty() ? "" : recorder.clientIDs.front(); });
+        return client;
+    }
+
+    std::string take(MQTTPushClient& client, Recorder& recorder, std::size_t index) {
+        const std::string id = recorder.read([&] { return recorder.payloadIDs.at(index); });
+        return client.takePayload(id).value_or("<none>");
+    }
+
+    testing::TempDir folder;
+    LocalCertificate certificate{folder.path()};
+    PushCredentials credentials{"QueltoPushTest00000001", "0000000000000000000000", "PushSecretNotForTheLog"};
+    LocalPushBroker broker{certificate, {credentials.appID, credentials.appSecret}};
+};
+
+TEST_F(MQTTPushClientTest, RegistersItsOwnIdentifierThenReportsEachPayloadInOrderOnItsThread) {
+    Recorder recorder;
+    std::string clientID;
+    auto client = registeredClient(recorder, clientID);
+    ASSERT_EQ(clientID.size(), 32u);
+    EXPECT_EQ(clientID.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    PushPublisher publisher(broker);
+    for (const char* payload : {"first", "second", "第三"}) {
+        ASSERT_TRUE(publisher.publish(clientID, payload));
+    }
+    ASSERT_TRUE(recorder.waitForPayloads(3));
+    EXPECT_EQ(take(*client, recorder, 0), "first");
+    EXPECT_EQ(take(*client, recorder, 1), "second");
+    EXPECT_EQ(take(*client, recorder, 2), "第三");
+    // Handed over once.
+    EXPECT_EQ(take(*client, recorder, 0), "<none>");
+
+    client.reset();
+    recorder.read([&] {
+        EXPECT_EQ(recorder.threads.size(), 1u);
+        EXPECT_FALSE(recorder.threads.contains(std::this_thread::get_id()));
+        EXPECT_TRUE(recorder.failures.empty());
+    });
+    EXPECT_FALSE(world.logContains(credentials.appSecret));
+    EXPECT_FALSE(world.logContains(clientID));
+}
+
+TEST_F(MQTTPushClientTest, TwoClientsHaveTwoIdentifiersAndEachHearsOnlyItsOwnTopic) {
+    Recorder first;
+    Recorder second;
+    std::string firstID;
+    std::string secondID;
+    auto firstClient = registeredClient(first, firstID);
+    auto secondClient = registeredClient(second, secondID);
+    ASSERT_NE(firstID, secondID);
+
+    PushPublisher publisher(broker);
+    publisher.publish(firstID, "for the first");
+    publisher.publish(secondID, "for the second");
+    ASSERT_TRUE(second.waitForPayloads(1));
+    ASSERT_TRUE(first.waitForPayloads(1));
+    EXPECT_EQ(take(*firstClient, first, 0), "for the first");
+    EXPECT_EQ(take(*secondClient, second, 0), "for the second");
+    EXPECT_EQ(first.read([&] { return first.payloadIDs.size(); }), 1u);
+}
+
+// Everyone holding the app's credentials can connect; the access list still keeps each
+// client's topic to that client, and only the service publishes.
+TEST_F(MQTTPushClientTest, AnAppAccountReadsOnlyItsOwnTopicAndCannotPublish) {
+    Recorder recorder;
+    std::string victimID;
+    auto victim = registeredClient(recorder, victimID);
+    BareClient intruder("intruder", broker, credentials);
+    intruder.subscribe(std::string(MQTTPushClient::kTopicPrefix) + "#");
+    intruder.subscribe(MQTTPushClient::topicOf(victimID));
+    intruder.publish(MQTTPushClient::topicOf(victimID), "forged");
+
+    PushPublisher publisher(broker);
+    publisher.publish(victimID, "genuine");
+    publisher.publish("intruder", "the intruder's own");
+    ASSERT_TRUE(intruder.waitForMessage("the intruder's own"));
+    EXPECT_EQ(intruder.messages(), std::vector<std::string>{"the intruder's own"});
+    ASSERT_TRUE(recorder.waitForPayloads(1));
+    EXPECT_EQ(take(*victim, recorder, 0), "genuine");
+    EXPECT_EQ(recorder.read([&] { return recorder.payloadIDs.size(); }), 1u);
+}
+
+TEST_F(MQTTPushClientTest, PayloadsOverTheSizeOrCountBoundAreDropped) {
+    Recorder recorder;
+    std::string clientID;
+    auto client = registeredClient(recorder, clientID);
+    PushPublisher publisher(broker);
+    publisher.publish(clientID, std::string(MQTTPushClient::kMaxPayloadBytes + 1, 'x'));
+    publisher.publish(clientID, std::string(MQTTPushClient::kMaxPayloadBytes, 'y'));
+    ASSERT_TRUE(recorder.waitForPayloads(1));
+    EXPECT_EQ(take(*client, recorder, 0).size(), MQTTPushClient::kMaxPayloadBytes);
+
+    for (std::size_t i = 0; i <= MQTTPushClient::kMaxKeptPayloads; ++i) {
+        publisher.publish(clientID, "kept " + std::to_string(i));
+    }
+    ASSERT_TRUE(recorder.waitForPayloads(1 + MQTTPushClient::kMaxKeptPayloads));
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("with 256 kept"); }));
+    // The bound counts what is kept, not what was ever reported: a taken payload makes room.
+    EXPECT_EQ(take(*client, recorder, 1), "kept 0");
+    publisher.publish(clientID, "with room");
+    ASSERT_TRUE(recorder.waitForPayloads(2 + MQTTPushClient::kMaxKeptPayloads));
+    EXPECT_EQ(take(*client, recorder, 1 + MQTTPushClient::kMaxKeptPayloads), "with room");
+}
+
+// A broker it cannot trust, or one that refuses the app's account, is a failure reported once;
+// the client never registers.
+TEST_F(MQTTPushClientTest, AnUntrustedBrokerOrARefusedAccountIsReportedAsAFailure) {
+    testing::TempDir otherFolder;
+    const LocalCertificate otherCA(otherFolder.path());
+    struct Case {
+        const char* name;
+        PushBroker where;
+        PushCredentials as;
+    };
+    const Case cases[] = {
+        {"a certificate another CA signed", {broker.host(), broker.port(), otherCA.certificateFile()}, credentials},
+        {"a certificate for another host", {"localhost", broker.port(), broker.caFile()}, credentials},
+        {"a wrong secret", {broker.host(), broker.port(), broker.caFile()}, {credentials.appID, "", "wrong"}},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.name);
+        Recorder recorder;
+        auto client = std::make_unique<MQTTPushClient>(tried.as, "0.0.0", recorder, tried.where);
+        ASSERT_TRUE(recorder.waitForFailure());
+        client.reset();
+        recorder.read([&] {
+            EXPECT_EQ(recorder.failures.size(), 1u);
+            EXPECT_TRUE(recorder.clientIDs.empty());
+        });
+    }
+}
+
+TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenItIsBack) {
+    Recorder before;
+    std::string oldID;
+    auto oldClient = registeredClient(before, oldID);
+    broker.stop();
+    ASSERT_TRUE(before.waitForFailure());
+
+    broker.start();
+    Recorder after;
+    std::string newID;
+    auto newClient = registeredClient(after, newID);
+    PushPublisher publisher(broker);
+    publisher.publish(newID, "back");
+    ASSERT_TRUE(after.waitForPayloads(1));
+    EXPECT_EQ(take(*newClient, after, 0), "back");
+
+    oldClient.reset();
+    EXPECT_EQ(before.read([&] { return before.failures.size(); }), 1u);
+}
+
+// Destroyed while payloads stream in, the client reports nothing more: its thread has ended
+// by the time the destructor returns, so the broker's going, which another client hears, is
+// not reported by it.
+TEST_F(MQTTPushClientTest, NothingIsReportedAfterTheDestructorReturns) {
+    auto recorder = std::make_unique<Recorder>();
+    std::string clientID;
+    auto client = registeredClient(*recorder, clientID);
+    Recorder witness;
+    std::string witnessID;
+    auto witnessClient = registeredClient(witness, witnessID);
+
+    PushPublisher publisher(broker);
+    std::atomic<bool> publishing{true};
+    std::thread stream([&] {
+        for (int i = 0; publishing.load() && i < 100000; ++i) {
+            publisher.publish(clientID, "payload " + std::to_string(i));
+        }
+    });
+    ASSERT_TRUE(recorder->waitForPayloads(1));
+    client.reset();
+    recorder->clientGone.store(true);
+    publishing.store(false);
+    stream.join();
+
+    broker.stop();
+    ASSERT_TRUE(witness.waitForFailure());
+    EXPECT_EQ(recorder->reportsAfterTheClient.load(), 0);
+    recorder.reset();
+}
+
+// Without a factory the service makes the MQTT client on its broker; without a broker, none.
+TEST_F(MQTTPushClientTest, ThePushServiceMakesTheMQTTClientOnItsBrokerAndNoneWithout) {
+    PushService& service = PushService::sharedInstance();
+    Recorder recorder;
+    EXPECT_EQ(service.makeClient(credentials, "0.0.0", recorder), nullptr);
+    EXPECT_EQ(service.makeClient(credentials, "0.0.0", recorder), nullptr);
+    EXPECT_TRUE(world.logContains("no push broker is configured"));
+
+    service.setBroker(PushBroker{broker.host(), broker.port(), broker.caFile()});
+    const std::unique_ptr<PushClient> client = service.makeClient(credentials, "0.0.0", recorder);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(recorder.waitForRegistration());
+}
+
+}  // namespace mqtt_push_client_tests
+}  // namespace quelto

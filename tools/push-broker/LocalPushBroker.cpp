@@ -1,0 +1,271 @@
+#include "push-broker/LocalPushBroker.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "certificate/LocalCertificate.h"
+#include "services/MQTTPushClient.h"
+
+namespace quelto {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartDeadline = std::chrono::seconds(10);
+constexpr auto kStopDeadline = std::chrono::seconds(10);
+constexpr auto kProbeInterval = std::chrono::milliseconds(10);
+constexpr int kPortAttempts = 5;
+constexpr const char* kServiceUser = "quelto-push-service";
+// mosquitto_passwd's own form: PBKDF2-HMAC-SHA512 with a 12-byte salt.
+constexpr int kHashIterations = 101;
+constexpr int kSaltBytes = 12;
+
+void require(bool ok, const std::string& what) {
+    if (!ok) {
+        throw std::runtime_error("local push broker: " + what);
+    }
+}
+
+std::string base64(const unsigned char* bytes, int size) {
+    std::vector<unsigned char> text(static_cast<std::size_t>(4 * ((size + 2) / 3) + 1));
+    const int length = EVP_EncodeBlock(text.data(), bytes, size);
+    return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));
+}
+
+std::string randomHex(int bytes) {
+    std::vector<unsigned char> random(static_cast<std::size_t>(bytes));
+    require(RAND_bytes(random.data(), bytes) == 1, "no random bytes");
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : random) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
+
+// A line of mosquitto's password file.
+std::string passwordLine(const LocalPushBroker::Account& account) {
+    std::array<unsigned char, kSaltBytes> salt{};
+    std::array<unsigned char, 64> hash{};
+    require(RAND_bytes(salt.data(), kSaltBytes) == 1, "no random bytes");
+    require(PKCS5_PBKDF2_HMAC(account.password.data(), static_cast<int>(account.password.size()), salt.data(),
+                              kSaltBytes, kHashIterations, EVP_sha512(), static_cast<int>(hash.size()),
+                              hash.data()) == 1,
+            "hashing a password");
+    return account.user + ":$7$" + std::to_string(kHashIterations) + "$" + base64(salt.data(), kSaltBytes) + "$" +
+           base64(hash.data(), static_cast<int>(hash.size())) + "\n";
+}
+
+// Written for the owner only: the password file and the configuration name secrets' places.
+void writePrivateFile(const std::filesystem::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    require(fd >= 0, "cannot write " + path.string());
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    require(whole, "cannot write " + path.string());
+}
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    require(fd >= 0, "no socket");
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    require(bound, "no free port on 127.0.0.1");
+    return ntohs(address.sin_port);
+}
+
+bool listens(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const sockaddr_in address = loopback(port);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+std::filesystem::path mosquittoProgram() {
+    std::vector<std::filesystem::path> folders;
+    if (const char* path = std::getenv("PATH")) {
+        std::string list = path;
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(':', start), list.size());
+            if (end > start) {
+                folders.emplace_back(list.substr(start, end - start));
+            }
+            start = end + 1;
+        }
+    }
+    folders.emplace_back("/usr/sbin");
+    folders.emplace_back("/usr/local/sbin");
+    for (const auto& folder : folders) {
+        const std::filesystem::path candidate = folder / "mosquitto";
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    throw std::runtime_error("local push broker: mosquitto is not installed (scripts/install-deps installs it)");
+}
+
+// The broker keeps the user it was started as (run as root it would otherwise switch to the
+// "mosquitto" user, which cannot read the private folder).
+std::string currentUserName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    require(entry != nullptr, "no name for the current user");
+    return entry->pw_name;
+}
+
+std::string configuration(const std::filesystem::path& folder, int port, const LocalCertificate& certificate) {
+    return "per_listener_settings false\n"
+           "allow_anonymous false\n"
+           "password_file " + (folder / "passwords").string() + "\n"
+           "acl_file " + (folder / "acl").string() + "\n"
+           "persistence true\n"
+           "persistence_location " + folder.string() + "/\n"
+           "persistent_client_expiration 1d\n"
+           "max_queued_messages 1000\n"
+           "user " + currentUserName() + "\n"
+           "log_dest stderr\n"
+           "log_type error\n"
+           "log_type warning\n"
+           "listener " + std::to_string(port) + " 127.0.0.1\n"
+           "certfile " + certificate.certificateFile().string() + "\n"
+           "keyfile " + certificate.keyFile().string() + "\n";
+}
+
+std::string accessList(const std::string& serviceUser) {
+    const std::string topics = std::string(MQTTPushClient::kTopicPrefix) + "#";
+    return std::string("pattern read ") + MQTTPushClient::kTopicPrefix + "%c\n\nuser " + serviceUser +
+           "\ntopic write " + topics + "\n";
+}
+
+bool hasEnded(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+}  // namespace
+
+LocalPushBroker::LocalPushBroker(const LocalCertificate& certificate, Account app)
+    : caFile_(certificate.certificateFile()), app_(std::move(app)), service_{kServiceUser, randomHex(16)} {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelto-push-broker-XXXXXX").string();
+    require(::mkdtemp(pattern.data()) != nullptr, "no private folder");
+    folder_ = pattern;
+    try {
+        bool started = false;
+        // Another program may take the free port before the broker does; then it tries another.
+        for (int attempt = 0; attempt < kPortAttempts && !started; ++attempt) {
+            port_ = freePort();
+            writeFiles(certificate);
+            started = launch();
+        }
+        require(started, "mosquitto did not start listening (its errors are above)");
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        throw;
+    }
+}
+
+LocalPushBroker::~LocalPushBroker() {
+    stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void LocalPushBroker::writeFiles(const LocalCertificate& certificate) {
+    writePrivateFile(folder_ / "passwords", passwordLine(app_) + passwordLine(service_));
+    writePrivateFile(folder_ / "acl", accessList(service_.user));
+    writePrivateFile(folder_ / "mosquitto.conf", configuration(folder_, port_, certificate));
+}
+
+void LocalPushBroker::start() {
+    if (pid_ < 0) {
+        require(launch(), "mosquitto did not start listening again on port " + std::to_string(port_));
+    }
+}
+
+bool LocalPushBroker::launch() {
+    const std::string program = mosquittoProgram().string();
+    const std::string config = (folder_ / "mosquitto.conf").string();
+    std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
+                                 const_cast<char*>(config.c_str()), nullptr};
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    require(pid >= 0, "cannot start mosquitto");
+    if (pid == 0) {
+        // The parent may block the stop signals (to wait for them); the broker must hear them.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        ::execv(program.c_str(), arguments.data());
+        ::_exit(127);
+    }
+    pid_ = pid;
+    const auto deadline = Clock::now() + kStartDeadline;
+    while (Clock::now() < deadline) {
+        if (hasEnded(pid_)) {
+            pid_ = -1;
+            return false;
+        }
+        if (listens(port_)) {
+            return true;
+        }
+        std::this_thread::sleep_for(kProbeInterval);
+    }
+    stop();
+    return false;
+}
+
+void LocalPushBroker::stop() {
+    if (pid_ < 0) {
+        return;
+    }
+    ::kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + kStopDeadline;
+    while (!hasEnded(pid_)) {
+        if (Clock::now() >= deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(kProbeInterval);
+    }
+    pid_ = -1;
+}
+
+}  // namespace quelto

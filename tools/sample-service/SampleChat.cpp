@@ -1,0 +1,278 @@
+#include "sample-service/SampleChat.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "foundation/NSUUID.h"
+#include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleTimes.h"
+
+namespace quelto {
+
+namespace {
+
+using nlohmann::json;
+using sample::answerData;
+using sample::answerList;
+using sample::queryNumber;
+using sample::refuse;
+using sample::text;
+
+constexpr int kDrainPageSize = 32;
+constexpr int kMaxDrainPageSize = 100;
+constexpr std::size_t kMaxURLBytes = 2048;
+// The payload type of a chat message.
+constexpr int kChatPayload = 0;
+
+// The content types a client sends, and the media type each one's single file must have
+// ("" for none).
+const std::map<std::string, std::string>& sendableContentTypes() {
+    static const std::map<std::string, std::string> types{
+        {"0", ""}, {"1", "0"}, {"3", "2"}, {"5", ""}, {"6", ""}};
+    return types;
+}
+
+json readChatData(const std::filesystem::path& file) {
+    const std::optional<std::string> contents = FileManager::readFile(file);
+    const json data = contents ? parseJsonText(*contents) : json(json::value_t::discarded);
+    const bool complete = data.is_object() && data.contains("first_media_id") &&
+                          data["first_media_id"].is_number_integer() && data.contains("reply_delay_ms") &&
+                          data["reply_delay_ms"].is_number_unsigned() && data.contains("replies") &&
+                          data["replies"].is_array() && !data["replies"].empty() && data.contains("waiting") &&
+                          data["waiting"].is_array();
+    if (!complete) {
+        throw std::runtime_error("sample service: " + file.string() + " is not a chat data set");
+    }
+    return data;
+}
+
+long long idOf(const json& record) {
+    const json id = record.is_object() ? record.value("id", json()) : json();
+    return id.is_number_integer() ? id.get<long long>() : 0;
+}
+
+bool isBoundedText(const json& value, std::size_t limit) {
+    return value.is_string() && !value.get<std::string>().empty() && value.get<std::string>().size() <= limit;
+}
+
+json chatMessage(const json& sender, long long receiverID, const std::string& messageText, const std::string& time) {
+    return json{{"msg_id", NSUUID().UUIDString()},
+                {"type", 0},
+                {"content_type", 0},
+                {"text", messageText},
+                {"sender", sender},
+                {"receiver_id", receiverID},
+                {"send_time", time}};
+}
+
+}  // namespace
+
+SampleChat::SampleChat(const std::filesystem::path& file, const json& me, const json& friends, Publish publish,
+                       std::chrono::system_clock::time_point now)
+    : me_(me), friends_(friends), publish_(std::move(publish)) {
+    const json data = readChatData(file);
+    lastMediaID_ = data["first_media_id"].get<long long>() - 1;
+    replyDelay_ = std::chrono::milliseconds(data["reply_delay_ms"].get<long long>());
+    for (const json& reply : data["replies"]) {
+        replyTexts_.push_back(text(reply));
+    }
+    for (const json& waiting : data["waiting"]) {
+        const json sender = waiting.is_object() ? waiting.value("from", json()) : json();
+        const std::optional<json> from = friendOf(me_, sender.is_number_integer() ? sender.get<long long>() : 0);
+        if (!from || !isBoundedText(waiting.value("text", json()), kMaxTextBytes) ||
+            !NSUUID::fromString(text(waiting.value("msg_id", json())))) {
+            throw std::runtime_error("sample service: a waiting message has no friend, text or msg_id");
+        }
+        const std::string time = sample::resolveTime(text(waiting.value("send_time", json())), now);
+        json message = chatMessage(*from, idOf(me_), waiting["text"], time);
+        message["msg_id"] = waiting["msg_id"];
+        queues_[idOf(me_)].push_back(std::move(message));
+    }
+    replier_ = std::thread([this] { runReplies(); });
+}
+
+SampleChat::~SampleChat() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    repliesChanged_.notify_all();
+    replier_.join();
+}
+
+void SampleChat::route(httplib::Server& server, const Guard& signedIn) {
+    const auto bind = [this](void (SampleChat::*work)(const json&, const httplib::Request&, httplib::Response&)) {
+        return [this, work](const json& user, const httplib::Request& request, httplib::Response& response) {
+            (this->*work)(user, request, response);
+        };
+    };
+    server.Post("/setting/push/", signedIn(bind(&SampleChat::registerClient)));
+    server.Post("/account/logout/", signedIn(bind(&SampleChat::removeClient)));
+    server.Get("/message/", signedIn(bind(&SampleChat::readQueue)));
+    server.Post("/message/", signedIn(bind(&SampleChat::send)));
+}
+
+void SampleChat::registerClient(const json& user, const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const json clientID = body.is_object() ? body.value("client_id", json()) : json();
+    if (!isBoundedText(clientID, kMaxIDBytes)) {
+        refuse(response, 400, 400, "a client_id is needed");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    std::vector<std::string>& clients = clients_[idOf(user)];
+    std::erase(clients, clientID.get<std::string>());
+    // The newest few are kept: a client that went away without a logout is forgotten in time.
+    if (clients.size() >= kMaxClientsPerUser) {
+        clients.erase(clients.begin());
+    }
+    clients.push_back(clientID.get<std::string>());
+    answerData(response, json("ok"));
+}
+
+void SampleChat::removeClient(const json& user, const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const std::string clientID = body.is_object() ? text(body.value("client_id", json())) : "";
+    std::lock_guard lock(mutex_);
+    std::erase(clients_[idOf(user)], clientID);
+    answerData(response, json("ok"));
+}
+
+void SampleChat::readQueue(const json& user, const httplib::Request& request, httplib::Response& response) {
+    const auto size = static_cast<std::size_t>(queryNumber(request, "page_size", kDrainPageSize, 1, kMaxDrainPageSize));
+    json page = json::array();
+    {
+        std::lock_guard lock(mutex_);
+        std::deque<json>& queue = queues_[idOf(user)];
+        while (!queue.empty() && page.size() < size) {
+            page.push_back(std::move(queue.front()));
+            queue.pop_front();
+        }
+    }
+    answerList(response, page);
+}
+
+void SampleChat::send(const json& user, const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const std::optional<json> message = body.is_object() ? sentMessage(body, user) : std::nullopt;
+    if (!message) {
+        refuse(response, 400, 400, "the message does not fit its content type");
+        return;
+    }
+    answerData(response, *message);
+    if ((*message)["type"] == 0) {
+        if (const std::optional<json> peer = friendOf(user, (*message)["receiver_id"].get<long long>())) {
+            answerLater(idOf(user), *peer);
+        }
+    }
+}
+
+std::optional<json> SampleChat::sentMessage(const json& body, const json& sender) {
+    const std::string type = text(body.value("type", json()));
+    const std::string contentType = text(body.value("content_type", json()));
+    const auto kind = sendableContentTypes().find(contentType);
+    const json receiver = body.value("receiver_id", json());
+    if (!isBoundedText(body.value("msg_id", json()), kMaxIDBytes) || (type != "0" && type != "1") ||
+        kind == sendableContentTypes().end() || !receiver.is_number_integer() || receiver.get<long long>() <= 0) {
+        return std::nullopt;
+    }
+    json message{{"msg_id", body["msg_id"]},
+                 {"type", std::stoi(type)},
+                 {"content_type", std::stoi(contentType)},
+                 {"receiver_id", receiver},
+                 {"sender", sender},
+                 {"send_time", sample::nowText()}};
+    if (contentType == "0") {
+        if (!isBoundedText(body.value("text", json()), kMaxTextBytes)) {
+            return std::nullopt;
+        }
+        message["text"] = body["text"];
+    } else if (contentType == "5" || contentType == "6") {
+        const json shared = body.value("share_id", json());
+        if (!shared.is_number_integer() || (contentType == "6" && text(body.value("obj_type", json())) != "0")) {
+            return std::nullopt;
+        }
+        message["share_id"] = shared;
+    } else {
+        const json files = body.value("media_files", json());
+        if (!files.is_array() || files.size() != 1 || !files[0].is_object() ||
+            text(files[0].value("type", json())) != kind->second || !isBoundedText(files[0].value("url", json()), kMaxURLBytes)) {
+            return std::nullopt;
+        }
+        // The file as the service keeps it: its server id, and none of the device's own fields.
+        json file{{"id", 0}};
+        for (const char* key : {"type", "url", "thumbnail_url", "size", "duration", "image_width", "image_height"}) {
+            if (files[0].contains(key)) {
+                file[key] = files[0][key];
+            }
+        }
+        std::lock_guard lock(mutex_);
+        file["id"] = ++lastMediaID_;
+        message["media_files"] = json::array({file});
+    }
+    return message;
+}
+
+std::optional<json> SampleChat::friendOf(const json& user, long long id) const {
+    if (idOf(user) != idOf(me_)) {
+        return std::nullopt;
+    }
+    for (const json& record : friends_) {
+        const json person = record.value("friend", json());
+        if (text(record.value("status", json())) == "0" && idOf(person) == id) {
+            return person;
+        }
+    }
+    return std::nullopt;
+}
+
+void SampleChat::deliver(long long userID, const json& message) {
+    std::vector<std::string> clients;
+    {
+        std::lock_guard lock(mutex_);
+        std::deque<json>& queue = queues_[userID];
+        if (queue.size() >= kMaxQueuedMessages) {
+            queue.pop_front();
+        }
+        queue.push_back(message);
+        clients = clients_[userID];
+    }
+    const std::string payload = jsonText(json{{"type", kChatPayload}, {"data", message}});
+    for (const std::string& client : clients) {
+        publish_(client, payload);
+    }
+}
+
+void SampleChat::answerLater(long long to, const json& from) {
+    {
+        std::lock_guard lock(mutex_);
+        replies_.push_back({std::chrono::steady_clock::now() + replyDelay_, to, from});
+    }
+    repliesChanged_.notify_all();
+}
+
+void SampleChat::runReplies() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (replies_.empty()) {
+            repliesChanged_.wait(lock);
+            continue;
+        }
+        // The delay is the same for all, so the first reply asked for is the first due.
+        if (std::chrono::steady_clock::now() < replies_.front().due) {
+            repliesChanged_.wait_until(lock, replies_.front().due);
+            continue;
+        }
+        const Reply reply = std::move(replies_.front());
+        replies_.pop_front();
+        const std::string replyText = replyTexts_[repliesMade_++ % replyTexts_.size()];
+        lock.unlock();
+        deliver(reply.to, chatMessage(reply.from, reply.to, replyText, sample::nowText()));
+        lock.lock();
+    }
+}
+
+}  // namespace quelto

@@ -1,0 +1,105 @@
+#pragma once
+// The chat side of the sample service (sample-chat.json beside the data set): push
+// registrations, each user's queue of undelivered messages, sending, and the sample friends'
+// replies.
+//
+//   POST /setting/push/     {"client_id": <id>} registers a push client for the signed-in user
+//   POST /account/logout/   {"client_id": <id>} removes it
+//   GET /message/?page_size=<n>   the oldest n messages waiting for the user (32 by default), in
+//                           a list envelope; those returned leave the queue, so reading the
+//                           first page again ends with an empty one
+//   POST /message/          a text, picture, voice, shared post or shared group message as the
+//                           client sends it; the message in "data" with the service's send_time
+//                           and ids for its media files. Sent to a friend of the sample user
+//                           (a single chat), the friend answers with a short text a moment later.
+//
+// A message for a user waits in the user's queue and is also published, as a push payload
+// ({"type": 0, "data": <message>}) at QoS 1, to every push client the user registered: the
+// service cannot tell whether a live payload reached the phone, so the next drain brings it
+// again and the client keeps one message per msg_id. The sample friends' messages in the data
+// file wait for the sample user from the start.
+//
+// Bodies that do not fit answer HTTP 400 with meta.code 400. Requests arrive on the server's
+// threads and the replies come from a thread of this class's own; the state is kept under one
+// lock, and payloads are published outside it.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quelto {
+
+class SampleChat {
+public:
+    static constexpr std::size_t kMaxQueuedMessages = 500;
+    static constexpr std::size_t kMaxClientsPerUser = 8;
+    static constexpr std::size_t kMaxTextBytes = 4000;
+    static constexpr std::size_t kMaxIDBytes = 64;
+
+    // Hands a payload to the broker for one push client; false when it could not.
+    using Publish = std::function<bool(const std::string& clientID, const std::string& payload)>;
+    // A route's work for a signed-in user, given that user's record.
+    using UserHandler =
+        std::function<void(const nlohmann::json& user, const httplib::Request&, httplib::Response&)>;
+    using Guard = std::function<httplib::Server::Handler(UserHandler)>;
+
+    // Reads the file; `me` is the sample user, `friends` the sample user's friend records.
+    // Throws std::runtime_error when the file is not a chat data set.
+    SampleChat(const std::filesystem::path& file, const nlohmann::json& me, const nlohmann::json& friends,
+               Publish publish, std::chrono::system_clock::time_point now);
+    // Stops the replies still to come.
+    ~SampleChat();
+    SampleChat(const SampleChat&) = delete;
+    SampleChat& operator=(const SampleChat&) = delete;
+
+    void route(httplib::Server& server, const Guard& signedIn);
+
+private:
+    struct Reply {
+        std::chrono::steady_clock::time_point due;
+        long long to;
+        nlohmann::json from;
+    };
+
+    void registerClient(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
+    void removeClient(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
+    void readQueue(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
+    void send(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
+    // The stored form of a message the client sent, or none when the body does not fit.
+    std::optional<nlohmann::json> sentMessage(const nlohmann::json& body, const nlohmann::json& sender);
+    // The sample user's friend with that id, or none.
+    std::optional<nlohmann::json> friendOf(const nlohmann::json& user, long long id) const;
+    // Queues the message for the user and publishes it to the user's push clients.
+    void deliver(long long userID, const nlohmann::json& message);
+    void answerLater(long long to, const nlohmann::json& from);
+    void runReplies();
+
+    const nlohmann::json me_;
+    const nlohmann::json friends_;
+    const Publish publish_;
+    std::vector<std::string> replyTexts_;
+    std::chrono::milliseconds replyDelay_{0};
+
+    std::mutex mutex_;
+    std::condition_variable repliesChanged_;
+    std::map<long long, std::deque<nlohmann::json>> queues_;
+    std::map<long long, std::vector<std::string>> clients_;
+    std::deque<Reply> replies_;
+    std::size_t repliesMade_ = 0;
+    long long lastMediaID_ = 0;
+    bool stopping_ = false;
+    std::thread replier_;
+};
+
+}  // namespace quelto
