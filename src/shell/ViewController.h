@@ -20,6 +20,7 @@ namespace quelto {
 
 class AccountViewController;
 class FindViewController;
+class HomePageViewController;
 class IntroduceViewController;
 class QVImageView;
 class QVRedPointBtn;
@@ -88,6 +89,8 @@ public:
     QVRedPointBtn* tabItem(int tag) const;
     // The page at a tab's index (0 home .. 3 "me"), null until first shown.
     QVViewController* page(int index) const;
+    // The home page, made at the start.
+    HomePageViewController* homePageViewController() const;
     // The discover page, none before the tab's first visit.
     FindViewController* findViewController() const;
     const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
@@ -101,6 +104,7 @@ public:
 
 private:
     static constexpr int kPageCount = 4;
+    static constexpr int kHomePage = 0;
     static constexpr int kFindPage = 2;
 
     void initNotification();
@@ -117,6 +121,8 @@ private:
     // taken) and asks for what the people manager keeps.
     static void openUserSession(std::uint64_t databaseTicket);
     void finishStartup();
+    // The home tab with a refresh, unless a startup task is pending.
+    void showHomeAfterStartup();
     void runStartupTask();
     // Each step of the logout teardown, in order.
     static void cleanManagers();

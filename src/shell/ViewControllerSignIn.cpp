@@ -22,6 +22,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "home/HomePageManager.h"
+#include "home/HomePageViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
@@ -174,7 +175,19 @@ void ViewController::finishStartup() {
     QVChatsManager::sharedInstance().registerTokenToGeTui(global.deviceToken().value_or(""));
     hideFlashView();
     hideWaittingView();
+    showHomeAfterStartup();
     runStartupTask();
+}
+
+void ViewController::showHomeAfterStartup() {
+    // A startup task leads elsewhere; without one the user lands on fresh home data.
+    if (GlobalData::sharedInstance().starupTask != 0) {
+        return;
+    }
+    showHomePageView(0);
+    if (HomePageViewController* home = homePageViewController()) {
+        home->triggerPullToRefresh();
+    }
 }
 
 void ViewController::runStartupTask() {

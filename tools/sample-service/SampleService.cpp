@@ -16,6 +16,7 @@
 #include "certificate/LocalCertificate.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleComments.h"
+#include "sample-service/SampleHome.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
@@ -98,6 +99,7 @@ struct SampleService::State {
           passwordMD5(text(data["account"].value("password_md5", json()))),
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
           comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
+          home(dataFile.parent_path() / "sample-home.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -118,6 +120,7 @@ struct SampleService::State {
         posts.setOrigin(origin());
         comments.setOrigin(origin());
         uploads.setOrigin(origin());
+        home.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -208,17 +211,17 @@ struct SampleService::State {
                    signedIn(settings, [settings](const NewAccount&, const auto& request, auto& response) {
                        settings(request, response);
                    }));
-        // The home tab's five areas, whatever flag is asked for; a new account's are empty.
-        server.Get("/activity/main/",
-                   signedIn([this](const auto&, auto& response) { answerData(response, data["home"]); },
-                            [](const NewAccount&, const auto&, auto& response) {
-                                answerData(response, json::object());
-                            }));
 
         const auto guard = [this](Handler handler, bool list) {
             return signedIn(std::move(handler), list ? emptyList : notMember);
         };
         posts.route(server, guard);
+        home.route(server, [this](Handler mine, Handler newcomer) {
+            return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
+                                                                               auto& response) {
+                newcomer(request, response);
+            });
+        });
         comments.route(server, guard);
         uploads.route(server, guard);
 
@@ -413,6 +416,7 @@ struct SampleService::State {
     SamplePosts posts;
     SampleUploads uploads;
     SampleComments comments;
+    SampleHome home;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

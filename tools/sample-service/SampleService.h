@@ -22,7 +22,8 @@
 //   GET /account/user/followed/       the official accounts followed
 //   GET /setting/                     the message settings
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
-//   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h
+//   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the home tab's
+//   areas and its two lists: see SampleHome.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
@@ -45,7 +46,7 @@ public:
     // Room for an uploaded voice clip (SampleUploads::kMaxFileBytes) besides JSON bodies.
     static constexpr std::size_t kMaxBody = 256 * 1024;
 
-    // Reads the data set (and sample-posts.json beside it) and starts listening on a free port;
+    // Reads the data set (and the posts, comments and home data beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each
     // request's method, path and status (nothing else: no token, no password) go to
     // `requestLog` when given.
