@@ -124,7 +124,7 @@ private:
     void insertGuideArrow(CGRect frame, UIView* view);
     void clearGuideView();
 
-    // Pages opened from here that are not built yet: each logs its call.
+    // The more buttons' pages (the list of activities about to start is not built yet: it logs).
     void moreActivityAlertAction();
     void moreActivityFriendJoinedAction();
     void moreGuessYouLikeAction();
