@@ -112,6 +112,7 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, std::size_t index) {
         view->removeFromSuperview();
         view->willMoveToSuperview(this);
     }
+    const UIWindow* windowBefore = view->window();
     const bool moved = view->superview_ != this;
     view->superview_ = this;
     UIView& added = *view;
@@ -119,6 +120,7 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, std::size_t index) {
                      std::move(view));
     if (moved) {
         added.didMoveToSuperview();
+        added.tellWindowChange(windowBefore);
     }
     if (added.subtreeNeedsLayout_) {
         added.markAncestorsForLayout();
@@ -141,6 +143,7 @@ void UIView::removeFromSuperview() {
         return;
     }
     std::shared_ptr<UIView> self = parent->subviews_[parent->indexOf(this)];
+    const UIWindow* windowBefore = window();
     willMoveToSuperview(nullptr);
     if (UIView* responder = currentFirstResponder(); responder && responder->isDescendantOfView(this)) {
         responder->resignFirstResponder();
@@ -148,7 +151,24 @@ void UIView::removeFromSuperview() {
     parent->subviews_.erase(parent->subviews_.begin() + static_cast<std::ptrdiff_t>(parent->indexOf(this)));
     superview_ = nullptr;
     didMoveToSuperview();
+    tellWindowChange(windowBefore);
     autorelease(std::move(self));
+}
+
+void UIView::tellWindowChange(const UIWindow* before) {
+    if (window() == before) {
+        return;
+    }
+    // Depth-first, parents first. A view removed by a handler lives on until the loop's turn ends.
+    std::vector<UIView*> pending{this};
+    while (!pending.empty()) {
+        UIView* view = pending.back();
+        pending.pop_back();
+        view->didMoveToWindow();
+        for (auto child = view->subviews_.rbegin(); child != view->subviews_.rend(); ++child) {
+            pending.push_back(child->get());
+        }
+    }
 }
 
 void UIView::bringSubviewToFront(const UIView* view) {

@@ -166,6 +166,9 @@ public:
 protected:
     virtual void willMoveToSuperview(UIView* /*superview*/) {}
     virtual void didMoveToSuperview() {}
+    // Told to the view and everything it holds, parents first, when the window their tree
+    // hangs in changes: put into one, taken out of it (window() says which).
+    virtual void didMoveToWindow() {}
 
 private:
     std::size_t indexOf(const UIView* view) const;
@@ -174,6 +177,8 @@ private:
     CGPoint pointFromRoot(CGPoint point) const;
     // Flags this view's ancestors as holding a marked view and gets the window a layout pass.
     void markAncestorsForLayout();
+    // didMoveToWindow for this view and its subviews, when `before` is not the window now.
+    void tellWindowChange(const UIWindow* before);
 
     CGRect frame_;
     CGPoint boundsOrigin_;

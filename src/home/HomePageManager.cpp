@@ -92,12 +92,15 @@ void HomePageManager::clean() {
 
 void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data, bool storeCopy,
                                          std::optional<std::uint64_t> session) {
+    // Built where it was read; merged into the shared posts and published on the main thread.
+    if (data) {
+        bound(data->advertise_activity, QVHomePageData::kHotArea);
+        for (const QVHomePageData::PostArea& area : QVHomePageData::kPostAreas) {
+            bound(*data.*area.posts, area.flag);
+        }
+    }
     auto work = [this, data = std::move(data), storeCopy] {
         if (data) {
-            bound(data->advertise_activity, QVHomePageData::kHotArea);
-            for (const QVHomePageData::PostArea& area : QVHomePageData::kPostAreas) {
-                bound(*data.*area.posts, area.flag);
-            }
             syncDataWithDB(*data);
         }
         {

@@ -11,6 +11,7 @@
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "discover/FindViewController.h"
+#include "home/HomePageViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
@@ -172,6 +173,10 @@ std::shared_ptr<QVViewController> ViewController::makePage(int index) {
         auto find = std::make_shared<FindViewController>();
         find->setParent(shared_from_this());
         page = std::move(find);
+    } else if (index == kHomePage) {
+        auto home = std::make_shared<HomePageViewController>();
+        home->setParent(shared_from_this());
+        page = std::move(home);
     } else {
         page = std::make_shared<QVViewController>();
     }
@@ -180,6 +185,8 @@ std::shared_ptr<QVViewController> ViewController::makePage(int index) {
 }
 
 void ViewController::showPage(int index, QVRedPointBtn* button, bool animated) {
+    // The home page stays hidden from the start until the home tab is shown again.
+    const bool firstHomeShow = index == kHomePage && !pages_[index];
     if (!pages_[index]) {
         auto page = makePage(index);
         const CGSize size = containerScrollView_->bounds().size;
@@ -190,8 +197,15 @@ void ViewController::showPage(int index, QVRedPointBtn* button, bool animated) {
             findViewController()->setupUI();
         }
     }
+    if (HomePageViewController* home = homePageViewController(); home && index == kHomePage) {
+        home->setContainViewHidden(firstHomeShow);
+    }
     updateTabState(button);
     movePagesTo(index, animated);
+}
+
+HomePageViewController* ViewController::homePageViewController() const {
+    return static_cast<HomePageViewController*>(pages_[kHomePage].get());
 }
 
 FindViewController* ViewController::findViewController() const {

@@ -20,6 +20,7 @@ namespace quelto {
 
 class AccountViewController;
 class FindViewController;
+class HomePageViewController;
 class IntroduceViewController;
 class QVConversation;
 class QVGroup;
@@ -123,6 +124,8 @@ public:
     QVRedPointBtn* tabItem(int tag) const;
     // The page at a tab's index (0 home .. 3 "me"), null until first shown.
     QVViewController* page(int index) const;
+    // The home page, made at the start.
+    HomePageViewController* homePageViewController() const;
     // The discover page, none before the tab's first visit.
     FindViewController* findViewController() const;
     const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
@@ -136,6 +139,7 @@ public:
 
 private:
     static constexpr int kPageCount = 4;
+    static constexpr int kHomePage = 0;
     static constexpr int kFindPage = 2;
 
     void initNotification();
@@ -160,8 +164,9 @@ private:
     void userFetched(bool success, const std::shared_ptr<QVUser>& user);
     // Back to the main screen, then an all-users discover list.
     void goFindListAfterPost(const std::shared_ptr<UIViewController>& list);
-    // Screens not built yet: each logs its call.
+    // Fresh home data, as a pull on the home page asks.
     void refreshHomePage();
+    // Screens not built yet: each logs its call.
     void openFriendList();
     void openActivityAlerts();
     void openConversation(const std::shared_ptr<QVConversation>& conversation);

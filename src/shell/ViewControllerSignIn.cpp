@@ -22,6 +22,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "home/HomePageManager.h"
+#include "home/HomePageViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"

@@ -12,6 +12,7 @@
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "home/HomePageViewController.h"
 #include "shell/LaunchRoute.h"
 #include "shell/StartupTask.h"
 #include "shell/ViewController.h"
@@ -164,11 +165,16 @@ void ViewController::userFetched(bool success, const std::shared_ptr<QVUser>& us
     QVPostNavigation::pushUserHomePage(navigationController(), user);
 }
 
+void ViewController::refreshHomePage() {
+    logFunctionAndLine();
+    if (HomePageViewController* home = homePageViewController()) {
+        home->triggerPullToRefresh();
+    }
+}
+
 // The screens below are not built yet.
 
 void ViewController::followAccount() { logFunctionAndLine(); }
-
-void ViewController::refreshHomePage() { logFunctionAndLine(); }
 
 void ViewController::openFriendList() { logFunctionAndLine(); }
 

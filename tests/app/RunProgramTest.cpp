@@ -138,6 +138,21 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
     EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << second.output;
 }
 
+// The home tab after the login: the sample areas, and the banner moving on to its second item
+// by itself.
+TEST_F(RunProgramTest, TheHomeTabShowsTheSampleAreasAndTheBannerPagesByItself) {
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
+                                         "wait for 即将开始的活动\nshow\nwait for 冬季户外装备指南\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "西湖环湖徒步", "01", "04", "即将开始的活动",
+                                "人像摄影互拍", "好友参加的活动"}),
+              std::string::npos)
+        << out;
+    EXPECT_NE(findInOrder(out, {"即将开始的活动", "[end]", "冬季户外装备指南", "02"}), std::string::npos) << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
 // A forgotten password by hand: the sample code, a new password, and the login with it.
 TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     const ChildProcess::Run run = runApp(

@@ -152,11 +152,11 @@ TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
     EXPECT_TRUE(get<QVTextResponse>("/setting/"));
     const auto home = get<QVHomePageDataResponse>("/activity/main/?flag=31");
     ASSERT_TRUE(home && home->data);
-    EXPECT_EQ(home->data->advertise_activity.size(), 2u);
-    for (const auto* area : {&home->data->start_activity, &home->data->activity_show,
-                             &home->data->friend_joined_activity, &home->data->activity_you_like}) {
-        EXPECT_EQ(area->size(), 1u);
-    }
+    EXPECT_EQ(home->data->advertise_activity.size(), 4u);
+    EXPECT_EQ(home->data->start_activity.size(), 2u);
+    EXPECT_EQ(home->data->activity_show.size(), 3u);
+    EXPECT_EQ(home->data->friend_joined_activity.size(), 4u);
+    EXPECT_EQ(home->data->activity_you_like.size(), 3u);
 
     // No newer version: an envelope without data.
     const auto version = call<QVDataResponse<std::shared_ptr<QVVersion>>>(

@@ -281,6 +281,25 @@ TEST_F(HomePageManagerTest, AnAnswerArrivingAfterLogoutReachesNeitherTheNextUser
     EXPECT_FALSE(cache.isPublishAtomExist(7));
 }
 
+TEST_F(HomePageManagerTest, AnyThreadReadsWholeAreasWhileNewDataIsPublished) {
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            // Each read sees one published data object: the area whole, or none yet.
+            const std::size_t size = home.getAreaData(16)->size();
+            torn += size != 0 && size != 2 ? 1 : 0;
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        home.importAreaData(fromJson<QVHomePageData>(kAreasJson));
+        home.clean();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+}
+
 TEST_F(HomePageManagerTest, DataHandedOverBeforeLogoutIsDroppedWhenItArrivesAfter) {
     std::thread([&] { home.importAreaData(fromJson<QVHomePageData>(kAreasJson)); }).join();
     logout();

@@ -138,8 +138,16 @@ TEST_F(SignInFlowTest, RestoredSignInRunsThePostLoginStepInOrder) {
                                                "/account/user/followed/",
                                                "/setting/",
                                                "/setting/version/update/"};
-    ASSERT_TRUE(harness.runUntil([&] { return sentPaths().size() >= expected.size(); }));
-    std::vector<std::string> sent = sentPaths();
+    // The home data besides: once the step ends, and again as the followed accounts come in
+    // (while no refresh runs), so that count varies.
+    const auto withoutHome = [&] {
+        std::vector<std::string> sent = sentPaths();
+        std::erase(sent, "/activity/main/");
+        return sent;
+    };
+    ASSERT_TRUE(harness.runUntil([&] { return withoutHome().size() >= expected.size(); }));
+    EXPECT_TRUE(harness.runUntil([&] { return withoutHome().size() < sentPaths().size(); }));
+    std::vector<std::string> sent = withoutHome();
     std::sort(sent.begin(), sent.end());
     std::vector<std::string> sortedExpected = expected;
     std::sort(sortedExpected.begin(), sortedExpected.end());

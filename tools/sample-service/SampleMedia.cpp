@@ -164,7 +164,9 @@ void collectMediaNames(const nlohmann::json& value, std::vector<std::string>& na
 
 }  // namespace
 
-SampleMedia::SampleMedia(const nlohmann::json& data) {
+SampleMedia::SampleMedia(const nlohmann::json& data) { add(data); }
+
+void SampleMedia::add(const nlohmann::json& data) {
     std::vector<std::string> names;
     collectMediaNames(data, names);
     for (const std::string& name : names) {

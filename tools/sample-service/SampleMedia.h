@@ -6,7 +6,8 @@
 //   avatar-<hue>.jpg                   a 240 x 240 portrait silhouette on the hue
 //   voice-<seconds>s.amr               a short tune, AMR-NB at 12.2 kbit/s (1 to 60 s)
 //
-// Pictures are at most 2000 points a side. Read-only once made, so any thread may serve them.
+// Pictures are at most 2000 points a side. Read-only once the service serves them, so any
+// thread may.
 
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -25,6 +26,8 @@ public:
     // Makes every file that a "/media/<name>" text anywhere in `data` names; throws
     // std::runtime_error for a name that fits no pattern.
     explicit SampleMedia(const nlohmann::json& data);
+    // Makes the files that `data` names and are not made yet; before the service starts.
+    void add(const nlohmann::json& data);
 
     // The file of that name, or null.
     const File* find(const std::string& name) const;

@@ -124,6 +124,17 @@ bool SamplePosts::hasPost(const std::string& id) const {
     return indexOf(id).has_value();
 }
 
+std::optional<json> SamplePosts::post(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    const json* found = find(id);
+    return found ? std::optional(*found) : std::nullopt;
+}
+
+void SamplePosts::addMedia(const json& data) {
+    std::lock_guard lock(mutex_);
+    media_.add(data);
+}
+
 void SamplePosts::setCommentCounts(const std::function<long long(const std::string& id)>& count) {
     std::lock_guard lock(mutex_);
     for (json& post : posts_) {

@@ -59,6 +59,11 @@ public:
     nlohmann::json users() const;
     // Whether a post of that id (its decimal text) exists.
     bool hasPost(const std::string& id) const;
+    // The post of that id as it stands now, media addresses absolute, or none.
+    std::optional<nlohmann::json> post(const std::string& id) const;
+    // Makes and serves the media that `data` names too (another area's pictures); before the
+    // service starts.
+    void addMedia(const nlohmann::json& data);
     // Sets every post's comment count to what `count` says for its id.
     void setCommentCounts(const std::function<long long(const std::string& id)>& count);
     // Moves the comment count of the post by `delta`, never below 0.

@@ -18,6 +18,7 @@
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleComments.h"
+#include "sample-service/SampleHome.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
@@ -106,6 +107,7 @@ struct SampleService::State {
                    return push && push->publish(clientID, payload);
                },
                std::chrono::system_clock::now()),
+          home(dataFile.parent_path() / "sample-home.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -126,6 +128,7 @@ struct SampleService::State {
         posts.setOrigin(origin());
         comments.setOrigin(origin());
         uploads.setOrigin(origin());
+        home.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -216,17 +219,17 @@ struct SampleService::State {
                    signedIn(settings, [settings](const NewAccount&, const auto& request, auto& response) {
                        settings(request, response);
                    }));
-        // The home tab's five areas, whatever flag is asked for; a new account's are empty.
-        server.Get("/activity/main/",
-                   signedIn([this](const auto&, auto& response) { answerData(response, data["home"]); },
-                            [](const NewAccount&, const auto&, auto& response) {
-                                answerData(response, json::object());
-                            }));
 
         const auto guard = [this](Handler handler, bool list) {
             return signedIn(std::move(handler), list ? emptyList : notMember);
         };
         posts.route(server, guard);
+        home.route(server, [this](Handler mine, Handler newcomer) {
+            return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
+                                                                               auto& response) {
+                newcomer(request, response);
+            });
+        });
         comments.route(server, guard);
         uploads.route(server, guard);
         chat.route(server, [this](SampleChat::UserHandler handler) {
@@ -430,6 +433,7 @@ struct SampleService::State {
     SampleUploads uploads;
     SampleComments comments;
     SampleChat chat;
+    SampleHome home;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

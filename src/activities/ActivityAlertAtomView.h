@@ -1,0 +1,37 @@
+#pragma once
+// The card of one activity about to start: its first picture (or a default one), its title,
+// how many joined, and a countdown to its start. The whole card is one tap that hands the
+// activity to the host. Built once for the frame it is made with; the countdown's timer is the
+// card's and goes with it. Main thread only.
+
+#include <functional>
+#include <memory>
+
+#include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVCountDownView.h"
+#include "feed/QVActivityTileView.h"
+#include "ui/UILabel.h"
+
+namespace quelto {
+
+class ActivityAlertAtomView : public QVActivityTileView {
+public:
+    explicit ActivityAlertAtomView(CGRect frame);
+
+    // Shows the activity and counts down to its start (nothing to count when it has none).
+    void setPublicAtom(const std::shared_ptr<QVPublishAtom>& atom) override;
+
+    UILabel* titleLable() const { return titleLable_.get(); }
+    UILabel* countLable() const { return countLable_.get(); }
+    QVCountDownView* countDownView() const { return countDownView_.get(); }
+
+private:
+    void setupUI();
+
+    std::shared_ptr<UILabel> titleLable_;
+    std::shared_ptr<UILabel> countLable_;
+    std::shared_ptr<UILabel> tipLable_;
+    std::shared_ptr<QVCountDownView> countDownView_;
+};
+
+}  // namespace quelto

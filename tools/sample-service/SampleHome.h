@@ -1,0 +1,56 @@
+#pragma once
+// The home tab of the sample service (sample-home.json beside the sign-in data set): which
+// posts of the sample posts fill the five home areas and the two full lists behind them, and
+// the advertisements of the banner, whose pictures are made in memory with the posts' own.
+//
+//   GET /activity/main/?flag=<n>      the five areas, whatever the flag, from the posts as they
+//                                     stand now (a like or an enrolment shows); a new account's
+//                                     areas are empty
+//   GET /activity/friend/joined/?page_size=<n>[&page=<p>]   the activities friends joined
+//   GET /activity/like/?page_size=<n>[&page=<p>]            the activities the user may like
+//                                     both in the data set's order, paged, page.next absolute;
+//                                     a new account's lists are empty
+//
+// The activities friends joined carry the data set's count of friends in them. Requests arrive
+// on the server's threads; the data set is read-only and the posts keep their own lock.
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "sample-service/SamplePosts.h"
+
+namespace quelto {
+
+class SampleHome {
+public:
+    using Handler = SamplePosts::Handler;
+    // Lets the sample user's requests reach `mine` and those of an account signed up while the
+    // service runs reach `newcomer`.
+    using Guard = std::function<Handler(Handler mine, Handler newcomer)>;
+
+    // Reads the file and hands the advertisements' pictures to `posts`. Throws
+    // std::runtime_error when the file is not a home data set or names a post `posts` lacks.
+    SampleHome(const std::filesystem::path& file, SamplePosts& posts);
+
+    // The service's own address, for page links and the advertisements' pictures. Called once,
+    // before the first request.
+    void setOrigin(const std::string& origin);
+
+    void route(httplib::Server& server, const Guard& signedIn);
+
+private:
+    // The post of `id` as the home answers carry it.
+    nlohmann::json post(const nlohmann::json& id) const;
+    nlohmann::json areas() const;
+    void list(const httplib::Request& request, httplib::Response& response, const std::string& path) const;
+
+    SamplePosts& posts_;
+    nlohmann::json data_;
+    std::string origin_;
+};
+
+}  // namespace quelto
