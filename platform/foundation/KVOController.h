@@ -36,6 +36,12 @@ public:
             ending.swap(tokens_);
         }
         // Tokens reset here, outside the lock.
+        ending.clear();
+        // A cell observes its next model at once: it keeps the room.
+        std::lock_guard lock(mutex_);
+        if (tokens_.empty()) {
+            tokens_.swap(ending);
+        }
     }
 
     std::size_t count() const {

@@ -3,6 +3,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <memory>
@@ -267,6 +268,54 @@ std::vector<TextLine> layOutPlain(const std::string& text, const UIFont& font, C
     return layOut(styled(std::move(units), std::move(fonts)), size, layout);
 }
 
+// Characters each of which is a grapheme cluster of its own whatever stands beside it (none
+// extends a cluster or joins one), one UTF-16 unit each: Latin up to the combining marks, CJK
+// punctuation before its tone marks, the common ideographs and the full-width forms.
+bool standsAlone(UChar32 character) {
+    return (character >= 0 && character < 0x300) || (character >= 0x3000 && character <= 0x3029) ||
+           (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0xFF01 && character <= 0xFF5E);
+}
+
+// Labels measure short texts of plain characters on one line again and again (times, names,
+// titles): such a text that fits its box is one line whatever the layout, and adding up its
+// advances costs less than looking its layout up. The same sums in the same order as
+// LineBreaker's, so the size is the one the lines give. None when the text needs the lines.
+constexpr std::size_t kLongestSingleLine = 256;
+
+std::optional<CGSize> singleLineSize(const std::string& text, const UIFont& font, CGSize size,
+                                     NSStringDrawing::Layout layout) {
+    if (text.empty() || text.size() > kLongestSingleLine) {
+        return std::nullopt;
+    }
+    double total = 0;
+    double visible = 0;
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 character = 0;
+        U8_NEXT(text.data(), at, length, character);
+        if (!standsAlone(character) || isHardBreak(static_cast<char16_t>(character))) {
+            return std::nullopt;
+        }
+        const double advance = font.advance(static_cast<char32_t>(character));
+        if (advance < 0) {
+            return std::nullopt;
+        }
+        total += advance;
+        if (!u_isUWhiteSpace(character)) {
+            visible = total;
+        }
+    }
+    const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
+    const bool wraps = layout.lineBreakMode == NSLineBreakMode::ByWordWrapping ||
+                       layout.lineBreakMode == NSLineBreakMode::ByCharWrapping;
+    const double maxWidth = multiLine && size.width > 0 ? size.width : CGFLOAT_MAX;
+    if (wraps && !(visible <= maxWidth)) {
+        return std::nullopt;
+    }
+    const double height = font.ascender() + -font.descender();
+    return CGSizeMake(size.width > 0 ? std::min(visible, size.width) : visible, height);
+}
+
 }  // namespace
 
 void NSStringDrawing::keepLinesWithin(std::vector<TextLine>& lines, CGSize size, Layout layout) {
@@ -346,6 +395,9 @@ CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize siz
 CGRect NSStringDrawing::boundingRectWithSize(const std::string& text, CGSize size,
                                              const UIFont& font, Layout layout,
                                              TextLayoutMemo& kept) {
+    if (const std::optional<CGSize> line = singleLineSize(text, font, size, layout)) {
+        return CGRect{{}, *line};
+    }
     return CGRect{{}, sizeOfLines(*rememberedLines(text, font, size, layout, kept), size.width)};
 }
 

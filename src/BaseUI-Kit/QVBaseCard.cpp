@@ -60,7 +60,10 @@ KVOController& QVBaseCard::kvoController() {
 }
 
 void QVBaseCard::cleanKVO() {
-    kvoController_.reset();
+    // Kept for the card's next post.
+    if (kvoController_) {
+        kvoController_->unobserveAll();
+    }
 }
 
 void QVBaseCard::copyLableAction() {

@@ -224,9 +224,9 @@ std::string formatLocalAfresh(Date date, const char* pattern, std::uint64_t zone
 // height, its card's height, its row and its label): recent local texts are kept, under
 // everything they depend on.
 constexpr std::size_t kRememberedLocalTexts = 256;
+constexpr const char* kWithoutSecondPattern = "yyyy-MM-dd HH:mm";
 
-std::string formatLocal(Date date, const char* pattern) {
-    static BoundedMemo<std::string, std::string> localTexts(kRememberedLocalTexts);
+std::string formatLocal(Date date, const char* pattern, IOS8601::LocalTexts& localTexts) {
     // Read before the zone is taken: a change meanwhile is then seen at the next use.
     const std::uint64_t zoneChanges = TimeZone::deviceTimeZoneChanges();
     std::string key(pattern);
@@ -237,6 +237,11 @@ std::string formatLocal(Date date, const char* pattern) {
     key += '\0';
     key += std::to_string(static_cast<std::int64_t>(toUDate(date)));
     return localTexts.get(key, [&] { return formatLocalAfresh(date, pattern, zoneChanges); });
+}
+
+std::string formatLocal(Date date, const char* pattern) {
+    static IOS8601::LocalTexts recentTexts(kRememberedLocalTexts);
+    return formatLocal(date, pattern, recentTexts);
 }
 
 }  // namespace
@@ -283,7 +288,11 @@ std::optional<Date> IOS8601::shortdateFromISO8601(std::optional<std::string_view
 std::string IOS8601::stringFromDate(Date date) { return formatLocal(date, "yyyy-MM-dd HH:mm:ss"); }
 
 std::string IOS8601::stringWithoutSecondFromDate(Date date) {
-    return formatLocal(date, "yyyy-MM-dd HH:mm");
+    return formatLocal(date, kWithoutSecondPattern);
+}
+
+std::string IOS8601::stringWithoutSecondFromDate(Date date, LocalTexts& kept) {
+    return formatLocal(date, kWithoutSecondPattern, kept);
 }
 
 std::string IOS8601::dateStringFromDate(Date date) { return formatLocal(date, "yyyy-MM-dd"); }

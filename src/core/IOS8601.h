@@ -10,12 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/BoundedMemo.h"
 #include "foundation/Clock.h"
 
 namespace quelto {
 
 class IOS8601 {
 public:
+    // Local texts an owner keeps for itself, under everything they depend on (see below).
+    using LocalTexts = BoundedMemo<std::string, std::string>;
+
     // "2015-03-20T08:05:09Z"
     static std::string toIOS8601String(Date date);
     // Local "yyyy-MM-dd".
@@ -31,6 +35,10 @@ public:
     // Local "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd" and "HH:mm".
     static std::string stringFromDate(Date date);
     static std::string stringWithoutSecondFromDate(Date date);
+    // The same, looked for in `kept` instead of the recent texts all callers share: an owner
+    // whose texts are shown again only after many others (a post in a long feed: its row
+    // height, then its cell) keeps its own, so the others cannot push them out.
+    static std::string stringWithoutSecondFromDate(Date date, LocalTexts& kept);
     static std::string dateStringFromDate(Date date);
     static std::string timeStringFromDate(Date date);
 };

@@ -43,9 +43,10 @@ std::string activityTextWithCaption(const char* captionKey,
     return NSLocalizedString(captionKey) + " " + *text;
 }
 
-std::string activityTimeText(const std::optional<std::string>& wireTime) {
+std::string activityTimeText(const std::optional<std::string>& wireTime,
+                             IOS8601::LocalTexts& kept) {
     const std::optional<Date> date = IOS8601::dateFromISO8601(wireTime);
-    return date ? IOS8601::stringWithoutSecondFromDate(*date) : std::string();
+    return date ? IOS8601::stringWithoutSecondFromDate(*date, kept) : std::string();
 }
 
 // The joined count, and "/limit" when there is one.
@@ -77,8 +78,8 @@ QVActivityCard::QVActivityCard(CGRect frame) : QVBaseCard(frame) {}
 QVActivityCard::~QVActivityCard() = default;
 
 std::string QVActivityCard::getTimeString(const QVPublishAtom& post) {
-    const std::string start = activityTimeText(post.start_time);
-    const std::string end = activityTimeText(post.end_time);
+    const std::string start = activityTimeText(post.start_time, *post.localTexts);
+    const std::string end = activityTimeText(post.end_time, *post.localTexts);
     return end.empty() ? start : start + "--\n" + end;
 }
 

@@ -66,7 +66,9 @@ void QVCellCard::updateKVO() {
     if (!atom_) {
         return;
     }
-    fbKVOController_ = std::make_unique<KVOController>();
+    if (!fbKVOController_) {
+        fbKVOController_ = std::make_unique<KVOController>();
+    }
     fbKVOController_->observe<std::optional<std::int32_t>>(
         atom_->publishState,
         [react = mainQueueReaction(*this, &QVCellCard::observation_, &QVCellCard::updateRetryView)](
@@ -81,7 +83,9 @@ void QVCellCard::updateKVO() {
 
 void QVCellCard::cleanKVO() {
     ++observation_;
-    fbKVOController_.reset();
+    if (fbKVOController_) {
+        fbKVOController_->unobserveAll();
+    }
     const auto clean = [](const auto& card) {
         if (card) {
             card->cleanKVO();

@@ -19,6 +19,8 @@ constexpr std::int32_t kOtherMediaType = 1;
 constexpr std::int32_t kVoiceType = 2;
 // A row's texts: a post's text, or a vote's or an activity's few rows.
 constexpr std::size_t kKeptLayoutsPerPost = 16;
+// An activity's start and end.
+constexpr std::size_t kKeptLocalTextsPerPost = 2;
 
 const std::vector<std::shared_ptr<QVMediaFile>>& mediaOf(const QVPublishAtom& atom) {
     static const std::vector<std::shared_ptr<QVMediaFile>> none;
@@ -59,7 +61,8 @@ void copyChanged(Observable<std::optional<T>>& target, const Observable<std::opt
 QVPublishAtom::QVPublishAtom()
     : uuid(NSUUID().UUIDString()),
       author(std::make_shared<QVUser>()),
-      textLayouts(std::make_unique<TextLayoutMemo>(kKeptLayoutsPerPost)) {}
+      textLayouts(std::make_unique<TextLayoutMemo>(kKeptLayoutsPerPost)),
+      localTexts(std::make_unique<IOS8601::LocalTexts>(kKeptLocalTextsPerPost)) {}
 
 QVPublishAtom::~QVPublishAtom() = default;
 

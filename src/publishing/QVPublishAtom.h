@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/IOS8601.h"
 #include "core/JsonFields.h"
 #include "core/QVCheckedResponse.h"
 #include "core/QVDataResponse.h"
@@ -100,6 +101,8 @@ public:
     // every row's height before it shows the first row, which would push them out of the shared
     // memo before the row's cell measures them again. Safe on any thread.
     const std::unique_ptr<TextLayoutMemo> textLayouts;
+    // Its row's local date texts (an activity's times), kept for the same reason.
+    const std::unique_ptr<IOS8601::LocalTexts> localTexts;
     std::optional<bool> showAll;
     std::optional<NSIndexPath> indexPath;
     std::string leaveForwardMessage;

@@ -125,14 +125,20 @@ TEST_F(IOS8601Test, WireTimesReadAndWriteAsICUsStrictRulesDo) {
 
 TEST_F(IOS8601Test, LocalTextsFollowTheDeviceTimeZoneWhenItChanges) {
     const Date moment = kMoment + minutes(7);
+    // An owner's own texts, as few as a post keeps.
+    IOS8601::LocalTexts kept(2);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment), "2015-03-20 16:12");
+        EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment, kept), "2015-03-20 16:12");
+        EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment + minutes(1), kept), "2015-03-20 16:13");
         EXPECT_EQ(IOS8601::timeStringFromDate(moment), "16:12");
         TimeZone::setDeviceTimeZone("America/New_York");
         EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment), "2015-03-20 04:12");
+        EXPECT_EQ(IOS8601::stringWithoutSecondFromDate(moment, kept), "2015-03-20 04:12");
         EXPECT_EQ(IOS8601::timeStringFromDate(moment), "04:12");
         TimeZone::setDeviceTimeZone("Asia/Shanghai");
     }
+    EXPECT_LE(kept.size(), 2u);
 }
 
 TEST_F(IOS8601Test, TimesOutsideWhatADateHoldsReadAsNone) {

@@ -158,11 +158,12 @@ TEST_F(RowHeightsTest, ARowMeasuredAgainAfterItsTextsChangedTakesTheNewTextsHeig
         const auto post = c.post();
         const double before = QVCellCard::computePublicAtomHeight(*post, param);
         EXPECT_DOUBLE_EQ(QVCellCard::computePublicAtomHeight(*post, param), before);
-        EXPECT_GT(post->textLayouts->size(), 0u);
         c.change(*post);
         const auto fresh = c.post();
         c.change(*fresh);
         const double after = QVCellCard::computePublicAtomHeight(*post, param);
+        // A text of several lines is kept (one that fits on a line is measured without a layout).
+        EXPECT_GT(post->textLayouts->size(), 0u);
         EXPECT_GT(after, before);
         EXPECT_DOUBLE_EQ(after, QVCellCard::computePublicAtomHeight(*fresh, param));
     }

@@ -109,6 +109,11 @@ TEST(ObservableTest, ControllerStopsAllItsObservationsAtOnce) {
     nickname.set("Han Meimei");
     EXPECT_EQ(unreadCalls, 1);
     EXPECT_EQ(nicknameCalls, 1);
+    // It serves again, for its new observations only, as a reused cell's does.
+    kvo.observe<int>(unread, [&](const int&) { ++unreadCalls; });
+    unread.set(5);
+    EXPECT_EQ(unreadCalls, 2);
+    EXPECT_EQ(kvo.count(), 1u);
 }
 
 TEST(ObservableTest, ObserverMayUnobserveAllFromInsideItsBlock) {

@@ -163,6 +163,48 @@ TEST(NSStringDrawingTest, MeasuringAgainGivesTheSameLinesAndSeesEveryChangedInpu
     }
 }
 
+TEST(NSStringDrawingTest, AShortTextOnOneLineTakesTheSizeItsLinesGive) {
+    const UIFont font = UIFont::systemFontOfSize(14);
+    const double time = NSStringDrawing::widthOfText("2015-03-20 08:01", font);
+    const NSStringDrawing::Layout wrap{NSStringDrawingUsesLineFragmentOrigin, NSLineBreakMode::ByWordWrapping, 0};
+    const NSStringDrawing::Layout truncating{
+        NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine, NSLineBreakMode::ByWordWrapping,
+        0};
+    const NSStringDrawing::Layout clipping{NSStringDrawingUsesLineFragmentOrigin, NSLineBreakMode::ByClipping, 1};
+    const CGSize unbounded = CGSizeMake(CGFLOAT_MAX, CGFLOAT_MAX);
+    struct Case {
+        const char* name;
+        std::string text;
+        CGSize size;
+        NSStringDrawing::Layout layout;
+    };
+    const Case cases[] = {
+        {"a time", "2015-03-20 08:01", unbounded, truncating},
+        {"a name", "小林", unbounded, truncating},
+        {"a title", "周六一起去香山看红叶（12345），好吗？", CGSizeMake(300, 20), truncating},
+        {"exactly as wide as the box", "2015-03-20 08:01", CGSizeMake(time, CGFLOAT_MAX), wrap},
+        {"a little wider than the box", "2015-03-20 08:01", CGSizeMake(time - 0.5, CGFLOAT_MAX), wrap},
+        {"clipped in a narrow box", "2015-03-20 08:01", CGSizeMake(20, CGFLOAT_MAX), clipping},
+        {"one line without fragments", "2015-03-20 08:01", CGSizeMake(20, 10), {0, NSLineBreakMode::ByWordWrapping, 0}},
+        {"no width", "abc", CGSizeMake(0, 0), wrap},
+        {"trailing spaces", "abc \t\u00A0", CGSizeMake(100, 100), wrap},
+        {"only spaces", "   ", unbounded, wrap},
+        {"controls and a soft hyphen", "a\u00ADb\x01" "c", unbounded, wrap},
+        {"a hard break", "08:01\n08:02", unbounded, wrap},
+        {"an accent", "e\u0301", unbounded, wrap},
+        {"an emoji", "\U0001F44D\U0001F3FD 3", unbounded, wrap},
+        {"a Japanese sound mark", "\u30AB\u3099", unbounded, wrap},
+        {"bad UTF-8", "ab\xFF" "c", unbounded, wrap},
+    };
+    for (const Case& test : cases) {
+        TextAttributes attributes;
+        attributes.font = font;
+        const CGRect laidOut =
+            NSStringDrawing::boundingRectWithSize(NSAttributedString(test.text, attributes), test.size, font, test.layout);
+        EXPECT_EQ(NSStringDrawing::boundingRectWithSize(test.text, test.size, font, test.layout), laidOut) << test.name;
+    }
+}
+
 TEST(UILabelTest, ShowsItsLinesWithinItsFrameAndSizesToFit) {
     auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 45, 100));
     label->setFont(UIFont::systemFontOfSize(10));
