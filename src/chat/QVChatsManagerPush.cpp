@@ -243,6 +243,8 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
                 // out. A server that keeps handing out the same messages ends the drain.
                 if (broughtNew) {
                     readOfflinePage(url, seen);
+                } else {
+                    debugLog("offline messages read: ", seen->size());
                 }
             },
     }.send();
