@@ -88,8 +88,8 @@ void QVChatsManager::handleGroupByAction(std::int32_t action, const nlohmann::js
         case 7:
             if (auto group = readPushEventData<QVGroup>(data)) {
                 people.insertChatGroup(group);
-                if (action == 1) {
-                    people.requestChatsGroupsMembersFromServer(people.getChatGroupByID(group->id), {});
+                if (auto cached = people.getChatGroupByID(group->id); cached && action == 1) {
+                    people.requestChatsGroupsMembersFromServer(cached, {});
                 }
             }
             return;

@@ -178,8 +178,10 @@ TEST_F(PushClientTest, TheClientIdentifierIsKeptAndRegisteredOnlyWhileSignedIn) 
 
 TEST_F(PushClientTest, TheDrainReadsTheFirstPageAgainUntilItBringsNothing) {
     server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
+    nlohmann::json sending = receivedJson("B", wireTime(10, 1));
+    sending["messageState"] = QVMessage::kStateSending;
     const std::vector<std::string> pages = {
-        page({receivedJson("A", wireTime(10, 0)), receivedJson("B", wireTime(10, 1))}),
+        page({receivedJson("A", wireTime(10, 0)), sending}),
         // A was handed out before: stored once all the same.
         page({receivedJson("A", wireTime(10, 0)), receivedJson("C", wireTime(10, 2))}),
         page({}),
@@ -208,6 +210,11 @@ TEST_F(PushClientTest, TheDrainReadsTheFirstPageAgainUntilItBringsNothing) {
     }
     EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(chats.unReadMsgCount.get(), 3);
+    // What only this device sets is never taken from the server.
+    const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
+    for (const auto& message : chats.getMessages(*conversation)) {
+        EXPECT_EQ(message->messageState.value_or(QVMessage::kStateSent), QVMessage::kStateSent);
+    }
 }
 
 TEST_F(PushClientTest, TheDrainEndsAtAFailureOrAtAPageOfNothingNew) {
@@ -311,6 +318,18 @@ TEST_F(PushClientTest, ReportsOfAStoppedClientDoNothing) {
     EXPECT_EQ(GlobalData::sharedInstance().clientID(), std::nullopt);
     EXPECT_TRUE(storedWithPeer().empty());
     EXPECT_EQ(requestsTo("POST", "/setting/push/"), 0u);
+}
+
+TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreTakenUnderTheLock) {
+    std::vector<std::string> payloads;
+    for (int i = 0; i < 200; ++i) {
+        payloads.push_back(messagePayload(receivedJson("R" + std::to_string(i), wireTime(10, 0))).dump());
+    }
+    client().deliverPayloadsOnOwnThread(std::move(payloads));
+    chats.stopGeTui();
+    settle();
+    EXPECT_EQ(push.current(), nullptr);
+    EXPECT_LE(storedWithPeer().size(), 200u);
 }
 
 TEST_F(PushClientTest, LogoutRemovesTheRegistrationAndStopsTheClient) {

@@ -23,6 +23,9 @@ FakePushClient::FakePushClient(std::shared_ptr<Registry> registry, PushCredentia
 }
 
 FakePushClient::~FakePushClient() {
+    if (reporter_.joinable()) {
+        reporter_.join();
+    }
     std::lock_guard hold(registry_->mutex);
     ++registry_->destroyed;
     if (registry_->newest == this) {
@@ -61,6 +64,14 @@ void FakePushClient::deliverPayload(const std::string& bytes) {
         payloads_[payloadID] = bytes;
     }
     delegate_.pushClientDidReceivePayload(payloadID);
+}
+
+void FakePushClient::deliverPayloadsOnOwnThread(std::vector<std::string> payloads) {
+    reporter_ = std::thread([this, payloads = std::move(payloads)] {
+        for (const std::string& bytes : payloads) {
+            deliverPayload(bytes);
+        }
+    });
 }
 
 void FakePushClient::reportError(const std::string& description) { delegate_.pushClientDidFail(description); }

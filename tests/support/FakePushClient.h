@@ -2,7 +2,7 @@
 // A push client for tests, given to the app through PushService's factory. It records what the
 // app asks of it (its credentials, version and device tokens) and lets the test report on its
 // behalf: an identifier, payloads, errors. Reports go to the app's delegate on the calling
-// thread.
+// thread, or on the client's own one.
 //
 // FakePushService installs the factory for the current world and keeps track of the clients it
 // made; a client lives as long as the app keeps it, and the service may go first.
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // Keeps the bytes under a new payload id and reports that id.
     void deliverPayload(const std::string& bytes);
     void reportError(const std::string& description);
+    // Delivers the payloads one after another from the client's own thread, as the real client
+    // reports; the destructor waits for it, as the real one does.
+    void deliverPayloadsOnOwnThread(std::vector<std::string> payloads);
 
 private:
     std::shared_ptr<Registry> registry_;
@@ -49,6 +53,7 @@ private:
     std::vector<std::string> tokens_;
     std::unordered_map<std::string, std::string> payloads_;
     std::size_t nextPayload_ = 0;
+    std::thread reporter_;
 };
 
 class FakePushService {
