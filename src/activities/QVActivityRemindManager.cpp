@@ -9,6 +9,11 @@ QVActivityRemindManager& QVActivityRemindManager::sharedInstance() {
     return AppContext::current().shared<QVActivityRemindManager>();
 }
 
+void QVActivityRemindManager::increaseUnReadAtoms() {
+    setUnReadAtomsCount(1);
+    QVDBManager::sharedInstance().updateSettingsForUser();
+}
+
 void QVActivityRemindManager::clean() {
     setUnReadAtomsCount(0);
     QVDBManager::sharedInstance().updateSettingsForUser();

@@ -5,14 +5,12 @@
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
 #include "core/GlobalData.h"
-#include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
-#include "core/QVTextResponse.h"
-#include "core/RestCall.h"
 #include "foundation/AppContext.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Timer.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupMember.h"
 #include "people/QVContactsManager.h"
@@ -49,9 +47,11 @@ bool sameChat(const QVConversation& listed, std::int32_t type, std::int64_t from
 
 }  // namespace
 
-QVChatsManager::QVChatsManager() : chatQueue_(DispatchQueue::createSerial("com.quelto.chat")) {}
-
-QVChatsManager::~QVChatsManager() = default;
+QVChatsManager::QVChatsManager()
+    : chatQueue_(DispatchQueue::createSerial("com.quelto.chat")),
+      // New values only: the status at the start is no news.
+      reachabilityObservation_(Reachability::sharedInstance().reachable().observe(
+          [this](bool reachable) { followReachability(reachable); })) {}
 
 QVChatsManager& QVChatsManager::sharedInstance() { return AppContext::current().shared<QVChatsManager>(); }
 
@@ -335,7 +335,7 @@ void QVChatsManager::updateMessageAuthorAsyncWithUser(const QVUser& user) {
     });
 }
 
-// --- Clean-up and the push client ---
+// --- Clean-up ---
 
 void QVChatsManager::clean() {
     onChatQueue([&] {
@@ -354,31 +354,9 @@ void QVChatsManager::clean() {
     } else {
         DispatchQueue::main().async(reset);
     }
+    handledCarriers_.clear();
     unregisterClientID();
     stopGeTui();
-}
-
-void QVChatsManager::registerTokenToGeTui(const std::string& deviceToken) {
-    if (!pushClientToken_) {
-        ++pushClientStarts_;
-    }
-    pushClientToken_ = deviceToken;
-    debugLog("push client started");
-}
-
-void QVChatsManager::stopGeTui() { pushClientToken_.reset(); }
-
-void QVChatsManager::unregisterClientID() {
-    const std::optional<std::string> clientID = GlobalData::sharedInstance().clientID();
-    if (!clientID || !Reachability::sharedInstance().isReachable()) {
-        return;
-    }
-    RestCall<QVTextResponse>{
-        .request = {.method = HTTPMethod::POST,
-                    .url = NetWorkCore::urlWithPath("/account/logout/"),
-                    .parameters = {{"client_id", *clientID}},
-                    .networkCheck = NetworkCheck::None},
-    }.send();
 }
 
 }  // namespace quelto

@@ -31,6 +31,8 @@
 #include "foundation/Clock.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Observable.h"
+#include "foundation/ObserverToken.h"
+#include "services/PushClient.h"
 
 namespace quelto {
 
@@ -38,8 +40,12 @@ class QVActivityPushRemind;
 class QVConversation;
 class QVFriend;
 class QVGroup;
+class QVGroupModificationResponse;
+class QVGroupTransferResponse;
 class QVMessage;
+class QVPushMessage;
 class QVUser;
+class Timer;
 
 class QVChatsManager {
 public:
@@ -199,16 +205,47 @@ public:
     std::int64_t badgeNumber() const { return localUnReadMessageBadgeNumber_; }
     void cleanBadgeNumber() { localUnReadMessageBadgeNumber_ = 0; }
 
-    // --- The push client ---
-    // Starts the push client when none is running and hands it the token ("" for none).
-    void registerTokenToGeTui(const std::string& deviceToken);
+    // --- The push client and the drain (QVChatsManagerPush.cpp) ---
+    // Main thread: the client is started, stopped and watched there. Its reports are handled
+    // on the chat queue, and only while it is the running client: a report of a stopped client
+    // (after stopGeTui or a logout) does nothing.
+    static constexpr Duration kPushWatchInterval = std::chrono::seconds(10);
+    // A payload longer than this is refused before it is read.
+    static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
+    static constexpr const char* kAppVersionForPush = "0.0.0";
+    static constexpr const char* kOfflineMessagePath = "/message/?page_size=32";
+
+    // Makes the client with the settings' credentials when none runs, then watches it.
+    void startGeTui();
     void stopGeTui();
-    // 1 while the push client runs, 0 otherwise.
-    int geTuiStatus() const { return pushClientToken_ ? 1 : 0; }
-    // The token the running push client was given; none while stopped.
-    const std::optional<std::string>& pushClientToken() const { return pushClientToken_; }
-    // How many push clients were started.
-    int pushClientStarts() const { return pushClientStarts_; }
+    // Starts the client when none runs and hands it the token ("" for none).
+    void registerTokenToGeTui(const std::string& deviceToken);
+    void startPushWatchTimer();
+    void stopPushWatchTimer();
+    // Every 10 s: a client that has not got connected is replaced.
+    void pushWatchAction();
+    // Registers the client identifier with the API server; on success the drain follows.
+    // Nothing is sent without an identifier or without network.
+    void registerPush(const std::optional<std::string>& clientID);
+    // Asks the server to forget the identifier (at logout).
+    void ungisterPush(const std::optional<std::string>& clientID);
+    // Reads the server's queue of undelivered messages at `url` again and again while it
+    // brings messages not seen in this drain.
+    void readOfflineMessage(const std::string& url);
+    // Chat queue: the client's identifier, kept and registered while signed in.
+    void didRegisterClientTask(const std::string& clientID);
+    // Chat queue: one payload's bytes, parsed and handed on.
+    void receiveTask(const std::string& payload);
+
+    // --- The push events (QVChatsManagerDispatch.cpp and its neighbours) ---
+    static constexpr const char* kAccountLoginOnOtherDeviceMessage = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
+    // Any thread: the event is handled on the main thread, where the records it changes live,
+    // unless the sign-in has ended by then. A carrier's message id makes the event act once and
+    // names its alert line.
+    void handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID);
+    // Whether a content-type-4 message may carry an event: one from the service itself (no
+    // sender, or the system account the settings name), never a peer's.
+    static bool isServiceCarrier(const QVMessage& message);
 
     // At logout: the conversations forgotten, the counts 0, the server asked to forget the push
     // client identifier (while the token is still set), the push client stopped.
@@ -257,6 +294,47 @@ private:
                             const std::shared_ptr<QVConversation>& conversation);
     void playSentSound(bool always);
     void storeCountAfterSend(const std::shared_ptr<QVConversation>& conversation);
+
+    // --- Push client internals (QVChatsManagerPush.cpp) ---
+    class PushReports;
+    // Main thread, or at once when called there: what the screens show of the push client.
+    void setPusherStatus(std::int64_t status);
+    void followReachability(bool reachable);
+    void readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen);
+    // A received chat message: a service carrier is dispatched, a peer's carrier dropped, and
+    // every other message received.
+    void routeReceivedMessage(const std::shared_ptr<QVMessage>& message);
+    // The event a content-type-4 message carries in its text; none for an alert line.
+    static std::shared_ptr<QVPushMessage> carriedEvent(const QVMessage& message);
+
+    // --- Event handlers, main thread (QVChatsManagerDispatch.cpp, QVChatsManagerGroupEvents.cpp) ---
+    void dispatchEvent(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
+    // Whether this carrier acted already in this sign-in; records it when not.
+    bool carrierHandledBefore(const std::optional<std::string>& msgID);
+    void handleGroupByAction(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
+    void handleFriendByAction(std::int32_t action, const nlohmann::json* data);
+    void handleActivityByAction(std::int32_t action, const nlohmann::json* data);
+    void handleEvaluationByAction(std::int32_t action, const nlohmann::json* data);
+    void handlePublishUpdateByAction(std::int32_t action);
+    void handleSettingsByAction(std::int32_t action);
+    // The group alert lines: written into the group's chat under the carrier's id.
+    void generateAddMembersToGroupMessage(const QVGroup& group, const QVGroupModificationResponse& event,
+                                          const std::string& msgID);
+    void generateRemoveMemberFromGroupMessage(const QVGroup& group, const QVGroupModificationResponse& event,
+                                              const std::string& msgID);
+    void generateMemberQuitFromGroupMessage(const QVGroup& group, const QVGroupModificationResponse& event,
+                                            const std::string& msgID);
+    void generateMemberApplyFromGroupMessage(const QVGroup& group, const QVGroupModificationResponse& event,
+                                             const std::string& msgID);
+    void generateTransferGroupOwner(const QVGroup& group, const QVGroupTransferResponse& event,
+                                    const std::string& msgID);
+    void writeGroupAlert(const QVGroup& group, const std::string& text, const std::shared_ptr<QVUser>& sender,
+                         const std::string& msgID);
+    // Destructive events are only hints: the server is asked first, and the local copy goes
+    // only when it confirms.
+    static void confirmFriendRemoved(const std::shared_ptr<QVFriend>& record);
+    static void confirmGroupLeft(const std::shared_ptr<QVGroup>& group);
+    static void deleteGroupWithChat(const QVGroup& group);
     // Rewrites the conversation's row once the chat queue has done what it was asked before, so
     // messages that arrive together rewrite each row once.
     void rewriteRowSoon(const std::shared_ptr<QVConversation>& conversation);
@@ -274,8 +352,12 @@ private:
     // On the main thread.
     std::optional<Date> shakeStartTime_;
     std::int64_t localUnReadMessageBadgeNumber_ = 0;
-    std::optional<std::string> pushClientToken_;
-    int pushClientStarts_ = 0;
+    std::unordered_set<std::string> handledCarriers_;
+    std::shared_ptr<PushReports> pushReports_;
+    // Destroyed before the reports it reports to.
+    std::unique_ptr<PushClient> pusher_;
+    std::unique_ptr<Timer> pusherWatchTimer_;
+    ObserverToken reachabilityObservation_;
 };
 
 template <class Work>

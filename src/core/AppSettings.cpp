@@ -1,5 +1,7 @@
 #include "core/AppSettings.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/AppContext.h"
@@ -170,6 +172,11 @@ void AppSettings::read(const std::filesystem::path& file) {
     imageServiceRewrites = rewrites(settings);
     serviceKeys = readServiceKeys(settings);
     pushBroker = readPushBroker(settings);
+    if (const auto account = settings.find("push_system_account_id");
+        account != settings.end() && account->is_number_integer() &&
+        (!account->is_number_unsigned() || account->get<std::uint64_t>() <= INT64_MAX)) {
+        pushSystemAccountID = account->get<std::int64_t>();
+    }
 }
 
 }  // namespace quelto

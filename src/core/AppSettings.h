@@ -4,6 +4,7 @@
 // random pass phrase on first run). Secrets here (the preference cipher's pass phrase, service
 // keys) are never logged.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ public:
     // The push service's MQTT broker ("push_broker": {"host", "port", "ca_file"}); none when it is
     // missing or names no host, and then the app runs without push.
     std::optional<PushBroker> pushBroker;
+    // The service's own account ("push_system_account_id"), besides no sender at all, whose
+    // chat messages may carry in-app events; none: only messages without a sender may.
+    std::optional<std::int64_t> pushSystemAccountID;
     // The production set for the production API, the test set otherwise.
     const PushCredentials& pushCredentials() const {
         return isProductionAPI() ? serviceKeys.pushProduction : serviceKeys.pushTest;

@@ -70,8 +70,13 @@ TEST(AppDelegateTest, ForegroundAfter119SecondsChangesNothingAndAfter120Restarts
     harness.launch();
     ASSERT_TRUE(harness.runUntilStarted());
     GlobalData::sharedInstance().setDeviceToken("feed");
-    QVChatsManager& chats = QVChatsManager::sharedInstance();
-    const int starts = chats.pushClientStarts();
+    // Connected, so the push client's watch leaves it alone.
+    harness.server().route("POST", "/setting/push/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    harness.server().route("GET", "/message/", testing::FakeResponse::json(R"({"meta": {"code": 200}, "data": []})"));
+    ASSERT_NE(harness.push().current(), nullptr);
+    harness.push().current()->reportClientID("client-1");
+    ASSERT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().pusherStatus.get() == 2; }));
+    const std::size_t made = harness.push().clientsMade();
     AppDelegate& app = harness.app();
     UIApplication::sharedApplication().setApplicationIconBadgeNumber(3);
 
@@ -79,14 +84,16 @@ TEST(AppDelegateTest, ForegroundAfter119SecondsChangesNothingAndAfter120Restarts
     EXPECT_EQ(UIApplication::sharedApplication().applicationIconBadgeNumber(), 0);
     harness.world().clock().advance(std::chrono::seconds{119});
     app.applicationWillEnterForeground();
-    EXPECT_EQ(chats.pushClientStarts(), starts);
-    EXPECT_EQ(chats.pushClientToken(), "");
+    EXPECT_EQ(harness.push().clientsMade(), made);
+    ASSERT_NE(harness.push().current(), nullptr);
+    EXPECT_EQ(harness.push().current()->tokens().back(), "");
 
     app.applicationDidEnterBackground();
     harness.world().clock().advance(std::chrono::seconds{120});
     app.applicationWillEnterForeground();
-    EXPECT_EQ(chats.pushClientStarts(), starts + 1);
-    EXPECT_EQ(chats.pushClientToken(), "feed");
+    EXPECT_EQ(harness.push().clientsMade(), made + 1);
+    ASSERT_NE(harness.push().current(), nullptr);
+    EXPECT_EQ(harness.push().current()->tokens(), std::vector<std::string>{"feed"});
 }
 
 TEST(AppDelegateTest, ForegroundWhileSignedOutOnlyStopsThePushClient) {
@@ -97,7 +104,8 @@ TEST(AppDelegateTest, ForegroundWhileSignedOutOnlyStopsThePushClient) {
     harness.app().applicationDidEnterBackground();
     harness.world().clock().advance(std::chrono::seconds{600});
     harness.app().applicationWillEnterForeground();
-    EXPECT_EQ(chats.geTuiStatus(), 0);
+    EXPECT_EQ(harness.push().current(), nullptr);
+    EXPECT_EQ(chats.pusherStatus.get(), 0);
 }
 
 TEST(AppDelegateTest, RemoteNotificationsClearTheBadgeAndAreNotLoggedWhole) {

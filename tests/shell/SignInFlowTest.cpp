@@ -126,7 +126,8 @@ TEST_F(SignInFlowTest, RestoredSignInRunsThePostLoginStepInOrder) {
     EXPECT_TRUE(std::filesystem::exists(harness.world().context().home().documents() / "DataBase" /
                                         "42.db"));
     EXPECT_LT(firstLine("DBOperation OVER"), firstLine("push client started"));
-    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "");
+    ASSERT_NE(harness.push().current(), nullptr);
+    EXPECT_EQ(harness.push().current()->tokens().back(), "");
     EXPECT_EQ(main.flashImageView(), nullptr);
     EXPECT_EQ(main.progressView(), nullptr);
     // The own profile, the five lists and the version check are asked for; a token refreshed
@@ -169,12 +170,13 @@ TEST_F(SignInFlowTest, TheDeviceTokenReachesThePushClientOnceStartUpHasFinished)
     RemoteNotifications::sharedInstance().deliverDeviceToken({0xab, 0xcd, 0x01, 0x23, 0x45});
     ASSERT_TRUE(harness.runUntilStarted());
     EXPECT_EQ(GlobalData::sharedInstance().deviceToken(), "abcd012345");
-    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "abcd012345");
+    ASSERT_NE(harness.push().current(), nullptr);
+    EXPECT_EQ(harness.push().current()->tokens().back(), "abcd012345");
 
     // Arrives later: handed over at once.
     RemoteNotifications::sharedInstance().deliverDeviceToken({0x01});
     harness.world().loop().pump();
-    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientToken(), "01");
+    EXPECT_EQ(harness.push().current()->tokens().back(), "01");
     EXPECT_FALSE(harness.world().logContains("abcd012345"));
 }
 
@@ -193,7 +195,7 @@ TEST_F(SignInFlowTest, SettingTheLoginFlagAgainDoesNotRunTheStepTwice) {
     harness.world().loop().pump();
     EXPECT_TRUE(global.startupInitialFinish());
     EXPECT_EQ(harness.mainScreen().progressView(), nullptr);
-    EXPECT_EQ(QVChatsManager::sharedInstance().pushClientStarts(), 1);
+    EXPECT_EQ(harness.push().clientsMade(), 1u);
     EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u);
 }
 
@@ -268,7 +270,8 @@ TEST_F(SignInFlowTest, LogoutReleasesTheDatabaseBeforeTheCleansAndClearsTheToken
     EXPECT_EQ(global.user()->id, -1);
     EXPECT_EQ(global.user()->phone_account, "13800138000");
     EXPECT_EQ(QVGuideManager::sharedInstance().guide_value(), 0);
-    EXPECT_EQ(QVChatsManager::sharedInstance().geTuiStatus(), 0);
+    EXPECT_EQ(harness.push().current(), nullptr);
+    EXPECT_EQ(QVChatsManager::sharedInstance().pusherStatus.get(), 0);
     EXPECT_TRUE(loginScreenOnTop());
     EXPECT_TRUE(harness.mainScreen().tabItem(ViewController::kNewsTabTag)->isSelected());
     // Saved that way.

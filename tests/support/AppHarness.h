@@ -2,7 +2,7 @@
 // The app as a test drives it: a fresh world (temporary home, manual clock), the API pointed
 // at a fake server, the network reachable, the process exit captured, and the real
 // application delegate launched on it. The push registration answers only when the test
-// delivers a token or a failure (RemoteNotifications).
+// delivers a token or a failure (RemoteNotifications); push clients are fakes (push()).
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/AppDelegate.h"
+#include "support/FakePushClient.h"
 #include "support/FakeServer.h"
 #include "support/TestWorld.h"
 #include "ui/TerminalScreen.h"
@@ -32,6 +33,7 @@ public:
 
     TestWorld& world() { return world_; }
     FakeServer& server() { return server_; }
+    FakePushService& push() { return push_; }
 
     // A signed-in state in the preferences, as a previous run leaves it; by default with a
     // token refreshed just now, so the start-up does not refresh it.
@@ -61,6 +63,7 @@ public:
 private:
     TestWorld world_;
     FakeServer server_;
+    FakePushService push_;
     std::shared_ptr<std::optional<int>> exitStatus_ = std::make_shared<std::optional<int>>();
     std::unique_ptr<AppDelegate> app_;
     std::ostringstream terminalOutput_;

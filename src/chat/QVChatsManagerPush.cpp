@@ -1,0 +1,314 @@
+// The push client: started, stopped and watched on the main thread, following the network, its
+// identifier registered with the API server, and the server's queue of undelivered messages
+// drained after each registration. Its reports go through PushReports, one per client, which
+// moves them onto the chat queue and drops them once that client has been stopped.
+
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "chat/QVChatsManager.h"
+#include "chat/QVMessage.h"
+#include "chat/QVPushMessage.h"
+#include "core/AppSettings.h"
+#include "core/GlobalData.h"
+#include "core/NetWorkCore.h"
+#include "core/RestCall.h"
+#include "foundation/Log.h"
+#include "foundation/Timer.h"
+#include "people/QVUser.h"
+#include "services/PushClientDelegate.h"
+#include "services/Reachability.h"
+
+namespace quelto {
+
+// One client's reports. The client reports on its own thread; a payload's bytes are taken there
+// under the lock, and every report is handled on the chat queue only while this client is the
+// running one.
+class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
+public:
+    explicit PushReports(QVChatsManager& manager) : manager_(manager) {}
+
+    // Makes the client under the lock, so a payload reported while it is being made waits.
+    std::unique_ptr<PushClient> attach(const std::function<std::unique_ptr<PushClient>(PushClientDelegate&)>& make) {
+        std::lock_guard hold(mutex_);
+        std::unique_ptr<PushClient> client = make(*this);
+        client_ = client.get();
+        return client;
+    }
+
+    // Before the client is destroyed: nothing it reports from now on is handled.
+    void detach() {
+        std::lock_guard hold(mutex_);
+        client_ = nullptr;
+        live_ = false;
+    }
+
+    void pushClientDidRegister(const std::string& clientID) override {
+        onChatQueueWhileLive([clientID](QVChatsManager& manager) { manager.didRegisterClientTask(clientID); });
+    }
+
+    void pushClientDidReceivePayload(const std::string& payloadID) override {
+        std::optional<std::string> bytes;
+        {
+            std::lock_guard hold(mutex_);
+            if (client_) {
+                bytes = client_->takePayload(payloadID);
+            }
+        }
+        if (bytes) {
+            onChatQueueWhileLive(
+                [bytes = std::move(*bytes)](QVChatsManager& manager) { manager.receiveTask(bytes); });
+        }
+    }
+
+    void pushClientDidSendMessage(const std::string& messageID, int result) override {
+        debugLog("push message ", messageID, " sent: ", result);
+    }
+
+    void pushClientDidFail(const std::string& error) override {
+        debugLog("push client error: ", error);
+        onChatQueueWhileLive([](QVChatsManager& manager) { manager.setPusherStatus(0); });
+    }
+
+private:
+    bool isLive() const {
+        std::lock_guard hold(mutex_);
+        return live_;
+    }
+
+    void onChatQueueWhileLive(std::function<void(QVChatsManager&)> work) {
+        manager_.chatQueue().async([self = shared_from_this(), work = std::move(work)] {
+            if (!self->isLive()) {
+                debugLog("push report dropped: its client has been stopped");
+                return;
+            }
+            work(self->manager_);
+        });
+    }
+
+    QVChatsManager& manager_;
+    mutable std::mutex mutex_;
+    PushClient* client_ = nullptr;
+    bool live_ = true;
+};
+
+QVChatsManager::~QVChatsManager() {
+    // The client's reports stop before the manager goes.
+    if (pushReports_) {
+        pushReports_->detach();
+    }
+    pusher_.reset();
+}
+
+void QVChatsManager::setPusherStatus(std::int64_t status) {
+    onMainThread([this, status] { pusherStatus.set(status); });
+}
+
+// --- The client's life ---
+
+void QVChatsManager::startGeTui() {
+    if (pusher_) {
+        return;
+    }
+    auto reports = std::make_shared<PushReports>(*this);
+    pusher_ = reports->attach([](PushClientDelegate& delegate) {
+        return PushService::sharedInstance().makeClient(AppSettings::sharedInstance().pushCredentials(),
+                                                        kAppVersionForPush, delegate);
+    });
+    if (!pusher_) {
+        debugLog("push client could not be made");
+        return;
+    }
+    pushReports_ = std::move(reports);
+    debugLog("push client started");
+    setPusherStatus(1);
+    startPushWatchTimer();
+}
+
+void QVChatsManager::stopGeTui() {
+    if (pusher_) {
+        pushReports_->detach();
+        pusher_.reset();
+        pushReports_.reset();
+        setPusherStatus(0);
+        debugLog("push client stopped");
+    }
+    stopPushWatchTimer();
+}
+
+void QVChatsManager::registerTokenToGeTui(const std::string& deviceToken) {
+    startGeTui();
+    if (pusher_) {
+        pusher_->registerDeviceToken(deviceToken);
+    }
+}
+
+void QVChatsManager::startPushWatchTimer() {
+    stopPushWatchTimer();
+    pusherWatchTimer_ = Timer::scheduled(kPushWatchInterval, true, [this] { pushWatchAction(); });
+}
+
+void QVChatsManager::stopPushWatchTimer() {
+    if (pusherWatchTimer_) {
+        pusherWatchTimer_->invalidate();
+        pusherWatchTimer_.reset();
+    }
+}
+
+void QVChatsManager::pushWatchAction() {
+    if (pusherStatus.get() == 2) {
+        return;
+    }
+    stopGeTui();
+    registerTokenToGeTui(GlobalData::sharedInstance().deviceToken().value_or(""));
+}
+
+void QVChatsManager::followReachability(bool reachable) {
+    if (reachable) {
+        // A running client keeps its status: only a registration or a message says connected.
+        registerTokenToGeTui(GlobalData::sharedInstance().deviceToken().value_or(""));
+        return;
+    }
+    setPusherStatus(0);
+    stopGeTui();
+}
+
+// --- Registration with the API server ---
+
+void QVChatsManager::didRegisterClientTask(const std::string& clientID) {
+    GlobalData& global = GlobalData::sharedInstance();
+    global.setClientID(clientID);
+    if (global.logined.get()) {
+        registerPush(clientID);
+        global.saveCurrentUserInformation();
+    }
+}
+
+void QVChatsManager::registerPush(const std::optional<std::string>& clientID) {
+    if (!clientID || clientID->empty()) {
+        return;
+    }
+    RestCall<RegisterPushResponse>{
+        .request = {.method = HTTPMethod::POST,
+                    .url = NetWorkCore::urlWithPath("/setting/push/"),
+                    .parameters = {{"client_id", *clientID}},
+                    .networkCheck = NetworkCheck::Silent},
+        .completion =
+            [this](const RestCall<RegisterPushResponse>::Result& result) {
+                if (result.failure == RestRule::Failure::NoNetwork) {
+                    return;
+                }
+                setPusherStatus(result.success ? 2 : 0);
+                if (result.success) {
+                    readOfflineMessage(NetWorkCore::urlWithPath(kOfflineMessagePath));
+                }
+            },
+    }.send();
+}
+
+void QVChatsManager::ungisterPush(const std::optional<std::string>& clientID) {
+    if (!clientID || clientID->empty()) {
+        return;
+    }
+    RestCall<RegisterPushResponse>{
+        .request = {.method = HTTPMethod::POST,
+                    .url = NetWorkCore::urlWithPath("/account/logout/"),
+                    .parameters = {{"client_id", *clientID}},
+                    .networkCheck = NetworkCheck::Silent},
+    }.send();
+}
+
+void QVChatsManager::unregisterClientID() { ungisterPush(GlobalData::sharedInstance().clientID()); }
+
+// --- The drain ---
+
+void QVChatsManager::readOfflineMessage(const std::string& url) {
+    readOfflinePage(url, std::make_shared<std::unordered_set<std::string>>());
+}
+
+void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen) {
+    RestCall<QVMessageListResponse>{
+        .request = {.url = url, .networkCheck = NetworkCheck::Silent},
+        .onSuccess =
+            [this, url, seen](QVMessageListResponse& page) {
+                bool broughtNew = false;
+                for (const std::shared_ptr<QVMessage>& message : page.data) {
+                    if (message && message->msg_id && seen->insert(*message->msg_id).second) {
+                        broughtNew = true;
+                    }
+                    routeReceivedMessage(message);
+                }
+                // The same first page again, never `next`: the server drops what it handed
+                // out. A server that keeps handing out the same messages ends the drain.
+                if (broughtNew) {
+                    readOfflinePage(url, seen);
+                } else {
+                    debugLog("offline messages read: ", seen->size());
+                }
+            },
+    }.send();
+}
+
+// --- Payloads ---
+
+void QVChatsManager::receiveTask(const std::string& payload) {
+    onChatQueue([&] {
+        if (payload.size() > kMaxPushPayloadBytes) {
+            debugLog("push payload of ", payload.size(), " bytes refused");
+            return;
+        }
+        const std::shared_ptr<QVPushMessage> push = fromJsonText<QVPushMessage>(payload);
+        if (!push) {
+            debugLog("push payload does not read; dropped");
+            return;
+        }
+        switch (push->type) {
+            case QVPushMessage::kInAppEvent:
+                handInAppPushByAction(*push, std::nullopt);
+                return;
+            case QVPushMessage::kChatMessage:
+                if (auto message = push->data ? fromJson<QVMessage>(*push->data) : nullptr) {
+                    routeReceivedMessage(message);
+                }
+                return;
+            default:
+                return;
+        }
+    });
+}
+
+std::shared_ptr<QVPushMessage> QVChatsManager::carriedEvent(const QVMessage& message) {
+    if (message.content_type != QVMessage::kAlertContent || !message.text ||
+        message.text->size() > kMaxPushPayloadBytes) {
+        return nullptr;
+    }
+    return fromJsonText<QVPushMessage>(*message.text);
+}
+
+bool QVChatsManager::isServiceCarrier(const QVMessage& message) {
+    if (!message.sender) {
+        return true;
+    }
+    const std::optional<std::int64_t> systemAccount = AppSettings::sharedInstance().pushSystemAccountID;
+    return systemAccount && message.sender->id == *systemAccount;
+}
+
+void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& message) {
+    if (!message) {
+        return;
+    }
+    if (const std::shared_ptr<QVPushMessage> event = carriedEvent(*message)) {
+        if (!isServiceCarrier(*message)) {
+            // A peer's message must not act as the service: it could log the user out or
+            // delete friends and groups. Nor is it shown, since it reads as raw JSON.
+            debugLog("event carried by a peer's message refused");
+            return;
+        }
+        handInAppPushByAction(*event, message->msg_id);
+        return;
+    }
+    receiveMessage(message);
+}
+
+}  // namespace quelto

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "PushTesting.h"
+#include "comments/LikeCommentManager.h"
+#include "core/AppSettings.h"
+#include "core/GlobalData.h"
+#include "foundation/JsonText.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+
+namespace quelto {
+namespace {
+
+using testing::carrierMessage;
+using testing::chatWith;
+using testing::eventPayload;
+using testing::FakePushClient;
+using testing::FakeResponse;
+using testing::kMe;
+using testing::kPeer;
+using testing::messageIDs;
+using testing::messagePayload;
+using testing::receivedJson;
+using testing::wireTime;
+
+constexpr const char* kAccepted = R"({"meta": {"code": 200}})";
+
+std::string page(const std::vector<nlohmann::json>& messages) {
+    return nlohmann::json{{"meta", {{"code", 200}}},
+                          {"page", {{"total_page", 9}, {"next", "https://elsewhere.example/message/?page=2"}}},
+                          {"data", messages}}
+        .dump();
+}
+
+class PushClientTest : public testing::PushTest {
+protected:
+    void routeRegistration(FakeResponse answer = FakeResponse::json(kAccepted)) {
+        server.route("POST", "/setting/push/", answer);
+        server.route("GET", "/message/", FakeResponse::json(page({})));
+    }
+
+    // The client reports its identifier, and the server's answer leaves the status at `expected`.
+    void registerClient(const std::string& clientID, std::int64_t expected) {
+        const std::size_t before = requestsTo("POST", "/setting/push/");
+        client().reportClientID(clientID);
+        ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/setting/push/") > before && status() == expected; }));
+    }
+
+    std::int64_t status() const { return chats.pusherStatus.get(); }
+
+    std::vector<std::string> storedWithPeer() {
+        const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
+        return conversation ? messageIDs(chats.getMessages(*conversation)) : std::vector<std::string>{};
+    }
+};
+
+TEST_F(PushClientTest, OneClientIsMadeWithTheSettingsCredentialsAndTakesEachToken) {
+    chats.registerTokenToGeTui("token-1");
+    chats.registerTokenToGeTui("token-2");
+    chats.startGeTui();
+
+    EXPECT_EQ(push.clientsMade(), 1u);
+    ASSERT_NE(push.current(), nullptr);
+    EXPECT_EQ(push.current()->credentials().appID, AppSettings::sharedInstance().pushCredentials().appID);
+    EXPECT_EQ(push.current()->credentials().appSecret, AppSettings::sharedInstance().pushCredentials().appSecret);
+    EXPECT_EQ(push.current()->appVersion(), "0.0.0");
+    EXPECT_EQ(push.current()->tokens(), (std::vector<std::string>{"token-1", "token-2"}));
+    EXPECT_EQ(status(), 1);
+
+    chats.stopGeTui();
+    EXPECT_EQ(push.current(), nullptr);
+    EXPECT_EQ(push.clientsDestroyed(), 1u);
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(PushClientTest, TheWatchReplacesAClientThatIsNotConnectedEveryTenSeconds) {
+    GlobalData::sharedInstance().setDeviceToken("device");
+    chats.registerTokenToGeTui("device");
+    world.clock().advance(std::chrono::seconds{9});
+    EXPECT_EQ(push.clientsMade(), 1u);
+    world.clock().advance(std::chrono::seconds{1});
+    EXPECT_EQ(push.clientsMade(), 2u);
+    EXPECT_EQ(push.clientsDestroyed(), 1u);
+    EXPECT_EQ(push.current()->tokens(), std::vector<std::string>{"device"});
+    EXPECT_EQ(status(), 1);
+    world.clock().advance(std::chrono::seconds{20});
+    EXPECT_EQ(push.clientsMade(), 4u);
+
+    // Connected: the watch leaves it alone.
+    routeRegistration();
+    registerClient("client-1", 2);
+    ASSERT_EQ(status(), 2);
+    world.clock().advance(std::chrono::seconds{60});
+    EXPECT_EQ(push.clientsMade(), 4u);
+
+    // Stopped: no watch.
+    chats.stopGeTui();
+    world.clock().advance(std::chrono::seconds{60});
+    EXPECT_EQ(push.clientsMade(), 4u);
+    EXPECT_EQ(push.current(), nullptr);
+}
+
+TEST_F(PushClientTest, StatusFollowsTheServerTheClientAndTheNetwork) {
+    chats.registerTokenToGeTui("");
+    EXPECT_EQ(status(), 1);
+
+    routeRegistration();
+    registerClient("client-1", 2);
+
+    client().reportError("connection lost");
+    settle();
+    EXPECT_EQ(status(), 0);
+    EXPECT_NE(push.current(), nullptr);
+
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(push.current(), nullptr);
+    const std::size_t made = push.clientsMade();
+
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    EXPECT_EQ(push.clientsMade(), made + 1);
+    EXPECT_EQ(status(), 1);
+}
+
+TEST_F(PushClientTest, AFailedRegistrationIsNotConnected) {
+    chats.registerTokenToGeTui("");
+    for (const auto& answer : {FakeResponse::json(R"({"meta": {"code": 400}})"),
+                               FakeResponse::json(R"({"meta": {"code": 500}})", 500), FakeResponse::json("[]")}) {
+        routeRegistration();
+        registerClient("client-1", 2);
+        ASSERT_EQ(status(), 2);
+        routeRegistration(answer);
+        registerClient("client-1", 0);
+    }
+}
+
+TEST_F(PushClientTest, ANetworkChangeLeavesAnUnregisteredClientNotConnected) {
+    routeRegistration(FakeResponse::json(R"({"meta": {"code": 400}})"));
+    chats.registerTokenToGeTui("");
+    registerClient("client-1", 0);
+
+    // From Wi-Fi to the mobile network: still reachable, and the client still unregistered.
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWWAN);
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(push.clientsMade(), 1u);
+    world.clock().advance(std::chrono::seconds{10});
+    EXPECT_EQ(push.clientsMade(), 2u);
+}
+
+TEST_F(PushClientTest, TheClientIdentifierIsKeptAndRegisteredOnlyWhileSignedIn) {
+    routeRegistration();
+    registerClient("client-7", 2);
+    EXPECT_EQ(GlobalData::sharedInstance().clientID(), "client-7");
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("getui_device_id"), "client-7");
+    const auto requests = server.requests();
+    const auto registration = std::find_if(requests.begin(), requests.end(),
+                                           [](const auto& request) { return request.path == "/setting/push/"; });
+    ASSERT_NE(registration, requests.end());
+    EXPECT_EQ(parseJsonText(registration->body), (nlohmann::json{{"client_id", "client-7"}}));
+
+    // Nothing to register, no network, or signed out: nothing is sent.
+    chats.registerPush(std::nullopt);
+    chats.registerPush("");
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+    chats.registerPush("client-8");
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    GlobalData::sharedInstance().logined.set(false);
+    client().reportClientID("client-9");
+    settle();
+    EXPECT_EQ(GlobalData::sharedInstance().clientID(), "client-9");
+    world.loop().pump();
+    EXPECT_EQ(requestsTo("POST", "/setting/push/"), 1u);
+}
+
+TEST_F(PushClientTest, TheDrainReadsTheFirstPageAgainUntilItBringsNothing) {
+    server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
+    nlohmann::json sending = receivedJson("B", wireTime(10, 1));
+    sending["messageState"] = QVMessage::kStateSending;
+    const std::vector<std::string> pages = {
+        page({receivedJson("A", wireTime(10, 0)), sending}),
+        // A was handed out before: stored once all the same.
+        page({receivedJson("A", wireTime(10, 0)), receivedJson("C", wireTime(10, 2))}),
+        page({}),
+    };
+    // Each page waits until the one before has been answered, so each GET gets the next.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        FakeResponse held = FakeResponse::json(pages[i]);
+        held.held = true;
+        server.route("GET", "/message/", held);
+        if (i == 0) {
+            client().reportClientID("client-1");
+        } else {
+            server.release();
+        }
+        ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == i + 1; }));
+    }
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    settle();
+
+    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
+    for (const auto& request : server.requests()) {
+        if (request.method == "GET") {
+            EXPECT_EQ(request.query, "page_size=32");
+        }
+    }
+    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(chats.unReadMsgCount.get(), 3);
+    // What only this device sets is never taken from the server.
+    const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
+    for (const auto& message : chats.getMessages(*conversation)) {
+        EXPECT_EQ(message->messageState.value_or(QVMessage::kStateSent), QVMessage::kStateSent);
+    }
+}
+
+TEST_F(PushClientTest, TheDrainEndsAtAFailureOrAtAPageOfNothingNew) {
+    struct Case {
+        FakeResponse answer;
+        std::size_t gets;
+        bool tokenExpired;
+    };
+    const Case cases[] = {
+        {FakeResponse::json(R"({"meta": {"code": 500}})", 500), 1, false},
+        {FakeResponse::json(R"({"meta": {"code": 401}})", 401), 1, true},
+        {FakeResponse::json(R"({"meta": {"code": 400}, "data": []})"), 1, false},
+        // A server that keeps handing out the same messages.
+        {FakeResponse::json(page({receivedJson("A", wireTime(10, 0))})), 2, false},
+    };
+    int expiries = 0;
+    ObserverToken observation = NotificationCenter::defaultCenter().addObserver(
+        NetWorkCore::kTokenExpireMessage, [&](const Notification&) { ++expiries; });
+    server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
+    for (const Case& c : cases) {
+        const std::size_t before = requestsTo("GET", "/message/");
+        const int expiriesBefore = expiries;
+        const std::size_t ended = logLines("REST GET /message/ failed") + logLines("offline messages read");
+        server.route("GET", "/message/", c.answer);
+        chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+        ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") >= before + c.gets; }));
+        // Whatever ends the drain has been heard before the next case starts.
+        ASSERT_TRUE(world.runUntil([&] {
+            return logLines("REST GET /message/ failed") + logLines("offline messages read") > ended;
+        }));
+        world.loop().pump();
+        EXPECT_EQ(requestsTo("GET", "/message/") - before, c.gets) << c.answer.body;
+        EXPECT_EQ(expiries - expiriesBefore, c.tokenExpired ? 1 : 0) << c.answer.body;
+    }
+}
+
+TEST_F(PushClientTest, PayloadsAreReceivedDispatchedOrDropped) {
+    AppSettings::sharedInstance().pushSystemAccountID = 777;
+    const nlohmann::json like = eventPayload(301);
+    const nlohmann::json otherDevice = eventPayload(401);
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 0; i < 300; ++i) {
+        deep = nlohmann::json::array({deep});
+    }
+    nlohmann::json huge = receivedJson("H", wireTime(10, 0));
+    huge["text"] = std::string(QVChatsManager::kMaxPushPayloadBytes, 'x');
+    struct Case {
+        const char* name;
+        std::string payload;
+        std::vector<std::string> stored;
+        std::int64_t likes;
+        int otherDevice;
+    };
+    const Case cases[] = {
+        {"chat message", messagePayload(receivedJson("M", wireTime(10, 0))).dump(), {"M"}, 0, 0},
+        {"event", like.dump(), {}, 1, 0},
+        {"service's carrier", messagePayload(carrierMessage("C1", otherDevice)).dump(), {}, 0, 1},
+        {"system account's carrier", messagePayload(carrierMessage("C2", like, 777)).dump(), {}, 1, 0},
+        {"peer's carrier", messagePayload(carrierMessage("C3", otherDevice, kPeer)).dump(), {}, 0, 0},
+        {"peer's alert line",
+         messagePayload(receivedJson("L", wireTime(10, 1), kPeer, kMe, 0, QVMessage::kAlertContent)).dump(),
+         {"L"}, 0, 0},
+        {"type 5", R"({"type": 5, "data": {"msg_id": "X"}})", {}, 0, 0},
+        {"not JSON", "{\"type\": 0,", {}, 0, 0},
+        {"no type", R"({"action": 301})", {}, 0, 0},
+        {"unreadable message", R"({"type": 0, "data": {"msg_id": {}}})", {}, 0, 0},
+        {"too long", messagePayload(huge).dump(), {}, 0, 0},
+        {"too deep", nlohmann::json{{"type", 1}, {"action", 301}, {"data", {{"x", deep}}}}.dump(), {}, 0, 0},
+    };
+    int otherDeviceBroadcasts = 0;
+    ObserverToken observation = NotificationCenter::defaultCenter().addObserver(
+        QVChatsManager::kAccountLoginOnOtherDeviceMessage, [&](const Notification&) { ++otherDeviceBroadcasts; });
+    LikeCommentManager& notices = LikeCommentManager::sharedInstance();
+    for (const Case& c : cases) {
+        const std::vector<std::string> before = storedWithPeer();
+        const int broadcastsBefore = otherDeviceBroadcasts;
+        notices.updateUnReadLikes(0);
+        client().deliverPayload(c.payload);
+        settle();
+        const std::vector<std::string> after = storedWithPeer();
+        EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+                  c.stored)
+            << c.name;
+        EXPECT_EQ(notices.unReadLikesCount.get(), c.likes) << c.name;
+        EXPECT_EQ(otherDeviceBroadcasts - broadcastsBefore, c.otherDevice) << c.name;
+    }
+}
+
+TEST_F(PushClientTest, ReportsOfAStoppedClientDoNothing) {
+    FakePushClient& stopped = client();
+    // The reports wait on the chat queue while the client is stopped.
+    std::promise<void> gate;
+    chats.chatQueue().async([opened = gate.get_future().share()] { opened.wait(); });
+    stopped.reportClientID("late-client");
+    stopped.deliverPayload(messagePayload(receivedJson("Late", wireTime(10, 0))).dump());
+    stopped.reportError("late error");
+    chats.stopGeTui();
+    gate.set_value();
+    settle();
+
+    EXPECT_EQ(GlobalData::sharedInstance().clientID(), std::nullopt);
+    EXPECT_TRUE(storedWithPeer().empty());
+    EXPECT_EQ(requestsTo("POST", "/setting/push/"), 0u);
+}
+
+TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreTakenUnderTheLock) {
+    std::vector<std::string> payloads;
+    for (int i = 0; i < 200; ++i) {
+        payloads.push_back(messagePayload(receivedJson("R" + std::to_string(i), wireTime(10, 0))).dump());
+    }
+    client().deliverPayloadsOnOwnThread(std::move(payloads));
+    chats.stopGeTui();
+    settle();
+    EXPECT_EQ(push.current(), nullptr);
+    EXPECT_LE(storedWithPeer().size(), 200u);
+}
+
+TEST_F(PushClientTest, LogoutRemovesTheRegistrationAndStopsTheClient) {
+    server.route("POST", "/account/logout/", FakeResponse::json(kAccepted));
+    GlobalData::sharedInstance().setClientID("client-7");
+    client();
+    chats.clean();
+
+    EXPECT_EQ(push.current(), nullptr);
+    EXPECT_EQ(chats.pusherStatus.get(), 0);
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/account/logout/") == 1; }));
+    for (const auto& request : server.requests()) {
+        if (request.path == "/account/logout/") {
+            EXPECT_EQ(parseJsonText(request.body), (nlohmann::json{{"client_id", "client-7"}}));
+        }
+    }
+    world.clock().advance(std::chrono::seconds{30});
+    EXPECT_EQ(push.clientsMade(), 1u);
+}
+
+}  // namespace
+}  // namespace quelto

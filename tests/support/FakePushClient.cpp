@@ -1,0 +1,102 @@
+#include "support/FakePushClient.h"
+
+#include "services/PushClientDelegate.h"
+
+namespace quelto::testing {
+
+struct FakePushClient::Registry {
+    mutable std::mutex mutex;
+    std::size_t made = 0;
+    std::size_t destroyed = 0;
+    FakePushClient* newest = nullptr;
+};
+
+FakePushClient::FakePushClient(std::shared_ptr<Registry> registry, PushCredentials credentials,
+                               std::string appVersion, PushClientDelegate& delegate)
+    : registry_(std::move(registry)),
+      credentials_(std::move(credentials)),
+      appVersion_(std::move(appVersion)),
+      delegate_(delegate) {
+    std::lock_guard hold(registry_->mutex);
+    ++registry_->made;
+    registry_->newest = this;
+}
+
+FakePushClient::~FakePushClient() {
+    if (reporter_.joinable()) {
+        reporter_.join();
+    }
+    std::lock_guard hold(registry_->mutex);
+    ++registry_->destroyed;
+    if (registry_->newest == this) {
+        registry_->newest = nullptr;
+    }
+}
+
+void FakePushClient::registerDeviceToken(const std::string& deviceToken) {
+    std::lock_guard hold(mutex_);
+    tokens_.push_back(deviceToken);
+}
+
+std::optional<std::string> FakePushClient::takePayload(const std::string& payloadID) {
+    std::lock_guard hold(mutex_);
+    const auto found = payloads_.find(payloadID);
+    if (found == payloads_.end()) {
+        return std::nullopt;
+    }
+    std::string bytes = std::move(found->second);
+    payloads_.erase(found);
+    return bytes;
+}
+
+std::vector<std::string> FakePushClient::tokens() const {
+    std::lock_guard hold(mutex_);
+    return tokens_;
+}
+
+void FakePushClient::reportClientID(const std::string& clientID) { delegate_.pushClientDidRegister(clientID); }
+
+void FakePushClient::deliverPayload(const std::string& bytes) {
+    std::string payloadID;
+    {
+        std::lock_guard hold(mutex_);
+        payloadID = "payload-" + std::to_string(nextPayload_++);
+        payloads_[payloadID] = bytes;
+    }
+    delegate_.pushClientDidReceivePayload(payloadID);
+}
+
+void FakePushClient::deliverPayloadsOnOwnThread(std::vector<std::string> payloads) {
+    reporter_ = std::thread([this, payloads = std::move(payloads)] {
+        for (const std::string& bytes : payloads) {
+            deliverPayload(bytes);
+        }
+    });
+}
+
+void FakePushClient::reportError(const std::string& description) { delegate_.pushClientDidFail(description); }
+
+FakePushService::FakePushService() : registry_(std::make_shared<FakePushClient::Registry>()) {
+    PushService::sharedInstance().setFactory(
+        [registry = registry_](const PushCredentials& credentials, const std::string& appVersion,
+                               PushClientDelegate& delegate) -> std::unique_ptr<PushClient> {
+            return std::make_unique<FakePushClient>(registry, credentials, appVersion, delegate);
+        });
+}
+
+std::size_t FakePushService::clientsMade() const {
+    std::lock_guard hold(registry_->mutex);
+    return registry_->made;
+}
+
+std::size_t FakePushService::clientsDestroyed() const {
+    std::lock_guard hold(registry_->mutex);
+    return registry_->destroyed;
+}
+
+FakePushClient* FakePushService::current() const {
+    std::lock_guard hold(registry_->mutex);
+    return registry_->newest;
+}
+
+}  // namespace quelto::testing

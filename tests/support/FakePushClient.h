@@ -1,0 +1,74 @@
+#pragma once
+// A push client for tests, given to the app through PushService's factory. It records what the
+// app asks of it (its credentials, version and device tokens) and lets the test report on its
+// behalf: an identifier, payloads, errors. Reports go to the app's delegate on the calling
+// thread, or on the client's own one.
+//
+// FakePushService installs the factory for the current world and keeps track of the clients it
+// made; a client lives as long as the app keeps it, and the service may go first.
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "services/PushClient.h"
+
+namespace quelto::testing {
+
+class FakePushClient : public PushClient {
+public:
+    struct Registry;
+
+    FakePushClient(std::shared_ptr<Registry> registry, PushCredentials credentials, std::string appVersion,
+                   PushClientDelegate& delegate);
+    ~FakePushClient() override;
+
+    void registerDeviceToken(const std::string& deviceToken) override;
+    std::optional<std::string> takePayload(const std::string& payloadID) override;
+
+    const PushCredentials& credentials() const { return credentials_; }
+    const std::string& appVersion() const { return appVersion_; }
+    std::vector<std::string> tokens() const;
+
+    // Reports as the service would.
+    void reportClientID(const std::string& clientID);
+    // Keeps the bytes under a new payload id and reports that id.
+    void deliverPayload(const std::string& bytes);
+    void reportError(const std::string& description);
+    // Delivers the payloads one after another from the client's own thread, as the real client
+    // reports; the destructor waits for it, as the real one does.
+    void deliverPayloadsOnOwnThread(std::vector<std::string> payloads);
+
+private:
+    std::shared_ptr<Registry> registry_;
+    PushCredentials credentials_;
+    std::string appVersion_;
+    PushClientDelegate& delegate_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> tokens_;
+    std::unordered_map<std::string, std::string> payloads_;
+    std::size_t nextPayload_ = 0;
+    std::thread reporter_;
+};
+
+class FakePushService {
+public:
+    // Installs the factory in the current world's PushService.
+    FakePushService();
+
+    // How many clients the app has made, and how many of them it has destroyed.
+    std::size_t clientsMade() const;
+    std::size_t clientsDestroyed() const;
+    // The newest client while the app keeps it, else null.
+    FakePushClient* current() const;
+
+private:
+    std::shared_ptr<FakePushClient::Registry> registry_;
+};
+
+}  // namespace quelto::testing
