@@ -61,10 +61,7 @@ void ActivityAlertAtomView::setPublicAtom(const std::shared_ptr<QVPublishAtom>& 
     if (!atom_) {
         return;
     }
-    titleLable_->setText(atom_->title.value_or(""));
-    countLable_->setText(NSLocalizedString("HOME_PAGE_GUESS_YOU_JOIN_COUNT") + " " +
-                         std::to_string(atom_->joined_count.get().value_or(0)));
-    showActivityPicture();
+    showTitleCountAndPicture(*titleLable_, *countLable_);
     countDownView_->stopCountDown();
     if (const std::optional<Date> start = IOS8601::dateFromISO8601(atom_->start_time)) {
         countDownView_->setDeadline(*start);

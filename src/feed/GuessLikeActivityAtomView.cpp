@@ -120,10 +120,7 @@ void GuessLikeActivityAtomView::updateAtomView() {
     if (!atom_) {
         return;
     }
-    titleLable_->setText(atom_->title.value_or(""));
-    countLable_->setText(NSLocalizedString("HOME_PAGE_GUESS_YOU_JOIN_COUNT") + " " +
-                         std::to_string(atom_->joined_count.get().value_or(0)));
-    showActivityPicture();
+    showTitleCountAndPicture(*titleLable_, *countLable_);
     const UIColor grey = dateLable_->textColor();
     dateLable_->setAttributedText(
         iconLine("home_time.png", localStartTime(*atom_), dateLable_->font(), grey));

@@ -3,8 +3,10 @@
 #include "core/GlobalData.h"
 #include "core/QVFileCache.h"
 #include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
+#include "ui/UILabel.h"
 #include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
@@ -28,6 +30,13 @@ void QVActivityTileView::showActivtyDetailAction() {
     if (showActivityDetailHandle_ && atom_) {
         showActivityDetailHandle_(atom_);
     }
+}
+
+void QVActivityTileView::showTitleCountAndPicture(UILabel& title, UILabel& count) {
+    title.setText(atom_->title.value_or(""));
+    count.setText(NSLocalizedString("HOME_PAGE_GUESS_YOU_JOIN_COUNT") + " " +
+                  std::to_string(atom_->joined_count.get().value_or(0)));
+    showActivityPicture();
 }
 
 void QVActivityTileView::showActivityPicture() {

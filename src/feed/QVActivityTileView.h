@@ -12,6 +12,7 @@
 namespace quelto {
 
 class QVPublishAtom;
+class UILabel;
 class UITapGestureRecognizer;
 
 class QVActivityTileView : public QVBaseView {
@@ -41,6 +42,8 @@ protected:
     // The thumbnail of the activity's first picture, over one of the default pictures chosen
     // by that picture's id; without pictures, the default picture chosen by the activity's id.
     void showActivityPicture();
+    // The activity's title, its joined count ("已报名 12") and its picture.
+    void showTitleCountAndPicture(UILabel& title, UILabel& count);
 
     std::shared_ptr<QVPublishAtom> atom_;
     std::shared_ptr<QVImageView> imageView_;

@@ -35,10 +35,7 @@ namespace {
 class HomeTabDrawingTest : public testing::SampleServiceTest {
 protected:
     HomeTabDrawingTest() {
-        world.clock().setNow(std::chrono::system_clock::now());
-        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword));
-        signIn(*token->token_type, *token->access_token);
-        testing::signInWithDatabase(10001);
+        signInAsSampleUser();
         LocalizedStringTable::current().setShowsKeys(false);
         WebImageManager::sharedInstance().imageDownloader().setExtraCAFile(certificate.certificateFile());
         screens.stack->setNavigationBarHidden(true, false);

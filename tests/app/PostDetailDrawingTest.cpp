@@ -43,10 +43,7 @@ using namespace std::chrono_literals;
 class PostDetailDrawingTest : public testing::SampleServiceTest {
 protected:
     PostDetailDrawingTest() {
-        world.clock().setNow(std::chrono::system_clock::now());
-        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword));
-        signIn(*token->token_type, *token->access_token);
-        testing::signInWithDatabase(10001);
+        signInAsSampleUser();
         LocalizedStringTable::current().setShowsKeys(false);
         WebImageManager::sharedInstance().imageDownloader().setExtraCAFile(certificate.certificateFile());
         // The screens draw their own title bars, as under the main screen.

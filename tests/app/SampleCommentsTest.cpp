@@ -33,10 +33,7 @@ using Comments = std::vector<std::shared_ptr<QVComment>>;
 class SampleCommentsTest : public testing::SampleServiceTest {
 protected:
     SampleCommentsTest() {
-        world.clock().setNow(std::chrono::system_clock::now());
-        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword));
-        signIn(*token->token_type, *token->access_token);
-        testing::signInWithDatabase(10001);
+        signInAsSampleUser();
     }
 
     // Every comment of the post, page after page of `pageSize`, checking each page's link.

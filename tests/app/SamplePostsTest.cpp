@@ -44,11 +44,7 @@ using Posts = std::vector<std::shared_ptr<QVPublishAtom>>;
 class SamplePostsTest : public testing::SampleServiceTest {
 protected:
     SamplePostsTest() {
-        // Post times are the service's own, taken from the real clock.
-        world.clock().setNow(std::chrono::system_clock::now());
-        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
-        signIn(*token->token_type, *token->access_token);
-        testing::signInWithDatabase(10001);
+        signInAsSampleUser();
     }
 
     // Every post of a list, page after page, checking each page's size and link; `pages`, when

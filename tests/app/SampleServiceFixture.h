@@ -7,18 +7,22 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "account/QVToken.h"
 #include "certificate/LocalCertificate.h"
 #include "core/AppSettings.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "core/JsonMapper.h"
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleService.h"
 #include "services/Reachability.h"
+#include "support/SignedInUser.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -104,6 +108,15 @@ protected:
             EXPECT_TRUE(!next || NetWorkCore::isApiURL(*next)) << *next;
         }
         return items;
+    }
+
+    // Signs the sample user in with its database, the clock at the real time the service's
+    // post times are taken from.
+    void signInAsSampleUser() {
+        world.clock().setNow(std::chrono::system_clock::now());
+        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+        signIn(*token->token_type, *token->access_token);
+        signInWithDatabase(10001);
     }
 
     void signIn(const std::string& type, const std::string& value) {

@@ -69,6 +69,21 @@ protected:
     }
 
     // Messages handed to the send operation are kept here instead of being sent.
+    // Texts "A" at 10:00 and "B" that many minutes later, sent into the chat and kept from their
+    // sends.
+    std::pair<std::shared_ptr<QVMessage>, std::shared_ptr<QVMessage>> sendTwoTexts(int minutesApart) {
+        keepSends();
+        auto first = textMessage("A");
+        first->msg_id = "A";
+        first->send_time = wireTime(10, 0);
+        auto second = textMessage("B");
+        second->msg_id = "B";
+        second->send_time = wireTime(10, minutesApart);
+        chats.sendMessage(first, chat);
+        chats.sendMessage(second, chat);
+        return {first, second};
+    }
+
     void keepSends() {
         chats.setMessageTaskInserter([this](const auto& message, const auto&) { kept.push_back(message); });
     }
@@ -468,15 +483,9 @@ TEST_F(MessageSendTest, NothingIsShownStoredOrSentForAChatThatIsNotListed) {
 }
 
 TEST_F(MessageSendTest, TheFirstMessageComesAfterASeparatorAndOneAMinuteLaterInTheSameHourDoesNot) {
-    keepSends();
-    auto first = textMessage("A");
-    first->msg_id = "A";
-    first->send_time = wireTime(10, 0);
-    auto second = textMessage("B");
-    second->msg_id = "B";
-    second->send_time = wireTime(10, 1);
-    chats.sendMessage(first, chat);
-    chats.sendMessage(second, chat);
+    const auto sent = sendTwoTexts(1);
+    const std::shared_ptr<QVMessage> first = sent.first;
+    const std::shared_ptr<QVMessage> second = sent.second;
     settle();
     EXPECT_EQ(windowShape(chats.getMessages(*chat)), (std::vector<std::string>{"S", "A", "B"}));
     EXPECT_EQ(chat->messageOperation.get(), QVConversation::kOperationAdded);
@@ -553,15 +562,9 @@ TEST_F(MessageSendTest, OnlyTextPicturesAndVoiceAreForwarded) {
 }
 
 TEST_F(MessageSendTest, AResendKeepsTheMessagesPlaceAndReachesTheSendOperation) {
-    keepSends();
-    auto first = textMessage("A");
-    first->msg_id = "A";
-    first->send_time = wireTime(10, 0);
-    auto second = textMessage("B");
-    second->msg_id = "B";
-    second->send_time = wireTime(10, 30);
-    chats.sendMessage(first, chat);
-    chats.sendMessage(second, chat);
+    const auto sent = sendTwoTexts(30);
+    const std::shared_ptr<QVMessage> first = sent.first;
+    const std::shared_ptr<QVMessage> second = sent.second;
     // A chat that comes first, so a move would show.
     chats.updateConversationOrder(chats.insertConversation(chatWith(QVConversation::kSingleChat, kMe, kPeer + 1)));
     chats.onChatQueue([&] { first->messageState = QVMessage::kStateFailed; });
