@@ -138,6 +138,13 @@ public:
     void setDb_mirgrate_for_message_version_1(bool migrated) { messageMigrated_.store(migrated); }
 
 private:
+    // The user's store with a conversation's message table made ready.
+    struct MessageTable {
+        std::shared_ptr<LRSKeyValueStore> store;
+        std::string name;
+    };
+    // None without a store or when the conversation's id cannot name a table.
+    std::optional<MessageTable> openMessageTable(const QVConversation& conversation);
     void writeMessage(const QVMessage& message, const QVConversation& conversation,
                       const std::function<void(LRSKeyValueStore&, const std::string&)>& write);
     void createTables(LRSKeyValueStore& store);

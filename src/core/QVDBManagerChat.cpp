@@ -134,6 +134,16 @@ void QVDBManager::removeConversation(const QVConversation& conversation) {
     deleteMessageTable(conversation);
 }
 
+std::optional<QVDBManager::MessageTable> QVDBManager::openMessageTable(const QVConversation& conversation) {
+    std::shared_ptr<LRSKeyValueStore> store = dbStore();
+    std::optional<std::string> table = getMessageDBName(conversation);
+    if (!store || !table) {
+        return std::nullopt;
+    }
+    store->createTableWithName(*table);
+    return MessageTable{std::move(store), std::move(*table)};
+}
+
 // Writes a message with `write` and the count in its conversation's row together.
 void QVDBManager::writeMessage(const QVMessage& message, const QVConversation& conversation,
                                const std::function<void(LRSKeyValueStore&, const std::string&)>& write) {
@@ -162,22 +172,15 @@ void QVDBManager::updateMessage(const QVMessage& message, const QVConversation& 
 }
 
 void QVDBManager::deleteMessage(const QVMessage& message, const QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (store && table && message.msg_id) {
-        store->createTableWithName(*table);
-        store->deleteObjectById(*message.msg_id, *table);
+    const std::optional<MessageTable> opened = message.msg_id ? openMessageTable(conversation) : std::nullopt;
+    if (opened) {
+        opened->store->deleteObjectById(*message.msg_id, opened->name);
     }
 }
 
 bool QVDBManager::checkMessageExist(const QVMessage& message, const QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (!store || !table || !message.msg_id) {
-        return false;
-    }
-    store->createTableWithName(*table);
-    return holdsMessage(*store, *table, message);
+    const std::optional<MessageTable> opened = message.msg_id ? openMessageTable(conversation) : std::nullopt;
+    return opened && holdsMessage(*opened->store, opened->name, message);
 }
 
 bool QVDBManager::insertMessageUnlessStored(const QVMessage& message, const QVConversation& conversation) {
@@ -208,18 +211,18 @@ void QVDBManager::deleteMessageTable(const QVConversation& conversation) {
 // --- History ---
 
 void QVDBManager::readMessagesToConversation(QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (!store || !table) {
+    const std::optional<MessageTable> opened = openMessageTable(conversation);
+    if (!opened) {
         return;
     }
-    store->createTableWithName(*table);
-    const std::int64_t count = store->getAllItemsCountFromTable(*table).value_or(0);
+    LRSKeyValueStore& store = *opened->store;
+    const std::string& table = opened->name;
+    const std::int64_t count = store.getAllItemsCountFromTable(table).value_or(0);
     if (count <= 0) {
         return;
     }
     const std::int64_t begin = std::max<std::int64_t>(count - kHistoryPageRows, 0);
-    std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(*store, *table, begin, count - 1);
+    std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(store, table, begin, count - 1);
     conversation.databaseCurCursor = begin;
     conversation.messages.insert(conversation.messages.end(), page.begin(), page.end());
     insertTimeMessage(conversation.messages);
@@ -227,15 +230,15 @@ void QVDBManager::readMessagesToConversation(QVConversation& conversation) {
 }
 
 std::vector<std::shared_ptr<QVMessage>> QVDBManager::readPrePageMessageToConversation(QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (!store || !table) {
+    const std::optional<MessageTable> opened = openMessageTable(conversation);
+    if (!opened) {
         return {};
     }
-    store->createTableWithName(*table);
+    LRSKeyValueStore& store = *opened->store;
+    const std::string& table = opened->name;
     const std::int64_t cursor = conversation.databaseCurCursor;
     const std::int64_t begin = std::max<std::int64_t>(cursor - kHistoryPageRows, 0);
-    std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(*store, *table, begin, cursor - 1);
+    std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(store, table, begin, cursor - 1);
     conversation.databaseCurCursor = begin;
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     for (const auto& message : page) {
@@ -260,13 +263,13 @@ std::vector<std::shared_ptr<QVMessage>> QVDBManager::readPrePageMessageToConvers
 }
 
 void QVDBManager::leaveConversation(QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (!store || !table) {
+    const std::optional<MessageTable> opened = openMessageTable(conversation);
+    if (!opened) {
         return;
     }
-    store->createTableWithName(*table);
-    const std::int64_t count = store->getAllItemsCountFromTable(*table).value_or(0);
+    LRSKeyValueStore& store = *opened->store;
+    const std::string& table = opened->name;
+    const std::int64_t count = store.getAllItemsCountFromTable(table).value_or(0);
     if (count <= kHistoryPageRows) {
         conversation.databaseCurCursor = 0;
         return;
@@ -289,18 +292,18 @@ void QVDBManager::leaveConversation(QVConversation& conversation) {
 }
 
 std::vector<std::shared_ptr<QVMessage>> QVDBManager::readAllMessage(const QVConversation& conversation) {
-    auto store = dbStore();
-    const std::optional<std::string> table = getMessageDBName(conversation);
-    if (!store || !table) {
+    const std::optional<MessageTable> opened = openMessageTable(conversation);
+    if (!opened) {
         return {};
     }
-    store->createTableWithName(*table);
-    const std::int64_t count = store->getAllItemsCountFromTable(*table).value_or(0);
+    LRSKeyValueStore& store = *opened->store;
+    const std::string& table = opened->name;
+    const std::int64_t count = store.getAllItemsCountFromTable(table).value_or(0);
     std::vector<std::shared_ptr<QVMessage>> all;
     for (std::int64_t begin = 0; begin < count; begin += kWholeTableSliceRows) {
         const std::int64_t end = std::min(begin + kWholeTableSliceRows, count) - 1;
         std::vector<std::shared_ptr<QVMessage>> slice =
-            storedMessagesOf(store->getLastItemsFromTable(*table, begin, end));
+            storedMessagesOf(store.getLastItemsFromTable(table, begin, end));
         all.insert(all.end(), slice.begin(), slice.end());
     }
     return all;
