@@ -24,6 +24,7 @@ public:
     void viewWillDisappear(bool animated) override;
 
     WebPageView* webView() const { return webView_.get(); }
+    SettingNavigationBar* settingNavigationBar() const { return navigationBar_.get(); }
     bool navInitialHidden() const { return navInitialHidden_; }
 
     void setupUI();
