@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
+#include "account/RegisterVerifyViewController.h"
 #include "settings/FAQItemViewController.h"
 #include "settings/FAQViewController.h"
 #include "settings/IdeaFeedbackViewController.h"
@@ -152,6 +153,33 @@ TEST_F(WebPagesTest, FeedbackKeepsItsLimitAndSendsTheTextAsTyped) {
     tap(form->rightitem());
     ASSERT_TRUE(harness.runUntil([&] { return toast() == "SETTING_IDEA_FEEDBACK_SUCCEED"; }));
     EXPECT_EQ(bodiesSentTo("POST", "/setting/feedback/").back(), (nlohmann::json{{"content", "  好用 "}}));
+}
+
+}  // namespace
+}  // namespace quelto
+
+namespace quelto {
+namespace {
+
+TEST_F(WebPagesTest, TheSignUpAgreementLinkOpensThePrivacyPageAndGivesTheBarBack) {
+    // The link is a part of the real agreement text.
+    LocalizedStringTable::current().setShowsKeys(false);
+    launchSignedIn();
+    harness.app().nav()->setNavigationBarHidden(false, false);
+    const auto signUp = push<RegisterVerifyViewController>();
+    AttributedLabel* agreement = signUp->protocolLable();
+    ASSERT_NE(agreement, nullptr);
+    ASSERT_EQ(agreement->links().size(), 1u);
+    ASSERT_NE(agreement->delegate(), nullptr);
+    agreement->delegate()->attributedLabelDidSelectLinkWithURL(agreement, agreement->links().front().URL);
+    harness.world().loop().pump();
+    auto* page = dynamic_cast<PrivacyViewController*>(harness.app().nav()->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(harness.app().nav()->isNavigationBarHidden());
+    page->settingNavigationBar()->retrunLastView();
+    harness.world().loop().pump();
+    EXPECT_EQ(harness.app().nav()->topViewController(), signUp.get());
+    EXPECT_FALSE(harness.app().nav()->isNavigationBarHidden());
 }
 
 }  // namespace
