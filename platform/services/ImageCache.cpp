@@ -174,6 +174,20 @@ void ImageCache::clearMemory() {
     memory_->trimTo(0);
 }
 
+void ImageCache::clearDiskOnCompletion(std::function<void()> done) {
+    ioQueue_->async([folder = diskFolder_, done = std::move(done), mainQueue = mainQueue_] {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::error_code removal;
+            std::filesystem::remove_all(entry->path(), removal);
+        }
+        if (auto main = mainQueue.lock(); main && done) {
+            main->async(done);
+        }
+    });
+}
+
 std::filesystem::path ImageCache::defaultCachePathForKey(const std::string& key) const {
     return diskFolder_ / hexDigest(key);
 }

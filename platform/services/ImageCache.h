@@ -51,6 +51,9 @@ public:
     std::shared_ptr<UIImage> imageFromDiskCacheForKey(const std::string& key);
     // The memory warning's remedy; the disk copies stay.
     void clearMemory();
+    // Removes every file of the disk cache on the cache's queue (the pictures in memory stay),
+    // then runs `done` on the main queue.
+    void clearDiskOnCompletion(std::function<void()> done);
 
     std::filesystem::path defaultCachePathForKey(const std::string& key) const;
 

@@ -15,6 +15,7 @@
 #include "ui/UIPageControl.h"
 #include "ui/UITableViewCell.h"
 #include "ui/UITextField.h"
+#include "ui/UISwitch.h"
 #include "ui/UITextView.h"
 #include "ui/UIWindow.h"
 
@@ -267,6 +268,11 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     }
     if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
         add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+        return;
+    }
+    if (const auto* toggle = dynamic_cast<const UISwitch*>(&view)) {
+        add({.kind = "switch", .text = toggle->isOn() ? "on" : "off", .depth = depth, .tap = tapAt(rect),
+             .point = middleOf(rect)});
         return;
     }
     if (const auto* pages = dynamic_cast<const UIPageControl*>(&view)) {

@@ -48,8 +48,11 @@ public:
     void setImageWithURL(const std::optional<std::string>& url, std::shared_ptr<UIImage> placeholder,
                          WebImageOptions options = {});
     void cancelCurrentImageLoad();
+    // The address asked for last, if any.
+    const std::optional<std::string>& imageURL() const { return imageURL_; }
 
 private:
+    std::optional<std::string> imageURL_;
     std::shared_ptr<WebImageOperation> imageLoad_;
     std::shared_ptr<UIImage> image_;
     std::shared_ptr<UIImage> highlightedImage_;

@@ -12,6 +12,7 @@ UIImageView::~UIImageView() { cancelCurrentImageLoad(); }
 void UIImageView::setImageWithURL(const std::optional<std::string>& url, std::shared_ptr<UIImage> placeholder,
                                   WebImageOptions options) {
     cancelCurrentImageLoad();
+    imageURL_ = url;
     setImage(std::move(placeholder));
     if (!url || url->empty()) {
         return;

@@ -22,6 +22,7 @@
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UITextField.h"
+#include "ui/UISwitch.h"
 #include "ui/UITextView.h"
 #include "ui/UIView.h"
 #include "ui/UIWindow.h"
@@ -478,6 +479,29 @@ void drawActivityIndicator(cairo_t* cr, const UIActivityIndicatorView& indicator
     cairo_restore(cr);
 }
 
+// A switch as the phone draws it: a rounded track, filled in its on tint when on, and a white
+// knob at the end its position names.
+void drawSwitch(cairo_t* cr, const UISwitch& toggle, CGSize size) {
+    const double radius = size.height / 2;
+    addRoundedRect(cr, CGRectMake(0.5, 0.5, size.width - 1, size.height - 1), radius - 0.5);
+    if (toggle.isOn()) {
+        setColor(cr, toggle.onTintColor().value_or(UIColor::fromRGB(76, 217, 100)));
+        cairo_fill(cr);
+    } else {
+        setColor(cr, UIColor::colorWithWhite(0.9, 1));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    const double knob = size.height - 4;
+    const double x = toggle.isOn() ? size.width - knob - 2 : 2;
+    addRoundedRect(cr, CGRectMake(x, 2, knob, knob), knob / 2);
+    setColor(cr, UIColor::whiteColor());
+    cairo_fill_preserve(cr);
+    setColor(cr, UIColor::colorWithWhite(0.8, 1));
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+}
+
 // What the view itself shows above its background and below its subviews.
 void drawContent(cairo_t* cr, const UIView& view) {
     const CGRect bounds = CGRect{{}, view.bounds().size};
@@ -503,6 +527,8 @@ void drawContent(cairo_t* cr, const UIView& view) {
         drawTextView(cr, *textView);
     } else if (const auto* indicator = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
         drawActivityIndicator(cr, *indicator, bounds.size);
+    } else if (const auto* toggle = dynamic_cast<const UISwitch*>(&view)) {
+        drawSwitch(cr, *toggle, bounds.size);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "ui/AttributedLabel.h"
+#include "ui/AttributedLabelDelegate.h"
 #include "foundation/UTF16.h"
 #include "ui/UIButton.h"
 #include "ui/UIDevice.h"
@@ -17,6 +18,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVTextField.h"
 #include "people/QVSelfManager.h"
+#include "settings/PrivacyViewController.h"
 #include "core/QVUtils.h"
 
 namespace quelto {
@@ -24,6 +26,24 @@ namespace quelto {
 namespace {
 
 constexpr const char* kPrivacyLink = "action://show-privacy";
+
+// The agreement's link opens the privacy policy over the screen on top, the sign-up screen
+// that shows the label. It keeps nothing, so one serves every label for the process.
+class PrivacyLinkOpener : public AttributedLabelDelegate {
+public:
+    void attributedLabelDidSelectLinkWithURL(AttributedLabel* /*label*/, const std::string& url) override {
+        UIViewController* screen = QVUtils::topMostController();
+        UINavigationController* navigation = screen ? screen->navigationController() : nullptr;
+        if (url == kPrivacyLink && navigation) {
+            navigation->pushViewController(std::make_shared<PrivacyViewController>(), true);
+        }
+    }
+};
+
+PrivacyLinkOpener& privacyLinkOpener() {
+    static PrivacyLinkOpener opener;
+    return opener;
+}
 
 }  // namespace
 
@@ -135,6 +155,7 @@ std::shared_ptr<AttributedLabel> AccountForm::insertAgreementLabel(CGPoint origi
         label->addLinkToURL(kPrivacyLink, NSRange{UTF16::length(std::string_view(agreement).substr(0, at)),
                                                   UTF16::length(linkText)});
     }
+    label->setDelegate(&privacyLinkOpener());
     view.addSubview(label);
     return label;
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/HTTPRequest.h"
 
@@ -36,6 +38,8 @@ struct RestRequest {
     bool completesOnCallbackQueue = false;
     // A longer answer fails (no HTTP answer) without being kept; 0: no limit.
     std::size_t maximumAnswerBytes = 0;
+    // Headers beside the preset's own (name, value).
+    std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 }  // namespace quelto

@@ -166,6 +166,9 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
                                                      std::move(complete));
     HTTPClient client = clientFor(request.preset);
     client.setMaximumBodyBytes(request.maximumAnswerBytes);
+    for (const auto& [name, value] : request.headers) {
+        client.setHeader(name, value);
+    }
     client.send(
         request.method, request.url, request.parameters,
         [exchange](const HTTPResponse& response) { exchange->answered(response); },

@@ -19,6 +19,7 @@
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleComments.h"
 #include "sample-service/SampleHome.h"
+#include "sample-service/SampleSettings.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
@@ -50,7 +51,7 @@ constexpr long long kFirstNewUserID = 20001;
 json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
     const json data = text ? parseJsonText(*text) : json(json::value_t::discarded);
-    const char* objects[] = {"account", "token", "profile", "setting"};
+    const char* objects[] = {"account", "token", "profile"};
     const char* lists[] = {"friends", "groups", "friend_groups", "official_accounts"};
     bool complete = data.is_object();
     for (const char* key : objects) {
@@ -108,6 +109,7 @@ struct SampleService::State {
                },
                std::chrono::system_clock::now()),
           home(dataFile.parent_path() / "sample-home.json", posts),
+          settings(dataFile.parent_path() / "sample-settings.json"),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -214,11 +216,11 @@ struct SampleService::State {
         server.Get("/account/user/followed/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["official_accounts"]);
                    }));
-        const auto settings = [this](const auto&, auto& response) { answerData(response, data["setting"]); };
-        server.Get("/setting/",
-                   signedIn(settings, [settings](const NewAccount&, const auto& request, auto& response) {
-                       settings(request, response);
-                   }));
+        settings.route(server, [this](Handler handler) {
+            return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
+                handler(request, response);
+            });
+        });
 
         const auto guard = [this](Handler handler, bool list) {
             return signedIn(std::move(handler), list ? emptyList : notMember);
@@ -434,6 +436,7 @@ struct SampleService::State {
     SampleComments comments;
     SampleChat chat;
     SampleHome home;
+    SampleSettings settings;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

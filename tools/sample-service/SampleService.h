@@ -20,7 +20,7 @@
 //   GET /group/, /group/<id>/, /group/<id>/member
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   GET /account/user/followed/       the official accounts followed
-//   GET /setting/                     the message settings
+//   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
 //   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;

@@ -1,0 +1,69 @@
+#pragma once
+// Web pages as styled text: an HTML text is parsed by libxml2's forgiving HTML parser and
+// turned into paragraphs of styled text (headings, paragraphs, list items with their bullets
+// or numbers, links, bold). Nothing of the page runs or loads: scripts, styles, frames, forms
+// and objects are dropped whole; a link keeps its address only when it is http or https, and a
+// picture becomes an attachment only when its address is http or https (the page's view loads
+// it). The input is bounded in size, and elements nested deeper than kMaxStyledDepth add no
+// style of their own (their text still shows), so no input makes the work grow without bound.
+// Any thread.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/NSAttributedString.h"
+#include "ui/UIColor.h"
+#include "ui/UIFont.h"
+
+namespace quelto {
+
+class NSTextAttachment;
+
+class HTMLAttributedText {
+public:
+    // Longer input is cut there (at a character's start) before parsing.
+    static constexpr std::size_t kMaxHTMLBytes = 512 * 1024;
+    static constexpr std::size_t kMaxStyledDepth = 64;
+    // The size a picture takes until its view has loaded it.
+    static constexpr double kPicturePlaceholderSide = 40;
+
+    struct Style {
+        UIFont font = UIFont::systemFontOfSize(15);
+        UIColor textColor = UIColor::fromRGB(50, 50, 50);
+        UIColor linkColor = UIColor::fromRGB(46, 183, 144);
+    };
+
+    struct Picture {
+        std::shared_ptr<NSTextAttachment> attachment;
+        std::string url;
+    };
+
+    // One paragraph: a heading, a paragraph, a list item, a line of preformatted text.
+    struct Block {
+        NSAttributedString text;
+        bool heading = false;
+    };
+
+    struct Document {
+        std::vector<Block> blocks;
+        std::vector<Picture> pictures;
+        bool truncated = false;  // the input was longer than kMaxHTMLBytes
+
+        // The paragraphs joined by line breaks.
+        NSAttributedString joinedText() const;
+        // The plain text, a paragraph a line.
+        std::string plainText() const;
+    };
+
+    static Document documentFromHTML(std::string_view html, const Style& style);
+    static Document documentFromHTML(std::string_view html);
+    // The address a link or a picture may use: http or https, with a host, no white space or
+    // control characters; none otherwise.
+    static std::optional<std::string> webAddress(std::string_view address);
+};
+
+}  // namespace quelto

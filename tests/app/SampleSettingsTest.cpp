@@ -1,0 +1,73 @@
+// The sample service's settings through the client's own models and requests: the no-disturb
+// window read back as it was saved, the FAQ, the feedback's limit and the privacy policy.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/SampleServiceFixture.h"
+#include "core/QVTextResponse.h"
+#include "settings/QVFeedback.h"
+#include "settings/QVNormalQuestion.h"
+#include "settings/QVSetting.h"
+#include "ui/HTMLAttributedText.h"
+
+namespace quelto {
+namespace {
+
+class SampleSettingsTest : public testing::SampleServiceTest {
+protected:
+    SampleSettingsTest() { signInAsSampleUser(); }
+};
+
+TEST_F(SampleSettingsTest, ASavedWindowReadsBackInTheServicesForm) {
+    const auto before = get<QVSettingResponse>("/setting/");
+    ASSERT_TRUE(before && before->data);
+    EXPECT_EQ(before->data->no_alert_start, "T15:00:00");
+    EXPECT_EQ(before->data->disturb_mode, false);
+
+    const auto saved = call<QVSettingResponse>({.method = HTTPMethod::PUT,
+                                                .url = NetWorkCore::urlWithPath("/setting/"),
+                                                .parameters = {{"disturb_mode", true}, {"no_alert_start", "23:30"},
+                                                               {"no_alert_end", "0:5"}}});
+    ASSERT_TRUE(saved.success);
+    const auto after = get<QVSettingResponse>("/setting/");
+    EXPECT_EQ(after->data->disturb_mode, true);
+    EXPECT_EQ(after->data->no_alert_start, "T23:30:00");
+    EXPECT_EQ(after->data->no_alert_end, "T00:05:00");
+
+    const auto refused = call<QVSettingResponse>({.method = HTTPMethod::PUT,
+                                                  .url = NetWorkCore::urlWithPath("/setting/"),
+                                                  .parameters = {{"no_alert_start", "25:00"}}});
+    EXPECT_FALSE(refused.success);
+}
+
+TEST_F(SampleSettingsTest, TheQuestionsFeedbackAndPolicyAnswerAsTheScreensReadThem) {
+    const auto questions = get<QVNormalQuestionList>("/setting/issue/");
+    ASSERT_TRUE(questions);
+    EXPECT_GE(questions->data.size(), 3u);
+
+    struct Feedback {
+        std::string content;
+        bool taken;
+    };
+    for (const Feedback& feedback : {Feedback{" 很好用 ", true}, Feedback{"", false}, Feedback{std::string(1001, 'x'), false}}) {
+        const auto sent = call<QVFeedbackResponse>({.method = HTTPMethod::POST,
+                                                    .url = NetWorkCore::urlWithPath("/setting/feedback/"),
+                                                    .parameters = {{"content", feedback.content}}});
+        EXPECT_EQ(sent.success, feedback.taken) << feedback.content.size();
+    }
+
+    // The policy needs no sign-in.
+    NetWorkCore::sharedInstance().setTokenProvider([] { return std::optional<NetWorkCore::Token>(); });
+    const auto policy = call<QVTextResponse>(
+        {.url = NetWorkCore::urlWithPath("/setting/policy/"), .preset = NetWorkPreset::JSON});
+    ASSERT_TRUE(policy.success && policy.response->data);
+    const auto page = HTMLAttributedText::documentFromHTML(*policy.response->data);
+    EXPECT_EQ(page.blocks.front().text.string(), "Quelto 隐私政策");
+    EXPECT_TRUE(page.blocks.front().heading);
+    EXPECT_EQ(page.plainText().find("window.track"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelto

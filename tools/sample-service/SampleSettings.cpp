@@ -1,0 +1,115 @@
+#include "sample-service/SampleSettings.h"
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "foundation/UTF16.h"
+#include "sample-service/SampleEnvelopes.h"
+
+namespace quelto {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::size_t kMaxFeedbackUnits = 1000;
+
+json readSettings(const std::filesystem::path& file) {
+    const std::optional<std::string> contents = FileManager::readFile(file);
+    const json data = contents ? parseJsonText(*contents) : json(json::value_t::discarded);
+    const bool complete = data.is_object() && data.value("setting", json()).is_object() &&
+                          data.value("questions", json()).is_array() && data.value("policy", json()).is_string();
+    if (!complete) {
+        throw std::runtime_error("sample service: " + file.string() + " is not a settings data set");
+    }
+    return data;
+}
+
+// "15:0" as the service keeps it, "T15:00:00"; none for any other text.
+std::optional<std::string> storedTimeOfDay(const json& wire) {
+    int hour = 0;
+    int minute = 0;
+    int used = 0;
+    const std::string text = wire.is_string() ? wire.get<std::string>() : "";
+    if (std::sscanf(text.c_str(), "%2d:%2d%n", &hour, &minute, &used) != 2 || used != static_cast<int>(text.size()) ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        return std::nullopt;
+    }
+    char stored[16];
+    std::snprintf(stored, sizeof stored, "T%02d:%02d:00", hour, minute);
+    return std::string(stored);
+}
+
+}  // namespace
+
+SampleSettings::SampleSettings(const std::filesystem::path& file) : data_(readSettings(file)), setting_(data_["setting"]) {}
+
+void SampleSettings::route(httplib::Server& server, const Guard& signedIn) {
+    server.Get("/setting/", signedIn([this](const auto&, auto& response) {
+                   std::lock_guard lock(mutex_);
+                   answerData(response, setting_);
+               }));
+    server.Put("/setting/", signedIn([this](const auto& request, auto& response) { change(request, response); }));
+    server.Get("/setting/issue/", signedIn([this](const auto&, auto& response) { answerData(response, data_["questions"]); }));
+    server.Post("/setting/feedback/",
+                signedIn([this](const auto& request, auto& response) { takeFeedback(request, response); }));
+    server.Get("/setting/policy/", [this](const auto&, auto& response) { answerData(response, data_["policy"]); });
+}
+
+void SampleSettings::change(const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    if (!body.is_object()) {
+        refuse(response, 400, 400, "not a settings change");
+        return;
+    }
+    json changed;
+    {
+        std::lock_guard lock(mutex_);
+        json next = setting_;
+        for (const char* flag : {"out_app", "disturb_mode"}) {
+            if (body.contains(flag)) {
+                if (!body[flag].is_boolean()) {
+                    refuse(response, 400, 400, std::string(flag) + " is not a truth value");
+                    return;
+                }
+                next[flag] = body[flag];
+            }
+        }
+        for (const char* end : {"no_alert_start", "no_alert_end"}) {
+            if (body.contains(end)) {
+                const std::optional<std::string> time = storedTimeOfDay(body[end]);
+                if (!time) {
+                    refuse(response, 400, 400, std::string(end) + " is not a time of day");
+                    return;
+                }
+                next[end] = *time;
+            }
+        }
+        setting_ = next;
+        changed = next;
+    }
+    answerData(response, changed);
+}
+
+void SampleSettings::takeFeedback(const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const json content = body.is_object() ? body.value("content", json()) : json();
+    const std::size_t units = content.is_string() ? UTF16::length(content.get<std::string>()) : 0;
+    if (units == 0 || units > kMaxFeedbackUnits) {
+        refuse(response, 400, 400, "a feedback holds 1 to 1000 characters");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    feedback_.push_back(content.get<std::string>());
+    answerData(response, {{"id", feedback_.size()}, {"content", content}});
+}
+
+std::vector<std::string> SampleSettings::feedback() const {
+    std::lock_guard lock(mutex_);
+    return feedback_;
+}
+
+}  // namespace quelto

@@ -1,0 +1,49 @@
+#pragma once
+// The settings of the sample service (sample-settings.json beside the sign-in data set):
+//
+//   GET  /setting/            the user's message settings, times of day in UTC ("T15:00:00")
+//   PUT  /setting/            changes them: "out_app", "disturb_mode", and the window's ends as
+//                             the client writes them ("15:0"), kept while the service runs
+//   GET  /setting/issue/      the frequently asked questions
+//   POST /setting/feedback/   takes a feedback of 1 to 1,000 characters (UTF-16 units)
+//   GET  /setting/policy/     the privacy policy, an HTML page in Chinese; no sign-in needed
+//
+// One set of settings serves every account. Requests arrive on the server's threads; the
+// changes and the feedback kept are guarded by a lock.
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace quelto {
+
+class SampleSettings {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Lets only signed-in users' requests reach `handler`.
+    using Guard = std::function<Handler(Handler handler)>;
+
+    // Throws std::runtime_error when the file is not a settings data set.
+    explicit SampleSettings(const std::filesystem::path& file);
+
+    void route(httplib::Server& server, const Guard& signedIn);
+
+    // The feedback taken so far, oldest first.
+    std::vector<std::string> feedback() const;
+
+private:
+    void change(const httplib::Request& request, httplib::Response& response);
+    void takeFeedback(const httplib::Request& request, httplib::Response& response);
+
+    const nlohmann::json data_;
+    mutable std::mutex mutex_;
+    nlohmann::json setting_;
+    std::vector<std::string> feedback_;
+};
+
+}  // namespace quelto
