@@ -65,6 +65,14 @@ void ConversationViewController::onMainWhileAlive(std::function<void(Conversatio
     });
 }
 
+std::shared_ptr<QVConversation> ConversationViewController::chatWithUser(std::int64_t userID) {
+    auto conversation = std::make_shared<QVConversation>();
+    conversation->type = QVConversation::kSingleChat;
+    conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
+    conversation->toUserOrGroup = userID;
+    return QVChatsManager::sharedInstance().insertConversation(std::move(conversation));
+}
+
 void ConversationViewController::setConversation(std::shared_ptr<QVConversation> conversation) {
     conversation_ = std::move(conversation);
     conversationType_ = conversation_ ? QVChatsManager::sharedInstance().onChatQueue([&] {

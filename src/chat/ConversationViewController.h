@@ -50,6 +50,9 @@ public:
     ConversationViewController();
     ~ConversationViewController() override;
 
+    // The single chat of the signed-in user with `userID`, listed (the one listed already, if any).
+    static std::shared_ptr<QVConversation> chatWithUser(std::int64_t userID);
+
     // Before the view is built: building reads the conversation.
     void setConversation(std::shared_ptr<QVConversation> conversation);
     const std::shared_ptr<QVConversation>& conversation() const { return conversation_; }
