@@ -205,12 +205,12 @@ void ConversationViewController::displayNewMessageTip() {
 // --- Older pages ---
 
 void ConversationViewController::loadOldMessage() {
+    if (loadingOldMessages_) {
+        return;
+    }
     QVChatsManager& chats = QVChatsManager::sharedInstance();
-    const std::int64_t cursor = chats.onChatQueue([&] { return conversation_->databaseCurCursor; });
-    if (loadingOldMessages_ || cursor <= 0) {
-        if (cursor <= 0) {
-            endOldPageLoad();
-        }
+    if (chats.onChatQueue([&] { return conversation_->databaseCurCursor; }) <= 0) {
+        endOldPageLoad();
         return;
     }
     loadingOldMessages_ = true;
@@ -230,14 +230,22 @@ void ConversationViewController::oldPageArrived(std::size_t pageSize) {
         endOldPageLoad();
         return;
     }
-    // The first message shown before keeps its place on the screen.
-    const std::shared_ptr<QVMessage> firstShown = rows_.count() > 0 ? rows_.at(0).message : nullptr;
-    const double offset = tableView_->contentOffset().y;
+    // The first message shown before keeps its place on the screen (its separator may go).
+    std::shared_ptr<QVMessage> firstShown;
+    for (std::size_t i = 0; i < rows_.count() && !firstShown; ++i) {
+        if (!rows_.at(i).shown->isTimeSeparator()) {
+            firstShown = rows_.at(i).message;
+        }
+    }
+    const auto rowTop = [this](const std::shared_ptr<QVMessage>& message) {
+        const std::optional<std::size_t> index = message ? rows_.indexOf(*message) : std::nullopt;
+        return index ? tableView_->rectForRowAtIndexPath(rowPath(*index)).origin.y : 0.0;
+    };
+    const double onScreen = rowTop(firstShown) - tableView_->contentOffset().y;
     rowsChangedInWindow();
     endOldPageLoad();
-    const std::optional<std::size_t> firstIndex = firstShown ? rows_.indexOf(*firstShown) : std::nullopt;
-    const double above = firstIndex ? tableView_->rectForRowAtIndexPath(rowPath(*firstIndex)).origin.y : 0;
-    tableView_->setContentOffset(CGPointMake(0, offset + above));
+    tableView_->layoutIfNeeded();
+    tableView_->setContentOffset(CGPointMake(0, rowTop(firstShown) - onScreen));
 }
 
 void ConversationViewController::endOldPageLoad() {
