@@ -244,6 +244,22 @@ TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
 }
 
+// A friend's chat opened by its address: the friend's waiting message shows under the friend's
+// name, a held voice note goes out, and the friend answers.
+TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTheFriendAnswers) {
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn +
+            "wait for (ConversationViewController)\nwait for 周六的徒步你去吗？\nwait 0.5\n"
+            "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 2\"\nwait 3\nshow\nquit\n",
+        {"--open", "tavrino://get/chat?id=10002"});
+    ASSERT_TRUE(endedWell(run));
+    EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (ConversationViewController)", "阿杰",
+                                       "周六的徒步你去吗？", "2\\\""}),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
+}
+
 // Another service signs in only the OAuth client it gave out: without one the app does not
 // start, and names the file and the settings to fill in.
 TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
