@@ -98,7 +98,9 @@ void ConversationViewController::configureCell(QVChatCardCell& cell, const QVCha
     cell.setImageClickHandle([this](const auto& message) { browserImage(message); });
     cell.setForwardMsgHandle([this](const auto& message) { forwardMessage(message); });
     cell.setDeleteMsgHandle([this](const auto& message) { deleteMessage(message); });
-    cell.setMessage(row.shown, conversation_, conversationType_);
+    const bool measured = row.heightWidth == cell.tableViewWidth();
+    cell.setMessage(row.shown, conversation_, conversationType_,
+                    measured ? std::optional<double>(row.height) : std::nullopt);
 }
 
 void ConversationViewController::markShownRead(const QVChatRows::Row& row) {

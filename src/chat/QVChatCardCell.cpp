@@ -114,7 +114,7 @@ void QVChatCardCell::installCardHandles() {
 }
 
 void QVChatCardCell::setMessage(std::shared_ptr<QVMessage> message, std::shared_ptr<QVConversation> conversation,
-                                std::int32_t conversationType) {
+                                std::int32_t conversationType, std::optional<double> height) {
     message_ = std::move(message);
     conversation_ = std::move(conversation);
     replaceCard(message_ ? cardKindOf(*message_) : CardKind::None);
@@ -123,8 +123,8 @@ void QVChatCardCell::setMessage(std::shared_ptr<QVMessage> message, std::shared_
     }
     installCardHandles();
     cardView_->setMessage(message_, conversation_, conversationType);
-    cardView_->setFrame(
-        CGRectMake(0, 0, tableViewWidth_, computeMessageHeight(*message_, conversationType, tableViewWidth_)));
+    const double cardHeight = height ? *height : computeMessageHeight(*message_, conversationType, tableViewWidth_);
+    cardView_->setFrame(CGRectMake(0, 0, tableViewWidth_, cardHeight));
     cardView_->updateCard();
     if (cardKind_ == CardKind::Picture) {
         static_cast<QVImageChatCard&>(*cardView_).setImageClickHandle(relay(&QVChatCardCell::imageClickHandle_));

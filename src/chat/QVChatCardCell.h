@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/UITableViewCell.h"
 
@@ -40,9 +41,10 @@ public:
     void setForwardMsgHandle(MessageHandle handle) { forwardMsgHandle_ = std::move(handle); }
     void setDeleteMsgHandle(MessageHandle handle) { deleteMsgHandle_ = std::move(handle); }
 
-    // Binds the row and lays its card out (the handles are set first).
+    // Binds the row and lays its card out (the handles are set first); `height` is the row's
+    // height when the caller measured it already.
     void setMessage(std::shared_ptr<QVMessage> message, std::shared_ptr<QVConversation> conversation,
-                    std::int32_t conversationType);
+                    std::int32_t conversationType, std::optional<double> height = std::nullopt);
     const std::shared_ptr<QVMessage>& message() const { return message_; }
     QVBaseChatCard* cardView() const { return cardView_.get(); }
 
