@@ -126,6 +126,8 @@ void ConversationViewController::observeTitleSources() {
         }
         return;
     }
+    // The friend list may come after the chat opened (a chat opened at the start).
+    kvoController()->keep(QVContactsManager::sharedInstance().friendCount.observe(refresh));
     if (const auto record = chats.getConversationTargetFriend(*conversation_)) {
         kvoController()->keep(record->aliasChanged.observe(refresh));
         if (record->friend_info) {

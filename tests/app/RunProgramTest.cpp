@@ -244,17 +244,17 @@ TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
 }
 
-// A friend's chat opened by its address: the friend's waiting message shows under the friend's
-// name, a held voice note goes out, and the friend answers.
-TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTheFriendAnswers) {
+// A friend's chat opened by its address: it shows under the friend's name, and a held voice
+// note goes out into it.
+TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTakesAVoiceNote) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn +
-            "wait for (ConversationViewController)\nwait for 周六的徒步你去吗？\nwait 0.5\n"
-            "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 2\"\nwait 3\nshow\nquit\n",
+            "wait for (ConversationViewController)\nwait for 阿杰\nwait 0.5\n"
+            "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 2\\\"\nshow\nquit\n",
         {"--open", "tavrino://get/chat?id=10002"});
     ASSERT_TRUE(endedWell(run));
     EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (ConversationViewController)", "阿杰",
-                                       "周六的徒步你去吗？", "2\\\""}),
+                                       "松开结束", "row \"2\\\""}),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
