@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -268,10 +269,17 @@ TEST_F(ConversationScreenTest, RowsChangeOnlyOnTheMainThread) {
     world.loop().pump();
     EXPECT_EQ(screen->rows().count(), 3u);
 
-    // The chat queue changes the message while the main thread draws its row.
-    chats.chatQueue().async([mine] { mine->messageState = QVMessage::kStateSending; });
+    // The chat queue changes the message right after the main thread drew its row, with nothing
+    // between them that orders the two (a relaxed flag), as a send's outcome may come.
+    std::atomic<bool> drawn{false};
+    chats.chatQueue().async([mine, &drawn] {
+        while (!drawn.load(std::memory_order_relaxed)) {
+            std::this_thread::yield();
+        }
+        mine->messageState = QVMessage::kStateSending;
+    });
     screen->tableView()->reloadData();
-    screen->tableView()->layoutIfNeeded();
+    drawn.store(true, std::memory_order_relaxed);
     settle();
 }
 
