@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/AppContext.h"
+#include "foundation/NotificationCenter.h"
 
 namespace quelto {
 
@@ -38,6 +39,32 @@ UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
 void UIDevice::setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) {
     std::lock_guard lock(mutex_);
     idiom_ = idiom;
+}
+
+bool UIDevice::isProximityMonitoringEnabled() const {
+    std::lock_guard lock(mutex_);
+    return proximityMonitoring_;
+}
+
+void UIDevice::setProximityMonitoringEnabled(bool enabled) {
+    std::lock_guard lock(mutex_);
+    proximityMonitoring_ = enabled;
+}
+
+bool UIDevice::proximityState() const {
+    std::lock_guard lock(mutex_);
+    return proximityState_;
+}
+
+void UIDevice::setProximityState(bool near) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!proximityMonitoring_ || proximityState_ == near) {
+            return;
+        }
+        proximityState_ = near;
+    }
+    NotificationCenter::defaultCenter().post(kProximityStateDidChangeNotification);
 }
 
 }  // namespace quelto

@@ -90,6 +90,10 @@ void QVChatsManager::publishOperation(const std::shared_ptr<QVConversation>& con
     onMainThread([conversation, operation] { conversation->messageOperation.set(operation); });
 }
 
+void QVChatsManager::publishMessageState(const std::shared_ptr<QVMessage>& message) {
+    onMainThread([message] { NotificationCenter::defaultCenter().post(kMessageStateMessage, message); });
+}
+
 // --- The list and the identity of a chat ---
 
 QVChatsManager::ChatIdentity QVChatsManager::identityOf(const QVConversation& conversation) const {

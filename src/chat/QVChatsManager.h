@@ -50,6 +50,8 @@ class Timer;
 class QVChatsManager {
 public:
     static constexpr const char* kConversationDeleteMessage = "_QV_CONVERSATION_DELETE_MESSAGE_";
+    // A message's send state changed (object: the message); on the main thread, after the change.
+    static constexpr const char* kMessageStateMessage = "_QV_MESSAGE_STATE_CHANGED_";
     // The sound-and-vibration gap between two received messages.
     static constexpr Duration kShakeInterval = std::chrono::seconds(3);
 
@@ -271,6 +273,7 @@ private:
     void publishUnreadTotal();
     void publishOrderChanged();
     static void publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation);
+    static void publishMessageState(const std::shared_ptr<QVMessage>& message);
 
     static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
     std::int64_t windowUnreadCount(const QVConversation& conversation) const;

@@ -229,6 +229,7 @@ void QVChatsManager::resendMessage(const std::shared_ptr<QVMessage>& message,
         }
         message->messageState = QVMessage::kStateSending;
         QVDBManager::sharedInstance().updateMessage(*message, *conversation);
+        publishMessageState(message);
         insertMessageTask(message, conversation);
     });
 }

@@ -75,14 +75,16 @@ void QVChatsManager::playSentSound(bool always) {
     });
 }
 
-void QVChatsManager::handleMessageSucceed(const std::shared_ptr<QVMessage>&,
+void QVChatsManager::handleMessageSucceed(const std::shared_ptr<QVMessage>& message,
                                           const std::shared_ptr<QVConversation>& conversation) {
     storeCountAfterSend(conversation);
+    publishMessageState(message);
 }
 
-void QVChatsManager::handleMessageFailed(const std::shared_ptr<QVMessage>&,
+void QVChatsManager::handleMessageFailed(const std::shared_ptr<QVMessage>& message,
                                          const std::shared_ptr<QVConversation>& conversation) {
     storeCountAfterSend(conversation);
+    publishMessageState(message);
 }
 
 void QVChatsManager::storeCountAfterSend(const std::shared_ptr<QVConversation>& conversation) {

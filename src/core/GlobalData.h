@@ -102,6 +102,7 @@ public:
     std::shared_ptr<QVPublishAtom> startupPublishAtom;
     std::shared_ptr<QVGroup> startupGroup;
     std::optional<std::string> startupUserUUID;
+    std::optional<std::int64_t> startupChatUserID;
 
     // True once the version check found a newer version; none before.
     Observable<std::optional<bool>> needShowUpdateRedPoint;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BaseUI-Kit/QVColors.h"
+#include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
 #include "core/AnalyticsManager.h"
 #include "core/AppSettings.h"
@@ -148,6 +149,10 @@ void AppDelegate::recordStartupTask(const LaunchRoute& route) {
             global.starupTask = StartupTask::kUserHomePage;
             global.startupUserUUID = route.idText;
             break;
+        case LaunchRoute::Kind::Chat:
+            global.starupTask = StartupTask::kChats;
+            global.startupChatUserID = route.id;
+            break;
     }
     debugLog("startup task ", global.starupTask, " from a launch route");
 }
@@ -169,6 +174,9 @@ void AppDelegate::postRouteBroadcast(const LaunchRoute& route) {
         }
         case LaunchRoute::Kind::User:
             center.post(Notification{ViewController::kGoToFriendsHomePage, route.idText, nullptr, {}});
+            break;
+        case LaunchRoute::Kind::Chat:
+            center.post(ViewController::kConversationMessage, ConversationViewController::chatWithUser(route.id));
             break;
     }
 }

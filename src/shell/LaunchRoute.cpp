@@ -12,10 +12,11 @@ namespace quelto {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 3> kRoutePaths = {{
+constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 4> kRoutePaths = {{
     {"get/publish", LaunchRoute::Kind::Post},
     {"get/group", LaunchRoute::Kind::Group},
     {"get/user", LaunchRoute::Kind::User},
+    {"get/chat", LaunchRoute::Kind::Chat},
 }};
 
 std::optional<LaunchRoute> noRoute(std::string_view reason) {

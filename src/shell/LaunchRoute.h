@@ -4,6 +4,7 @@
 //     tavrino://get/publish?id=<post id>    a post's page
 //     tavrino://get/group?id=<group id>     a group's detail page
 //     tavrino://get/user?id=<user id or the short id of a shared link>
+//     tavrino://get/chat?id=<user id>       the chat with that user
 //
 // The address comes from outside, so it is parsed whole, never searched for a marker: the
 // scheme, the route and one "id" are required, the ids must be positive 64-bit numbers (a
@@ -19,7 +20,7 @@ namespace quelto {
 
 class LaunchRoute {
 public:
-    enum class Kind { Post, Group, User };
+    enum class Kind { Post, Group, User, Chat };
 
     static constexpr const char* kScheme = "tavrino";
     // Longer addresses are no route: nothing this app makes comes near.

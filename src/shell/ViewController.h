@@ -158,6 +158,8 @@ private:
     void finishStartup();
     // Opens what the pending startup task asks, clears it, then checks for a new version.
     void runStartupTask();
+    // The chat a launch route asked for, through the broadcast that opens chats.
+    void openStartupChat();
     void goFriendHomePage(const std::string& userIDText);
     void openFetchedPost(const std::shared_ptr<QVPublishAtom>& fetched);
     void postFetchFailed(std::int32_t code, const std::shared_ptr<QVPublishAtom>& answer);

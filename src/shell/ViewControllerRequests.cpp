@@ -2,6 +2,7 @@
 // group, a discover list after posting, a web page, a phone call.
 
 #include "BaseUI-Kit/QVColors.h"
+#include "chat/ConversationViewController.h"
 #include "chat/QVConversation.h"
 #include "core/QVUtils.h"
 #include "discover/FindActivityViewController.h"
@@ -68,8 +69,14 @@ void ViewController::shareActivityAfterPost(const Notification& notification) {
 
 // The screens below are not built yet.
 
-void ViewController::openConversation(const std::shared_ptr<QVConversation>& /*conversation*/) {
-    logFunctionAndLine();
+void ViewController::openConversation(const std::shared_ptr<QVConversation>& conversation) {
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto chat = std::make_shared<ConversationViewController>();
+    chat->setConversation(conversation);
+    navigation->pushViewController(chat, true);
 }
 
 void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& /*activity*/,

@@ -1,6 +1,7 @@
 // The main screen's startup tasks: the runner at the end of the post-login step and the screens
 // that launch routes open (a post, a group, a user's home page, the recommended accounts).
 
+#include "chat/ConversationViewController.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "discover/QVDiscoversManager.h"
@@ -26,6 +27,7 @@ void ViewController::runStartupTask() {
     switch (task) {
         case StartupTask::kChats:
             showChatsView(1, false);
+            openStartupChat();
             break;
         case StartupTask::kFriendInvite:
         case StartupTask::kFriendApprove:
@@ -66,6 +68,13 @@ void ViewController::runStartupTask() {
         global.starupTask = StartupTask::kNone;
     }
     checkUpdate();
+}
+
+void ViewController::openStartupChat() {
+    GlobalData& global = GlobalData::sharedInstance();
+    if (const std::optional<std::int64_t> userID = std::exchange(global.startupChatUserID, std::nullopt)) {
+        NotificationCenter::defaultCenter().post(kConversationMessage, ConversationViewController::chatWithUser(*userID));
+    }
 }
 
 void ViewController::thirdPartyAppTask(const std::shared_ptr<QVPublishAtom>& post) {

@@ -244,6 +244,22 @@ TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
 }
 
+// A friend's chat opened by its address: it shows under the friend's name, and a held voice
+// note goes out into it.
+TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTakesAVoiceNote) {
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn +
+            "wait for (ConversationViewController)\nwait for 阿杰\nwait 0.5\n"
+            "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 2\\\"\nshow\nquit\n",
+        {"--open", "tavrino://get/chat?id=10002"});
+    ASSERT_TRUE(endedWell(run));
+    EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (ConversationViewController)", "阿杰",
+                                       "松开结束", "row \"2\\\""}),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
+}
+
 // Another service signs in only the OAuth client it gave out: without one the app does not
 // start, and names the file and the settings to fill in.
 TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {

@@ -39,6 +39,7 @@ TEST(LaunchRouteTest, OnlyWholeWellFormedAddressesOfTheAppAreRoutes) {
         {"tavrino://get/publish?id=12", Kind::Post, "12", 12},
         {"tavrino://get/group?id=3000000001", Kind::Group, "3000000001", 3000000001},
         {"tavrino://get/user?id=42", Kind::User, "42", 42},
+        {"tavrino://get/chat?id=4294967303", Kind::Chat, "4294967303", 4294967303},
         {"TAVRINO://get/publish/?from=wechat&id=%31%32", Kind::Post, "12", 12},
         {"tavrino://get/publish?id=9223372036854775807", Kind::Post, "9223372036854775807", INT64_MAX},
         // A user's shared link: 11 characters or more, or a dash.
@@ -62,6 +63,7 @@ TEST(LaunchRouteTest, OnlyWholeWellFormedAddressesOfTheAppAreRoutes) {
         {"tavrino://get/publish?id=99999999999999999999999999", std::nullopt, "", 0},
         {"tavrino://get/publish?id=", std::nullopt, "", 0},
         {"tavrino://get/user?id=abc", std::nullopt, "", 0},
+        {"tavrino://get/chat?id=abcdefghijk", std::nullopt, "", 0},
         {"tavrino://get/user?id=x-%26scope%3D1", std::nullopt, "", 0},
         {"tavrino://get/user?id=a-" + padding.substr(0, 63), std::nullopt, "", 0},
         // No id, two ids, junk around it.

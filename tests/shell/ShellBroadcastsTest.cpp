@@ -43,10 +43,10 @@ struct BroadcastCase {
 TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
     const std::vector<std::string> deep = {"ViewController", "QVViewController", "QVViewController"};
     const std::vector<BroadcastCase> cases = {
-        {ViewController::kConversationMessage, std::make_shared<QVConversation>(), {"ViewController"},
-         ViewController::kMsgTabTag, "openConversation"},
-        {ViewController::kConversationGroupMessage, std::make_shared<QVConversation>(), {"ViewController"},
-         ViewController::kMsgTabTag, "openConversation"},
+        {ViewController::kConversationMessage, std::make_shared<QVConversation>(),
+         {"ViewController", "ConversationViewController"}, ViewController::kMsgTabTag, nullptr},
+        {ViewController::kConversationGroupMessage, std::make_shared<QVConversation>(),
+         {"ViewController", "ConversationViewController"}, ViewController::kMsgTabTag, nullptr},
         {ViewController::kDeleteFriendMessage, {}, {"ViewController"}, 0, nullptr},
         {ViewController::kStartFromOtherAppGroupMessage, std::make_shared<QVGroup>(), {"ViewController"}, 0,
          "pushGroupDetail"},

@@ -1,0 +1,180 @@
+#pragma once
+// The chat screen of one conversation, single or group: the title bar with the peer's name (and
+// the muted mark), the message list with older pages pulled in from the top and the newest at
+// the bottom, the input bar that follows the keyboard, the draft kept in the conversation, the
+// earpiece hint, and what the user sends: text, voice, album and camera pictures, a post or group
+// waiting to be shared into the chat, forwards of a message.
+//
+// Threads: the conversation's messages belong to the chat queue (QVChatsManager.h). The screen
+// lists them through QVChatRows, whose copies for display only the main thread touches; each
+// change the chat manager announces (messageOperation, on the main thread) or a page read on the
+// chat queue reaches the rows on the main thread. Sending goes through the chat manager, which
+// returns once the message is shown and stored. Main thread only; work handed to other queues
+// holds the screen weakly.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BaseUI-Kit/QVViewController.h"
+#include "chat/QVChatRows.h"
+#include "ui/UITableViewDataSource.h"
+#include "ui/UITableViewDelegate.h"
+
+namespace quelto {
+
+class PullToRefreshView;
+class QVConversation;
+class QVGroup;
+class QVInputView;
+class QVMessage;
+class QVChatCardCell;
+class QVPublishAtom;
+class UIButton;
+class UIImage;
+class UIImagePickerController;
+class UILabel;
+class UITableView;
+
+class ConversationViewController : public QVViewController,
+                                   public UITableViewDataSource,
+                                   public UITableViewDelegate {
+public:
+    static constexpr double kNavigationBarHeight = 64;
+    static constexpr double kInputAreaHeight = 46;
+    static constexpr double kNewMessageTipSeconds = 1.0;
+    // A table closer than this to its end counts as at the bottom.
+    static constexpr double kBottomSlack = 20;
+
+    ConversationViewController();
+    ~ConversationViewController() override;
+
+    // The single chat of the signed-in user with `userID`, listed (the one listed already, if any).
+    static std::shared_ptr<QVConversation> chatWithUser(std::int64_t userID);
+
+    // Before the view is built: building reads the conversation.
+    void setConversation(std::shared_ptr<QVConversation> conversation);
+    const std::shared_ptr<QVConversation>& conversation() const { return conversation_; }
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+    // Leaves: keeps the draft, drops an empty chat, marks everything read, back to the root.
+    void cancelAction() override;
+    void releaseRetain() override;
+    UIViewController* getImageBrowerContainViewController() override { return this; }
+
+    // --- The title bar (ConversationViewController.cpp) ---
+    void updateTitle();
+    UILabel* titleLable() const { return titleLable_.get(); }
+    UIButton* backButton() const { return backButton_.get(); }
+    UIButton* detailButton() const { return detailButton_.get(); }
+    void groupChatDetailAction();
+    void singleChatDetailAction();
+
+    // --- The input area and the draft (ConversationViewController.cpp) ---
+    QVInputView* inputView() const { return inputView_.get(); }
+    void updateFrame(CGRect frame, double duration);
+    void saveDraftMessage();
+    void showEarpieceAction();
+    UIView* earpieceView() const { return earpieceView_.get(); }
+    void conversationDeleteAction();
+
+    // --- The message list (ConversationViewControllerList.cpp) ---
+    UITableView* tableView() const { return tableView_.get(); }
+    const QVChatRows& rows() const { return rows_; }
+    PullToRefreshView* refreshControl() const { return refreshControl_; }
+    bool isLoadingOldMessages() const { return loadingOldMessages_; }
+    // Applies the conversation's change: reloads, and scrolls or keeps the place as it asks.
+    void reloadTableView(std::int32_t operation);
+    bool checkTableViewInBottom() const;
+    void tableViewScrollToBottomAnimated(bool animated);
+    void displayNewMessageTip();
+    UILabel* newMessageTip() const { return newMessageTip_.get(); }
+    bool isShowingNewMessageTip() const;
+    void loadOldMessage();
+
+    void avatarActionFromMessage(const std::shared_ptr<QVMessage>& message);
+    void resendMessageWhenFailed(const std::shared_ptr<QVMessage>& message);
+    void browserImage(const std::shared_ptr<QVMessage>& message);
+    void deleteMessage(const std::shared_ptr<QVMessage>& message);
+
+    std::size_t tableViewNumberOfRowsInSection(UITableView* tableView, std::size_t section) override;
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                    NSIndexPath indexPath) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
+
+    // --- Sending (ConversationViewControllerSend.cpp) ---
+    void sendText(const std::string& text);
+    void sendAudio(const std::string& path);
+    void chooseImageAction();
+    void sendPublishMessage(const std::shared_ptr<QVPublishAtom>& post);
+    void sendGroupMessage(const std::shared_ptr<QVGroup>& group);
+    void forwardMessage(const std::shared_ptr<QVMessage>& message);
+    void forwardFinishAction();
+    // Offers the post or group waiting in the conversation, once.
+    void showFowardPublishView();
+    // The share confirmation's two answers: the item's accompanying text is already in its
+    // `leaveForwardMessage`.
+    void shareConfirmed();
+    void shareCancelled();
+    bool isOfferingShare() const { return offeringShare_; }
+
+private:
+    std::weak_ptr<ConversationViewController> weakSelf();
+    void observeConversation();
+    void observeTitleSources();
+    // Runs `refresh` on the main queue while the screen lives.
+    void onMainWhileAlive(std::function<void(ConversationViewController&)> refresh);
+    void setupNav();
+    void setupInputView();
+    void setupTableView();
+    void setupNewMessageTip();
+    void registerBroadcasts();
+    void leaveInBackground();
+
+    // The list.
+    void rowsChangedInWindow();
+    void messageStateChanged(const std::shared_ptr<QVMessage>& message);
+    void oldPageArrived(std::size_t pageSize);
+    void endOldPageLoad();
+    void removeRefreshControl();
+    void markShownRead(const QVChatRows::Row& row);
+    void configureCell(QVChatCardCell& cell, const QVChatRows::Row& row);
+
+    // Sending.
+    // Builds one or two messages for the chat's peer and hands them to the chat manager, in order.
+    void sendBuilt(const std::function<std::vector<std::shared_ptr<QVMessage>>(std::int64_t to, std::int32_t type)>&
+                       build);
+    void chooseAlbumPhotos();
+    void takeCameraPhoto();
+    void presentPicker(const std::shared_ptr<UIImagePickerController>& picker);
+    // The picked or shot picture, reduced and written off the main thread, then sent.
+    void storePickedPicture(const std::shared_ptr<UIImage>& picture);
+    void sendCameraFile(const std::optional<std::string>& path);
+    void endShareOffer();
+    void pushForwardChooser(const std::shared_ptr<QVMessage>& message);
+    void presentShareConfirmation();
+
+    std::shared_ptr<QVConversation> conversation_;
+    std::int32_t conversationType_ = 0;
+    QVChatRows rows_;
+
+    std::shared_ptr<UILabel> titleLable_;
+    std::shared_ptr<UIButton> backButton_;
+    std::shared_ptr<UIButton> detailButton_;
+    std::shared_ptr<QVInputView> inputView_;
+    std::shared_ptr<UITableView> tableView_;
+    PullToRefreshView* refreshControl_ = nullptr;
+    bool loadingOldMessages_ = false;
+    std::shared_ptr<UILabel> newMessageTip_;
+    std::unique_ptr<Timer> newMessageTipTimer_;
+    std::shared_ptr<UIView> earpieceView_;
+    std::shared_ptr<UIViewController> forwardChooser_;
+    bool offeringShare_ = false;
+    bool left_ = false;
+};
+
+}  // namespace quelto

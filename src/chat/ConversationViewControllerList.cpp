@@ -1,0 +1,345 @@
+// The chat screen's message list: rows and their heights, the reaction to each change of the
+// conversation, the new-message tip, older pages, read marks, and the actions of the cards.
+
+#include <algorithm>
+
+#include "chat/ConversationViewController.h"
+#include "chat/QVBaseChatCard.h"
+#include "chat/QVChatCardCell.h"
+#include "chat/QVChatsManager.h"
+#include "chat/QVConversation.h"
+#include "chat/QVInputView.h"
+#include "chat/QVMessage.h"
+#include "core/GlobalData.h"
+#include "core/QVUtils.h"
+#include "feed/QVPostNavigation.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "foundation/Timer.h"
+#include "groups/QVGroup.h"
+#include "publishing/QVPublishAtom.h"
+#include "ui/PullToRefreshView.h"
+#include "ui/ScreenChrome.h"
+#include "ui/UITableView.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr UIColor kChatListGrey = UIColor::fromRGB(242, 242, 242);
+constexpr UIColor kChatTipGreen = UIColor::fromRGB(46, 183, 144);
+
+NSIndexPath rowPath(std::size_t row) { return NSIndexPath::indexPathForRow(row, 0); }
+
+}  // namespace
+
+void ConversationViewController::setupTableView() {
+    const CGSize size = view()->frame().size;
+    tableView_ = QVUtils::insertTBView(
+        CGRectMake(0, kNavigationBarHeight, size.width, std::max(0.0, size.height - kNavigationBarHeight - kInputAreaHeight)),
+        view());
+    tableView_->separatorStyle = UITableViewCellSeparatorStyle::None;
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setBackgroundColor(kChatListGrey);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    rows_.reload(*conversation_);
+    const std::int64_t cursor = QVChatsManager::sharedInstance().onChatQueue([&] { return conversation_->databaseCurCursor; });
+    if (cursor > 0) {
+        refreshControl_ = PullToRefreshView::attach(tableView_.get(), [this] { loadOldMessage(); });
+    }
+    tableView_->reloadData();
+    tableViewScrollToBottomAnimated(false);
+}
+
+void ConversationViewController::setupNewMessageTip() {
+    const double width = view()->frame().size.width;
+    newMessageTip_ = QVUtils::insertLabel(CGRectMake(0, 0, width, ScreenChrome::kStatusBarHeight),
+                                          NSLocalizedString("CHAT_GET_NEW_MESSAGE"), view());
+    newMessageTip_->setBackgroundColor(kChatTipGreen);
+    newMessageTip_->setTextColor(UIColor::whiteColor());
+    newMessageTip_->setFont(UIFont::systemFontOfSize(12));
+    newMessageTip_->setTextAlignment(NSTextAlignment::Center);
+    newMessageTip_->setHidden(true);
+}
+
+// --- Rows ---
+
+std::size_t ConversationViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) {
+    return rows_.count();
+}
+
+std::optional<double> ConversationViewController::tableViewHeightForRowAtIndexPath(UITableView* tableView,
+                                                                                   NSIndexPath indexPath) {
+    return rows_.heightAt(indexPath.row, conversationType_, tableView->frame().size.width);
+}
+
+std::shared_ptr<UITableViewCell> ConversationViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                                           NSIndexPath indexPath) {
+    auto cell = std::static_pointer_cast<QVChatCardCell>(
+        tableView->dequeueReusableCellWithIdentifier(QVChatCardCell::kReuseIdentifier));
+    if (!cell) {
+        cell = std::make_shared<QVChatCardCell>();
+        cell->setTableViewWidth(tableView->frame().size.width);
+        cell->selectionStyle = UITableViewCellSelectionStyle::None;
+        cell->setBackgroundColor(kChatListGrey);
+    }
+    const QVChatRows::Row& row = rows_.at(indexPath.row);
+    markShownRead(row);
+    configureCell(*cell, row);
+    return cell;
+}
+
+void ConversationViewController::configureCell(QVChatCardCell& cell, const QVChatRows::Row& row) {
+    // The cells are the table's and the table is the screen's, so the handles may reach it.
+    cell.setAvatarAction([this](const auto& message) { avatarActionFromMessage(message); });
+    cell.setResendMessageAction([this](const auto& message) { resendMessageWhenFailed(message); });
+    cell.setImageClickHandle([this](const auto& message) { browserImage(message); });
+    cell.setForwardMsgHandle([this](const auto& message) { forwardMessage(message); });
+    cell.setDeleteMsgHandle([this](const auto& message) { deleteMessage(message); });
+    const bool measured = row.heightWidth == cell.tableViewWidth();
+    cell.setMessage(row.shown, conversation_, conversationType_,
+                    measured ? std::optional<double>(row.height) : std::nullopt);
+}
+
+void ConversationViewController::markShownRead(const QVChatRows::Row& row) {
+    if (!row.shown->unRead.value_or(false)) {
+        return;
+    }
+    row.shown->unRead = false;
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    chats.chatQueue().async([message = row.message, conversation = conversation_] {
+        QVChatsManager& manager = QVChatsManager::sharedInstance();
+        message->unRead = false;
+        manager.updateMessage(*message, conversation);
+        if (conversation->newestMessage == message) {
+            manager.updateConversation(conversation);
+        }
+    });
+}
+
+// --- Changes ---
+
+void ConversationViewController::rowsChangedInWindow() {
+    rows_.reload(*conversation_);
+    tableView_->reloadData();
+}
+
+void ConversationViewController::reloadTableView(std::int32_t operation) {
+    if (!tableView_) {
+        return;
+    }
+    switch (operation) {
+        case QVConversation::kOperationAdded:
+            rowsChangedInWindow();
+            tableViewScrollToBottomAnimated(true);
+            break;
+        case QVConversation::kOperationReceived: {
+            const bool atBottom = checkTableViewInBottom();
+            const CGPoint offset = tableView_->contentOffset();
+            rowsChangedInWindow();
+            if (atBottom) {
+                tableViewScrollToBottomAnimated(true);
+            } else {
+                tableView_->setContentOffset(offset);
+                displayNewMessageTip();
+            }
+            break;
+        }
+        case QVConversation::kOperationRemoved:
+            rowsChangedInWindow();
+            break;
+        case QVConversation::kOperationCleared:
+            rowsChangedInWindow();
+            removeRefreshControl();
+            break;
+        default:
+            break;
+    }
+}
+
+void ConversationViewController::messageStateChanged(const std::shared_ptr<QVMessage>& message) {
+    if (!tableView_ || left_) {
+        return;
+    }
+    const std::optional<std::size_t> index = rows_.refresh(*message);
+    if (!index) {
+        return;
+    }
+    if (auto* cell = dynamic_cast<QVChatCardCell*>(tableView_->cellForRowAtIndexPath(rowPath(*index)))) {
+        if (QVBaseChatCard* card = cell->cardView()) {
+            card->setMessage(rows_.at(*index).shown, conversation_, conversationType_);
+            card->updateProgressViewState();
+        }
+    }
+}
+
+bool ConversationViewController::checkTableViewInBottom() const {
+    if (!tableView_) {
+        return true;
+    }
+    const double visible = tableView_->frame().size.height;
+    return tableView_->contentSize().height - (tableView_->contentOffset().y + visible) < kBottomSlack;
+}
+
+void ConversationViewController::tableViewScrollToBottomAnimated(bool animated) {
+    if (tableView_ && rows_.count() > 0) {
+        tableView_->scrollToRowAtIndexPath(rowPath(rows_.count() - 1), UITableViewScrollPosition::Bottom, animated);
+    }
+}
+
+bool ConversationViewController::isShowingNewMessageTip() const {
+    return newMessageTip_ && !newMessageTip_->isHidden();
+}
+
+void ConversationViewController::displayNewMessageTip() {
+    if (!newMessageTip_ || isShowingNewMessageTip()) {
+        return;
+    }
+    view()->bringSubviewToFront(newMessageTip_.get());
+    newMessageTip_->setHidden(false);
+    // The timer is the screen's, so it never outlives it.
+    newMessageTipTimer_ = Timer::scheduled(std::chrono::milliseconds(static_cast<int>(kNewMessageTipSeconds * 1000)),
+                                           false, [this] { newMessageTip_->setHidden(true); });
+}
+
+// --- Older pages ---
+
+void ConversationViewController::loadOldMessage() {
+    if (loadingOldMessages_) {
+        return;
+    }
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    if (chats.onChatQueue([&] { return conversation_->databaseCurCursor; }) <= 0) {
+        endOldPageLoad();
+        return;
+    }
+    loadingOldMessages_ = true;
+    // The page comes on the chat queue; the rows change on the main thread only.
+    chats.readPrePageMessageToConversation(
+        conversation_, [weak = weakSelf()](std::vector<std::shared_ptr<QVMessage>> page) {
+            DispatchQueue::main().async([weak, size = page.size()] {
+                if (const auto self = weak.lock(); self && !self->left_) {
+                    self->oldPageArrived(size);
+                }
+            });
+        });
+}
+
+void ConversationViewController::oldPageArrived(std::size_t pageSize) {
+    if (pageSize == 0) {
+        endOldPageLoad();
+        return;
+    }
+    // The first message shown before keeps its place on the screen (its separator may go).
+    std::shared_ptr<QVMessage> firstShown;
+    for (std::size_t i = 0; i < rows_.count() && !firstShown; ++i) {
+        if (!rows_.at(i).shown->isTimeSeparator()) {
+            firstShown = rows_.at(i).message;
+        }
+    }
+    const auto rowTop = [this](const std::shared_ptr<QVMessage>& message) {
+        const std::optional<std::size_t> index = message ? rows_.indexOf(*message) : std::nullopt;
+        return index ? tableView_->rectForRowAtIndexPath(rowPath(*index)).origin.y : 0.0;
+    };
+    const double onScreen = rowTop(firstShown) - tableView_->contentOffset().y;
+    rowsChangedInWindow();
+    endOldPageLoad();
+    tableView_->layoutIfNeeded();
+    tableView_->setContentOffset(CGPointMake(0, rowTop(firstShown) - onScreen));
+}
+
+void ConversationViewController::endOldPageLoad() {
+    loadingOldMessages_ = false;
+    if (refreshControl_) {
+        refreshControl_->stopAnimating();
+    }
+    if (QVChatsManager::sharedInstance().onChatQueue([&] { return conversation_->databaseCurCursor; }) <= 0) {
+        removeRefreshControl();
+    }
+}
+
+void ConversationViewController::removeRefreshControl() {
+    if (refreshControl_) {
+        refreshControl_->removeFromSuperview();
+        refreshControl_ = nullptr;
+    }
+}
+
+// --- Taps and card actions ---
+
+void ConversationViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    const QVMessage& message = *rows_.at(indexPath.row).shown;
+    UINavigationController* navigation = navigationController();
+    switch (message.content_type.value_or(-1)) {
+        case QVMessage::kSharedPostContent:
+            // Only the post's id is taken from the peer's card; its page asks the server for the rest.
+            if (const auto shared = message.getPublishAtom(); shared && shared->id) {
+                auto post = std::make_shared<QVPublishAtom>();
+                post->id = shared->id;
+                post->type = shared->type;
+                if (shared->isActivity()) {
+                    QVPostNavigation::pushActivityDetail(navigation, post);
+                } else {
+                    QVPostNavigation::pushPostDetail(navigation, post, {});
+                }
+            }
+            break;
+        case QVMessage::kSharedGroupContent:
+            if (message.getShareObjectType() == 0 && message.getGroup()) {
+                // The group's page is another screen's work; the shell opens it when it is there.
+                logFunctionAndLine();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ConversationViewController::scrollViewWillBeginDragging(UIScrollView*) {
+    if (GlobalData::sharedInstance().keyboardIsVisible() && inputView_) {
+        inputView_->dismissKeyboard();
+    }
+}
+
+void ConversationViewController::avatarActionFromMessage(const std::shared_ptr<QVMessage>& message) {
+    if (message && message->sender) {
+        QVPostNavigation::pushUserHomePage(navigationController(), message->sender);
+    }
+}
+
+void ConversationViewController::resendMessageWhenFailed(const std::shared_ptr<QVMessage>& message) {
+    if (const std::shared_ptr<QVMessage> live = message ? rows_.liveMessageOf(*message) : nullptr) {
+        QVChatsManager::sharedInstance().resendMessage(live, conversation_);
+    }
+}
+
+void ConversationViewController::browserImage(const std::shared_ptr<QVMessage>& message) {
+    if (!message) {
+        return;
+    }
+    NotificationCenter::defaultCenter().post(
+        Notification{kImageBrowerFromConversation, std::any(MessagePictureObject{message, conversation_}), nullptr, {}});
+}
+
+void ConversationViewController::deleteMessage(const std::shared_ptr<QVMessage>& message) {
+    if (!message) {
+        return;
+    }
+    const std::optional<std::vector<std::size_t>> removed =
+        QVChatsManager::sharedInstance().removeMessage(*message, conversation_);
+    if (!removed || removed->empty()) {
+        return;
+    }
+    // The manager's removal signal reloads the rows; they go with a fade until then.
+    std::vector<NSIndexPath> paths;
+    for (const std::size_t row : *removed) {
+        paths.push_back(rowPath(row));
+    }
+    rows_.reload(*conversation_);
+    tableView_->deleteRowsAtIndexPaths(paths, UITableViewRowAnimation::Fade);
+}
+
+}  // namespace quelto

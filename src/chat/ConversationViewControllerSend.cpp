@@ -1,0 +1,272 @@
+// What the chat screen sends: text, voice, album and camera pictures, a post or group waiting to
+// be shared into the chat, and forwards. The chat manager shows and stores each message before
+// it returns; the screen only decides what is built and in which order.
+
+#include <algorithm>
+
+#include "chat/ConversationViewController.h"
+#include "chat/QVChatsManager.h"
+#include "chat/QVConversation.h"
+#include "chat/QVInputView.h"
+#include "chat/QVMessage.h"
+#include "core/ALAssetsHelper.h"
+#include "core/QVFileCache.h"
+#include "core/QVUtils.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "groups/QVGroup.h"
+#include "publishing/QVPublishAtom.h"
+#include "ui/ActionSheet.h"
+#include "ui/ActionSheetSection.h"
+#include "ui/UIButton.h"
+#include "ui/UIImagePickerController.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr UIColor kSheetButtonGrey = UIColor::fromRGB(242, 242, 242);
+constexpr UIColor kSheetButtonPressed = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
+constexpr UIColor kSheetTitleGrey = UIColor::fromRGB(50, 50, 50);
+
+// The accompanying text typed in the share confirmation, as a message of its own; none when
+// only white space was typed.
+std::shared_ptr<QVMessage> accompanyingText(const std::string& typed, std::int64_t to, std::int32_t type) {
+    const bool blank = std::all_of(typed.begin(), typed.end(), [](unsigned char c) { return std::isspace(c); });
+    return blank ? nullptr : QVMessage::generateOutTextMessage(typed, to, type);
+}
+
+std::shared_ptr<ActionSheet> makePictureSourceSheet() {
+    auto section = std::make_shared<ActionSheetSection>(
+        std::string(), std::string(),
+        std::vector<std::string>{NSLocalizedString("GLOBAL_ALBUM"), NSLocalizedString("GLOBAL_CAMERA"),
+                                 NSLocalizedString("GLOBAL_CANCEL")});
+    for (std::size_t i = 0; i < 2; ++i) {
+        UIButton& button = *section->buttons()[i];
+        button.setBackgroundImage(QVUtils::createImageFromColor(kSheetButtonGrey), UIControlStateNormal);
+        button.setBackgroundImage(QVUtils::createImageFromColor(kSheetButtonPressed), UIControlStateHighlighted);
+        button.setTitleColor(kSheetTitleGrey, UIControlStateNormal);
+    }
+    return std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
+}
+
+}  // namespace
+
+void ConversationViewController::sendBuilt(
+    const std::function<std::vector<std::shared_ptr<QVMessage>>(std::int64_t to, std::int32_t type)>& build) {
+    if (!conversation_) {
+        return;
+    }
+    tableViewScrollToBottomAnimated(false);
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    const std::optional<std::int64_t> receiver = chats.getConversationOutReceive(*conversation_);
+    if (!receiver) {
+        debugLog("a chat without a peer: nothing sent");
+        return;
+    }
+    for (const std::shared_ptr<QVMessage>& message : build(*receiver, conversationType_)) {
+        if (message) {
+            chats.sendMessage(message, conversation_);
+        }
+    }
+}
+
+void ConversationViewController::sendText(const std::string& text) {
+    QVChatsManager::sharedInstance().cleanDraftMessage(conversation_);
+    sendBuilt([&](std::int64_t to, std::int32_t type) {
+        return std::vector{QVMessage::generateOutTextMessage(text, to, type)};
+    });
+}
+
+void ConversationViewController::sendAudio(const std::string& path) {
+    sendBuilt([&](std::int64_t to, std::int32_t type) {
+        return std::vector{QVMessage::generateOutAudioMessage(path, to, type)};
+    });
+}
+
+void ConversationViewController::sendPublishMessage(const std::shared_ptr<QVPublishAtom>& post) {
+    if (!post) {
+        return;
+    }
+    sendBuilt([&](std::int64_t to, std::int32_t type) {
+        return std::vector{QVMessage::generateOutPublishMessage(*post, to, type),
+                           accompanyingText(post->leaveForwardMessage, to, type)};
+    });
+}
+
+void ConversationViewController::sendGroupMessage(const std::shared_ptr<QVGroup>& group) {
+    if (!group) {
+        return;
+    }
+    sendBuilt([&](std::int64_t to, std::int32_t type) {
+        return std::vector{QVMessage::generateOutGroupMessage(*group, to, type),
+                           accompanyingText(group->leaveForwardMessage, to, type)};
+    });
+}
+
+// --- Pictures ---
+
+void ConversationViewController::chooseImageAction() {
+    const std::shared_ptr<ActionSheet> sheet = makePictureSourceSheet();
+    sheet->setButtonPressedBlock([weak = weakSelf()](ActionSheet* shown, NSIndexPath indexPath) {
+        shown->dismissAnimated(true);
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (indexPath.row == 0) {
+            self->chooseAlbumPhotos();
+        } else if (indexPath.row == 1) {
+            self->takeCameraPhoto();
+        }
+    });
+    sheet->showInView(view(), true);
+}
+
+void ConversationViewController::chooseAlbumPhotos() {
+    QVUtils::havePhotoPermission([weak = weakSelf()](bool granted) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (!granted) {
+            QVUtils::showAlert(NSLocalizedString("Permission_Photo"), "");
+            return;
+        }
+        auto picker = std::make_shared<UIImagePickerController>();
+        picker->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
+        self->presentPicker(picker);
+    });
+}
+
+void ConversationViewController::takeCameraPhoto() {
+    QVUtils::haveCameraPermission([weak = weakSelf()](bool granted) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (!granted) {
+            QVUtils::showAlert(NSLocalizedString("Permission_Camera"), "");
+            return;
+        }
+        auto picker = std::make_shared<UIImagePickerController>();
+        picker->setSourceType(UIImagePickerControllerSourceType::Camera);
+        self->presentPicker(picker);
+    });
+}
+
+void ConversationViewController::presentPicker(const std::shared_ptr<UIImagePickerController>& picker) {
+    UIImagePickerController* shown = picker.get();
+    picker->setFinalizationBlock([weak = weakSelf(), shown](const UIImagePickerInfo& info) {
+        shown->dismissViewControllerAnimated(false);
+        if (const auto self = weak.lock()) {
+            self->storePickedPicture(info.originalImage);
+        }
+    });
+    picker->setCancellationBlock([shown] { shown->dismissViewControllerAnimated(true); });
+    presentViewController(picker, true);
+}
+
+void ConversationViewController::storePickedPicture(const std::shared_ptr<UIImage>& picture) {
+    if (!picture) {
+        return;
+    }
+    showWaittingView();
+    // Reducing and writing the picture takes a while: off the main thread.
+    DispatchQueue::global().async([weak = weakSelf(), picture] {
+        std::optional<std::string> stored = QVFileCache::sharedInstance().cacheImageFromCamera(picture);
+        DispatchQueue::main().async([weak, stored = std::move(stored)] {
+            if (const auto self = weak.lock(); self && !self->left_) {
+                self->sendCameraFile(stored);
+            }
+        });
+    });
+}
+
+void ConversationViewController::sendCameraFile(const std::optional<std::string>& path) {
+    hideWaittingView();
+    if (!path) {
+        debugLog("the picture could not be stored: nothing sent");
+        return;
+    }
+    sendBuilt([&](std::int64_t to, std::int32_t type) {
+        return std::vector{QVMessage::generateOutImageFromLocalFileMessage(*path, to, type)};
+    });
+    tableViewScrollToBottomAnimated(false);
+}
+
+// --- Forwarding ---
+
+void ConversationViewController::forwardMessage(const std::shared_ptr<QVMessage>& message) {
+    if (message) {
+        pushForwardChooser(message);
+    }
+}
+
+void ConversationViewController::pushForwardChooser(const std::shared_ptr<QVMessage>& /*message*/) {
+    // The contact chooser is another screen's work; the shell opens it when it is there, and
+    // remembers it here through forwardChooser_.
+    logFunctionAndLine();
+}
+
+void ConversationViewController::forwardFinishAction() {
+    if (!forwardChooser_) {
+        return;
+    }
+    forwardChooser_.reset();
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->popToViewController(this, true);
+    }
+}
+
+// --- Sharing a post or a group into the chat ---
+
+void ConversationViewController::showFowardPublishView() {
+    const bool waiting = QVChatsManager::sharedInstance().onChatQueue(
+        [&] { return conversation_ && (conversation_->forwardPublishAtom || conversation_->forwardGroup); });
+    if (!waiting) {
+        return;
+    }
+    offeringShare_ = true;
+    if (inputView_) {
+        inputView_->unregisterNotifications();
+    }
+    presentShareConfirmation();
+}
+
+void ConversationViewController::presentShareConfirmation() {
+    // The confirmation overlay is another screen's work; it answers shareConfirmed or
+    // shareCancelled.
+    logFunctionAndLine();
+}
+
+void ConversationViewController::shareConfirmed() {
+    if (!offeringShare_) {
+        return;
+    }
+    const auto [post, group] = QVChatsManager::sharedInstance().onChatQueue([&] {
+        return std::make_pair(conversation_->forwardPublishAtom, conversation_->forwardGroup);
+    });
+    if (post) {
+        sendPublishMessage(post);
+    } else if (group) {
+        sendGroupMessage(group);
+    }
+    endShareOffer();
+}
+
+void ConversationViewController::shareCancelled() { endShareOffer(); }
+
+void ConversationViewController::endShareOffer() {
+    offeringShare_ = false;
+    QVChatsManager::sharedInstance().onChatQueue([&] {
+        conversation_->forwardPublishAtom.reset();
+        conversation_->forwardGroup.reset();
+    });
+    if (inputView_) {
+        inputView_->registerNotifications();
+    }
+}
+
+}  // namespace quelto

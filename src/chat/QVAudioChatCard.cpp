@@ -1,0 +1,43 @@
+#include "chat/QVAudioChatCard.h"
+
+#include "chat/QVChatAudioView.h"
+#include "chat/QVMessage.h"
+#include "media/QVMediaFile.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr double kVoiceChatCardHeight = 48;
+constexpr UIColor kVoiceChatBubbleBackground = UIColor::fromRGB(242, 242, 242);
+
+}  // namespace
+
+QVAudioChatCard::QVAudioChatCard(CGRect frame) : QVBaseChatCard(frame) {}
+
+double QVAudioChatCard::getCardHeight(const QVMessage& message, std::int32_t conversationType, double /*maxWidth*/) {
+    return kVoiceChatCardHeight + nicknameOffset(message, conversationType);
+}
+
+void QVAudioChatCard::updateCard() { layoutBubbleCard(); }
+
+UIView* QVAudioChatCard::getMessageContainSubView() const { return audioView_.get(); }
+
+void QVAudioChatCard::updateMessageView() {
+    const std::shared_ptr<QVMediaFile> voice = message()->getAudio();
+    const double width = QVChatAudioView::computeWidth(voice ? static_cast<double>(voice->duration.value_or(0)) : 0);
+    const double height = frame().size.height - kBubbleBottomGap - bubbleTop();
+    UIView& bubble = placeMessageContentView(CGRectMake(bubbleX(width), bubbleTop(), width, height));
+    bubble.setBackgroundColor(kVoiceChatBubbleBackground);
+    setupBubbleView(bubble);
+    setupBubbleLine(bubble);
+    if (!audioView_) {
+        audioView_ = std::make_shared<QVChatAudioView>();
+    }
+    bubble.addSubview(audioView_);
+    audioView_->setFrame(CGRectMake(0, 0, width, height));
+    bubble.bringSubviewToFront(audioView_.get());
+    audioView_->setAudioMedia(voice, message());
+}
+
+}  // namespace quelto

@@ -1,0 +1,287 @@
+// The chat screen over the real chat manager and database: older pages pulled in without a jump,
+// live messages while the user reads older ones, messages of other chats, sending with its
+// failure and resend, drafts, and rows that change only on the main thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BaseUI-Kit/QVBtn.h"
+#include "ChatTesting.h"
+#include "chat/ConversationViewController.h"
+#include "chat/QVBaseChatCard.h"
+#include "chat/QVChatCardCell.h"
+#include "chat/QVInputBarView.h"
+#include "chat/QVInputView.h"
+#include "foundation/DispatchQueue.h"
+#include "ui/GrowingTextView.h"
+#include "ui/PullToRefreshView.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIScreen.h"
+#include "ui/UITableView.h"
+#include "ui/UIViewController.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::kMe;
+using testing::kPeer;
+using testing::receivedJson;
+using testing::wireTime;
+
+class ConversationScreenTest : public testing::ChatTest {
+protected:
+    ConversationScreenTest() {
+        UIScreen::mainScreen().setBounds(CGRectMake(0, 0, 320, 568));
+        window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        chats.setMessageTaskInserter([this](const auto& message, const auto&) { sent.push_back(message); });
+    }
+
+    // `count` messages from the peer, one a second, stored; then a fresh start reads them back.
+    std::shared_ptr<QVConversation> storedChat(int count) {
+        for (int i = 0; i < count; ++i) {
+            chats.receiveMessage(receivedJson("m" + std::to_string(i), wireTime(10, i / 60, i % 60)));
+        }
+        restartWithDatabase();
+        return chats.getConversations().at(0);
+    }
+
+    std::shared_ptr<ConversationViewController> open(const std::shared_ptr<QVConversation>& conversation) {
+        auto screen = std::make_shared<ConversationViewController>();
+        screen->setConversation(conversation);
+        navigation->pushViewController(screen, false);
+        world.loop().pump();
+        return screen;
+    }
+
+    std::vector<std::string> rowIDs(const ConversationViewController& screen) const {
+        std::vector<std::shared_ptr<QVMessage>> shown = screen.rows().shownMessages();
+        return testing::messageIDs(shown);
+    }
+
+    // Where the row showing `id` stands on the screen, relative to the table's top.
+    double onScreenY(const ConversationViewController& screen, const std::string& id) {
+        for (std::size_t i = 0; i < screen.rows().count(); ++i) {
+            if (screen.rows().at(i).shown->msg_id == id) {
+                return screen.tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(i, 0)).origin.y -
+                       screen.tableView()->contentOffset().y;
+            }
+        }
+        ADD_FAILURE() << id << " not shown";
+        return 0;
+    }
+
+    QVChatCardCell* cellShowing(const ConversationViewController& screen, const std::shared_ptr<QVMessage>& message) {
+        const auto index = screen.rows().indexOf(*message);
+        return index ? dynamic_cast<QVChatCardCell*>(
+                           screen.tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(*index, 0)))
+                     : nullptr;
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UINavigationController> navigation;
+    std::vector<std::shared_ptr<QVMessage>> sent;
+};
+
+// With 45 stored messages the chat opens on the newest 20; each pull adds the 20 before, the
+// last adds 5 and takes the pull control away; what the user looked at stays in place.
+TEST_F(ConversationScreenTest, OlderPagesComeInWithoutMovingWhatIsShown) {
+    const auto screen = open(storedChat(45));
+    std::vector<std::string> ids = rowIDs(*screen);
+    ASSERT_EQ(ids.size(), 20u);
+    EXPECT_EQ(ids.front(), "m25");
+    EXPECT_EQ(ids.back(), "m44");
+    ASSERT_NE(screen->refreshControl(), nullptr);
+    for (const auto& [first, count] : std::vector<std::pair<std::string, std::size_t>>{{"m5", 40}, {"m0", 45}}) {
+        SCOPED_TRACE(first);
+        const std::string looked = rowIDs(*screen).front();
+        const double before = onScreenY(*screen, looked);
+        screen->loadOldMessage();
+        EXPECT_TRUE(screen->isLoadingOldMessages());
+        screen->loadOldMessage();  // a second pull during the load is ignored
+        ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
+        ids = rowIDs(*screen);
+        ASSERT_EQ(ids.size(), count);
+        EXPECT_EQ(ids.front(), first);
+        EXPECT_DOUBLE_EQ(onScreenY(*screen, looked), before);
+    }
+    EXPECT_EQ(screen->refreshControl(), nullptr);
+}
+
+// A message arriving while the user reads older ones keeps the place and shows the tip for a
+// second; at the bottom the list follows it. A message of another chat changes nothing.
+TEST_F(ConversationScreenTest, ALiveMessageKeepsThePlaceWhileReadingOlderOnes) {
+    const auto screen = open(storedChat(20));
+    UITableView& table = *screen->tableView();
+    ASSERT_TRUE(screen->checkTableViewInBottom());
+
+    struct Case {
+        const char* name;
+        nlohmann::json message;
+        bool scrolledUp;
+        std::size_t rows;
+        bool tip;
+    };
+    const std::vector<Case> cases = {
+        {"another chat's", receivedJson("x1", wireTime(10, 0, 50), kPeer + 1), true, 20, false},
+        {"at the bottom", receivedJson("n1", wireTime(10, 0, 51)), false, 21, false},
+        {"while reading older ones", receivedJson("n2", wireTime(10, 0, 52)), true, 22, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.scrolledUp) {
+            table.setContentOffset(CGPointMake(0, 0));
+        } else {
+            screen->tableViewScrollToBottomAnimated(false);
+        }
+        const double offset = table.contentOffset().y;
+        chats.receiveMessage(row.message);
+        settle();
+        EXPECT_EQ(rowIDs(*screen).size(), row.rows);
+        EXPECT_EQ(screen->isShowingNewMessageTip(), row.tip);
+        if (row.scrolledUp) {
+            EXPECT_DOUBLE_EQ(table.contentOffset().y, offset);
+        } else {
+            EXPECT_TRUE(screen->checkTableViewInBottom());
+        }
+    }
+    chats.receiveMessage(receivedJson("n3", wireTime(10, 0, 53)));
+    settle();
+    world.clock().advance(1s);
+    world.loop().pump();
+    EXPECT_FALSE(screen->isShowingNewMessageTip());
+}
+
+// A sent text shows at once with its spinner; a failure turns its row to the resend button,
+// which sends it again in its place.
+TEST_F(ConversationScreenTest, ASendThatFailsIsResentFromItsRow) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    const auto screen = open(conversation);
+    screen->sendText("你好");
+    settle();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::shared_ptr<QVMessage> message = sent[0];
+    ASSERT_EQ(rowIDs(*screen), std::vector<std::string>{*message->msg_id});
+    QVChatCardCell* cell = cellShowing(*screen, message);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(cell->cardView()->progressView()->isHidden());
+    EXPECT_TRUE(cell->cardView()->retryBtn()->isHidden());
+
+    // What the send operation does with a failure: the state on the chat queue, then its handle.
+    chats.onChatQueue([&] { message->messageState = QVMessage::kStateFailed; });
+    chats.handleMessageFailed(message, conversation);
+    settle();
+    cell = cellShowing(*screen, message);
+    EXPECT_FALSE(cell->cardView()->retryBtn()->isHidden());
+
+    cell->cardView()->retryBtn()->tap();
+    settle();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], message);
+    EXPECT_TRUE(cellShowing(*screen, message)->cardView()->retryBtn()->isHidden());
+    EXPECT_EQ(rowIDs(*screen).size(), 1u);
+}
+
+// Leaving keeps the trimmed text as the chat's draft and the next opening shows it; blank text
+// drops it; a sent text clears it and a voice message keeps it.
+TEST_F(ConversationScreenTest, TheDraftIsKeptTrimmedAndComesBack) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    chats.receiveMessage(receivedJson("keep", wireTime(10, 0)));
+    settle();
+    const auto typeAndLeave = [&](const std::string& text) {
+        const auto screen = open(conversation);
+        screen->inputView()->inputBarView()->inputTextView()->setText(text);
+        screen->cancelAction();
+        world.runUntil([&] { return navigation->viewControllers().size() == 1; });
+        settle();
+    };
+    const auto draft = [&] {
+        return chats.onChatQueue([&]() -> std::optional<std::string> {
+            return conversation->draftMessage ? conversation->draftMessage->text : std::nullopt;
+        });
+    };
+    typeAndLeave("  周六见 \n");
+    EXPECT_EQ(draft(), "周六见");
+    auto screen = open(conversation);
+    EXPECT_EQ(screen->inputView()->inputBarView()->inputTextView()->text(), "周六见");
+    screen->sendAudio("/nowhere.amr");
+    settle();
+    EXPECT_EQ(draft(), "周六见");
+    screen->sendText("好");
+    settle();
+    EXPECT_EQ(draft(), std::nullopt);
+    screen->cancelAction();
+    settle();
+    typeAndLeave("x");
+    typeAndLeave(" \t ");
+    EXPECT_EQ(draft(), std::nullopt);
+}
+
+// Leaving a chat without messages takes it off the list, also when text was typed.
+TEST_F(ConversationScreenTest, LeavingAnEmptyChatRemovesIt) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    const auto screen = open(conversation);
+    screen->inputView()->inputBarView()->inputTextView()->setText("还没发");
+    screen->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return !chats.checkConversationExist(*conversation); }));
+}
+
+// A row's height is measured once per table width and kept by its message across reloads;
+// the message itself never carries it.
+TEST_F(ConversationScreenTest, ARowsHeightIsMeasuredOncePerWidthAndNotKeptInTheMessage) {
+    const auto conversation = storedChat(1);
+    QVChatRows rows;
+    rows.reload(*conversation);
+    const std::size_t last = rows.count() - 1;
+    EXPECT_DOUBLE_EQ(rows.heightAt(last, QVConversation::kSingleChat, 320), 48);
+    chats.onChatQueue([&] { conversation->messages.back()->text = std::string(600, 'a'); });
+    rows.reload(*conversation);
+    EXPECT_DOUBLE_EQ(rows.heightAt(last, QVConversation::kSingleChat, 320), 48);
+    EXPECT_GT(rows.heightAt(last, QVConversation::kSingleChat, 300), 48);
+    EXPECT_FALSE(chats.onChatQueue([&] { return conversation->messages.back()->cellHeight.has_value(); }));
+}
+
+// The rows change on the main thread only: a message stored on the chat queue appears when the
+// main thread takes the change, and a change the chat queue makes to a shown message (its send
+// state) never races the rows being drawn.
+TEST_F(ConversationScreenTest, RowsChangeOnlyOnTheMainThread) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    auto mine = testing::sentMessage("mine", wireTime(10, 0), QVMessage::kStateFailed);
+    chats.sendMessage(mine, conversation);
+    const auto screen = open(conversation);
+    settle();
+    ASSERT_EQ(screen->rows().count(), 2u);  // its separator and the message
+
+    std::thread([&] { chats.receiveMessage(receivedJson("late", wireTime(10, 0, 30))); }).join();
+    chats.onChatQueue([] {});
+    EXPECT_EQ(screen->rows().count(), 2u);
+    world.loop().pump();
+    EXPECT_EQ(screen->rows().count(), 3u);
+
+    // The chat queue changes the message right after the main thread drew its row, with nothing
+    // between them that orders the two (a relaxed flag), as a send's outcome may come.
+    std::atomic<bool> drawn{false};
+    chats.chatQueue().async([mine, &drawn] {
+        while (!drawn.load(std::memory_order_relaxed)) {
+            std::this_thread::yield();
+        }
+        mine->messageState = QVMessage::kStateSending;
+    });
+    screen->tableView()->reloadData();
+    drawn.store(true, std::memory_order_relaxed);
+    settle();
+}
+
+}  // namespace
+}  // namespace quelto
