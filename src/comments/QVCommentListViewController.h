@@ -69,6 +69,9 @@ public:
     static void mergeComments(std::vector<std::shared_ptr<QVComment>>& rows,
                               const std::vector<std::shared_ptr<QVComment>>& incoming, bool onTop);
 
+    // The text of `key` in `font` and `color` with the white shadow of the lists' notes.
+    static NSAttributedString shadowedText(const char* key, const UIFont& font, const UIColor& color);
+
 protected:
     // The post whose comments are listed.
     virtual std::shared_ptr<QVPublishAtom> commentedPost() const = 0;
@@ -80,9 +83,6 @@ protected:
     virtual void firstCommentPageCounted(std::int64_t /*count*/) {}
     // Comments about to be merged into the rows, from a page or a send.
     virtual void prepareComments(const std::vector<std::shared_ptr<QVComment>>& /*comments*/) {}
-
-    // The text of `key` in `font` and `color` with the white shadow of the lists' notes.
-    static NSAttributedString shadowedText(const char* key, const UIFont& font, const UIColor& color);
 
     // Puts the container with its input bar at the bottom of the view and ends the table above it.
     void setupInputView();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,9 @@ constexpr const char* kPassword = "quelto2026";
 
 class SampleServiceTest : public WorldTest {
 protected:
-    SampleServiceTest() {
+    // The service reads `dataFile` and the area files beside it.
+    explicit SampleServiceTest(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA)
+        : service(dataFile, certificate, nullptr, &publisher) {
         AppSettings::sharedInstance().apiBaseURL = service.baseURL();
         AppSettings::sharedInstance().extraCAFile = certificate.certificateFile();
         Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
@@ -131,7 +134,7 @@ protected:
     const PushCredentials pushCredentials = AppSettings::sharedInstance().serviceKeys.pushTest;
     LocalPushBroker broker{certificate, {pushCredentials.appID, pushCredentials.appSecret}};
     PushPublisher publisher{broker};
-    SampleService service{QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher};
+    SampleService service;
 };
 
 }  // namespace quelto::testing

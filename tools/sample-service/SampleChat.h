@@ -65,6 +65,9 @@ public:
 
     void route(httplib::Server& server, const Guard& signedIn);
 
+    // Queues the message for the user and publishes it to the user's push clients; any thread.
+    void deliver(long long userID, const nlohmann::json& message);
+
 private:
     struct Reply {
         std::chrono::steady_clock::time_point due;
@@ -80,8 +83,6 @@ private:
     std::optional<nlohmann::json> sentMessage(const nlohmann::json& body, const nlohmann::json& sender);
     // The sample user's friend with that id, or none.
     std::optional<nlohmann::json> friendOf(const nlohmann::json& user, long long id) const;
-    // Queues the message for the user and publishes it to the user's push clients.
-    void deliver(long long userID, const nlohmann::json& message);
     void answerLater(long long to, const nlohmann::json& from);
     void runReplies();
 

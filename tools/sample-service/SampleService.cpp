@@ -20,6 +20,7 @@
 #include "sample-service/SampleComments.h"
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
+#include "sample-service/SampleNotices.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
@@ -110,6 +111,7 @@ struct SampleService::State {
                std::chrono::system_clock::now()),
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
+          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -131,6 +133,7 @@ struct SampleService::State {
         comments.setOrigin(origin());
         uploads.setOrigin(origin());
         home.setOrigin(origin());
+        notices.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -234,6 +237,7 @@ struct SampleService::State {
         });
         comments.route(server, guard);
         uploads.route(server, guard);
+        notices.route(server, guard);
         chat.route(server, [this](SampleChat::UserHandler handler) {
             return signedIn([this, handler](const auto& request, auto& response) {
                 handler(data["profile"], request, response);
@@ -437,6 +441,7 @@ struct SampleService::State {
     SampleChat chat;
     SampleHome home;
     SampleSettings settings;
+    SampleNotices notices;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

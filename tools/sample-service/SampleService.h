@@ -24,7 +24,8 @@
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
 //   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
-//   the home tab's areas and its two lists: see SampleHome.h
+//   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
+//   the sample user's posts, with new ones now and then: see SampleNotices.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong

@@ -1,0 +1,19 @@
+#include "comments/NewLikeViewController.h"
+
+#include "comments/NewLikeCell.h"
+
+namespace quelto {
+
+void NewLikeViewController::viewDidLoad() {
+    QVNoticeListViewController::viewDidLoad();
+    tableView->rowHeight = NewLikeCell::kRowHeight;
+}
+
+std::shared_ptr<UITableViewCell> NewLikeViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                                       NSIndexPath indexPath) {
+    auto cell = dequeueNoticeCell<NewLikeCell>(tableView);
+    cell->setLikePushMsg(noticeAt(indexPath));
+    return cell;
+}
+
+}  // namespace quelto

@@ -1,0 +1,21 @@
+#pragma once
+// The new-likes screen: the like notices on the signed-in user's posts, newest first as the
+// server pages them (see QVNoticeListViewController). Push it on a navigation stack; opening
+// it reads the first page, which lowers the like flag. Main thread only.
+
+#include "comments/QVNoticeListViewController.h"
+#include "publishing/QVLikePushMsgResponse.h"
+
+namespace quelto {
+
+class NewLikeViewController : public QVNoticeListViewController<QVLikePushMsgResponse> {
+public:
+    NewLikeViewController() = default;
+
+    void viewDidLoad() override;
+
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                    NSIndexPath indexPath) override;
+};
+
+}  // namespace quelto
