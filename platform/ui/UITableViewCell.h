@@ -52,7 +52,7 @@ public:
     // aside for it. None while it is not shown.
     UIButton* deleteConfirmationButton() const { return deleteButton_.get(); }
     // Called by the table: `confirm` runs when the button is tapped.
-    void showDeleteConfirmation(const std::string& title, UIControl::Action confirm);
+    virtual void showDeleteConfirmation(const std::string& title, UIControl::Action confirm);
     void hideDeleteConfirmation();
 
     // Called before the table hands the cell out again.

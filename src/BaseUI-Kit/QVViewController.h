@@ -133,6 +133,8 @@ public:
     std::string photoBrowserDownloadOriginImageFilePhotoAtIndex(PBPhotoBrowser* photoBrowser,
                                                                std::size_t index) override;
     void photoBrowserDownloadOriginImageURLPhotoAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) override;
+    std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser* photoBrowser,
+                                                                         std::size_t index) override;
 
 protected:
     // Broadcast observations end with releaseRetain and with the screen.

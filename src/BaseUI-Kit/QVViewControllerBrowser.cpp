@@ -350,4 +350,14 @@ void QVViewController::photoBrowserDownloadOriginImageURLPhotoAtIndex(PBPhotoBro
     }
 }
 
+// A post's picture is shown reduced; its full size is at its server address.
+std::optional<std::string> QVViewController::photoBrowserOriginImageAddressPhotoAtIndex(
+    PBPhotoBrowser* /*photoBrowser*/, std::size_t index) {
+    const std::vector<std::shared_ptr<QVMediaFile>> pictures = browsedPictures();
+    if (browserType_ != kBrowserView || index >= pictures.size()) {
+        return std::nullopt;
+    }
+    return pictures[index]->url;
+}
+
 }  // namespace quelto

@@ -16,6 +16,9 @@ public:
 
     const std::shared_ptr<PBPhoto>& photo() const { return photo_; }
     UILabel* label() const { return label_.get(); }
+    // The bar's height for a width: the caption's lines plus 20.
+    CGSize sizeThatFits(CGSize size) const override;
+    void layoutSubviews() override;
 
 private:
     std::shared_ptr<PBPhoto> photo_;

@@ -1,25 +1,68 @@
 #pragma once
-// One photo of the image browser: the address it is loaded from (a network address, or a file
-// path for a local copy; an empty address is an item that shows nothing) and its caption.
+// One photo of the image browser: where its picture comes from (a picture in memory, a file in
+// the app's home, an album address "assets-library://...", or a web address; an empty address
+// is a photo that shows nothing), its caption, and the picture once loaded.
+//
+// Loading runs on the main thread and always ends with one kLoadingDidEndNotification (object:
+// the photo) posted on the main queue after the call that ended it returned, with or without
+// a picture. Album and file reads run off the main thread and hand the picture back to it; web
+// pictures come from the shared image downloader. Only a running web download can be cancelled.
 
 #include <memory>
 #include <string>
 
 namespace quelto {
 
-class PBPhoto {
+class UIImage;
+class WebImageOperation;
+
+class PBPhoto : public std::enable_shared_from_this<PBPhoto> {
 public:
+    static constexpr const char* kLoadingDidEndNotification = "PBPHOTO_LOADING_DID_END_NOTIFICATION";
+    static constexpr const char* kProgressNotification = "PBPHOTO_PROGRESS_NOTIFICATION";
+
     explicit PBPhoto(std::string address) : address_(std::move(address)) {}
+    explicit PBPhoto(std::shared_ptr<UIImage> image) : image_(std::move(image)) {}
 
     static std::shared_ptr<PBPhoto> photoWithURL(std::string address);
+    static std::shared_ptr<PBPhoto> photoWithFilePath(std::string path);
+    static std::shared_ptr<PBPhoto> photoWithImage(std::shared_ptr<UIImage> image);
 
+    // The source: the address (photoURL), or the picture it was made from.
     const std::string& address() const { return address_; }
+    const std::shared_ptr<UIImage>& image() const { return image_; }
+    bool isAlbumAddress() const;
+    bool isWebAddress() const;
+
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption) { caption_ = std::move(caption); }
 
+    const std::shared_ptr<UIImage>& underlyingImage() const { return underlyingImage_; }
+    void setUnderlyingImage(std::shared_ptr<UIImage> image) { underlyingImage_ = std::move(image); }
+    bool isLoading() const { return loadingInProgress_; }
+
+    // Starts a load unless one runs; a photo already loaded ends at once.
+    void loadUnderlyingImageAndNotify();
+    // Drops the picture; a running download may still bring one.
+    void unloadUnderlyingImage();
+    // Stops a running web download, so the next load starts a new one.
+    void cancelAnyLoading();
+
 private:
+    void performLoadUnderlyingImageAndNotify();
+    void loadFromAlbum();
+    void loadFromFile();
+    void loadFromWeb();
+    // Stores what a background read found and ends the load, on the main queue.
+    void finishOnMainQueue(std::shared_ptr<UIImage> image);
+    void imageLoadingComplete();
+
     std::string address_;
+    std::shared_ptr<UIImage> image_;
     std::string caption_;
+    std::shared_ptr<UIImage> underlyingImage_;
+    bool loadingInProgress_ = false;
+    std::shared_ptr<WebImageOperation> webImageOperation_;
 };
 
 }  // namespace quelto

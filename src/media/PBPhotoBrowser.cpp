@@ -2,39 +2,128 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "foundation/LocalizedStringTable.h"
+#include "foundation/NotificationCenter.h"
 #include "media/PBCaptionView.h"
+#include "media/PBGridViewController.h"
 #include "media/PBPhoto.h"
+#include "media/PBPhotoAlbumSaver.h"
 #include "media/PBPhotoBrowserDelegate.h"
 #include "media/PBZoomingScrollView.h"
-#include "foundation/AppContext.h"
-#include "foundation/AppHome.h"
+#include "services/ImageCache.h"
 #include "services/WebImageManager.h"
+#include "ui/ProgressHUD.h"
+#include "ui/UIBarButtonItem.h"
+#include "ui/UIButton.h"
+#include "ui/UICollectionView.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationController.h"
+#include "ui/UIScreen.h"
 #include "ui/UIScrollView.h"
+#include "ui/UISwipeGestureRecognizer.h"
 
 namespace quelto {
+
+namespace {
+
+// The browser's view: tells the browser when it lays out, so the pages follow a new size.
+class PBPhotoBrowserView : public UIView {
+public:
+    PBPhotoBrowserView(CGRect frame, std::function<void()> onLayout) : UIView(frame), onLayout_(std::move(onLayout)) {}
+    void layoutSubviews() override {
+        UIView::layoutSubviews();
+        onLayout_();
+    }
+
+private:
+    std::function<void()> onLayout_;
+};
+
+}  // namespace
+
+void PBPhotoBrowser::loadView() {
+    setView(std::make_shared<PBPhotoBrowserView>(UIScreen::mainScreen().bounds(), [this] { layoutForBounds(); }));
+}
+
+// Pages, toolbar and grid take a new size of the view.
+void PBPhotoBrowser::layoutForBounds() {
+    const CGRect bounds = view()->bounds();
+    if (bounds == laidOutBounds_ || !pagingScrollView_) {
+        return;
+    }
+    laidOutBounds_ = bounds;
+    if (toolbar_) {
+        toolbar_->setFrame(CGRectMake(0, bounds.size.height - kToolbarHeight, bounds.size.width, kToolbarHeight));
+        if (actionButton_) {
+            actionButton_->setFrame(CGRectMake(bounds.size.width - actionButton_->frame().size.width - 5, 0,
+                                               actionButton_->frame().size.width, kToolbarHeight));
+        }
+    }
+    if (gridController_) {
+        gridController_->view()->setFrame(bounds);
+        gridController_->performLayout();
+    }
+    layoutPages();
+}
 
 PBPhotoBrowser::PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate) : delegate_(std::move(delegate)) {
     automaticallyAdjustsScrollViewInsets = false;
     hidesBottomBarWhenPushed = true;
+    loadingDidEnd_ = NotificationCenter::defaultCenter().addObserver(
+        PBPhoto::kLoadingDidEndNotification, [this](const Notification& note) {
+            if (const auto* photo = note.objectAs<std::shared_ptr<PBPhoto>>()) {
+                handleLoadingDidEnd(*photo);
+            }
+        });
 }
 
+PBPhotoBrowser::~PBPhotoBrowser() { releaseAllUnderlyingPhotos(false); }
+
 void PBPhotoBrowser::viewDidLoad() {
+    // The grid only with thumbnails from the delegate; the options keep what the opener set.
+    const auto answering = delegate();
+    gridAvailable_ = (enableGrid_ || startOnGrid_) && answering && answering->photoBrowserHasThumbPhotos(this);
+    opensOnGrid_ = startOnGrid_ && gridAvailable_;
     view()->setBackgroundColor(UIColor::blackColor());
     view()->setClipsToBounds(true);
     pagingScrollView_ = std::make_shared<UIScrollView>(view()->bounds());
     pagingScrollView_->setPagingEnabled(true);
+    pagingScrollView_->setShowsHorizontalScrollIndicator(false);
+    pagingScrollView_->setShowsVerticalScrollIndicator(false);
     pagingScrollView_->setBackgroundColor(UIColor::blackColor());
     view()->addSubview(pagingScrollView_);
     scrolling_ = pagingScrollView_->observeScrolling([this] { didScrollPages(); });
+    navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
+        NSLocalizedString("GLOBAL_DONE"), UIBarButtonItemStyle::Plain, [this](UIBarButtonItem*) { doneButtonPressed(); }));
+    buildToolbar();
+    auto swipe = std::make_shared<UISwipeGestureRecognizer>();
+    swipe->direction = UISwipeGestureRecognizerDirectionUp | UISwipeGestureRecognizerDirectionDown;
+    swipe->addTarget(this, &PBPhotoBrowser::doneButtonPressed);
+    view()->addGestureRecognizer(std::move(swipe));
     reloadData();
 }
 
-void PBPhotoBrowser::viewWillAppear(bool /*animated*/) { layoutPages(); }
+void PBPhotoBrowser::viewWillAppear(bool /*animated*/) {
+    layoutPages();
+    hideControlsAfterDelay();
+    if (!viewHasAppearedInitially_ && opensOnGrid_) {
+        showGrid(false);
+    }
+    viewHasAppearedInitially_ = true;
+}
+
+void PBPhotoBrowser::viewDidAppear(bool /*animated*/) { viewIsActive_ = true; }
+
+void PBPhotoBrowser::viewWillDisappear(bool /*animated*/) {
+    viewIsActive_ = false;
+    setControlsHidden(false, false, true);
+}
+
+// The pictures the browser showed leave the image cache's memory with it.
+void PBPhotoBrowser::viewDidDisappear(bool /*animated*/) { WebImageManager::sharedInstance().imageCache().clearMemory(); }
 
 PBZoomingScrollView* PBPhotoBrowser::pageDisplayingPhotoAtIndex(std::size_t index) const {
     const auto found = pages_.find(index);
@@ -50,21 +139,30 @@ void PBPhotoBrowser::layoutPages() {
     pagingScrollView_->setContentSize(CGSizeMake(size.width * static_cast<double>(numberOfPhotos()), size.height));
     for (auto& [index, page] : pages_) {
         page->removeFromSuperview();
+        if (UIButton* button = page->selectedButton()) {
+            button->removeFromSuperview();
+        }
     }
     pages_.clear();
     // Scrolling there tiles the pages.
     pagingScrollView_->setContentOffset(CGPointMake(size.width * static_cast<double>(currentPageIndex_), 0));
     tilePages();
+    didStartViewingPageAtIndex(currentPageIndex_);
 }
 
 void PBPhotoBrowser::didScrollPages() {
     const double width = pagingScrollView_->bounds().size.width;
     const std::size_t count = numberOfPhotos();
+    tilePages();
     if (width > 0 && count > 0) {
         const double page = std::floor(pagingScrollView_->contentOffset().x / width + 0.5);
-        currentPageIndex_ = static_cast<std::size_t>(std::clamp(page, 0.0, static_cast<double>(count - 1)));
+        const auto index = static_cast<std::size_t>(std::clamp(page, 0.0, static_cast<double>(count - 1)));
+        if (index != currentPageIndex_) {
+            currentPageIndex_ = index;
+            tilePages();
+            didStartViewingPageAtIndex(index);
+        }
     }
-    tilePages();
 }
 
 void PBPhotoBrowser::tilePages() {
@@ -74,52 +172,114 @@ void PBPhotoBrowser::tilePages() {
     std::erase_if(pages_, [&](auto& entry) {
         const bool away = count == 0 || entry.first < first || entry.first > last;
         if (away) {
-            entry.second->removeFromSuperview();
+            PBZoomingScrollView& page = *entry.second;
+            if (UIButton* button = page.selectedButton()) {
+                button->removeFromSuperview();
+            }
+            if (PBCaptionView* caption = page.captionView()) {
+                caption->removeFromSuperview();
+            }
+            page.prepareForReuse();
+            page.removeFromSuperview();
         }
         return away;
     });
-    const CGSize size = pagingScrollView_->bounds().size;
     for (std::size_t index = first; count > 0 && index <= last; ++index) {
-        if (pages_.contains(index)) {
+        if (!pages_.contains(index)) {
+            auto page = std::make_shared<PBZoomingScrollView>();
+            pages_[index] = page;
+            configurePage(*page, index);
+        }
+    }
+}
+
+void PBPhotoBrowser::configurePage(PBZoomingScrollView& page, std::size_t index) {
+    const CGSize size = pagingScrollView_->bounds().size;
+    page.setFrame(CGRectMake(size.width * static_cast<double>(index), 0, size.width, size.height));
+    page.setZoomPhotosToFill(zoomPhotosToFill_);
+    page.setSingleTapHandler([this] { toggleControls(); });
+    page.setInteractionHandlers([this] { cancelControlHiding(); }, [this] { hideControlsAfterDelay(); });
+    page.setIndex(index);
+    pagingScrollView_->addSubview(page.shared_from_this());
+    const std::shared_ptr<PBPhoto> photo = photoAtIndex(index);
+    page.setPhoto(photo);
+    if (photo && !photo->underlyingImage()) {
+        photo->loadUnderlyingImageAndNotify();
+    }
+    if (auto caption = captionViewForPhotoAtIndex(index)) {
+        const double height = caption->sizeThatFits(CGSizeMake(size.width, 0)).height;
+        const double toolbarHeight = toolbar_ && toolbar_->superview() ? kToolbarHeight : 0;
+        caption->setFrame(CGRectMake(page.frame().origin.x, size.height - height - toolbarHeight, size.width, height));
+        caption->setAlpha(areControlsHidden() ? 0 : 1);
+        pagingScrollView_->addSubview(caption);
+        page.setCaptionView(caption);
+    }
+    if (displaySelectionButtons_) {
+        auto button = makeSelectionButton(index);
+        pagingScrollView_->addSubview(button);
+        page.setSelectedButton(button);
+        layoutSelectionButton(page);
+    }
+    if (displayDownloadOriginImageButtons_) {
+        updateDownloadOriginImageView(index);
+    }
+}
+
+// Holds the photos next to `index` only; dropped ones are asked for again when needed.
+void PBPhotoBrowser::didStartViewingPageAtIndex(std::size_t index) {
+    if (numberOfPhotos() == 0) {
+        setControlsHidden(false, false, true);
+        return;
+    }
+    for (std::size_t i = 0; i < photos_.size(); ++i) {
+        if ((i + 2 <= index || i >= index + 2) && photos_[i]) {
+            photos_[i]->unloadUnderlyingImage();
+            photos_[i].reset();
+        }
+    }
+    const std::shared_ptr<PBPhoto> photo = photoAtIndex(index);
+    if (photo && photo->underlyingImage()) {
+        loadAdjacentPhotosIfNecessary(index);
+    }
+    if (previousPageIndex_ != index) {
+        previousPageIndex_ = index;
+        if (const auto told = delegate()) {
+            told->photoBrowserDidDisplayPhotoAtIndex(this, index);
+        }
+    }
+    updateNavigation();
+}
+
+void PBPhotoBrowser::loadAdjacentPhotosIfNecessary(std::size_t index) {
+    if (index != currentPageIndex_) {
+        return;
+    }
+    for (std::size_t neighbour : {index - 1, index + 1}) {
+        if (neighbour < numberOfPhotos()) {  // index - 1 wraps past the end at 0
+            const std::shared_ptr<PBPhoto> photo = photoAtIndex(neighbour);
+            if (photo && !photo->underlyingImage()) {
+                photo->loadUnderlyingImageAndNotify();
+            }
+        }
+    }
+}
+
+void PBPhotoBrowser::handleLoadingDidEnd(const std::shared_ptr<PBPhoto>& photo) {
+    for (auto& [index, page] : pages_) {
+        if (page->photo() != photo) {
             continue;
         }
-        auto page = std::make_shared<PBZoomingScrollView>(
-            CGRectMake(size.width * static_cast<double>(index), 0, size.width, size.height));
-        page->setZoomPhotosToFill(zoomPhotosToFill_);
-        page->setSingleTapHandler([this] { toggleControls(); });
-        pagingScrollView_->addSubview(page);
-        pages_[index] = page;
-        loadPhoto(page, index);
-    }
-}
-
-void PBPhotoBrowser::loadPhoto(const std::shared_ptr<PBZoomingScrollView>& page, std::size_t index) {
-    const std::shared_ptr<PBPhoto> photo = photoAtIndex(index);
-    if (!photo || photo->address().empty()) {
-        return;
-    }
-    const std::string& address = photo->address();
-    if (!address.starts_with("http://") && !address.starts_with("https://")) {
-        // A local copy is read only from inside the app's home.
-        if (AppContext::current().home().contains(address)) {
-            page->displayImage(UIImage::imageWithContentsOfFile(address));
+        if (photo->underlyingImage()) {
+            page->displayImage(photo->underlyingImage());
+            loadAdjacentPhotosIfNecessary(index);
+        } else {
+            page->displayImageFailure();
+        }
+        updateNavigation();
+        if (displayDownloadOriginImageButtons_) {
+            updateDownloadOriginImageView(currentPageIndex_);
         }
         return;
-    }
-    WebImageManager::sharedInstance().loadImageWithURL(
-        address, {}, [weakPage = std::weak_ptr<PBZoomingScrollView>(page)](std::shared_ptr<UIImage> image) {
-            if (const auto shown = weakPage.lock(); shown && image) {
-                shown->displayImage(std::move(image));
-            }
-        });
-}
-
-void PBPhotoBrowser::toggleControls() {
-    if (alwaysShowControls_) {
-        return;
-    }
-    if (UINavigationController* navigation = navigationController()) {
-        navigation->setNavigationBarHidden(!navigation->isNavigationBarHidden(), true);
     }
 }
 
@@ -131,16 +291,46 @@ std::size_t PBPhotoBrowser::numberOfPhotos() {
     return *photoCount_;
 }
 
-std::shared_ptr<PBPhoto> PBPhotoBrowser::photoAtIndex(std::size_t index) {
-    if (index >= photos_.size()) {
+namespace {
+
+std::shared_ptr<PBPhoto> photoInSlot(std::vector<std::shared_ptr<PBPhoto>>& slots, std::size_t index,
+                                     const std::function<std::shared_ptr<PBPhoto>()>& ask) {
+    if (index >= slots.size()) {
         return nullptr;
     }
-    if (!photos_[index]) {
-        if (const auto answering = delegate()) {
-            photos_[index] = answering->photoBrowserPhotoAtIndex(this, index);
-        }
+    if (!slots[index]) {
+        slots[index] = ask();
     }
-    return photos_[index];
+    return slots[index];
+}
+
+}  // namespace
+
+std::shared_ptr<PBPhoto> PBPhotoBrowser::photoAtIndex(std::size_t index) {
+    return photoInSlot(photos_, index, [&] {
+        const auto answering = delegate();
+        return answering ? answering->photoBrowserPhotoAtIndex(this, index) : nullptr;
+    });
+}
+
+std::shared_ptr<PBPhoto> PBPhotoBrowser::thumbPhotoAtIndex(std::size_t index) {
+    return photoInSlot(thumbPhotos_, index, [&] {
+        const auto answering = delegate();
+        return answering ? answering->photoBrowserThumbPhotoAtIndex(this, index) : nullptr;
+    });
+}
+
+bool PBPhotoBrowser::holdsPhotoAtIndex(std::size_t index) const { return index < photos_.size() && photos_[index]; }
+
+std::shared_ptr<UIImage> PBPhotoBrowser::imageForPhoto(const std::shared_ptr<PBPhoto>& photo) {
+    if (!photo) {
+        return nullptr;
+    }
+    if (photo->underlyingImage()) {
+        return photo->underlyingImage();
+    }
+    photo->loadUnderlyingImageAndNotify();
+    return nullptr;
 }
 
 std::shared_ptr<PBCaptionView> PBPhotoBrowser::captionViewForPhotoAtIndex(std::size_t index) {
@@ -153,71 +343,152 @@ std::shared_ptr<PBCaptionView> PBPhotoBrowser::captionViewForPhotoAtIndex(std::s
     return photo && !photo->caption().empty() ? std::make_shared<PBCaptionView>(photo) : nullptr;
 }
 
+void PBPhotoBrowser::releaseAllUnderlyingPhotos(bool preserveCurrent) {
+    for (std::size_t i = 0; i < photos_.size(); ++i) {
+        if (photos_[i] && !(preserveCurrent && i == currentPageIndex_)) {
+            photos_[i]->unloadUnderlyingImage();
+        }
+    }
+    for (const auto& thumb : thumbPhotos_) {
+        if (thumb) {
+            thumb->unloadUnderlyingImage();
+        }
+    }
+}
+
 void PBPhotoBrowser::reloadData() {
     photoCount_.reset();
     const std::size_t count = numberOfPhotos();
+    releaseAllUnderlyingPhotos(true);
     photos_.assign(count, nullptr);
+    thumbPhotos_.assign(count, nullptr);
     currentPageIndex_ = count == 0 ? 0 : std::min(currentPageIndex_, count - 1);
-    layoutPages();
+    if (isViewLoaded()) {
+        layoutPages();
+    }
 }
 
 void PBPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
     const std::size_t count = numberOfPhotos();
     if (photos_.size() != count) {
         photos_.assign(count, nullptr);
+        thumbPhotos_.assign(count, nullptr);
     }
     currentPageIndex_ = count == 0 ? 0 : std::min(index, count - 1);
-    layoutPages();
-}
-
-bool PBPhotoBrowser::photoIsSelectedAtIndex(std::size_t index) {
-    const auto answering = delegate();
-    return answering && answering->photoBrowserIsPhotoSelectedAtIndex(this, index);
-}
-
-void PBPhotoBrowser::setPhotoSelectedAtIndex(bool selected, std::size_t index) {
-    if (const auto told = delegate()) {
-        told->photoBrowserPhotoAtIndexSelectedChanged(this, index, selected);
+    if (isViewLoaded()) {
+        layoutPages();
+        hideControlsAfterDelay();
     }
 }
 
-std::string PBPhotoBrowser::sendOriginImageLabelText() {
-    std::string text = NSLocalizedString("GLOBAL_SEND_ORIGIN");
-    const auto answering = delegate();
-    if (needSendOriginImage_ && answering) {
-        text += answering->photoBrowserSendOriginFileSize(this);
+// The title and the buttons that depend on the current photo.
+void PBPhotoBrowser::updateNavigation() {
+    const std::size_t count = numberOfPhotos();
+    std::string title;
+    if (gridController_) {
+        title = displaySelectionButtons_
+                    ? NSLocalizedString("Select Photos")
+                    : std::to_string(count) + " " + NSLocalizedString(count == 1 ? "photo" : "photos");
+    } else if (count > 1) {
+        const auto answering = delegate();
+        const std::optional<std::string> given =
+            answering ? answering->photoBrowserTitleForPhotoAtIndex(this, currentPageIndex_) : std::nullopt;
+        title = given ? *given
+                      : std::to_string(currentPageIndex_ + 1) + " " + NSLocalizedString("of") + " " +
+                            std::to_string(count);
     }
-    return text;
+    setTitle(std::move(title));
+    updateActionButton();
 }
 
-void PBPhotoBrowser::sendOriginImageButtonPressed() {
-    if (displaySendOriginButtons_) {
-        needSendOriginImage_ = !needSendOriginImage_;
+// The bars.
+
+bool PBPhotoBrowser::areControlsHidden() const { return toolbar_ && toolbar_->alpha() == 0; }
+
+void PBPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanent) {
+    if (numberOfPhotos() == 0 || gridController_ || alwaysShowControls_) {
+        hidden = false;
+    }
+    cancelControlHiding();
+    const double alpha = hidden ? 0 : 1;
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(hidden, animated);
+    }
+    if (toolbar_) {
+        toolbar_->setAlpha(alpha);
+    }
+    for (auto& [index, page] : pages_) {
+        if (PBCaptionView* caption = page->captionView()) {
+            caption->setAlpha(alpha);
+        }
+        layoutSelectionButton(*page);
+    }
+    if (!permanent) {
+        hideControlsAfterDelay();
     }
 }
 
-bool PBPhotoBrowser::showsDownloadOriginImageButton() {
-    const auto answering = delegate();
-    return displayDownloadOriginImageButtons_ && answering &&
-           answering->photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(this, currentPageIndex_);
-}
+void PBPhotoBrowser::cancelControlHiding() { controlVisibilityTimer_.reset(); }
 
-std::string PBPhotoBrowser::downloadOriginImageFileSizeText() {
-    const auto answering = delegate();
-    if (!answering || !showsDownloadOriginImageButton()) {
-        return {};
+void PBPhotoBrowser::hideControlsAfterDelay() {
+    if (areControlsHidden()) {
+        return;
     }
-    return answering->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_);
+    cancelControlHiding();
+    controlVisibilityTimer_ =
+        Timer::scheduled(std::chrono::seconds(delayToHideElements_), false, [this] { setControlsHidden(true, true, false); });
 }
 
-void PBPhotoBrowser::downloadOriginImageButtonPressed() {
-    const auto told = delegate();
-    if (told && showsDownloadOriginImageButton()) {
-        told->photoBrowserDownloadOriginImageURLPhotoAtIndex(this, currentPageIndex_);
+void PBPhotoBrowser::toggleControls() {
+    const bool hidden = navigationController() ? navigationController()->isNavigationBarHidden() : areControlsHidden();
+    setControlsHidden(!hidden, true, false);
+}
+
+// The grid covers the pages while it shows; it comes back where it was left.
+void PBPhotoBrowser::showGrid(bool /*animated*/) {
+    if (gridController_ || !gridAvailable_) {
+        return;
     }
+    gridController_ = std::make_shared<PBGridViewController>();
+    gridController_->setInitialContentOffset(currentGridContentOffset_);
+    gridController_->setBrowser(this);
+    gridController_->setSelectionMode(displaySelectionButtons_);
+    gridController_->view()->setFrame(view()->bounds());
+    if (toolbar_->superview()) {
+        view()->insertSubviewBelowSubview(gridController_->viewHolder(), toolbar_.get());
+    } else {
+        view()->addSubview(gridController_->viewHolder());
+    }
+    gridController_->performLayout();
+    updateNavigation();
+    setControlsHidden(false, true, true);
 }
 
+void PBPhotoBrowser::hideGrid() {
+    if (!gridController_) {
+        return;
+    }
+    currentGridContentOffset_ = gridController_->collectionView()->contentOffset();
+    gridController_->cancelVisibleLoads();
+    gridController_->view()->removeFromSuperview();
+    gridController_.reset();
+    updateNavigation();
+    updateVisiblePageStates();
+    setControlsHidden(false, true, false);
+}
+
+// Done: the grid first when the browser opened on it.
 void PBPhotoBrowser::doneButtonPressed() {
+    if (gridAvailable_) {
+        if (opensOnGrid_ && !gridController_) {
+            showGrid(true);
+            return;
+        }
+        if (!opensOnGrid_ && gridController_) {
+            hideGrid();
+            return;
+        }
+    }
     if (const auto told = delegate()) {
         told->photoBrowserDidFinishModalPresentation(this);
     } else {

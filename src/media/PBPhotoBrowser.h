@@ -1,18 +1,24 @@
 #pragma once
 // The full-screen image browser: pages of photos that it asks of its delegate, a current
-// page, and the controls its options turn on (selection ticks, the send-full-size toggle,
-// the download-full-size button, the share button). The opener makes one browser per
-// showing, sets the options, puts it at the root of a new navigation stack and presents that;
-// the delegate closes it when Done is pressed.
+// page, the bars (navigation bar with the title and Done, the toolbar), and the controls its
+// options turn on (selection ticks, the send-full-size toggle, the download-full-size button,
+// the share button with its full-size actions, the thumbnail grid). The opener makes one
+// browser per showing, sets the options, puts it at the root of a new navigation stack and
+// presents that; the delegate closes it when Done is pressed.
 //
 // The delegate is held weakly: the browser is presented over the opener's container, so it
 // can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
 // its delegate gone it shows no photos and Done only dismisses it.
-// Photos are asked for once and kept until reloadData. The photos are pages of a paging scroll
-// view; the page on show and its neighbours are zooming pages (PBZoomingScrollView) that load
-// their photo, and a drag to another page makes it the current one. Main thread only.
+// The photos are pages of a paging scroll view; the page on show and its neighbours are
+// zooming pages (PBZoomingScrollView). The browser holds the photos of the current page and
+// its neighbours only: others are dropped and asked for again. Each page starts its photo's
+// load and hears its end (PBPhoto::kLoadingDidEndNotification): a picture, or the error
+// picture; a photo that never loads only keeps its ring, and paging goes on. The bars hide
+// after delayToHideElements seconds unless alwaysShowControls. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,19 +26,35 @@
 #include <vector>
 
 #include "foundation/ObserverToken.h"
+#include "foundation/Timer.h"
+#include "ui/UIActionSheetDelegate.h"
 #include "ui/UIViewController.h"
 
 namespace quelto {
 
 class PBCaptionView;
+class PBGridViewController;
 class PBPhoto;
+class PBPhotoAlbumSaver;
 class PBPhotoBrowserDelegate;
 class PBZoomingScrollView;
+class ProgressHUD;
+class UIActionSheet;
+class UIButton;
+class UIImage;
+class UIImageView;
+class UILabel;
 class UIScrollView;
 
-class PBPhotoBrowser : public UIViewController {
+class PBPhotoBrowser : public UIViewController, private UIActionSheetDelegate {
 public:
+    static constexpr double kToolbarHeight = 44;
+    static constexpr std::uint64_t kDefaultDelayToHideElements = 5;
+    // The share sheet's buttons, in order; the cancel button follows.
+    enum class ShareAction { SaveToAlbum, SendByMail, SendToChat };
+
     explicit PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate);
+    ~PBPhotoBrowser() override;
 
     std::shared_ptr<PBPhotoBrowserDelegate> delegate() const { return delegate_.lock(); }
 
@@ -53,6 +75,8 @@ public:
     void setDisplayDownloadOriginImageButtons(bool display) { displayDownloadOriginImageButtons_ = display; }
     bool displaySendOriginButtons() const { return displaySendOriginButtons_; }
     void setDisplaySendOriginButtons(bool display) { displaySendOriginButtons_ = display; }
+    std::uint64_t delayToHideElements() const { return delayToHideElements_; }
+    void setDelayToHideElements(std::uint64_t seconds) { delayToHideElements_ = seconds; }
     // The send-full-size toggle, read back by the opener when the browser closes.
     bool needSendOriginImage() const { return needSendOriginImage_; }
     void setNeedSendOriginImage(bool need) { needSendOriginImage_ = need; }
@@ -60,7 +84,12 @@ public:
     // The photos.
     std::size_t numberOfPhotos();
     std::shared_ptr<PBPhoto> photoAtIndex(std::size_t index);
+    std::shared_ptr<PBPhoto> thumbPhotoAtIndex(std::size_t index);
+    // The photo's picture when loaded; otherwise starts its load and gives none.
+    std::shared_ptr<UIImage> imageForPhoto(const std::shared_ptr<PBPhoto>& photo);
     std::shared_ptr<PBCaptionView> captionViewForPhotoAtIndex(std::size_t index);
+    // Whether the slot of photo `index` holds a photo (photos far from the current are dropped).
+    bool holdsPhotoAtIndex(std::size_t index) const;
     // Forgets every photo and asks the delegate again.
     void reloadData();
 
@@ -71,41 +100,98 @@ public:
     // The page showing photo `index`, while it is on or next to the screen.
     PBZoomingScrollView* pageDisplayingPhotoAtIndex(std::size_t index) const;
     UIScrollView* pagingScrollView() const { return pagingScrollView_.get(); }
+    UIView* toolbar() const { return toolbar_.get(); }
+    UIButton* actionButton() const { return actionButton_.get(); }
+
+    // The bars.
+    bool areControlsHidden() const;
+    void setControlsHidden(bool hidden, bool animated, bool permanent);
+    void hideControlsAfterDelay();
+    void cancelControlHiding();
+    void toggleControls();
+    void updateNavigation();
 
     // Selection ticks.
     bool photoIsSelectedAtIndex(std::size_t index);
     void setPhotoSelectedAtIndex(bool selected, std::size_t index);
+    void updateVisiblePageStates();
 
     // The send-full-size toggle: its label, and a tap on it.
     std::string sendOriginImageLabelText();
     void sendOriginImageButtonPressed();
+    UIView* sendOriginView() const { return sendOriginView_.get(); }
+    UIImageView* sendOriginImageView() const { return sendOriginImageView_.get(); }
+    UILabel* sendOriginImageLable() const { return sendOriginImageLable_.get(); }
 
     // The download-full-size button of the current page: whether it shows, its size text, a
     // tap on it.
     bool showsDownloadOriginImageButton();
     std::string downloadOriginImageFileSizeText();
     void downloadOriginImageButtonPressed();
+    UIButton* downloadOriginImageView() const { return downloadOriginImageView_.get(); }
+    UILabel* downloadOriginImageFileSizeLable() const { return downloadOriginImageFileSizeLable_.get(); }
+
+    // The share button and its sheet of full-size actions.
+    void actionButtonPressed();
+    UIActionSheet* shareSheet() const;
+    ProgressHUD* progressHUD() const { return progressHUD_.get(); }
+
+    // The thumbnail grid: shown only when the delegate gives thumbnails.
+    PBGridViewController* gridController() const { return gridController_.get(); }
+    void showGrid(bool animated);
+    void hideGrid();
 
     // The Done button.
     void doneButtonPressed();
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+protected:
+    // Sending into a chat belongs to the chat screens: the request is recorded.
+    virtual void sendPhotoToChat(std::size_t index);
 
 private:
+    void layoutForBounds();
     // Sizes the pages to the view and scrolls to the current one.
     void layoutPages();
     // Keeps pages for the current photo and its neighbours only.
     void tilePages();
     void didScrollPages();
-    void loadPhoto(const std::shared_ptr<PBZoomingScrollView>& page, std::size_t index);
-    // A single tap on a photo shows or hides the bars.
-    void toggleControls();
+    void didStartViewingPageAtIndex(std::size_t index);
+    void loadAdjacentPhotosIfNecessary(std::size_t index);
+    void configurePage(PBZoomingScrollView& page, std::size_t index);
+    void handleLoadingDidEnd(const std::shared_ptr<PBPhoto>& photo);
+    void releaseAllUnderlyingPhotos(bool preserveCurrent);
+
+    // The toolbar and its items (PBPhotoBrowserControls.cpp).
+    void buildToolbar();
+    std::shared_ptr<UIView> getOriginSendView();
+    std::shared_ptr<UIButton> getDownloadOriginImageView();
+    void updateSendOriginImageView();
+    void updateDownloadOriginImageView(std::size_t index);
+    std::shared_ptr<UIButton> makeSelectionButton(std::size_t index);
+    void layoutSelectionButton(PBZoomingScrollView& page);
+    void selectedButtonTapped(UIButton* button);
+    void updateActionButton();
+
+    // The share sheet (PBPhotoBrowserSharing.cpp).
+    void actionSheetClickedButtonAtIndex(UIActionSheet* actionSheet, std::size_t buttonIndex) override;
+    void saveCurrentPhotoToAlbum();
+    void sendCurrentPhotoByMail();
+    void showProgressHUD();
+    void hideProgressHUD();
 
     std::weak_ptr<PBPhotoBrowserDelegate> delegate_;
     std::optional<std::size_t> photoCount_;
     std::vector<std::shared_ptr<PBPhoto>> photos_;
+    std::vector<std::shared_ptr<PBPhoto>> thumbPhotos_;
     std::size_t currentPageIndex_ = 0;
+    std::optional<std::size_t> previousPageIndex_;
     bool displayActionButton_ = true;
     bool alwaysShowControls_ = false;
     bool displaySelectionButtons_ = false;
@@ -115,9 +201,34 @@ private:
     bool displayDownloadOriginImageButtons_ = false;
     bool displaySendOriginButtons_ = false;
     bool needSendOriginImage_ = false;
+    bool gridAvailable_ = false;
+    bool opensOnGrid_ = false;
+    bool viewIsActive_ = false;
+    bool viewHasAppearedInitially_ = false;
+    std::uint64_t delayToHideElements_ = kDefaultDelayToHideElements;
     std::shared_ptr<UIScrollView> pagingScrollView_;
+    CGRect laidOutBounds_;
     std::map<std::size_t, std::shared_ptr<PBZoomingScrollView>> pages_;
     ObserverToken scrolling_;
+    ObserverToken loadingDidEnd_;
+    std::unique_ptr<Timer> controlVisibilityTimer_;
+
+    std::shared_ptr<UIView> toolbar_;
+    std::shared_ptr<UIButton> actionButton_;
+    std::shared_ptr<UIView> sendOriginView_;
+    std::shared_ptr<UIImageView> sendOriginImageView_;
+    std::shared_ptr<UILabel> sendOriginImageLable_;
+    std::shared_ptr<UIButton> downloadOriginImageView_;
+    std::shared_ptr<UILabel> downloadOriginImageLable_;
+    std::shared_ptr<UILabel> downloadOriginImageFileSizeLable_;
+
+    std::weak_ptr<UIActionSheet> shareSheet_;
+    std::shared_ptr<ProgressHUD> progressHUD_;
+    std::unique_ptr<Timer> progressHUDTimer_;
+    std::unique_ptr<PBPhotoAlbumSaver> albumSaver_;
+
+    std::shared_ptr<PBGridViewController> gridController_;
+    CGPoint currentGridContentOffset_{0, std::numeric_limits<double>::max()};
 };
 
 }  // namespace quelto

@@ -22,6 +22,30 @@ public:
 
     virtual std::size_t numberOfPhotosInPhotoBrowser(PBPhotoBrowser* photoBrowser) = 0;
     virtual std::shared_ptr<PBPhoto> photoBrowserPhotoAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) = 0;
+    // Thumbnails for the grid; the grid is off unless the delegate gives them.
+    virtual bool photoBrowserHasThumbPhotos(PBPhotoBrowser* /*photoBrowser*/) { return false; }
+    virtual std::shared_ptr<PBPhoto> photoBrowserThumbPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
+                                                                   std::size_t /*index*/) {
+        return nullptr;
+    }
+    // The title instead of "3 of 9".
+    virtual std::optional<std::string> photoBrowserTitleForPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
+                                                                        std::size_t /*index*/) {
+        return std::nullopt;
+    }
+    // Another photo became the current one.
+    virtual void photoBrowserDidDisplayPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/, std::size_t /*index*/) {}
+    // True when the delegate took the share button's tap itself; otherwise the browser opens
+    // its share sheet.
+    virtual bool photoBrowserActionButtonPressedForPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
+                                                               std::size_t /*index*/) {
+        return false;
+    }
+    // Where the full-size picture of a photo is, for saving it; none: the photo's own address.
+    virtual std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
+                                                                                 std::size_t /*index*/) {
+        return std::nullopt;
+    }
     // None means no caption bar; an absent answer lets the browser make one from the caption.
     virtual std::optional<std::shared_ptr<PBCaptionView>> photoBrowserCaptionViewForPhotoAtIndex(
         PBPhotoBrowser* /*photoBrowser*/, std::size_t /*index*/) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/CircularProgressView.h"
+#include "media/PBPhoto.h"
+#include "ui/UIButton.h"
+#include "ui/UIDevice.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -11,20 +15,27 @@ namespace quelto {
 
 namespace {
 
-// How much further than the smallest scale a photo zooms.
-constexpr double kZoomRange = 3;
-// Photos whose width-to-height ratio is this close to the page's start filling it.
-constexpr double kFillAspectTolerance = 0.17;
+constexpr double kPhoneMaximumZoom = 3;
+constexpr double kTabletMaximumZoom = 4;
+constexpr double kLoadingIndicatorSide = 40;
 
 }  // namespace
 
 PBZoomingScrollView::PBZoomingScrollView(CGRect frame)
-    : UIScrollView(frame), photoImageView_(std::make_shared<UIImageView>()) {
+    : UIScrollView(frame),
+      photoImageView_(std::make_shared<UIImageView>()),
+      loadingIndicator_(std::make_shared<CircularProgressView>(
+          CGRectMake(140, 30, kLoadingIndicatorSide, kLoadingIndicatorSide))) {
     setDelegate(this);
+    setBackgroundColor(UIColor::blackColor());
     setShowsHorizontalScrollIndicator(false);
     setShowsVerticalScrollIndicator(false);
     photoImageView_->setContentMode(UIViewContentMode::Center);
+    photoImageView_->setBackgroundColor(UIColor::blackColor());
     addSubview(photoImageView_);
+    loadingIndicator_->setUserInteractionEnabled(false);
+    loadingIndicator_->setHidden(true);
+    addSubview(loadingIndicator_);
 
     auto singleTap = std::make_shared<UITapGestureRecognizer>();
     singleTap->addTarget(this, &PBZoomingScrollView::handleSingleTap);
@@ -36,48 +47,179 @@ PBZoomingScrollView::PBZoomingScrollView(CGRect frame)
     addGestureRecognizer(std::move(doubleTap));
 }
 
+void PBZoomingScrollView::setInteractionHandlers(std::function<void()> began, std::function<void()> ended) {
+    interactionBegan_ = std::move(began);
+    interactionEnded_ = std::move(ended);
+}
+
+void PBZoomingScrollView::prepareForReuse() {
+    hideImageFailure();
+    photo_.reset();
+    captionView_.reset();
+    selectedButton_.reset();
+    photoImageView_->setImage(nullptr);
+    index_ = kNoIndex;
+}
+
+void PBZoomingScrollView::setPhoto(std::shared_ptr<PBPhoto> photo) {
+    if (photo_ && !photo) {
+        photo_->cancelAnyLoading();
+    }
+    photo_ = std::move(photo);
+    if (photo_ && photo_->underlyingImage()) {
+        displayImage(photo_->underlyingImage());
+    } else {
+        photoImageView_->setImage(nullptr);
+        showLoadingIndicator();
+    }
+}
+
 void PBZoomingScrollView::displayImage(std::shared_ptr<UIImage> image) {
-    // Back to scale 1 before measuring, so the frame below is the photo's own size.
+    setScrollEnabled(false);
     setMaximumZoomScale(1);
     setMinimumZoomScale(1);
     setZoomScale(1);
-    const CGSize size = image ? image->size() : CGSize{};
+    setContentSize(CGSizeMake(0, 0));
+    if (!image) {
+        displayImageFailure();
+        return;
+    }
+    hideLoadingIndicator();
+    hideImageFailure();
+    const CGSize size = image->size();
     photoImageView_->setImage(std::move(image));
+    photoImageView_->setHidden(false);
     photoImageView_->setFrame(CGRect{{0, 0}, size});
     setContentSize(size);
     setContentOffset(CGPointMake(0, 0));
     setMaxMinZoomScalesForCurrentBounds();
+    setNeedsLayout();
 }
 
 void PBZoomingScrollView::setMaxMinZoomScalesForCurrentBounds() {
+    setMaximumZoomScale(1);
+    setMinimumZoomScale(1);
+    setZoomScale(1);
     const CGSize page = bounds().size;
-    const CGSize photo = photoImageView_->frame().size;
-    if (photo.width <= 0 || photo.height <= 0 || page.width <= 0 || page.height <= 0) {
-        centerPhoto();
+    CGRect frame = photoImageView_->frame();
+    if (!photoImageView_->image() || frame.size.width <= 0 || frame.size.height <= 0 || page.width <= 0 ||
+        page.height <= 0) {
         return;
     }
-    const double xScale = page.width / photo.width;
-    const double yScale = page.height / photo.height;
-    const double minimum = std::min({xScale, yScale, 1.0});
-    const double maximum = std::max(minimum * kZoomRange, 1.0);
-    setMinimumZoomScale(minimum);
-    setMaximumZoomScale(maximum);
-    const bool fills = zoomPhotosToFill_ &&
-                       std::abs(page.width / page.height - photo.width / photo.height) < kFillAspectTolerance;
-    setZoomScale(fills ? std::max(xScale, yScale) : minimum);
+    frame.origin = CGPointMake(0, 0);
+    photoImageView_->setFrame(frame);
+    const double xScale = page.width / frame.size.width;
+    const double yScale = page.height / frame.size.height;
+    // A photo no larger than the page is never enlarged.
+    const double minScale = xScale >= 1 && yScale >= 1 ? 1.0 : std::min(xScale, yScale);
+    const bool tablet = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad;
+    setMaximumZoomScale(tablet ? kTabletMaximumZoom : kPhoneMaximumZoom);
+    setMinimumZoomScale(minScale);
+    setZoomScale(initialZoomScaleWithMinScale());
+    if (zoomScale() != minScale) {
+        // Zoomed to fill: centred, and still until the user pinches.
+        const CGSize zoomed = photoImageView_->frame().size;
+        setContentOffset(CGPointMake((zoomed.width - page.width) / 2, (zoomed.height - page.height) / 2));
+        setScrollEnabled(false);
+    }
+    setNeedsLayout();
+}
+
+double PBZoomingScrollView::initialZoomScaleWithMinScale() const {
+    double zoom = minimumZoomScale();
+    const CGSize page = bounds().size;
+    const CGSize photo = photoImageView_->image() ? photoImageView_->image()->size() : CGSize{};
+    if (zoomPhotosToFill_ && photo.width > 0 && photo.height > 0 && page.width > 0 && page.height > 0) {
+        if (std::abs(page.width / page.height - photo.width / photo.height) < kFillAspectTolerance) {
+            zoom = std::max(page.width / photo.width, page.height / photo.height);
+            zoom = std::min(std::max(zoom, minimumZoomScale()), maximumZoomScale());
+        }
+    }
+    return zoom;
+}
+
+void PBZoomingScrollView::showLoadingIndicator() {
+    setZoomScale(0);
+    setMinimumZoomScale(0);
+    setMaximumZoomScale(0);
+    loadingIndicator_->setProgress(0);
+    loadingIndicator_->setHidden(false);
+    hideImageFailure();
+    setNeedsLayout();
+}
+
+void PBZoomingScrollView::hideLoadingIndicator() { loadingIndicator_->setHidden(true); }
+
+void PBZoomingScrollView::displayImageFailure() {
+    hideLoadingIndicator();
+    photoImageView_->setImage(nullptr);
+    if (!loadingError_) {
+        auto picture = UIImage::imageNamed(kErrorImageName);
+        loadingError_ = std::make_shared<UIImageView>(picture);
+        loadingError_->setUserInteractionEnabled(false);
+        loadingError_->sizeToFit();
+        addSubview(loadingError_);
+    }
+    centerOnPage(*loadingError_);
+}
+
+void PBZoomingScrollView::hideImageFailure() {
+    if (loadingError_) {
+        loadingError_->removeFromSuperview();
+        loadingError_.reset();
+    }
+}
+
+void PBZoomingScrollView::layoutSubviews() {
+    if (!loadingIndicator_->isHidden()) {
+        centerOnPage(*loadingIndicator_);
+    }
+    if (loadingError_) {
+        centerOnPage(*loadingError_);
+    }
+    UIScrollView::layoutSubviews();
     centerPhoto();
+}
+
+void PBZoomingScrollView::centerOnPage(UIView& view) const {
+    const CGSize page = bounds().size;
+    CGRect frame = view.frame();
+    frame.origin =
+        CGPointMake(std::floor((page.width - frame.size.width) / 2), std::floor((page.height - frame.size.height) / 2));
+    view.setFrame(frame);
 }
 
 UIView* PBZoomingScrollView::viewForZoomingInScrollView(UIScrollView* /*scrollView*/) { return photoImageView_.get(); }
 
 void PBZoomingScrollView::scrollViewDidZoom(UIScrollView* /*scrollView*/) { centerPhoto(); }
 
+void PBZoomingScrollView::scrollViewWillBeginDragging(UIScrollView* /*scrollView*/) {
+    if (interactionBegan_) {
+        interactionBegan_();
+    }
+}
+
+void PBZoomingScrollView::scrollViewWillBeginZoomingWithView(UIScrollView* /*scrollView*/, UIView* /*view*/) {
+    setScrollEnabled(true);
+    if (interactionBegan_) {
+        interactionBegan_();
+    }
+}
+
+void PBZoomingScrollView::scrollViewDidEndDraggingWillDecelerate(UIScrollView* /*scrollView*/, bool /*decelerate*/) {
+    if (interactionEnded_) {
+        interactionEnded_();
+    }
+}
+
 void PBZoomingScrollView::centerPhoto() {
     const CGSize page = bounds().size;
     CGRect frame = photoImageView_->frame();
-    frame.origin.x = std::max(0.0, std::floor((page.width - frame.size.width) / 2));
-    frame.origin.y = std::max(0.0, std::floor((page.height - frame.size.height) / 2));
-    photoImageView_->setFrame(frame);
+    frame.origin.x = frame.size.width < page.width ? std::floor((page.width - frame.size.width) / 2) : 0;
+    frame.origin.y = frame.size.height < page.height ? std::floor((page.height - frame.size.height) / 2) : 0;
+    if (frame != photoImageView_->frame()) {
+        photoImageView_->setFrame(frame);
+    }
 }
 
 void PBZoomingScrollView::handleSingleTap() {
@@ -87,17 +229,20 @@ void PBZoomingScrollView::handleSingleTap() {
 }
 
 void PBZoomingScrollView::handleDoubleTap(UITapGestureRecognizer* recognizer) {
-    if (zoomScale() > minimumZoomScale()) {
+    if (zoomScale() != minimumZoomScale() && zoomScale() != initialZoomScaleWithMinScale()) {
         setZoomScaleAnimated(minimumZoomScale(), true);
-        return;
+    } else {
+        const double target = (minimumZoomScale() + maximumZoomScale()) / 2;
+        const CGPoint tapped = recognizer->locationInView(photoImageView_.get());
+        const CGSize page = bounds().size;
+        const CGSize shown = CGSizeMake(page.width / target, page.height / target);
+        zoomToRectAnimated(CGRectMake(tapped.x / zoomScale() - shown.width / 2,
+                                      tapped.y / zoomScale() - shown.height / 2, shown.width, shown.height),
+                           true);
     }
-    const double target = (minimumZoomScale() + maximumZoomScale()) / 2;
-    const CGPoint tapped = recognizer->locationInView(photoImageView_.get());
-    const CGSize page = bounds().size;
-    const CGSize shown = CGSizeMake(page.width / target, page.height / target);
-    zoomToRectAnimated(CGRectMake(tapped.x / zoomScale() - shown.width / 2, tapped.y / zoomScale() - shown.height / 2,
-                                  shown.width, shown.height),
-                       true);
+    if (interactionEnded_) {
+        interactionEnded_();
+    }
 }
 
 }  // namespace quelto

@@ -194,7 +194,9 @@ TEST_F(ImageBrowserTest, APictureWithoutAnyAddressKeepsItsPlaceSoTheTappedPictur
     EXPECT_TRUE(browser()->zoomPhotosToFill());
     EXPECT_TRUE(browser()->enableGrid());
     EXPECT_FALSE(browser()->startOnGrid());
-    EXPECT_TRUE(browser()->photoIsSelectedAtIndex(0));  // viewing: every photo counts as selected
+    // Viewing: the screen counts every photo as selected, but the browser shows no ticks.
+    EXPECT_TRUE(screen->photoBrowserIsPhotoSelectedAtIndex(browser(), 0));
+    EXPECT_FALSE(browser()->photoIsSelectedAtIndex(0));
 }
 
 TEST_F(ImageBrowserTest, ClosingTheSelectBrowserKeepsTheVoiceClipFirstThenTheTickedPictures) {

@@ -84,13 +84,15 @@ TEST_F(PhotoBrowserPagesTest, ThePhotoOnShowAndItsNeighboursAreZoomingPagesThatF
     EXPECT_EQ(browser->pagingScrollView()->contentSize().width, 4 * page.width);
     EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));
     PBZoomingScrollView* first = browser->pageDisplayingPhotoAtIndex(0);
-    ASSERT_NE(first->photoImageView()->image(), nullptr);
+    // Files are read off the main thread.
+    ASSERT_TRUE(world.runUntil([&] { return first->photoImageView()->image() != nullptr; }));
     EXPECT_EQ(first->photoImageView()->image()->size(), CGSizeMake(640, 960));
     EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, page.width);
 
     // A drag most of the way to the third photo comes to rest on it.
     browser->pagingScrollView()->dragTo(CGPointMake(1.7 * page.width, 0));
     EXPECT_EQ(browser->currentIndex(), 2u);
+    world.runUntil([&] { return browser->pageDisplayingPhotoAtIndex(3)->loadingError() != nullptr; });
     EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{1, 2, 3}));
     // A file outside the app's home is not read.
     EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(3)->photoImageView()->image(), nullptr);

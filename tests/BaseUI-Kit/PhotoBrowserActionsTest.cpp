@@ -1,0 +1,482 @@
+// The image browser's photos, paging, bars, selection, full-size actions and thumbnail grid,
+// driven through touches and its controls.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/NotificationCenter.h"
+#include "media/CircularProgressView.h"
+#include "media/PBGridCell.h"
+#include "media/PBGridViewController.h"
+#include "media/PBPhoto.h"
+#include "media/PBPhotoBrowser.h"
+#include "media/PBPhotoBrowserDelegate.h"
+#include "media/PBZoomingScrollView.h"
+#include "services/ALAssetsLibrary.h"
+#include "services/FileDownloader.h"
+#include "services/MailService.h"
+#include "support/FakeServer.h"
+#include "support/Screenshots.h"
+#include "support/TestPictures.h"
+#include "support/TestWorld.h"
+#include "ui/ImageCodec.h"
+#include "ui/ProgressHUD.h"
+#include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
+#include "ui/UIActionSheet.h"
+#include "ui/UIButton.h"
+#include "ui/UICollectionView.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
+#include "ui/UIScreen.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WorldTest;
+
+// Photos at the given addresses; keeps the selection and what it was asked and told.
+class Album : public PBPhotoBrowserDelegate {
+public:
+    explicit Album(std::vector<std::string> addresses) : addresses_(std::move(addresses)) {}
+
+    std::size_t numberOfPhotosInPhotoBrowser(PBPhotoBrowser*) override { return addresses_.size(); }
+    std::shared_ptr<PBPhoto> photoBrowserPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        ++asked[index];
+        auto photo = PBPhoto::photoWithURL(addresses_[index]);
+        photo->setCaption(captions.contains(index) ? captions[index] : "");
+        return photo;
+    }
+    bool photoBrowserHasThumbPhotos(PBPhotoBrowser*) override { return thumbnails; }
+    std::shared_ptr<PBPhoto> photoBrowserThumbPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        return PBPhoto::photoWithURL(addresses_[index]);
+    }
+    bool photoBrowserIsPhotoSelectedAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        return selected.contains(index);
+    }
+    void photoBrowserPhotoAtIndexSelectedChanged(PBPhotoBrowser*, std::size_t index, bool isSelected) override {
+        if (isSelected) {
+            selected.insert(index);
+        } else {
+            selected.erase(index);
+        }
+    }
+    std::string photoBrowserSendOriginFileSize(PBPhotoBrowser*) override {
+        return "(" + std::to_string(selected.size()) + ".0M)";
+    }
+    std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        return origins.contains(index) ? std::optional(origins[index]) : std::nullopt;
+    }
+
+    std::map<std::size_t, int> asked;
+    std::map<std::size_t, std::string> captions;
+    std::map<std::size_t, std::string> origins;
+    std::set<std::size_t> selected;
+    bool thumbnails = false;
+
+private:
+    std::vector<std::string> addresses_;
+};
+
+std::string homePictureFile(const std::filesystem::path& folder, const std::string& name, int width, int height) {
+    const auto path = folder / name;
+    testing::writeFile(path, ImageCodec::encodePNG(testing::redBlueBitmap(width, height)));
+    return path.string();
+}
+
+class PhotoBrowserActionsTest : public WorldTest {
+protected:
+    // `count` pictures in the home, of which those in `missing` are not there.
+    std::vector<std::string> homePictures(std::size_t count, std::set<std::size_t> missing = {}) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = "photo" + std::to_string(i) + ".png";
+            paths.push_back(missing.contains(i) ? (home() / name).string() : homePictureFile(home(), name, 320, 480));
+        }
+        return paths;
+    }
+    static std::filesystem::path home() { return AppContext::current().home().tmp(); }
+
+    // Opens a browser on `album`, configured by `configure`, and waits for the current photo.
+    void open(std::vector<std::string> addresses, const std::function<void(PBPhotoBrowser&)>& configure = {}) {
+        album = std::make_shared<Album>(std::move(addresses));
+        album->thumbnails = withThumbnails;
+        browser = std::make_shared<PBPhotoBrowser>(album);
+        if (configure) {
+            configure(*browser);
+        }
+        window->setRootViewController(std::make_shared<UINavigationController>(browser));
+        window->makeKeyAndVisible();
+        settle();
+    }
+    // Lets the loads end: file reads run on the global queue and end on the main one.
+    void settle() {
+        for (int turn = 0; turn < 20; ++turn) {
+            world.runUntil([] { return false; }, 5ms);
+        }
+    }
+    PBZoomingScrollView* page() const { return browser->pageDisplayingPhotoAtIndex(browser->currentIndex()); }
+    void swipeToNextPage() {
+        const double width = browser->pagingScrollView()->bounds().size.width;
+        browser->pagingScrollView()->dragTo(CGPointMake(browser->pagingScrollView()->contentOffset().x + width, 0));
+        settle();
+    }
+    // A finger's tap in the middle of `view`.
+    void tapOn(const UIView& view) {
+        const CGSize size = view.bounds().size;
+        TouchScreen::current().tap(view.convertPointToView(CGPointMake(size.width / 2, size.height / 2), nullptr));
+        world.clock().advance(500ms);
+    }
+    std::string toast() const {
+        const auto* shown = window->findViewOfType<ToastView>();
+        return shown ? shown->message() : "";
+    }
+    static std::vector<std::filesystem::path> albumFiles() {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(ALAssetsLibrary::albumFolder())) {
+            files.push_back(entry.path());
+        }
+        return files;
+    }
+    void saveThroughShareSheet() {
+        browser->actionButton()->tap();
+        ASSERT_TRUE(browser->shareSheet());
+        browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SaveToAlbum));
+    }
+
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    bool withThumbnails = false;
+    std::shared_ptr<Album> album;
+    std::shared_ptr<PBPhotoBrowser> browser;
+};
+
+// The photo source.
+
+TEST_F(PhotoBrowserActionsTest, APhotoLoadEndsWithOneBroadcastAfterTheCallReturned) {
+    int ends = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(PBPhoto::kLoadingDidEndNotification,
+                                                                       [&](const Notification&) { ++ends; });
+    struct Case {
+        std::string name;
+        std::shared_ptr<PBPhoto> photo;
+        bool getsPicture;
+        bool async;  // a second call while it runs starts nothing
+    };
+    testing::TempDir elsewhere;
+    const std::vector<Case> cases = {
+        {"in memory", PBPhoto::photoWithImage(std::make_shared<UIImage>(testing::redBlueBitmap(8, 8))), true, false},
+        {"file in the home", PBPhoto::photoWithFilePath(homePictureFile(home(), "a.png", 8, 8)), true, true},
+        {"file outside the home", PBPhoto::photoWithFilePath(homePictureFile(elsewhere.path(), "b.png", 8, 8)), false,
+         false},
+        {"missing file", PBPhoto::photoWithURL((home() / "gone.png").string()), false, true},
+        {"album, any case", PBPhoto::photoWithURL("ASSETS-Library://asset/asset.PNG?id=album&ext=PNG"), true, true},
+        {"no source", PBPhoto::photoWithURL(""), false, false},
+    };
+    homePictureFile(ALAssetsLibrary::albumFolder(), "album.PNG", 8, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends = 0;
+        c.photo->loadUnderlyingImageAndNotify();
+        if (c.async) {
+            c.photo->loadUnderlyingImageAndNotify();  // a load is running: no second one
+        }
+        EXPECT_EQ(ends, 0) << "the end comes after the call returned";
+        EXPECT_TRUE(world.runUntil([&] { return ends > 0; }));
+        settle();
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(c.photo->underlyingImage() != nullptr, c.getsPicture);
+        if (c.getsPicture) {
+            c.photo->loadUnderlyingImageAndNotify();  // loaded already: ends again at once
+            settle();
+            EXPECT_EQ(ends, 2);
+        }
+    }
+}
+
+// Paging.
+
+TEST_F(PhotoBrowserActionsTest, TheTitleCountsThePhotosAndTheIndexStaysWithinThem) {
+    open(homePictures(9), [](PBPhotoBrowser& b) { b.setCurrentPhotoIndex(2); });
+    EXPECT_EQ(browser->title(), "3 of 9");
+    browser->setCurrentPhotoIndex(12);
+    EXPECT_EQ(browser->currentIndex(), 8u);
+    EXPECT_EQ(browser->title(), "9 of 9");
+
+    open(homePictures(1));
+    EXPECT_EQ(browser->title(), "");
+}
+
+TEST_F(PhotoBrowserActionsTest, PagingHoldsOnlyTheCurrentPhotoAndItsNeighbours) {
+    open(homePictures(9), [](PBPhotoBrowser& b) { b.setCurrentPhotoIndex(4); });
+    swipeToNextPage();
+    ASSERT_EQ(browser->currentIndex(), 5u);
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (browser->holdsPhotoAtIndex(i)) {
+            held.push_back(i);
+        }
+    }
+    EXPECT_EQ(held, (std::vector<std::size_t>{4, 5, 6}));
+    const int askedBefore = album->asked[3];
+    browser->setCurrentPhotoIndex(3);
+    settle();
+    EXPECT_EQ(album->asked[3], askedBefore + 1) << "a dropped photo is asked for again";
+    ASSERT_TRUE(page()->photoImageView()->image());
+}
+
+TEST_F(PhotoBrowserActionsTest, APhotoThatFailsShowsTheErrorPictureAndPagingGoesOn) {
+    open(homePictures(3, {1}));
+    swipeToNextPage();
+    ASSERT_EQ(browser->currentIndex(), 1u);
+    ASSERT_TRUE(page()->loadingError());
+    EXPECT_EQ(page()->loadingError()->image()->name(), PBZoomingScrollView::kErrorImageName);
+    EXPECT_TRUE(page()->loadingIndicator()->isHidden());
+    EXPECT_FALSE(page()->photoImageView()->image());
+    const CGSize error = page()->loadingError()->frame().size;
+    const CGSize shown = page()->bounds().size;
+    EXPECT_EQ(page()->loadingError()->frame().origin, CGPointMake(std::floor((shown.width - error.width) / 2),
+                                                                  std::floor((shown.height - error.height) / 2)));
+    EXPECT_FALSE(browser->actionButton()->isEnabled());
+    testing::saveScreenshot(*window, "failed");
+
+    swipeToNextPage();
+    EXPECT_EQ(browser->currentIndex(), 2u);
+    ASSERT_TRUE(page()->photoImageView()->image());
+    EXPECT_TRUE(browser->actionButton()->isEnabled());
+}
+
+// The bars.
+
+TEST_F(PhotoBrowserActionsTest, TheBarsHideAfterFiveSecondsUnlessAlwaysShown) {
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always);
+        open(homePictures(2), [&](PBPhotoBrowser& b) { b.setAlwaysShowControls(always); });
+        world.clock().advance(4900ms);
+        EXPECT_FALSE(browser->areControlsHidden());
+        world.clock().advance(200ms);
+        EXPECT_EQ(browser->areControlsHidden(), !always);
+        EXPECT_EQ(browser->navigationController()->isNavigationBarHidden(), !always);
+    }
+}
+
+// Selection and the send-full-size toggle.
+
+TEST_F(PhotoBrowserActionsTest, PageTicksMirrorTheSelectionAndTheToggleShowsItsSize) {
+    open(homePictures(3), [](PBPhotoBrowser& b) {
+        b.setDisplaySelectionButtons(true);
+        b.setDisplaySendOriginButtons(true);
+    });
+    album->selected = {0};
+    browser->updateVisiblePageStates();
+    UIButton* tick = page()->selectedButton();
+    ASSERT_TRUE(tick);
+    EXPECT_TRUE(tick->isSelected());
+    EXPECT_EQ(tick->frame().size, UIImage::imageNamed("PBPhotoBrowser.bundle/images/ImageSelectedOff.png")->size());
+    EXPECT_EQ(tick->frame().origin.x + tick->frame().size.width, page()->frame().origin.x + page()->frame().size.width - 20);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool toggleOn;
+        std::set<std::size_t> selection;
+        std::string label;
+    };
+    const std::vector<Step> steps = {
+        {"the toggle off", [] {}, false, {0}, "GLOBAL_SEND_ORIGIN"},
+        {"the toggle on", [&] { tapOn(*browser->sendOriginView()); }, true, {0}, "GLOBAL_SEND_ORIGIN(1.0M)"},
+        {"a tick off", [&] { tapOn(*tick); }, true, {}, "GLOBAL_SEND_ORIGIN(0.0M)"},
+        {"a tick on", [&] { tapOn(*tick); }, true, {0}, "GLOBAL_SEND_ORIGIN(1.0M)"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(browser->needSendOriginImage(), step.toggleOn);
+        EXPECT_EQ(album->selected, step.selection);
+        EXPECT_EQ(browser->sendOriginImageLable()->text(), step.label);
+        EXPECT_EQ(browser->sendOriginImageView()->image()->name(),
+                  step.toggleOn ? "btn_sel_select" : "btn_sel_default_no_mark");
+        EXPECT_EQ(browser->sendOriginImageLable()->textColor(),
+                  step.toggleOn ? UIColor::whiteColor() : UIColor::darkGrayColor());
+    }
+    testing::saveScreenshot(*window, "selecting");
+
+    open(homePictures(3), [](PBPhotoBrowser& b) { b.setDisplaySelectionButtons(false); });
+    album->selected = {0, 1, 2};
+    EXPECT_FALSE(browser->photoIsSelectedAtIndex(0));
+    EXPECT_FALSE(page()->selectedButton());
+}
+
+// The share sheet's full-size actions.
+
+TEST_F(PhotoBrowserActionsTest, SavingAFilePhotoWritesAPictureIntoTheAlbum) {
+    open(homePictures(2));
+    album->captions[0] = "caption";
+    saveThroughShareSheet();
+    const auto files = albumFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".png");
+    const auto saved = UIImage::imageWithContentsOfFile(files[0]);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), CGSizeMake(320, 480));
+    EXPECT_EQ(toast(), "PHOTO_BROWSER_SAVED");
+    EXPECT_FALSE(browser->shareSheet());
+}
+
+TEST_F(PhotoBrowserActionsTest, AFullSizePictureIsDownloadedOnceBoundedAndSavedUnderANewName) {
+    testing::FakeServer server;
+    server.route("GET", "/photos/holiday.png", testing::pictureAnswer(400, 300));
+    server.route("GET", "/huge.png", [] {
+        testing::FakeResponse answer;
+        answer.body.assign(FileDownloader::kMaxBytes + 1, 'x');
+        answer.contentType = "image/png";
+        return answer;
+    }());
+    server.route("GET", "/text.png", testing::FakeResponse::json(R"({"not":"a picture"})"));
+    open(homePictures(3));
+    album->origins = {{0, server.baseURL() + "/photos/holiday.png"},
+                      {1, server.baseURL() + "/huge.png"},
+                      {2, server.baseURL() + "/text.png"}};
+
+    saveThroughShareSheet();
+    saveThroughShareSheet();  // while the first download runs
+    ASSERT_TRUE(world.runUntil([&] { return albumFiles().size() == 1 && !toast().empty(); }));
+    saveThroughShareSheet();  // saved already
+    settle();
+    EXPECT_EQ(server.requestCount(), 1u);
+    const auto files = albumFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path(), ALAssetsLibrary::albumFolder());
+    EXPECT_NE(files[0].filename(), "holiday.png");
+    EXPECT_EQ(files[0].stem().string().size(), 36u) << "a new unique name";
+    EXPECT_EQ(files[0].extension(), ".png");
+    EXPECT_EQ(UIImage::imageWithContentsOfFile(files[0])->size(), CGSizeMake(400, 300));
+
+    world.clock().advance(3s);  // the toast goes
+    for (const std::size_t index : {1u, 2u}) {
+        SCOPED_TRACE(index);
+        swipeToNextPage();
+        saveThroughShareSheet();
+        ASSERT_TRUE(world.runUntil([&] { return toast() == "PHOTO_BROWSER_SAVE_FAILED"; }));
+        EXPECT_EQ(albumFiles().size(), 1u);
+        for (const auto& entry : std::filesystem::directory_iterator(home())) {
+            EXPECT_NE(entry.path().extension(), ".download") << "no partial file is left";
+        }
+        world.clock().advance(3s);  // the toast goes
+    }
+}
+
+TEST_F(PhotoBrowserActionsTest, TheShareSheetMailsThePictureOrAsksForTheChat) {
+    open(homePictures(2));
+    album->captions[0] = "sunset";
+    browser->reloadData();
+    settle();
+
+    browser->actionButton()->tap();
+    browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SendByMail));
+    EXPECT_EQ(toast(), "PHOTO_BROWSER_NO_MAIL");
+    EXPECT_TRUE(MailService::sharedInstance().recentMails().empty());
+
+    world.clock().advance(3s);
+    MailService::sharedInstance().setCanSendMail(true);
+    browser->actionButton()->tap();
+    browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SendByMail));
+    ASSERT_EQ(MailService::sharedInstance().recentMails().size(), 1u);
+    const MailService::Mail& mail = MailService::sharedInstance().recentMails().front();
+    EXPECT_EQ(mail.body, "sunset");
+    ASSERT_EQ(mail.attachments.size(), 1u);
+    EXPECT_EQ(mail.attachments[0].mimeType, "image/jpeg");
+    const auto decoded = ImageCodec::decode(mail.attachments[0].data);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 320) << "the picture shown";
+
+    browser->actionButton()->tap();
+    browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SendToChat));
+    EXPECT_TRUE(world.logContains("send photo 0 into a chat"));
+}
+
+TEST_F(PhotoBrowserActionsTest, AShareSheetLeftOpenBringsTheOverlayWhichGoesWithIt) {
+    open(homePictures(2));
+    browser->actionButton()->tap();
+    testing::saveScreenshot(*window, "share-sheet");
+    world.clock().advance(1900ms);
+    EXPECT_FALSE(browser->progressHUD());
+    world.clock().advance(200ms);
+    ASSERT_TRUE(browser->progressHUD());
+    EXPECT_TRUE(browser->progressHUD()->isShown());
+    browser->shareSheet()->tapButtonAtIndex(3);  // cancel
+    EXPECT_FALSE(browser->progressHUD()->isShown());
+    world.clock().advance(5100ms);
+    EXPECT_TRUE(browser->areControlsHidden()) << "closing the sheet restarts the bars' timer";
+}
+
+// The thumbnail grid.
+
+TEST_F(PhotoBrowserActionsTest, ThumbnailSidesFollowTheDeviceAndOrientation) {
+    struct Case {
+        bool tablet;
+        double screenHeight;
+        bool landscape;
+        double width;
+        double side;
+    };
+    const Case cases[] = {
+        {false, 568, false, 320, 106},
+        {false, 568, true, 568, 112},
+        {false, 480, true, 480, 118},
+        {true, 1024, false, 768, 126},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PBGridViewController::itemSide(c.width, PBGridViewController::metrics(c.tablet, c.screenHeight, c.landscape)),
+                  c.side)
+            << c.width;
+    }
+}
+
+TEST_F(PhotoBrowserActionsTest, TheGridSelectsThroughItsTicksAndATapLeavesItOnThatPhoto) {
+    withThumbnails = true;
+    open(homePictures(7, {5}), [](PBPhotoBrowser& b) {
+        b.setDisplaySelectionButtons(true);
+        b.setStartOnGrid(true);
+    });
+    ASSERT_TRUE(browser->gridController()) << "the browser opens on the grid";
+    EXPECT_EQ(browser->title(), "Select Photos");
+    UICollectionView* grid = browser->gridController()->collectionView();
+    ASSERT_EQ(grid->numberOfItemsInSection(0), 7u);
+    settle();
+    auto* second = dynamic_cast<PBGridCell*>(grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(1, 0)));
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(second->selectedButton()->isHidden()) << "the tick shows with the picture";
+    tapOn(*second->selectedButton());
+    EXPECT_EQ(album->selected, (std::set<std::size_t>{1}));
+
+    auto* failed = dynamic_cast<PBGridCell*>(grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(5, 0)));
+    ASSERT_TRUE(failed && failed->loadingError());
+    const CGSize cell = failed->bounds().size;
+    const CGRect error = failed->loadingError()->frame();
+    EXPECT_EQ(error.origin, CGPointMake(std::floor((cell.width - error.size.width) / 2),
+                                        std::floor((cell.height - error.size.height) / 2)));
+    testing::saveScreenshot(*window, "grid");
+
+    grid->tapItemAtIndexPath(NSIndexPath::indexPathForItem(1, 0));
+    EXPECT_FALSE(browser->gridController());
+    EXPECT_EQ(browser->currentIndex(), 1u);
+    ASSERT_TRUE(page()->selectedButton());
+    EXPECT_TRUE(page()->selectedButton()->isSelected()) << "the page ticks follow the grid's changes";
+    testing::saveScreenshot(*window, "page");
+}
+
+}  // namespace
+}  // namespace quelto
