@@ -16,6 +16,7 @@
 #include "certificate/LocalCertificate.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleChat.h"
+#include "sample-service/SampleChatSettings.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleComments.h"
 #include "sample-service/SampleHome.h"
@@ -108,6 +109,7 @@ struct SampleService::State {
                },
                std::chrono::system_clock::now()),
           home(dataFile.parent_path() / "sample-home.json", posts),
+          chatSettings(data["friends"], data["setting"]),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -168,16 +170,6 @@ struct SampleService::State {
                                                  [](const NewAccount& account, const auto&, auto& response) {
                                                      answerData(response, account.profile);
                                                  }));
-        server.Get("/friend/", signedIn([this](const auto& request, auto& response) {
-                       const std::string status = request.has_param("status") ? request.get_param_value("status") : "0";
-                       json friends = json::array();
-                       for (const json& record : data["friends"]) {
-                           if (text(record.value("status", json())) == status) {
-                               friends.push_back(record);
-                           }
-                       }
-                       answerList(response, friends);
-                   }));
         server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["friend_groups"]);
                    }));
@@ -214,12 +206,6 @@ struct SampleService::State {
         server.Get("/account/user/followed/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["official_accounts"]);
                    }));
-        const auto settings = [this](const auto&, auto& response) { answerData(response, data["setting"]); };
-        server.Get("/setting/",
-                   signedIn(settings, [settings](const NewAccount&, const auto& request, auto& response) {
-                       settings(request, response);
-                   }));
-
         const auto guard = [this](Handler handler, bool list) {
             return signedIn(std::move(handler), list ? emptyList : notMember);
         };
@@ -232,6 +218,12 @@ struct SampleService::State {
         });
         comments.route(server, guard);
         uploads.route(server, guard);
+        chatSettings.route(server, [this](Handler mine, Handler newcomer) {
+            return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
+                                                                               auto& response) {
+                newcomer(request, response);
+            });
+        });
         chat.route(server, [this](SampleChat::UserHandler handler) {
             return signedIn([this, handler](const auto& request, auto& response) {
                 handler(data["profile"], request, response);
@@ -434,6 +426,7 @@ struct SampleService::State {
     SampleComments comments;
     SampleChat chat;
     SampleHome home;
+    SampleChatSettings chatSettings;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;
