@@ -25,8 +25,6 @@ namespace {
 constexpr UIColor kTitleColor = UIColor::fromRGB(50, 50, 50);
 constexpr UIColor kPointColor = UIColor::fromRGB(241, 122, 93);
 constexpr UIColor kLineColor = UIColor::fromRGB(204, 204, 204);
-constexpr std::int32_t kActivityBit = 16;
-constexpr std::int32_t kVoteBit = 32;
 
 // The localised text shown for a newest message of `message`'s kind.
 std::string newestMessagePreview(const QVMessage& message) {
@@ -43,10 +41,10 @@ std::string newestMessagePreview(const QVMessage& message) {
         case QVMessage::kSharedPostContent: {
             const auto post = message.getPublishAtom();
             const std::int32_t kind = post ? post->getAtomType() : 0;
-            if (kind & kActivityBit) {
+            if (kind & QVPublishAtom::kAtomActivity) {
                 return NSLocalizedString("CHAT_TYPE_SHARE_ACTIVITY");
             }
-            return NSLocalizedString((kind & kVoteBit) ? "CHAT_TYPE_SHARE_VOTE" : "CHAT_TYPE_SHARE_BLOG");
+            return NSLocalizedString((kind & QVPublishAtom::kAtomVote) ? "CHAT_TYPE_SHARE_VOTE" : "CHAT_TYPE_SHARE_BLOG");
         }
         case QVMessage::kSharedGroupContent:
             return message.getShareObjectType() == 0 ? NSLocalizedString("CHAT_TYPE_SHARE_GROUP") : "";
