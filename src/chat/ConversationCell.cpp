@@ -204,6 +204,13 @@ void ConversationCell::observeConversation() {
         kvo.keep(observedUser_->profileChanged.observe(
             mainQueueReaction(*this, &ConversationCell::observation_, &ConversationCell::updateTitleAndAvatar)));
     }
+    // The peer's record or the group may come after the chat (the friend list answers after a
+    // drained message): the row shows them once its list changes.
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    kvo.observe<std::int64_t>(
+        summary.type == QVConversation::kGroupChat ? people.groupsCount : people.friendCount,
+        [react = mainQueueReaction(*this, &ConversationCell::observation_, &ConversationCell::updateUI)](
+            const auto&) { react(); });
     if (summary.type == QVConversation::kGroupChat) {
         observeGroup();
         return;

@@ -7,7 +7,7 @@
 // draws from that copy on the main thread; the people's names, pictures and mute flags are
 // read on the main thread, where the people manager keeps them. Each change the row hears
 // (the conversation's operation, the unread total, the opener's profile, the group's fields,
-// a friend's change) is redrawn on the main queue, and only while the row still shows the
+// a friend's change, the friend or group list itself) is redrawn on the main queue, and only while the row still shows the
 // conversation it heard it for. Main thread only.
 
 #include <cstdint>

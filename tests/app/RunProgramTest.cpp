@@ -50,6 +50,10 @@ protected:
         settings["extra_ca_file"] = (serviceFolder.path() / "certificate.pem").string();
         settings["preferences_pass_phrase"] = "RUNPROGRAMTESTPHRASE";
         settings["api_is_sample_service"] = true;
+        const std::string pushPort = FileManager::readFile(serviceFolder.path() / "push_port").value_or("0");
+        settings["push_broker"] = {{"host", "127.0.0.1"},
+                                   {"port", std::stoi(pushPort)},
+                                   {"ca_file", (serviceFolder.path() / "certificate.pem").string()}};
         writeSettings(settings);
     }
 
@@ -64,7 +68,9 @@ protected:
 
     TempDir serviceFolder;
     TempDir home;
-    ChildProcess service{{QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", serviceFolder.path().string()},
+    // With the app's push credentials the service runs its push broker beside it, as scripts/run starts it.
+    ChildProcess service{{QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", serviceFolder.path().string(), "--app-settings",
+                          std::string(QUELTO_SOURCE_DIR) + "/resources/settings.sample.json"},
                          serviceFolder.path() / "service.log"};
     std::string baseURL;
 };
@@ -228,6 +234,20 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
                                 "林小雨: | 2\\\"", "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
+// The Messages tab after the login: the sample friends' waiting messages, drained once the push
+// client registered, each chat under its friend's name with its newest message.
+TEST_F(RunProgramTest, TheMessagesTabShowsTheSampleFriendsMessages) {
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
+                                         "tap 消息\nwait for 记得带水和防晒\nwait for 上周的照片我发群里了\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "收到的赞", "评论", "活动消息", "阿杰", "记得带水和防晒"}),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << out;
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
 

@@ -228,6 +228,18 @@ TEST_F(ChatsTabTest, AReusedRowShowsItsNewChatOnly) {
     EXPECT_TRUE(cell->noDisturbImageView()->isHidden());
 }
 
+// A chat may come before its peer's record (a drained message before the friend list's answer):
+// the row names the peer once the record is there.
+TEST_F(ChatsTabTest, ARowNamesItsPeerOnceTheFriendListHasIt) {
+    QVContactsManager::sharedInstance().importFriendsFromDB({});
+    receive("a1", kAnna, 1);
+    settle();
+    ASSERT_EQ(rows(), (std::vector<RowLook>{{"", "hello a1", true}}));
+    QVContactsManager::sharedInstance().addFriendsAtom({friendRecord(kAnna, "Anna")});
+    settle();
+    EXPECT_EQ(rows(), (std::vector<RowLook>{{"Anna", "hello a1", true}}));
+}
+
 TEST_F(ChatsTabTest, TheTitleFollowsThePushClientsState) {
     const struct {
         std::int64_t status;
