@@ -31,6 +31,12 @@ std::shared_ptr<QVPublishAtom> postOfType(std::int32_t type) {
     return post;
 }
 
+std::shared_ptr<QVConversation> groupChat() {
+    auto chat = std::make_shared<QVConversation>();
+    chat->type = QVConversation::kGroupChat;
+    return chat;
+}
+
 struct BroadcastCase {
     const char* name;
     std::any object;
@@ -43,10 +49,11 @@ struct BroadcastCase {
 TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
     const std::vector<std::string> deep = {"ViewController", "QVViewController", "QVViewController"};
     const std::vector<BroadcastCase> cases = {
-        {ViewController::kConversationMessage, std::make_shared<QVConversation>(), {"ViewController"},
-         ViewController::kMsgTabTag, "openConversation"},
-        {ViewController::kConversationGroupMessage, std::make_shared<QVConversation>(), {"ViewController"},
-         ViewController::kMsgTabTag, "openConversation"},
+        // Until the chat screen lands, a single chat opens its settings and a group chat is recorded.
+        {ViewController::kConversationMessage, std::make_shared<QVConversation>(),
+         {"ViewController", "SingleChatViewController"}, ViewController::kMsgTabTag, "pushConversationViewController"},
+        {ViewController::kConversationGroupMessage, groupChat(), {"ViewController"}, ViewController::kMsgTabTag,
+         "pushConversationViewController"},
         {ViewController::kDeleteFriendMessage, {}, {"ViewController"}, 0, nullptr},
         {ViewController::kStartFromOtherAppGroupMessage, std::make_shared<QVGroup>(), {"ViewController"}, 0,
          "pushGroupDetail"},
