@@ -8,6 +8,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "chat/QVChatAudioView.h"
 #include "chat/QVChatsManager.h"
+#include "chat/SingleChatViewController.h"
 #include "chat/QVConversation.h"
 #include "chat/QVInputBarView.h"
 #include "chat/QVInputView.h"
@@ -208,8 +209,9 @@ void ConversationViewController::groupChatDetailAction() {
 }
 
 void ConversationViewController::singleChatDetailAction() {
-    // The one-to-one chat's settings are another screen's work.
-    logFunctionAndLine();
+    if (UINavigationController* navigation = navigationController()) {
+        SingleChatViewController::open(navigation, conversation_);
+    }
 }
 
 // --- The input area ---

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "BaseUI-Kit/QVConfirmSheet.h"
 #include "chat/QVInputView.h"
 #include "comments/QVCommentManager.h"
 #include "core/GlobalData.h"
@@ -26,25 +27,9 @@ namespace quelto {
 
 namespace {
 
-constexpr UIColor kDeleteButtonColor = UIColor::fromRGB(241, 122, 93);
-constexpr UIColor kDeleteButtonPressedColor = UIColor::fromRGB(239, 102, 72);
-
 // A count from outside, within what the screens keep.
 std::int32_t commentTotal(std::int64_t count) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
-// The confirmation of a deletion: one section, OK (deletes) then Cancel.
-std::shared_ptr<ActionSheet> makeDeleteCommentSheet() {
-    auto section = std::make_shared<ActionSheetSection>(
-        NSLocalizedString("PUBLIC_DELETE_COMMENT"), std::string(),
-        std::vector<std::string>{NSLocalizedString("GLOBAL_OK"), NSLocalizedString("GLOBAL_CANCEL")});
-    UIButton& ok = *section->buttons().front();
-    ok.setBackgroundImage(QVUtils::createImageFromColor(kDeleteButtonColor), UIControlStateNormal);
-    ok.setBackgroundImage(QVUtils::createImageFromColor(kDeleteButtonPressedColor), UIControlStateHighlighted);
-    ok.setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    ok.setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
-    return std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
 }
 
 }  // namespace
@@ -241,15 +226,12 @@ void QVCommentListViewController::replyTo(const std::shared_ptr<QVComment>& comm
 // Deleting.
 
 void QVCommentListViewController::deleteCommentAction(const std::shared_ptr<QVComment>& comment) {
-    const std::shared_ptr<ActionSheet> sheet = makeDeleteCommentSheet();
-    sheet->setTheme(QVUtils::getQVActionSheetTheme());
-    sheet->setButtonPressedBlock([weak = weakSelf(), comment](ActionSheet* shown, NSIndexPath indexPath) {
-        shown->dismissAnimated(true);
-        if (const auto self = weak.lock(); self && indexPath.row == 0) {
-            self->deleteComment(comment);
-        }
-    });
-    sheet->showInView(view(), true);
+    const std::shared_ptr<ActionSheet> sheet =
+        QVConfirmSheet::show("PUBLIC_DELETE_COMMENT", view(), [weak = weakSelf(), comment] {
+            if (const auto self = weak.lock()) {
+                self->deleteComment(comment);
+            }
+        });
     deleteCommentSheet_ = sheet;
 }
 

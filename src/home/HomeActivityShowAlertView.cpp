@@ -1,6 +1,7 @@
 #include "home/HomeActivityShowAlertView.h"
 
 #include "BaseUI-Kit/QVColors.h"
+#include "BaseUI-Kit/QVImageView.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "home/HomeCardColors.h"

@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "activities/QVActivityRemindManager.h"
+#include "chat/ChatsViewController.h"
 #include "chat/QVChatsManager.h"
 #include "comments/LikeCommentManager.h"
 #include "core/GlobalData.h"
@@ -177,6 +178,10 @@ std::shared_ptr<QVViewController> ViewController::makePage(int index) {
         auto home = std::make_shared<HomePageViewController>();
         home->setParent(shared_from_this());
         page = std::move(home);
+    } else if (index == kChatsPage) {
+        auto chats = std::make_shared<ChatsViewController>();
+        chats->setParent(shared_from_this());
+        page = std::move(chats);
     } else {
         page = std::make_shared<QVViewController>();
     }
@@ -195,6 +200,8 @@ void ViewController::showPage(int index, QVRedPointBtn* button, bool animated) {
         pages_[index] = std::move(page);
         if (index == kFindPage) {
             findViewController()->setupUI();
+        } else if (index == kChatsPage) {
+            chatsViewController()->setupView();
         }
     }
     if (HomePageViewController* home = homePageViewController(); home && index == kHomePage) {
@@ -212,7 +219,14 @@ FindViewController* ViewController::findViewController() const {
     return static_cast<FindViewController*>(pages_[kFindPage].get());
 }
 
+ChatsViewController* ViewController::chatsViewController() const {
+    return static_cast<ChatsViewController*>(pages_[kChatsPage].get());
+}
+
 void ViewController::pagesMovedTo(int index) {
+    if (ChatsViewController* chats = chatsViewController()) {
+        index == kChatsPage ? chats->viewVisable() : chats->viewInVisable();
+    }
     FindViewController* find = findViewController();
     if (!find) {
         return;

@@ -19,6 +19,7 @@
 namespace quelto {
 
 class AccountViewController;
+class ChatsViewController;
 class FindViewController;
 class HomePageViewController;
 class IntroduceViewController;
@@ -128,6 +129,8 @@ public:
     HomePageViewController* homePageViewController() const;
     // The discover page, none before the tab's first visit.
     FindViewController* findViewController() const;
+    // The Messages tab, none before the tab's first visit.
+    ChatsViewController* chatsViewController() const;
     const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
     const std::shared_ptr<IntroduceViewController>& introduceViewController() const {
         return introduceViewController_;
@@ -140,6 +143,7 @@ public:
 private:
     static constexpr int kPageCount = 4;
     static constexpr int kHomePage = 0;
+    static constexpr int kChatsPage = 1;
     static constexpr int kFindPage = 2;
 
     void initNotification();
@@ -168,10 +172,11 @@ private:
     void goFindListAfterPost(const std::shared_ptr<UIViewController>& list);
     // Fresh home data, as a pull on the home page asks.
     void refreshHomePage();
+    // A chat, opened by the Messages tab.
+    void openConversation(const std::shared_ptr<QVConversation>& conversation);
     // Screens not built yet: each logs its call.
     void openFriendList();
     void openActivityAlerts();
-    void openConversation(const std::shared_ptr<QVConversation>& conversation);
     void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
     void showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over);
     // Each step of the logout teardown, in order.

@@ -2,7 +2,7 @@
 // group, a discover list after posting, a web page, a phone call.
 
 #include "BaseUI-Kit/QVColors.h"
-#include "chat/ConversationViewController.h"
+#include "chat/ChatsViewController.h"
 #include "chat/QVConversation.h"
 #include "core/QVUtils.h"
 #include "discover/FindActivityViewController.h"
@@ -67,17 +67,13 @@ void ViewController::shareActivityAfterPost(const Notification& notification) {
     showActivityShareGuide(*post, top);
 }
 
-// The screens below are not built yet.
-
 void ViewController::openConversation(const std::shared_ptr<QVConversation>& conversation) {
-    UINavigationController* navigation = navigationController();
-    if (!navigation) {
-        return;
+    if (ChatsViewController* chats = chatsViewController()) {
+        chats->conversationAction(conversation);
     }
-    auto chat = std::make_shared<ConversationViewController>();
-    chat->setConversation(conversation);
-    navigation->pushViewController(chat, true);
 }
+
+// The screens below are not built yet.
 
 void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& /*activity*/,
                                             UIViewController* /*over*/) {

@@ -34,7 +34,9 @@ using testing::TempDir;
 // certificate and names its address, the app's settings point to both.
 class RunProgramTest : public ::testing::Test {
 protected:
-    RunProgramTest() {
+    // With a push broker the service runs one beside it, as scripts/run starts it.
+    explicit RunProgramTest(bool withPushBroker = false)
+        : service(serviceCommand(withPushBroker), serviceFolder.path() / "service.log") {
         const std::filesystem::path address = serviceFolder.path() / "address";
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!std::filesystem::exists(address) && std::chrono::steady_clock::now() < deadline) {
@@ -50,6 +52,12 @@ protected:
         settings["extra_ca_file"] = (serviceFolder.path() / "certificate.pem").string();
         settings["preferences_pass_phrase"] = "RUNPROGRAMTESTPHRASE";
         settings["api_is_sample_service"] = true;
+        if (withPushBroker) {
+            const std::string pushPort = FileManager::readFile(serviceFolder.path() / "push_port").value_or("0");
+            settings["push_broker"] = {{"host", "127.0.0.1"},
+                                       {"port", std::stoi(pushPort)},
+                                       {"ca_file", (serviceFolder.path() / "certificate.pem").string()}};
+        }
         writeSettings(settings);
     }
 
@@ -64,8 +72,17 @@ protected:
 
     TempDir serviceFolder;
     TempDir home;
-    ChildProcess service{{QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", serviceFolder.path().string()},
-                         serviceFolder.path() / "service.log"};
+    // Given the app's push credentials, the service starts its push broker.
+    std::vector<std::string> serviceCommand(bool withPushBroker) const {
+        std::vector<std::string> command = {QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", serviceFolder.path().string()};
+        if (withPushBroker) {
+            command.insert(command.end(),
+                           {"--app-settings", std::string(QUELTO_SOURCE_DIR) + "/resources/settings.sample.json"});
+        }
+        return command;
+    }
+
+    ChildProcess service;
     std::string baseURL;
 };
 
@@ -228,6 +245,25 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
                                 "林小雨: | 2\\\"", "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
+// The Messages tab after the login: the sample friends' waiting messages, drained once the push
+// client registered, each chat under its friend's name with its newest message.
+class RunProgramWithPushTest : public RunProgramTest {
+protected:
+    RunProgramWithPushTest() : RunProgramTest(true) {}
+};
+
+TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
+                                         "tap 消息\nwait for 记得带水和防晒\nwait for 上周的照片我发群里了\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "收到的赞", "评论", "活动消息", "阿杰", "记得带水和防晒"}),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << out;
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
 

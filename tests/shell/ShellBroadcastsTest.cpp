@@ -31,6 +31,12 @@ std::shared_ptr<QVPublishAtom> postOfType(std::int32_t type) {
     return post;
 }
 
+std::shared_ptr<QVConversation> groupChat() {
+    auto chat = std::make_shared<QVConversation>();
+    chat->type = QVConversation::kGroupChat;
+    return chat;
+}
+
 struct BroadcastCase {
     const char* name;
     std::any object;
@@ -45,7 +51,7 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
     const std::vector<BroadcastCase> cases = {
         {ViewController::kConversationMessage, std::make_shared<QVConversation>(),
          {"ViewController", "ConversationViewController"}, ViewController::kMsgTabTag, nullptr},
-        {ViewController::kConversationGroupMessage, std::make_shared<QVConversation>(),
+        {ViewController::kConversationGroupMessage, groupChat(),
          {"ViewController", "ConversationViewController"}, ViewController::kMsgTabTag, nullptr},
         {ViewController::kDeleteFriendMessage, {}, {"ViewController"}, 0, nullptr},
         {ViewController::kStartFromOtherAppGroupMessage, std::make_shared<QVGroup>(), {"ViewController"}, 0,

@@ -16,6 +16,7 @@
 #include "certificate/LocalCertificate.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleChat.h"
+#include "sample-service/SampleChatSettings.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleComments.h"
 #include "sample-service/SampleHome.h"
@@ -112,6 +113,7 @@ struct SampleService::State {
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
+          chatSettings(data["friends"]),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -173,16 +175,6 @@ struct SampleService::State {
                                                  [](const NewAccount& account, const auto&, auto& response) {
                                                      answerData(response, account.profile);
                                                  }));
-        server.Get("/friend/", signedIn([this](const auto& request, auto& response) {
-                       const std::string status = request.has_param("status") ? request.get_param_value("status") : "0";
-                       json friends = json::array();
-                       for (const json& record : data["friends"]) {
-                           if (text(record.value("status", json())) == status) {
-                               friends.push_back(record);
-                           }
-                       }
-                       answerList(response, friends);
-                   }));
         server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["friend_groups"]);
                    }));
@@ -238,6 +230,12 @@ struct SampleService::State {
         comments.route(server, guard);
         uploads.route(server, guard);
         notices.route(server, guard);
+        chatSettings.route(server, [this](Handler mine, Handler newcomer) {
+            return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
+                                                                               auto& response) {
+                newcomer(request, response);
+            });
+        });
         chat.route(server, [this](SampleChat::UserHandler handler) {
             return signedIn([this, handler](const auto& request, auto& response) {
                 handler(data["profile"], request, response);
@@ -442,6 +440,7 @@ struct SampleService::State {
     SampleHome home;
     SampleSettings settings;
     SampleNotices notices;
+    SampleChatSettings chatSettings;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

@@ -15,12 +15,12 @@
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
 //   GET /account/user/profile/        the sample user, or ?user_id= a user of the data set
-//   GET /friend/?status=              the friend records of that status
 //   GET /friend/group/                the friend groups
 //   GET /group/, /group/<id>/, /group/<id>/member
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   GET /account/user/followed/       the official accounts followed
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
+//   the friend records with the chat's mute flags: see SampleChatSettings.h
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
 //   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;

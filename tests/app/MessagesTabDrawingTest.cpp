@@ -1,0 +1,102 @@
+// The Messages tab and a chat's settings with the sample service's friends and their waiting
+// messages, drawn as a person sees them (written when QUELTO_SCREENSHOTS names a folder).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "BaseUI-Kit/ScreenStack.h"
+#include "app/SampleServiceFixture.h"
+#include "chat/ChatsViewController.h"
+#include "chat/ConversationCell.h"
+#include "chat/MRemindViewController.h"
+#include "chat/QVConversation.h"
+#include "chat/QVChatsManager.h"
+#include "chat/ShareToMessageView.h"
+#include "chat/SingleChatViewController.h"
+#include "publishing/QVPublishAtom.h"
+#include "ui/UIButton.h"
+#include "ui/UITextField.h"
+#include "comments/LikeCommentManager.h"
+#include "foundation/LocalizedStringTable.h"
+#include "people/QVContactsManager.h"
+#include "support/Screenshots.h"
+#include "ui/UILabel.h"
+#include "ui/UISwitch.h"
+#include "ui/UITableView.h"
+
+namespace quelto {
+namespace {
+
+class MessagesTabDrawingTest : public testing::SampleServiceTest {
+protected:
+    MessagesTabDrawingTest() {
+        signInAsSampleUser();
+        LocalizedStringTable::current().setShowsKeys(false);
+        screens.stack->setNavigationBarHidden(true, false);
+        bool friends = false;
+        QVContactsManager::sharedInstance().requestFriendsFromServer([&](auto&&...) { friends = true; });
+        EXPECT_TRUE(world.runUntil([&] { return friends; }));
+        QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+        EXPECT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 2; }));
+    }
+
+    testing::ScreenStack screens{std::make_shared<UIViewController>()};
+};
+
+TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
+    auto main = screens.stack->topViewController();
+    auto tab = std::make_shared<ChatsViewController>();
+    tab->view()->setFrame(main->view()->bounds());
+    tab->setParent(screens.stack->viewControllers().front());
+    main->view()->addSubview(tab->viewHolder());
+    tab->setupView();
+    LikeCommentManager::sharedInstance().unReadCommentsCount.set(1);
+    QVChatsManager::sharedInstance().pusherStatus.set(2);
+    const auto row = [&](std::size_t index) {
+        return dynamic_cast<ConversationCell*>(tab->tableView()->cellForRowAtIndexPath(NSIndexPath{0, index}));
+    };
+    ASSERT_TRUE(world.runUntil([&] { return row(1) && !row(1)->nicknameLable()->text().empty(); }));
+    EXPECT_EQ(row(0)->nicknameLable()->text(), "阿杰");
+    EXPECT_EQ(row(0)->messageLable()->attributedText()->string(), "记得带水和防晒");
+    EXPECT_EQ(row(1)->nicknameLable()->text(), "王芳");
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "tab");
+
+    SingleChatViewController::open(screens.stack.get(), row(0)->conversationAtom());
+    auto* settings = dynamic_cast<SingleChatViewController*>(screens.stack->topViewController());
+    ASSERT_NE(settings, nullptr);
+    world.loop().pump();
+    settings->noDisturbSwitch()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return !settings->progressView() && !row(0)->noDisturbImageView()->isHidden(); }));
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "chat-settings-muted");
+
+    screens.stack->popViewControllerAnimated(false);
+    world.loop().pump();
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "tab-with-a-muted-chat");
+
+    // The popup that shares a post into the chat, with a message typed.
+    auto post = std::make_shared<QVPublishAtom>();
+    post->id = 8101;
+    post->type = 4;
+    post->title = "周六西湖环湖徒步";
+    post->text_content = "早上八点断桥集合，全程约十公里，记得带水。";
+    row(0)->conversationAtom()->forwardPublishAtom = post;
+    auto popup = ShareToMessageView::showWaitingShare(row(0)->conversationAtom(), main->view());
+    ASSERT_NE(popup, nullptr);
+    popup->messageTextField()->insertText("一起去吧！");
+    world.loop().pump();
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "share-popup");
+    popup->cancelButton()->tap();
+
+    screens.stack->pushViewController(std::make_shared<MRemindViewController>(), false);
+    world.loop().pump();
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "message-reminders");
+}
+
+}  // namespace
+}  // namespace quelto

@@ -1,0 +1,321 @@
+// The Messages tab: its rows in the chat manager's order through receiving, reading, muting and
+// deleting, the previews, the title by the push client's state, the header rows' red points and
+// where the taps lead.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "ChatScreensFixture.h"
+#include "activities/QVActivityRemindManager.h"
+#include "comments/LikeCommentManager.h"
+#include "core/JsonMapper.h"
+#include "foundation/NotificationCenter.h"
+#include "groups/QVShareObject.h"
+#include "publishing/QVPublishAtom.h"
+#include "services/UsageAnalytics.h"
+#include "ui/ActionSheet.h"
+#include "ui/UIButton.h"
+#include "ui/UITapGestureRecognizer.h"
+
+namespace quelto {
+namespace {
+
+using testing::kMe;
+using testing::receivedJson;
+using testing::RowLook;
+using testing::wireTime;
+
+constexpr std::int64_t kAnna = 20001;
+constexpr std::int64_t kBen = (std::int64_t{1} << 32) + 20002;
+
+class ChatsTabTest : public testing::ChatScreensTest {
+protected:
+    ChatsTabTest() {
+        // One import: each replaces the list.
+        QVContactsManager::sharedInstance().importFriendsFromDB({friendRecord(kAnna, "Anna"), friendRecord(kBen, "Ben")});
+        settle();
+    }
+
+    static std::shared_ptr<QVFriend> friendRecord(std::int64_t userID, const char* alias) {
+        auto record = std::make_shared<QVFriend>();
+        record->id = userID + 1000;
+        record->friend_info = testing::chatUser(userID, "nick");
+        record->alias = alias;
+        record->disturb_mode = false;
+        return record;
+    }
+
+    void receive(const std::string& id, std::int64_t from, int minute) {
+        chats.receiveMessage(receivedJson(id, wireTime(10, minute), from, kMe));
+    }
+
+    std::shared_ptr<QVConversation> chatWith(std::int64_t peer) const {
+        for (const auto& conversation : chats.getConversations()) {
+            if (conversation->toUserOrGroup == peer || conversation->fromUser->id == peer) {
+                return conversation;
+            }
+        }
+        return nullptr;
+    }
+
+    void setMuted(std::int64_t peer, bool muted) {
+        auto record = std::make_shared<QVFriend>(*QVContactsManager::sharedInstance().getFriendByID(peer));
+        record->disturb_mode = muted;
+        QVContactsManager::sharedInstance().insertFriend(record);
+    }
+
+    // Swipes the row, presses its delete button and gives the confirmation sheet.
+    ActionSheet* askToDelete(std::size_t index) {
+        EXPECT_TRUE(tab->tableView()->swipeRowAtIndexPath(NSIndexPath{0, index}));
+        UIButton* button = row(index)->deleteConfirmationButton();
+        EXPECT_NE(button, nullptr);
+        if (button) {
+            EXPECT_EQ(button->frame().size.width, ConversationCell::kDeleteButtonWidth);
+            button->tap();
+        }
+        return tab->deleteSheet();
+    }
+
+    std::vector<std::string> msgPageClicks() const {
+        std::vector<std::string> keys;
+        for (const auto& record : UsageAnalytics::sharedInstance().records()) {
+            if (record.name == "msg_page_click") {
+                keys.push_back(record.attributes.at("key"));
+            }
+        }
+        return keys;
+    }
+};
+
+// Each step changes the chat state as the app would, then the rows show the manager's list.
+TEST_F(ChatsTabTest, RowsFollowTheManagerThroughReceivingReadingMutingAndDeleting) {
+    int deletions = 0;
+    const ObserverToken deleted = NotificationCenter::defaultCenter().addObserver(
+        QVChatsManager::kConversationDeleteMessage, [&](const Notification&) { ++deletions; });
+    const struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<RowLook> rows;
+    } steps[] = {
+        {"nothing yet", [] {}, {}},
+        {"Anna writes", [&] { receive("a1", kAnna, 1); }, {{"Anna", "hello a1", true}}},
+        {"Ben writes", [&] { receive("b1", kBen, 2); }, {{"Ben", "hello b1", true}, {"Anna", "hello a1", true}}},
+        {"Anna again", [&] { receive("a2", kAnna, 3); }, {{"Anna", "hello a2", true}, {"Ben", "hello b1", true}}},
+        {"Anna's chat read",
+         [&] { chats.updateConversationMessageToRead(chatWith(kAnna)); },
+         {{"Anna", "hello a2", false}, {"Ben", "hello b1", true}}},
+        {"Ben muted elsewhere",
+         [&] { setMuted(kBen, true); },
+         {{"Anna", "hello a2", false}, {"Ben", "hello b1", true, true}}},
+        {"Anna's row deleted",
+         [&] { askToDelete(0)->tapButtonAtIndexPath(NSIndexPath{0, 0}); },
+         {{"Ben", "hello b1", true, true}}},
+        {"Ben's deletion cancelled",
+         [&] { askToDelete(0)->tapButtonAtIndexPath(NSIndexPath{0, 1}); },
+         {{"Ben", "hello b1", true, true}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        settle();
+        EXPECT_EQ(rows(), step.rows);
+        EXPECT_EQ(tab->deleteSheet(), nullptr);
+    }
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(chats.unReadMsgCount.get(), 1);
+    EXPECT_EQ(chatWith(kAnna), nullptr);
+    EXPECT_EQ(tab->tableView()->rowHeight, 60);
+}
+
+// The confirmation acts on the chat its row showed: when the list moved meanwhile the right
+// chat goes, and when that chat is gone already nothing does.
+TEST_F(ChatsTabTest, ADeletionRemovesTheChatItsRowShowedWhateverTheListDidMeanwhile) {
+    receive("a1", kAnna, 1);
+    receive("b1", kBen, 2);
+    settle();
+    ASSERT_EQ(rows()[0].title, "Ben");
+
+    ActionSheet* sheet = askToDelete(0);
+    ASSERT_NE(sheet, nullptr);
+    receive("a2", kAnna, 3);  // Anna's chat moves up to the first row
+    settle();
+    ASSERT_EQ(rows()[0].title, "Anna");
+    sheet->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    settle();
+    EXPECT_EQ(rows(), (std::vector<RowLook>{{"Anna", "hello a2", true}}));
+
+    int deletions = 0;
+    const ObserverToken deleted = NotificationCenter::defaultCenter().addObserver(
+        QVChatsManager::kConversationDeleteMessage, [&](const Notification&) { ++deletions; });
+    sheet = askToDelete(0);
+    ASSERT_NE(sheet, nullptr);
+    chats.removeConversation(chatWith(kAnna));
+    receive("b2", kBen, 4);
+    settle();
+    ASSERT_EQ(deletions, 1);
+    sheet->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    settle();
+    EXPECT_EQ(rows(), (std::vector<RowLook>{{"Ben", "hello b2", true}}));
+    EXPECT_EQ(deletions, 1);
+}
+
+// The preview line, first match wins: the draft, nothing, then the newest message's kind.
+TEST_F(ChatsTabTest, ThePreviewShowsTheDraftElseTheNewestMessagesKind) {
+    QVPublishAtom vote;
+    vote.id = 7;
+    vote.type = 3;
+    QVPublishAtom activity;
+    activity.id = 8;
+    activity.type = 4;
+    const std::string voteText = toJsonText(vote);
+    const std::string activityText = toJsonText(activity);
+    const struct Case {
+        std::optional<std::int32_t> contentType;  // none: no newest message
+        std::string text;
+        std::optional<std::string> draft;
+        std::string preview;
+    } cases[] = {
+        {std::nullopt, "", std::nullopt, ""},
+        {std::nullopt, "", "typed", "CHAT_TYPE_DRAFTtyped"},
+        {QVMessage::kPictureContent, "", "typed", "CHAT_TYPE_DRAFTtyped"},
+        {QVMessage::kPictureContent, "", "", "CHAT_TYPE_DRAFT"},
+        {QVMessage::kTextContent, "hi", std::nullopt, "hi"},
+        {QVMessage::kAlertContent, "Ben joined", std::nullopt, "Ben joined"},
+        {QVMessage::kPictureContent, "", std::nullopt, "CHAT_TYPE_IMAGE"},
+        {QVMessage::kVideoContent, "", std::nullopt, "CHAT_TYPE_VIDEO"},
+        {QVMessage::kVoiceContent, "", std::nullopt, "CHAT_TYPE_AUDIO"},
+        {QVMessage::kSharedPostContent, activityText, std::nullopt, "CHAT_TYPE_SHARE_ACTIVITY"},
+        {QVMessage::kSharedPostContent, voteText, std::nullopt, "CHAT_TYPE_SHARE_VOTE"},
+        {QVMessage::kSharedPostContent, "not a post", std::nullopt, "CHAT_TYPE_SHARE_BLOG"},
+        {QVMessage::kSharedGroupContent, R"({"obj_type": 0, "obj": {"id": 5}})", std::nullopt, "CHAT_TYPE_SHARE_GROUP"},
+        {QVMessage::kSharedGroupContent, R"({"obj_type": 1, "obj": {"id": 5}})", std::nullopt, ""},
+        {QVMessage::kTimeContent, "", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preview + " from " + c.text);
+        ConversationCell::Summary summary;
+        if (c.contentType) {
+            summary.newest = std::make_shared<QVMessage>();
+            summary.newest->content_type = c.contentType;
+            summary.newest->text = c.text;
+            summary.newest->send_time = wireTime(10, 0);
+        }
+        summary.draftText = c.draft;
+        EXPECT_EQ(ConversationCell::previewOf(summary).string(), c.preview);
+        EXPECT_EQ(ConversationCell::timeOf(summary).empty(), !c.contentType) << "a draft leaves the time alone";
+    }
+}
+
+// A row handed another chat shows that chat's preview, not what it showed before.
+TEST_F(ChatsTabTest, AReusedRowShowsItsNewChatOnly) {
+    receive("a1", kAnna, 1);
+    settle();
+    ConversationCell* cell = row(0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->messageLable()->attributedText()->string(), "hello a1");
+
+    auto group = chats.insertConversation(testing::chatWith(QVConversation::kGroupChat, kMe, testing::kGroup));
+    auto share = receivedJson("g1", wireTime(10, 2), kBen, testing::kGroup, QVConversation::kGroupChat,
+                              QVMessage::kSharedGroupContent);
+    share["text"] = R"({"obj_type": 3, "obj": {"id": 5}})";
+    chats.receiveMessage(share);
+    cell->setConversation(group);
+    EXPECT_EQ(cell->messageLable()->attributedText()->string(), "");
+    EXPECT_EQ(cell->nicknameLable()->text(), "FRIEND_GROUP") << "a group that is not cached";
+    EXPECT_TRUE(cell->noDisturbImageView()->isHidden());
+}
+
+// A chat may come before its peer's record (a drained message before the friend list's answer):
+// the row names the peer once the record is there.
+TEST_F(ChatsTabTest, ARowNamesItsPeerOnceTheFriendListHasIt) {
+    QVContactsManager::sharedInstance().importFriendsFromDB({});
+    receive("a1", kAnna, 1);
+    settle();
+    ASSERT_EQ(rows(), (std::vector<RowLook>{{"", "hello a1", true}}));
+    QVContactsManager::sharedInstance().addFriendsAtom({friendRecord(kAnna, "Anna")});
+    settle();
+    EXPECT_EQ(rows(), (std::vector<RowLook>{{"Anna", "hello a1", true}}));
+}
+
+TEST_F(ChatsTabTest, TheTitleFollowsThePushClientsState) {
+    const struct {
+        std::int64_t status;
+        const char* title;
+    } cases[] = {
+        {1, "CHAT_GETUI_STATUS_CONNECTING"}, {2, "MAIN_VIEW_TAB_ITEM_MSG"}, {7, "MAIN_VIEW_TAB_ITEM_MSG"},
+        {0, "CHAT_GETUI_STATUS_UNCONNECT"},  {-1, "CHAT_GETUI_STATUS_UNCONNECT"},
+    };
+    EXPECT_EQ(tab->titleLable()->text(), "CHAT_GETUI_STATUS_UNCONNECT") << "the state at the start";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        chats.pusherStatus.set(c.status);
+        settle();
+        EXPECT_EQ(tab->titleLable()->text(), c.title);
+    }
+}
+
+// The three red points follow their managers' flags, set on any thread; a tap on a header row
+// asks for its screen and counts the click.
+TEST_F(ChatsTabTest, HeaderRedPointsFollowTheFlagsAndTheRowsOpenTheirScreens) {
+    LikeCommentManager& likes = LikeCommentManager::sharedInstance();
+    QVActivityRemindManager& alerts = QVActivityRemindManager::sharedInstance();
+    const auto points = [&] {
+        return std::vector<bool>{!tab->newLikesRedPointLable()->isHidden(), !tab->newCommentsRedPointLable()->isHidden(),
+                                 !tab->newActivityPointLable()->isHidden()};
+    };
+    EXPECT_EQ(points(), (std::vector<bool>{false, false, false}));
+    const struct {
+        std::function<void()> change;
+        std::vector<bool> points;
+    } steps[] = {
+        {[&] { likes.unReadLikesCount.set(1); }, {true, false, false}},
+        {[&] { std::thread([&] { likes.unReadCommentsCount.set(1); }).join(); }, {true, true, false}},
+        {[&] { std::thread([&] { alerts.unReadAtomsCount.set(3); }).join(); }, {true, true, true}},
+        {[&] { likes.unReadLikesCount.set(0); }, {false, true, true}},
+        {[&] { alerts.unReadAtomsCount.set(0); }, {false, true, false}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        settle();
+        EXPECT_EQ(points(), step.points);
+    }
+
+    const char* recorders[] = {"ChatsViewController::likeAction", "ChatsViewController::commentAction",
+                               "ChatsViewController::activityAction"};
+    for (std::size_t index = 0; index < ChatsViewController::kHeaderRowCount; ++index) {
+        UIView* headerRow = tab->headerRow(index);
+        ASSERT_NE(headerRow, nullptr);
+        EXPECT_EQ(headerRow->frame().origin.y, 60.0 * index);
+        ASSERT_FALSE(headerRow->gestureRecognizers().empty());
+        std::dynamic_pointer_cast<UITapGestureRecognizer>(headerRow->gestureRecognizers().front())->tap();
+        EXPECT_TRUE(world.logContains(recorders[index])) << recorders[index];
+    }
+    EXPECT_EQ(msgPageClicks(), (std::vector<std::string>{"赞", "评论", "活动提醒"}));
+}
+
+// Messages arrive on other threads while the tab redraws its rows: what a row shows of its
+// chat is read on the chat queue, never straight from the chat while the queue changes it.
+TEST_F(ChatsTabTest, RowsRedrawWhileMessagesArriveOnOtherThreads) {
+    receive("a0", kAnna, 0);
+    settle();
+    std::atomic<bool> done = false;
+    std::thread sender([&] {
+        for (int i = 1; i <= 40; ++i) {
+            receive("a" + std::to_string(i), kAnna, i);
+        }
+        done = true;
+    });
+    while (!done) {
+        tab->tableView()->reloadData();
+        world.loop().pump();
+    }
+    sender.join();
+    settle();
+    EXPECT_EQ(rows(), (std::vector<RowLook>{{"Anna", "hello a40", true}}));
+}
+
+}  // namespace
+}  // namespace quelto

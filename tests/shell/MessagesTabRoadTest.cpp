@@ -1,0 +1,88 @@
+// The Messages tab through the whole app: after a signed-in start a friend's message arrives
+// over push and shows in the list with its unread point and the tab's red point; the chat's
+// settings mute it on the server and the list row shows the mark.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "BaseUI-Kit/QVRedPointBtn.h"
+#include "chat/ChatsViewController.h"
+#include "chat/ConversationCell.h"
+#include "chat/QVChatsManager.h"
+#include "chat/SingleChatViewController.h"
+#include "people/QVContactsManager.h"
+#include "shell/ViewController.h"
+#include "support/AppHarness.h"
+#include "ui/UILabel.h"
+#include "ui/UISwitch.h"
+#include "ui/UITableView.h"
+
+namespace quelto {
+namespace {
+
+constexpr std::int64_t kSignedIn = 42;
+constexpr std::int64_t kFriendUser = 20001;
+
+nlohmann::json friendRecord(bool muted) {
+    return {{"id", 501},
+            {"status", 0},
+            {"alias", "阿杰"},
+            {"disturb_mode", muted},
+            {"friend", {{"id", kFriendUser}, {"nickname", "陈杰"}, {"friend_status", 0}}}};
+}
+
+TEST(MessagesTabRoadTest, AFriendsMessageShowsInTheListAndItsChatIsMutedFromItsSettings) {
+    testing::AppHarness harness;
+    harness.server().route(
+        "GET", "/friend/",
+        testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"count", 1}, {"data", {friendRecord(false)}}}
+                                        .dump()));
+    harness.saveSignIn(kSignedIn, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    ViewController& main = harness.mainScreen();
+    main.tabItem(ViewController::kMsgTabTag)->tap();
+    ChatsViewController* tab = main.chatsViewController();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(harness.push().current(), nullptr);
+    ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().getFriendByID(kFriendUser) != nullptr; }));
+
+    const nlohmann::json message = {{"msg_id", "C46D74BD-DA52-4D0D-BB5A-26461CD9429F"},
+                                    {"sender", {{"id", kFriendUser}, {"nickname", "陈杰"}}},
+                                    {"receiver_id", kSignedIn},
+                                    {"type", 0},
+                                    {"content_type", 0},
+                                    {"text", "周六的徒步你去吗？"},
+                                    {"send_time", "2026-12-13T08:00:00"}};
+    harness.push().current()->deliverPayload(nlohmann::json{{"type", 0}, {"data", message}}.dump());
+    const auto row = [&]() -> ConversationCell* {
+        return dynamic_cast<ConversationCell*>(tab->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+    };
+    ASSERT_TRUE(harness.runUntil([&] {
+        return row() && row()->messageLable()->attributedText() &&
+               row()->messageLable()->attributedText()->string() == "周六的徒步你去吗？";
+    }));
+    EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 1u);
+    EXPECT_EQ(row()->nicknameLable()->text(), "阿杰");
+    EXPECT_FALSE(row()->redPointLable()->isHidden());
+    EXPECT_EQ(QVChatsManager::sharedInstance().unReadMsgCount.get(), 1);
+    ASSERT_TRUE(harness.runUntil([&] { return main.tabItem(ViewController::kMsgTabTag)->redPointImageView() != nullptr; }));
+
+    // The chat screen opens its settings this way.
+    SingleChatViewController::open(harness.app().nav().get(), row()->conversationAtom());
+    auto* settings = dynamic_cast<SingleChatViewController*>(harness.topScreen());
+    ASSERT_NE(settings, nullptr);
+    harness.world().loop().pump();
+    EXPECT_EQ(settings->userNickNameLable()->text(), "阿杰");
+    harness.server().route(
+        "PATCH", "/friend/" + std::to_string(kFriendUser) + "/",
+        testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", friendRecord(true)}}.dump()));
+    settings->noDisturbSwitch()->tap();
+    ASSERT_TRUE(harness.runUntil([&] { return !row()->noDisturbImageView()->isHidden(); }));
+    EXPECT_TRUE(settings->noDisturbSwitch()->isOn());
+    EXPECT_TRUE(QVChatsManager::sharedInstance().getDisturbStateByConversation(*row()->conversationAtom()));
+}
+
+}  // namespace
+}  // namespace quelto
