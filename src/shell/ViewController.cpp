@@ -12,6 +12,7 @@
 #include "core/QVUtils.h"
 #include "discover/FindViewController.h"
 #include "home/HomePageViewController.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
@@ -177,6 +178,8 @@ std::shared_ptr<QVViewController> ViewController::makePage(int index) {
         auto home = std::make_shared<HomePageViewController>();
         home->setParent(shared_from_this());
         page = std::move(home);
+    } else if (index == kMePage) {
+        page = std::make_shared<FriendsHomePageViewController>(GlobalData::sharedInstance().user(), weakSelf());
     } else {
         page = std::make_shared<QVViewController>();
     }
@@ -195,6 +198,8 @@ void ViewController::showPage(int index, QVRedPointBtn* button, bool animated) {
         pages_[index] = std::move(page);
         if (index == kFindPage) {
             findViewController()->setupUI();
+        } else if (index == kMePage) {
+            meViewController()->setupView();
         }
     }
     if (HomePageViewController* home = homePageViewController(); home && index == kHomePage) {
@@ -210,6 +215,10 @@ HomePageViewController* ViewController::homePageViewController() const {
 
 FindViewController* ViewController::findViewController() const {
     return static_cast<FindViewController*>(pages_[kFindPage].get());
+}
+
+FriendsHomePageViewController* ViewController::meViewController() const {
+    return static_cast<FriendsHomePageViewController*>(pages_[kMePage].get());
 }
 
 void ViewController::pagesMovedTo(int index) {
@@ -251,6 +260,9 @@ void ViewController::showConfigurationView(int page) { showPage(page, setTabItem
 void ViewController::updateTabState(QVRedPointBtn* button) {
     for (QVRedPointBtn* item : {newsTabItem_.get(), msgTabItem_.get(), foundTabItem_.get(), setTabItem_.get()}) {
         item->setSelected(item == button);
+    }
+    if (FriendsHomePageViewController* me = meViewController()) {
+        checkPersonalCenterVisable() ? me->setupGuideView() : me->cleanGuideView();
     }
 }
 

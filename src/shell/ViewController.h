@@ -20,6 +20,7 @@ namespace quelto {
 
 class AccountViewController;
 class FindViewController;
+class FriendsHomePageViewController;
 class HomePageViewController;
 class IntroduceViewController;
 class QVConversation;
@@ -128,6 +129,8 @@ public:
     HomePageViewController* homePageViewController() const;
     // The discover page, none before the tab's first visit.
     FindViewController* findViewController() const;
+    // The user's own home page, none before the "me" tab's first visit.
+    FriendsHomePageViewController* meViewController() const;
     const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
     const std::shared_ptr<IntroduceViewController>& introduceViewController() const {
         return introduceViewController_;
@@ -141,6 +144,7 @@ private:
     static constexpr int kPageCount = 4;
     static constexpr int kHomePage = 0;
     static constexpr int kFindPage = 2;
+    static constexpr int kMePage = 3;
 
     void initNotification();
     void onLoginedChanged();

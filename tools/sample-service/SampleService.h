@@ -14,7 +14,6 @@
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
-//   GET /account/user/profile/        the sample user, or ?user_id= a user of the data set
 //   GET /friend/?status=              the friend records of that status
 //   GET /friend/group/                the friend groups
 //   GET /group/, /group/<id>/, /group/<id>/member
@@ -24,7 +23,7 @@
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
 //   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
-//   the home tab's areas and its two lists: see SampleHome.h
+//   the home tab's areas and its two lists: see SampleHome.h; profiles and follows: see SamplePeople.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
