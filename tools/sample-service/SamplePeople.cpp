@@ -62,7 +62,8 @@ std::optional<json> SamplePeople::profile(const std::string& id) const {
         person = found->second;
     }
     if (!person->contains("icon_url")) {
-        for (const auto& [key, user] : posts_.users().items()) {
+        const json users = posts_.users();
+        for (const auto& [key, user] : users.items()) {
             if (user.is_object() && sample::text(user.value("id", json())) == id && user.contains("icon_url")) {
                 (*person)["icon_url"] = user["icon_url"];
             }
