@@ -67,15 +67,17 @@ FriendsHomePageViewController::FriendsHomePageViewController(std::shared_ptr<QVU
     }
 }
 
-FriendsHomePageViewController::~FriendsHomePageViewController() = default;
+// The guide lies over the parent's view, which may outlive the page.
+FriendsHomePageViewController::~FriendsHomePageViewController() { cleanGuideView(); }
 
 std::weak_ptr<FriendsHomePageViewController> FriendsHomePageViewController::weakSelf() {
     return std::static_pointer_cast<FriendsHomePageViewController>(shared_from_this());
 }
 
-void FriendsHomePageViewController::onMainWhileAlive(std::function<void(FriendsHomePageViewController&)> work) {
-    DispatchQueue::main().async([weak = weakSelf(), work = std::move(work)] {
-        if (auto self = weak.lock()) {
+void FriendsHomePageViewController::onMainWhileAlive(const std::weak_ptr<FriendsHomePageViewController>& page,
+                                                     std::function<void(FriendsHomePageViewController&)> work) {
+    DispatchQueue::main().async([page, work = std::move(work)] {
+        if (auto self = page.lock()) {
             work(*self);
         }
     });
@@ -139,15 +141,17 @@ void FriendsHomePageViewController::updateProfileArray() {
 void FriendsHomePageViewController::setupKVO() {
     base_cleanKVO();
     base_setupKVO();
+    // Observers are told on any thread, also while the page goes: they hold it weakly.
+    const std::weak_ptr<FriendsHomePageViewController> weak = weakSelf();
     if (isMeTab_) {
         observeSignedInUser();
     } else {
-        userObservation_ = user_->profileChanged.observe([this] {
-            onMainWhileAlive([](FriendsHomePageViewController& page) { page.updateUI(); });
+        userObservation_ = user_->profileChanged.observe([weak] {
+            onMainWhileAlive(weak, [](FriendsHomePageViewController& page) { page.updateUI(); });
         });
     }
-    const auto reloadGrid = [this] {
-        onMainWhileAlive([](FriendsHomePageViewController& page) {
+    const auto reloadGrid = [weak] {
+        onMainWhileAlive(weak, [](FriendsHomePageViewController& page) {
             if (page.tableView_) {
                 page.tableView_->reloadData();
             }
@@ -156,8 +160,8 @@ void FriendsHomePageViewController::setupKVO() {
     if (HomePageRelation::isSignedInUser(*user_)) {
         kvoController()->observe<std::optional<std::int64_t>>(QVDraftManager::sharedInstance().draftsCount,
                                                               [reloadGrid](const auto&) { reloadGrid(); });
-        kvoController()->observe<std::optional<bool>>(GlobalData::sharedInstance().needShowUpdateRedPoint, [this](const auto&) {
-            onMainWhileAlive([](FriendsHomePageViewController& page) { page.updateSettingButtonImages(); });
+        kvoController()->observe<std::optional<bool>>(GlobalData::sharedInstance().needShowUpdateRedPoint, [weak](const auto&) {
+            onMainWhileAlive(weak, [](FriendsHomePageViewController& page) { page.updateSettingButtonImages(); });
         });
     }
     countersKVO_ = std::make_unique<KVOController>();
@@ -171,8 +175,8 @@ void FriendsHomePageViewController::setupKVO() {
 // The signed-in user is swapped on any thread; the page takes the new one on the main thread,
 // where its record is read.
 void FriendsHomePageViewController::observeSignedInUser() {
-    userObservation_ = GlobalData::sharedInstance().observeUser([this](const QVUser&, const QVUser&) {
-        onMainWhileAlive([](FriendsHomePageViewController& page) { page.takeSignedInUser(); });
+    userObservation_ = GlobalData::sharedInstance().observeUser([weak = weakSelf()](const QVUser&, const QVUser&) {
+        onMainWhileAlive(weak, [](FriendsHomePageViewController& page) { page.takeSignedInUser(); });
     });
 }
 
@@ -254,11 +258,7 @@ void FriendsHomePageViewController::sendFollowCommandToServer() {
     }
     showWaittingView();
     QVContactsManager::sharedInstance().requestFollowOfficialAccountToServer(
-        user_, [weak = weakSelf()](bool success) {
-            if (auto self = weak.lock()) {
-                self->followFinished(success, true);
-            }
-        });
+        user_, [weak = weakSelf(), user = user_](bool success) { followFinished(weak, *user, success, true); });
 }
 
 void FriendsHomePageViewController::sendUnFollowCommandToServer() {
@@ -267,26 +267,26 @@ void FriendsHomePageViewController::sendUnFollowCommandToServer() {
     }
     showWaittingView();
     QVContactsManager::sharedInstance().requestUnFollowOfficialAccountFromServer(
-        user_, [weak = weakSelf()](bool success) {
-            if (auto self = weak.lock()) {
-                self->followFinished(success, false);
-            }
-        });
+        user_, [weak = weakSelf(), user = user_](bool success) { followFinished(weak, *user, success, false); });
 }
 
-// The manager completes on the main thread, where the record is changed. The fan count from
-// the server is kept within its range: never below 0, never past the largest.
-void FriendsHomePageViewController::followFinished(bool success, bool follow) {
+// The manager completes on the main thread, where the record is changed, also when the page
+// went meanwhile. The fan count from the server is kept within its range: never below 0, never
+// past the largest.
+void FriendsHomePageViewController::followFinished(const std::weak_ptr<FriendsHomePageViewController>& page,
+                                                   QVUser& user, bool success, bool follow) {
     if (success) {
-        user_->followed = follow;
-        user_->follower_count =
-            follow ? QVCardCount::raised(user_->follower_count) : QVCardCount::lowered(user_->follower_count);
+        user.followed = follow;
+        user.follower_count =
+            follow ? QVCardCount::raised(user.follower_count) : QVCardCount::lowered(user.follower_count);
     }
     if (follow) {
         NotificationCenter::defaultCenter().post(kPublicAccountRefreshMessage);
     }
-    hideWaittingView();
-    updateUI();
+    if (auto self = page.lock()) {
+        self->hideWaittingView();
+        self->updateUI();
+    }
 }
 
 // The request screen is built elsewhere; its result leaves this page as it is.

@@ -138,7 +138,8 @@ public:
 private:
     std::weak_ptr<FriendsHomePageViewController> weakSelf();
     // Runs `work` on the main queue while the page lives.
-    void onMainWhileAlive(std::function<void(FriendsHomePageViewController&)> work);
+    static void onMainWhileAlive(const std::weak_ptr<FriendsHomePageViewController>& page,
+                                 std::function<void(FriendsHomePageViewController&)> work);
 
     void setupUI();
     void setupKVO();
@@ -149,7 +150,8 @@ private:
     void profileFetched(bool success);
     void sendFollowCommandToServer();
     void sendUnFollowCommandToServer();
-    void followFinished(bool success, bool follow);
+    static void followFinished(const std::weak_ptr<FriendsHomePageViewController>& page, QVUser& user, bool success,
+                               bool follow);
 
     // The parts of the page (FriendsHomePageViewControllerHeader.cpp).
     void setupNavBar();
