@@ -29,6 +29,7 @@ json readPeopleFile(const std::filesystem::path& file) {
 SamplePeople::SamplePeople(const std::filesystem::path& file, const json& dataSet, const SamplePosts& posts)
     : posts_(posts) {
     const json extra = readPeopleFile(file);
+    sampleUserID_ = sample::text(dataSet.value("profile", json()).value("id", json()));
     const auto add = [this](const json& person) {
         if (person.is_object() && person.contains("id")) {
             people_[sample::text(person["id"])] = person;
@@ -84,11 +85,12 @@ void SamplePeople::route(httplib::Server& server, const Guard& signedIn) {
                   }));
 }
 
-// An account signed up while the service runs has only the profile it was given.
+// An account signed up while the service runs has only the profile it was given (its id may
+// be another person's of the data set).
 void SamplePeople::answerProfile(const json& me, const httplib::Request& request, httplib::Response& response) const {
     const std::string myID = sample::text(me.value("id", json()));
     const std::string id = request.has_param("user_id") ? request.get_param_value("user_id") : myID;
-    if (id == myID && !people_.contains(myID)) {
+    if (id == myID && myID != sampleUserID_) {
         sample::answerData(response, me);
         return;
     }

@@ -48,6 +48,7 @@ private:
     void follow(const std::string& id, bool followed, httplib::Response& response);
 
     const SamplePosts& posts_;
+    std::string sampleUserID_;
     mutable std::mutex mutex_;
     // Profiles by id text.
     std::map<std::string, nlohmann::json> people_;
