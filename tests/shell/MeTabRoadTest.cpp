@@ -99,7 +99,7 @@ TEST_F(MeTabRoadTest, AnAvatarInAFeedOpensThatPersonsPage) {
                                  {"text_content", "周末去爬山"},
                                  {"author", {{"id", 7}, {"nickname", "陈杰"}}}};
     harness.server().route("GET", "/publish/", testing::FakeResponse::json(listOf(nlohmann::json::array({post})).dump()));
-    harness.server().route("GET", "/account/user/profile/",
+    harness.server().route("GET", "/account/user/profile/?user_id=7",
                            testing::FakeResponse::json(envelope({{"id", 7}, {"nickname", "陈杰"}, {"role", 0}}).dump()));
     auto feed = std::make_shared<FindShowViewController>();
     harness.app().nav()->pushViewController(feed, false);
