@@ -1,5 +1,7 @@
 #include "ui/EmptyDataSetView.h"
 
+#include <algorithm>
+
 #include "ui/EmptyDataSetDelegate.h"
 #include "ui/EmptyDataSetSource.h"
 #include "ui/UITableView.h"
@@ -45,6 +47,17 @@ bool EmptyDataSetView::tableIsEmpty() const {
     return true;
 }
 
+// The table's visible area below its header, so the placeholder never hides the header.
+CGRect EmptyDataSetView::frameUnderHeader() const {
+    CGRect area = tableView_->bounds();
+    if (const std::shared_ptr<UIView>& header = tableView_->tableHeaderView()) {
+        const double top = std::min(CGRectGetMaxY(header->frame()), CGRectGetMaxY(area));
+        area.size.height = CGRectGetMaxY(area) - std::max(top, area.origin.y);
+        area.origin.y = std::max(top, area.origin.y);
+    }
+    return area;
+}
+
 void EmptyDataSetView::reloadEmptyDataSet() {
     const bool shows = tableIsEmpty() && (!delegate_ || delegate_->emptyDataSetShouldDisplay(tableView_));
     setHidden(!shows);
@@ -52,7 +65,7 @@ void EmptyDataSetView::reloadEmptyDataSet() {
         tableView_->setScrollEnabled(true);
         return;
     }
-    setFrame(tableView_->bounds());
+    setFrame(frameUnderHeader());
     const std::shared_ptr<UIImage> image = source_ ? source_->imageForEmptyDataSet(tableView_) : nullptr;
     const CGSize imageSize = image ? image->size() : CGSize{};
     imageView_->setImage(image);

@@ -1,7 +1,7 @@
 #pragma once
 // The empty-list placeholder (a published component): a picture, a title and a description
-// over a table that has no rows, asked of its source and delegate each time the table reloads. While it shows,
-// the table scrolls only when the delegate allows it.
+// over a table that has no rows, below the table's header, asked of its source and delegate each
+// time the table reloads. While it shows, the table scrolls only when the delegate allows it.
 //
 // The table owns the view; the source and the delegate are plain pointers to the table's owner.
 
@@ -36,6 +36,7 @@ public:
 
 private:
     bool tableIsEmpty() const;
+    CGRect frameUnderHeader() const;
 
     UITableView* tableView_ = nullptr;
     EmptyDataSetSource* source_ = nullptr;

@@ -12,6 +12,7 @@
 #include "feed/QVAccessoryView.h"
 #include "feed/QVCardCount.h"
 #include "feed/QVCommentCellCard.h"
+#include "feed/QVPostNavigation.h"
 #include "feed/QVReplayAccessoryView.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
@@ -305,8 +306,10 @@ UIViewController* QVCommentListViewController::findPushTarget(UINavigationContro
     return nullptr;
 }
 
-// Users' home pages are not built yet: this is where one is pushed.
-void QVCommentListViewController::pushUserHomePage(const std::shared_ptr<QVUser>& /*user*/) { logFunctionAndLine(); }
+// Back to the user's page already on the stack, else a new one.
+void QVCommentListViewController::pushUserHomePage(const std::shared_ptr<QVUser>& user) {
+    QVPostNavigation::openUserHomePage(navigationController(), user);
+}
 
 // Pages of comments.
 

@@ -104,7 +104,7 @@ private:
     void receivedCommentPage(const QVCommentListResponse& answer, bool first);
     // Moves the post's comment count and tells the screens that show it.
     void changeCommentCount(std::int32_t count);
-    // Opens the home page of a user not on the stack.
+    // Back to a home page of the user already on the stack, else a new one.
     void pushUserHomePage(const std::shared_ptr<QVUser>& user);
     std::weak_ptr<QVCommentListViewController> weakSelf();
 

@@ -7,6 +7,7 @@
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/Log.h"
 #include "people/QVUser.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/UINavigationController.h"
 
@@ -120,15 +121,20 @@ void QVPostNavigation::pushPostDetail(UINavigationController* navigation,
     navigation->pushViewController(page, true);
 }
 
+void QVPostNavigation::pushUserHomePage(UINavigationController* navigation,
+                                        const std::shared_ptr<QVUser>& user) {
+    if (!navigation || !user) {
+        return;
+    }
+    auto page = std::make_shared<FriendsHomePageViewController>(user);
+    navigation->pushViewController(page, true);
+    page->setupView();
+}
+
 // The pages below are not built yet.
 
 void QVPostNavigation::pushActivityDetail(UINavigationController* /*navigation*/,
                                           const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
-
-void QVPostNavigation::pushUserHomePage(UINavigationController* /*navigation*/,
-                                        const std::shared_ptr<QVUser>& /*user*/) {
     logFunctionAndLine();
 }
 

@@ -13,6 +13,7 @@
 #include "core/QVUtils.h"
 #include "discover/FindViewController.h"
 #include "home/HomePageViewController.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
@@ -182,6 +183,8 @@ std::shared_ptr<QVViewController> ViewController::makePage(int index) {
         auto chats = std::make_shared<ChatsViewController>();
         chats->setParent(shared_from_this());
         page = std::move(chats);
+    } else if (index == kMePage) {
+        page = std::make_shared<FriendsHomePageViewController>(GlobalData::sharedInstance().user(), weakSelf());
     } else {
         page = std::make_shared<QVViewController>();
     }
@@ -202,6 +205,8 @@ void ViewController::showPage(int index, QVRedPointBtn* button, bool animated) {
             findViewController()->setupUI();
         } else if (index == kChatsPage) {
             chatsViewController()->setupView();
+        } else if (index == kMePage) {
+            meViewController()->setupView();
         }
     }
     if (HomePageViewController* home = homePageViewController(); home && index == kHomePage) {
@@ -221,6 +226,10 @@ FindViewController* ViewController::findViewController() const {
 
 ChatsViewController* ViewController::chatsViewController() const {
     return static_cast<ChatsViewController*>(pages_[kChatsPage].get());
+}
+
+FriendsHomePageViewController* ViewController::meViewController() const {
+    return static_cast<FriendsHomePageViewController*>(pages_[kMePage].get());
 }
 
 void ViewController::pagesMovedTo(int index) {
@@ -265,6 +274,9 @@ void ViewController::showConfigurationView(int page) { showPage(page, setTabItem
 void ViewController::updateTabState(QVRedPointBtn* button) {
     for (QVRedPointBtn* item : {newsTabItem_.get(), msgTabItem_.get(), foundTabItem_.get(), setTabItem_.get()}) {
         item->setSelected(item == button);
+    }
+    if (FriendsHomePageViewController* me = meViewController()) {
+        checkPersonalCenterVisable() ? me->setupGuideView() : me->cleanGuideView();
     }
 }
 

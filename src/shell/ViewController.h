@@ -21,6 +21,7 @@ namespace quelto {
 class AccountViewController;
 class ChatsViewController;
 class FindViewController;
+class FriendsHomePageViewController;
 class HomePageViewController;
 class IntroduceViewController;
 class QVConversation;
@@ -131,6 +132,8 @@ public:
     FindViewController* findViewController() const;
     // The Messages tab, none before the tab's first visit.
     ChatsViewController* chatsViewController() const;
+    // The user's own home page, none before the "me" tab's first visit.
+    FriendsHomePageViewController* meViewController() const;
     const std::shared_ptr<AccountViewController>& accountViewController() const { return accountViewController_; }
     const std::shared_ptr<IntroduceViewController>& introduceViewController() const {
         return introduceViewController_;
@@ -145,6 +148,7 @@ private:
     static constexpr int kHomePage = 0;
     static constexpr int kChatsPage = 1;
     static constexpr int kFindPage = 2;
+    static constexpr int kMePage = 3;
 
     void initNotification();
     void onLoginedChanged();

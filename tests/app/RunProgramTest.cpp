@@ -264,6 +264,22 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << out;
+}
+
+// The Me tab by hand: the own page with the sample profile and its entries, the one-time guide
+// tapped away, the own shows and back.
+TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n"
+        "tap 我的动态\nwait 0.5\ntap 我的动态\nwait for (FindPersonalShowViewController)\nwait for 早上六点的外滩\nshow\n"
+        "back\nwait for (ViewController)\nwait 0.5\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "林小雨", "上海", "喜欢徒步和摄影", "好友", "我的动态",
+                                "二维码名片", "[screen] (FindPersonalShowViewController)", "早上六点的外滩",
+                                "[screen] (ViewController)", "我的动态"}),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
 

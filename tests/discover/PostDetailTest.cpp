@@ -28,6 +28,7 @@
 #include "foundation/NotificationCenter.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVVoteOption.h"
 #include "shell/AppDelegate.h"
 #include "shell/ViewController.h"
@@ -434,8 +435,12 @@ TEST(DetailPageOverTheMainScreenTest, TheOwnAvatarGoesBackToTheMainScreenOnlyWhi
         return page;
     };
 
+    // The main screen shows the home tab: the own home page opens over the detail page.
     const auto onHomeTab = openMine();
-    EXPECT_EQ(stack.topViewController(), onHomeTab.get()) << "the main screen shows the home tab";
+    const auto* ownPage = dynamic_cast<const FriendsHomePageViewController*>(stack.topViewController());
+    ASSERT_TRUE(ownPage);
+    EXPECT_EQ(ownPage->user()->id, kUser);
+    EXPECT_EQ(stack.viewControllers().size(), 3u);
     stack.popToRootViewControllerAnimated(false);
 
     main.tabItem(ViewController::kSetTabTag)->tap();

@@ -19,6 +19,7 @@
 #include "feed/SharePublishView.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishFailedNotificationView.h"
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
@@ -127,13 +128,13 @@ TEST_F(RowActionsTest, TheAvatarGoesBackToTheOldestOpenHomePageOfItsAuthorElseOp
     EXPECT_EQ(shown.stack->topViewController(), oldest.get());
     EXPECT_EQ(shown.stack->viewControllers().size(), 2u);
 
-    // With no home page of the author open, a new one is asked for.
+    // With no home page of the author open, a new one opens.
     shown.stack->popToRootViewControllerAnimated(false);
     auto again = openList(std::make_shared<FindShowViewController>());
-    const std::size_t asked = testing::logLines("QVPostNavigation::pushUserHomePage");
     cellOf(*again, 1).userAvatarAction();
-    EXPECT_EQ(testing::logLines("QVPostNavigation::pushUserHomePage"), asked + 1);
-    EXPECT_EQ(shown.stack->topViewController(), again.get());
+    const auto* page = dynamic_cast<const FriendsHomePageViewController*>(shown.stack->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->user(), again->atomArray->objectAtIndex(1)->author);
 }
 
 TEST_F(RowActionsTest, TheActivityStripGoesBackToTheNewestOpenPageOfTheActivityElseOpensOne) {

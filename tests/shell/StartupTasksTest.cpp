@@ -14,6 +14,8 @@
 #include "foundation/NSStringFromClass.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
+#include "people/QVUser.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "services/Reachability.h"
@@ -166,15 +168,18 @@ struct FetchFailure {
     FakeResponse answer;
     const char* toast;   // none when null
     const char* logged;  // none when null
+    const char* pushed = nullptr;  // the screen opened over the main screen, none when null
 };
 
 TEST_F(StartupTasksTest, APostThatCannotBeFetchedTellsWhyOrLeadsToItsAuthor) {
     launchWithTask(StartupTask::kNone);
+    harness.server().route("GET", "/account/user/profile/", FakeResponse::json(envelope(200, {{"id", 7}})));
     nlohmann::json hidden = postJson(2);
     const std::vector<FetchFailure> cases = {
         {FakeResponse::json(envelope(404), 404), "PUBLIC_NO_EXIST", nullptr},
         {FakeResponse::json(envelope(500), 500), "PUBLIC_GET_DETAIL_FAIL", nullptr},
-        {FakeResponse::json(envelope(ViewController::kPostNotVisibleCode, hidden)), nullptr, "pushUserHomePage"},
+        {FakeResponse::json(envelope(ViewController::kPostNotVisibleCode, hidden)), nullptr, nullptr,
+         "FriendsHomePageViewController"},
         // No post, so no author to show.
         {FakeResponse::json(envelope(ViewController::kPostNotVisibleCode)), "PUBLIC_GET_DETAIL_FAIL", nullptr},
         {FakeResponse::json(envelope(200, postJson(QVPublishAtom::kTypeActivity))), nullptr, "pushActivityDetail"},
@@ -200,7 +205,13 @@ TEST_F(StartupTasksTest, APostThatCannotBeFetchedTellsWhyOrLeadsToItsAuthor) {
         if (c.logged) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
         }
-        EXPECT_EQ(stack(), std::vector<std::string>{"ViewController"});
+        std::vector<std::string> expected{"ViewController"};
+        if (c.pushed) {
+            expected.push_back(c.pushed);
+        }
+        EXPECT_EQ(stack(), expected);
+        harness.app().nav()->popToRootViewControllerAnimated(false);
+        harness.world().loop().pump();
         clearToasts();
     }
 }
@@ -265,7 +276,12 @@ TEST_F(StartupTasksTest, AUserTaskOpensTheFetchedUsersHomePage) {
                            FakeResponse::json(envelope(200, {{"id", 42}, {"nickname", "陈杰"}})));
     GlobalData::sharedInstance().startupUserUUID = "42";
     launchWithTask(StartupTask::kUserHomePage);
-    ASSERT_TRUE(harness.runUntil([&] { return harness.world().logContains("pushUserHomePage"); }));
+    ASSERT_TRUE(harness.runUntil([&] { return stack().size() == 2; }));
+    EXPECT_EQ(stack().back(), "FriendsHomePageViewController");
+    const auto* page = dynamic_cast<const FriendsHomePageViewController*>(harness.topScreen());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->user()->id, 42);
+    harness.world().loop().pump();
     EXPECT_TRUE(toasts().empty());
     EXPECT_TRUE(selected(ViewController::kNewsTabTag));
     EXPECT_EQ(GlobalData::sharedInstance().starupTask, StartupTask::kNone);

@@ -22,6 +22,7 @@
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
 #include "sample-service/SampleNotices.h"
+#include "sample-service/SamplePeople.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
@@ -114,6 +115,7 @@ struct SampleService::State {
           settings(dataFile.parent_path() / "sample-settings.json"),
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
           chatSettings(data["friends"]),
+          people(dataFile.parent_path() / "sample-people.json", data, posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -168,13 +170,7 @@ struct SampleService::State {
         server.Post("/setting/version/update/", [this](const auto&, auto& response) {
             answerData(response, data.value("version", json()));
         });
-        server.Get("/account/user/profile/", signedIn(
-                                                 [this](const auto& request, auto& response) {
-                                                     profile(request, response);
-                                                 },
-                                                 [](const NewAccount& account, const auto&, auto& response) {
-                                                     answerData(response, account.profile);
-                                                 }));
+        people.route(server, [this](SamplePeople::UserHandler handler) { return forEitherUser(std::move(handler)); });
         server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["friend_groups"]);
                    }));
@@ -236,14 +232,7 @@ struct SampleService::State {
                 newcomer(request, response);
             });
         });
-        chat.route(server, [this](SampleChat::UserHandler handler) {
-            return signedIn([this, handler](const auto& request, auto& response) {
-                handler(data["profile"], request, response);
-            },
-                            [handler](const NewAccount& account, const auto& request, auto& response) {
-                                handler(account.profile, request, response);
-                            });
-        });
+        chat.route(server, [this](SampleChat::UserHandler handler) { return forEitherUser(std::move(handler)); });
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
@@ -254,6 +243,14 @@ struct SampleService::State {
     }
 
     std::string origin() const { return "https://127.0.0.1:" + std::to_string(port); }
+
+    // Runs `handler` with the profile of the signed-in user, the sample user or a new account.
+    Handler forEitherUser(std::function<void(const json&, const httplib::Request&, httplib::Response&)> handler) const {
+        return signedIn([this, handler](const auto& request, auto& response) { handler(data["profile"], request, response); },
+                        [handler](const NewAccount& account, const auto& request, auto& response) {
+                            handler(account.profile, request, response);
+                        });
+    }
 
     static json withoutMembers(json group) {
         group.erase("members");
@@ -406,28 +403,6 @@ struct SampleService::State {
         }
     }
 
-    // The sample user, or with ?user_id= a friend, a group member or an official account.
-    void profile(const httplib::Request& request, httplib::Response& response) const {
-        if (!request.has_param("user_id")) {
-            answerData(response, data["profile"]);
-            return;
-        }
-        const std::string id = request.get_param_value("user_id");
-        if (text(data["profile"].value("id", json())) == id) {
-            answerData(response, data["profile"]);
-            return;
-        }
-        for (const json& record : data["friends"]) {
-            if (record.contains("friend") && record["friend"].is_object() &&
-                text(record["friend"].value("id", json())) == id) {
-                answerData(response, record["friend"]);
-                return;
-            }
-        }
-        const json* account = findById(data["official_accounts"], id);
-        account ? answerData(response, *account) : notFound(response);
-    }
-
     const json data;
     // The server's threads read these at login; a reset or a sign-up changes them.
     mutable std::mutex mutex;
@@ -441,6 +416,7 @@ struct SampleService::State {
     SampleSettings settings;
     SampleNotices notices;
     SampleChatSettings chatSettings;
+    SamplePeople people;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

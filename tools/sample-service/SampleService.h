@@ -14,7 +14,6 @@
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
-//   GET /account/user/profile/        the sample user, or ?user_id= a user of the data set
 //   GET /friend/group/                the friend groups
 //   GET /group/, /group/<id>/, /group/<id>/member
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
@@ -25,7 +24,8 @@
 //   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
-//   the sample user's posts, with new ones now and then: see SampleNotices.h
+//   the sample user's posts, with new ones now and then: see SampleNotices.h; profiles and
+//   follows: see SamplePeople.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong

@@ -1,0 +1,134 @@
+// The people of the sample service as the home pages ask for them, and the own and a friend's
+// home page drawn with them (written when QUELTO_SCREENSHOTS names a folder).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "BaseUI-Kit/QVAvatarView.h"
+#include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/ScreenStack.h"
+#include "app/SampleServiceFixture.h"
+#include "core/GlobalData.h"
+#include "foundation/LocalizedStringTable.h"
+#include "people/QVContactsManager.h"
+#include "people/QVSelfManager.h"
+#include "people/QVUser.h"
+#include "profile/FriendsHomePageViewController.h"
+#include "services/WebImageManager.h"
+#include "support/Screenshots.h"
+#include "ui/UIImage.h"
+#include "ui/UILabel.h"
+#include "ui/UITableView.h"
+#include "ui/UIWindow.h"
+
+namespace quelto {
+namespace {
+
+class SamplePeopleTest : public testing::SampleServiceTest {
+protected:
+    SamplePeopleTest() { signInAsSampleUser(); }
+
+    std::shared_ptr<QVUser> profile(const std::string& query) {
+        const auto answer = get<QVUserResponse>("/account/user/profile/" + query);
+        return answer ? answer->data : nullptr;
+    }
+};
+
+TEST_F(SamplePeopleTest, ProfilesCarryTheirCityAvatarAndAnOfficialAccountsFans) {
+    struct ProfileCase {
+        const char* query;
+        const char* nickname;
+        const char* location;  // none: no location
+        bool avatar;
+    };
+    const ProfileCase cases[] = {
+        {"", "林小雨", "上海", true},
+        {"?user_id=10001", "林小雨", "上海", true},
+        {"?user_id=10002", "陈杰", "杭州", true},
+        {"?user_id=10004", "张伟", nullptr, true},
+        {"?user_id=10006", "刘洋", nullptr, false},
+        {"?user_id=20003", "城市读书会", nullptr, false},
+    };
+    for (const ProfileCase& test : cases) {
+        SCOPED_TRACE(test.query);
+        const auto user = profile(test.query);
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->nickname, test.nickname);
+        EXPECT_EQ(user->location, test.location ? std::optional<std::string>(test.location) : std::nullopt);
+        EXPECT_EQ(user->icon_url.has_value(), test.avatar);
+        if (test.avatar) {
+            EXPECT_EQ(user->icon_url->rfind(service.baseURL() + "/media/", 0), 0u) << *user->icon_url;
+        }
+    }
+    const auto unknown = call<QVUserResponse>({.url = NetWorkCore::urlWithPath("/account/user/profile/?user_id=99999")});
+    EXPECT_FALSE(unknown.success);
+    EXPECT_EQ(unknown.httpStatus, 404);
+}
+
+TEST_F(SamplePeopleTest, FollowingAnOfficialAccountCountsOneFanMoreWhileTheServiceRuns) {
+    const auto follow = [&](HTTPMethod method, const std::string& id) {
+        return call<QVUserFollowResponse>(
+                   {.method = method, .url = NetWorkCore::urlWithPath("/account/user/" + id + "/follow/")})
+            .success;
+    };
+    EXPECT_EQ(profile("?user_id=20003")->follower_count, 3200);
+    EXPECT_TRUE(follow(HTTPMethod::POST, "20003"));
+    EXPECT_TRUE(follow(HTTPMethod::POST, "20003")) << "following twice counts once";
+    auto account = profile("?user_id=20003");
+    EXPECT_EQ(account->follower_count, 3201);
+    EXPECT_TRUE(account->followed.value_or(false));
+    EXPECT_TRUE(follow(HTTPMethod::DELETE, "20003"));
+    account = profile("?user_id=20003");
+    EXPECT_EQ(account->follower_count, 3200);
+    EXPECT_FALSE(account->followed.value_or(true));
+    EXPECT_FALSE(follow(HTTPMethod::POST, "10002")) << "only official accounts are followed";
+}
+
+TEST_F(SamplePeopleTest, TheMeTabAndAFriendsPage) {
+    LocalizedStringTable::current().setShowsKeys(false);
+    WebImageManager::sharedInstance().imageDownloader().setExtraCAFile(certificate.certificateFile());
+    bool friendsCame = false;
+    QVContactsManager::sharedInstance().requestFriendsFromServer([&](bool) { friendsCame = true; });
+    QVContactsManager::sharedInstance().requestFriendsPendingFromServer();
+    ASSERT_TRUE(world.runUntil([&] { return friendsCame; }));
+    // The avatar's downloaded picture replaced the named placeholder.
+    const auto avatarShown = [&](const FriendsHomePageViewController& page) {
+        world.loop().pump();
+        const QVImageView* picture = page.avatarView() ? page.avatarView()->getAvatarImageView() : nullptr;
+        return picture && picture->image() && picture->image()->name().empty();
+    };
+
+    // The Me tab: the main screen's page above its tab bar.
+    testing::ScreenStack screens{std::make_shared<UIViewController>()};
+    screens.stack->setNavigationBarHidden(true, false);
+    UIViewController& main = *screens.stack->topViewController();
+    const CGSize size = main.view()->bounds().size;
+    auto me = std::make_shared<FriendsHomePageViewController>(GlobalData::sharedInstance().user(),
+                                                              screens.stack->viewControllers().front());
+    me->view()->setFrame(CGRectMake(0, 0, size.width, size.height - 52));
+    main.view()->addSubview(me->viewHolder());
+    me->setupView();
+    ASSERT_TRUE(world.runUntil([&] { return me->user()->location == "上海" && avatarShown(*me); }));
+    ASSERT_TRUE(world.runUntil([&] { return QVContactsManager::sharedInstance().pendingFriendCount.get() == 1; }));
+    world.loop().pump();
+    ASSERT_EQ(me->tableView()->numberOfRowsInSection(0), 3u);
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "me-tab");
+
+    // A friend's page, opened from an avatar.
+    auto friendUser = std::make_shared<QVUser>();
+    friendUser->id = 10002;
+    auto page = std::make_shared<FriendsHomePageViewController>(friendUser);
+    screens.stack->pushViewController(page, false);
+    page->setupView();
+    ASSERT_TRUE(world.runUntil([&] { return page->profileArray().has_value() && avatarShown(*page); }));
+    EXPECT_EQ(page->relation(), HomePageRelation::Kind::Friend);
+    EXPECT_TRUE(page->footerView());
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "friend");
+}
+
+}  // namespace
+}  // namespace quelto
