@@ -124,6 +124,10 @@ bool AppDelegate::handleStartupFromURL(const std::string& url) {
         return false;
     }
     if (GlobalData::sharedInstance().logined.get()) {
+        ViewController* main = mainScreen();
+        if (route->kind == LaunchRoute::Kind::Me && main) {
+            main->openOwnScreen(ViewController::ownScreenTask(route->idText));
+        }
         postRouteBroadcast(*route);
     } else {
         recordStartupTask(*route);
@@ -148,6 +152,9 @@ void AppDelegate::recordStartupTask(const LaunchRoute& route) {
             global.starupTask = StartupTask::kUserHomePage;
             global.startupUserUUID = route.idText;
             break;
+        case LaunchRoute::Kind::Me:
+            global.starupTask = ViewController::ownScreenTask(route.idText);
+            break;
     }
     debugLog("startup task ", global.starupTask, " from a launch route");
 }
@@ -170,6 +177,8 @@ void AppDelegate::postRouteBroadcast(const LaunchRoute& route) {
         case LaunchRoute::Kind::User:
             center.post(Notification{ViewController::kGoToFriendsHomePage, route.idText, nullptr, {}});
             break;
+        case LaunchRoute::Kind::Me:
+            break;  // no broadcast: handleStartupFromURL opens it
     }
 }
 

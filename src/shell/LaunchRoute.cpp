@@ -12,10 +12,11 @@ namespace quelto {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 3> kRoutePaths = {{
+constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 4> kRoutePaths = {{
     {"get/publish", LaunchRoute::Kind::Post},
     {"get/group", LaunchRoute::Kind::Group},
     {"get/user", LaunchRoute::Kind::User},
+    {"get/me", LaunchRoute::Kind::Me},
 }};
 
 std::optional<LaunchRoute> noRoute(std::string_view reason) {
@@ -164,6 +165,10 @@ std::optional<LaunchRoute> LaunchRoute::parse(std::string_view address) {
             return noRoute("no id");
         case IDSearch::Malformed:
             return noRoute("a malformed query");
+    }
+    if (route.kind == Kind::Me) {
+        const bool known = route.idText == kMeProfile || route.idText == kMePassword || route.idText == kMeBinding;
+        return known ? std::optional(route) : noRoute("an unknown own screen");
     }
     if (route.kind == Kind::User && isShortUserID(route.idText)) {
         if (!isShortIDText(route.idText)) {
