@@ -133,13 +133,13 @@ void BindAccountViewController::updataButtonState() {
         const bool bound = isBound(accounts, type);
         button.setTitle(NSLocalizedString(bound ? "UNBIND_ACCOUNT" : "BIND_ACCOUNT"), UIControlStateNormal);
         button.setBackgroundColor(bound ? UIColor::colorWithRed(0.78, 0.78, 0.80, 1) : UIColor::fromRGB(241, 122, 93));
-        button.setSelected(bound);
+        (std::string_view(type) == kQQType ? qqShowsBound_ : wechatShowsBound_) = bound;
     }
 }
 
 void BindAccountViewController::platformButtonAction(const Platform& platform) {
     // The button's look says which of the two it does.
-    if (buttonOf(platform).isSelected()) {
+    if (std::string_view(platform.type) == kQQType ? qqShowsBound_ : wechatShowsBound_) {
         unbind(platform);
     } else {
         bind(platform);

@@ -56,6 +56,9 @@ private:
     std::vector<std::shared_ptr<QVBoundAccount>> boundArray_;
     std::shared_ptr<QVBtn> wechatBtn_;
     std::shared_ptr<QVBtn> qqBtn_;
+    // Whether each button shows the bound look, and so unbinds.
+    bool wechatShowsBound_ = false;
+    bool qqShowsBound_ = false;
 };
 
 }  // namespace quelto
