@@ -147,7 +147,8 @@ TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
                                             "tap 完成\nwait for 密码修改成功\nwait for (ViewController)\nquit\n",
                                             {"--open", "tavrino://get/me?id=password"});
     ASSERT_TRUE(endedWell(change));
-    EXPECT_NE(findInOrder(change.output, {"修改密码 (CPasswordViewController)", "密码修改成功", "(ViewController)\n"}),
+    EXPECT_NE(findInOrder(change.output, {"(CPasswordViewController)\n  label \"修改密码\"", "(ViewController)\n",
+                                          "toast \"密码修改成功\""}),
               std::string::npos)
         << change.output;
     EXPECT_EQ(change.output.find("newpass9"), std::string::npos) << change.output;
@@ -156,7 +157,7 @@ TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
     const ChildProcess::Run again =
         runApp(kToTheLoginScreen + "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
                                    "tap 登录\nwait for 登录失败\nwait 2.5\n"
-                                   "tap ••••••••••\ndelete 10\ntype newpass9\ntap 登录\nwait for (ViewController)\nquit\n");
+                                   "tap 请输入密码\ndelete 10\ntype newpass9\ntap 登录\nwait for (ViewController)\nquit\n");
     ASSERT_TRUE(endedWell(again));
     EXPECT_NE(findInOrder(again.output, {"登录失败，请检查手机号和密码", "(ViewController)\n"}), std::string::npos)
         << again.output;
