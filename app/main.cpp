@@ -21,6 +21,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "services/CrashReporter.h"
+#include "services/LocationService.h"
 #include "services/UIApplication.h"
 #include "shell/AppDelegate.h"
 #include "ui/TerminalScreen.h"
@@ -76,6 +77,12 @@ int main(int argc, char** argv) {
     // The phone the app runs on has WeChat and QQ, whose accounts the social-share service
     // already signs in with, so their share targets show.
     UIApplication::sharedApplication().setInstalledAppSchemes({"weixin", "mqq"});
+    // Its position and the city there come from the settings; without them it finds none.
+    if (const auto& location = AppSettings::sharedInstance().deviceLocation) {
+        LocationService::sharedInstance().setDevicePosition(
+            LocationService::Coordinate{location->latitude, location->longitude});
+        LocationService::sharedInstance().setGeocodedCity(location->city);
+    }
 
     RunLoop& loop = context.mainRunLoop();
     std::thread watcher = watchStopSignals(stopSignals, loop.poster(), loop);

@@ -1,6 +1,11 @@
 #include "ui/UITableViewCell.h"
 
+#include <algorithm>
+
 #include "ui/NSStringDrawing.h"
+#include "ui/UIImage.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
 
 namespace quelto {
 
@@ -17,6 +22,42 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
     contentView_->addSubview(imageView_);
     contentView_->addSubview(textLabel_);
     contentView_->addSubview(detailTextLabel_);
+}
+
+void UITableViewCell::layoutSubviews() {
+    constexpr double kInset = 15;
+    constexpr double kAccessoryWidth = 33;
+    const CGSize size = contentView_->frame().size;
+    double left = kInset;
+    if (const auto& image = imageView_->image()) {
+        const CGSize picture = image->size();
+        imageView_->setFrame(CGRectMake(kInset, (size.height - picture.height) / 2, picture.width, picture.height));
+        left += picture.width + kInset;
+    }
+    const bool marked = accessoryType != UITableViewCellAccessoryType::None;
+    if (marked && !accessoryMark_) {
+        accessoryMark_ = std::make_shared<UILabel>();
+        accessoryMark_->setTextAlignment(NSTextAlignment::Center);
+        contentView_->addSubview(accessoryMark_);
+    }
+    if (accessoryMark_) {
+        const bool check = accessoryType == UITableViewCellAccessoryType::Checkmark;
+        accessoryMark_->setHidden(!marked);
+        accessoryMark_->setText(check ? "\u2713" : "\u203A");
+        accessoryMark_->setFont(UIFont::systemFontOfSize(check ? 17 : 24));
+        accessoryMark_->setTextColor(check ? UIColor::fromRGB(0, 122, 255) : UIColor::fromRGB(199, 199, 204));
+        accessoryMark_->setFrame(CGRectMake(size.width - kAccessoryWidth, 0, kAccessoryWidth - 8, size.height));
+    }
+    const double right = size.width - (marked ? kAccessoryWidth : kInset);
+    const double width = std::max(0.0, right - left);
+    if (style_ == UITableViewCellStyle::Value1) {
+        const double detailWidth = NSStringDrawing::widthOfText(detailTextLabel_->text(), detailTextLabel_->font());
+        detailTextLabel_->setTextAlignment(NSTextAlignment::Right);
+        detailTextLabel_->setFrame(CGRectMake(right - detailWidth, 0, detailWidth, size.height));
+        textLabel_->setFrame(CGRectMake(left, 0, std::max(0.0, width - detailWidth), size.height));
+    } else {
+        textLabel_->setFrame(CGRectMake(left, 0, width, size.height));
+    }
 }
 
 void UITableViewCell::setFrame(CGRect frame) {

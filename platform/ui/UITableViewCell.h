@@ -58,6 +58,9 @@ public:
     // Called before the table hands the cell out again.
     virtual void prepareForReuse() {}
     void setFrame(CGRect frame) override;
+    // The standard parts: the image at the left, the text after it, the detail text at the
+    // right (Value1) and the accessory's mark at the right edge.
+    void layoutSubviews() override;
 
 private:
     std::string reuseIdentifier_;
@@ -66,6 +69,8 @@ private:
     std::shared_ptr<UILabel> textLabel_;
     std::shared_ptr<UILabel> detailTextLabel_;
     std::shared_ptr<UIImageView> imageView_;
+    // The disclosure arrow or check mark drawn for the accessory type.
+    std::shared_ptr<UILabel> accessoryMark_;
     std::shared_ptr<UIButton> deleteButton_;
     std::optional<UIEdgeInsets> separatorInset_;
     UIEdgeInsets tableSeparatorInset_;

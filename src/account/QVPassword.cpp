@@ -7,7 +7,7 @@ namespace quelto {
 const JsonFields<QVPassword>& QVPassword::jsonFields() {
     static const auto fields = JsonFields<QVPassword>()
                                    .required("meta", &QVPassword::meta)
-                                   .optional("data", &QVPassword::data);
+                                   .lenient("data", &QVPassword::data);
     return fields;
 }
 

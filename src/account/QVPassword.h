@@ -1,5 +1,6 @@
 #pragma once
-// The answer of the password change; an answer without `meta` does not read.
+// The answer of the password change; an answer without `meta` does not read. Its `data` is
+// judged by nothing: a value of another form (a refusal's detail) leaves it unset.
 
 #include <memory>
 #include <optional>

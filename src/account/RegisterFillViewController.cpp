@@ -37,8 +37,6 @@ namespace {
 
 constexpr double kAvatarSide = 100;
 constexpr double kViewShiftSeconds = 0.2;
-constexpr std::size_t kAlbumButton = 0;
-constexpr std::size_t kCameraButton = 1;
 
 const UIColor kFieldTextColor = UIColor::fromRGB(78, 131, 168);
 
@@ -104,6 +102,8 @@ void RegisterFillViewController::setupUI() {
 }
 
 void RegisterFillViewController::setupAvatar(double top) {
+    avatarPicker_ = std::make_unique<AvatarPicker>(
+        *this, [this](std::shared_ptr<UIImage> picture) { avatarPicked(std::move(picture)); });
     const CGRect frame =
         CGRectMake((QVUtils::screenSize().width - kAvatarSide) / 2, top, kAvatarSide, kAvatarSide);
     avatarImageView_ = std::make_shared<QVImageView>(frame);
@@ -197,75 +197,13 @@ void RegisterFillViewController::displayPasswordAction() {
 
 void RegisterFillViewController::modifyAvatar() {
     view()->endEditing(true);
-    auto sheet = std::make_shared<UIActionSheet>(
-        std::nullopt, this, NSLocalizedString("GLOBAL_CANCEL"), std::nullopt,
-        std::vector<std::string>{NSLocalizedString("GLOBAL_ALBUM"),
-                                 NSLocalizedString("GLOBAL_CAMERA")});
-    sheet->showInView(view());
+    avatarPicker_->showSourceSheet();
 }
 
-void RegisterFillViewController::actionSheetDidDismissWithButtonIndex(UIActionSheet*,
-                                                                      std::size_t buttonIndex) {
-    if (buttonIndex == kAlbumButton || buttonIndex == kCameraButton) {
-        chooseImage(buttonIndex == kCameraButton);
-    }
-}
-
-void RegisterFillViewController::chooseImage(bool camera) {
-    auto answer = [weak = AccountForm::weakScreen(this), camera](bool allowed) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (allowed) {
-            self->visitImage(camera);
-        } else {
-            QVUtils::showAlert(NSLocalizedString(camera ? "Permission_Camera" : "Permission_Photo"), "");
-        }
-    };
-    camera ? QVUtils::haveCameraPermissionWithoutDetermined(answer)
-           : QVUtils::havePhotoPermissionWithoutDetermined(answer);
-}
-
-void RegisterFillViewController::visitImage(bool camera) {
-    imagePickerController_ = ALAssetsHelper::defaultImagePickerController();
-    if (camera) {
-        imagePickerController_->setSourceType(UIImagePickerControllerSourceType::Camera);
-        imagePickerController_->setVideoQuality(UIImagePickerControllerQualityType::Low);
-    } else {
-        imagePickerController_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
-    }
-    imagePickerController_->setCropMode(PhotoCropMode::Circular);
-    const auto weak = AccountForm::weakScreen(this);
-    imagePickerController_->setFinalizationBlock([weak](const UIImagePickerInfo& info) {
-        if (auto self = weak.lock()) {
-            self->imageCropFinalAction(info);
-        }
-    });
-    imagePickerController_->setCancellationBlock([weak] {
-        if (auto self = weak.lock()) {
-            self->imageCropCancelAction();
-        }
-    });
-    presentViewController(imagePickerController_, true);
-}
-
-void RegisterFillViewController::imageCropFinalAction(const UIImagePickerInfo& info) {
-    if (auto clipped = QVUtils::CropSqureImage(info.editedImage)) {
-        clipAvatarImage_ = std::move(clipped);
-        avatarImageView_->setImage(clipAvatarImage_);
-        maskImageLable_->setHidden(true);
-    }
-    imagePickerController_->dismissViewControllerAnimated(true);
-}
-
-void RegisterFillViewController::imageCropCancelAction() {
-    // From the crop editor back to the album or camera; from there out of the picker.
-    if (imagePickerController_->viewControllers().size() < 2) {
-        imagePickerController_->dismissViewControllerAnimated(true);
-    } else {
-        imagePickerController_->popViewControllerAnimated(true);
-    }
+void RegisterFillViewController::avatarPicked(std::shared_ptr<UIImage> picture) {
+    clipAvatarImage_ = std::move(picture);
+    avatarImageView_->setImage(clipAvatarImage_);
+    maskImageLable_->setHidden(true);
 }
 
 std::string RegisterFillViewController::trimmedNickname() const {

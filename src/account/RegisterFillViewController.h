@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BaseUI-Kit/QVBaseViewController.h"
-#include "ui/UIActionSheetDelegate.h"
+#include "account/AvatarPicker.h"
 #include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
@@ -24,9 +24,7 @@ class UILabel;
 class UITextField;
 struct UIImagePickerInfo;
 
-class RegisterFillViewController : public QVBaseViewController,
-                                   public UITextFieldDelegate,
-                                   public UIActionSheetDelegate {
+class RegisterFillViewController : public QVBaseViewController, public UITextFieldDelegate {
 public:
     static constexpr std::size_t kNicknameMaxLength = 12;
     static constexpr std::size_t kNicknameMinLength = 2;
@@ -48,7 +46,7 @@ public:
     QVBtn* finishButton() const { return finishButton_.get(); }
     QVImageView* avatarImageView() const { return avatarImageView_.get(); }
     UILabel* maskImageLable() const { return maskImageLable_.get(); }
-    UIImagePickerController* imagePickerController() const { return imagePickerController_.get(); }
+    UIImagePickerController* imagePickerController() const { return avatarPicker_->imagePickerController(); }
     const std::shared_ptr<UIImage>& clipAvatarImage() const { return clipAvatarImage_; }
 
     void modifyAvatar();
@@ -60,9 +58,6 @@ public:
     bool textFieldShouldReturn(UITextField* textField) override;
     bool textFieldShouldChangeCharactersInRangeReplacementString(
         UITextField* textField, NSRange range, const std::string& string) override;
-    // The picture source.
-    void actionSheetDidDismissWithButtonIndex(UIActionSheet* actionSheet,
-                                              std::size_t buttonIndex) override;
 
 private:
     void setupUI();
@@ -71,11 +66,7 @@ private:
     bool movesViewForKeyboard() const;
     void moveViewTo(double top);
     void viewDown();
-    // Asks for the album's or the camera's permission, then opens the picker on it.
-    void chooseImage(bool camera);
-    void visitImage(bool camera);
-    void imageCropFinalAction(const UIImagePickerInfo& info);
-    void imageCropCancelAction();
+    void avatarPicked(std::shared_ptr<UIImage> picture);
     std::string trimmedNickname() const;
     void sendRegisterCommandToServer();
     void registerFinishAction(std::shared_ptr<QVToken> token, const QVUser& user);
@@ -88,7 +79,7 @@ private:
     std::shared_ptr<QVBtn> finishButton_;
     std::shared_ptr<QVImageView> avatarImageView_;
     std::shared_ptr<UILabel> maskImageLable_;
-    std::shared_ptr<UIImagePickerController> imagePickerController_;
+    std::unique_ptr<AvatarPicker> avatarPicker_;
     std::shared_ptr<UIImage> clipAvatarImage_;
     // The view's top before its first lift; a top of 0 is a top like any other.
     std::optional<double> viewTopPos_;

@@ -20,12 +20,6 @@
 
 namespace quelto {
 
-namespace {
-
-constexpr double kRowHeight = 42;
-
-}  // namespace
-
 void RegisterVerifyViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(NSLocalizedString("REGISTER_TITLE"));
@@ -40,33 +34,11 @@ void RegisterVerifyViewController::viewWillAppear(bool animated) {
 
 void RegisterVerifyViewController::setupUI() {
     const double width = QVUtils::screenSize().width - 2 * AccountForm::kSideMargin;
-    double top = AccountForm::firstRowTop();
-    const auto addField = [&](std::shared_ptr<UITextField>& field, double fieldWidth,
-                              const std::string& placeholder) {
-        field = std::make_shared<UITextField>();
-        field->setKeyboardType(UIKeyboardType::NumberPad);
-        AccountForm::setupField(*field,
-                                CGRectMake(AccountForm::kSideMargin, top, fieldWidth, kRowHeight),
-                                placeholder, this, *view());
-        field->addTarget(
-            this,
-            [this](UIControl* control) { textFieldDidChange(static_cast<UITextField*>(control)); },
-            UIControlEventEditingChanged);
-    };
-    const std::string getCode = NSLocalizedString("REGISTER_GET_VERIFY_CODE");
-    const double buttonWidth =
-        NSStringDrawing::widthOfText(getCode, UIFont::systemFontOfSize(15)) + 15;
-    addField(numberEditField_, width - buttonWidth - 10, "REGISTER_EDIT_HINT");
-    getVerifyCodeButton_ = AccountForm::insertButton(
-        CGRectMake(AccountForm::kSideMargin + width - buttonWidth, top, buttonWidth, kRowHeight),
-        "REGISTER_GET_VERIFY_CODE", 15, *view());
-    getVerifyCodeButton_->addTarget(this, &RegisterVerifyViewController::getVerifyCodeAction,
-                                    UIControlEventTouchUpInside);
-    countdown_ = std::make_unique<CodeCountdown>(*getVerifyCodeButton_, "REGISTER_GET_VERIFY_CODE",
-                                                 "REGISTER_VERIFY_CODE_UPDATE");
-    top += AccountForm::kRowStep;
-    addField(verifyEditField_, width, "REGISTER_VERIFY_CODE_HINT");
-    top += AccountForm::kRowStep;
+    fields_ = std::make_unique<PhoneCodeFields>(*view(), AccountForm::firstRowTop(), this,
+                                                [this](UITextField* field) { textFieldDidChange(field); });
+    fields_->getVerifyCodeButton()->addTarget(this, &RegisterVerifyViewController::getVerifyCodeAction,
+                                              UIControlEventTouchUpInside);
+    const double top = fields_->bottom();
 
     const UIColor green = UIColor::fromRGB(46, 183, 144);
     protocolLable_ =
@@ -80,43 +52,24 @@ void RegisterVerifyViewController::setupUI() {
     nextButton_->addTarget(this, &RegisterVerifyViewController::nextStepAction,
                            UIControlEventTouchUpInside);
     AccountForm::endEditingOnTap(*view());
-    numberEditField_->becomeFirstResponder();
+    numberEditField()->becomeFirstResponder();
 }
 
 bool RegisterVerifyViewController::textFieldShouldChangeCharactersInRangeReplacementString(
     UITextField* textField, NSRange range, const std::string& string) {
-    return AccountForm::acceptsChange(
-        *textField, range, string,
-        textField == numberEditField_.get() ? kNumberLength : kCodeLength);
+    return fields_->acceptsChange(textField, range, string);
 }
 
 void RegisterVerifyViewController::textFieldDidChange(UITextField* textField) {
-    if (textField == numberEditField_.get()) {
+    if (textField == numberEditField()) {
         checkGetVerifyCodeBtnState();
     }
     checkNextStepBtnState();
 }
 
-bool RegisterVerifyViewController::checkGetVerifyCodeBtnState() {
-    const std::string& number = numberEditField_->text();
-    const std::size_t length = UTF16::length(number);
-    if (length == kNumberLength && QVUtils::isMobileNumber(number)) {
-        AccountForm::setButtonActive(*getVerifyCodeButton_, true);
-        return true;
-    }
-    // Eleven characters that are no mobile number leave the colour as it was.
-    if (length < kNumberLength) {
-        AccountForm::setButtonActive(*getVerifyCodeButton_, false);
-    }
-    return false;
-}
+bool RegisterVerifyViewController::checkGetVerifyCodeBtnState() { return fields_->checkGetVerifyCodeBtnState(); }
 
-bool RegisterVerifyViewController::checkNextStepBtnState() {
-    const bool possible =
-        UTF16::length(verifyEditField_->text()) == kCodeLength && checkGetVerifyCodeBtnState();
-    AccountForm::setButtonActive(*nextButton_, possible);
-    return possible;
-}
+bool RegisterVerifyViewController::checkNextStepBtnState() { return fields_->checkNextStepBtnState(*nextButton_); }
 
 void RegisterVerifyViewController::getVerifyCodeAction() {
     if (!checkGetVerifyCodeBtnState()) {
@@ -130,7 +83,7 @@ void RegisterVerifyViewController::sendGetVerifyCodeCommand() {
     if (!QVUtils::checkNetWorkEnable(true)) {
         return;
     }
-    AccountForm::requestCode(*this, *nextButton_, numberEditField_->text(),
+    AccountForm::requestCode(*this, *nextButton_, numberEditField()->text(),
                              AccountForm::kSignUpCode, [weak = AccountForm::weakScreen(this)] {
                                  if (auto self = weak.lock()) {
                                      self->getVerifyCodeSucceed();
@@ -141,7 +94,7 @@ void RegisterVerifyViewController::sendGetVerifyCodeCommand() {
 
 void RegisterVerifyViewController::getVerifyCodeSucceed() {
     QVUtils::showAlert(std::nullopt, NSLocalizedString("REGISTER_ALERT_GET_VERIFY_CODE_SUCCEED"));
-    countdown_->start();
+    fields_->countdown().start();
 }
 
 void RegisterVerifyViewController::nextStepAction() {
@@ -161,8 +114,8 @@ void RegisterVerifyViewController::sendCheckVerifyCodeCommand() {
     Call{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/account/verify_code/"),
-                    .parameters = {{"account", numberEditField_->text()},
-                                   {"code", verifyEditField_->text()},
+                    .parameters = {{"account", numberEditField()->text()},
+                                   {"code", verifyEditField()->text()},
                                    {"type", "1"},
                                    {"scope", "0"}},
                     .preset = NetWorkPreset::JSON,
@@ -187,8 +140,8 @@ void RegisterVerifyViewController::sendCheckVerifyCodeCommand() {
 
 void RegisterVerifyViewController::nextStep() {
     auto fill = std::make_shared<RegisterFillViewController>();
-    fill->setVerifyCode(verifyEditField_->text());
-    fill->setAccountToRegister(numberEditField_->text());
+    fill->setVerifyCode(verifyEditField()->text());
+    fill->setAccountToRegister(numberEditField()->text());
     if (UINavigationController* navigation = navigationController()) {
         navigation->pushViewController(std::move(fill), true);
     }

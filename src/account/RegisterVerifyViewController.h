@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BaseUI-Kit/QVBaseViewController.h"
-#include "account/CodeCountdown.h"
+#include "account/PhoneCodeFields.h"
 #include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
@@ -18,18 +18,18 @@ class UITextField;
 
 class RegisterVerifyViewController : public QVBaseViewController, public UITextFieldDelegate {
 public:
-    static constexpr std::size_t kNumberLength = 11;
-    static constexpr std::size_t kCodeLength = 6;
+    static constexpr std::size_t kNumberLength = PhoneCodeFields::kNumberLength;
+    static constexpr std::size_t kCodeLength = PhoneCodeFields::kCodeLength;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    UITextField* numberEditField() const { return numberEditField_.get(); }
-    UITextField* verifyEditField() const { return verifyEditField_.get(); }
-    QVBtn* getVerifyCodeButton() const { return getVerifyCodeButton_.get(); }
+    UITextField* numberEditField() const { return fields_->numberEditField(); }
+    UITextField* verifyEditField() const { return fields_->verifyEditField(); }
+    QVBtn* getVerifyCodeButton() const { return fields_->getVerifyCodeButton(); }
     QVBtn* nextButton() const { return nextButton_.get(); }
     AttributedLabel* protocolLable() const { return protocolLable_.get(); }
-    const CodeCountdown& countdown() const { return *countdown_; }
+    const CodeCountdown& countdown() const { return fields_->countdown(); }
 
     // Whether a code may be asked for, and whether the code may be checked; both recolour
     // their button.
@@ -49,12 +49,9 @@ private:
     void sendCheckVerifyCodeCommand();
     void nextStep();
 
-    std::shared_ptr<UITextField> numberEditField_;
-    std::shared_ptr<UITextField> verifyEditField_;
+    std::unique_ptr<PhoneCodeFields> fields_;
     std::shared_ptr<AttributedLabel> protocolLable_;
-    std::shared_ptr<QVBtn> getVerifyCodeButton_;
     std::shared_ptr<QVBtn> nextButton_;
-    std::unique_ptr<CodeCountdown> countdown_;
 };
 
 }  // namespace quelto

@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "account/AccountForm.h"
+#include "account/ThirdPartyRegisterVerifyViewController.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
@@ -106,8 +107,12 @@ void ThirdPartyRegisteredViewController::setupUI() {
 }
 
 void ThirdPartyRegisteredViewController::nextAction() {
-    // The phone number page of the sign-up comes next; it is not built yet.
     view()->endEditing(true);
+    auto next = std::make_shared<ThirdPartyRegisterVerifyViewController>();
+    next->setThirdPartyAccount(thirdPartyAccount_);
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::move(next), true);
+    }
 }
 
 }  // namespace quelto

@@ -1,5 +1,6 @@
 #include "core/AppSettings.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -115,6 +116,28 @@ std::optional<PushBroker> readPushBroker(const nlohmann::json& settings) {
     return broker;
 }
 
+// Where the device stands ("device_location": {"latitude", "longitude", "city"}); none without
+// a latitude and a longitude in range.
+std::optional<AppSettings::DeviceLocation> readDeviceLocation(const nlohmann::json& settings) {
+    const auto found = settings.find("device_location");
+    if (found == settings.end() || !found->is_object()) {
+        return std::nullopt;
+    }
+    const auto number = [&](const char* key, double limit) -> std::optional<double> {
+        const auto value = found->find(key);
+        if (value == found->end() || !value->is_number() || std::abs(value->get<double>()) > limit) {
+            return std::nullopt;
+        }
+        return value->get<double>();
+    };
+    const std::optional<double> latitude = number("latitude", 90);
+    const std::optional<double> longitude = number("longitude", 180);
+    if (!latitude || !longitude) {
+        return std::nullopt;
+    }
+    return AppSettings::DeviceLocation{*latitude, *longitude, text(*found, "city")};
+}
+
 }  // namespace
 
 AppSettings::AppSettings() { read(settingsFile()); }
@@ -172,6 +195,7 @@ void AppSettings::read(const std::filesystem::path& file) {
     imageServiceRewrites = rewrites(settings);
     serviceKeys = readServiceKeys(settings);
     pushBroker = readPushBroker(settings);
+    deviceLocation = readDeviceLocation(settings);
     if (const auto account = settings.find("push_system_account_id");
         account != settings.end() && account->is_number_integer() &&
         (!account->is_number_unsigned() || account->get<std::uint64_t>() <= INT64_MAX)) {

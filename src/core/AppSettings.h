@@ -83,6 +83,15 @@ public:
         return isProductionAPI() ? serviceKeys.pushProduction : serviceKeys.pushTest;
     }
 
+    // Where the device stands and the city there, for the location stand-in of a device without
+    // satellites ("device_location": {"latitude", "longitude", "city"}); none: no fix is had.
+    struct DeviceLocation {
+        double latitude = 0;
+        double longitude = 0;
+        std::optional<std::string> city;
+    };
+    std::optional<DeviceLocation> deviceLocation;
+
 private:
     void read(const std::filesystem::path& file);
 

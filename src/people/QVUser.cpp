@@ -131,8 +131,10 @@ bool QVUser::isResetUser() const {
     return id == -1;
 }
 
+std::int64_t QVUser::genderCode() const { return integerValue(gender); }
+
 std::string QVUser::getGenderString() const {
-    switch (integerValue(gender)) {
+    switch (genderCode()) {
         case 0:
             return NSLocalizedString("PERSONAL_GENDER_MALE");
         case 1:

@@ -71,6 +71,8 @@ public:
     bool isResetUser() const;
 
     std::string getGenderString() const;
+    // The leading whole number of `gender`: 0 male (also when absent), 1 female, other undisclosed.
+    std::int64_t genderCode() const;
     // The friend's alias when this user is a friend with one, else the nickname.
     std::optional<std::string> getUserDisplayName() const;
     // The alias the signed-in user gave this user as a friend when it is not empty, else this

@@ -1,7 +1,11 @@
 #include "settings/SettingViewController.h"
 
 #include "BaseUI-Kit/KDAlertView.h"
+#include "account/BindAccountViewController.h"
+#include "account/CPasswordViewController.h"
+#include "account/PDataViewController.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "chat/MRemindViewController.h"
 #include "core/GlobalData.h"
 #include "core/QVFileCache.h"
 #include "core/QVUtils.h"
@@ -170,13 +174,13 @@ void SettingViewController::showChangePasswordAlert() {
         [] { NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage); });
 }
 
-void SettingViewController::changePasswordAction() { debugLog("open the password change (CPasswordViewController)"); }
+void SettingViewController::changePasswordAction() { pushScreen(std::make_shared<CPasswordViewController>()); }
 
-void SettingViewController::openProfileEditor() { debugLog("open the profile editor (PDataViewController)"); }
+void SettingViewController::openProfileEditor() { pushScreen(std::make_shared<PDataViewController>()); }
 
-void SettingViewController::openAccountBinding() { debugLog("open the account binding (BindAccountViewController)"); }
+void SettingViewController::openAccountBinding() { pushScreen(std::make_shared<BindAccountViewController>()); }
 
-void SettingViewController::openMessageReminders() { debugLog("open the message reminders (MRemindViewController)"); }
+void SettingViewController::openMessageReminders() { pushScreen(std::make_shared<MRemindViewController>()); }
 
 void SettingViewController::openNormalSettings() { pushScreen(std::make_shared<NormalSettingViewController>()); }
 

@@ -35,7 +35,7 @@ public:
     void changePasswordAction();
     void updateUserImage();
 
-    // Screens other parts of the app build; each is asked for here and logged until it lands.
+    // The own account's screens and the message reminders.
     void openProfileEditor();
     void openAccountBinding();
     void openMessageReminders();

@@ -125,6 +125,10 @@ bool AppDelegate::handleStartupFromURL(const std::string& url) {
         return false;
     }
     if (GlobalData::sharedInstance().logined.get()) {
+        ViewController* main = mainScreen();
+        if (route->kind == LaunchRoute::Kind::Me && main) {
+            main->openOwnScreen(ViewController::ownScreenTask(route->idText));
+        }
         postRouteBroadcast(*route);
     } else {
         recordStartupTask(*route);
@@ -153,6 +157,9 @@ void AppDelegate::recordStartupTask(const LaunchRoute& route) {
             global.starupTask = StartupTask::kChats;
             global.startupChatUserID = route.id;
             break;
+        case LaunchRoute::Kind::Me:
+            global.starupTask = ViewController::ownScreenTask(route.idText);
+            break;
     }
     debugLog("startup task ", global.starupTask, " from a launch route");
 }
@@ -178,6 +185,8 @@ void AppDelegate::postRouteBroadcast(const LaunchRoute& route) {
         case LaunchRoute::Kind::Chat:
             center.post(ViewController::kConversationMessage, ConversationViewController::chatWithUser(route.id));
             break;
+        case LaunchRoute::Kind::Me:
+            break;  // no broadcast: handleStartupFromURL opens it
     }
 }
 

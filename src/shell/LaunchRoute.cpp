@@ -17,6 +17,7 @@ constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 4> kRoutePa
     {"get/group", LaunchRoute::Kind::Group},
     {"get/user", LaunchRoute::Kind::User},
     {"get/chat", LaunchRoute::Kind::Chat},
+    {"get/me", LaunchRoute::Kind::Me},
 }};
 
 std::optional<LaunchRoute> noRoute(std::string_view reason) {
@@ -165,6 +166,10 @@ std::optional<LaunchRoute> LaunchRoute::parse(std::string_view address) {
             return noRoute("no id");
         case IDSearch::Malformed:
             return noRoute("a malformed query");
+    }
+    if (route.kind == Kind::Me) {
+        const bool known = route.idText == kMeProfile || route.idText == kMePassword || route.idText == kMeBinding;
+        return known ? std::optional(route) : noRoute("an unknown own screen");
     }
     if (route.kind == Kind::User && isShortUserID(route.idText)) {
         if (!isShortIDText(route.idText)) {

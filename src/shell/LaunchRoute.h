@@ -5,6 +5,8 @@
 //     tavrino://get/group?id=<group id>     a group's detail page
 //     tavrino://get/user?id=<user id or the short id of a shared link>
 //     tavrino://get/chat?id=<user id>       the chat with that user
+//     tavrino://get/me?id=profile|password|binding   the signed-in user's own profile editor,
+//                                           password or account binding
 //
 // The address comes from outside, so it is parsed whole, never searched for a marker: the
 // scheme, the route and one "id" are required, the ids must be positive 64-bit numbers (a
@@ -20,7 +22,7 @@ namespace quelto {
 
 class LaunchRoute {
 public:
-    enum class Kind { Post, Group, User, Chat };
+    enum class Kind { Post, Group, User, Chat, Me };
 
     static constexpr const char* kScheme = "tavrino";
     // Longer addresses are no route: nothing this app makes comes near.
@@ -30,6 +32,11 @@ public:
     static constexpr std::size_t kShortIDMaxLength = 64;
 
     Kind kind = Kind::Post;
+    // The own screens a route of kind Me opens, by their id.
+    static constexpr const char* kMeProfile = "profile";
+    static constexpr const char* kMePassword = "password";
+    static constexpr const char* kMeBinding = "binding";
+
     // The "id" value as it came, percent-decoded.
     std::string idText;
     // Its number; 0 for a user's short id.

@@ -21,6 +21,9 @@ public:
     static constexpr std::uint64_t kPost = 6;            // GlobalData::startupPublishAtom
     static constexpr std::uint64_t kGroup = 7;           // GlobalData::startupGroup
     static constexpr std::uint64_t kFollowAccounts = 8;  // the recommended official accounts
+    static constexpr std::uint64_t kProfileEditor = 9;   // the signed-in user's own screens
+    static constexpr std::uint64_t kChangePassword = 10;
+    static constexpr std::uint64_t kBindAccounts = 11;
 
     // The task that the alert of a push payload's "aps" dictionary selects by its loc-key;
     // none for a missing or unknown key.

@@ -75,6 +75,9 @@ public:
     void plusAction();
     bool checkPersonalCenterVisable() const;
     void popToSelfViewController(bool animated);
+    // The startup task of an own screen's route id, and the screen it opens over the Me tab.
+    static std::uint64_t ownScreenTask(const std::string& screen);
+    void openOwnScreen(std::uint64_t task);
 
     // Red points.
     void initKVO();

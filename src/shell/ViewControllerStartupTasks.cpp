@@ -1,6 +1,9 @@
 // The main screen's startup tasks: the runner at the end of the post-login step and the screens
 // that launch routes open (a post, a group, a user's home page, the recommended accounts).
 
+#include "account/BindAccountViewController.h"
+#include "account/CPasswordViewController.h"
+#include "account/PDataViewController.h"
 #include "chat/ConversationViewController.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
@@ -58,13 +61,18 @@ void ViewController::runStartupTask() {
             showHomePageView(0);
             followAccount();
             break;
+        case StartupTask::kProfileEditor:
+        case StartupTask::kChangePassword:
+        case StartupTask::kBindAccounts:
+            openOwnScreen(task);
+            break;
         default:
             showHomePageView(0);
             refreshHomePage();
             break;
     }
     // A task runs once, at the end of the sign-in it waited for.
-    if (task >= StartupTask::kChats && task <= StartupTask::kFollowAccounts) {
+    if (task >= StartupTask::kChats && task <= StartupTask::kBindAccounts) {
         global.starupTask = StartupTask::kNone;
     }
     checkUpdate();
@@ -74,6 +82,29 @@ void ViewController::openStartupChat() {
     GlobalData& global = GlobalData::sharedInstance();
     if (const std::optional<std::int64_t> userID = std::exchange(global.startupChatUserID, std::nullopt)) {
         NotificationCenter::defaultCenter().post(kConversationMessage, ConversationViewController::chatWithUser(*userID));
+    }
+}
+
+std::uint64_t ViewController::ownScreenTask(const std::string& screen) {
+    if (screen == LaunchRoute::kMePassword) {
+        return StartupTask::kChangePassword;
+    }
+    return screen == LaunchRoute::kMeBinding ? StartupTask::kBindAccounts : StartupTask::kProfileEditor;
+}
+
+void ViewController::openOwnScreen(std::uint64_t task) {
+    popToSelfViewController(false);
+    showConfigurationView(3);
+    std::shared_ptr<UIViewController> screen;
+    if (task == StartupTask::kChangePassword) {
+        screen = std::make_shared<CPasswordViewController>();
+    } else if (task == StartupTask::kBindAccounts) {
+        screen = std::make_shared<BindAccountViewController>();
+    } else {
+        screen = std::make_shared<PDataViewController>();
+    }
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::move(screen), false);
     }
 }
 

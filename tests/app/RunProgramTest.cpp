@@ -155,6 +155,31 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
     EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << second.output;
 }
 
+// A password changed by hand on the screen its launch route opens; on a phone that has
+// forgotten the sign-in, the new password logs in and the old one no longer does.
+TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
+    ASSERT_TRUE(endedWell(runApp(kToTheLoginScreen + kLogIn + "quit\n")));
+    const ChildProcess::Run change = runApp("wait for (CPasswordViewController)\nwait 0.5\n"
+                                            "tap 请输入原密码\ntype quelto2026\ntap 请输入新密码\ntype newpass9\n"
+                                            "tap 完成\nwait for 密码修改成功\nwait for (ViewController)\nquit\n",
+                                            {"--open", "tavrino://get/me?id=password"});
+    ASSERT_TRUE(endedWell(change));
+    EXPECT_NE(findInOrder(change.output, {"(CPasswordViewController)\n  label \"修改密码\"", "(ViewController)\n",
+                                          "toast \"密码修改成功\""}),
+              std::string::npos)
+        << change.output;
+    EXPECT_EQ(change.output.find("newpass9"), std::string::npos) << change.output;
+
+    std::filesystem::remove_all(home.path() / "Library" / "Preferences");
+    const ChildProcess::Run again =
+        runApp(kToTheLoginScreen + "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+                                   "tap 登录\nwait for 登录失败\nwait 2.5\n"
+                                   "tap 请输入密码\ndelete 10\ntype newpass9\ntap 登录\nwait for (ViewController)\nquit\n");
+    ASSERT_TRUE(endedWell(again));
+    EXPECT_NE(findInOrder(again.output, {"登录失败，请检查手机号和密码", "(ViewController)\n"}), std::string::npos)
+        << again.output;
+}
+
 // The home tab after the login: the sample areas, and the banner moving on to its second item
 // by itself.
 TEST_F(RunProgramTest, TheHomeTabShowsTheSampleAreasAndTheBannerPagesByItself) {

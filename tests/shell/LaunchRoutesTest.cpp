@@ -45,6 +45,12 @@ TEST(LaunchRouteTest, OnlyWholeWellFormedAddressesOfTheAppAreRoutes) {
         // A user's shared link: 11 characters or more, or a dash.
         {"tavrino://get/user?id=abcdefghijk", Kind::User, "abcdefghijk", 0},
         {"tavrino://get/user?id=5b8e-4c1a", Kind::User, "5b8e-4c1a", 0},
+        {"tavrino://get/me?id=profile", Kind::Me, "profile", 0},
+        {"tavrino://get/me?id=password", Kind::Me, "password", 0},
+        {"tavrino://get/me?id=binding", Kind::Me, "binding", 0},
+        {"tavrino://get/me?id=settings", std::nullopt, "", 0},
+        {"tavrino://get/me?id=1", std::nullopt, "", 0},
+        {"tavrino://get/me", std::nullopt, "", 0},
         // Other schemes, also when a route hides in their query.
         {"https://example.com/?next=tavrino://get/publish?id=12", std::nullopt, "", 0},
         {"tavrino:get/publish?id=12", std::nullopt, "", 0},

@@ -24,6 +24,7 @@
 #include "sample-service/SampleNotices.h"
 #include "sample-service/SamplePeople.h"
 #include "sample-service/SamplePosts.h"
+#include "sample-service/SampleProfile.h"
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
@@ -157,10 +158,6 @@ struct SampleService::State {
                 ? answerData(response, json())
                 : refuse(response, 200, kCodeWrong, "the code is wrong");
         });
-        // No WeChat or QQ account is linked to an account here: the client offers a sign-up.
-        server.Post("/account/thirdparty/login/", [](const auto&, auto& response) {
-            refuse(response, 200, kAccountNotFound, "no account is linked");
-        });
         server.Post("/account/register/", [this](const auto& request, auto& response) { signUp(request, response); });
         server.Post("/account/user/reset_password/", [this](const auto& request, auto& response) {
             resetPassword(request, response);
@@ -234,6 +231,8 @@ struct SampleService::State {
         });
         chat.route(server, [this](SampleChat::UserHandler handler) { return forEitherUser(std::move(handler)); });
 
+        ownAccount.route(server, ownAccountHooks());
+
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
         server.Post(".*", unknown);
@@ -246,10 +245,14 @@ struct SampleService::State {
 
     // Runs `handler` with the profile of the signed-in user, the sample user or a new account.
     Handler forEitherUser(std::function<void(const json&, const httplib::Request&, httplib::Response&)> handler) const {
-        return signedIn([this, handler](const auto& request, auto& response) { handler(data["profile"], request, response); },
-                        [handler](const NewAccount& account, const auto& request, auto& response) {
-                            handler(account.profile, request, response);
-                        });
+        // The profile as its owner has changed it since.
+        return signedIn(
+            [this, handler](const auto& request, auto& response) {
+                handler(ownAccount.profileOf(data["profile"]), request, response);
+            },
+            [this, handler](const NewAccount& account, const auto& request, auto& response) {
+                handler(ownAccount.profileOf(account.profile), request, response);
+            });
     }
 
     static json withoutMembers(json group) {
@@ -303,7 +306,7 @@ struct SampleService::State {
     void login(const httplib::Request& request, httplib::Response& response) const {
         const std::string phone = request.get_param_value("username");
         if (const std::optional<NewAccount> account = newAccountWithPhone(phone)) {
-            request.get_param_value("password") == account->passwordMD5
+            !account->passwordMD5.empty() && request.get_param_value("password") == account->passwordMD5
                 ? answer(response, 200, account->token)
                 : refuse(response, 200, kLoginRefused, "wrong password");
         } else if (request.get_param_value("grant_type") != "password") {
@@ -353,26 +356,88 @@ struct SampleService::State {
             refuse(response, 200, kCodeWrong, "the code is wrong");
             return;
         }
+        const std::optional<NewAccount> account = addAccount(phone, nickname, password);
+        if (!account) {
+            refuse(response, 200, kAccountExists, "the number has an account");
+            return;
+        }
+        json answerData = account->profile;
+        answerData.update(account->token);
+        answer(response, 200, json{{"meta", {{"code", 200}}}, {"data", answerData}});
+    }
+
+    // A new account for a number without one; none when it has one or the service keeps no more.
+    // Without a password (a WeChat or QQ sign-up) it signs in only through its linked account.
+    std::optional<NewAccount> addAccount(const std::string& phone, const std::string& nickname,
+                                         const std::string& digest) {
         std::lock_guard lock(mutex);
         const bool taken = isSampleAccount(phone) || std::any_of(newAccounts.begin(), newAccounts.end(),
                                                                  [&](const NewAccount& a) { return a.phone == phone; });
         if (taken || newAccounts.size() >= kMaxNewAccounts) {
-            refuse(response, 200, kAccountExists, "the number has an account");
-            return;
+            return std::nullopt;
         }
         const long long id = kFirstNewUserID + static_cast<long long>(newAccounts.size());
         const std::string suffix = std::to_string(id);
-        NewAccount account{phone, password,
-                           json{{"id", id}, {"nickname", nickname}, {"phone_account", phone}, {"password_init", true}},
+        NewAccount account{phone, digest,
+                           json{{"id", id},
+                                {"nickname", nickname},
+                                {"phone_account", phone},
+                                {"password_init", !digest.empty()}},
                            json{{"access_token", "sample-access-token-" + suffix},
                                 {"refresh_token", "sample-refresh-token-" + suffix},
                                 {"token_type", "Bearer"},
                                 {"expires_in", 2592000},
                                 {"scope", "read write"}}};
-        json answerData = account.profile;
-        answerData.update(account.token);
-        newAccounts.push_back(std::move(account));
-        answer(response, 200, json{{"meta", {{"code", 200}}}, {"data", answerData}});
+        newAccounts.push_back(account);
+        return account;
+    }
+
+    std::string sampleUserID() const { return text(data["profile"].value("id", json())); }
+
+    // What the own account's routes need of the accounts here.
+    SampleProfile::Accounts ownAccountHooks() {
+        const auto asCaller = [](const NewAccount& account) {
+            return SampleProfile::Caller{text(account.profile.value("id", json())), account.profile, account.token};
+        };
+        return {
+            .caller = [this, asCaller](const httplib::Request& request) -> std::optional<SampleProfile::Caller> {
+                const std::string presented = request.get_header_value("Authorization");
+                if (presented == authorization(data["token"])) {
+                    return SampleProfile::Caller{sampleUserID(), data["profile"], data["token"]};
+                }
+                const std::optional<NewAccount> account = findNewAccount(
+                    [&](const NewAccount& candidate) { return authorization(candidate.token) == presented; });
+                return account ? std::optional(asCaller(*account)) : std::nullopt;
+            },
+            .passwordOf = [this](const std::string& id) -> std::string {
+                if (id == sampleUserID()) {
+                    return currentPasswordMD5();
+                }
+                const std::optional<NewAccount> account = newAccountWithID(id);
+                return account ? account->passwordMD5 : "";
+            },
+            .setPassword =
+                [this](const std::string& id, const std::string& digest) {
+                    std::lock_guard lock(mutex);
+                    if (id == sampleUserID()) {
+                        passwordMD5 = digest;
+                    }
+                    for (NewAccount& account : newAccounts) {
+                        if (text(account.profile.value("id", json())) == id) {
+                            account.passwordMD5 = digest;
+                        }
+                    }
+                },
+            .signUp = [this, asCaller](const std::string& phone, const std::string& nickname)
+                -> std::optional<SampleProfile::Caller> {
+                const std::optional<NewAccount> account = addAccount(phone, nickname, "");
+                return account ? std::optional(asCaller(*account)) : std::nullopt;
+            },
+        };
+    }
+
+    std::optional<NewAccount> newAccountWithID(const std::string& id) const {
+        return findNewAccount([&](const NewAccount& account) { return text(account.profile.value("id", json())) == id; });
     }
 
     // The new password arrives as the Base64 text of its MD5 digest, with the sample code.
@@ -417,6 +482,7 @@ struct SampleService::State {
     SampleNotices notices;
     SampleChatSettings chatSettings;
     SamplePeople people;
+    SampleProfile ownAccount;
     httplib::SSLServer server;
     int port = 0;
     std::thread thread;

@@ -10,7 +10,6 @@
 //   POST /account/register/           a new account for a number without one; its user and
 //                                     token in one answer. Kept while the service runs: its
 //                                     lists are empty and it can sign in again
-//   POST /account/thirdparty/login/   always 2000003: no WeChat or QQ account is linked
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
@@ -25,7 +24,8 @@
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
 //   the sample user's posts, with new ones now and then: see SampleNotices.h; profiles and
-//   follows: see SamplePeople.h
+//   follows: see SamplePeople.h; the own profile, password and WeChat or QQ accounts as the user
+//   changes them, and the WeChat or QQ login and sign-up: see SampleProfile.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
