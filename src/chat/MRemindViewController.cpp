@@ -1,5 +1,7 @@
 #include "chat/MRemindViewController.h"
 
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"

@@ -70,11 +70,7 @@ void QVChatAudioView::buildParts() {
     containView_->addSubview(timeLable_);
     playImageView_ = std::make_shared<UIImageView>();
     containView_->addSubview(playImageView_);
-    progressView_ = std::make_shared<CircularProgressView>();
-    progressView_->trackTintColor = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
-    progressView_->progressTintColor = UIColor::fromRGB(78, 131, 168);
-    progressView_->thicknessRatio = 0.1;
-    progressView_->setUserInteractionEnabled(false);
+    progressView_ = CircularProgressView::voiceBubbleRing();
     containView_->addSubview(progressView_);
 }
 

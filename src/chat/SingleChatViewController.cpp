@@ -1,5 +1,6 @@
 #include "chat/SingleChatViewController.h"
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVConfirmSheet.h"

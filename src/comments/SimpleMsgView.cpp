@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"

@@ -66,11 +66,7 @@ void QVCommentAudioElement::buildParts() {
     playImageView_->setImage(UIImage::imageNamed("play_l_3"));
     containView_->addSubview(playImageView_);
 
-    progressView_ = std::make_shared<CircularProgressView>();
-    progressView_->trackTintColor = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
-    progressView_->progressTintColor = UIColor::fromRGB(78, 131, 168);
-    progressView_->thicknessRatio = 0.1;
-    progressView_->setUserInteractionEnabled(false);
+    progressView_ = CircularProgressView::voiceBubbleRing();
     progressView_->setHidden(true);
     containView_->addSubview(progressView_);
 }

@@ -25,6 +25,10 @@
 
 namespace quelto {
 
+SettingViewController::SettingViewController() = default;
+
+SettingViewController::~SettingViewController() = default;
+
 namespace {
 
 constexpr double kProfileRowHeight = 56;

@@ -18,7 +18,9 @@ class QVImageView;
 
 class SettingViewController : public BaseSetViewController {
 public:
-    SettingViewController() = default;
+    // Out of line: the alert it may hold is only declared here.
+    SettingViewController();
+    ~SettingViewController() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

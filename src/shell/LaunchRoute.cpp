@@ -12,7 +12,7 @@ namespace quelto {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 4> kRoutePaths = {{
+constexpr std::array<std::pair<std::string_view, LaunchRoute::Kind>, 5> kRoutePaths = {{
     {"get/publish", LaunchRoute::Kind::Post},
     {"get/group", LaunchRoute::Kind::Group},
     {"get/user", LaunchRoute::Kind::User},

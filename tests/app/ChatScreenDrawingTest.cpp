@@ -37,7 +37,7 @@ namespace quelto {
 namespace {
 
 constexpr std::int64_t kMe = 10001;
-constexpr std::int64_t kFriend = 10002;
+constexpr std::int64_t kDrawnFriend = 10002;
 
 class ChatScreenDrawingTest : public testing::WorldTest {
 protected:
@@ -56,7 +56,7 @@ protected:
     nlohmann::json fromFriend(const std::string& id, int second, std::int32_t contentType) {
         return {{"msg_id", id},
                 {"send_time", "2015-03-20T10:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + "Z"},
-                {"sender", {{"id", kFriend}, {"nickname", "陈杰"}}},
+                {"sender", {{"id", kDrawnFriend}, {"nickname", "陈杰"}}},
                 {"receiver_id", kMe},
                 {"type", 0},
                 {"content_type", contentType}};
@@ -71,26 +71,26 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
     auto conversation = std::make_shared<QVConversation>();
     conversation->type = QVConversation::kSingleChat;
     conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
-    conversation->toUserOrGroup = kFriend;
+    conversation->toUserOrGroup = kDrawnFriend;
     conversation = chats.insertConversation(conversation);
 
     nlohmann::json text = fromFriend("t1", 1, QVMessage::kTextContent);
     text["text"] = "周六的徒步你去吗？路线在 https://quelto.test/trail ，有事打 13800138000";
     chats.receiveMessage(text);
-    chats.sendMessage(QVMessage::generateOutTextMessage("去！我带上相机，顺便拍些照片。", kFriend, 0), conversation);
-    auto failed = QVMessage::generateOutTextMessage("几点出发？", kFriend, 0);
+    chats.sendMessage(QVMessage::generateOutTextMessage("去！我带上相机，顺便拍些照片。", kDrawnFriend, 0), conversation);
+    auto failed = QVMessage::generateOutTextMessage("几点出发？", kDrawnFriend, 0);
     chats.sendMessage(failed, conversation);
     chats.onChatQueue([&] { failed->messageState = QVMessage::kStateFailed; });
     nlohmann::json voice = fromFriend("v1", 20, QVMessage::kVoiceContent);
     voice["media_files"] = {{{"id", 71}, {"type", "2"}, {"duration", 5000}, {"url", "https://127.0.0.1:1/v.amr"}}};
     chats.receiveMessage(voice);
-    auto myVoice = QVMessage::generateOutAudioMessage("/nowhere.amr", kFriend, 0);
+    auto myVoice = QVMessage::generateOutAudioMessage("/nowhere.amr", kDrawnFriend, 0);
     myVoice->getAudio()->duration = 20000;
     chats.sendMessage(myVoice, conversation);
 
     const std::string picture = *QVFileCache::sharedInstance().generateCameraCacheFilePath();
     testing::writeFile(picture, ImageCodec::encodeJPEG(testing::noiseBitmap(400, 300), 0.9));
-    chats.sendMessage(QVMessage::generateOutImageFromLocalFileMessage(picture, kFriend, 0), conversation);
+    chats.sendMessage(QVMessage::generateOutImageFromLocalFileMessage(picture, kDrawnFriend, 0), conversation);
     nlohmann::json alert = fromFriend("a1", 40, QVMessage::kAlertContent);
     alert["text"] = "你们已经是好友了，现在可以开始聊天";
     chats.receiveMessage(alert);
@@ -100,12 +100,12 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
     activity.type = QVPublishAtom::kTypeActivity;
     activity.title = "西湖环湖徒步";
     activity.text_content = "周六早上八点断桥集合，全程约十公里。";
-    chats.sendMessage(QVMessage::generateOutPublishMessage(activity, kFriend, 0), conversation);
+    chats.sendMessage(QVMessage::generateOutPublishMessage(activity, kDrawnFriend, 0), conversation);
     QVGroup group;
     group.id = 3001;
     group.group_name.set(std::string("周末徒步队"));
     group.group_description = "每周末一起走走";
-    auto sharedGroup = QVMessage::generateOutGroupMessage(group, kFriend, 0);
+    auto sharedGroup = QVMessage::generateOutGroupMessage(group, kDrawnFriend, 0);
     nlohmann::json groupJson = fromFriend("g1", 50, QVMessage::kSharedGroupContent);
     groupJson["text"] = *sharedGroup->text;
     groupJson["share_id"] = 3001;

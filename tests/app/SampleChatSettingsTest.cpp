@@ -12,7 +12,7 @@
 namespace quelto {
 namespace {
 
-constexpr std::int64_t kFriend = 10002;
+constexpr std::int64_t kSettingsFriend = 10002;
 constexpr std::int64_t kMutedFriend = 10004;
 constexpr std::int64_t kOnlyAsked = 10005;
 
@@ -41,12 +41,12 @@ protected:
 };
 
 TEST_F(SampleChatSettingsTest, AFriendsChatIsMutedAndUnmutedUntilTheServiceStops) {
-    ASSERT_EQ(listedMute(kFriend), false);
+    ASSERT_EQ(listedMute(kSettingsFriend), false);
     ASSERT_EQ(listedMute(kMutedFriend), true);
     const struct {
         std::int64_t user;
         bool mute;
-    } changes[] = {{kFriend, true}, {kMutedFriend, false}, {kFriend, false}};
+    } changes[] = {{kSettingsFriend, true}, {kMutedFriend, false}, {kSettingsFriend, false}};
     for (const auto& change : changes) {
         const auto answer = send<QVFriendOperationResponse>(HTTPMethod::PATCH, "/friend/" + std::to_string(change.user) + "/",
                                                             {{"disturb_mode", change.mute}});
@@ -66,7 +66,7 @@ TEST_F(SampleChatSettingsTest, RequestsThatDoNotFitAreRefused) {
     } cases[] = {
         {HTTPMethod::PATCH, "/friend/" + std::to_string(kOnlyAsked) + "/", {{"disturb_mode", true}}, 404},
         {HTTPMethod::PATCH, "/friend/99/", {{"disturb_mode", true}}, 404},
-        {HTTPMethod::PATCH, "/friend/" + std::to_string(kFriend) + "/", {{"disturb_mode", "yes"}}, 400},
+        {HTTPMethod::PATCH, "/friend/" + std::to_string(kSettingsFriend) + "/", {{"disturb_mode", "yes"}}, 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + c.body.dump());
@@ -74,7 +74,7 @@ TEST_F(SampleChatSettingsTest, RequestsThatDoNotFitAreRefused) {
         EXPECT_FALSE(answer.success);
         EXPECT_EQ(answer.httpStatus, c.status);
     }
-    EXPECT_EQ(listedMute(kFriend), false);
+    EXPECT_EQ(listedMute(kSettingsFriend), false);
 }
 
 }  // namespace
