@@ -106,7 +106,7 @@ void PBPhotoBrowser::sendCurrentPhotoByMail() {
     MailService::Attachment picture{
         .data = ImageCodec::encodeJPEG(photo->underlyingImage()->uprightBitmap(), kJPEGQuality),
         .mimeType = "image/jpeg",
-        .fileName = "photo.jpg",
+        .fileName = "photo.jpeg",
     };
     mail.sendMail(MailService::Mail{.subject = photo->caption(), .body = photo->caption(), .attachments = {picture}});
 }

@@ -94,7 +94,6 @@ std::uint64_t ViewController::ownScreenTask(const std::string& screen) {
 
 void ViewController::openOwnScreen(std::uint64_t task) {
     popToSelfViewController(false);
-    showConfigurationView(3);
     std::shared_ptr<UIViewController> screen;
     if (task == StartupTask::kChangePassword) {
         screen = std::make_shared<CPasswordViewController>();

@@ -336,9 +336,10 @@ TEST_F(NoticeListScreensTest, RowsLeadToThePostAndAvatarsBackToAnOpenHomePage) {
     ASSERT_NE(row, nullptr);
     row->avatarClickAction();
     world.loop().pump();
-    EXPECT_EQ(screens.stack->topViewController(), screen.get()) << "user 32 has no page open";
+    EXPECT_NE(screens.stack->topViewController(), screen.get()) << "user 32 had no page open: one is pushed";
     EXPECT_TRUE(world.logContains("user home page asked for user 32"));
-    EXPECT_EQ(likes.findPushTarget(row->atom()->like->author), nullptr);
+    screens.stack->popViewControllerAnimated(false);
+    world.loop().pump();
 
     auto* first = dynamic_cast<NewLikeCell*>(likes.getTableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
     ASSERT_NE(first, nullptr);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "account/CPasswordViewController.h"
 #include "BaseUI-Kit/KDAlertView.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "core/QVDBManager.h"
@@ -101,7 +102,9 @@ TEST_F(SettingMenuTest, WithoutAPasswordTheAlertOffersToSetOneOrToSignOutAnyway)
         alert->tapButtonAtIndex(c.button);
         harness.world().loop().pump();
         EXPECT_EQ(GlobalData::sharedInstance().logined.get(), !c.signsOut);
-        EXPECT_EQ(harness.app().nav()->topViewController() == menu.get(), !c.signsOut);
+        // Setting a password first opens the password change over the menu.
+        EXPECT_EQ(dynamic_cast<CPasswordViewController*>(harness.app().nav()->topViewController()) != nullptr,
+                  !c.signsOut);
     }
 }
 

@@ -94,6 +94,13 @@ void SamplePeople::answerProfile(const json& me, const httplib::Request& request
         sample::answerData(response, me);
         return;
     }
+    if (id == myID) {
+        // The data set's extras, under what the user has changed since.
+        json own = profile(id).value_or(json::object());
+        own.update(me);
+        sample::answerData(response, own);
+        return;
+    }
     const std::optional<json> person = profile(id);
     person ? sample::answerData(response, *person) : sample::notFound(response);
 }
