@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <regex>
@@ -25,6 +26,8 @@ constexpr int kAvatarSide = 240;
 constexpr int kMaxVoiceSeconds = 60;
 constexpr int kSampleRate = 8000;
 constexpr int kFrameSamples = 160;
+// Names come from the posts people make too: what a process remembers is bounded.
+constexpr std::size_t kMaxRememberedFiles = 512;
 
 struct Colour {
     double r, g, b;
@@ -173,7 +176,7 @@ void SampleMedia::add(const nlohmann::json& data) {
         if (files_.contains(name)) {
             continue;
         }
-        std::optional<File> file = make(name);
+        std::optional<File> file = makeOnce(name);
         if (!file) {
             throw std::runtime_error("sample service: no way to make the sample file " + name);
         }
@@ -196,6 +199,23 @@ void SampleMedia::makeAbsolute(nlohmann::json& value, const std::string& origin)
 const SampleMedia::File* SampleMedia::find(const std::string& name) const {
     const auto found = files_.find(name);
     return found == files_.end() ? nullptr : &found->second;
+}
+
+std::optional<SampleMedia::File> SampleMedia::makeOnce(const std::string& name) {
+    static std::mutex lock;
+    static std::map<std::string, File> made;
+    {
+        const std::scoped_lock held(lock);
+        if (const auto found = made.find(name); found != made.end()) {
+            return found->second;
+        }
+    }
+    std::optional<File> file = make(name);
+    const std::scoped_lock held(lock);
+    if (file && made.size() < kMaxRememberedFiles) {
+        made.emplace(name, *file);
+    }
+    return file;
 }
 
 std::optional<SampleMedia::File> SampleMedia::make(const std::string& name) {

@@ -7,7 +7,7 @@
 //   voice-<seconds>s.amr               a short tune, AMR-NB at 12.2 kbit/s (1 to 60 s)
 //
 // Pictures are at most 2000 points a side. Read-only once the service serves them, so any
-// thread may.
+// thread may. Services started in one process (the tests start many) make each file once.
 
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -41,6 +41,9 @@ public:
     static void makeAbsolute(nlohmann::json& value, const std::string& origin);
 
 private:
+    // make, remembered for the process.
+    static std::optional<File> makeOnce(const std::string& name);
+
     std::map<std::string, File> files_;
 };
 
