@@ -112,11 +112,18 @@ void UITableView::reloadData() {
     }
     dropSectionViews();
     selected_.reset();
+    loaded_ = true;
     sections_ = loadSections();
     sectionIndexTitles_ = dataSource_ ? dataSource_->sectionIndexTitlesForTableView(this) : std::vector<std::string>{};
     measure();
     layoutVisibleRows();
     didReloadContent();
+}
+
+void UITableView::layoutSubviews() {
+    if (!loaded_) {
+        reloadData();
+    }
 }
 
 void UITableView::beginUpdates() { ++updateDepth_; }
@@ -126,6 +133,12 @@ void UITableView::endUpdates() {
         throw std::logic_error("UITableView::endUpdates without beginUpdates");
     }
     if (--updateDepth_ > 0) {
+        return;
+    }
+    if (!loaded_) {
+        // Nothing was counted before the changes to check them against: the table just loads.
+        updates_ = {};
+        reloadData();
         return;
     }
     const Updates batch = std::exchange(updates_, {});

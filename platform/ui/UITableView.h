@@ -3,7 +3,8 @@
 // sections and rows and the delegate for every height; then only the rows, section headers
 // and section footers within the visible part ask for their views (a footer under its
 // section's rows). Cells that scroll out of sight go to a pool by reuse identifier, and
-// the data source gets them back through dequeueReusableCellWithIdentifier.
+// the data source gets them back through dequeueReusableCellWithIdentifier. A table that was
+// never loaded loads itself at its first layout, so rows that existed before it show.
 
 #include <functional>
 #include <map>
@@ -54,6 +55,7 @@ public:
     void setTableFooterView(std::shared_ptr<UIView> view);
 
     void reloadData();
+    void layoutSubviews() override;
     // Changes between beginUpdates and endUpdates take effect together at the end; outside a
     // pair each call is its own batch. At the end the data source's counts must match the
     // old counts with the changes applied, or it is a programming error (std::logic_error).
@@ -181,6 +183,7 @@ private:
     Updates updates_;
     int updateDepth_ = 0;
     bool editing_ = false;
+    bool loaded_ = false;
     std::weak_ptr<UITableViewCell> swiped_;  // the cell that shows its delete button
 };
 

@@ -179,14 +179,7 @@ void QVMessageTask::uploadFileToServer(const std::shared_ptr<QVMediaFile>& file,
     const std::string mediaType =
         picture ? QVUtils::getFileMIME(file->localURL.value_or("")) : std::string(kMessageVoiceMediaType);
     QVMediaFileUpload::upload(file, mediaType, [self = shared_from_this(), file, picture](bool stored) {
-        if (!self->session_.isCurrent(kMessageSendWork)) {
-            return;
-        }
-        if (stored) {
-            self->uploaded(file, picture);
-        } else {
-            self->fail();
-        }
+        self->session_.settle(kMessageSendWork, stored, [&] { self->uploaded(file, picture); }, [&] { self->fail(); });
     });
 }
 
@@ -245,14 +238,8 @@ void QVMessageTask::sendMessageToServer(nlohmann::json body) {
                     .maximumAnswerBytes = kMaxAnswerBytes},
         .completion =
             [self = shared_from_this()](const RestCall<QVMessageResponse>::Result& result) {
-                if (!self->session_.isCurrent(kMessageSendWork)) {
-                    return;
-                }
-                if (result.success && result.response) {
-                    self->succeeded(result.response->data);
-                } else {
-                    self->fail();
-                }
+                self->session_.settle(kMessageSendWork, result.success && result.response,
+                                      [&] { self->succeeded(result.response->data); }, [&] { self->fail(); });
             },
     }.send();
 }

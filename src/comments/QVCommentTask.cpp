@@ -104,14 +104,8 @@ void QVCommentTask::sendAudioCommandToServer() {
         return;
     }
     QVMediaFileUpload::upload(voice, kVoiceMediaType, [self = shared_from_this()](bool stored) {
-        if (!self->session_.isCurrent(kCommentSendWork)) {
-            return;
-        }
-        if (stored) {
-            self->sendAudioCommentCommandToServer();
-        } else {
-            self->fail();
-        }
+        self->session_.settle(kCommentSendWork, stored, [&] { self->sendAudioCommentCommandToServer(); },
+                              [&] { self->fail(); });
     });
 }
 
@@ -126,14 +120,8 @@ void QVCommentTask::postComment(nlohmann::json body) {
                     .networkCheck = NetworkCheck::Silent},
         .completion =
             [self = shared_from_this()](const RestCall<QVCommentResponse>::Result& result) {
-                if (!self->session_.isCurrent(kCommentSendWork)) {
-                    return;
-                }
-                if (result.success && result.response) {
-                    self->succeeded(result.response->data);
-                } else {
-                    self->fail();
-                }
+                self->session_.settle(kCommentSendWork, result.success && result.response,
+                                      [&] { self->succeeded(result.response->data); }, [&] { self->fail(); });
             },
     }.send();
 }

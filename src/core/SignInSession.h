@@ -18,6 +18,21 @@ public:
     bool isCurrent(std::string_view work,
                    const std::source_location& where = std::source_location::current()) const;
 
+    // The end of one step of the work (an upload, a request): `succeeded` when it `worked`, else
+    // `failed`; neither once the session has ended.
+    template <class Succeeded, class Failed>
+    void settle(std::string_view work, bool worked, Succeeded&& succeeded, Failed&& failed,
+                const std::source_location& where = std::source_location::current()) const {
+        if (!isCurrent(work, where)) {
+            return;
+        }
+        if (worked) {
+            succeeded();
+        } else {
+            failed();
+        }
+    }
+
 private:
     std::uint64_t session_;
 };

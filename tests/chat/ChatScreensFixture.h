@@ -35,6 +35,11 @@ class ChatScreensTest : public RestTest {
 protected:
     ChatScreensTest() {
         signInWithDatabase(kMe);
+        showTab();
+    }
+
+    // Builds `tab` into the main screen, as the shell does when the tab is first chosen.
+    void showTab() {
         tab->view()->setFrame(main->view()->bounds());
         tab->setParent(main);
         main->view()->addSubview(tab->viewHolder());

@@ -130,6 +130,17 @@ TEST_F(ChatsTabTest, RowsFollowTheManagerThroughReceivingReadingMutingAndDeletin
     EXPECT_EQ(tab->tableView()->rowHeight, 60);
 }
 
+// After a restart the chats come from the database before the tab is first chosen.
+TEST_F(ChatsTabTest, ChatsListedBeforeTheTabWasBuiltShowInIt) {
+    receive("a1", kAnna, 1);
+    receive("b1", kBen, 2);
+    settle();
+    tab->viewHolder()->removeFromSuperview();
+    tab = std::make_shared<ChatsViewController>();
+    showTab();
+    EXPECT_EQ(rows(), (std::vector<RowLook>{{"Ben", "hello b1", true}, {"Anna", "hello a1", true}}));
+}
+
 // The confirmation acts on the chat its row showed: when the list moved meanwhile the right
 // chat goes, and when that chat is gone already nothing does.
 TEST_F(ChatsTabTest, ADeletionRemovesTheChatItsRowShowedWhateverTheListDidMeanwhile) {

@@ -310,6 +310,28 @@ TEST_F(TableUpdatesTest, CountsThatDoNotMatchTheChangesAreAProgrammingError) {
 }
 
 // Rows of section 0 delete by swipe, as a draft box does.
+// A table given its rows before it was ever loaded, as a screen built after its data is.
+class TableFirstLoadTest : public WorldTest {};
+
+TEST_F(TableFirstLoadTest, ATableNeverLoadedLoadsAtItsFirstLayoutAndTakesChangesAsALoad) {
+    ModelRows rows;
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
+    table->setDataSource(&rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4u);
+    EXPECT_EQ(table->visibleCells().size(), 6u);
+
+    auto fresh = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
+    fresh->setDataSource(&rows);
+    rows.model[1].push_back("g");
+    // No count was taken before the change, so there is nothing to check it against.
+    EXPECT_NO_THROW(fresh->insertRowsAtIndexPaths({{1, 2}}, UITableViewRowAnimation::None));
+    EXPECT_EQ(fresh->numberOfRowsInSection(1), 3u);
+}
+
 class DeletableRows : public ModelRows {
 public:
     bool tableViewCanEditRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { return indexPath.section == 0; }

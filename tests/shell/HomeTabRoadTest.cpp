@@ -14,6 +14,7 @@
 #include "home/QVHotView.h"
 #include "shell/ViewController.h"
 #include "support/AppHarness.h"
+#include "ui/PullToRefreshView.h"
 
 namespace quelto {
 namespace {
@@ -39,15 +40,19 @@ TEST(HomeTabRoadTest, ASignedInStartShowsTheFiveAreasAndTheBannerPagesByItself) 
 
     HomePageViewController* home = harness.mainScreen().homePageViewController();
     ASSERT_TRUE(home);
-    ASSERT_TRUE(harness.runUntil([&] { return home->guessView() != nullptr; }));
+    // The followed accounts read at start may ask for the areas once more: both answers are in
+    // once the refresh has stopped.
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return home->guessView() != nullptr && !home->pullToRefreshView()->isAnimating(); }));
     EXPECT_FALSE(home->containScrollView()->isHidden());
     EXPECT_TRUE(home->containScrollView()->isShownInWindow());
     EXPECT_TRUE(home->hotView() && home->alertView() && home->showView() && home->joinedView());
     EXPECT_EQ(home->guide(), HomePageViewController::Guide::None);
 
-    UIScrollView* banner = home->hotView()->hotScrollView();
-    const double width = banner->bounds().size.width;
-    EXPECT_EQ(banner->contentOffset().x, width);
+    // A later answer builds the banner again: it is looked up each time.
+    const auto banner = [&] { return home->hotView()->hotScrollView(); };
+    const double width = banner()->bounds().size.width;
+    EXPECT_EQ(banner()->contentOffset().x, width);
     harness.world().clock().advance(10s);
     harness.world().loop().pump();
     // Two steps: to the advertisement, then through the repeated first item back to its page.
@@ -55,7 +60,7 @@ TEST(HomeTabRoadTest, ASignedInStartShowsTheFiveAreasAndTheBannerPagesByItself) 
     EXPECT_EQ(home->hotView()->curPageLable()->text(), "01");
     harness.world().clock().advance(5s);
     harness.world().loop().pump();
-    EXPECT_EQ(banner->contentOffset().x, 2 * width);
+    EXPECT_EQ(banner()->contentOffset().x, 2 * width);
     EXPECT_EQ(home->hotView()->titleLable()->text(), "广告");
 }
 
