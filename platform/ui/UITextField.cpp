@@ -48,6 +48,26 @@ bool UITextField::edit(NSRange range, const std::string& text, bool marks) {
     return true;
 }
 
+void UITextField::setLeftView(std::shared_ptr<UIView> view) {
+    if (leftView_) {
+        leftView_->removeFromSuperview();
+    }
+    leftView_ = std::move(view);
+    if (leftView_) {
+        addSubview(leftView_);
+    }
+}
+
+bool UITextField::tapClearButton() {
+    if (clearButtonMode_ == UITextFieldViewMode::Never || (delegate_ && !delegate_->textFieldShouldClear(this))) {
+        return false;
+    }
+    editing_.setText("");
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+    TextEditing::post(UITextFieldTextDidChangeNotification, *this);
+    return true;
+}
+
 bool UITextField::pressReturnKey() {
     if (delegate_ && !delegate_->textFieldShouldReturn(this)) {
         return false;

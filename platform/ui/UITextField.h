@@ -6,6 +6,7 @@
 // As on the platform, a masked field that regains the keyboard replaces its whole text with
 // the next typed text.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,14 @@ public:
     UITextFieldDelegate* delegate() const { return delegate_; }
     void setDelegate(UITextFieldDelegate* delegate) { delegate_ = delegate; }
 
+    // A view at the field's left edge, before the text (a search field's magnifier); the text
+    // starts after it. The field owns it.
+    UIView* leftView() const { return leftView_.get(); }
+    void setLeftView(std::shared_ptr<UIView> view);
+    // A finger on the clear button (shown unless the mode is Never): asks the delegate, and
+    // empties the field as an edit would when it agrees.
+    bool tapClearButton();
+
     // The composition being typed through an input method, inside the text.
     const std::optional<NSRange>& markedTextRange() const { return editing_.markedTextRange(); }
     std::string markedText() const { return editing_.markedText(); }
@@ -83,6 +92,7 @@ private:
     UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
     UIKeyboardType keyboardType_ = UIKeyboardType::Default;
     UITextFieldDelegate* delegate_ = nullptr;
+    std::shared_ptr<UIView> leftView_;
     bool secureTextEntry_ = false;
     bool adjustsFontSize_ = false;
     bool replacesOnNextEdit_ = false;

@@ -430,14 +430,15 @@ void drawTextField(cairo_t* cr, const UITextField& field) {
                              : field.isSecureTextEntry() ? bullets(field.text())
                                                          : field.text();
     const double inset = field.borderStyle() == UITextBorderStyle::None ? 0 : kFieldTextInset;
-    const double width = std::max(0.0, bounds.width - 2 * inset);
+    const double leading = inset + (field.leftView() ? field.leftView()->frame().size.width : 0);
+    const double width = std::max(0.0, bounds.width - leading - inset);
     const auto lines = NSStringDrawing::lines(
         text, field.font(), CGSizeMake(width, CGFLOAT_MAX),
         {NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
          NSLineBreakMode::ByTruncatingTail, 1});
     const double top = (bounds.height - NSStringDrawing::sizeOfLines(lines, width).height) / 2;
     cairo_save(cr);
-    cairo_translate(cr, inset, 0);
+    cairo_translate(cr, leading, 0);
     drawLines(cr, {lines, field.font(), empty ? kPlaceholderColor : field.textColor(),
                    field.textAlignment(), top, width});
     cairo_restore(cr);

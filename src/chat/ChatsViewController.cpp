@@ -16,6 +16,7 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
+#include "people/ChooseContactsViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
@@ -303,7 +304,26 @@ void ChatsViewController::commentAction() { pushOnMainScreen(std::make_shared<Ne
 // The activity alerts' screen is not built yet.
 void ChatsViewController::activityAction() { logFunctionAndLine(); }
 
-void ChatsViewController::openContactPicker() { logFunctionAndLine(); }
+// A new chat: the picker gives its chat, then goes (without a movement) for the chat screen.
+void ChatsViewController::openContactPicker() {
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->contactMode = ChooseContactsViewController::kModeChat;
+    picker->needShowHeader = true;
+    picker->needF2FMenu = true;
+    picker->chooseConversationHandle = [weak = weakSelf(), shown = std::weak_ptr<ChooseContactsViewController>(picker)](
+                                           const std::shared_ptr<QVConversation>& conversation) {
+        const auto tab = weak.lock();
+        const auto picker = shown.lock();
+        if (!tab || !picker) {
+            return;
+        }
+        if (UINavigationController* navigation = picker->navigationController()) {
+            navigation->popViewControllerAnimated(false);
+        }
+        tab->pushConversationViewController(conversation);
+    };
+    pushOnMainScreen(std::move(picker));
+}
 
 void ChatsViewController::pushConversationViewController(const std::shared_ptr<QVConversation>& conversation) {
     auto chat = std::make_shared<ConversationViewController>();

@@ -45,8 +45,7 @@ public:
     // The bar's button: a new chat through the contact picker.
     void plusAction();
 
-    // The screens the tab opens (the activity alerts and the contact picker only record the
-    // request until they land).
+    // The screens the tab opens (the activity alerts only record the request until they land).
     void likeAction();
     void commentAction();
     void activityAction();

@@ -16,6 +16,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
+#include "people/ChooseContactsViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetSection.h"
@@ -204,10 +205,16 @@ void ConversationViewController::forwardMessage(const std::shared_ptr<QVMessage>
     }
 }
 
-void ConversationViewController::pushForwardChooser(const std::shared_ptr<QVMessage>& /*message*/) {
-    // The contact chooser is another screen's work; the shell opens it when it is there, and
-    // remembers it here through forwardChooser_.
-    logFunctionAndLine();
+// The picker sends the copies and broadcasts; forwardFinishAction then closes it.
+void ConversationViewController::pushForwardChooser(const std::shared_ptr<QVMessage>& message) {
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->contactMode = ChooseContactsViewController::kModeForward;
+    picker->needShowHeader = true;
+    picker->forwardMessage = message;
+    forwardChooser_ = picker;
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::move(picker), true);
+    }
 }
 
 void ConversationViewController::forwardFinishAction() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "chat/ShareToViewController.h"
 #include "discover/ActivityShowViewController.h"
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/Log.h"
@@ -131,6 +132,16 @@ void QVPostNavigation::pushUserHomePage(UINavigationController* navigation,
     page->setupView();
 }
 
+void QVPostNavigation::pushShareToChat(UINavigationController* navigation,
+                                       const std::shared_ptr<QVPublishAtom>& post) {
+    if (!navigation || !post) {
+        return;
+    }
+    auto chooser = std::make_shared<ShareToViewController>();
+    chooser->setShareToAtom(post);
+    navigation->pushViewController(std::move(chooser), true);
+}
+
 // The pages below are not built yet.
 
 void QVPostNavigation::pushActivityDetail(UINavigationController* /*navigation*/,
@@ -145,11 +156,6 @@ void QVPostNavigation::pushActivityMap(UINavigationController* /*navigation*/,
 
 void QVPostNavigation::pushInviteFriends(UINavigationController* /*navigation*/,
                                          const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
-
-void QVPostNavigation::pushShareToChat(UINavigationController* /*navigation*/,
-                                       const std::shared_ptr<QVPublishAtom>& /*post*/) {
     logFunctionAndLine();
 }
 

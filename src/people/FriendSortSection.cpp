@@ -99,6 +99,29 @@ std::string friendSectionTitle(const std::optional<std::string>& name) {
     return std::string(1, letter);
 }
 
+namespace {
+
+// "A" to "Z" rank 0 to 25, "#" 26, anything else after it.
+int indexTitleRank(const std::string& title) {
+    if (title.size() == 1 && title[0] >= 'A' && title[0] <= 'Z') {
+        return title[0] - 'A';
+    }
+    return title == "#" ? 26 : 27;
+}
+
+}  // namespace
+
+std::optional<std::size_t> sectionForIndexTitle(const std::vector<std::string>& sectionTitles,
+                                                const std::string& title) {
+    const int wanted = indexTitleRank(title);
+    for (std::size_t index = 0; index < sectionTitles.size(); ++index) {
+        if (indexTitleRank(sectionTitles[index]) >= wanted) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string transliteratedSectionTitle(const std::optional<std::string>& name) {
     if (!name || name->empty()) {
         return "#";

@@ -32,6 +32,11 @@ std::string friendSectionTitle(const std::optional<std::string>& name);
 // The same letter, transliterated afresh on every call.
 std::string transliteratedSectionTitle(const std::optional<std::string>& name);
 
+// The index of a letter list ("A" to "Z", then "#"): the section a tapped index title shows is
+// the first one whose title ranks at or after it, "#" after "Z"; none when no section does.
+std::optional<std::size_t> sectionForIndexTitle(const std::vector<std::string>& sectionTitles,
+                                                const std::string& title);
+
 // `people` in sections by their names (`names[i]` is the name of `people[i]`), sorted by title
 // with "#" last; people keep their order inside a section.
 template <class Person>

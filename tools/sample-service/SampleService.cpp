@@ -18,6 +18,7 @@
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleChatSettings.h"
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleGroupChats.h"
 #include "sample-service/SampleComments.h"
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
@@ -230,6 +231,8 @@ struct SampleService::State {
             });
         });
         chat.route(server, [this](SampleChat::UserHandler handler) { return forEitherUser(std::move(handler)); });
+        groupChats.route(server,
+                         [this](SampleGroupChats::UserHandler handler) { return forEitherUser(std::move(handler)); });
 
         ownAccount.route(server, ownAccountHooks());
 
@@ -481,6 +484,7 @@ struct SampleService::State {
     SampleSettings settings;
     SampleNotices notices;
     SampleChatSettings chatSettings;
+    SampleGroupChats groupChats;
     SamplePeople people;
     SampleProfile ownAccount;
     httplib::SSLServer server;

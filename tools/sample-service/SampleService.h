@@ -15,6 +15,7 @@
 //   with the sample token:
 //   GET /friend/group/                the friend groups
 //   GET /group/, /group/<id>/, /group/<id>/member
+//   POST /group/                      a new group chat: see SampleGroupChats.h
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   GET /account/user/followed/       the official accounts followed
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h

@@ -1,0 +1,218 @@
+#include "chat/ShareToViewController.h"
+
+#include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVBtn.h"
+#include "chat/QVChatsManager.h"
+#include "chat/QVConversation.h"
+#include "chat/ShareToSearchView.h"
+#include "chat/SharetoViewCell.h"
+#include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/NotificationCenter.h"
+#include "groups/QVGroup.h"
+#include "people/ChooseContactsViewController.h"
+#include "people/QVSearchStrip.h"
+#include "publishing/QVPublishAtom.h"
+#include "shell/ViewController.h"
+#include "ui/UIButton.h"
+#include "ui/UIImage.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationBar.h"
+#include "ui/UITableView.h"
+#include "ui/UITextField.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr UIColor kShareStripGray = UIColor::fromRGB(242, 242, 242);
+
+}  // namespace
+
+ShareToViewController::ShareToViewController() = default;
+
+ShareToViewController::~ShareToViewController() = default;
+
+void ShareToViewController::viewDidLoad() {
+    QVViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+    setupNav();
+    setupSearchView();
+    setupTableView();
+}
+
+void ShareToViewController::setupNav() {
+    UINavigationBar* bar = insertTitleBar(NSLocalizedString("CHOOSE_SHARE_TO_TITLE"));
+    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
+}
+
+void ShareToViewController::setupSearchView() {
+    const double width = view()->frame().size.width;
+    const auto parts = QVSearchStrip::insert(view(), CGRectMake(0, kTitleBarHeight, width, kSearchStripHeight),
+                                             kShareStripGray, NSLocalizedString("CHOOSE_SHARE_TO_SEARCH"), this);
+    searchView_ = parts.strip;
+    searchTextField_ = parts.field;
+    searchTextField_->addTarget(
+        this, [this](UIControl* sender) { textFieldDidChange(dynamic_cast<UITextField*>(sender)); },
+        UIControlEventEditingChanged);
+}
+
+void ShareToViewController::setupTableView() {
+    const CGSize size = view()->frame().size;
+    const double top = kTitleBarHeight + kSearchStripHeight;
+    tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
+                                       view());
+    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->rowHeight = SharetoViewCell::kHeight;
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->setTableHeaderView(makeHeaderView());
+    tableView_->reloadData();
+}
+
+// The new-chat row over the "recent" strip.
+std::shared_ptr<UIView> ShareToViewController::makeHeaderView() {
+    const double width = view()->frame().size.width;
+    auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, kNewChatRowHeight + kRecentStripHeight));
+    newChatRow_ = QVUtils::insertView(CGRectMake(0, 0, width, kNewChatRowHeight), header.get());
+    newChatRow_->setBackgroundColor(UIColor::whiteColor());
+    newChatRow_->layer().borderWidth = 0.5;
+    newChatRow_->layer().borderColor = UIColor::lightGrayColor();
+    auto title = QVUtils::insertLabel(CGRectMake(10, 0, width - 20, kNewChatRowHeight),
+                                      NSLocalizedString("CHOOSE_SHARE_TO_CREATE_CHAT"), newChatRow_.get());
+    title->setFont(UIFont::systemFontOfSize(15));
+    title->setTextColor(UIColor::fromRGB(50, 50, 50));
+    QVUtils::insertImgView(CGRectMake(width - 20 - 12, (kNewChatRowHeight - 12) / 2, 12, 12),
+                           UIImage::imageNamed("detail_next_icon"), title.get());
+    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { createChatAction(); }, newChatRow_.get());
+
+    auto recent = QVUtils::insertView(CGRectMake(0, kNewChatRowHeight, width, kRecentStripHeight), header.get());
+    recent->setBackgroundColor(kShareStripGray);
+    auto latest = QVUtils::insertLabel(CGRectMake(10, 0, width - 20, kRecentStripHeight),
+                                       NSLocalizedString("CHOOSE_SHARE_TO_LATEST"), recent.get());
+    latest->setFont(UIFont::systemFontOfSize(14));
+    latest->setTextColor(UIColor::darkGrayColor());
+    return header;
+}
+
+// --- The list ---
+
+std::size_t ShareToViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) {
+    return QVChatsManager::sharedInstance().getConversations().size();
+}
+
+std::shared_ptr<UITableViewCell> ShareToViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                                       NSIndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<SharetoViewCell>(
+        tableView->dequeueReusableCellWithIdentifier(SharetoViewCell::kReuseIdentifier));
+    if (!cell) {
+        cell = std::make_shared<SharetoViewCell>(tableView->frame().size.width);
+    }
+    // The list may have shrunk since the table counted it.
+    const auto conversations = QVChatsManager::sharedInstance().getConversations();
+    cell->setConversation(indexPath.row < conversations.size() ? conversations[indexPath.row] : nullptr);
+    return cell;
+}
+
+void ShareToViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    const auto conversations = QVChatsManager::sharedInstance().getConversations();
+    if (indexPath.row < conversations.size()) {
+        conversationAction(conversations[indexPath.row]);
+    }
+}
+
+void ShareToViewController::scrollViewWillBeginDragging(UIScrollView*) { view()->endEditing(true); }
+
+// --- Choosing ---
+
+void ShareToViewController::conversationAction(const std::shared_ptr<QVConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    // One thing waits in a chat at a time: what an earlier share left there goes.
+    QVChatsManager::sharedInstance().onChatQueue([&] {
+        conversation->forwardPublishAtom = isGroup_ ? nullptr : shareToAtom_;
+        conversation->forwardGroup = isGroup_ ? shareGroup_ : nullptr;
+    });
+    NotificationCenter::defaultCenter().post(ViewController::kConversationMessage, conversation);
+}
+
+void ShareToViewController::createChatAction() {
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->contactMode = ChooseContactsViewController::kModeShare;
+    picker->needShowHeader = true;
+    picker->forwardPublish = shareToAtom_;
+    picker->forwardGroup = isGroup_ ? shareGroup_ : nullptr;
+    // The picker lives on this screen's stack, above it: the chooser outlives its handle's calls.
+    picker->chooseConversationHandle = [weak = std::weak_ptr<UIViewController>(weak_from_this())](
+                                           const std::shared_ptr<QVConversation>& conversation) {
+        if (const auto self = std::static_pointer_cast<ShareToViewController>(weak.lock())) {
+            self->conversationAction(conversation);
+        }
+    };
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::move(picker), true);
+    }
+}
+
+// --- Search ---
+
+void ShareToViewController::textFieldDidChange(UITextField* textField) {
+    if (!textField) {
+        return;
+    }
+    if (textField->text().empty()) {
+        hideSearchResultView();
+    } else {
+        search(textField->text());
+    }
+}
+
+bool ShareToViewController::textFieldShouldClear(UITextField* textField) {
+    textField->setText("");
+    hideSearchResultView();
+    return false;
+}
+
+bool ShareToViewController::textFieldShouldReturn(UITextField*) {
+    view()->endEditing(true);
+    return true;
+}
+
+void ShareToViewController::search(const std::string& text) {
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    searcher_.search(
+        text, chats.getConversations(),
+        [&chats](QVConversation& conversation) {
+            return QVPeopleSearch::Entry{chats.getConversationTitle(conversation), {}};
+        },
+        [this](std::vector<std::shared_ptr<QVConversation>> matches) {
+            showSearchResultView();
+            searchResultView_->setResultArray(std::move(matches));
+        });
+}
+
+void ShareToViewController::showSearchResultView() {
+    if (!searchResultView_) {
+        searchResultView_ = std::make_shared<ShareToSearchView>(tableView_->frame());
+        searchResultView_->setDismissKeyboardHandle([this] { view()->endEditing(true); });
+        searchResultView_->setSelectHandle(
+            [this](const std::shared_ptr<QVConversation>& conversation) { conversationAction(conversation); });
+        view()->insertSubviewAboveSubview(searchResultView_, tableView_.get());
+    }
+    searchResultView_->setFrame(tableView_->frame());
+}
+
+void ShareToViewController::hideSearchResultView() {
+    searcher_.cancel();
+    if (searchResultView_) {
+        searchResultView_->removeFromSuperview();
+        searchResultView_.reset();
+    }
+    searchTextField_->resignFirstResponder();
+}
+
+}  // namespace quelto

@@ -1,0 +1,90 @@
+// The contact picker and the share-to-chat chooser with the sample service's friends and
+// chats, drawn as a person sees them (written when QUELTO_SCREENSHOTS names a folder).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "BaseUI-Kit/ScreenStack.h"
+#include "app/SampleServiceFixture.h"
+#include "chat/QVChatsManager.h"
+#include "chat/ShareToSearchView.h"
+#include "chat/ShareToViewController.h"
+#include "chat/SharetoViewCell.h"
+#include "foundation/LocalizedStringTable.h"
+#include "people/ChooseContactSearchView.h"
+#include "people/ChooseContactsViewController.h"
+#include "people/QVContactsManager.h"
+#include "publishing/QVPublishAtom.h"
+#include "support/Screenshots.h"
+#include "ui/UILabel.h"
+#include "ui/UIScrollView.h"
+#include "ui/UITableView.h"
+#include "ui/UITextField.h"
+
+namespace quelto {
+namespace {
+
+class PickerDrawingTest : public testing::SampleServiceTest {
+protected:
+    PickerDrawingTest() {
+        signInAsSampleUser();
+        LocalizedStringTable::current().setShowsKeys(false);
+        screens.stack->setNavigationBarHidden(true, false);
+        bool friends = false;
+        QVContactsManager::sharedInstance().requestFriendsFromServer([&](auto&&...) { friends = true; });
+        EXPECT_TRUE(world.runUntil([&] { return friends; }));
+    }
+
+    void draw(const char* name) {
+        while (world.loop().pump() > 0) {
+        }
+        screens.window->layoutIfNeeded();
+        testing::saveScreenshot(*screens.window, name);
+    }
+
+    testing::ScreenStack screens{std::make_shared<UIViewController>()};
+};
+
+TEST_F(PickerDrawingTest, ThePickerWithChosenFriendsAndASearch) {
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->needShowHeader = true;
+    picker->needF2FMenu = true;
+    screens.stack->pushViewController(picker, false);
+    draw("picker");
+
+    picker->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
+    picker->getTableView()->tapRowAtIndexPath(NSIndexPath{2, 0});
+    EXPECT_FALSE(picker->previewScrollView()->isHidden());
+    draw("picker-two-chosen");
+
+    picker->searchTextField()->becomeFirstResponder();
+    picker->searchTextField()->insertText("wf");
+    ASSERT_TRUE(world.runUntil([&] { return picker->searchResultView() != nullptr; }));
+    ASSERT_EQ(picker->searchResultView()->resultArray().size(), 1u);
+    draw("picker-search");
+}
+
+TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
+    QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    ASSERT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 2; }));
+    auto chooser = std::make_shared<ShareToViewController>();
+    auto post = std::make_shared<QVPublishAtom>();
+    post->id = 8116;
+    chooser->setShareToAtom(post);
+    screens.stack->pushViewController(chooser, false);
+    const auto titleShown = [&] {
+        auto* row = dynamic_cast<SharetoViewCell*>(chooser->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 1}));
+        return row && !row->nicknameLable()->text().empty();
+    };
+    ASSERT_TRUE(world.runUntil(titleShown));
+    draw("chooser");
+
+    chooser->searchTextField()->becomeFirstResponder();
+    chooser->searchTextField()->insertText("阿");
+    ASSERT_TRUE(world.runUntil([&] { return chooser->searchResultView() != nullptr; }));
+    draw("chooser-search");
+}
+
+}  // namespace
+}  // namespace quelto
