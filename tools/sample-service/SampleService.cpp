@@ -22,6 +22,7 @@
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
 #include "sample-service/SampleNotices.h"
+#include "sample-service/SamplePages.h"
 #include "sample-service/SamplePeople.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleProfile.h"
@@ -117,6 +118,7 @@ struct SampleService::State {
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
           chatSettings(data["friends"]),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
+          pages(dataFile.parent_path() / "sample-pages.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -139,6 +141,7 @@ struct SampleService::State {
         uploads.setOrigin(origin());
         home.setOrigin(origin());
         notices.setOrigin(origin());
+        pages.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -232,6 +235,7 @@ struct SampleService::State {
         chat.route(server, [this](SampleChat::UserHandler handler) { return forEitherUser(std::move(handler)); });
 
         ownAccount.route(server, ownAccountHooks());
+        pages.route(server);
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
@@ -482,6 +486,7 @@ struct SampleService::State {
     SampleNotices notices;
     SampleChatSettings chatSettings;
     SamplePeople people;
+    SamplePages pages;
     SampleProfile ownAccount;
     httplib::SSLServer server;
     int port = 0;
