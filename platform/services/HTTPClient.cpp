@@ -74,8 +74,8 @@ void HTTPClient::send(HTTPMethod method, const std::string& url, const nlohmann:
     send(buildRequest(method, url, parameters), std::move(success), std::move(failure));
 }
 
-void HTTPClient::send(HTTPRequest request, Success success, Failure failure) const {
-    start(std::move(request), std::move(success), std::move(failure));
+HTTPRequestHandle HTTPClient::send(HTTPRequest request, Success success, Failure failure) const {
+    return start(std::move(request), std::move(success), std::move(failure));
 }
 
 HTTPRequestHandle HTTPClient::download(const std::string& url, const std::filesystem::path& file, Progress progress,

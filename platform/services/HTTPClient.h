@@ -72,8 +72,8 @@ public:
     void send(HTTPMethod method, const std::string& url, const nlohmann::json& parameters,
               Success success, Failure failure) const;
     // A request built by the caller, sent as it is: only the client's answer rules, time-out,
-    // certificates, origin and completion queue apply to it.
-    void send(HTTPRequest request, Success success, Failure failure) const;
+    // certificates, origin and completion queue apply to it. The handle stops it.
+    HTTPRequestHandle send(HTTPRequest request, Success success, Failure failure) const;
     // GETs `url` with the answer's body written into `file` (made anew, or emptied) as it
     // arrives, within the maximum body size; the handlers' response has no text. A failed
     // download leaves what had come in the file.

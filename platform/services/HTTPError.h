@@ -14,6 +14,7 @@ public:
         BadStatus,                // an answer outside HTTP 200-299
         UnacceptableContentType,  // a 2xx answer of a type the client does not take
         Refused,                  // not sent: the client may not talk to that origin
+        TooLarge,                 // an answer longer than the client's maximum body size
     };
 
     Kind kind = Kind::Connection;

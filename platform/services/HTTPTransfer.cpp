@@ -268,6 +268,7 @@ std::size_t HTTPTransfer::appendBody(char* data, std::size_t size, std::size_t c
     const std::uint64_t limit = transfer->task_.maximumBodyBytes;
     // Returning less than was given makes curl end the transfer with a write error.
     if (limit != 0 && bytes > limit - std::min(limit, transfer->bodyBytes_)) {
+        transfer->bodyTooLong_ = true;
         return 0;
     }
     if (std::FILE* file = transfer->task_.bodyFile.get()) {
@@ -343,6 +344,10 @@ std::size_t HTTPTransfer::collectHeader(char* data, std::size_t size, std::size_
 
 std::optional<HTTPError> HTTPTransfer::judge(int curlResult) const {
     const auto result = static_cast<CURLcode>(curlResult);
+    if (result != CURLE_OK && bodyTooLong_) {
+        return HTTPError{HTTPError::Kind::TooLarge,
+                         "the answer is longer than " + std::to_string(task_.maximumBodyBytes) + " bytes"};
+    }
     if (result != CURLE_OK) {
         const std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result);
         return HTTPError{failureKind(result), detail};

@@ -79,6 +79,8 @@ private:
     // Set by the first byte of an answer, its status line included.
     bool answerBegan_ = false;
     bool ranAgain_ = false;
+    // Set when the body passed the maximum size and the transfer was ended for it.
+    bool bodyTooLong_ = false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> requestBody_{nullptr, &std::fclose};
     std::uint64_t requestBodyLeft_ = 0;
     char errorBuffer_[256] = {};

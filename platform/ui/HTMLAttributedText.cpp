@@ -63,17 +63,45 @@ int headingLevel(std::string_view name) {
 
 bool isHTMLSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// The first `limit` bytes, less a character cut in two.
-std::string_view boundedInput(std::string_view html, bool& truncated) {
-    truncated = html.size() > HTMLAttributedText::kMaxHTMLBytes;
-    if (!truncated) {
-        return html;
+// The first `limit` bytes of a longer text, less a character cut in two.
+std::string_view utf8Prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
     }
-    std::size_t end = HTMLAttributedText::kMaxHTMLBytes;
-    while (end > 0 && (static_cast<unsigned char>(html[end]) & 0xC0) == 0x80) {
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
         --end;
     }
-    return html.substr(0, end);
+    return text.substr(0, end);
+}
+
+std::string_view boundedInput(std::string_view html, bool& truncated) {
+    truncated = html.size() > HTMLAttributedText::kMaxHTMLBytes;
+    return utf8Prefix(html, HTMLAttributedText::kMaxHTMLBytes);
+}
+
+// The text of a <title> element (only text is allowed in it), white space collapsed.
+std::string titleText(const xmlNode* title) {
+    std::string text;
+    for (const xmlNode* child = title->children; child; child = child->next) {
+        if (child->type != XML_TEXT_NODE || !child->content) {
+            continue;
+        }
+        for (const char* c = reinterpret_cast<const char*>(child->content); *c; ++c) {
+            if (!isHTMLSpace(*c)) {
+                text += *c;
+            } else if (!text.empty() && text.back() != ' ') {
+                text += ' ';
+            }
+        }
+        if (text.size() > HTMLAttributedText::kMaxTitleBytes) {
+            break;
+        }
+    }
+    if (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return std::string(utf8Prefix(text, HTMLAttributedText::kMaxTitleBytes));
 }
 
 struct InlineLook {
@@ -343,6 +371,22 @@ private:
     bool lastWasSpace_ = false;
 };
 
+const xmlNode* firstChildNamed(const xmlNode* parent, std::string_view name) {
+    for (const xmlNode* child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && nameOf(child) == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The page's title stands in its head, which the parser always makes for it.
+std::string pageTitle(xmlDoc* parsed) {
+    const xmlNode* head = firstChildNamed(xmlDocGetRootElement(parsed), "head");
+    const xmlNode* title = firstChildNamed(head, "title");
+    return title ? titleText(title) : std::string();
+}
+
 struct DocumentFree {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
@@ -403,6 +447,7 @@ HTMLAttributedText::Document HTMLAttributedText::documentFromHTML(std::string_vi
         debugLog("page not read as HTML");
         return document;
     }
+    document.title = pageTitle(parsed.get());
     DocumentBuilder(style, document).walk(parsed->children);
     return document;
 }

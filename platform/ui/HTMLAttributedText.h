@@ -48,7 +48,12 @@ public:
         bool heading = false;
     };
 
+    // Longer page titles are cut there (at a character's start).
+    static constexpr std::size_t kMaxTitleBytes = 256;
+
     struct Document {
+        // The text of the page's first <title>, white space collapsed; empty without one.
+        std::string title;
         std::vector<Block> blocks;
         std::vector<Picture> pictures;
         bool truncated = false;  // the input was longer than kMaxHTMLBytes

@@ -1,9 +1,13 @@
 #include "ui/ScreenOutline.h"
 
 #include <algorithm>
+#include <iterator>
 #include <typeinfo>
 
 #include "foundation/NSStringFromClass.h"
+#include "foundation/UTF16.h"
+#include "ui/ActionSheet.h"
+#include "ui/AttributedLabel.h"
 #include "ui/ToastView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIActionSheet.h"
@@ -51,6 +55,40 @@ std::function<bool()> tapAt(const CGRect& rect) {
         TouchScreen::current().tap(point);
         return true;
     };
+}
+
+// A point of the window on `link` of `label`: the first of a coarse grid over the label that
+// lands on it; none when the link is cut off. Looked for only when the link is tapped.
+std::optional<CGPoint> pointOnLink(const AttributedLabel& label, const NSTextCheckingResult& link) {
+    constexpr double kStep = 4;
+    const CGSize size = label.bounds().size;
+    for (double y = kStep / 2; y < size.height; y += kStep) {
+        for (double x = kStep / 2; x < size.width; x += kStep) {
+            const std::optional<NSTextCheckingResult> found = label.linkAtPoint(CGPointMake(x, y));
+            if (found && found->range == link.range) {
+                return label.convertPointToView(CGPointMake(x, y), nullptr);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::function<bool()> tapOnLink(const AttributedLabel& label, const NSTextCheckingResult& link) {
+    return [weak = std::weak_ptr<const UIView>(label.shared_from_this()), link] {
+        const auto held = std::static_pointer_cast<const AttributedLabel>(weak.lock());
+        const std::optional<CGPoint> point = held ? pointOnLink(*held, link) : std::nullopt;
+        if (point) {
+            TouchScreen::current().tap(*point);
+        }
+        return point.has_value();
+    };
+}
+
+std::vector<const ScreenOutline::Item*> onlyLinks(const std::vector<const ScreenOutline::Item*>& items) {
+    std::vector<const ScreenOutline::Item*> links;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(links),
+                 [](const ScreenOutline::Item* item) { return item->kind == "link"; });
+    return links;
 }
 
 std::string labelText(const UILabel& label) {
@@ -266,6 +304,11 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     if (!reachable) {
         return;
     }
+    if (dynamic_cast<const ActionSheet*>(&view)) {
+        // The sheet takes every touch while it shows.
+        sheetShown_ = true;
+        firstSheetItem_ = items_.size();
+    }
     if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
         add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
         return;
@@ -288,6 +331,9 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         const std::string text = labelText(*label);
         if (!inRow && !text.empty()) {
             add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
+        }
+        if (const auto* rich = dynamic_cast<const AttributedLabel*>(label)) {
+            outlineLinks(*rich, text, inRow ? depth : depth + 1);
         }
         return;
     }
@@ -323,6 +369,14 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     }
     for (const auto& subview : view.subviews()) {
         outlineView(*subview, depth, inRow);
+    }
+}
+
+// Links and phone numbers are tapped by their text, or a link by its address.
+void ScreenOutline::outlineLinks(const AttributedLabel& label, const std::string& text, int depth) {
+    for (const NSTextCheckingResult& link : label.links()) {
+        const std::string shown = UTF16::substring(text, link.range);
+        add({.kind = "link", .text = shown, .names = {shown, link.URL}, .depth = depth, .tap = tapOnLink(label, link)});
     }
 }
 
@@ -446,7 +500,8 @@ std::string ScreenOutline::changesSince(const ScreenOutline& before) const {
 }
 
 const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::string& problem) const {
-    const auto first = items_.begin() + static_cast<std::ptrdiff_t>(alertShown_ ? firstAlertItem_ : 0);
+    const std::size_t firstTappable = alertShown_ ? firstAlertItem_ : sheetShown_ ? firstSheetItem_ : 0;
+    const auto first = items_.begin() + static_cast<std::ptrdiff_t>(firstTappable);
     const auto named = [&](const Item& item, bool exactly) {
         return item.tap && std::any_of(item.names.begin(), item.names.end(), [&](const std::string& candidate) {
                    return !candidate.empty() && (exactly ? candidate == name : candidate.find(name) != std::string::npos);
@@ -464,6 +519,10 @@ const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::str
     }
     if (partial.size() == 1) {
         return partial.front();
+    }
+    // A link's text also stands in the label or row that holds it: the link is meant.
+    if (const std::vector<const Item*> links = onlyLinks(partial); links.size() == 1) {
+        return links.front();
     }
     if (partial.empty()) {
         problem = alertShown_ ? "the alert has no button " + quoted(name) : "nothing to tap is called " + quoted(name);

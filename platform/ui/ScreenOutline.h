@@ -8,8 +8,9 @@
 //     label "欢迎"
 //     field "13800138000" placeholder "手机号" focused
 //     button "登录"
-//     row "张三 | 在线"
+//     row "张三 | 在线 www.quelto.example"
 //       button "删除"
+//       link "www.quelto.example"
 //     toast "网络不可用"
 //   [alert] "标题 | 内容"
 //     button "确定"
@@ -17,7 +18,8 @@
 //
 // Only views shown in the window count, and only the part of each inside all its ancestors
 // (what a finger can reach). A secure field shows one dot per character. Each item knows how
-// a finger taps it: views at the middle of their reachable part through the touch screen;
+// a finger taps it: views at the middle of their reachable part through the touch screen (a
+// rich label's links and phone numbers, items of their own, on a point of their text);
 // bar buttons, alert buttons and system action-sheet buttons, which the platform draws
 // itself, by pressing them. Main thread.
 
@@ -31,6 +33,7 @@
 
 namespace quelto {
 
+class AttributedLabel;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -68,8 +71,8 @@ public:
     std::string changesSince(const ScreenOutline& before) const;
 
     // The item a tap on `name` means: one named exactly so, else the only one whose name
-    // contains it. Only the topmost alert's buttons while an alert shows. With none or several
-    // it says why in `problem`.
+    // contains it (or the only such link: its text stands in its label too). Only the topmost alert's buttons while an alert shows, and only the action
+    // sheet's while one shows. With none or several it says why in `problem`.
     const Item* find(const std::string& name, std::string& problem) const;
 
     // How a finger presses the top screen's left bar button, when it has one.
@@ -77,6 +80,7 @@ public:
 
 private:
     void outlineView(UIView& view, int depth, bool inRow);
+    void outlineLinks(const AttributedLabel& label, const std::string& text, int depth);
     void outlineBarButtons(UIViewController& top);
     void outlineAlerts();
     void add(Item item);
@@ -87,6 +91,9 @@ private:
     std::vector<Item> items_;
     std::size_t firstAlertItem_ = 0;
     bool alertShown_ = false;
+    // Where the app's action sheet begins, while one shows.
+    std::size_t firstSheetItem_ = 0;
+    bool sheetShown_ = false;
 };
 
 }  // namespace quelto

@@ -6,7 +6,6 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "account/AccountForm.h"
 #include "account/QVBoundAccount.h"
-#include "account/SettingsPage.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
@@ -38,7 +37,7 @@ struct BindAccountViewController::Platform {
 
 namespace {
 
-constexpr double kRowHeight = 50;
+constexpr double kBindRowHeight = 50;
 constexpr double kRowStep = 52;
 constexpr double kFirstRowTop = 74;
 constexpr double kTextLeft = 60;
@@ -65,7 +64,6 @@ bool isBound(const std::optional<std::vector<std::shared_ptr<QVBoundAccount>>>& 
 }  // namespace
 
 void BindAccountViewController::viewDidLoad() {
-    QVViewController::viewDidLoad();
     const std::shared_ptr<QVUser> user = GlobalData::sharedInstance().user();
     for (const auto& account : user->bound_accounts.value_or(std::vector<std::shared_ptr<QVBoundAccount>>{})) {
         if (account && (account->type == kWeChatType || account->type == kQQType)) {
@@ -74,21 +72,21 @@ void BindAccountViewController::viewDidLoad() {
             boundArray_.push_back(std::move(entry));
         }
     }
-    setupUI();
+    BaseSetViewController::viewDidLoad();
     updataButtonState();
 }
 
 void BindAccountViewController::setupUI() {
-    SettingsPage::setUpPage(*this, "SETTING_BIND_ACCOUNT");
+    insertSettingNavigationBar(NSLocalizedString("SETTING_BIND_ACCOUNT"));
     const double width = view()->frame().size.width;
-    auto phoneRow = QVUtils::insertView(CGRectMake(0, kFirstRowTop, width, kRowHeight), view());
+    auto phoneRow = QVUtils::insertView(CGRectMake(0, kFirstRowTop, width, kBindRowHeight), view());
     phoneRow->setBackgroundColor(UIColor::whiteColor());
     QVUtils::insertImgView(CGRectMake(10, 5, 40, 40), UIImage::imageNamed("icon_iph"), phoneRow.get());
-    auto title = QVUtils::insertLabel(CGRectMake(kTextLeft, 0, width - kTextLeft, kRowHeight / 2),
+    auto title = QVUtils::insertLabel(CGRectMake(kTextLeft, 0, width - kTextLeft, kBindRowHeight / 2),
                                       NSLocalizedString("BIND_PHONE_NUMBER"), phoneRow.get());
     title->setFont(UIFont::systemFontOfSize(17));
     auto phone = QVUtils::insertLabel(
-        CGRectMake(kTextLeft, kRowHeight / 2, width - kTextLeft, kRowHeight / 2),
+        CGRectMake(kTextLeft, kBindRowHeight / 2, width - kTextLeft, kBindRowHeight / 2),
         NSLocalizedString("BIND_PHONE_DESCRIBE") + GlobalData::sharedInstance().user()->phone_account.value_or(""),
         phoneRow.get());
     phone->setFont(UIFont::systemFontOfSize(15));
@@ -107,10 +105,10 @@ void BindAccountViewController::setupUI() {
 void BindAccountViewController::insertPlatformRow(double top, const Platform& platform,
                                                   std::shared_ptr<QVBtn>& button) {
     const double width = view()->frame().size.width;
-    auto row = QVUtils::insertView(CGRectMake(0, top, width, kRowHeight), view());
+    auto row = QVUtils::insertView(CGRectMake(0, top, width, kBindRowHeight), view());
     row->setBackgroundColor(UIColor::whiteColor());
     QVUtils::insertImgView(CGRectMake(10, 5, 40, 40), UIImage::imageNamed(platform.icon), row.get());
-    auto title = QVUtils::insertLabel(CGRectMake(kTextLeft, 0, width - kTextLeft - 90, kRowHeight),
+    auto title = QVUtils::insertLabel(CGRectMake(kTextLeft, 0, width - kTextLeft - 90, kBindRowHeight),
                                       NSLocalizedString(platform.title), row.get());
     title->setFont(UIFont::systemFontOfSize(17));
     button = QVUtils::insertTextBtn(CGRectMake(width - 80, 10, 70, 30), "", row.get());

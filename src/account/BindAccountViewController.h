@@ -12,14 +12,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "BaseUI-Kit/QVViewController.h"
+#include "settings/BaseSetViewController.h"
 
 namespace quelto {
 
 class QVBoundAccount;
 class QVBtn;
 
-class BindAccountViewController : public QVViewController {
+class BindAccountViewController : public BaseSetViewController {
 public:
     // The platform numbers, as the requests write them.
     static constexpr const char* kWeChatType = "0";
@@ -42,7 +42,7 @@ private:
     struct Platform;
     static const Platform& platformOf(const std::string& type);
 
-    void setupUI();
+    void setupUI() override;
     void insertPlatformRow(double top, const Platform& platform, std::shared_ptr<QVBtn>& button);
     QVBtn& buttonOf(const Platform& platform) const;
     void platformButtonAction(const Platform& platform);

@@ -11,6 +11,7 @@
 #include "core/RestCall.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
+#include "settings/SettingNavigationBar.h"
 #include "people/QVContactsManager.h"
 #include "people/QVUser.h"
 #include "ui/UIColor.h"
@@ -27,13 +28,8 @@ constexpr double kFieldMargin = 16;
 
 }  // namespace
 
-void CPasswordViewController::viewDidLoad() {
-    QVViewController::viewDidLoad();
-    setupUI();
-}
-
 void CPasswordViewController::setupUI() {
-    UINavigationBar* bar = SettingsPage::setUpPage(*this, "SETTING_CHANGE_PASSWORD");
+    const auto bar = insertSettingNavigationBar(NSLocalizedString("SETTING_CHANGE_PASSWORD"));
     rightItem_ = SettingsPage::insertBarButton(*bar, "SETTING_FINISH");
     rightItem_->addTarget(this, &CPasswordViewController::rightitemAction, UIControlEventTouchUpInside);
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "BaseUI-Kit/QVViewController.h"
+#include "settings/BaseSetViewController.h"
 #include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
@@ -16,12 +16,10 @@ namespace quelto {
 class QVBtn;
 class QVTextField;
 
-class CPasswordViewController : public QVViewController, public UITextFieldDelegate {
+class CPasswordViewController : public BaseSetViewController, public UITextFieldDelegate {
 public:
     static constexpr std::size_t kMinLength = 6;
     static constexpr std::size_t kMaxTypedLength = 20;
-
-    void viewDidLoad() override;
 
     // Present only when the account had a password when the screen was built.
     QVTextField* previousPassword() const { return previousPassword_.get(); }
@@ -36,7 +34,7 @@ public:
                                                                  const std::string& string) override;
 
 private:
-    void setupUI();
+    void setupUI() override;
     bool passwordsAreLongEnough() const;
     void sendChangePasswordCommand();
 

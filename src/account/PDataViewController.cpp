@@ -23,6 +23,7 @@
 #include "people/QVContactsManager.h"
 #include "people/QVUser.h"
 #include "publishing/LocationChooseViewController.h"
+#include "settings/SettingNavigationBar.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationBar.h"
 #include "ui/UINavigationController.h"
@@ -33,7 +34,7 @@ namespace quelto {
 
 namespace {
 
-constexpr double kSpacerHeight = 15;
+constexpr double kPhotoRowTop = 15;
 constexpr double kPhotoRowHeight = 52;
 constexpr double kAvatarSide = 46;
 constexpr double kArrowWidth = 33;
@@ -74,12 +75,11 @@ std::function<void()> PDataViewController::weakAction(Action action) {
 }
 
 void PDataViewController::viewDidLoad() {
-    QVViewController::viewDidLoad();
     const std::shared_ptr<QVUser> user = GlobalData::sharedInstance().user();
     genderID_ = user->genderCode();
     avatarPicker_ = std::make_unique<AvatarPicker>(
         *this, [this](std::shared_ptr<UIImage> picture) { avatarPicked(std::move(picture)); });
-    setupUI();
+    BaseSetViewController::viewDidLoad();
 }
 
 UIImagePickerController* PDataViewController::imagePickerController() const {
@@ -87,7 +87,7 @@ UIImagePickerController* PDataViewController::imagePickerController() const {
 }
 
 void PDataViewController::setupUI() {
-    UINavigationBar* bar = SettingsPage::setUpPage(*this, "SETTING_CHANGE_PERSON_DATA");
+    const auto bar = insertSettingNavigationBar(NSLocalizedString("SETTING_CHANGE_PERSON_DATA"));
     rightItem_ = SettingsPage::insertBarButton(*bar, "SETTING_FINISH");
     rightItem_->addTarget(this, &PDataViewController::rightitemAction, UIControlEventTouchUpInside);
 
@@ -98,7 +98,7 @@ void PDataViewController::setupUI() {
     view()->addSubview(scrollView_);
 
     const QVUser& user = *GlobalData::sharedInstance().user();
-    double top = insertPhotoRow(kSpacerHeight);
+    double top = insertPhotoRow(kPhotoRowTop);
     top = insertFieldRow(top, "SETTING_NICKNAME", nicknameText_, user.nickname, {}, false);
     top = insertFieldRow(top, "SETTING_SIGN", signText_, user.userdescription, {}, false);
     top = insertFieldRow(top, "PERSONAL_GENDER", genderText_, user.getGenderString(),

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "BaseUI-Kit/QVViewController.h"
 #include "account/GenderSelectDelegate.h"
 #include "foundation/Clock.h"
 #include "publishing/LocationChooseDelegate.h"
+#include "settings/BaseSetViewController.h"
 #include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
@@ -28,7 +28,7 @@ class UIScrollView;
 class UITextField;
 class UIView;
 
-class PDataViewController : public QVViewController,
+class PDataViewController : public BaseSetViewController,
                             public UITextFieldDelegate,
                             public GenderSelectDelegate,
                             public LocationChooseDelegate {
@@ -76,7 +76,7 @@ public:
     bool textFieldShouldReturn(UITextField* textField) override;
 
 private:
-    void setupUI();
+    void setupUI() override;
     double insertPhotoRow(double top);
     double insertFieldRow(double top, const std::string& labelKey, std::shared_ptr<UITextField>& field,
                           const std::optional<std::string>& value, std::function<void()> tapped, bool arrow);

@@ -44,6 +44,7 @@ RestRule::Failure failureOf(HTTPError::Kind kind) {
         case HTTPError::Kind::BadStatus:
             return RestRule::Failure::HTTPStatus;
         case HTTPError::Kind::UnacceptableContentType:
+        case HTTPError::Kind::TooLarge:
             return RestRule::Failure::BadAnswer;
         case HTTPError::Kind::Refused:
             break;

@@ -27,6 +27,7 @@
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
 #include "services/WebImageManager.h"
+#include "services/WebPageFetcher.h"
 #include "shell/LaunchRoute.h"
 #include "shell/StartupTask.h"
 #include "shell/ViewController.h"
@@ -210,6 +211,8 @@ void AppDelegate::limitImageDownloader() {
     // Pictures come from the API's own server too (the sample service), so its CA is trusted.
     images.imageDownloader().setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
     images.imageCache().setMaxMemoryCost(kImageMemoryCost);
+    // So are the pages of the in-app browser.
+    WebPageFetcher::sharedInstance().setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
 }
 
 void AppDelegate::makeRootNavigation() {

@@ -168,7 +168,8 @@ std::optional<LaunchRoute> LaunchRoute::parse(std::string_view address) {
             return noRoute("a malformed query");
     }
     if (route.kind == Kind::Me) {
-        const bool known = route.idText == kMeProfile || route.idText == kMePassword || route.idText == kMeBinding;
+        const bool known = route.idText == kMeProfile || route.idText == kMePassword ||
+                           route.idText == kMeBinding || route.idText == kMeSettings;
         return known ? std::optional(route) : noRoute("an unknown own screen");
     }
     if (route.kind == Kind::User && isShortUserID(route.idText)) {

@@ -5,8 +5,8 @@
 //     tavrino://get/group?id=<group id>     a group's detail page
 //     tavrino://get/user?id=<user id or the short id of a shared link>
 //     tavrino://get/chat?id=<user id>       the chat with that user
-//     tavrino://get/me?id=profile|password|binding   the signed-in user's own profile editor,
-//                                           password or account binding
+//     tavrino://get/me?id=profile|password|binding|settings   the signed-in user's own profile
+//                                           editor, password, account binding or settings menu
 //
 // The address comes from outside, so it is parsed whole, never searched for a marker: the
 // scheme, the route and one "id" are required, the ids must be positive 64-bit numbers (a
@@ -36,6 +36,7 @@ public:
     static constexpr const char* kMeProfile = "profile";
     static constexpr const char* kMePassword = "password";
     static constexpr const char* kMeBinding = "binding";
+    static constexpr const char* kMeSettings = "settings";
 
     // The "id" value as it came, percent-decoded.
     std::string idText;

@@ -24,6 +24,7 @@ public:
     static constexpr std::uint64_t kProfileEditor = 9;   // the signed-in user's own screens
     static constexpr std::uint64_t kChangePassword = 10;
     static constexpr std::uint64_t kBindAccounts = 11;
+    static constexpr std::uint64_t kSettings = 12;       // the settings menu
 
     // The task that the alert of a push payload's "aps" dictionary selects by its loc-key;
     // none for a missing or unknown key.

@@ -1,6 +1,9 @@
 // The main screen's startup tasks: the runner at the end of the post-login step and the screens
 // that launch routes open (a post, a group, a user's home page, the recommended accounts).
 
+#include <array>
+#include <string_view>
+
 #include "account/BindAccountViewController.h"
 #include "account/CPasswordViewController.h"
 #include "account/PDataViewController.h"
@@ -17,6 +20,7 @@
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "home/HomePageViewController.h"
+#include "settings/SettingViewController.h"
 #include "shell/LaunchRoute.h"
 #include "shell/StartupTask.h"
 #include "shell/ViewController.h"
@@ -64,6 +68,7 @@ void ViewController::runStartupTask() {
         case StartupTask::kProfileEditor:
         case StartupTask::kChangePassword:
         case StartupTask::kBindAccounts:
+        case StartupTask::kSettings:
             openOwnScreen(task);
             break;
         default:
@@ -72,7 +77,7 @@ void ViewController::runStartupTask() {
             break;
     }
     // A task runs once, at the end of the sign-in it waited for.
-    if (task >= StartupTask::kChats && task <= StartupTask::kBindAccounts) {
+    if (task >= StartupTask::kChats && task <= StartupTask::kSettings) {
         global.starupTask = StartupTask::kNone;
     }
     checkUpdate();
@@ -85,23 +90,47 @@ void ViewController::openStartupChat() {
     }
 }
 
+namespace {
+
+// The own screens the routes open, by route id and startup task; the first is the fallback.
+struct OwnScreen {
+    std::string_view routeID;
+    std::uint64_t task;
+    std::shared_ptr<UIViewController> (*make)();
+};
+
+template <class Screen>
+std::shared_ptr<UIViewController> makeOwnScreen() {
+    return std::make_shared<Screen>();
+}
+
+constexpr std::array<OwnScreen, 4> kOwnScreens = {{
+    {LaunchRoute::kMeProfile, StartupTask::kProfileEditor, makeOwnScreen<PDataViewController>},
+    {LaunchRoute::kMePassword, StartupTask::kChangePassword, makeOwnScreen<CPasswordViewController>},
+    {LaunchRoute::kMeBinding, StartupTask::kBindAccounts, makeOwnScreen<BindAccountViewController>},
+    {LaunchRoute::kMeSettings, StartupTask::kSettings, makeOwnScreen<SettingViewController>},
+}};
+
+}  // namespace
+
 std::uint64_t ViewController::ownScreenTask(const std::string& screen) {
-    if (screen == LaunchRoute::kMePassword) {
-        return StartupTask::kChangePassword;
+    for (const OwnScreen& own : kOwnScreens) {
+        if (own.routeID == screen) {
+            return own.task;
+        }
     }
-    return screen == LaunchRoute::kMeBinding ? StartupTask::kBindAccounts : StartupTask::kProfileEditor;
+    return kOwnScreens.front().task;
 }
 
 void ViewController::openOwnScreen(std::uint64_t task) {
     popToSelfViewController(false);
-    std::shared_ptr<UIViewController> screen;
-    if (task == StartupTask::kChangePassword) {
-        screen = std::make_shared<CPasswordViewController>();
-    } else if (task == StartupTask::kBindAccounts) {
-        screen = std::make_shared<BindAccountViewController>();
-    } else {
-        screen = std::make_shared<PDataViewController>();
+    const OwnScreen* own = &kOwnScreens.front();
+    for (const OwnScreen& candidate : kOwnScreens) {
+        if (candidate.task == task) {
+            own = &candidate;
+        }
     }
+    std::shared_ptr<UIViewController> screen = own->make();
     if (UINavigationController* navigation = navigationController()) {
         navigation->pushViewController(std::move(screen), false);
     }

@@ -13,8 +13,12 @@
 #include "account/ThirdPartyRegisteredViewController.h"
 #include "core/NetWorkCore.h"
 #include "foundation/NotificationCenter.h"
+#include "settings/BaseSetViewController.h"
+#include "settings/SettingNavigationBar.h"
 #include "services/SocialShareService.h"
 #include "shell/StartupTask.h"
+#include "ui/UILabel.h"
+#include "ui/UINavigationController.h"
 #include "ui/UITextView.h"
 
 namespace quelto {
@@ -61,6 +65,32 @@ protected:
         return accounts && std::ranges::any_of(*accounts, [&](const auto& account) { return account->type == type; });
     }
 };
+
+// The own screens are settings screens: the page colour under the settings bar, whose back
+// button pops just the screen.
+TEST_F(OwnAccountScreensTest, TheOwnScreensAreSettingsScreens) {
+    struct Case {
+        std::uint64_t task;
+        const char* title;
+    };
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    for (const Case& c : {Case{StartupTask::kProfileEditor, "SETTING_CHANGE_PERSON_DATA"},
+                          Case{StartupTask::kChangePassword, "SETTING_CHANGE_PASSWORD"},
+                          Case{StartupTask::kBindAccounts, "SETTING_BIND_ACCOUNT"}}) {
+        SCOPED_TRACE(c.title);
+        harness.mainScreen().openOwnScreen(c.task);
+        harness.world().loop().pump();
+        auto* screen = dynamic_cast<BaseSetViewController*>(harness.topScreen());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->view()->backgroundColor(), BaseSetViewController::kPageColor);
+        ASSERT_NE(screen->settingNavigationBar(), nullptr);
+        EXPECT_EQ(screen->settingNavigationBar()->titleLabel()->text(), c.title);
+        screen->settingNavigationBar()->retrunLastView();
+        harness.world().loop().pump();
+        EXPECT_EQ(harness.topScreen(), &harness.mainScreen());
+    }
+}
 
 // ---- Change password ----
 

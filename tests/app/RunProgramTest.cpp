@@ -291,6 +291,31 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << out;
 }
 
+// Signing out by hand: the next start opens the settings menu by its address, the logout is
+// confirmed, the login screen keeps the phone number, and the next sign-in shows the same own
+// page on the Me tab.
+TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSameOwnPage) {
+    const std::string meTab = "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n";
+    const ChildProcess::Run first = runApp(kToTheLoginScreen + kLogIn + meTab + "quit\n");
+    ASSERT_TRUE(endedWell(first));
+
+    const ChildProcess::Run run = runApp(
+        "wait for (SettingViewController)\nwait 0.5\ntap 退出登录\nwait for 确定退出当前账号吗\nwait 0.5\n"
+        "tap 退出登录\nwait for (AccountViewController)\nwait 0.5\nshow\n"
+        "tap 请输入密码\ntype quelto2026\ntap 登录\nwait for (ViewController)\nwait 0.5\n" + meTab + "quit\n",
+        {"--open", "tavrino://get/me?id=settings"});
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"(SettingViewController)\n", "退出登录", "确定退出当前账号吗", "(AccountViewController)\n",
+                                "field \"13800138000\"", "(ViewController)\n", "林小雨", "上海", "喜欢徒步和摄影"}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    for (const std::string_view shown : {"林小雨", "喜欢徒步和摄影", "我的动态"}) {
+        EXPECT_NE(first.output.find(shown), std::string::npos) << shown;
+    }
+}
+
 // The Me tab by hand: the own page with the sample profile and its entries, the one-time guide
 // tapped away, the own shows and back.
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
@@ -319,6 +344,30 @@ TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
+}
+
+// A post's link by hand: the post's page, its link tapped, the page of the sample service in the
+// in-app browser with its title and text, a link inside it, and back to the post.
+TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
+    const std::string page = baseURL + "/pages/winter-hiking.html";
+    const std::filesystem::path picture = home.path() / "browser.png";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "wait for (DiscoverItemViewController)\nwait for 冬季徒步小贴士\nwait 0.5\n"
+            "tap winter-hiking\nwait for (WebBrowserViewController)\nwait for 分层穿衣\nwait 0.5\nshow\n"
+            "draw " + picture.string() + "\nswipe up\nwait 1\ntap 上海周边的冬季徒步路线\nwait for 佘山环线\nshow\n"
+            "back\nwait for (DiscoverItemViewController)\nquit\n",
+        {"--open", "tavrino://get/publish?id=8104"});
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (DiscoverItemViewController)", "link \"" + page + "\"",
+                                "[screen] 冬季徒步指南 (WebBrowserViewController)", "冬季徒步指南", "下午四点前",
+                                "link \"上海周边的冬季徒步路线\"", "[screen] 上海周边的冬季徒步路线 (WebBrowserViewController)",
+                                "佘山环线", "[screen] (DiscoverItemViewController)"}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("这段脚本不会运行"), std::string::npos) << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    EXPECT_EQ(FileManager::readFile(picture).value_or("").substr(0, 4), "\x89PNG");
 }
 
 // A friend's chat opened by its address: it shows under the friend's name, and a held voice

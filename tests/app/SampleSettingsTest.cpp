@@ -1,5 +1,6 @@
 // The sample service's settings through the client's own models and requests: the no-disturb
-// window read back as it was saved, the FAQ, the feedback's limit and the privacy policy.
+// window read back as it was saved, the FAQ, the feedback's limit and the privacy policy; and
+// the web page a post links to, opened in the in-app browser.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,17 @@
 
 #include "app/SampleServiceFixture.h"
 #include "core/QVTextResponse.h"
+#include "publishing/QVPublishAtom.h"
+#include "services/ImageDownloader.h"
+#include "services/WebImageManager.h"
+#include "services/WebPageFetcher.h"
 #include "settings/QVFeedback.h"
 #include "settings/QVNormalQuestion.h"
 #include "settings/QVSetting.h"
 #include "ui/HTMLAttributedText.h"
+#include "ui/NSTextAttachment.h"
+#include "ui/WebBrowserViewController.h"
+#include "ui/WebPageView.h"
 
 namespace quelto {
 namespace {
@@ -67,6 +75,34 @@ TEST_F(SampleSettingsTest, TheQuestionsFeedbackAndPolicyAnswerAsTheScreensReadTh
     EXPECT_EQ(page.blocks.front().text.string(), "Quelto 隐私政策");
     EXPECT_TRUE(page.blocks.front().heading);
     EXPECT_EQ(page.plainText().find("window.track"), std::string::npos);
+}
+
+// The browser trusts the service's certificate authority as the app does, and shows the page
+// with its title, its text (never its script) and its picture.
+TEST_F(SampleSettingsTest, APostLinksToAPageOfTheServiceThatTheBrowserShows) {
+    const auto post = get<QVPublishAtomResponse>("/publish/8104/");
+    ASSERT_TRUE(post && post->data && post->data->text_content);
+    const std::string address = service.baseURL() + "/pages/winter-hiking.html";
+    EXPECT_NE(post->data->text_content->find("详见 " + address), std::string::npos) << *post->data->text_content;
+
+    WebPageFetcher::sharedInstance().setExtraCAFile(certificate.certificateFile());
+    WebImageManager::sharedInstance().imageDownloader().setExtraCAFile(certificate.certificateFile());
+    const auto browser = std::make_shared<WebBrowserViewController>();
+    browser->loadURL(address);
+    ASSERT_TRUE(world.runUntil([&] { return browser->state() != WebBrowserViewController::State::Loading; }));
+    ASSERT_EQ(browser->state(), WebBrowserViewController::State::Loaded) << browser->messageKey();
+    EXPECT_EQ(browser->title(), "冬季徒步指南");
+    const HTMLAttributedText::Document& page = browser->pageView()->document();
+    EXPECT_TRUE(page.blocks.front().heading);
+    EXPECT_NE(page.plainText().find("下午四点前"), std::string::npos) << page.plainText();
+    EXPECT_EQ(page.plainText().find("脚本"), std::string::npos) << page.plainText();
+    ASSERT_EQ(page.pictures.size(), 1u);
+    EXPECT_EQ(page.pictures[0].url, service.baseURL() + "/media/scene-205-640x360.jpg");
+    EXPECT_TRUE(world.runUntil([&] { return page.pictures[0].attachment->image != nullptr; }));
+
+    browser->loadURL(service.baseURL() + "/pages/no-such-page.html");
+    ASSERT_TRUE(world.runUntil([&] { return browser->state() != WebBrowserViewController::State::Loading; }));
+    EXPECT_EQ(browser->messageKey(), "WEB_BROWSER_BAD_STATUS");
 }
 
 }  // namespace

@@ -111,6 +111,26 @@ TEST(HTMLAttributedTextLooks, OversizeInputIsCutAtACharacter) {
     EXPECT_EQ(text.size() % 3, 0u);
 }
 
+TEST(HTMLAttributedTextLooks, ThePageTitleIsItsFirstTitleCollapsedAndBounded) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string title;
+    };
+    const std::string longTitle = repeated("标", HTMLAttributedText::kMaxTitleBytes);
+    const Case cases[] = {
+        {"in the head", "<html><head><title>\n  冬季 徒步\t指南 </title></head><body><p>x</p></body></html>", "冬季 徒步 指南"},
+        {"without a head", "<title>T1</title><title>T2</title><p>x</p>", "T1"},
+        {"none", "<p>x</p>", ""},
+        {"too long", "<title>" + longTitle + "</title>", longTitle.substr(0, HTMLAttributedText::kMaxTitleBytes / 3 * 3)},
+    };
+    for (const Case& c : cases) {
+        const auto document = HTMLAttributedText::documentFromHTML(c.html);
+        EXPECT_EQ(document.title, c.title) << c.name;
+        EXPECT_EQ(document.plainText().find("T2"), std::string::npos) << c.name;
+    }
+}
+
 TEST(HTMLAttributedTextLooks, AParagraphOfManyStylesKeepsItsRunsBounded) {
     const auto document = HTMLAttributedText::documentFromHTML("<p>" + repeated("<b>x</b>y", 20000) + "</p>");
     ASSERT_EQ(document.blocks.size(), 1u);

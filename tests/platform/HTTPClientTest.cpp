@@ -148,6 +148,31 @@ TEST_F(HTTPClientTest, SucceedsOnlyFor2xxOfAnAcceptableTypeAndAlwaysGivesTheText
     }
 }
 
+// An answer past the maximum body size fails as too large, plain or gzipped, however it
+// arrives; one of exactly that size goes through.
+TEST_F(HTTPClientTest, AnAnswerLongerThanTheMaximumFailsAsTooLarge) {
+    constexpr std::size_t kLimit = 64 * 1024;
+    client.setMaximumBodyBytes(kLimit);
+    struct Case {
+        std::size_t bytes;
+        bool gzip;
+        bool success;
+    };
+    for (const Case& c : {Case{kLimit, false, true}, Case{kLimit + 1, false, false}, Case{4 * kLimit, true, false}}) {
+        FakeResponse response;
+        response.body = std::string(c.bytes, 'x');
+        response.contentType = "text/plain";
+        response.gzip = c.gzip;
+        server.route("GET", "/big/", response);
+        auto outcome = send(client, HTTPMethod::GET, url("/big/"));
+        finish(outcome);
+        EXPECT_EQ(outcome->success, c.success) << c.bytes;
+        if (!c.success) {
+            EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TooLarge) << c.bytes;
+        }
+    }
+}
+
 TEST_F(HTTPClientTest, NoServerIsAConnectionFailure) {
     std::string closedURL;
     {

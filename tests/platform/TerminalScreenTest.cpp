@@ -4,6 +4,11 @@
 #include <string>
 
 #include "foundation/Timer.h"
+#include "ui/ActionSheet.h"
+#include "ui/ActionSheetSection.h"
+#include "ui/AttributedLabel.h"
+#include "ui/AttributedLabelDelegate.h"
+#include "ui/NSDataDetector.h"
 #include "support/TestWorld.h"
 #include "ui/TerminalScreen.h"
 #include "ui/UIScreenEdgePanGestureRecognizer.h"
@@ -244,6 +249,55 @@ TEST_F(TerminalScreenTest, AnAlertOnTopTakesTheTapsUntilItGoes) {
     perform({"tap 相册"});
     EXPECT_EQ(clicks.sheet, 1u);
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The app's own sheet takes the taps while it shows, also of a text the screen under it has.
+TEST_F(TerminalScreenTest, TheAppsActionSheetTakesTheTapsWhileItShows) {
+    auto entries = std::make_shared<ActionSheetSection>("退出吗？", std::nullopt, std::vector<std::string>{"登录", "取消"});
+    auto sheet = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{entries});
+    std::vector<NSIndexPath> pressed;
+    sheet->setButtonPressedBlock([&](ActionSheet* shown, NSIndexPath indexPath) {
+        pressed.push_back(indexPath);
+        shown->dismissAnimated(false);
+    });
+    sheet->showInView(form->view(), false);
+    world.loop().pump();
+    EXPECT_EQ(perform({"tap 欢迎"}), "! nothing to tap is called \"欢迎\"\n");
+    perform({"tap 登录"});
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].row, 0u);
+    EXPECT_EQ(form->logins, 0);
+    perform({"tap 登录"});
+    EXPECT_EQ(form->logins, 1);
+}
+
+struct LinkTaps : AttributedLabelDelegate {
+    void attributedLabelDidSelectLinkWithURL(AttributedLabel*, const std::string& url) override { heard.push_back(url); }
+    void attributedLabelDidSelectLinkWithPhoneNumber(AttributedLabel*, const std::string& number) override {
+        heard.push_back("tel " + number);
+    }
+    std::vector<std::string> heard;
+};
+
+// A rich label's links and phone numbers are items of their own, tapped on their text by their
+// text or, a link, by its address.
+TEST_F(TerminalScreenTest, LinksInARichLabelAreTappedByTheirTextOrAddress) {
+    LinkTaps taps;
+    auto label = std::make_shared<AttributedLabel>(CGRectMake(0, 250, 320, 48));
+    label->setNumberOfLines(0);
+    label->setEnabledTextCheckingTypes(NSTextCheckingTypeLink | NSTextCheckingTypePhoneNumber);
+    label->setText("看 https://q.example/w 打 13812345678");
+    label->setDelegate(&taps);
+    form->view()->addSubview(label);
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("  label \"看 https://q.example/w 打 13812345678\"\n"
+                         "    link \"https://q.example/w\"\n    link \"13812345678\"\n"),
+              std::string::npos)
+        << shown;
+    perform({"tap 13812345678"});
+    perform({"tap https://q.example/w"});
+    perform({"tap q.example"});
+    EXPECT_EQ(taps.heard, (std::vector<std::string>{"tel 13812345678", "https://q.example/w", "https://q.example/w"}));
 }
 
 // Screens that hide the bar and draw their own go back by a swipe from the left edge.

@@ -19,6 +19,8 @@
 #include "settings/NormalSettingViewController.h"
 #include "settings/SettingViewController.h"
 #include "settings/SettingsFixture.h"
+#include "shell/StartupTask.h"
+#include "shell/ViewController.h"
 #include "support/Screenshots.h"
 #include "ui/MGScrollView.h"
 #include "ui/UIAlertView.h"
@@ -191,6 +193,27 @@ TEST_F(SettingMenuTest, ClearingTheCacheRemovesThePictureFilesAndKeepsTheDatabas
     tap(screen->clearCacheLine());
     pressSheetButton(*screen, 0);
     EXPECT_TRUE(harness.runUntil([&] { return toast() == "SETTING_CLEAR_CACHE_REMIND_FEEDBACK"; }));
+}
+
+// The menu's own address: after the post-login step at launch, at once when signed in; it
+// opens over the main screen whatever was on top.
+TEST_F(SettingMenuTest, TheSettingsRouteOpensTheMenu) {
+    LocalizedStringTable::current().setShowsKeys(false);
+    harness.saveSignIn(kSettingsUserID, "token-1");
+    harness.launch({.url = "tavrino://get/me?id=settings"});
+    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_TRUE(harness.runUntil([&] { return dynamic_cast<SettingViewController*>(harness.topScreen()) != nullptr; }));
+    EXPECT_EQ(GlobalData::sharedInstance().starupTask, StartupTask::kNone);
+    EXPECT_TRUE(harness.app().nav()->isNavigationBarHidden());
+    testing::saveScreenshot(*UIWindow::keyWindow(), "menu-by-route");
+
+    push<NormalSettingViewController>();
+    EXPECT_TRUE(harness.app().applicationOpenURL("tavrino://get/me?id=settings", ""));
+    harness.world().loop().pump();
+    const auto& stack = harness.app().nav()->viewControllers();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0].get(), &harness.mainScreen());
+    EXPECT_NE(dynamic_cast<SettingViewController*>(stack[1].get()), nullptr);
 }
 
 TEST_F(SettingMenuTest, DrawsTheMenuAndGeneralSettings) {

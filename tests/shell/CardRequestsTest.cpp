@@ -56,9 +56,9 @@ protected:
 
 TEST_F(CardRequestsTest, AWebAddressOpensInTheBrowserOnTheTopScreensStack) {
     UIViewController* before = harness.topScreen();
-    post(QVBaseCard::kBrowserURLMessage, std::string("https://quelto.cn/活动?id=1"));
+    post(QVBaseCard::kBrowserURLMessage, std::string("https://quelto.example/活动?id=1"));
     ASSERT_NE(browser(), nullptr);
-    EXPECT_EQ(browser()->URL(), "https://quelto.cn/活动?id=1");
+    EXPECT_EQ(browser()->URL(), "https://quelto.example/活动?id=1");
     EXPECT_FALSE(browser()->showsActionButton());
     EXPECT_EQ(browser()->tintColor(), UIColor::whiteColor());
     EXPECT_EQ(browser()->barTintColor(), UIColor::fromRGB(46, 183, 144));

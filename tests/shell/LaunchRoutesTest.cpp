@@ -48,7 +48,8 @@ TEST(LaunchRouteTest, OnlyWholeWellFormedAddressesOfTheAppAreRoutes) {
         {"tavrino://get/me?id=profile", Kind::Me, "profile", 0},
         {"tavrino://get/me?id=password", Kind::Me, "password", 0},
         {"tavrino://get/me?id=binding", Kind::Me, "binding", 0},
-        {"tavrino://get/me?id=settings", std::nullopt, "", 0},
+        {"tavrino://get/me?id=settings", Kind::Me, "settings", 0},
+        {"tavrino://get/me?id=setting", std::nullopt, "", 0},
         {"tavrino://get/me?id=1", std::nullopt, "", 0},
         {"tavrino://get/me", std::nullopt, "", 0},
         // Other schemes, also when a route hides in their query.

@@ -7,6 +7,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SamplePages.h"
 #include "sample-service/SampleTimes.h"
 
 namespace quelto {
@@ -112,6 +113,7 @@ void SamplePosts::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(posts_, origin);
     SampleMedia::makeAbsolute(users_, origin);
     SampleMedia::makeAbsolute(me_, origin);
+    SamplePages::resolveOrigin(posts_, origin);
 }
 
 json SamplePosts::users() const {

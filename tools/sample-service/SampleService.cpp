@@ -23,6 +23,7 @@
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
 #include "sample-service/SampleNotices.h"
+#include "sample-service/SamplePages.h"
 #include "sample-service/SamplePeople.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleProfile.h"
@@ -118,6 +119,7 @@ struct SampleService::State {
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
           chatSettings(data["friends"]),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
+          pages(dataFile.parent_path() / "sample-pages.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
             throw std::runtime_error("sample service: the certificate was not taken");
@@ -140,6 +142,7 @@ struct SampleService::State {
         uploads.setOrigin(origin());
         home.setOrigin(origin());
         notices.setOrigin(origin());
+        pages.setOrigin(origin());
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -235,6 +238,7 @@ struct SampleService::State {
                          [this](SampleGroupChats::UserHandler handler) { return forEitherUser(std::move(handler)); });
 
         ownAccount.route(server, ownAccountHooks());
+        pages.route(server);
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);
@@ -486,6 +490,7 @@ struct SampleService::State {
     SampleChatSettings chatSettings;
     SampleGroupChats groupChats;
     SamplePeople people;
+    SamplePages pages;
     SampleProfile ownAccount;
     httplib::SSLServer server;
     int port = 0;

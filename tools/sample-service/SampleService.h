@@ -26,7 +26,8 @@
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
 //   the sample user's posts, with new ones now and then: see SampleNotices.h; profiles and
 //   follows: see SamplePeople.h; the own profile, password and WeChat or QQ accounts as the user
-//   changes them, and the WeChat or QQ login and sign-up: see SampleProfile.h
+//   changes them, and the WeChat or QQ login and sign-up: see SampleProfile.h; the web pages
+//   that posts link to, for the in-app browser: see SamplePages.h
 //
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
