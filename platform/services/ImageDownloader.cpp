@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "foundation/DispatchQueue.h"
-#include "services/HTTPClient.h"
+#include "services/HTTPSession.h"
 #include "ui/UIImage.h"
 
 namespace quelto {
@@ -20,9 +20,14 @@ constexpr Duration kDownloadTimeout = std::chrono::seconds(15);
 }  // namespace
 
 struct ImageDownloader::State : std::enable_shared_from_this<State> {
+    struct Load {
+        std::uint64_t id = 0;
+        Completion completion;
+        Progress progress;
+    };
     struct Download {
         bool started = false;
-        std::vector<std::pair<std::uint64_t, Completion>> waiting;
+        std::vector<Load> waiting;
     };
 
     // Takes the downloads that may start now off the waiting lines; the caller sends them.
@@ -55,37 +60,71 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         }
     }
 
+    // A plain GET on the context's session, reporting its progress and its end on the
+    // downloader's queue.
     void send(const std::string& url) {
         std::shared_ptr<DispatchQueue> target = queue.lock();
         if (!target) {
             return;
         }
-        HTTPClient client;
+        std::optional<std::filesystem::path> trusted;
         {
             std::lock_guard lock(mutex);
-            client.setExtraCAFile(extraCAFile);
+            trusted = extraCAFile;
         }
-        client.setCompletionQueue(*target);
-        client.setTimeout(kDownloadTimeout);
         std::weak_ptr<State> weak = weak_from_this();
-        client.send(
-            HTTPRequest(HTTPMethod::GET, url),
-            [weak, url](const HTTPResponse& response) {
-                if (auto state = weak.lock()) {
-                    state->finish(url, std::vector<std::uint8_t>(response.text.begin(), response.text.end()));
+        HTTPSession::Task task{
+            .request = HTTPRequest(HTTPMethod::GET, url),
+            .timeout = kDownloadTimeout,
+            .acceptableContentTypes = {},
+            .extraCAFile = std::move(trusted),
+            .completionQueue = target,
+            .success =
+                [weak, url](const HTTPResponse& response) {
+                    if (auto state = weak.lock()) {
+                        state->finish(url, std::vector<std::uint8_t>(response.text.begin(), response.text.end()));
+                    }
+                },
+            .failure =
+                [weak, url](const HTTPResponse&, const HTTPError&) {
+                    if (auto state = weak.lock()) {
+                        state->finish(url, {});
+                    }
+                },
+            .maximumBodyBytes = kMaxImageBytes,
+            .progress = {.response = {},
+                         .data =
+                             [weak, url](std::uint64_t received, std::uint64_t expected) {
+                                 if (auto state = weak.lock()) {
+                                     state->progressed(url, received, expected);
+                                 }
+                             }},
+        };
+        HTTPSession::sharedInstance().start(std::move(task));
+    }
+
+    // The downloader's queue.
+    void progressed(const std::string& url, std::uint64_t received, std::uint64_t expected) {
+        std::vector<Progress> listening;
+        {
+            std::lock_guard lock(mutex);
+            if (auto found = downloads.find(url); found != downloads.end()) {
+                for (const Load& load : found->second.waiting) {
+                    if (load.progress) {
+                        listening.push_back(load.progress);
+                    }
                 }
-            },
-            [weak, url](const HTTPResponse&, const HTTPError&) {
-                if (auto state = weak.lock()) {
-                    state->finish(url, {});
-                }
-            });
+            }
+        }
+        for (const Progress& progress : listening) {
+            progress(received, expected);
+        }
     }
 
     // The downloader's queue.
     void finish(const std::string& url, const std::vector<std::uint8_t>& data) {
         std::shared_ptr<UIImage> image = data.empty() ? nullptr : UIImage::imageWithData(data);
-        std::vector<std::pair<std::uint64_t, Completion>> waiting;
+        std::vector<Load> waiting;
         {
             std::lock_guard lock(mutex);
             if (auto found = downloads.find(url); found != downloads.end()) {
@@ -96,8 +135,8 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         }
         startMore();
         static const std::vector<std::uint8_t> kNoData;
-        for (const auto& [id, completion] : waiting) {
-            completion(image, image ? data : kNoData);
+        for (const Load& load : waiting) {
+            load.completion(image, image ? data : kNoData);
         }
     }
 
@@ -144,13 +183,13 @@ int ImageDownloader::currentDownloadCount() const {
 }
 
 ImageDownloader::Token ImageDownloader::downloadImageWithURL(const std::string& url, bool lowPriority,
-                                                             Completion completion) {
+                                                             Completion completion, Progress progress) {
     Token token{url, 0, state_};
     {
         std::lock_guard lock(state_->mutex);
         token.id = state_->nextId++;
         auto [download, added] = state_->downloads.try_emplace(url);
-        download->second.waiting.emplace_back(token.id, std::move(completion));
+        download->second.waiting.push_back(State::Load{token.id, std::move(completion), std::move(progress)});
         if (added) {
             (lowPriority ? state_->low : state_->ordinary).push_back(url);
         }
@@ -170,7 +209,7 @@ void ImageDownloader::cancel(const Token& token) {
         return;
     }
     auto& waiting = found->second.waiting;
-    std::erase_if(waiting, [&](const auto& load) { return load.first == token.id; });
+    std::erase_if(waiting, [&](const State::Load& load) { return load.id == token.id; });
     if (waiting.empty() && !found->second.started) {
         state->downloads.erase(found);
     }

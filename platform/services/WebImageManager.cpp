@@ -35,14 +35,15 @@ WebImageManager::~WebImageManager() = default;
 WebImageManager& WebImageManager::sharedInstance() { return AppContext::current().shared<WebImageManager>(); }
 
 std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::string& url, WebImageOptions options,
-                                                                     Completion completion) {
+                                                                     Completion completion, Progress progress) {
     auto load = std::make_shared<WebImageOperation>();
     if (url.empty() || (!options.retryFailed && failedURLs_->contains(url))) {
         completion(nullptr);
         return load;
     }
     cache_->queryDiskCacheForKey(
-        cacheKeyForURL(url), [this, url, options, load, completion = std::move(completion)](std::shared_ptr<UIImage> image) {
+        cacheKeyForURL(url), [this, url, options, load, completion = std::move(completion),
+                              progress = std::move(progress)](std::shared_ptr<UIImage> image) {
             if (load->isCancelled()) {
                 return;
             }
@@ -50,13 +51,36 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
                 completion(std::move(image));
                 return;
             }
-            download(url, options, load, completion);
+            download(url, options, load, completion, progress);
         });
     return load;
 }
 
+namespace {
+
+// Hands a download's progress to the main thread while its load is not cancelled.
+ImageDownloader::Progress progressOnMainQueue(const std::shared_ptr<WebImageOperation>& load,
+                                              WebImageManager::Progress progress) {
+    if (!progress) {
+        return {};
+    }
+    return [load, progress = std::move(progress), mainQueue = DispatchQueue::main().weak_from_this()](
+               std::uint64_t received, std::uint64_t expected) {
+        if (auto main = mainQueue.lock()) {
+            main->async([load, progress, received, expected] {
+                if (!load->isCancelled()) {
+                    progress(received, expected);
+                }
+            });
+        }
+    };
+}
+
+}  // namespace
+
 void WebImageManager::download(const std::string& url, WebImageOptions options,
-                               const std::shared_ptr<WebImageOperation>& load, Completion completion) {
+                               const std::shared_ptr<WebImageOperation>& load, Completion completion,
+                               Progress progress) {
     ImageCache* cache = cache_.get();
     std::weak_ptr<DispatchQueue> mainQueue = DispatchQueue::main().weak_from_this();
     ImageDownloader::Token token = downloader_->downloadImageWithURL(
@@ -75,7 +99,8 @@ void WebImageManager::download(const std::string& url, WebImageOptions options,
                     }
                 });
             }
-        });
+        },
+        progressOnMainQueue(load, std::move(progress)));
     load->setDownload(std::move(token));
 }
 

@@ -27,6 +27,9 @@ class WebImageManager {
 public:
     // None when the picture could not be had.
     using Completion = std::function<void(std::shared_ptr<UIImage> image)>;
+    // A download's bytes so far and the length its answer declared (0 when none), on the main
+    // thread before the completion; a picture from a cache reports none.
+    using Progress = std::function<void(std::uint64_t received, std::uint64_t expected)>;
 
     WebImageManager();
     ~WebImageManager();
@@ -39,7 +42,7 @@ public:
     ImageDownloader& imageDownloader() const { return *downloader_; }
 
     std::shared_ptr<WebImageOperation> loadImageWithURL(const std::string& url, WebImageOptions options,
-                                                        Completion completion);
+                                                        Completion completion, Progress progress = {});
     // In memory or on disk.
     bool cachedImageExistsForURL(const std::string& url) const;
     void saveImageToCache(const std::shared_ptr<UIImage>& image, const std::vector<std::uint8_t>& data,
@@ -48,7 +51,7 @@ public:
 
 private:
     void download(const std::string& url, WebImageOptions options, const std::shared_ptr<WebImageOperation>& load,
-                  Completion completion);
+                  Completion completion, Progress progress);
 
     struct FailedURLs;
     std::unique_ptr<ImageCache> cache_;

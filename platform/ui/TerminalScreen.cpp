@@ -63,6 +63,7 @@ TerminalScreen::~TerminalScreen() = default;
 const char* TerminalScreen::helpText() {
     return "Commands:\n"
            "  tap <text>      tap the button, row, field or label showing <text>\n"
+           "  tap at <x> <y>  tap the screen at that point (a picture); twice in a row: a double tap\n"
            "  type <text>     type <text> into the field that has the focus\n"
            "  delete [n]      delete n characters before the cursor (default 1)\n"
            "  swipe <way>     swipe a finger left, right, up or down across the screen\n"
@@ -110,7 +111,9 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     static const std::set<std::string, std::less<>> kActing = {"tap", "type", "delete", "swipe", "back", "hold"};
     commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
-        tap(ScreenOutline::unquoted(argument));
+        if (!tapAtPoint(argument)) {
+            tap(ScreenOutline::unquoted(argument));
+        }
     } else if (command == "type") {
         type(ScreenOutline::unquoted(argument));
     } else if (command == "delete") {
@@ -157,6 +160,26 @@ void TerminalScreen::tap(const std::string& name) {
     } else {
         problem(why);
     }
+}
+
+bool TerminalScreen::tapAtPoint(const std::string& argument) {
+    const auto window = this->window();
+    if (!window || !argument.starts_with("at ")) {
+        return false;
+    }
+    const std::string point = trimmed(argument.substr(3));
+    const auto space = point.find(' ');
+    if (space == std::string::npos) {
+        return false;
+    }
+    const CGSize size = window->bounds().size;
+    const std::optional<double> x = numberIn(point.substr(0, space), 0, size.width);
+    const std::optional<double> y = numberIn(trimmed(point.substr(space + 1)), 0, size.height);
+    if (!x || !y) {
+        return false;
+    }
+    TouchScreen::current().tap(CGPointMake(*x, *y));
+    return true;
 }
 
 void TerminalScreen::type(const std::string& text) {

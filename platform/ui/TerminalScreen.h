@@ -6,6 +6,8 @@
 // Command lines drive the screen as a person would:
 //
 //   tap <text>      a button, row, field or label by its text (a field also by its placeholder)
+//   tap at <x> <y>  the screen at that point (what the outline does not list: a picture); two
+//                   such taps in a row at one point are a double tap
 //   type <text>     types into the field that has the focus
 //   delete [n]      deletes n characters before the cursor (1 when not given)
 //   swipe <way>     a finger across the screen: left, right, up or down
@@ -65,6 +67,8 @@ private:
     void runPending();
     void run(const std::string& command, const std::string& argument);
     void tap(const std::string& name);
+    // "at <x> <y>" within the window: taps there and is true; false for any other text.
+    bool tapAtPoint(const std::string& argument);
     void type(const std::string& text);
     void deleteBackward(const std::string& count);
     void swipe(const std::string& way);

@@ -45,6 +45,12 @@ PBGridCell::PBGridCell(CGRect frame, std::string reuseIdentifier)
             }
             hideLoadingIndicator();
         });
+    progressObserver_ = NotificationCenter::defaultCenter().addObserver(
+        PBPhoto::kProgressNotification, [this](const Notification& note) {
+            if (const std::optional<float> progress = PBPhoto::progressOf(note, photo_)) {
+                loadingIndicator_->setProgress(*progress);
+            }
+        });
 }
 
 void PBGridCell::setPhoto(std::shared_ptr<PBPhoto> photo) {

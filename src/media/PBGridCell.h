@@ -1,7 +1,8 @@
 #pragma once
 // A thumbnail of the image browser's grid: the picture filling the cell, a progress ring while
 // it loads, the error picture when it failed, and in selection mode a check button once the
-// picture shows. It follows its photo's end of loading (PBPhoto::kLoadingDidEndNotification).
+// picture shows. It follows its photo's download progress and end of loading
+// (PBPhoto::kProgressNotification, kLoadingDidEndNotification).
 // Main thread only.
 
 #include <cstddef>
@@ -62,6 +63,7 @@ private:
     std::shared_ptr<UIImageView> loadingError_;
     std::shared_ptr<UIButton> selectedButton_;
     ObserverToken loadingDidEnd_;
+    ObserverToken progressObserver_;
 };
 
 }  // namespace quelto

@@ -116,14 +116,38 @@ void PBPhoto::loadFromFile() {
 
 void PBPhoto::loadFromWeb() {
     std::weak_ptr<PBPhoto> weak = weak_from_this();
-    webImageOperation_ =
-        WebImageManager::sharedInstance().loadImageWithURL(address_, {}, [weak](std::shared_ptr<UIImage> picture) {
+    webImageOperation_ = WebImageManager::sharedInstance().loadImageWithURL(
+        address_, {},
+        [weak](std::shared_ptr<UIImage> picture) {
             if (const auto photo = weak.lock()) {
                 photo->webImageOperation_.reset();
                 photo->underlyingImage_ = std::move(picture);
                 photo->imageLoadingComplete();
             }
+        },
+        [weak](std::uint64_t received, std::uint64_t expected) {
+            if (const auto photo = weak.lock()) {
+                photo->postProgress(received, expected);
+            }
         });
+}
+
+// Without a declared length there is nothing to measure against.
+void PBPhoto::postProgress(std::uint64_t received, std::uint64_t expected) {
+    if (expected == 0) {
+        return;
+    }
+    const ProgressReport report{shared_from_this(),
+                                static_cast<float>(static_cast<double>(received) / static_cast<double>(expected))};
+    NotificationCenter::defaultCenter().post(Notification{kProgressNotification, report, nullptr, {}});
+}
+
+std::optional<float> PBPhoto::progressOf(const Notification& notification, const std::shared_ptr<PBPhoto>& photo) {
+    const auto* report = notification.objectAs<ProgressReport>();
+    if (!report || !photo || report->photo != photo) {
+        return std::nullopt;
+    }
+    return std::clamp(report->progress, 0.0f, 1.0f);
 }
 
 // The picture is stored on the main thread, where the browser reads it.

@@ -6,13 +6,18 @@
 // Loading runs on the main thread and always ends with one kLoadingDidEndNotification (object:
 // the photo) posted on the main queue after the call that ended it returned, with or without
 // a picture. Album and file reads run off the main thread and hand the picture back to it; web
-// pictures come from the shared image downloader. Only a running web download can be cancelled.
+// pictures come from the shared image downloader, which reports a download's progress: each
+// report whose answer declared its length is posted as kProgressNotification on the main
+// thread, its object a ProgressReport. Only a running web download can be cancelled.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quelto {
 
+struct Notification;
 class UIImage;
 class WebImageOperation;
 
@@ -20,6 +25,16 @@ class PBPhoto : public std::enable_shared_from_this<PBPhoto> {
 public:
     static constexpr const char* kLoadingDidEndNotification = "PBPHOTO_LOADING_DID_END_NOTIFICATION";
     static constexpr const char* kProgressNotification = "PBPHOTO_PROGRESS_NOTIFICATION";
+
+    // The progress broadcast's object: received bytes divided by the expected ones, not
+    // clamped (an answer may run past its declared length).
+    struct ProgressReport {
+        std::shared_ptr<PBPhoto> photo;
+        float progress = 0;
+    };
+    // The report of a progress broadcast about `photo`, clamped to 0...1; none for another
+    // photo's.
+    static std::optional<float> progressOf(const Notification& notification, const std::shared_ptr<PBPhoto>& photo);
 
     explicit PBPhoto(std::string address) : address_(std::move(address)) {}
     explicit PBPhoto(std::shared_ptr<UIImage> image) : image_(std::move(image)) {}
@@ -56,6 +71,7 @@ private:
     // Stores what a background read found and ends the load, on the main queue.
     void finishOnMainQueue(std::shared_ptr<UIImage> image);
     void imageLoadingComplete();
+    void postProgress(std::uint64_t received, std::uint64_t expected);
 
     std::string address_;
     std::shared_ptr<UIImage> image_;

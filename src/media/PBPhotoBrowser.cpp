@@ -13,8 +13,10 @@
 #include "media/PBPhotoAlbumSaver.h"
 #include "media/PBPhotoBrowserDelegate.h"
 #include "media/PBZoomingScrollView.h"
+#include "services/ApplicationNotifications.h"
 #include "services/ImageCache.h"
 #include "services/WebImageManager.h"
+#include "ui/InterfaceRotation.h"
 #include "ui/ProgressHUD.h"
 #include "ui/UIBarButtonItem.h"
 #include "ui/UIButton.h"
@@ -55,13 +57,7 @@ void PBPhotoBrowser::layoutForBounds() {
         return;
     }
     laidOutBounds_ = bounds;
-    if (toolbar_) {
-        toolbar_->setFrame(CGRectMake(0, bounds.size.height - kToolbarHeight, bounds.size.width, kToolbarHeight));
-        if (actionButton_) {
-            actionButton_->setFrame(CGRectMake(bounds.size.width - actionButton_->frame().size.width - 5, 0,
-                                               actionButton_->frame().size.width, kToolbarHeight));
-        }
-    }
+    layoutToolbar();
     if (gridController_) {
         gridController_->view()->setFrame(bounds);
         gridController_->performLayout();
@@ -78,6 +74,12 @@ PBPhotoBrowser::PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate) :
                 handleLoadingDidEnd(*photo);
             }
         });
+    memoryWarning_ = NotificationCenter::defaultCenter().addObserver(
+        UIApplicationDidReceiveMemoryWarningNotification, [this](const Notification&) { releaseAllUnderlyingPhotos(true); });
+    willRotate_ = NotificationCenter::defaultCenter().addObserver(InterfaceRotation::kWillRotateNotification,
+                                                                  [this](const Notification&) { willRotate(); });
+    didRotate_ = NotificationCenter::defaultCenter().addObserver(InterfaceRotation::kDidRotateNotification,
+                                                                 [this](const Notification&) { didRotate(); });
 }
 
 PBPhotoBrowser::~PBPhotoBrowser() { releaseAllUnderlyingPhotos(false); }
@@ -99,10 +101,12 @@ void PBPhotoBrowser::viewDidLoad() {
     navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
         NSLocalizedString("GLOBAL_DONE"), UIBarButtonItemStyle::Plain, [this](UIBarButtonItem*) { doneButtonPressed(); }));
     buildToolbar();
-    auto swipe = std::make_shared<UISwipeGestureRecognizer>();
-    swipe->direction = UISwipeGestureRecognizerDirectionUp | UISwipeGestureRecognizerDirectionDown;
-    swipe->addTarget(this, &PBPhotoBrowser::doneButtonPressed);
-    view()->addGestureRecognizer(std::move(swipe));
+    if (enableSwipeToDismiss_) {
+        auto swipe = std::make_shared<UISwipeGestureRecognizer>();
+        swipe->direction = UISwipeGestureRecognizerDirectionUp | UISwipeGestureRecognizerDirectionDown;
+        swipe->addTarget(this, &PBPhotoBrowser::doneButtonPressed);
+        view()->addGestureRecognizer(std::move(swipe));
+    }
     reloadData();
 }
 
@@ -125,6 +129,22 @@ void PBPhotoBrowser::viewWillDisappear(bool /*animated*/) {
 // The pictures the browser showed leave the image cache's memory with it.
 void PBPhotoBrowser::viewDidDisappear(bool /*animated*/) { WebImageManager::sharedInstance().imageCache().clearMemory(); }
 
+// The photo on show before the turn stays on show after it; the view's new size lays the pages
+// out for it meanwhile, and no scrolling that this causes changes the photo.
+void PBPhotoBrowser::willRotate() {
+    pageIndexBeforeRotation_ = currentPageIndex_;
+    rotating_ = true;
+}
+
+void PBPhotoBrowser::didRotate() {
+    currentPageIndex_ = pageIndexBeforeRotation_;
+    if (isViewLoaded()) {
+        view()->layoutIfNeeded();
+    }
+    rotating_ = false;
+    hideControlsAfterDelay();
+}
+
 PBZoomingScrollView* PBPhotoBrowser::pageDisplayingPhotoAtIndex(std::size_t index) const {
     const auto found = pages_.find(index);
     return found == pages_.end() ? nullptr : found->second.get();
@@ -134,6 +154,7 @@ void PBPhotoBrowser::layoutPages() {
     if (!pagingScrollView_) {
         return;
     }
+    performingLayout_ = true;
     const CGSize size = view()->bounds().size;
     pagingScrollView_->setFrame(CGRect{{}, size});
     pagingScrollView_->setContentSize(CGSizeMake(size.width * static_cast<double>(numberOfPhotos()), size.height));
@@ -144,13 +165,16 @@ void PBPhotoBrowser::layoutPages() {
         }
     }
     pages_.clear();
-    // Scrolling there tiles the pages.
     pagingScrollView_->setContentOffset(CGPointMake(size.width * static_cast<double>(currentPageIndex_), 0));
     tilePages();
+    performingLayout_ = false;
     didStartViewingPageAtIndex(currentPageIndex_);
 }
 
 void PBPhotoBrowser::didScrollPages() {
+    if (performingLayout_ || rotating_) {
+        return;
+    }
     const double width = pagingScrollView_->bounds().size.width;
     const std::size_t count = numberOfPhotos();
     tilePages();
@@ -208,8 +232,8 @@ void PBPhotoBrowser::configurePage(PBZoomingScrollView& page, std::size_t index)
     }
     if (auto caption = captionViewForPhotoAtIndex(index)) {
         const double height = caption->sizeThatFits(CGSizeMake(size.width, 0)).height;
-        const double toolbarHeight = toolbar_ && toolbar_->superview() ? kToolbarHeight : 0;
-        caption->setFrame(CGRectMake(page.frame().origin.x, size.height - height - toolbarHeight, size.width, height));
+        const double toolbarShown = toolbar_ && toolbar_->superview() ? toolbarHeight() : 0;
+        caption->setFrame(CGRectMake(page.frame().origin.x, size.height - height - toolbarShown, size.width, height));
         caption->setAlpha(areControlsHidden() ? 0 : 1);
         pagingScrollView_->addSubview(caption);
         page.setCaptionView(caption);
@@ -364,6 +388,7 @@ void PBPhotoBrowser::reloadData() {
     thumbPhotos_.assign(count, nullptr);
     currentPageIndex_ = count == 0 ? 0 : std::min(currentPageIndex_, count - 1);
     if (isViewLoaded()) {
+        layoutToolbar();
         layoutPages();
     }
 }
@@ -380,6 +405,26 @@ void PBPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
         hideControlsAfterDelay();
     }
 }
+
+void PBPhotoBrowser::jumpToPageAtIndex(std::size_t index, bool /*animated*/) {
+    if (index < numberOfPhotos() && pagingScrollView_) {
+        // The scroll makes the photo current.
+        pagingScrollView_->setContentOffset(
+            CGPointMake(pagingScrollView_->bounds().size.width * static_cast<double>(index), 0));
+        updateNavigation();
+    }
+    hideControlsAfterDelay();
+}
+
+void PBPhotoBrowser::showPreviousPhotoAnimated(bool animated) {
+    if (currentPageIndex_ > 0) {
+        jumpToPageAtIndex(currentPageIndex_ - 1, animated);
+    } else {
+        hideControlsAfterDelay();
+    }
+}
+
+void PBPhotoBrowser::showNextPhotoAnimated(bool animated) { jumpToPageAtIndex(currentPageIndex_ + 1, animated); }
 
 // The title and the buttons that depend on the current photo.
 void PBPhotoBrowser::updateNavigation() {
@@ -399,6 +444,7 @@ void PBPhotoBrowser::updateNavigation() {
     }
     setTitle(std::move(title));
     updateActionButton();
+    updateArrows();
 }
 
 // The bars.

@@ -13,8 +13,13 @@
 // zooming pages (PBZoomingScrollView). The browser holds the photos of the current page and
 // its neighbours only: others are dropped and asked for again. Each page starts its photo's
 // load and hears its end (PBPhoto::kLoadingDidEndNotification): a picture, or the error
-// picture; a photo that never loads only keeps its ring, and paging goes on. The bars hide
-// after delayToHideElements seconds unless alwaysShowControls. Main thread only.
+// picture; a photo that never loads only keeps its ring, filled as its download progresses,
+// and paging goes on. The bars hide after delayToHideElements seconds unless
+// alwaysShowControls. The toolbar holds, from the left, the full-size items, the previous and
+// next arrows (with displayNavArrows and two photos or more, each enabled while there is a
+// photo that way) and the share button. When the interface turns, the browser stays on its
+// photo and lays its pages, zoom limits, toolbar and grid out for the new size. A memory
+// warning drops every picture but the current photo's. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +54,10 @@ class UIScrollView;
 class PBPhotoBrowser : public UIViewController, private UIActionSheetDelegate {
 public:
     static constexpr double kToolbarHeight = 44;
+    // A phone's toolbar while the interface lies sideways.
+    static constexpr double kLandscapePhoneToolbarHeight = 32;
+    static constexpr const char* kPreviousArrowImageName = "PBPhotoBrowser.bundle/images/UIBarButtonItemArrowOutlineLeft.png";
+    static constexpr const char* kNextArrowImageName = "PBPhotoBrowser.bundle/images/UIBarButtonItemArrowOutlineRight.png";
     static constexpr std::uint64_t kDefaultDelayToHideElements = 5;
     // The share sheet's buttons, in order; the cancel button follows.
     enum class ShareAction { SaveToAlbum, SendByMail, SendToChat };
@@ -59,6 +68,8 @@ public:
     std::shared_ptr<PBPhotoBrowserDelegate> delegate() const { return delegate_.lock(); }
 
     // Options, read when the browser comes on screen.
+    bool displayNavArrows() const { return displayNavArrows_; }
+    void setDisplayNavArrows(bool display) { displayNavArrows_ = display; }
     bool displayActionButton() const { return displayActionButton_; }
     void setDisplayActionButton(bool display) { displayActionButton_ = display; }
     bool alwaysShowControls() const { return alwaysShowControls_; }
@@ -75,6 +86,9 @@ public:
     void setDisplayDownloadOriginImageButtons(bool display) { displayDownloadOriginImageButtons_ = display; }
     bool displaySendOriginButtons() const { return displaySendOriginButtons_; }
     void setDisplaySendOriginButtons(bool display) { displaySendOriginButtons_ = display; }
+    // An upward or downward swipe acts as Done.
+    bool enableSwipeToDismiss() const { return enableSwipeToDismiss_; }
+    void setEnableSwipeToDismiss(bool enable) { enableSwipeToDismiss_ = enable; }
     std::uint64_t delayToHideElements() const { return delayToHideElements_; }
     void setDelayToHideElements(std::uint64_t seconds) { delayToHideElements_ = seconds; }
     // The send-full-size toggle, read back by the opener when the browser closes.
@@ -96,12 +110,22 @@ public:
     // The page shown; kept within the photos.
     std::size_t currentIndex() const { return currentPageIndex_; }
     void setCurrentPhotoIndex(std::size_t index);
+    // Scrolls to photo `index` when there is one; the bars' hiding restarts either way.
+    void jumpToPageAtIndex(std::size_t index, bool animated);
+    void showPreviousPhotoAnimated(bool animated);
+    void showNextPhotoAnimated(bool animated);
+    // The arrows' taps.
+    void gotoPreviousPage() { showPreviousPhotoAnimated(false); }
+    void gotoNextPage() { showNextPhotoAnimated(false); }
 
     // The page showing photo `index`, while it is on or next to the screen.
     PBZoomingScrollView* pageDisplayingPhotoAtIndex(std::size_t index) const;
     UIScrollView* pagingScrollView() const { return pagingScrollView_.get(); }
     UIView* toolbar() const { return toolbar_.get(); }
+    double toolbarHeight() const;
     UIButton* actionButton() const { return actionButton_.get(); }
+    UIButton* previousButton() const { return previousButton_.get(); }
+    UIButton* nextButton() const { return nextButton_.get(); }
 
     // The bars.
     bool areControlsHidden() const;
@@ -167,9 +191,19 @@ private:
     void configurePage(PBZoomingScrollView& page, std::size_t index);
     void handleLoadingDidEnd(const std::shared_ptr<PBPhoto>& photo);
     void releaseAllUnderlyingPhotos(bool preserveCurrent);
+    // The interface turns (InterfaceRotation): the current photo stays current through it.
+    void willRotate();
+    void didRotate();
 
     // The toolbar and its items (PBPhotoBrowserControls.cpp).
     void buildToolbar();
+    // Places the toolbar and its items for the view's size and the number of photos; a toolbar
+    // without items leaves the view.
+    void layoutToolbar();
+    // Places the full-size items from the toolbar's left; gives the x after them.
+    double layoutOriginItems(double height);
+    void layoutArrows(double left, double right, double height);
+    void updateArrows();
     std::shared_ptr<UIView> getOriginSendView();
     std::shared_ptr<UIButton> getDownloadOriginImageView();
     void updateSendOriginImageView();
@@ -192,12 +226,14 @@ private:
     std::vector<std::shared_ptr<PBPhoto>> thumbPhotos_;
     std::size_t currentPageIndex_ = 0;
     std::optional<std::size_t> previousPageIndex_;
+    bool displayNavArrows_ = false;
     bool displayActionButton_ = true;
     bool alwaysShowControls_ = false;
     bool displaySelectionButtons_ = false;
     bool zoomPhotosToFill_ = true;
     bool enableGrid_ = true;
     bool startOnGrid_ = false;
+    bool enableSwipeToDismiss_ = true;
     bool displayDownloadOriginImageButtons_ = false;
     bool displaySendOriginButtons_ = false;
     bool needSendOriginImage_ = false;
@@ -205,16 +241,25 @@ private:
     bool opensOnGrid_ = false;
     bool viewIsActive_ = false;
     bool viewHasAppearedInitially_ = false;
+    // Scrolling that the browser's own layout or a turn of the interface causes changes no page.
+    bool performingLayout_ = false;
+    bool rotating_ = false;
+    std::size_t pageIndexBeforeRotation_ = 0;
     std::uint64_t delayToHideElements_ = kDefaultDelayToHideElements;
     std::shared_ptr<UIScrollView> pagingScrollView_;
     CGRect laidOutBounds_;
     std::map<std::size_t, std::shared_ptr<PBZoomingScrollView>> pages_;
     ObserverToken scrolling_;
     ObserverToken loadingDidEnd_;
+    ObserverToken memoryWarning_;
+    ObserverToken willRotate_;
+    ObserverToken didRotate_;
     std::unique_ptr<Timer> controlVisibilityTimer_;
 
     std::shared_ptr<UIView> toolbar_;
     std::shared_ptr<UIButton> actionButton_;
+    std::shared_ptr<UIButton> previousButton_;
+    std::shared_ptr<UIButton> nextButton_;
     std::shared_ptr<UIView> sendOriginView_;
     std::shared_ptr<UIImageView> sendOriginImageView_;
     std::shared_ptr<UILabel> sendOriginImageLable_;

@@ -1,5 +1,7 @@
 // The image browser's toolbar and its items, and the selection ticks of the pages.
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "foundation/LocalizedStringTable.h"
@@ -7,7 +9,10 @@
 #include "media/PBPhotoBrowser.h"
 #include "media/PBPhotoBrowserDelegate.h"
 #include "media/PBZoomingScrollView.h"
+#include "services/UIApplication.h"
+#include "ui/InterfaceRotation.h"
 #include "ui/UIButton.h"
+#include "ui/UIDevice.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
@@ -23,11 +28,12 @@ namespace {
 constexpr double kOriginItemWidth = 140;
 constexpr double kOriginMarkSide = 18;
 constexpr double kSelectionButtonInset = 20;
-constexpr double kActionButtonWidth = 44;
+constexpr double kToolbarButtonWidth = 44;
+constexpr double kDisabledArrowAlpha = 0.3;
 
-std::shared_ptr<UILabel> insertToolbarLabel(CGRect frame, const std::string& text, double fontSize,
-                                            const UIColor& color, UIView& parent) {
-    auto label = std::make_shared<UILabel>(frame);
+std::shared_ptr<UILabel> insertToolbarLabel(const std::string& text, double fontSize, const UIColor& color,
+                                            UIView& parent) {
+    auto label = std::make_shared<UILabel>();
     label->setText(text);
     label->setFont(UIFont::systemFontOfSize(fontSize));
     label->setTextColor(color);
@@ -36,67 +42,137 @@ std::shared_ptr<UILabel> insertToolbarLabel(CGRect frame, const std::string& tex
     return label;
 }
 
+// A button of the toolbar showing a picture.
+std::shared_ptr<UIButton> makeToolbarButton(const char* imageName, const char* name, UIView& toolbar) {
+    auto button = std::make_shared<UIButton>();
+    button->setImage(UIImage::imageNamed(imageName), UIControlStateNormal);
+    button->setName(name);
+    toolbar.addSubview(button);
+    return button;
+}
+
+// A disabled arrow is drawn faint, as the platform draws a disabled bar button.
+void setArrowEnabled(UIButton& arrow, bool enabled) {
+    arrow.setEnabled(enabled);
+    arrow.setAlpha(enabled ? 1 : kDisabledArrowAlpha);
+}
+
 }  // namespace
 
-// The full-size items first, then the share button at the end; no items, no toolbar.
+// The full-size items first, then the arrows, then the share button at the end; placed by
+// layoutToolbar.
 void PBPhotoBrowser::buildToolbar() {
-    const CGSize size = view()->bounds().size;
-    toolbar_ = std::make_shared<UIView>(CGRectMake(0, size.height - kToolbarHeight, size.width, kToolbarHeight));
+    toolbar_ = std::make_shared<UIView>();
     toolbar_->setBackgroundColor(UIColor::colorWithWhite(0, 0.6));
     toolbar_->setName("toolbar");
-    double x = 5;
     if (displaySendOriginButtons_) {
         sendOriginView_ = getOriginSendView();
-        sendOriginView_->setFrame(CGRectMake(x, 0, kOriginItemWidth, kToolbarHeight));
         toolbar_->addSubview(sendOriginView_);
-        x += kOriginItemWidth;
     }
     if (displayDownloadOriginImageButtons_) {
         downloadOriginImageView_ = getDownloadOriginImageView();
-        downloadOriginImageView_->setFrame(CGRectMake(x, 0, kOriginItemWidth, kToolbarHeight));
         toolbar_->addSubview(downloadOriginImageView_);
     }
-    if (displayActionButton_) {
-        actionButton_ = std::make_shared<UIButton>(
-            CGRectMake(size.width - kActionButtonWidth - 5, 0, kActionButtonWidth, kToolbarHeight));
-        actionButton_->setImage(UIImage::imageNamed("PBPhotoBrowser.bundle/images/UIBarButtonItemAction.png"),
-                                UIControlStateNormal);
-        actionButton_->setName("action");
-        actionButton_->addTarget(this, &PBPhotoBrowser::actionButtonPressed, UIControlEventTouchUpInside);
-        toolbar_->addSubview(actionButton_);
+    if (displayNavArrows_) {
+        previousButton_ = makeToolbarButton(kPreviousArrowImageName, "previous", *toolbar_);
+        previousButton_->addTarget(this, &PBPhotoBrowser::gotoPreviousPage, UIControlEventTouchUpInside);
+        nextButton_ = makeToolbarButton(kNextArrowImageName, "next", *toolbar_);
+        nextButton_->addTarget(this, &PBPhotoBrowser::gotoNextPage, UIControlEventTouchUpInside);
     }
-    if (sendOriginView_ || downloadOriginImageView_ || actionButton_) {
+    if (displayActionButton_) {
+        actionButton_ = makeToolbarButton("PBPhotoBrowser.bundle/images/UIBarButtonItemAction.png", "action", *toolbar_);
+        actionButton_->addTarget(this, &PBPhotoBrowser::actionButtonPressed, UIControlEventTouchUpInside);
+    }
+    layoutToolbar();
+}
+
+double PBPhotoBrowser::toolbarHeight() const {
+    const bool phone = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Phone;
+    const bool sideways = InterfaceRotation::isLandscape(UIApplication::sharedApplication().statusBarOrientation());
+    return phone && sideways ? kLandscapePhoneToolbarHeight : kToolbarHeight;
+}
+
+void PBPhotoBrowser::layoutToolbar() {
+    if (!toolbar_ || !isViewLoaded()) {
+        return;
+    }
+    const CGSize size = view()->bounds().size;
+    const double height = toolbarHeight();
+    toolbar_->setFrame(CGRectMake(0, size.height - height, size.width, height));
+    const double left = layoutOriginItems(height);
+    double right = size.width;
+    if (actionButton_) {
+        actionButton_->setFrame(CGRectMake(size.width - kToolbarButtonWidth - 5, 0, kToolbarButtonWidth, height));
+        right = actionButton_->frame().origin.x;
+    }
+    const bool arrows = previousButton_ && nextButton_ && numberOfPhotos() >= 2;
+    if (previousButton_ && nextButton_) {
+        previousButton_->setHidden(!arrows);
+        nextButton_->setHidden(!arrows);
+        layoutArrows(left, right, height);
+    }
+    const bool items = sendOriginView_ || downloadOriginImageView_ || arrows || actionButton_;
+    if (items && !toolbar_->superview()) {
         view()->addSubview(toolbar_);
+    } else if (!items && toolbar_->superview()) {
+        toolbar_->removeFromSuperview();
+    }
+}
+
+double PBPhotoBrowser::layoutOriginItems(double height) {
+    double x = 5;
+    if (sendOriginView_) {
+        sendOriginView_->setFrame(CGRectMake(x, 0, kOriginItemWidth, height));
+        sendOriginImageView_->setFrame(CGRectMake(0, (height - kOriginMarkSide) / 2, kOriginMarkSide, kOriginMarkSide));
+        sendOriginImageLable_->setFrame(CGRectMake(23, 0, kOriginItemWidth - kOriginMarkSide - 5, height));
+        x += kOriginItemWidth;
+    }
+    if (downloadOriginImageView_) {
+        downloadOriginImageView_->setFrame(CGRectMake(x, 0, kOriginItemWidth, height));
+        downloadOriginImageLable_->setFrame(CGRectMake(0, 0, kOriginItemWidth, height / 2));
+        downloadOriginImageFileSizeLable_->setFrame(CGRectMake(0, height / 2, kOriginItemWidth, height / 2));
+        x += kOriginItemWidth;
+    }
+    return x;
+}
+
+// Equal spaces before, between and after the two arrows.
+void PBPhotoBrowser::layoutArrows(double left, double right, double height) {
+    const double space = std::floor(std::max(0.0, right - left - 2 * kToolbarButtonWidth) / 3);
+    previousButton_->setFrame(CGRectMake(left + space, 0, kToolbarButtonWidth, height));
+    nextButton_->setFrame(CGRectMake(left + 2 * space + kToolbarButtonWidth, 0, kToolbarButtonWidth, height));
+}
+
+void PBPhotoBrowser::updateArrows() {
+    if (previousButton_ && nextButton_) {
+        setArrowEnabled(*previousButton_, currentPageIndex_ > 0);
+        setArrowEnabled(*nextButton_, currentPageIndex_ + 1 < numberOfPhotos());
     }
 }
 
 std::shared_ptr<UIView> PBPhotoBrowser::getOriginSendView() {
-    auto container = std::make_shared<UIView>(CGRectMake(5, 0, kOriginItemWidth, kToolbarHeight));
+    auto container = std::make_shared<UIView>();
     container->setBackgroundColor(UIColor::clearColor());
     auto tap = std::make_shared<UITapGestureRecognizer>();
     tap->addTarget(this, &PBPhotoBrowser::sendOriginImageButtonPressed);
     container->addGestureRecognizer(std::move(tap));
     container->setUserInteractionEnabled(true);
-    sendOriginImageView_ = std::make_shared<UIImageView>(
-        CGRectMake(0, (kToolbarHeight - kOriginMarkSide) / 2, kOriginMarkSide, kOriginMarkSide));
+    sendOriginImageView_ = std::make_shared<UIImageView>();
     sendOriginImageView_->setContentMode(UIViewContentMode::ScaleAspectFit);
     container->addSubview(sendOriginImageView_);
     sendOriginImageLable_ =
-        insertToolbarLabel(CGRectMake(23, 0, kOriginItemWidth - kOriginMarkSide - 5, kToolbarHeight),
-                           NSLocalizedString("GLOBAL_SEND_ORIGIN"), 13, UIColor::whiteColor(), *container);
+        insertToolbarLabel(NSLocalizedString("GLOBAL_SEND_ORIGIN"), 13, UIColor::whiteColor(), *container);
     updateSendOriginImageView();
     return container;
 }
 
 std::shared_ptr<UIButton> PBPhotoBrowser::getDownloadOriginImageView() {
-    auto button = std::make_shared<UIButton>(CGRectMake(5, 0, kOriginItemWidth, kToolbarHeight));
+    auto button = std::make_shared<UIButton>();
     button->setBackgroundColor(UIColor::clearColor());
     button->addTarget(this, &PBPhotoBrowser::downloadOriginImageButtonPressed, UIControlEventTouchUpInside);
     downloadOriginImageLable_ =
-        insertToolbarLabel(CGRectMake(0, 0, kOriginItemWidth, kToolbarHeight / 2),
-                           NSLocalizedString("GLOBAL_DOWNLOAD_ORIGIN"), 13, UIColor::whiteColor(), *button);
-    downloadOriginImageFileSizeLable_ = insertToolbarLabel(
-        CGRectMake(0, kToolbarHeight / 2, kOriginItemWidth, kToolbarHeight / 2), "", 11, UIColor::darkGrayColor(), *button);
+        insertToolbarLabel(NSLocalizedString("GLOBAL_DOWNLOAD_ORIGIN"), 13, UIColor::whiteColor(), *button);
+    downloadOriginImageFileSizeLable_ = insertToolbarLabel("", 11, UIColor::darkGrayColor(), *button);
     button->setHidden(true);
     return button;
 }

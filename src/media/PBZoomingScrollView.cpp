@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/NotificationCenter.h"
 #include "media/CircularProgressView.h"
 #include "media/PBPhoto.h"
 #include "ui/UIButton.h"
@@ -30,7 +31,8 @@ PBZoomingScrollView::PBZoomingScrollView(CGRect frame)
     setBackgroundColor(UIColor::blackColor());
     setShowsHorizontalScrollIndicator(false);
     setShowsVerticalScrollIndicator(false);
-    photoImageView_->setContentMode(UIViewContentMode::Center);
+    // Zooming sets the view's frame (the toolkit has no transforms), so the picture fills it.
+    photoImageView_->setContentMode(UIViewContentMode::ScaleAspectFit);
     photoImageView_->setBackgroundColor(UIColor::blackColor());
     addSubview(photoImageView_);
     loadingIndicator_->setUserInteractionEnabled(false);
@@ -45,6 +47,14 @@ PBZoomingScrollView::PBZoomingScrollView(CGRect frame)
     singleTap->requireGestureRecognizerToFail(doubleTap.get());
     addGestureRecognizer(std::move(singleTap));
     addGestureRecognizer(std::move(doubleTap));
+    progressObserver_ = NotificationCenter::defaultCenter().addObserver(
+        PBPhoto::kProgressNotification, [this](const Notification& note) { setProgressFromNotification(note); });
+}
+
+void PBZoomingScrollView::setProgressFromNotification(const Notification& notification) {
+    if (const std::optional<float> progress = PBPhoto::progressOf(notification, photo_)) {
+        loadingIndicator_->setProgress(*progress);
+    }
 }
 
 void PBZoomingScrollView::setInteractionHandlers(std::function<void()> began, std::function<void()> ended) {

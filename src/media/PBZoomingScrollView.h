@@ -1,7 +1,8 @@
 #pragma once
 // One page of the image browser: its photo in an image view that zooms, on black. While the
 // photo loads the page shows a progress ring (and cannot zoom); a load that brought no picture
-// shows the error picture, and the browser pages on as usual.
+// shows the error picture, and the browser pages on as usual. The ring follows the download
+// progress of the page's photo (PBPhoto::kProgressNotification).
 //
 // Zoom limits: the smallest scale shows the whole photo, but a photo no larger than the page
 // stays at its own size; the largest is 3 (4 on a tablet). A photo shaped almost like the page
@@ -15,6 +16,7 @@
 #include <limits>
 #include <memory>
 
+#include "foundation/ObserverToken.h"
 #include "ui/UIScrollView.h"
 #include "ui/UIScrollViewDelegate.h"
 
@@ -27,6 +29,7 @@ class UIButton;
 class UIImage;
 class UIImageView;
 class UITapGestureRecognizer;
+struct Notification;
 
 class PBZoomingScrollView : public UIScrollView, private UIScrollViewDelegate {
 public:
@@ -60,6 +63,7 @@ public:
     void showLoadingIndicator();
     void hideLoadingIndicator();
     void setMaxMinZoomScalesForCurrentBounds();
+    void setProgressFromNotification(const Notification& notification);
     double initialZoomScaleWithMinScale() const;
 
     UIImageView* photoImageView() const { return photoImageView_.get(); }
@@ -92,6 +96,7 @@ private:
     std::function<void()> interactionBegan_;
     std::function<void()> interactionEnded_;
     bool zoomPhotosToFill_ = false;
+    ObserverToken progressObserver_;
 };
 
 }  // namespace quelto

@@ -22,13 +22,16 @@
 #include "media/PBPhotoBrowserDelegate.h"
 #include "media/PBZoomingScrollView.h"
 #include "services/ALAssetsLibrary.h"
+#include "services/ApplicationNotifications.h"
 #include "services/FileDownloader.h"
 #include "services/MailService.h"
+#include "services/UIApplication.h"
 #include "support/FakeServer.h"
 #include "support/Screenshots.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/ImageCodec.h"
+#include "ui/InterfaceRotation.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
 #include "ui/TouchScreen.h"
@@ -38,6 +41,7 @@
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
+#include "ui/UINavigationBar.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWindow.h"
@@ -80,12 +84,14 @@ public:
     std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
         return origins.contains(index) ? std::optional(origins[index]) : std::nullopt;
     }
+    void photoBrowserDidFinishModalPresentation(PBPhotoBrowser*) override { ++finished; }
 
     std::map<std::size_t, int> asked;
     std::map<std::size_t, std::string> captions;
     std::map<std::size_t, std::string> origins;
     std::set<std::size_t> selected;
     bool thumbnails = false;
+    int finished = 0;
 
 private:
     std::vector<std::string> addresses_;
@@ -256,6 +262,169 @@ TEST_F(PhotoBrowserActionsTest, APhotoThatFailsShowsTheErrorPictureAndPagingGoes
     EXPECT_EQ(browser->currentIndex(), 2u);
     ASSERT_TRUE(page()->photoImageView()->image());
     EXPECT_TRUE(browser->actionButton()->isEnabled());
+}
+
+// The arrows.
+
+TEST_F(PhotoBrowserActionsTest, TheArrowsPageThroughThePhotosAndStopAtTheEnds) {
+    open(homePictures(3), [](PBPhotoBrowser& b) { b.setDisplayNavArrows(true); });
+    UIButton* previous = browser->previousButton();
+    UIButton* next = browser->nextButton();
+    ASSERT_TRUE(previous && next);
+    ASSERT_FALSE(previous->isHidden());
+    // Equal spaces (in whole points) from the toolbar's left inset to the share button.
+    const double space = next->frame().origin.x - CGRectGetMaxX(previous->frame());
+    EXPECT_GT(space, 40);
+    EXPECT_EQ(previous->frame().origin.x, 5 + space);
+    EXPECT_NEAR(browser->actionButton()->frame().origin.x - CGRectGetMaxX(next->frame()), space, 2);
+
+    struct Step {
+        const char* what;
+        UIButton* tapped;
+        std::size_t index;
+        bool previousEnabled;
+        bool nextEnabled;
+    };
+    const std::vector<Step> steps = {
+        {"the first photo", nullptr, 0, false, true},
+        {"back at the first", previous, 0, false, true},
+        {"on", next, 1, true, true},
+        {"on to the last", next, 2, true, false},
+        {"on at the last", next, 2, true, false},
+        {"back", previous, 1, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.tapped) {
+            tapOn(*step.tapped);
+            settle();
+        }
+        EXPECT_EQ(browser->currentIndex(), step.index);
+        EXPECT_EQ(browser->title(), std::to_string(step.index + 1) + " of 3");
+        EXPECT_EQ(browser->pagingScrollView()->contentOffset().x,
+                  static_cast<double>(step.index) * browser->pagingScrollView()->bounds().size.width);
+        EXPECT_EQ(previous->isEnabled(), step.previousEnabled);
+        EXPECT_EQ(next->isEnabled(), step.nextEnabled);
+    }
+    ASSERT_TRUE(page()->photoImageView()->image());
+    testing::saveScreenshot(*window, "arrows");
+
+    open(homePictures(1), [](PBPhotoBrowser& b) { b.setDisplayNavArrows(true); });
+    EXPECT_TRUE(browser->previousButton()->isHidden()) << "one photo has no arrows";
+    EXPECT_TRUE(browser->nextButton()->isHidden());
+    open(homePictures(1), [](PBPhotoBrowser& b) {
+        b.setDisplayNavArrows(true);
+        b.setDisplayActionButton(false);
+    });
+    EXPECT_FALSE(browser->toolbar()->superview()) << "a toolbar without items is not shown";
+}
+
+// A swipe up or down is Done, unless the opener turned that off; a sideways one pages.
+TEST_F(PhotoBrowserActionsTest, ASwipeUpOrDownActsAsDoneAndASidewaysOnePages) {
+    struct Case {
+        bool enabled;
+        CGPoint to;
+        int finished;
+        std::size_t index;
+    };
+    const CGRect screen = window->bounds();
+    const CGPoint middle = CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen));
+    const Case cases[] = {
+        {true, CGPointMake(middle.x, middle.y - 200), 1, 0},
+        {true, CGPointMake(middle.x, middle.y + 200), 1, 0},
+        {true, CGPointMake(middle.x - 200, middle.y), 0, 1},
+        {false, CGPointMake(middle.x, middle.y - 200), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.y);
+        open(homePictures(2), [&](PBPhotoBrowser& b) { b.setEnableSwipeToDismiss(c.enabled); });
+        TouchScreen::current().drag(middle, c.to);
+        settle();
+        EXPECT_EQ(album->finished, c.finished);
+        EXPECT_EQ(browser->currentIndex(), c.index);
+    }
+}
+
+// Turning the phone.
+
+TEST_F(PhotoBrowserActionsTest, TurningThePhoneKeepsThePhotoAndLaysItOutForTheNewSize) {
+    open(homePictures(9), [](PBPhotoBrowser& b) {
+        b.setCurrentPhotoIndex(4);
+        b.setDisplayNavArrows(true);
+    });
+    const CGSize portrait = UIScreen::mainScreen().bounds().size;
+    const CGSize landscape = CGSizeMake(portrait.height, portrait.width);
+    struct Turn {
+        UIInterfaceOrientation orientation;
+        std::size_t index;  // made current before the turn
+        CGSize page;
+        double toolbarHeight;
+        double minimumZoom;  // of a 320 x 480 photo
+        double zoom;
+    };
+    const Turn turns[] = {
+        {UIInterfaceOrientation::LandscapeLeft, 4, landscape, 32, landscape.height / 480, landscape.height / 480},
+        {UIInterfaceOrientation::LandscapeRight, 7, landscape, 32, landscape.height / 480, landscape.height / 480},
+        // Shaped almost like the page: it fills it.
+        {UIInterfaceOrientation::Portrait, 7, portrait, 44, 1, portrait.height / 480},
+        {UIInterfaceOrientation::LandscapeLeft, 8, landscape, 32, landscape.height / 480, landscape.height / 480},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.index);
+        browser->setCurrentPhotoIndex(turn.index);
+        settle();
+        InterfaceRotation::rotateTo(turn.orientation);
+        settle();
+        EXPECT_EQ(browser->currentIndex(), turn.index);
+        EXPECT_EQ(window->bounds().size, turn.page);
+        ASSERT_TRUE(page());
+        EXPECT_EQ(page()->frame(), CGRectMake(static_cast<double>(turn.index) * turn.page.width, 0, turn.page.width,
+                                              turn.page.height));
+        EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, static_cast<double>(turn.index) * turn.page.width);
+        EXPECT_DOUBLE_EQ(page()->minimumZoomScale(), turn.minimumZoom);
+        EXPECT_DOUBLE_EQ(page()->zoomScale(), turn.zoom);
+        EXPECT_EQ(browser->toolbar()->frame(),
+                  CGRectMake(0, turn.page.height - turn.toolbarHeight, turn.page.width, turn.toolbarHeight));
+        EXPECT_EQ(browser->nextButton()->frame().size.height, turn.toolbarHeight);
+        EXPECT_LT(CGRectGetMaxX(browser->nextButton()->frame()), browser->actionButton()->frame().origin.x);
+        EXPECT_EQ(browser->navigationController()->navigationBar().frame().size.width, turn.page.width);
+    }
+    testing::saveScreenshot(*window, "landscape");
+}
+
+// The download's progress.
+
+TEST_F(PhotoBrowserActionsTest, APageFillsItsRingAsThePictureDownloadsThenShowsIt) {
+    testing::FakeServer server;
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(testing::redBlueBitmap(320, 480));
+    testing::FakeResponse answer;
+    answer.body.assign(png.begin(), png.end());
+    answer.contentType = "image/png";
+    answer.heldAfterBytes = png.size() / 2;
+    server.route("GET", "/photo.png", answer);
+    open({server.baseURL() + "/photo.png"});
+    CircularProgressView* ring = page()->loadingIndicator();
+    const double half = static_cast<float>(static_cast<double>(png.size() / 2) / static_cast<double>(png.size()));
+    ASSERT_TRUE(world.runUntil([&] { return ring->progress() == half; })) << ring->progress();
+    EXPECT_FALSE(ring->isHidden());
+    EXPECT_FALSE(page()->photoImageView()->image());
+    testing::saveScreenshot(*window, "downloading");
+
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return page()->photoImageView()->image() != nullptr; }));
+    EXPECT_TRUE(ring->isHidden());
+    EXPECT_EQ(page()->photoImageView()->image()->size(), CGSizeMake(320, 480));
+}
+
+TEST_F(PhotoBrowserActionsTest, AMemoryWarningDropsEveryPictureButTheCurrentOne) {
+    open(homePictures(3), [](PBPhotoBrowser& b) { b.setCurrentPhotoIndex(1); });
+    for (std::size_t index : {0u, 1u, 2u}) {
+        ASSERT_TRUE(browser->photoAtIndex(index)->underlyingImage()) << index << " is loaded next to the current";
+    }
+    NotificationCenter::defaultCenter().post(UIApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_FALSE(browser->photoAtIndex(0)->underlyingImage());
+    EXPECT_TRUE(browser->photoAtIndex(1)->underlyingImage());
+    EXPECT_FALSE(browser->photoAtIndex(2)->underlyingImage());
 }
 
 // The bars.

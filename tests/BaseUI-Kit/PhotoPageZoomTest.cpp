@@ -3,12 +3,14 @@
 #include <chrono>
 
 #include "media/PBZoomingScrollView.h"
+#include "support/TestPictures.h"
 #include "support/TestWorld.h"
 #include "ui/Bitmap.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UIWindow.h"
+#include "ui/ViewRenderer.h"
 
 namespace quelto {
 namespace {
@@ -95,6 +97,21 @@ TEST_F(PhotoPageZoomTest, ADoubleTapZoomsInAboutThePointAndAnotherZoomsOut) {
     world.clock().advance(
         std::chrono::duration_cast<Duration>(std::chrono::duration<double>(TouchScreen::kMultiTapInterval)));
     EXPECT_EQ(singleTaps, 1);
+}
+
+// Zooming sizes the picture's view, so the picture is drawn filling it at every scale.
+TEST_F(PhotoPageZoomTest, AZoomedPhotoIsDrawnAtItsScale) {
+    page->displayImage(std::make_shared<UIImage>(testing::redBlueBitmap(100, 100)));
+    page->setZoomScale(2);
+    window->layoutIfNeeded();
+    ASSERT_EQ(page->photoImageView()->frame(), CGRectMake(60, 140, 200, 200));
+    Bitmap drawn = ViewRenderer::drawView(*page, 1);
+    const std::uint8_t* left = drawn.pixel(65, 240);
+    EXPECT_GT(left[0], 200);
+    EXPECT_LT(left[2], 60);
+    const std::uint8_t* right = drawn.pixel(255, 240);
+    EXPECT_LT(right[0], 60);
+    EXPECT_GT(right[2], 200);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "foundation/JsonText.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
+#include "ui/Bitmap.h"
+#include "ui/ImageCodec.h"
 
 namespace quelto {
 namespace {
@@ -384,6 +387,39 @@ TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTakesAVoiceNote) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
+}
+
+// A post's pictures full screen by hand: the post opens by its address, a tap on its first
+// picture shows it full screen, a swipe turns to the second, a double tap zooms it, and the
+// share button saves it into the album folder, where it decodes as a picture.
+TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
+    const std::filesystem::path whole = home.path() / "whole.png";
+    const std::filesystem::path zoomed = home.path() / "zoomed.png";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "wait for (DiscoverItemViewController)\nwait for 挑了九张\nwait 1\n" +
+            // The middle of the post's first picture.
+            "tap at 187 250\nwait for (PBPhotoBrowser)\nwait 1\nswipe left\nwait for 2 / 9\nwait 1\n" +
+            "draw " + whole.string() + "\ntap at 187 333\ntap at 187 333\nwait 1\ndraw " + zoomed.string() + "\n" +
+            "tap UIBarButtonItemAction\nwait for 保存到相册\ntap 保存到相册\nwait for 已保存到相册\nquit\n",
+        {"--open", "tavrino://get/publish?id=8102"});
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (DiscoverItemViewController)", "[screen] 1 / 9 (PBPhotoBrowser)",
+                                "[screen] 2 / 9 (PBPhotoBrowser)", "button \"保存到相册\"", "toast \"已保存到相册\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    EXPECT_NE(FileManager::readFile(whole), FileManager::readFile(zoomed)) << "the double tap zooms the picture";
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path() / "PhotoLibrary")) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const std::optional<std::vector<std::uint8_t>> data = ImageCodec::readFile(saved[0]);
+    ASSERT_TRUE(data);
+    const std::optional<Bitmap> picture = ImageCodec::decode(*data);
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->width(), 0);
 }
 
 // Another service signs in only the OAuth client it gave out: without one the app does not

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/RunLoop.h"
 #include "services/ImageCache.h"
 #include "services/ImageDownloader.h"
 #include "services/WebImageManager.h"
@@ -183,6 +186,22 @@ TEST_F(ImageDownloaderTest, AFewBytesDeclaringAHugePictureEndTheLoadWithoutOne) 
     EXPECT_EQ(outcome->image, nullptr);
 }
 
+// A picture followed by more bytes than any picture needs: the answer is not taken in whole.
+TEST_F(ImageDownloaderTest, AnAnswerLongerThanAnyPictureEndsTheLoadWithoutOne) {
+    FakeResponse answer = testing::pictureAnswer(8, 8);
+    const std::size_t picture = answer.body.size();
+    answer.body.resize(ImageDownloader::kMaxImageBytes + 1, '\0');
+    server.route("GET", "/padded.png", answer);
+    answer.body.resize(picture + 1024, '\0');
+    server.route("GET", "/short.png", answer);
+    const auto padded = load("/padded.png");
+    waitFor(padded);
+    EXPECT_EQ(padded->image, nullptr);
+    const auto shortOne = load("/short.png");
+    waitFor(shortOne);
+    EXPECT_NE(shortOne->image, nullptr) << "the same picture with fewer bytes after it loads";
+}
+
 TEST_F(ImageDownloaderTest, CancelledLoadsAreNeverCalledAndAWaitingDownloadIsDropped) {
     downloader().setMaxConcurrentDownloads(1);
     server.route("GET", "/running.png", testing::pictureAnswer(4, 4, true));
@@ -202,6 +221,55 @@ TEST_F(ImageDownloaderTest, CancelledLoadsAreNeverCalledAndAWaitingDownloadIsDro
     EXPECT_EQ(running->calls, 0);
     EXPECT_EQ(waiting->calls, 0);
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// Each load that listens hears the shared download's bytes on the main thread before its end;
+// a cancelled one hears nothing more.
+TEST_F(ImageDownloaderTest, LoadsHearTheDownloadsProgressOnTheMainThreadBeforeTheirEnd) {
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(testing::redBlueBitmap(64, 64));
+    FakeResponse answer;
+    answer.body.assign(png.begin(), png.end());
+    answer.contentType = "image/png";
+    answer.heldAfterBytes = png.size() / 2;
+    server.route("GET", "/slow.png", answer);
+    struct Heard {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+        bool offMainThread = false;
+        bool afterTheEnd = false;
+    };
+    const auto listen = [&](const std::shared_ptr<Heard>& heard, const std::shared_ptr<DownloadOutcome>& outcome) {
+        operations.push_back(manager().loadImageWithURL(
+            url("/slow.png"), {},
+            [outcome](std::shared_ptr<UIImage> image) {
+                ++outcome->calls;
+                outcome->image = std::move(image);
+            },
+            [heard, outcome, mainLoop = &world.loop()](std::uint64_t received, std::uint64_t expected) {
+                heard->offMainThread = heard->offMainThread || !mainLoop->isCurrent();
+                heard->afterTheEnd = heard->afterTheEnd || outcome->calls > 0;
+                heard->reports.emplace_back(received, expected);
+            }));
+    };
+    const auto heard = std::make_shared<Heard>();
+    const auto outcome = std::make_shared<DownloadOutcome>();
+    listen(heard, outcome);
+    const auto cancelledHeard = std::make_shared<Heard>();
+    listen(cancelledHeard, std::make_shared<DownloadOutcome>());
+
+    ASSERT_TRUE(world.runUntil([&] {
+        return !heard->reports.empty() && heard->reports.back().first == png.size() / 2;
+    }));
+    EXPECT_EQ(heard->reports.back().second, png.size());
+    operations[1]->cancel();
+    const std::size_t cancelledReports = cancelledHeard->reports.size();
+    server.release();
+    waitFor(outcome);
+    ASSERT_TRUE(outcome->image);
+    EXPECT_LE(heard->reports.back().first, png.size());
+    EXPECT_FALSE(heard->offMainThread);
+    EXPECT_FALSE(heard->afterTheEnd);
+    world.loop().pump();
+    EXPECT_EQ(cancelledHeard->reports.size(), cancelledReports);
 }
 
 TEST_F(ImageDownloaderTest, AnImageViewShowsThePlaceholderUntilItsPictureArrives) {

@@ -26,6 +26,7 @@
 #include "ui/UITableView.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
+#include "ui/UITapGestureRecognizer.h"
 #include "ui/UITextField.h"
 #include "ui/UITextFieldDelegate.h"
 #include "ui/UIWindow.h"
@@ -214,6 +215,34 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
     EXPECT_EQ(perform({"tap 张"}), "! \"张\" could be any of: \"张三 | 在线\" \"张三丰\"\n");
     EXPECT_EQ(perform({"tap 三丰"}).find('!'), std::string::npos);  // a part naming one item will do
     EXPECT_EQ(form->selected, 2u);
+}
+
+// A picture, which the outline does not list, is tapped at its point; two taps there in a row
+// are a double tap. A point off the screen is no point, but a text to look for.
+TEST_F(TerminalScreenTest, TapAtAPointReachesWhatTheOutlineDoesNotList) {
+    auto picture = form->add(std::make_shared<UIView>(CGRectMake(20, 250, 100, 40)));
+    int singles = 0;
+    int doubles = 0;
+    auto single = std::make_shared<UITapGestureRecognizer>();
+    single->addTarget(this, [&](UIGestureRecognizer*) { ++singles; });
+    auto twice = std::make_shared<UITapGestureRecognizer>();
+    twice->numberOfTapsRequired = 2;
+    twice->addTarget(this, [&](UIGestureRecognizer*) { ++doubles; });
+    single->requireGestureRecognizerToFail(twice.get());
+    picture->addGestureRecognizer(single);
+    picture->addGestureRecognizer(twice);
+    world.loop().pump();
+
+    EXPECT_EQ(perform({"tap at 70 270"}), "");
+    world.clock().advance(1s);
+    EXPECT_EQ(singles, 1);
+    EXPECT_EQ(perform({"tap at 70 270", "tap at 70.5 270"}), "");
+    world.clock().advance(1s);
+    EXPECT_EQ(singles, 1);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(perform({"tap at 30 210"}), "");
+    EXPECT_EQ(form->logins, 1) << "a control at the point takes the tap";
+    EXPECT_EQ(perform({"tap at 9000 270"}), "! nothing to tap is called \"at 9000 270\"\n");
 }
 
 TEST_F(TerminalScreenTest, TypingGoesToTheTappedFieldThroughItsDelegate) {
