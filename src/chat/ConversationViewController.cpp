@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
 #include "chat/QVChatAudioView.h"
 #include "chat/QVChatsManager.h"
 #include "chat/SingleChatViewController.h"

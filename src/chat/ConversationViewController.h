@@ -31,6 +31,7 @@ class QVInputView;
 class QVMessage;
 class QVChatCardCell;
 class QVPublishAtom;
+class ShareToMessageView;
 class UIButton;
 class UIImage;
 class UIImagePickerController;
@@ -121,6 +122,8 @@ public:
     void shareConfirmed();
     void shareCancelled();
     bool isOfferingShare() const { return offeringShare_; }
+    // The share confirmation while it shows.
+    std::shared_ptr<ShareToMessageView> sharePopup() const { return sharePopup_.lock(); }
 
 private:
     std::weak_ptr<ConversationViewController> weakSelf();
@@ -142,6 +145,8 @@ private:
     void endOldPageLoad();
     void removeRefreshControl();
     void markShownRead(const QVChatRows::Row& row);
+    // Once per cell: the handles act on the message they are given.
+    void installCellHandles(QVChatCardCell& cell);
     void configureCell(QVChatCardCell& cell, const QVChatRows::Row& row);
 
     // Sending.
@@ -156,7 +161,13 @@ private:
     void sendCameraFile(const std::optional<std::string>& path);
     void endShareOffer();
     void pushForwardChooser(const std::shared_ptr<QVMessage>& message);
-    void presentShareConfirmation();
+    // The post waiting in the conversation, else its group.
+    struct WaitingShare {
+        std::shared_ptr<QVPublishAtom> post;
+        std::shared_ptr<QVGroup> group;
+    };
+    WaitingShare waitingShare() const;
+    void presentShareConfirmation(const WaitingShare& waiting);
 
     std::shared_ptr<QVConversation> conversation_;
     std::int32_t conversationType_ = 0;
@@ -174,6 +185,7 @@ private:
     std::shared_ptr<UIView> earpieceView_;
     std::shared_ptr<UIViewController> forwardChooser_;
     bool offeringShare_ = false;
+    std::weak_ptr<ShareToMessageView> sharePopup_;
     bool left_ = false;
 };
 

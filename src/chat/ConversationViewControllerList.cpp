@@ -77,30 +77,34 @@ std::optional<double> ConversationViewController::tableViewHeightForRowAtIndexPa
 
 std::shared_ptr<UITableViewCell> ConversationViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                            NSIndexPath indexPath) {
-    auto cell = std::static_pointer_cast<QVChatCardCell>(
-        tableView->dequeueReusableCellWithIdentifier(QVChatCardCell::kReuseIdentifier));
+    const QVChatRows::Row& row = rows_.at(indexPath.row);
+    const char* identifier = QVChatCardCell::reuseIdentifierOf(QVChatCardCell::cardKindOf(*row.shown));
+    auto cell = std::static_pointer_cast<QVChatCardCell>(tableView->dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
-        cell = std::make_shared<QVChatCardCell>();
+        cell = std::make_shared<QVChatCardCell>(UITableViewCellStyle::Default, identifier);
         cell->setTableViewWidth(tableView->frame().size.width);
         cell->selectionStyle = UITableViewCellSelectionStyle::None;
         cell->setBackgroundColor(kChatListGrey);
+        installCellHandles(*cell);
     }
-    const QVChatRows::Row& row = rows_.at(indexPath.row);
     markShownRead(row);
     configureCell(*cell, row);
     return cell;
 }
 
-void ConversationViewController::configureCell(QVChatCardCell& cell, const QVChatRows::Row& row) {
+void ConversationViewController::installCellHandles(QVChatCardCell& cell) {
     // The cells are the table's and the table is the screen's, so the handles may reach it.
     cell.setAvatarAction([this](const auto& message) { avatarActionFromMessage(message); });
     cell.setResendMessageAction([this](const auto& message) { resendMessageWhenFailed(message); });
     cell.setImageClickHandle([this](const auto& message) { browserImage(message); });
     cell.setForwardMsgHandle([this](const auto& message) { forwardMessage(message); });
     cell.setDeleteMsgHandle([this](const auto& message) { deleteMessage(message); });
+}
+
+void ConversationViewController::configureCell(QVChatCardCell& cell, const QVChatRows::Row& row) {
     const bool measured = row.heightWidth == cell.tableViewWidth();
     cell.setMessage(row.shown, conversation_, conversationType_,
-                    measured ? std::optional<double>(row.height) : std::nullopt);
+                    measured ? std::optional(row.measure) : std::nullopt);
 }
 
 void ConversationViewController::markShownRead(const QVChatRows::Row& row) {

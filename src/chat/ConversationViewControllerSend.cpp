@@ -2,13 +2,12 @@
 // be shared into the chat, and forwards. The chat manager shows and stores each message before
 // it returns; the screen only decides what is built and in which order.
 
-#include <algorithm>
-
 #include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
 #include "chat/QVInputView.h"
 #include "chat/QVMessage.h"
+#include "chat/ShareToMessageView.h"
 #include "core/ALAssetsHelper.h"
 #include "core/QVFileCache.h"
 #include "core/QVUtils.h"
@@ -30,13 +29,6 @@ namespace {
 constexpr UIColor kSheetButtonGrey = UIColor::fromRGB(242, 242, 242);
 constexpr UIColor kSheetButtonPressed = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
 constexpr UIColor kSheetTitleGrey = UIColor::fromRGB(50, 50, 50);
-
-// The accompanying text typed in the share confirmation, as a message of its own; none when
-// only white space was typed.
-std::shared_ptr<QVMessage> accompanyingText(const std::string& typed, std::int64_t to, std::int32_t type) {
-    const bool blank = std::all_of(typed.begin(), typed.end(), [](unsigned char c) { return std::isspace(c); });
-    return blank ? nullptr : QVMessage::generateOutTextMessage(typed, to, type);
-}
 
 std::shared_ptr<ActionSheet> makePictureSourceSheet() {
     auto section = std::make_shared<ActionSheetSection>(
@@ -87,23 +79,17 @@ void ConversationViewController::sendAudio(const std::string& path) {
 }
 
 void ConversationViewController::sendPublishMessage(const std::shared_ptr<QVPublishAtom>& post) {
-    if (!post) {
-        return;
+    if (post) {
+        tableViewScrollToBottomAnimated(false);
+        ShareToMessageView::sendShare(conversation_, post, nullptr);
     }
-    sendBuilt([&](std::int64_t to, std::int32_t type) {
-        return std::vector{QVMessage::generateOutPublishMessage(*post, to, type),
-                           accompanyingText(post->leaveForwardMessage, to, type)};
-    });
 }
 
 void ConversationViewController::sendGroupMessage(const std::shared_ptr<QVGroup>& group) {
-    if (!group) {
-        return;
+    if (group) {
+        tableViewScrollToBottomAnimated(false);
+        ShareToMessageView::sendShare(conversation_, nullptr, group);
     }
-    sendBuilt([&](std::int64_t to, std::int32_t type) {
-        return std::vector{QVMessage::generateOutGroupMessage(*group, to, type),
-                           accompanyingText(group->leaveForwardMessage, to, type)};
-    });
 }
 
 // --- Pictures ---
@@ -229,41 +215,52 @@ void ConversationViewController::forwardFinishAction() {
 
 // --- Sharing a post or a group into the chat ---
 
+ConversationViewController::WaitingShare ConversationViewController::waitingShare() const {
+    if (!conversation_) {
+        return {};
+    }
+    return QVChatsManager::sharedInstance().onChatQueue([&] {
+        const std::shared_ptr<QVPublishAtom> post = conversation_->forwardPublishAtom;
+        return WaitingShare{post, post ? nullptr : conversation_->forwardGroup};
+    });
+}
+
 void ConversationViewController::showFowardPublishView() {
-    const bool waiting = QVChatsManager::sharedInstance().onChatQueue(
-        [&] { return conversation_ && (conversation_->forwardPublishAtom || conversation_->forwardGroup); });
-    if (!waiting) {
+    const WaitingShare waiting = waitingShare();
+    if (!waiting.post && !waiting.group) {
         return;
     }
     offeringShare_ = true;
     if (inputView_) {
         inputView_->unregisterNotifications();
     }
-    presentShareConfirmation();
+    presentShareConfirmation(waiting);
 }
 
-void ConversationViewController::presentShareConfirmation() {
-    // The confirmation overlay is another screen's work; it answers shareConfirmed or
-    // shareCancelled.
-    logFunctionAndLine();
+void ConversationViewController::presentShareConfirmation(const WaitingShare& waiting) {
+    // The popup is the view's child, so its answers may reach the screen directly.
+    sharePopup_ = ShareToMessageView::showOver(
+        view(), waiting.post, waiting.group, [this] { shareConfirmed(); }, [this] { shareCancelled(); });
 }
 
 void ConversationViewController::shareConfirmed() {
     if (!offeringShare_) {
         return;
     }
-    const auto [post, group] = QVChatsManager::sharedInstance().onChatQueue([&] {
-        return std::make_pair(conversation_->forwardPublishAtom, conversation_->forwardGroup);
-    });
-    if (post) {
-        sendPublishMessage(post);
-    } else if (group) {
-        sendGroupMessage(group);
+    const WaitingShare waiting = waitingShare();
+    if (waiting.post) {
+        sendPublishMessage(waiting.post);
+    } else if (waiting.group) {
+        sendGroupMessage(waiting.group);
     }
     endShareOffer();
 }
 
-void ConversationViewController::shareCancelled() { endShareOffer(); }
+void ConversationViewController::shareCancelled() {
+    if (offeringShare_) {
+        endShareOffer();
+    }
+}
 
 void ConversationViewController::endShareOffer() {
     offeringShare_ = false;

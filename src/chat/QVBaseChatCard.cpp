@@ -38,14 +38,19 @@ CGRect chatBubbleBody(const CGRect& bounds, bool incoming) {
 }
 
 // A small triangle pointing at the avatar, level with its middle.
-std::shared_ptr<CAShapeLayer> chatBubbleTail(const CGRect& bounds, bool incoming, const UIColor& color) {
-    auto tail = CAShapeLayer::layer();
-    tail->frame = CGRect{{}, bounds.size};
+void shapeChatBubbleTail(CAShapeLayer& tail, const CGRect& bounds, bool incoming, const UIColor& color) {
+    tail.frame = CGRect{{}, bounds.size};
     const double edge = incoming ? kChatBubbleTail : bounds.size.width - kChatBubbleTail;
     const double tip = incoming ? 0 : bounds.size.width;
-    tail->path = {CGPointMake(edge, 12), CGPointMake(tip, 18), CGPointMake(edge, 24)};
-    tail->fillColor = color;
-    return tail;
+    tail.path = {CGPointMake(edge, 12), CGPointMake(tip, 18), CGPointMake(edge, 24)};
+    tail.fillColor = color;
+}
+
+// A view that only draws, made once per card and reshaped for each message it shows.
+std::shared_ptr<UIView> makeBubbleLayer() {
+    auto layer = std::make_shared<UIView>();
+    layer->setUserInteractionEnabled(false);
+    return layer;
 }
 
 // The name a group member goes by: the friend's alias, the member's name, the nickname.
@@ -174,37 +179,41 @@ UIView& QVBaseChatCard::placeMessageContentView(CGRect frame) {
     return *msgContentView_;
 }
 
+// The bubble's fill and outline are made once per card; each message moves and recolours them.
 void QVBaseChatCard::setupBubbleView(UIView& view) {
-    if (bubbleBGImageView_) {
-        bubbleBGImageView_->removeFromSuperview();
-    }
     const bool incoming = isIncoming();
     const UIColor fill = incoming && !isSharedChatCard(contentType()) ? kIncomingColor : UIColor::whiteColor();
     const CGRect bounds = CGRect{{}, view.frame().size};
-    bubbleBGImageView_ = std::make_shared<UIView>(bounds);
-    bubbleBGImageView_->setUserInteractionEnabled(false);
-    auto body = QVUtils::insertView(chatBubbleBody(bounds, incoming), bubbleBGImageView_.get());
-    body->setBackgroundColor(fill);
-    body->layer().cornerRadius = kChatBubbleCorner;
-    bubbleBGImageView_->layer().addSublayer(chatBubbleTail(bounds, incoming, fill));
+    if (!bubbleBGImageView_) {
+        bubbleBGImageView_ = makeBubbleLayer();
+        bubbleBody_ = QVUtils::insertView(CGRectZero, bubbleBGImageView_.get());
+        bubbleBody_->layer().cornerRadius = kChatBubbleCorner;
+        bubbleTail_ = CAShapeLayer::layer();
+        bubbleBGImageView_->layer().addSublayer(bubbleTail_);
+    }
+    bubbleBGImageView_->setFrame(bounds);
+    bubbleBody_->setFrame(chatBubbleBody(bounds, incoming));
+    bubbleBody_->setBackgroundColor(fill);
+    shapeChatBubbleTail(*bubbleTail_, bounds, incoming, fill);
     view.insertSubview(bubbleBGImageView_, 0);
 }
 
 void QVBaseChatCard::setupBubbleLine(UIView& view) {
-    if (msgImageViewInBGContentView_) {
-        msgImageViewInBGContentView_->removeFromSuperview();
-    }
     const bool incoming = isIncoming();
     const CGRect bounds = CGRect{{}, view.frame().size};
-    msgImageViewInBGContentView_ = std::make_shared<UIView>(bounds);
-    msgImageViewInBGContentView_->setUserInteractionEnabled(false);
-    auto outline = QVUtils::insertView(chatBubbleBody(bounds, incoming), msgImageViewInBGContentView_.get());
-    outline->setBackgroundColor(UIColor::clearColor());
-    outline->layer().cornerRadius = kChatBubbleCorner;
-    outline->layer().borderWidth = 0.5;
-    outline->layer().borderColor = incoming ? kIncomingColor : kOutgoingLineColor;
+    if (!msgImageViewInBGContentView_) {
+        msgImageViewInBGContentView_ = makeBubbleLayer();
+        bubbleOutline_ = QVUtils::insertView(CGRectZero, msgImageViewInBGContentView_.get());
+        bubbleOutline_->setBackgroundColor(UIColor::clearColor());
+        bubbleOutline_->layer().cornerRadius = kChatBubbleCorner;
+        bubbleOutline_->layer().borderWidth = 0.5;
+    }
+    msgImageViewInBGContentView_->setFrame(bounds);
+    bubbleOutline_->setFrame(chatBubbleBody(bounds, incoming));
+    bubbleOutline_->layer().borderColor = incoming ? kIncomingColor : kOutgoingLineColor;
     // Above the fill, below the content; a card that wants it on top brings it forward.
-    view.insertSubview(msgImageViewInBGContentView_, bubbleBGImageView_ ? 1 : 0);
+    const bool hasFill = bubbleBGImageView_ && bubbleBGImageView_->superview() == &view;
+    view.insertSubview(msgImageViewInBGContentView_, hasFill ? 1 : 0);
 }
 
 CGRect QVBaseChatCard::centredPlate(CGSize textSize) const {

@@ -19,6 +19,7 @@
 
 namespace quelto {
 
+class CAShapeLayer;
 class QVBtn;
 class QVConversation;
 class QVImageView;
@@ -126,7 +127,10 @@ private:
     std::shared_ptr<UIActivityIndicatorView> indicatorView_;
     std::shared_ptr<QVBtn> retryBtn_;
     std::shared_ptr<UIView> bubbleBGImageView_;
+    std::shared_ptr<UIView> bubbleBody_;
+    std::shared_ptr<CAShapeLayer> bubbleTail_;
     std::shared_ptr<UIView> msgImageViewInBGContentView_;
+    std::shared_ptr<UIView> bubbleOutline_;
 
     MessageHandle avatarAction_;
     MessageHandle resendMessageAction_;

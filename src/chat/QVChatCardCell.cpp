@@ -37,6 +37,37 @@ QVChatCardCell::CardKind QVChatCardCell::cardKindOf(const QVMessage& message) {
     }
 }
 
+QVChatCardCell::Measure QVChatCardCell::measureMessage(const QVMessage& message, std::int32_t conversationType,
+                                                       double maxWidth) {
+    if (cardKindOf(message) != CardKind::Text) {
+        return Measure{computeMessageHeight(message, conversationType, maxWidth), std::nullopt};
+    }
+    const CGSize card = QVTextChatCard::getCardSize(message, maxWidth);
+    return Measure{QVTextChatCard::getCardHeight(card, message, conversationType), card};
+}
+
+const char* QVChatCardCell::reuseIdentifierOf(CardKind kind) {
+    switch (kind) {
+        case CardKind::Text:
+            return "QVChatCardCell.text";
+        case CardKind::Picture:
+            return "QVChatCardCell.picture";
+        case CardKind::Voice:
+            return "QVChatCardCell.voice";
+        case CardKind::Alert:
+            return "QVChatCardCell.alert";
+        case CardKind::SharedPost:
+            return "QVChatCardCell.post";
+        case CardKind::SharedGroup:
+            return "QVChatCardCell.group";
+        case CardKind::Time:
+            return "QVChatCardCell.time";
+        case CardKind::None:
+            break;
+    }
+    return kReuseIdentifier;
+}
+
 double QVChatCardCell::computeMessageHeight(const QVMessage& message, std::int32_t conversationType,
                                             double maxWidth) {
     switch (cardKindOf(message)) {
@@ -95,6 +126,7 @@ void QVChatCardCell::replaceCard(CardKind kind) {
             return;
     }
     contentView()->addSubview(cardView_);
+    installCardHandles();
 }
 
 std::function<void(const std::shared_ptr<QVMessage>&)> QVChatCardCell::relay(MessageHandle QVChatCardCell::*handle) {
@@ -106,29 +138,32 @@ std::function<void(const std::shared_ptr<QVMessage>&)> QVChatCardCell::relay(Mes
     };
 }
 
+// Once per card: the relays read the row's handles when called, so the card keeps them.
 void QVChatCardCell::installCardHandles() {
     cardView_->setAvatarAction(relay(&QVChatCardCell::avatarAction_));
     cardView_->setResendMessageAction(relay(&QVChatCardCell::resendMessageAction_));
     cardView_->setDeleteMsgHandle(relay(&QVChatCardCell::deleteMsgHandle_));
     cardView_->setForwardMsgHandle(relay(&QVChatCardCell::forwardMsgHandle_));
+    if (cardKind_ == CardKind::Picture) {
+        static_cast<QVImageChatCard&>(*cardView_).setImageClickHandle(relay(&QVChatCardCell::imageClickHandle_));
+    }
 }
 
 void QVChatCardCell::setMessage(std::shared_ptr<QVMessage> message, std::shared_ptr<QVConversation> conversation,
-                                std::int32_t conversationType, std::optional<double> height) {
+                                std::int32_t conversationType, const std::optional<Measure>& measured) {
     message_ = std::move(message);
     conversation_ = std::move(conversation);
     replaceCard(message_ ? cardKindOf(*message_) : CardKind::None);
     if (!cardView_) {
         return;
     }
-    installCardHandles();
     cardView_->setMessage(message_, conversation_, conversationType);
-    const double cardHeight = height ? *height : computeMessageHeight(*message_, conversationType, tableViewWidth_);
-    cardView_->setFrame(CGRectMake(0, 0, tableViewWidth_, cardHeight));
-    cardView_->updateCard();
-    if (cardKind_ == CardKind::Picture) {
-        static_cast<QVImageChatCard&>(*cardView_).setImageClickHandle(relay(&QVChatCardCell::imageClickHandle_));
+    const Measure measure = measured ? *measured : measureMessage(*message_, conversationType, tableViewWidth_);
+    if (cardKind_ == CardKind::Text) {
+        static_cast<QVTextChatCard&>(*cardView_).setMeasuredCardSize(measure.textCardSize);
     }
+    cardView_->setFrame(CGRectMake(0, 0, tableViewWidth_, measure.height));
+    cardView_->updateCard();
 }
 
 void QVChatCardCell::avatarActionFromMessage(const std::shared_ptr<QVMessage>& message) {

@@ -1,8 +1,9 @@
 #pragma once
 // The row of the chat screen's message table: one message card, chosen by the message's content
 // type, kept while the next message the row shows needs the same kind, replaced otherwise. The
-// row height of every message comes from computeMessageHeight, which makes no view and may run
-// on any thread. The card's actions reach the row's five handles; the card holds the row weakly.
+// row height of every message comes from measureMessage, which makes no view and may run on any
+// thread; what it measured besides the height is handed back to the card, so a row's text is laid
+// out once for its height and its card. The card's actions reach the row's five handles; the card holds the row weakly.
 // Main thread only, except the height.
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/CGGeometry.h"
 #include "ui/UITableViewCell.h"
 
 namespace quelto {
@@ -26,10 +28,19 @@ public:
     // The card kinds; None shows nothing and takes no height.
     enum class CardKind { None, Text, Picture, Voice, Alert, SharedPost, SharedGroup, Time };
     static CardKind cardKindOf(const QVMessage& message);
+    // A table reuses a row of each kind for that kind, so its card is kept, not made again.
+    static const char* reuseIdentifierOf(CardKind kind);
 
     explicit QVChatCardCell(UITableViewCellStyle style = UITableViewCellStyle::Default,
                             std::string reuseIdentifier = kReuseIdentifier);
 
+    // A row's height, and for a text card the text's width and the card's height without the
+    // name line (QVTextChatCard::getCardSize).
+    struct Measure {
+        double height = 0;
+        std::optional<CGSize> textCardSize;
+    };
+    static Measure measureMessage(const QVMessage& message, std::int32_t conversationType, double maxWidth);
     static double computeMessageHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth);
 
     double tableViewWidth() const { return tableViewWidth_; }
@@ -41,10 +52,10 @@ public:
     void setForwardMsgHandle(MessageHandle handle) { forwardMsgHandle_ = std::move(handle); }
     void setDeleteMsgHandle(MessageHandle handle) { deleteMsgHandle_ = std::move(handle); }
 
-    // Binds the row and lays its card out (the handles are set first); `height` is the row's
-    // height when the caller measured it already.
+    // Binds the row and lays its card out (the handles are set first); `measured` is what the
+    // caller measured already at this cell's width.
     void setMessage(std::shared_ptr<QVMessage> message, std::shared_ptr<QVConversation> conversation,
-                    std::int32_t conversationType, std::optional<double> height = std::nullopt);
+                    std::int32_t conversationType, const std::optional<Measure>& measured = std::nullopt);
     const std::shared_ptr<QVMessage>& message() const { return message_; }
     QVBaseChatCard* cardView() const { return cardView_.get(); }
 

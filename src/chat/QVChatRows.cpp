@@ -25,22 +25,22 @@ std::shared_ptr<QVMessage> QVChatRows::snapshotOf(const QVMessage& message) {
 }
 
 void QVChatRows::reload(const QVConversation& conversation) {
-    std::unordered_map<const QVMessage*, std::pair<double, double>> measured;
+    std::unordered_map<const QVMessage*, std::pair<QVChatCardCell::Measure, double>> measured;
     measured.reserve(rows_.size());
     for (const Row& row : rows_) {
-        measured.emplace(row.message.get(), std::make_pair(row.height, row.heightWidth));
+        measured.emplace(row.message.get(), std::make_pair(row.measure, row.heightWidth));
     }
     std::vector<Row> fresh = QVChatsManager::sharedInstance().onChatQueue([&] {
         std::vector<Row> taken;
         taken.reserve(conversation.messages.size());
         for (const auto& message : conversation.messages) {
-            taken.push_back(Row{message, snapshotOf(*message)});
+            taken.push_back(Row{message, snapshotOf(*message), {}, -1});
         }
         return taken;
     });
     for (Row& row : fresh) {
         if (const auto found = measured.find(row.message.get()); found != measured.end()) {
-            row.height = found->second.first;
+            row.measure = found->second.first;
             row.heightWidth = found->second.second;
         }
     }
@@ -59,10 +59,10 @@ std::optional<std::size_t> QVChatRows::refresh(const QVMessage& message) {
 double QVChatRows::heightAt(std::size_t index, std::int32_t conversationType, double width) {
     Row& row = rows_.at(index);
     if (row.heightWidth != width) {
-        row.height = QVChatCardCell::computeMessageHeight(*row.shown, conversationType, width);
+        row.measure = QVChatCardCell::measureMessage(*row.shown, conversationType, width);
         row.heightWidth = width;
     }
-    return row.height;
+    return row.measure.height;
 }
 
 std::optional<std::size_t> QVChatRows::indexOf(const QVMessage& message) const {

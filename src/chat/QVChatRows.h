@@ -2,8 +2,9 @@
 // The chat screen's rows: the conversation's window of messages as the main thread shows them.
 // Each row holds the chat manager's message (for the actions that change it) and a copy taken
 // on the chat queue, which alone the cards read, so a send's outcome or a profile merge on the
-// chat queue never races a layout. A row's height is measured from the copy once per table
-// width and kept by the row's message across reloads; it is never part of any message.
+// chat queue never races a layout. A row is measured from the copy once per table width (its
+// height, and what its card needs of the measuring) and the measure is kept by the row's message
+// across reloads; it is never part of any message.
 //
 // Main thread only (reload takes the copies with one call onto the chat queue).
 
@@ -14,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "chat/QVChatCardCell.h"
+
 namespace quelto {
 
-class QVChatCardCell;
 class QVConversation;
 class QVMessage;
 
@@ -25,8 +27,8 @@ public:
     struct Row {
         std::shared_ptr<QVMessage> message;  // the chat manager's, changed on the chat queue
         std::shared_ptr<QVMessage> shown;    // the copy the cards read
-        double height = 0;
-        double heightWidth = -1;  // the table width the height was measured for; -1 none
+        QVChatCardCell::Measure measure;
+        double heightWidth = -1;  // the table width the row was measured for; -1 none
     };
 
     // A copy of the message with its own sender and files; to be taken on the chat queue.

@@ -39,7 +39,11 @@ CGSize QVTextChatCard::getCardSize(const QVMessage& message, double maxWidth) {
 }
 
 double QVTextChatCard::getCardHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth) {
-    return getCardSize(message, maxWidth).height + nicknameOffset(message, conversationType);
+    return getCardHeight(getCardSize(message, maxWidth), message, conversationType);
+}
+
+double QVTextChatCard::getCardHeight(CGSize cardSize, const QVMessage& message, std::int32_t conversationType) {
+    return cardSize.height + nicknameOffset(message, conversationType);
 }
 
 void QVTextChatCard::updateCard() { layoutBubbleCard(); }
@@ -47,7 +51,7 @@ void QVTextChatCard::updateCard() { layoutBubbleCard(); }
 UIView* QVTextChatCard::getMessageContainSubView() const { return textLable_.get(); }
 
 void QVTextChatCard::updateMessageView() {
-    const CGSize size = getCardSize(*message(), frame().size.width);
+    const CGSize size = measuredCardSize_ ? *measuredCardSize_ : getCardSize(*message(), frame().size.width);
     const double width = size.width + 2 * kTextBubbleMargin;
     const double height = size.height - kBubbleBottomGap;
     UIView& bubble = placeMessageContentView(CGRectMake(bubbleX(width), bubbleTop(), width, height));

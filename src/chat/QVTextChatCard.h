@@ -5,6 +5,7 @@
 // long press anywhere on the text opens the message menu. Main thread only, except the sizes.
 
 #include <memory>
+#include <optional>
 
 #include "chat/QVBaseChatCard.h"
 #include "ui/AttributedLabelDelegate.h"
@@ -24,6 +25,12 @@ public:
     // The text's width and the card's height without the name line; any thread.
     static CGSize getCardSize(const QVMessage& message, double maxWidth);
     static double getCardHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth);
+    // The same from the card size getCardSize gave.
+    static double getCardHeight(CGSize cardSize, const QVMessage& message, std::int32_t conversationType);
+
+    // The card size getCardSize gave for this card's message at this card's width, when the
+    // row measured it already; none to measure again.
+    void setMeasuredCardSize(std::optional<CGSize> size) { measuredCardSize_ = size; }
 
     void updateCard() override;
     UIView* getMessageContainSubView() const override;
@@ -37,6 +44,7 @@ protected:
 
 private:
     std::shared_ptr<AttributedLabel> textLable_;
+    std::optional<CGSize> measuredCardSize_;
 };
 
 }  // namespace quelto

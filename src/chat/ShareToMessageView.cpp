@@ -309,14 +309,29 @@ void ShareToMessageView::textFieldDidChange(UITextField* textField) {
 
 // --- The chat's use ---
 
+std::shared_ptr<ShareToMessageView> ShareToMessageView::showOver(UIView* host,
+                                                              const std::shared_ptr<QVPublishAtom>& post,
+                                                              const std::shared_ptr<QVGroup>& group, Block send,
+                                                              Block cancel) {
+    if (!host || (!post && !group)) {
+        return nullptr;
+    }
+    const CGSize size = host->frame().size;
+    auto popup = std::make_shared<ShareToMessageView>(CGRectMake(0, 0, size.width, size.height));
+    popup->setSendBlock(std::move(send));
+    popup->setCancelBlock(std::move(cancel));
+    post ? popup->setPublish(post) : popup->setGroup(group);
+    host->addSubview(popup);
+    return popup;
+}
+
 std::shared_ptr<ShareToMessageView> ShareToMessageView::showWaitingShare(
     const std::shared_ptr<QVConversation>& conversation, UIView* host, Block finished) {
-    if (!conversation || !host || (!conversation->forwardPublishAtom && !conversation->forwardGroup)) {
+    if (!conversation) {
         return nullptr;
     }
     const std::shared_ptr<QVPublishAtom> post = conversation->forwardPublishAtom;
     const std::shared_ptr<QVGroup> group = post ? nullptr : conversation->forwardGroup;
-    auto popup = std::make_shared<ShareToMessageView>(CGRectMake(0, 0, host->frame().size.width, host->frame().size.height));
     const auto done = [conversation, finished](bool send, const std::shared_ptr<QVPublishAtom>& sentPost,
                                                const std::shared_ptr<QVGroup>& sentGroup) {
         if (send) {
@@ -328,11 +343,9 @@ std::shared_ptr<ShareToMessageView> ShareToMessageView::showWaitingShare(
             finished();
         }
     };
-    popup->setSendBlock([done, post, group] { done(true, post, group); });
-    popup->setCancelBlock([done] { done(false, nullptr, nullptr); });
-    post ? popup->setPublish(post) : popup->setGroup(group);
-    host->addSubview(popup);
-    return popup;
+    return showOver(
+        host, post, group, [done, post, group] { done(true, post, group); },
+        [done] { done(false, nullptr, nullptr); });
 }
 
 void ShareToMessageView::sendShare(const std::shared_ptr<QVConversation>& conversation,
@@ -348,7 +361,7 @@ void ShareToMessageView::sendShare(const std::shared_ptr<QVConversation>& conver
                            : QVMessage::generateOutGroupMessage(*group, *receiver, type),
                       conversation);
     const std::string& message = post ? post->leaveForwardMessage : group->leaveForwardMessage;
-    if (!message.empty()) {
+    if (!trimmedLeaveMessage(message).empty()) {
         chats.sendMessage(QVMessage::generateOutTextMessage(message, *receiver, type), conversation);
     }
 }

@@ -9,10 +9,10 @@
 // cancel callback. Either way the card slides down and the popup leaves its parent. Nothing is
 // sent or stored before Send.
 //
-// `showWaitingShare` is the chat's whole use of it: a popup over the chat for the post (else
-// the group) waiting in the conversation, whose Send sends the card and then the message
-// through the chat manager's send path, and whose both ends clear what waited. Main thread
-// only.
+// The chat screen shows it with `showOver` for what waits in its conversation and answers its
+// two callbacks itself; `showWaitingShare` does the same for any other host: Send sends the card
+// and then the message through the chat manager's send path, and both ends clear what waited.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -26,6 +26,7 @@ namespace quelto {
 class QVConversation;
 class QVGroup;
 class QVPublishAtom;
+class UIButton;
 class UITextField;
 
 class ShareToMessageView : public QVBaseView, public UITextFieldDelegate {
@@ -55,11 +56,16 @@ public:
     void textFieldDidEndEditing(UITextField* textField) override;
     void textFieldDidChange(UITextField* textField);
 
-    // The chat's use: the popup over `host` for what waits in `conversation`, none when nothing
+    // The popup over the whole of `host` for the post, else the group; none when neither is given.
+    static std::shared_ptr<ShareToMessageView> showOver(UIView* host, const std::shared_ptr<QVPublishAtom>& post,
+                                                        const std::shared_ptr<QVGroup>& group, Block send,
+                                                        Block cancel);
+    // The popup over `host` for what waits in `conversation`, none when nothing
     // does. `finished` runs after Send or Cancel, once what waited is cleared.
     static std::shared_ptr<ShareToMessageView> showWaitingShare(const std::shared_ptr<QVConversation>& conversation,
                                                                 UIView* host, Block finished = {});
-    // Sends the card of the post (else the group) into the chat, then its message when it has one.
+    // Sends the card of the post (else the group) into the chat, then its message when it holds more
+    // than white space.
     static void sendShare(const std::shared_ptr<QVConversation>& conversation,
                           const std::shared_ptr<QVPublishAtom>& post, const std::shared_ptr<QVGroup>& group);
 

@@ -18,12 +18,17 @@
 #include "chat/QVChatCardCell.h"
 #include "chat/QVInputBarView.h"
 #include "chat/QVInputView.h"
+#include "chat/ShareToMessageView.h"
 #include "foundation/DispatchQueue.h"
+#include "groups/QVGroup.h"
+#include "publishing/QVPublishAtom.h"
 #include "ui/GrowingTextView.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
+#include "ui/UIButton.h"
 #include "ui/UIScreen.h"
+#include "ui/UITextField.h"
 #include "ui/UITableView.h"
 #include "ui/UIViewController.h"
 #include "ui/UIWindow.h"
@@ -226,6 +231,85 @@ TEST_F(ConversationScreenTest, TheDraftIsKeptTrimmedAndComesBack) {
     typeAndLeave("x");
     typeAndLeave(" \t ");
     EXPECT_EQ(draft(), std::nullopt);
+}
+
+// A post (or group) waiting in the chat is offered as the chat opens, while the input bar stops
+// following the keyboard. Send sends the card, then the typed message; Cancel sends nothing.
+// Either way nothing waits any more: the next opening offers nothing, and the input bar follows
+// the keyboard again.
+TEST_F(ConversationScreenTest, WhatWaitsToBeSharedIsOfferedOnOpeningThenSentOrDropped) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    chats.receiveMessage(receivedJson("keep", wireTime(10, 0)));
+    settle();
+    const struct {
+        const char* what;
+        bool group;
+        bool send;
+        std::string typed;
+        std::vector<std::int32_t> sentKinds;
+    } cases[] = {
+        {"a post with a message", false, true, " 一起去 ", {QVMessage::kSharedPostContent, QVMessage::kTextContent}},
+        {"a post alone", false, true, "  ", {QVMessage::kSharedPostContent}},
+        {"a group with a message", true, true, "来吧", {QVMessage::kSharedGroupContent, QVMessage::kTextContent}},
+        {"a post cancelled", false, false, "一起去", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        auto post = std::make_shared<QVPublishAtom>();
+        post->id = 5000000012;
+        post->type = 4;
+        post->title = "周六西湖徒步";
+        auto group = std::make_shared<QVGroup>();
+        group->id = testing::kGroup;
+        group->group_name.set(std::string("登山群"));
+        chats.onChatQueue([&] {
+            if (c.group) {
+                conversation->forwardGroup = group;
+            } else {
+                conversation->forwardPublishAtom = post;
+            }
+        });
+        auto screen = open(conversation);
+        const std::shared_ptr<ShareToMessageView> popup = screen->sharePopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->superview(), screen->view());
+        EXPECT_TRUE(screen->isOfferingShare());
+        popup->messageTextField()->becomeFirstResponder();
+        popup->messageTextField()->insertText(c.typed);
+        world.clock().advance(300ms);
+        EXPECT_FALSE(screen->inputView()->keyboardShow()) << "the popup's keyboard leaves the input bar";
+        popup->messageTextField()->resignFirstResponder();
+        world.clock().advance(300ms);
+        (c.send ? popup->sendButton() : popup->cancelButton())->tap();
+        settle();
+        world.clock().advance(400ms);
+        settle();
+        EXPECT_EQ(popup->superview(), nullptr) << "the popup slid away";
+
+        std::vector<std::int32_t> kinds;
+        for (const auto& message : sent) {
+            kinds.push_back(message->content_type.value_or(-1));
+            EXPECT_EQ(message->receiver_id, kPeer);
+        }
+        EXPECT_EQ(kinds, c.sentKinds);
+        if (kinds.size() == 2) {
+            EXPECT_EQ(sent[1]->text, c.group ? "来吧" : "一起去");
+        }
+        EXPECT_FALSE(screen->isOfferingShare());
+        EXPECT_TRUE(chats.onChatQueue([&] { return !conversation->forwardPublishAtom && !conversation->forwardGroup; }));
+        screen->inputView()->inputBarView()->inputTextView()->becomeFirstResponder();
+        world.clock().advance(300ms);
+        EXPECT_TRUE(screen->inputView()->keyboardShow()) << "the input bar follows the keyboard again";
+        screen->view()->endEditing(true);
+        world.clock().advance(300ms);
+        screen->cancelAction();
+        world.runUntil([&] { return navigation->viewControllers().size() == 1; });
+        settle();
+        EXPECT_EQ(open(conversation)->sharePopup(), nullptr) << "offered once";
+        navigation->popViewControllerAnimated(false);
+        settle();
+    }
 }
 
 // Leaving a chat without messages takes it off the list, also when text was typed.
