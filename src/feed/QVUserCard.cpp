@@ -254,6 +254,19 @@ void QVUserCard::updateLikeCommentBtnFrame() {
                      atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth);
 }
 
+namespace {
+
+// The places of the card's kept observers, pointed at each post it shows.
+enum UserCardObservation : std::size_t {
+    kUserCardProfilePlace,
+    kUserCardAliasPlace,
+    kUserCardLikedPlace,
+    kUserCardLikesPlace,
+    kUserCardCommentsPlace,
+};
+
+}  // namespace
+
 void QVUserCard::initKVO() {
     KVOController& kvo = kvoController();
     kvo.unobserveAll();
@@ -261,7 +274,8 @@ void QVUserCard::initKVO() {
         return;
     }
     // Changes may be told on any thread: the card is touched only on the main queue, and only
-    // while it lives.
+    // while it lives. The observers are kept from post to post, so they draw the post the card
+    // shows when they run.
     const std::weak_ptr<UIView> weak = weak_from_this();
     const auto onMain = [weak](void (*step)(QVUserCard&)) {
         DispatchQueue::main().async([weak, step] {
@@ -270,19 +284,21 @@ void QVUserCard::initKVO() {
             }
         });
     };
-    const auto redrawText = [onMain] { onMain([](QVUserCard& card) { card.updateText(); }); };
+    const auto redrawText = [onMain] {
+        return [onMain] { onMain([](QVUserCard& card) { card.updateText(); }); };
+    };
     if (const std::shared_ptr<QVUser>& author = atom_->author) {
-        kvo.keep(author->profileChanged.observe(redrawText));
+        kvo.follow(kUserCardProfilePlace, author->profileChanged, redrawText);
         if (auto record = QVContactsManager::sharedInstance().getFriendByID(author->id)) {
-            kvo.keep(record->aliasChanged.observe(redrawText));
+            kvo.follow(kUserCardAliasPlace, record->aliasChanged, redrawText);
         }
     }
-    const auto renew = [onMain](const auto&) {
-        onMain([](QVUserCard& card) { card.update(card.atom()); });
+    const auto renew = [onMain] {
+        return [onMain](const auto&) { onMain([](QVUserCard& card) { card.update(card.atom()); }); };
     };
-    kvo.observe<std::optional<bool>>(atom_->has_me, renew);
-    kvo.observe<std::optional<std::int32_t>>(atom_->like_count, renew);
-    kvo.observe<std::optional<std::int32_t>>(atom_->comment_count, renew);
+    kvo.follow(kUserCardLikedPlace, atom_->has_me, renew);
+    kvo.follow(kUserCardLikesPlace, atom_->like_count, renew);
+    kvo.follow(kUserCardCommentsPlace, atom_->comment_count, renew);
 }
 
 bool QVUserCard::alertedWhilePublishing() const {
