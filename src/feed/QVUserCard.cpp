@@ -246,12 +246,23 @@ void QVUserCard::updateLikeCommentBtnFrame() {
         return;
     }
     const double cw = containView_->frame().size.width;
-    const double commentWidth = placeCountButton(
-        *commentBtn_, "icon_comment", atom_->comment_count.get().value_or(0), cw - kMargin);
+    const double commentWidth =
+        showCount(*commentBtn_, commentShown_,
+                  {"icon_comment", atom_->comment_count.get().value_or(0), cw - kMargin});
     const bool liked = atom_->has_me.get().value_or(false);
     likeBtn_->setSelected(liked);
-    placeCountButton(*likeBtn_, liked ? "icon_like_selected" : "icon_like_normal",
-                     atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth);
+    showCount(*likeBtn_, likeShown_,
+              {liked ? "icon_like_selected" : "icon_like_normal",
+               atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth});
+}
+
+double QVUserCard::showCount(UIButton& button, std::optional<ShownCount>& shown,
+                             const ShownCount& wanted) {
+    if (shown != wanted) {
+        placeCountButton(button, wanted.icon.data(), wanted.count, wanted.right);
+        shown = wanted;
+    }
+    return button.frame().size.width;
 }
 
 namespace {
