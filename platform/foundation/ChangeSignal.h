@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "foundation/ObserverList.h"
+#include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
 
 namespace quelto {
@@ -25,6 +26,8 @@ public:
     [[nodiscard]] ObserverToken observe(Observer observer) {
         return observers_->add(std::move(observer));
     }
+    // Points a kept observer at this object (ObserverSlot.h).
+    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_); }
 
     void notify() const {
         observers_->forEach([](const Observer& observer) { observer(); });

@@ -1,12 +1,20 @@
 #pragma once
 // The observations one screen, cell or manager holds. unobserveAll() (and destruction) ends
 // them all at once, so nothing is delivered to an observer that has gone.
+//
+// A cell that shows one model after another follows each model's properties through kept
+// observers (`follow`): each place keeps its observer and is pointed at the next model's
+// property, so observing the next model makes nothing new.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "foundation/Observable.h"
+#include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
 
 namespace quelto {
@@ -23,20 +31,39 @@ public:
         keep(property.observe(std::move(block)));
     }
 
+    // Observes `source` (an Observable or a ChangeSignal) through the observer kept at `place`,
+    // made by `makeObserver()` the first time the place is used. The observer is made once, so
+    // it must act on what its owner observes when it runs, not on what it captured.
+    template <class Source, class Make>
+    void follow(std::size_t place, Source& source, Make&& makeObserver) {
+        using Observer = typename Source::Observer;
+        source.observe(keptSlot<Observer>(place, std::forward<Make>(makeObserver)));
+    }
+
     // Any other registration to end with this controller, such as a broadcast observer.
     void keep(ObserverToken token) {
         std::lock_guard lock(mutex_);
         tokens_.push_back(std::move(token));
     }
 
+    // Ends every observation; the kept observers stay made for their places' next sources.
     void unobserveAll() {
         std::vector<ObserverToken> ending;
+        std::vector<KeptObserver*> leaving;
         {
             std::lock_guard lock(mutex_);
             ending.swap(tokens_);
+            for (const auto& kept : kept_) {
+                if (kept) {
+                    leaving.push_back(kept.get());
+                }
+            }
         }
-        // Tokens reset here, outside the lock.
+        // Tokens reset and kept observers leave here, outside the lock.
         ending.clear();
+        for (KeptObserver* kept : leaving) {
+            kept->leave();
+        }
         // A cell observes its next model at once: it keeps the room.
         std::lock_guard lock(mutex_);
         if (tokens_.empty()) {
@@ -50,8 +77,25 @@ public:
     }
 
 private:
+    template <class Observer, class Make>
+    ObserverSlot<Observer>& keptSlot(std::size_t place, Make&& makeObserver) {
+        std::lock_guard lock(mutex_);
+        if (place >= kept_.size()) {
+            kept_.resize(place + 1);
+        }
+        if (!kept_[place]) {
+            kept_[place] = std::make_unique<ObserverSlot<Observer>>(Observer(makeObserver()));
+        }
+        auto* slot = dynamic_cast<ObserverSlot<Observer>*>(kept_[place].get());
+        if (!slot) {
+            throw std::logic_error("a kept observer's place followed a source of another kind");
+        }
+        return *slot;
+    }
+
     mutable std::mutex mutex_;
     std::vector<ObserverToken> tokens_;
+    std::vector<std::unique_ptr<KeptObserver>> kept_;
 };
 
 }  // namespace quelto

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "foundation/ObserverList.h"
+#include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
 
 namespace quelto {
@@ -41,6 +42,10 @@ public:
     [[nodiscard]] ObserverToken observe(Observer observer) {
         return observers_->add(std::move(observer));
     }
+    // Points a kept observer at this property (ObserverSlot.h).
+    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_); }
+
+    std::size_t observerCount() const { return observers_->size(); }
 
 private:
     mutable std::mutex mutex_;

@@ -2,9 +2,13 @@
 // Observers of one source, safe against their own callers: delivery walks a snapshot, and an
 // observer removed during a delivery (by itself or by another) is skipped from then on.
 // Callbacks run on the notifying thread, outside the list's lock.
+//
+// An observer is either registered for good (`add`, ended by its token) or kept in an
+// ObserverSlot, which moves it from one list to another without making it again.
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -14,16 +18,16 @@
 namespace quelto {
 
 template <class Observer>
+class ObserverSlot;
+
+template <class Observer>
 class ObserverList : public std::enable_shared_from_this<ObserverList<Observer>> {
 public:
     static std::shared_ptr<ObserverList> create() { return std::shared_ptr<ObserverList>(new ObserverList); }
 
     [[nodiscard]] ObserverToken add(Observer observer) {
         auto entry = std::make_shared<Entry>(std::move(observer));
-        {
-            std::lock_guard lock(mutex_);
-            entries_.push_back(entry);
-        }
+        insert(entry);
         std::weak_ptr<ObserverList> weakList = this->weak_from_this();
         std::weak_ptr<Entry> weakEntry = entry;
         return ObserverToken([weakList, weakEntry] {
@@ -36,14 +40,14 @@ public:
     // Calls `deliver(observer)` for every observer still registered.
     template <class Deliver>
     void forEach(Deliver&& deliver) const {
-        std::vector<std::shared_ptr<Entry>> snapshot;
+        std::vector<Registered> snapshot;
         {
             std::lock_guard lock(mutex_);
             snapshot = entries_;
         }
-        for (const auto& entry : snapshot) {
-            if (entry->alive.load()) {
-                deliver(entry->observer);
+        for (const Registered& registered : snapshot) {
+            if (registered.entry->registration.load() == registered.registration) {
+                deliver(registered.entry->observer);
             }
         }
     }
@@ -54,25 +58,39 @@ public:
     }
 
 private:
+    friend class ObserverSlot<Observer>;
+
     struct Entry {
         explicit Entry(Observer o) : observer(std::move(o)) {}
         Observer observer;
-        std::atomic<bool> alive{true};
+        // Moves on whenever the entry joins or leaves a list, so a snapshot taken while it was
+        // registered delivers nothing to it once it left, even if it joined again since.
+        std::atomic<std::uint64_t> registration{0};
+    };
+
+    struct Registered {
+        std::shared_ptr<Entry> entry;
+        std::uint64_t registration = 0;
     };
 
     ObserverList() = default;
+
+    void insert(const std::shared_ptr<Entry>& entry) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back({entry, ++entry->registration});
+    }
 
     void remove(const std::shared_ptr<Entry>& entry) {
         if (!entry) {
             return;
         }
-        entry->alive.store(false);
+        ++entry->registration;
         std::lock_guard lock(mutex_);
-        entries_.erase(std::remove(entries_.begin(), entries_.end(), entry), entries_.end());
+        std::erase_if(entries_, [&](const Registered& registered) { return registered.entry == entry; });
     }
 
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<Registered> entries_;
 };
 
 }  // namespace quelto

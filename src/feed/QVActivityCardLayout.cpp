@@ -85,22 +85,38 @@ void QVActivityCard::update(const std::shared_ptr<QVPublishAtom>& post) {
     updateJoinBtnState();
 }
 
+namespace {
+
+// The places of the card's kept observers, pointed at each activity it shows.
+enum ActivityCardObservation : std::size_t {
+    kActivityJoinedCountPlace,
+    kActivityJoinedPlace,
+    kActivityStatusPlace,
+    kActivityApplyStatusPlace,
+};
+
+}  // namespace
+
 void QVActivityCard::setupKVO() {
     cleanKVO();
     std::weak_ptr<QVActivityCard> weakCard =
         std::static_pointer_cast<QVActivityCard>(shared_from_this());
-    // Changes may come from any thread; the card is laid out again on the main queue.
-    const auto relayout = [weakCard](const auto&) {
-        DispatchQueue::main().async([weakCard] {
-            if (const auto card = weakCard.lock()) {
-                card->update(card->atom_);
-            }
-        });
+    // Changes may come from any thread; the card is laid out again on the main queue for the
+    // activity it shows then.
+    const auto relayout = [weakCard] {
+        return [weakCard](const auto&) {
+            DispatchQueue::main().async([weakCard] {
+                if (const auto card = weakCard.lock()) {
+                    card->update(card->atom_);
+                }
+            });
+        };
     };
-    kvoController().observe<std::optional<std::int32_t>>(atom_->joined_count, relayout);
-    kvoController().observe<std::optional<bool>>(atom_->joined, relayout);
-    kvoController().observe<std::optional<std::int32_t>>(atom_->status, relayout);
-    kvoController().observe<std::optional<std::int32_t>>(atom_->apply_status, relayout);
+    KVOController& kvo = kvoController();
+    kvo.follow(kActivityJoinedCountPlace, atom_->joined_count, relayout);
+    kvo.follow(kActivityJoinedPlace, atom_->joined, relayout);
+    kvo.follow(kActivityStatusPlace, atom_->status, relayout);
+    kvo.follow(kActivityApplyStatusPlace, atom_->apply_status, relayout);
 }
 
 QVActivityCard::Row QVActivityCard::insertRow(const char* iconName, int maxLines) {

@@ -61,6 +61,13 @@ double QVCellCard::cardWidth() const {
 
 // Observation.
 
+namespace {
+
+// The places of the cell's kept observers, pointed at each post it shows.
+enum CellCardObservation : std::size_t { kCellPublishStatePlace, kCellVotedPlace };
+
+}  // namespace
+
 void QVCellCard::updateKVO() {
     cleanKVO();
     if (!atom_) {
@@ -69,20 +76,20 @@ void QVCellCard::updateKVO() {
     if (!fbKVOController_) {
         fbKVOController_ = std::make_unique<KVOController>();
     }
-    fbKVOController_->observe<std::optional<std::int32_t>>(
-        atom_->publishState,
-        [react = mainQueueReaction(*this, &QVCellCard::observation_, &QVCellCard::updateRetryView)](
-            const auto&) { react(); });
+    fbKVOController_->follow(kCellPublishStatePlace, atom_->publishState, [this] {
+        return [react = keptMainQueueReaction(*this, observation_, &QVCellCard::updateRetryView)](
+                   const auto&) { react(); };
+    });
     if (atom_->getAtomType() == QVPublishAtom::kAtomVote) {
-        fbKVOController_->observe<std::optional<bool>>(
-            atom_->voted,
-            [react = mainQueueReaction(*this, &QVCellCard::observation_,
-                                       &QVCellCard::voteKVOHandle)](const auto&) { react(); });
+        fbKVOController_->follow(kCellVotedPlace, atom_->voted, [this] {
+            return [react = keptMainQueueReaction(*this, observation_, &QVCellCard::voteKVOHandle)](
+                       const auto&) { react(); };
+        });
     }
 }
 
 void QVCellCard::cleanKVO() {
-    ++observation_;
+    ++*observation_;
     if (fbKVOController_) {
         fbKVOController_->unobserveAll();
     }

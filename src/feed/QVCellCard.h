@@ -10,6 +10,7 @@
 // send state and vote may change on other threads, and the cell reacts on the main queue,
 // holding itself weakly, and only while it still observes that post.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -186,7 +187,8 @@ private:
 
     std::unique_ptr<KVOController> fbKVOController_;
     // Moves on with every new observation, so a reaction posted for an earlier one is dropped.
-    std::uint64_t observation_ = 0;
+    const std::shared_ptr<std::atomic<std::uint64_t>> observation_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 
     double tableViewWidth_ = 0;
     bool limitLine_ = true;

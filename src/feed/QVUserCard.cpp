@@ -246,13 +246,37 @@ void QVUserCard::updateLikeCommentBtnFrame() {
         return;
     }
     const double cw = containView_->frame().size.width;
-    const double commentWidth = placeCountButton(
-        *commentBtn_, "icon_comment", atom_->comment_count.get().value_or(0), cw - kMargin);
+    const double commentWidth =
+        showCount(*commentBtn_, commentShown_,
+                  {"icon_comment", atom_->comment_count.get().value_or(0), cw - kMargin});
     const bool liked = atom_->has_me.get().value_or(false);
     likeBtn_->setSelected(liked);
-    placeCountButton(*likeBtn_, liked ? "icon_like_selected" : "icon_like_normal",
-                     atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth);
+    showCount(*likeBtn_, likeShown_,
+              {liked ? "icon_like_selected" : "icon_like_normal",
+               atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth});
 }
+
+double QVUserCard::showCount(UIButton& button, std::optional<ShownCount>& shown,
+                             const ShownCount& wanted) {
+    if (shown != wanted) {
+        placeCountButton(button, wanted.icon.data(), wanted.count, wanted.right);
+        shown = wanted;
+    }
+    return button.frame().size.width;
+}
+
+namespace {
+
+// The places of the card's kept observers, pointed at each post it shows.
+enum UserCardObservation : std::size_t {
+    kUserCardProfilePlace,
+    kUserCardAliasPlace,
+    kUserCardLikedPlace,
+    kUserCardLikesPlace,
+    kUserCardCommentsPlace,
+};
+
+}  // namespace
 
 void QVUserCard::initKVO() {
     KVOController& kvo = kvoController();
@@ -261,7 +285,8 @@ void QVUserCard::initKVO() {
         return;
     }
     // Changes may be told on any thread: the card is touched only on the main queue, and only
-    // while it lives.
+    // while it lives. The observers are kept from post to post, so they draw the post the card
+    // shows when they run.
     const std::weak_ptr<UIView> weak = weak_from_this();
     const auto onMain = [weak](void (*step)(QVUserCard&)) {
         DispatchQueue::main().async([weak, step] {
@@ -270,19 +295,21 @@ void QVUserCard::initKVO() {
             }
         });
     };
-    const auto redrawText = [onMain] { onMain([](QVUserCard& card) { card.updateText(); }); };
+    const auto redrawText = [onMain] {
+        return [onMain] { onMain([](QVUserCard& card) { card.updateText(); }); };
+    };
     if (const std::shared_ptr<QVUser>& author = atom_->author) {
-        kvo.keep(author->profileChanged.observe(redrawText));
+        kvo.follow(kUserCardProfilePlace, author->profileChanged, redrawText);
         if (auto record = QVContactsManager::sharedInstance().getFriendByID(author->id)) {
-            kvo.keep(record->aliasChanged.observe(redrawText));
+            kvo.follow(kUserCardAliasPlace, record->aliasChanged, redrawText);
         }
     }
-    const auto renew = [onMain](const auto&) {
-        onMain([](QVUserCard& card) { card.update(card.atom()); });
+    const auto renew = [onMain] {
+        return [onMain](const auto&) { onMain([](QVUserCard& card) { card.update(card.atom()); }); };
     };
-    kvo.observe<std::optional<bool>>(atom_->has_me, renew);
-    kvo.observe<std::optional<std::int32_t>>(atom_->like_count, renew);
-    kvo.observe<std::optional<std::int32_t>>(atom_->comment_count, renew);
+    kvo.follow(kUserCardLikedPlace, atom_->has_me, renew);
+    kvo.follow(kUserCardLikesPlace, atom_->like_count, renew);
+    kvo.follow(kUserCardCommentsPlace, atom_->comment_count, renew);
 }
 
 bool QVUserCard::alertedWhilePublishing() const {

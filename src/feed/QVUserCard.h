@@ -9,7 +9,10 @@
 // the author, and the post's like state and counts; every change is drawn on the main queue,
 // and a change that arrives after the card went does nothing. Main thread only.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "BaseUI-Kit/QVBaseCard.h"
 
@@ -70,6 +73,18 @@ private:
     // Sends the like or the unlike with the button disabled until the answer.
     void sendLikeChange(bool like);
 
+    // What a count button shows and where its right edge is: a reused card that shows the same
+    // again (most posts have the same few counts) builds no title.
+    struct ShownCount {
+        std::string_view icon;
+        std::int32_t count = 0;
+        double right = 0;
+        friend bool operator==(const ShownCount&, const ShownCount&) = default;
+    };
+    // Places the count on `button` unless it shows it already; gives the button's width.
+    static double showCount(UIButton& button, std::optional<ShownCount>& shown,
+                            const ShownCount& wanted);
+
     std::shared_ptr<QVPublishAtom> atom_;
     std::shared_ptr<QVAvatarView> avatarView_;
     std::shared_ptr<UILabel> nicknameLable_;
@@ -78,6 +93,8 @@ private:
     std::shared_ptr<UILabel> timeLable_;
     std::shared_ptr<UIButton> commentBtn_;
     std::shared_ptr<UIButton> likeBtn_;
+    std::optional<ShownCount> commentShown_;
+    std::optional<ShownCount> likeShown_;
 };
 
 }  // namespace quelto

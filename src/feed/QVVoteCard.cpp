@@ -233,22 +233,31 @@ void QVVoteCard::imageCheckAction(const std::shared_ptr<QVVoteOption>& option) {
 void QVVoteCard::setupKVOForOptions() {
     cleanKVO();
     std::weak_ptr<QVVoteCard> weakCard = std::static_pointer_cast<QVVoteCard>(shared_from_this());
-    for (const auto& option : QVVoteCard::voteOptions(*atom_)) {
-        if (!option) {
+    const auto& options = QVVoteCard::voteOptions(*atom_);
+    for (std::size_t index = 0; index < options.size(); ++index) {
+        if (!options[index]) {
             continue;
         }
-        // A tick may come from the image browser, or from any thread: shown on the main queue.
-        kvoController().observe<std::optional<bool>>(
-            option->choosed, [weakCard, weakOption = std::weak_ptr<QVVoteOption>(option)](
-                                 const std::optional<bool>&) {
-                DispatchQueue::main().async([weakCard, weakOption] {
+        // A tick may come from the image browser, or from any thread: shown on the main queue,
+        // on the option at the same place of the vote the card shows then (the observer is
+        // kept from vote to vote).
+        kvoController().follow(index, options[index]->choosed, [weakCard, index] {
+            return [weakCard, index](const std::optional<bool>&) {
+                DispatchQueue::main().async([weakCard, index] {
                     const auto card = weakCard.lock();
-                    const auto changed = weakOption.lock();
-                    if (card && changed) {
-                        card->refreshTick(*changed);
+                    if (card && card->atom_) {
+                        card->refreshTickAt(index);
                     }
                 });
-            });
+            };
+        });
+    }
+}
+
+void QVVoteCard::refreshTickAt(std::size_t index) {
+    const auto& options = QVVoteCard::voteOptions(*atom_);
+    if (index < options.size() && options[index]) {
+        refreshTick(*options[index]);
     }
 }
 

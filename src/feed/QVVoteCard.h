@@ -127,6 +127,8 @@ private:
     void keepControl(const std::shared_ptr<QVVoteOption>& option,
                      const std::shared_ptr<UIView>& control);
     void refreshTick(const QVVoteOption& option);
+    // The option at `index` of the vote shown now.
+    void refreshTickAt(std::size_t index);
     void updateCheckState(UIButton& button, const QVVoteOption& option);
     // Unticks every ticked option but `kept`, and shows it.
     void untickOthers(const QVVoteOption& kept);

@@ -14,6 +14,7 @@
 #include "feed/QVCellCard.h"
 #include "feed/QVImageCard.h"
 #include "feed/QVTextCard.h"
+#include "feed/QVUserCard.h"
 #include "media/QVAudioCard.h"
 #include "support/TestWorld.h"
 #include "ui/UIButton.h"
@@ -199,6 +200,35 @@ TEST_F(CellCardTest, AChangeHeardBeforeTheCellMovedOnOrWentAwayIsDropped) {
     world.loop().pump();
     EXPECT_TRUE(votes.empty());
     EXPECT_FALSE(second->cellHeight);
+}
+
+// A reused cell points the observers it has at its next post: the post it left keeps none of
+// them, and changes made elsewhere to the new post's counts and send state are shown.
+TEST_F(CellCardTest, AReusedCellFollowsOnlyItsNewPostsCountsAndState) {
+    auto first = feedPost("第一条", 2);
+    cell->setPublicAtomID(first);
+    auto second = feedPost("第二条", 2);
+    second->like_count.set(4);
+    cell->setPublicAtomID(second);
+    for (const auto* post : {first.get(), second.get()}) {
+        const std::size_t expected = post == second.get() ? 1 : 0;
+        EXPECT_EQ(post->publishState.observerCount(), expected);
+        EXPECT_EQ(post->like_count.observerCount(), expected);
+        EXPECT_EQ(post->comment_count.observerCount(), expected);
+        EXPECT_EQ(post->has_me.observerCount(), expected);
+    }
+
+    setElsewhere([&] {
+        first->publishState.set(2);
+        second->like_count.set(7);
+    });
+    world.loop().pump();
+    EXPECT_EQ(cell->retryView(), nullptr);
+    EXPECT_EQ(cell->userCard()->likeBtn()->attributedTitleForState(UIControlStateNormal)->string(),
+              "\xEF\xBF\xBC 7 ");
+    setElsewhere([&] { second->publishState.set(2); });
+    world.loop().pump();
+    EXPECT_NE(cell->retryView(), nullptr);
 }
 
 }  // namespace

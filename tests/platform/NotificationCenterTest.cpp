@@ -116,6 +116,47 @@ TEST(ObservableTest, ControllerStopsAllItsObservationsAtOnce) {
     EXPECT_EQ(kvo.count(), 1u);
 }
 
+// A kept observer is made once and hears only the property it was pointed at last, also when a
+// delivery already under way had it in its list before it moved away and back.
+TEST(ObservableTest, AKeptObserverHearsOnlyThePropertyItFollowsNow) {
+    Observable<int> first(0);
+    Observable<int> second(0);
+    KVOController kvo;
+    int made = 0;
+    std::vector<int> heard;
+    const auto make = [&] {
+        ++made;
+        return [&](const int& value) { heard.push_back(value); };
+    };
+    kvo.follow(0, first, make);
+    first.set(1);
+    kvo.unobserveAll();
+    first.set(2);
+    kvo.follow(0, second, make);
+    first.set(3);
+    second.set(4);
+    kvo.follow(0, first, make);
+    second.set(5);
+    first.set(6);
+    EXPECT_EQ(heard, (std::vector<int>{1, 4, 6}));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(first.observerCount(), 1u);
+    EXPECT_EQ(second.observerCount(), 0u);
+
+    // An observer told before it moves the kept one away and back: this change was not the kept
+    // observer's to hear; the next one is.
+    heard.clear();
+    ObserverToken mover = first.observe([&](const int&) {
+        kvo.unobserveAll();
+        kvo.follow(0, first, make);
+    });
+    kvo.follow(0, first, make);
+    first.set(7);
+    mover.reset();
+    first.set(8);
+    EXPECT_EQ(heard, (std::vector<int>{8}));
+}
+
 TEST(ObservableTest, ObserverMayUnobserveAllFromInsideItsBlock) {
     Observable<int> count(0);
     auto kvo = std::make_unique<KVOController>();

@@ -86,6 +86,15 @@ TEST(NSDataDetectorTest, FindsLinksAndPhoneNumbersWhereTheyStandInChineseText) {
         {"WWW.Quelto.cn 和 HTTPS://X.CN/p", {"url:http://WWW.Quelto.cn", "url:HTTPS://X.CN/p"}},
         {"httpſ://x.cn/p", {"url:httpſ://x.cn/p"}},
         {"ww.quelto.cn, w.w.w.cn, ０１２３４５６７８９", {}},
+        // The choices a number may take, in order: a country code as long as it may be, with
+        // its separator; an area code with its dash; a run of digits with nothing glued on.
+        {"+86-010-12345678", {"tel:+86-010-12345678"}},
+        {"+8613812345678", {"tel:+8613812345678"}},
+        {"010-123456789", {"tel:123456789"}},
+        {"+861381234567890123456789", {}},
+        {"1381234567x 或 13812345678", {"tel:13812345678"}},
+        {"见www.quelto.cn/a.b,c.和http://", {"url:http://www.quelto.cn/a.b,c"}},
+        {"https://x.cn/p?q=1) 与 http://y.cn/电话01012345678", {"url:https://x.cn/p?q=1", "url:http://y.cn/", "tel:01012345678"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
