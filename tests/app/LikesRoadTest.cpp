@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/SampleNoticesData.h"
+#include "app/SampleServiceFixture.h"
 #include "certificate/LocalCertificate.h"
 #include "chat/QVChatsManager.h"
 #include "comments/LikeCommentManager.h"
@@ -33,8 +34,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int64_t kSampleUser = 10001;
-constexpr const char* kSampleToken = "sample-access-token-5f0c1e";
+using testing::kSampleUser;
+using testing::kSampleToken;
 
 // The app signed in as the sample user, against the sample service and its broker, with the
 // real push client. The service's first new like comes at once, the next not for a long time.

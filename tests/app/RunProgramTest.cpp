@@ -285,7 +285,9 @@ protected:
 
 TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
-                                         "tap 消息\nwait for 记得带水和防晒\nwait for 上周的照片我发群里了\nshow\nquit\n");
+                                         "tap 消息\nwait for 记得带水和防晒\nwait for 上周的照片我发群里了\n"
+                                         // A row names its friend once the friend list is in.
+                                         "wait for 阿杰\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "收到的赞", "评论", "活动消息", "阿杰", "记得带水和防晒"}),

@@ -32,6 +32,9 @@ namespace quelto::testing {
 // The sample user's documented sign-in.
 constexpr const char* kPhone = "13800138000";
 constexpr const char* kPassword = "quelto2026";
+// The sample user's id and the token the service hands a fresh sign-in of theirs.
+constexpr std::int64_t kSampleUser = 10001;
+constexpr const char* kSampleToken = "sample-access-token-5f0c1e";
 
 class SampleServiceTest : public WorldTest {
 protected:

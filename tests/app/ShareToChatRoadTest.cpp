@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/SampleServiceFixture.h"
 #include "certificate/LocalCertificate.h"
 #include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
@@ -34,8 +35,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int64_t kSampleUser = 10001;
-constexpr const char* kSampleToken = "sample-access-token-5f0c1e";
+using testing::kSampleUser;
+using testing::kSampleToken;
 constexpr std::int64_t kSamplePost = 8116;
 
 class ShareToChatRoadTest : public ::testing::Test {

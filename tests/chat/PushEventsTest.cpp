@@ -301,14 +301,16 @@ TEST_F(PushEventsTest, AFriendOrAGroupGoesOnlyWhenTheServerSaysSo) {
         const std::size_t asked = requestsTo("GET", c.path);
         const std::size_t kept = logLines("not confirmed by the server; kept");
 
+        const auto chat = friendEvent ? chatWith(QVConversation::kSingleChat, kPeer, kMe)
+                                      : chatWith(QVConversation::kGroupChat, kMe, kGroup);
         dispatch(c.action, c.data);
+        // A removal ends with the chat gone, a step after the record.
         ASSERT_TRUE(world.runUntil([&] {
-            const bool gone = friendEvent ? !people.getFriendByID(kPeer) : !people.getChatGroupByID(kGroup);
+            const bool gone = (friendEvent ? !people.getFriendByID(kPeer) : !people.getChatGroupByID(kGroup)) &&
+                              chats.getConversation(*chat) == nullptr;
             return requestsTo("GET", c.path) > asked && (gone || logLines("not confirmed by the server; kept") > kept);
         }));
         settle();
-        const auto chat = friendEvent ? chatWith(QVConversation::kSingleChat, kPeer, kMe)
-                                      : chatWith(QVConversation::kGroupChat, kMe, kGroup);
         const bool recordGone = friendEvent ? !people.getFriendByID(kPeer) : !people.getChatGroupByID(kGroup);
         EXPECT_EQ(recordGone, c.deleted) << c.action << " " << c.answer.body;
         EXPECT_EQ(chats.getConversation(*chat) == nullptr, c.deleted) << c.action << " " << c.answer.body;
