@@ -323,6 +323,20 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
 
 // The Me tab by hand: the own page with the sample profile and its entries, the one-time guide
 // tapped away, the own shows and back.
+// A chat muted from its settings is still muted when they open again: the service kept it.
+TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
+    // The switch has no text of its own: it is tapped where it stands in its row.
+    const std::string openSettings = "tap 阿杰\nwait for tab_icon_user_white\ntap tab_icon_user_white\nwait for 消息免打扰\n";
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\n" + openSettings +
+                                         "tap at 335 223\nwait 1\nback\nback\n" + openSettings + "show\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    const std::size_t reopened = out.rfind("[screen] (SingleChatViewController)");
+    ASSERT_NE(reopened, std::string::npos) << out;
+    EXPECT_NE(out.find("switch \"on\"", reopened), std::string::npos) << out;
+    EXPECT_EQ(out.find("设置失败"), std::string::npos) << out;
+}
+
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n"
