@@ -74,11 +74,11 @@ bool isClosedConnectionFailure(CURLcode result) {
     return result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING;
 }
 
-// GET and DELETE are idempotent: sending one twice has the effect of sending it once. Only
-// requests without a body qualify, so what goes again is certainly what went before.
+// curl itself sends a request that got nothing back on a reused connection again, whatever its
+// method: a server that closed an idle connection never read what came after. One more try on
+// a new connection follows the same judgement, for a body curl can send from the start again.
 bool canBeSentAgain(const HTTPRequest& request) {
-    const bool idempotent = request.method == HTTPMethod::GET || request.method == HTTPMethod::DELETE;
-    return idempotent && request.body.empty() && !request.bodyFile;
+    return !request.bodyFile;
 }
 
 bool isSafeHeader(const HTTPHeaders::Field& field) {
@@ -207,7 +207,7 @@ void HTTPTransfer::finish(int curlResult) {
 // A server may close an idle kept-alive connection at any moment, and curl learns it only when
 // it sends on it. curl then tries again by itself, but only on other pooled connections (five
 // at most), which the server may have closed as well. So a request that got nothing back on a
-// reused connection and may be sent twice goes once more on a new connection.
+// reused connection goes once more on a new connection.
 bool HTTPTransfer::prepareToRunAgain(int curlResult) {
     long newConnections = 0;
     curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &newConnections);

@@ -211,13 +211,16 @@ std::function<bool()> pressBarButton(const std::shared_ptr<UIBarButtonItem>& ite
     };
 }
 
-void collectRowTexts(UIView& view, std::vector<std::string>& texts) {
+// The texts of a row's labels, each with where it is touched (none when cut off); none of a
+// control's.
+void collectRowParts(UIView& view, std::vector<std::pair<std::string, std::optional<CGPoint>>>& parts) {
     if (view.isHidden() || view.alpha() < kVisibleAlpha) {
         return;
     }
     if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
-        if (const std::string text = labelText(*label); !text.empty()) {
-            texts.push_back(text);
+        if (std::string text = labelText(*label); !text.empty()) {
+            const CGRect rect = reachableRect(view);
+            parts.emplace_back(std::move(text), CGRectGetWidth(rect) > 0 ? std::optional(middleOf(rect)) : std::nullopt);
         }
         return;
     }
@@ -225,7 +228,7 @@ void collectRowTexts(UIView& view, std::vector<std::string>& texts) {
         return;
     }
     for (const auto& subview : view.subviews()) {
-        collectRowTexts(*subview, texts);
+        collectRowParts(*subview, parts);
     }
 }
 
@@ -359,11 +362,16 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         return;
     }
     if (dynamic_cast<const UITableViewCell*>(&view)) {
-        std::vector<std::string> texts;
-        collectRowTexts(view, texts);
-        std::vector<std::string> names = texts;
-        names.push_back(joined(texts));
-        add({.kind = "row", .text = joined(texts), .names = std::move(names), .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
+        std::vector<std::pair<std::string, std::optional<CGPoint>>> parts;
+        collectRowParts(view, parts);
+        std::vector<std::string> names;
+        for (const auto& part : parts) {
+            names.push_back(part.first);
+        }
+        const std::string text = joined(names);
+        names.push_back(text);
+        add({.kind = "row", .text = text, .names = std::move(names), .depth = depth, .tap = tapAt(rect),
+             .point = middleOf(rect), .parts = std::move(parts)});
         inRow = true;
         ++depth;
     }
@@ -497,6 +505,16 @@ std::string ScreenOutline::changesSince(const ScreenOutline& before) const {
         out += outlineChangeLine("+ ", now[i]);
     }
     return out;
+}
+
+bool ScreenOutline::Item::tapNamed(const std::string& name) const {
+    const auto part = std::find_if(parts.begin(), parts.end(),
+                                   [&](const auto& candidate) { return candidate.first == name && candidate.second; });
+    if (part == parts.end()) {
+        return tap && tap();
+    }
+    TouchScreen::current().tap(*part->second);
+    return true;
 }
 
 const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::string& problem) const {

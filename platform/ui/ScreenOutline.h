@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/CGGeometry.h"
@@ -48,6 +49,12 @@ public:
         int depth = 1;
         std::function<bool()> tap{};  // none for what cannot be tapped
         std::optional<CGPoint> point{};  // where a finger touches it, for what is on the screen
+        // A row's labels by their texts, where each is touched: a row named by one of them is
+        // tapped there, as a finger would (a voice bubble plays, the row around it would not).
+        std::vector<std::pair<std::string, std::optional<CGPoint>>> parts{};
+
+        // Taps the part `name` names exactly, else the whole item.
+        bool tapNamed(const std::string& name) const;
     };
 
     // The outline of `window` as it is now (laid out first).

@@ -156,7 +156,7 @@ void TerminalScreen::tap(const std::string& name) {
     const ScreenOutline outline = ScreenOutline::of(*window);
     std::string why;
     if (const ScreenOutline::Item* item = outline.find(name, why)) {
-        item->tap();
+        item->tapNamed(name);
     } else {
         problem(why);
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/SampleNoticesData.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "support/ChildProcess.h"
@@ -37,9 +39,13 @@ using testing::TempDir;
 // certificate and names its address, the app's settings point to both.
 class RunProgramTest : public ::testing::Test {
 protected:
-    // With a push broker the service runs one beside it, as scripts/run starts it.
-    explicit RunProgramTest(bool withPushBroker = false)
-        : service(serviceCommand(withPushBroker), serviceFolder.path() / "service.log") {
+    // With a push broker the service runs one beside it, as scripts/run starts it. With
+    // `firstNoticeAfter` it reads a copy of its data whose first new like or comment comes then.
+    explicit RunProgramTest(bool withPushBroker = false,
+                            std::optional<std::chrono::milliseconds> firstNoticeAfter = std::nullopt)
+        : noticesData(firstNoticeAfter ? std::make_unique<testing::SampleNoticesData>(*firstNoticeAfter, 10min)
+                                       : nullptr),
+          service(serviceCommand(withPushBroker), serviceFolder.path() / "service.log") {
         const std::filesystem::path address = serviceFolder.path() / "address";
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!std::filesystem::exists(address) && std::chrono::steady_clock::now() < deadline) {
@@ -75,9 +81,13 @@ protected:
 
     TempDir serviceFolder;
     TempDir home;
+    const std::unique_ptr<testing::SampleNoticesData> noticesData;
     // Given the app's push credentials, the service starts its push broker.
     std::vector<std::string> serviceCommand(bool withPushBroker) const {
         std::vector<std::string> command = {QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", serviceFolder.path().string()};
+        if (noticesData) {
+            command.insert(command.end(), {"--data", noticesData->dataFile().string()});
+        }
         if (withPushBroker) {
             command.insert(command.end(),
                            {"--app-settings", std::string(QUELTO_SOURCE_DIR) + "/resources/settings.sample.json"});
@@ -296,6 +306,50 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << out;
 }
 
+// A friend's chat by hand: a text is answered in text, a voice message in voice, the voice
+// answer plays when tapped (its clip is fetched), and a draft left in the field is named on the
+// chat's row and waits in the field when the chat opens again.
+TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
+    // The field has no text of its own: it is tapped where it stands.
+    const std::string field = "tap at 187 644\n";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for (ConversationViewController)\nwait 1\n" +
+        field + "type 周六见\ntap 发送\nwait for 收到！\n" +
+        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 6\\\"\ntap \"6\\\"\"\nwait 1\n" +
+        "tap comment_tab_btn_normal\n" + field + "type 回头见\nback\nwait for [草稿]\nshow\n" +
+        "tap 阿杰\nwait for (ConversationViewController)\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"row \"周六见\"", "row \"收到！\"", "row \"2\\\"\"", "row \"6\\\"\"",
+                                "row \"阿杰 | [草稿]回头见", "[screen] (ConversationViewController)", "field \"回头见\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("icon_failed"), std::string::npos) << out;
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    EXPECT_NE(requests.find("GET /media/voice-6s.amr 200"), std::string::npos) << requests;
+}
+
+// A like of the sample user's post that comes while the app runs raises the new-likes row's
+// point, and the list opened from that row shows it first.
+class RunProgramWithALikeTest : public RunProgramTest {
+protected:
+    RunProgramWithALikeTest() : RunProgramTest(true, 1s) {}
+};
+
+TEST_F(RunProgramWithALikeTest, TheNewLikesRowOpensTheLikeThatCame) {
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
+                                         "tap 消息\nwait for 阿杰\ntap 收到的赞\nwait for (NewLikeViewController)\n"
+                                         "wait for 小区楼下的桂花开了\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    const std::size_t list = out.rfind("[screen] (NewLikeViewController)");
+    ASSERT_NE(list, std::string::npos) << out;
+    const std::size_t firstRow = out.find("  row \"", list);
+    ASSERT_NE(firstRow, std::string::npos) << out;
+    const std::string row = out.substr(firstRow, out.find('\n', firstRow) - firstRow);
+    EXPECT_NE(row.find("赞了你 | 林小雨 | 小区楼下的桂花开了"), std::string::npos) << out;
+}
+
 // Signing out by hand: the next start opens the settings menu by its address, the logout is
 // confirmed, the login screen keeps the phone number, and the next sign-in shows the same own
 // page on the Me tab.
@@ -328,7 +382,8 @@ TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
     // The switch has no text of its own: it is tapped where it stands in its row.
     const std::string openSettings = "tap 阿杰\nwait for tab_icon_user_white\ntap tab_icon_user_white\nwait for 消息免打扰\n";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\n" + openSettings +
-                                         "tap at 335 223\nwait 1\nback\nback\n" + openSettings + "show\nquit\n");
+                                         "tap at 335 223\nwait 1\nback\nwait for (ConversationViewController)\nback\nwait for 收到的赞\n" +
+                                         openSettings + "show\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     const std::size_t reopened = out.rfind("[screen] (SingleChatViewController)");

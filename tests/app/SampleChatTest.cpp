@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/QVToken.h"
@@ -15,7 +16,9 @@
 #include "chat/QVMessage.h"
 #include "chat/QVPushMessage.h"
 #include "core/JsonMapper.h"
+#include "foundation/FileManager.h"
 #include "foundation/NSUUID.h"
+#include "services/AMRFile.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "services/MQTTPushClient.h"
@@ -23,6 +26,8 @@
 
 namespace quelto {
 namespace sample_chat_tests {
+
+using namespace std::chrono_literals;
 
 constexpr std::int64_t kMe = 10001;
 constexpr std::int64_t kFriend = 10002;
@@ -116,6 +121,50 @@ TEST_F(SampleChatTest, AFriendsReplyIsPushedToTheRegisteredClientAndWaitsInTheQu
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0]->msg_id, reply->msg_id);
     EXPECT_EQ(recorder.read([&] { return recorder.payloadIDs.size(); }), 1u);
+}
+
+// A voice message is answered in voice: a clip the service serves, of the length it names.
+TEST_F(SampleChatTest, AVoiceMessageIsAnsweredWithAClipTheServiceServes) {
+    testing::PushRecorder recorder;
+    std::string clientID;
+    auto client = registeredClient(recorder, clientID);
+    nlohmann::json voice{{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", "3"},
+                         {"receiver_id", kFriend}};
+    voice["media_files"] = {{{"id", -4}, {"type", "2"}, {"url", "https://127.0.0.1/v.amr"}, {"duration", 2000}}};
+    ASSERT_TRUE(post<QVMessageResponse>("/message/", voice).success);
+
+    ASSERT_TRUE(recorder.waitForPayloads(1));
+    const std::shared_ptr<QVMessage> reply = livePayload(*client, recorder, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->sender->id, kFriend);
+    EXPECT_EQ(reply->content_type, 3);
+    ASSERT_EQ(reply->media_files.size(), 1u);
+    const QVMediaFile& clip = *reply->media_files[0];
+    EXPECT_EQ(clip.type, "2");
+    ASSERT_TRUE(clip.url && NetWorkCore::isApiURL(*clip.url));
+    const std::optional<std::string> body = download(*clip.url);
+    ASSERT_TRUE(body);
+    const auto file = world.homeRoot() / "reply.amr";
+    ASSERT_TRUE(FileManager::writeAtomically(file, *body));
+    const std::optional<double> seconds = AMRFile::duration(file);
+    ASSERT_TRUE(seconds);
+    EXPECT_NEAR(*seconds * 1000, static_cast<double>(clip.duration.value_or(0)), 40);
+}
+
+// The service closes a connection left idle for a second, which the client may learn only when
+// it sends on it: a message sent then still goes through, though every pooled connection is
+// closed.
+TEST_F(SampleChatTest, AMessageSentWhenTheServiceClosedTheIdleConnectionsGoesThrough) {
+    constexpr int kPooled = 8;
+    int answered = 0;
+    for (int i = 0; i < kPooled; ++i) {
+        RestCall<QVMessageListResponse>{.request = {.url = NetWorkCore::urlWithPath("/message/?page_size=1")},
+                                        .completion = [&answered](const auto&) { ++answered; }}
+            .send();
+    }
+    ASSERT_TRUE(world.runUntil([&] { return answered == kPooled; }));
+    std::this_thread::sleep_for(2500ms);  // past the service's keep-alive time
+    EXPECT_TRUE(post<QVMessageResponse>("/message/", textTo(kNotAFriend, "在吗？")).success);
 }
 
 // After a logout removes a client, only the clients still registered hear the next message.

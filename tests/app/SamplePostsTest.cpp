@@ -68,23 +68,6 @@ protected:
         return found;
     }
 
-    // The body of a plain GET, as the image downloader makes it.
-    std::optional<std::string> download(const std::string& url) {
-        auto body = std::make_shared<std::optional<std::string>>();
-        auto done = std::make_shared<bool>(false);
-        HTTPClient client;
-        client.setExtraCAFile(certificate.certificateFile());
-        client.send(
-            HTTPMethod::GET, url, nullptr,
-            [body, done](const HTTPResponse& response) {
-                *body = response.text;
-                *done = true;
-            },
-            [done](const HTTPResponse&, const HTTPError&) { *done = true; });
-        EXPECT_TRUE(world.runUntil([&] { return *done; }));
-        return *body;
-    }
-
     std::shared_ptr<QVPublishAtom> fetch(std::int64_t id) {
         const auto answer = call<QVPublishAtomResponse>(
             {.url = NetWorkCore::urlWithPath("/publish/" + std::to_string(id) + "/"),

@@ -22,6 +22,7 @@
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleService.h"
+#include "services/HTTPClient.h"
 #include "services/Reachability.h"
 #include "support/SignedInUser.h"
 #include "support/TempDir.h"
@@ -69,6 +70,23 @@ protected:
         }));
         std::lock_guard lock(*mutex);
         return answer->value_or("");
+    }
+
+    // The body of a plain GET, as the image downloader makes it.
+    std::optional<std::string> download(const std::string& url) {
+        auto body = std::make_shared<std::optional<std::string>>();
+        auto done = std::make_shared<bool>(false);
+        HTTPClient client;
+        client.setExtraCAFile(certificate.certificateFile());
+        client.send(
+            HTTPMethod::GET, url, nullptr,
+            [body, done](const HTTPResponse& response) {
+                *body = response.text;
+                *done = true;
+            },
+            [done](const HTTPResponse&, const HTTPError&) { *done = true; });
+        EXPECT_TRUE(world.runUntil([&] { return *done; }));
+        return *body;
     }
 
     template <class Answer>

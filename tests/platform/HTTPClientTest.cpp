@@ -548,17 +548,21 @@ protected:
     }
 };
 
-TEST_F(HTTPClosedConnectionTest, OnlyARequestThatMayGoTwiceAndGotNothingIsSentAgainOnANewConnection) {
+// As curl does on the other pooled connections, whatever the method: a request that got
+// nothing back is sent once more on a new connection, one whose answer began is not.
+TEST_F(HTTPClosedConnectionTest, ARequestThatGotNothingBackIsSentOnceMoreOnANewConnection) {
     const struct {
         HTTPMethod method;
+        nlohmann::json body;
         bool resetAfterHead;
         bool sentAgain;
     } cases[] = {
-        {HTTPMethod::GET, false, true},
-        {HTTPMethod::DELETE, false, true},
-        {HTTPMethod::POST, false, false},
-        {HTTPMethod::PUT, false, false},
-        {HTTPMethod::GET, true, false},
+        {HTTPMethod::GET, nullptr, false, true},
+        {HTTPMethod::DELETE, nullptr, false, true},
+        {HTTPMethod::POST, {{"text", "在吗？"}}, false, true},
+        {HTTPMethod::PUT, {{"text", "在吗？"}}, false, true},
+        {HTTPMethod::GET, nullptr, true, false},
+        {HTTPMethod::POST, {{"text", "在吗？"}}, true, false},
     };
     for (const auto& c : cases) {
         const std::string request = std::string(methodName(c.method)) + " /publish/7/";
@@ -566,7 +570,7 @@ TEST_F(HTTPClosedConnectionTest, OnlyARequestThatMayGoTwiceAndGotNothingIsSentAg
         ClosingServer closing({.answered = 1, .answeredTogether = kPooledConnections, .resetAfterHead = c.resetAfterHead});
         ASSERT_NO_FATAL_FAILURE(fillPool(closing));
 
-        auto outcome = send(client, c.method, closing.url("/publish/7/"));
+        auto outcome = send(client, c.method, closing.url("/publish/7/"), c.body);
         finish(outcome);
         const std::vector<std::vector<std::string>> connections = closing.requestsByConnection();
         EXPECT_EQ(outcome->success, c.sentAgain);

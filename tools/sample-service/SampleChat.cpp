@@ -8,6 +8,7 @@
 #include "foundation/JsonText.h"
 #include "foundation/NSUUID.h"
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleMedia.h"
 #include "sample-service/SampleTimes.h"
 
 namespace quelto {
@@ -26,6 +27,8 @@ constexpr int kMaxDrainPageSize = 100;
 constexpr std::size_t kMaxURLBytes = 2048;
 // The payload type of a chat message.
 constexpr int kChatPayload = 0;
+constexpr int kVoiceContentType = 3;
+constexpr const char* kVoiceMediaType = "2";
 
 // The content types a client sends, and the media type each one's single file must have
 // ("" for none).
@@ -42,7 +45,9 @@ json readChatData(const std::filesystem::path& file) {
                           data["first_media_id"].is_number_integer() && data.contains("reply_delay_ms") &&
                           data["reply_delay_ms"].is_number_unsigned() && data.contains("replies") &&
                           data["replies"].is_array() && !data["replies"].empty() && data.contains("waiting") &&
-                          data["waiting"].is_array();
+                          data["waiting"].is_array() && data.contains("voice_reply") &&
+                          data["voice_reply"].is_object() && data["voice_reply"].value("url", json()).is_string() &&
+                          data["voice_reply"].value("duration", json()).is_number_unsigned();
     if (!complete) {
         throw std::runtime_error("sample service: " + file.string() + " is not a chat data set");
     }
@@ -79,6 +84,9 @@ SampleChat::SampleChat(const std::filesystem::path& file, const json& me, const 
     for (const json& reply : data["replies"]) {
         replyTexts_.push_back(text(reply));
     }
+    voiceReply_ = json{{"type", kVoiceMediaType},
+                       {"url", data["voice_reply"]["url"]},
+                       {"duration", data["voice_reply"]["duration"]}};
     for (const json& waiting : data["waiting"]) {
         const json sender = waiting.is_object() ? waiting.value("from", json()) : json();
         const std::optional<json> from = friendOf(me_, sender.is_number_integer() ? sender.get<long long>() : 0);
@@ -101,6 +109,11 @@ SampleChat::~SampleChat() {
     }
     repliesChanged_.notify_all();
     replier_.join();
+}
+
+void SampleChat::setOrigin(const std::string& origin) {
+    std::lock_guard lock(mutex_);
+    SampleMedia::makeAbsolute(voiceReply_, origin);
 }
 
 void SampleChat::route(httplib::Server& server, const Guard& signedIn) {
@@ -165,7 +178,7 @@ void SampleChat::send(const json& user, const httplib::Request& request, httplib
     answerData(response, *message);
     if ((*message)["type"] == 0) {
         if (const std::optional<json> peer = friendOf(user, (*message)["receiver_id"].get<long long>())) {
-            answerLater(idOf(user), *peer);
+            answerLater(idOf(user), *peer, (*message)["content_type"] == kVoiceContentType);
         }
     }
 }
@@ -246,10 +259,10 @@ void SampleChat::deliver(long long userID, const json& message) {
     }
 }
 
-void SampleChat::answerLater(long long to, const json& from) {
+void SampleChat::answerLater(long long to, const json& from, bool inVoice) {
     {
         std::lock_guard lock(mutex_);
-        replies_.push_back({std::chrono::steady_clock::now() + replyDelay_, to, from});
+        replies_.push_back({std::chrono::steady_clock::now() + replyDelay_, to, from, inVoice});
     }
     repliesChanged_.notify_all();
 }
@@ -268,11 +281,24 @@ void SampleChat::runReplies() {
         }
         const Reply reply = std::move(replies_.front());
         replies_.pop_front();
-        const std::string replyText = replyTexts_[repliesMade_++ % replyTexts_.size()];
+        const json message = replyOf(reply);
         lock.unlock();
-        deliver(reply.to, chatMessage(reply.from, reply.to, replyText, sample::nowText()));
+        deliver(reply.to, message);
         lock.lock();
     }
+}
+
+json SampleChat::replyOf(const Reply& reply) {
+    if (!reply.inVoice) {
+        return chatMessage(reply.from, reply.to, replyTexts_[repliesMade_++ % replyTexts_.size()], sample::nowText());
+    }
+    json message = chatMessage(reply.from, reply.to, "", sample::nowText());
+    message.erase("text");
+    message["content_type"] = kVoiceContentType;
+    json clip = voiceReply_;
+    clip["id"] = ++lastMediaID_;
+    message["media_files"] = json::array({clip});
+    return message;
 }
 
 }  // namespace quelto

@@ -11,7 +11,8 @@
 //   POST /message/          a text, picture, voice, shared post or shared group message as the
 //                           client sends it; the message in "data" with the service's send_time
 //                           and ids for its media files. Sent to a friend of the sample user
-//                           (a single chat), the friend answers with a short text a moment later.
+//                           (a single chat), the friend answers a moment later: a voice message
+//                           with a voice clip, anything else with a short text.
 //
 // A message for a user waits in the user's queue and is also published, as a push payload
 // ({"type": 0, "data": <message>}) at QoS 1, to every push client the user registered: the
@@ -63,6 +64,10 @@ public:
     SampleChat(const SampleChat&) = delete;
     SampleChat& operator=(const SampleChat&) = delete;
 
+    // The service's own address: the voice replies' clips are made absolute with it. Before the
+    // service starts.
+    void setOrigin(const std::string& origin);
+
     void route(httplib::Server& server, const Guard& signedIn);
 
     // Queues the message for the user and publishes it to the user's push clients; any thread.
@@ -73,6 +78,7 @@ private:
         std::chrono::steady_clock::time_point due;
         long long to;
         nlohmann::json from;
+        bool inVoice;
     };
 
     void registerClient(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
@@ -83,13 +89,16 @@ private:
     std::optional<nlohmann::json> sentMessage(const nlohmann::json& body, const nlohmann::json& sender);
     // The sample user's friend with that id, or none.
     std::optional<nlohmann::json> friendOf(const nlohmann::json& user, long long id) const;
-    void answerLater(long long to, const nlohmann::json& from);
+    void answerLater(long long to, const nlohmann::json& from, bool inVoice);
     void runReplies();
+    // The next reply of a friend, as the friend was spoken to; under the lock.
+    nlohmann::json replyOf(const Reply& reply);
 
     const nlohmann::json me_;
     const nlohmann::json friends_;
     const Publish publish_;
     std::vector<std::string> replyTexts_;
+    nlohmann::json voiceReply_;
     std::chrono::milliseconds replyDelay_{0};
 
     std::mutex mutex_;

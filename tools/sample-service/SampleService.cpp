@@ -138,6 +138,7 @@ struct SampleService::State {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
         posts.setOrigin(origin());
+        chat.setOrigin(origin());
         comments.setOrigin(origin());
         uploads.setOrigin(origin());
         home.setOrigin(origin());
