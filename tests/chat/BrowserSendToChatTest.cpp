@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ChatScreensFixture.h"
 #include "BaseUI-Kit/QVViewController.h"
@@ -53,13 +54,14 @@ protected:
         return picture;
     }
 
-    std::optional<nlohmann::json> sentMessage() const {
+    std::vector<nlohmann::json> sentMessages() const {
+        std::vector<nlohmann::json> sent;
         for (const auto& request : server.requests()) {
             if (request.method == "POST" && request.path == "/message/") {
-                return nlohmann::json::parse(request.body);
+                sent.push_back(nlohmann::json::parse(request.body));
             }
         }
-        return std::nullopt;
+        return sent;
     }
 
     UINavigationController& browserStack() const { return *opener->browserNav(); }
@@ -67,46 +69,67 @@ protected:
     std::shared_ptr<PostPicturesScreen> opener = std::make_shared<PostPicturesScreen>();
 };
 
-TEST_F(BrowserSendToChatTest, ThePictureShownGoesAtFullSizeToTheChosenFriendsChat) {
+// Whatever the browser shows, the picture behind it is sent: a post's at its full size with
+// its file's fields, an avatar by its address.
+TEST_F(BrowserSendToChatTest, ThePictureShownGoesToTheChosenFriendsChatThroughTheSendPath) {
+    // Only the post picture's thumbnail is served: the browser shows that one.
     server.route("GET", std::string("/pic.jpg") + kShownThumbnail, pictureAnswer(80, 60));
+    server.route("GET", "/avatar.jpg", pictureAnswer(40, 40));
     const auto picture = postPicture();
     auto post = std::make_shared<QVPublishAtom>();
     post->id = 7;
     post->type = QVPublishAtom::kTypeBlog;
     post->media_files = std::vector{picture};
-    NotificationCenter::defaultCenter().post(Notification{
-        QVViewController::kImageBrowerAction, QVViewController::PostPictureObject{picture, post}, nullptr, {}});
-    auto* browser = dynamic_cast<PBPhotoBrowser*>(browserStack().topViewController());
-    ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(world.runUntil([&] { return browser->actionButton()->isEnabled(); })) << "the picture came";
-    EXPECT_EQ(browser->photoAtIndex(0)->address(), *picture->url + kShownThumbnail);
+    const std::string avatar = server.baseURL() + "/avatar.jpg";
+    struct Case {
+        const char* name;
+        const char* broadcast;
+        std::any object;
+        nlohmann::json sentFile;
+    };
+    const Case cases[] = {
+        {"a post's picture, shown reduced",
+         QVViewController::kImageBrowerAction,
+         QVViewController::PostPictureObject{picture, post},
+         {{"id", 900}, {"type", "0"}, {"url", *picture->url}, {"size", 1'048'576}, {"image_width", 1600},
+          {"image_height", 1200}}},
+        {"an avatar", QVViewController::kImageBrowerFromAvatar, avatar, {{"type", "0"}, {"url", avatar}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotificationCenter::defaultCenter().post(Notification{c.broadcast, c.object, nullptr, {}});
+        auto* browser = dynamic_cast<PBPhotoBrowser*>(browserStack().topViewController());
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(world.runUntil([&] { return browser->actionButton()->isEnabled(); })) << "the picture came";
 
-    browser->actionButton()->tap();
-    ASSERT_TRUE(browser->shareSheet());
-    browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SendToChat));
-    settle();
-    auto* picker = dynamic_cast<ChooseContactsViewController*>(browserStack().topViewController());
-    ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->contactMode, ChooseContactsViewController::kModeForward);
-    EXPECT_TRUE(browserStack().isNavigationBarHidden()) << "the picker's own title bar shows";
+        browser->actionButton()->tap();
+        ASSERT_TRUE(browser->shareSheet());
+        browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SendToChat));
+        settle();
+        auto* picker = dynamic_cast<ChooseContactsViewController*>(browserStack().topViewController());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->contactMode, ChooseContactsViewController::kModeForward);
+        EXPECT_TRUE(browserStack().isNavigationBarHidden()) << "the picker's own title bar shows";
 
-    picker->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
-    picker->doneButton()->tap();
-    ASSERT_TRUE(world.runUntil([&] { return sentMessage().has_value(); }));
-    const nlohmann::json sent = *sentMessage();
-    EXPECT_EQ(sent["receiver_id"].get<std::int64_t>(), kPeer);
-    EXPECT_EQ(sent["content_type"], "1");
-    ASSERT_EQ(sent["media_files"].size(), 1u);
-    EXPECT_EQ(sent["media_files"][0]["url"], *picture->url) << "the full size, not the thumbnail shown";
-    EXPECT_EQ(sent["media_files"][0]["id"], 900);
+        const std::size_t sentBefore = sentMessages().size();
+        picker->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
+        picker->doneButton()->tap();
+        ASSERT_TRUE(world.runUntil([&] { return sentMessages().size() > sentBefore; }));
+        const nlohmann::json sent = sentMessages().back();
+        EXPECT_EQ(sent["receiver_id"].get<std::int64_t>(), kPeer);
+        EXPECT_EQ(sent["content_type"], "1");
+        EXPECT_EQ(sent["media_files"], nlohmann::json::array({c.sentFile}));
 
-    settle();
-    EXPECT_EQ(browserStack().topViewController(), browser) << "the picker went";
-    EXPECT_FALSE(browserStack().isNavigationBarHidden());
-    const auto chat = ConversationViewController::chatWithUser(kPeer);
-    const auto newest = chats.onChatQueue([&] { return chat->newestMessage; });
-    ASSERT_TRUE(newest);
-    EXPECT_EQ(newest->content_type, QVMessage::kPictureContent);
+        settle();
+        EXPECT_EQ(browserStack().topViewController(), browser) << "the picker went";
+        EXPECT_FALSE(browserStack().isNavigationBarHidden());
+        const auto chat = ConversationViewController::chatWithUser(kPeer);
+        const auto newest = chats.onChatQueue([&] { return chat->newestMessage; });
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest->content_type, QVMessage::kPictureContent);
+        browser->doneButtonPressed();
+        settle();
+    }
 }
 
 }  // namespace
