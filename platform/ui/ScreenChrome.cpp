@@ -133,8 +133,20 @@ void addBarTitle(std::vector<Piece>& pieces, const UINavigationBar& bar, const U
     const UIFont font = look.font.value_or(UIFont::boldSystemFontOfSize(17));
     const double room = std::max(0.0, size.width - 2 * (side + kBarItemGap));
     const double width = std::min(NSStringDrawing::widthOfText(item.title, font), room);
-    pieces.push_back(chromeLabel(item.title, font, look.foregroundColor.value_or(UIColor::blackColor()),
+    const UIColor ink = bar.barStyle() == UIBarStyle::Black ? UIColor::whiteColor() : UIColor::blackColor();
+    pieces.push_back(chromeLabel(item.title, font, look.foregroundColor.value_or(ink),
                                  CGRectMake((size.width - width) / 2, 0, width, size.height)));
+}
+
+// A black bar without a tint of its own is the platform's dark one, see-through when translucent.
+UIColor navigationBarColour(const UINavigationBar& bar) {
+    if (bar.barTintColor()) {
+        return *bar.barTintColor();
+    }
+    if (bar.barStyle() == UIBarStyle::Black) {
+        return UIColor::colorWithWhite(0, bar.isTranslucent() ? 0.75 : 1);
+    }
+    return bar.backgroundColor().value_or(kChromeBar);
 }
 
 std::vector<Piece> navigationBarPieces(const UINavigationBar& bar) {
@@ -143,7 +155,7 @@ std::vector<Piece> navigationBarPieces(const UINavigationBar& bar) {
     // A bar right below the status bar spreads its colour under it, as on the phone.
     const double top = bar.convertRectToView(bar.bounds(), nullptr).origin.y;
     const double under = top > 0 && top <= ScreenChrome::kStatusBarHeight ? top : 0;
-    const UIColor color = bar.barTintColor().value_or(bar.backgroundColor().value_or(kChromeBar));
+    const UIColor color = navigationBarColour(bar);
     if (color.alpha() > 0) {
         pieces.push_back(chromeBox(CGRectMake(0, -under, size.width, size.height + under), color));
         pieces.push_back(chromeBox(CGRectMake(0, size.height, size.width, kChromeHairlineWidth),

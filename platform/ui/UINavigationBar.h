@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "ui/TextAttributes.h"
 #include "ui/UIColor.h"
@@ -14,6 +15,10 @@
 namespace quelto {
 
 enum class UIBarStyle { Default, Black };
+// The bar's heights: a phone lying sideways has the lower one.
+enum class UIBarMetrics { Default, LandscapePhone };
+
+class UIImage;
 
 class UINavigationBar : public UIView {
 public:
@@ -27,6 +32,15 @@ public:
     void setTranslucent(bool translucent) { translucent_ = translucent; }
     UIBarStyle barStyle() const { return barStyle_; }
     void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+    const std::shared_ptr<UIImage>& backgroundImageForBarMetrics(UIBarMetrics metrics) const {
+        return metrics == UIBarMetrics::Default ? backgroundImage_ : landscapePhoneBackgroundImage_;
+    }
+    void setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics metrics) {
+        (metrics == UIBarMetrics::Default ? backgroundImage_ : landscapePhoneBackgroundImage_) = std::move(image);
+    }
+    // The line under the bar; none: the platform's hairline.
+    const std::shared_ptr<UIImage>& shadowImage() const { return shadowImage_; }
+    void setShadowImage(std::shared_ptr<UIImage> image) { shadowImage_ = std::move(image); }
 
     // Each lives as long as its screen does.
     std::shared_ptr<const UINavigationItem> topItem() const { return topItem_.lock(); }
@@ -41,6 +55,9 @@ private:
     TextAttributes titleTextAttributes_;
     bool translucent_ = true;
     UIBarStyle barStyle_ = UIBarStyle::Default;
+    std::shared_ptr<UIImage> backgroundImage_;
+    std::shared_ptr<UIImage> landscapePhoneBackgroundImage_;
+    std::shared_ptr<UIImage> shadowImage_;
     std::weak_ptr<const UINavigationItem> topItem_;
     std::weak_ptr<const UINavigationItem> backItem_;
 };

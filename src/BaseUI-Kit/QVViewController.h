@@ -135,6 +135,12 @@ public:
     void photoBrowserDownloadOriginImageURLPhotoAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) override;
     std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser* photoBrowser,
                                                                          std::size_t index) override;
+    // The grid's thumbnails: a picture's thumbnail address when it has one, else the picture.
+    bool photoBrowserHasThumbPhotos(PBPhotoBrowser* /*photoBrowser*/) override { return true; }
+    std::shared_ptr<PBPhoto> photoBrowserThumbPhotoAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) override;
+    // Opens the friend picker over the browser, which forwards the picture behind the photo
+    // (a post's at full size) to the friends chosen and is closed once it has.
+    void photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) override;
 
 protected:
     // Broadcast observations end with releaseRetain and with the screen.
@@ -145,6 +151,11 @@ private:
     void showWaittingIndicator();
     void browsePostPictures(const Notification& notification, std::uint64_t mode);
     std::vector<std::shared_ptr<QVMediaFile>> browsedPictures() const;
+    // Each photo with the picture it shows (none for a photo without one), in browser positions.
+    void clearBrowsedPhotos();
+    void addBrowsedPhoto(std::shared_ptr<PBPhoto> photo, std::shared_ptr<QVMediaFile> picture);
+    const QVMediaFile* browsedPictureAt(std::size_t index) const;
+    void closeBrowserForwardChooser();
 
     std::shared_ptr<ProgressHUD> progressView_;
     std::unique_ptr<Timer> progressTimer_;
@@ -152,6 +163,8 @@ private:
     KVOController broadcastObservers_;
     std::uint64_t browserType_ = kBrowserView;
     std::vector<std::shared_ptr<PBPhoto>> photosArray_;
+    std::vector<std::shared_ptr<QVMediaFile>> photosPictures_;
+    std::weak_ptr<UIViewController> browserForwardChooser_;
     std::shared_ptr<QVPublishAtom> photoBrowserAtom_;
     std::shared_ptr<UINavigationController> browserNav_;
 };

@@ -6,12 +6,14 @@
 
 #include "BaseUI-Kit/QVViewController.h"
 #include "chat/QVConversation.h"
-#include "core/QVFileCache.h"
 #include "chat/QVMessage.h"
+#include "core/QVFileCache.h"
+#include "foundation/Log.h"
 #include "media/PBCaptionView.h"
 #include "media/PBPhoto.h"
 #include "media/PBPhotoBrowser.h"
 #include "media/QVMediaFile.h"
+#include "people/ChooseContactsViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVVoteOption.h"
 #include "services/ALAsset.h"
@@ -59,7 +61,7 @@ const T* itemAt(const std::vector<std::shared_ptr<T>>& items, std::size_t index)
 // The image browser.
 
 void QVViewController::setupImageBrowerNotification() {
-    photosArray_.clear();
+    clearBrowsedPhotos();
     observeBroadcast(kImageBrowerFromConversation, [this](const Notification& note) { imagesBrowerFromMessage(note); });
     observeBroadcast(kImageBrowerAction, [this](const Notification& note) { imagesBrowerAction(note); });
     observeBroadcast(kImageBrowerSelectionAction,
@@ -67,30 +69,47 @@ void QVViewController::setupImageBrowerNotification() {
     observeBroadcast(kImageBrowerFromAvatar, [this](const Notification& note) { imagesBrowerFromAvatar(note); });
     observeBroadcast(kImageBrowerFromImageVoteOption,
                      [this](const Notification& note) { imagesBrowerFromImageVoteOption(note); });
+    observeBroadcast(ChooseContactsViewController::kForwardFriendMessage,
+                     [this](const Notification&) { closeBrowserForwardChooser(); });
+}
+
+void QVViewController::clearBrowsedPhotos() {
+    photosArray_.clear();
+    photosPictures_.clear();
+}
+
+void QVViewController::addBrowsedPhoto(std::shared_ptr<PBPhoto> photo, std::shared_ptr<QVMediaFile> picture) {
+    photosArray_.push_back(std::move(photo));
+    photosPictures_.push_back(std::move(picture));
+}
+
+const QVMediaFile* QVViewController::browsedPictureAt(std::size_t index) const {
+    return itemAt(photosPictures_, index);
 }
 
 std::int32_t QVViewController::configureImageArray(const std::shared_ptr<QVMediaFile>& tapped,
                                                    const QVPublishAtom& atom) {
-    photosArray_.clear();
+    clearBrowsedPhotos();
     std::int32_t index = 0;
     const std::vector<std::shared_ptr<QVMediaFile>> pictures = atom.getMultiImagesAtom();
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const QVMediaFile& media = *pictures[i];
         bool isTapped = false;
+        std::shared_ptr<PBPhoto> photo;
         if (media.url) {
-            photosArray_.push_back(PBPhoto::photoWithURL(
-                QVFileCache::sharedInstance().getLargeThumbnailURLForPublish(media).value_or("")));
+            photo = PBPhoto::photoWithURL(QVFileCache::sharedInstance().getLargeThumbnailURLForPublish(media).value_or(""));
             isTapped = tapped && media.id.value_or(0) == tapped->id.value_or(0);
         } else if (media.localURL) {
-            photosArray_.push_back(PBPhoto::photoWithURL(*media.localURL));
+            photo = PBPhoto::photoWithURL(*media.localURL);
             isTapped = tapped && media.localURL == tapped->localURL;
         } else if (media.asset) {
-            photosArray_.push_back(PBPhoto::photoWithURL(media.asset->defaultRepresentation().url()));
+            photo = PBPhoto::photoWithURL(media.asset->defaultRepresentation().url());
             isTapped = tapped && media.asset == tapped->asset;
         } else {
             // Keeps browser positions equal to picture positions.
-            photosArray_.push_back(PBPhoto::photoWithURL(""));
+            photo = PBPhoto::photoWithURL("");
         }
+        addBrowsedPhoto(std::move(photo), pictures[i]);
         if (isTapped) {
             index = static_cast<std::int32_t>(i);
         }
@@ -99,7 +118,7 @@ std::int32_t QVViewController::configureImageArray(const std::shared_ptr<QVMedia
 }
 
 void QVViewController::configureOptionImageArray() {
-    photosArray_.clear();
+    clearBrowsedPhotos();
     if (!photoBrowserAtom_ || !photoBrowserAtom_->options) {
         return;
     }
@@ -113,13 +132,13 @@ void QVViewController::configureOptionImageArray() {
         if (media) {
             photo->setCaption(media->file_description.value_or(""));
         }
-        photosArray_.push_back(std::move(photo));
+        addBrowsedPhoto(std::move(photo), option ? option->media_files : nullptr);
     }
 }
 
 std::int32_t QVViewController::configureImageArrayFromMessage(const QVMessage& tapped,
                                                               const QVConversation& conversation) {
-    photosArray_.clear();
+    clearBrowsedPhotos();
     std::int32_t index = 0;
     for (const auto& message : conversation.messages) {
         if (!message || message->content_type != 1) {
@@ -130,7 +149,7 @@ std::int32_t QVViewController::configureImageArrayFromMessage(const QVMessage& t
         }
         const std::shared_ptr<QVMediaFile> picture = message->getImage();
         if (std::shared_ptr<PBPhoto> photo = picture ? photoOfPicture(*picture) : nullptr) {
-            photosArray_.push_back(std::move(photo));
+            addBrowsedPhoto(std::move(photo), picture);
         }
     }
     return index;
@@ -172,7 +191,11 @@ void QVViewController::imagesBrowerFromAvatar(const Notification& notification) 
     }
     browserType_ = kBrowserView;
     photoBrowserAtom_.reset();
-    photosArray_ = {PBPhoto::photoWithURL(*address)};
+    auto avatar = std::make_shared<QVMediaFile>();
+    avatar->type = "0";
+    avatar->url = *address;
+    clearBrowsedPhotos();
+    addBrowsedPhoto(PBPhoto::photoWithURL(*address), std::move(avatar));
     presetBrowserViewController(0);
 }
 
@@ -358,6 +381,49 @@ std::optional<std::string> QVViewController::photoBrowserOriginImageAddressPhoto
         return std::nullopt;
     }
     return pictures[index]->url;
+}
+
+std::shared_ptr<PBPhoto> QVViewController::photoBrowserThumbPhotoAtIndex(PBPhotoBrowser* photoBrowser,
+                                                                         std::size_t index) {
+    const QVMediaFile* picture = browsedPictureAt(index);
+    if (picture && picture->thumbnail_url && !picture->thumbnail_url->empty()) {
+        return PBPhoto::photoWithURL(*picture->thumbnail_url);
+    }
+    // A photo of its own: the grid loads and cancels apart from the pages.
+    const std::shared_ptr<PBPhoto> photo = photoBrowserPhotoAtIndex(photoBrowser, index);
+    return photo ? PBPhoto::photoWithURL(photo->address()) : nullptr;
+}
+
+// The picker is pushed over the browser, whose bar it covers with its own title bar.
+void QVViewController::photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) {
+    const QVMediaFile* picture = browsedPictureAt(index);
+    UINavigationController* navigation = photoBrowser ? photoBrowser->navigationController() : nullptr;
+    if (!picture || (!picture->url && !picture->localURL && !picture->asset)) {
+        debugLog("photo ", index, " has no picture to send");
+        return;
+    }
+    if (!navigation) {
+        return;
+    }
+    auto chooser = ChooseContactsViewController::forwardChooser(QVMessage::generateImageMessageToForward(*picture));
+    browserForwardChooser_ = chooser;
+    navigation->pushViewController(std::move(chooser), true);
+    navigation->setNavigationBarHidden(true, false);
+}
+
+// The picker has forwarded the picture: back to the browser under it.
+void QVViewController::closeBrowserForwardChooser() {
+    const std::shared_ptr<UIViewController> chooser = browserForwardChooser_.lock();
+    browserForwardChooser_.reset();
+    UINavigationController* navigation = chooser ? chooser->navigationController() : nullptr;
+    if (!navigation) {
+        return;
+    }
+    const auto stack = navigation->viewControllers();
+    const auto found = std::find(stack.begin(), stack.end(), chooser);
+    if (found != stack.begin() && found != stack.end()) {
+        navigation->popToViewController((found - 1)->get(), true);
+    }
 }
 
 }  // namespace quelto

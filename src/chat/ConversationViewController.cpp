@@ -23,6 +23,7 @@
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupMember.h"
+#include "people/ChooseContactsViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
@@ -153,7 +154,7 @@ void ConversationViewController::viewDidLoad() {
 }
 
 void ConversationViewController::registerBroadcasts() {
-    observeBroadcast("_QV_FORWARD_FRIEND_MESSAGE_", [this](const Notification&) { forwardFinishAction(); });
+    observeBroadcast(ChooseContactsViewController::kForwardFriendMessage, [this](const Notification&) { forwardFinishAction(); });
     observeBroadcast(QVChatsManager::kConversationDeleteMessage,
                      [this](const Notification&) { conversationDeleteAction(); });
     observeBroadcast(QVChatAudioView::kAudioStartMessage, [this](const Notification&) { showEarpieceAction(); });

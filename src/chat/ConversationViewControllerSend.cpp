@@ -193,10 +193,7 @@ void ConversationViewController::forwardMessage(const std::shared_ptr<QVMessage>
 
 // The picker sends the copies and broadcasts; forwardFinishAction then closes it.
 void ConversationViewController::pushForwardChooser(const std::shared_ptr<QVMessage>& message) {
-    auto picker = std::make_shared<ChooseContactsViewController>();
-    picker->contactMode = ChooseContactsViewController::kModeForward;
-    picker->needShowHeader = true;
-    picker->forwardMessage = message;
+    auto picker = ChooseContactsViewController::forwardChooser(message);
     forwardChooser_ = picker;
     if (UINavigationController* navigation = navigationController()) {
         navigation->pushViewController(std::move(picker), true);

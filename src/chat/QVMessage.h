@@ -82,6 +82,9 @@ public:
     static std::shared_ptr<QVMessage> generateOutImageMessageFromForward(const QVMessage& existing,
                                                                          std::int64_t to,
                                                                          std::int32_t messageType);
+    // A picture shown outside the chats (a post's, an avatar) as a message to forward: a copy
+    // of the file, no sender, receiver or id of its own.
+    static std::shared_ptr<QVMessage> generateImageMessageToForward(const QVMediaFile& picture);
     // Text, picture and voice only; none for any other content.
     static std::shared_ptr<QVMessage> generateOutMessageFromForwardMessage(const QVMessage& existing,
                                                                            std::int64_t to,

@@ -110,6 +110,13 @@ std::shared_ptr<QVMessage> QVMessage::generateOutImageMessageFromForward(const Q
     return forwardOfFiles(existing, to, messageType, kPictureContent);
 }
 
+std::shared_ptr<QVMessage> QVMessage::generateImageMessageToForward(const QVMediaFile& picture) {
+    auto message = std::make_shared<QVMessage>();
+    message->content_type = kPictureContent;
+    message->media_files = {std::make_shared<QVMediaFile>(picture)};
+    return message;
+}
+
 std::shared_ptr<QVMessage> QVMessage::generateOutMessageFromForwardMessage(const QVMessage& existing,
                                                                            std::int64_t to,
                                                                            std::int32_t messageType) {

@@ -98,8 +98,7 @@ void PBPhotoBrowser::viewDidLoad() {
     pagingScrollView_->setBackgroundColor(UIColor::blackColor());
     view()->addSubview(pagingScrollView_);
     scrolling_ = pagingScrollView_->observeScrolling([this] { didScrollPages(); });
-    navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-        NSLocalizedString("GLOBAL_DONE"), UIBarButtonItemStyle::Plain, [this](UIBarButtonItem*) { doneButtonPressed(); }));
+    setupNavigationItems();
     buildToolbar();
     if (enableSwipeToDismiss_) {
         auto swipe = std::make_shared<UISwipeGestureRecognizer>();
@@ -110,7 +109,15 @@ void PBPhotoBrowser::viewDidLoad() {
     reloadData();
 }
 
-void PBPhotoBrowser::viewWillAppear(bool /*animated*/) {
+void PBPhotoBrowser::viewWillAppear(bool animated) {
+    storePreviousStatusBarStyle(animated);
+    if (UINavigationController* navigation = navigationController()) {
+        // Once only: coming back from a screen pushed above finds the browser's own look.
+        if (!previousNavBarLook_ && !isFirstInNavigation()) {
+            storePreviousNavigationBarLook(*navigation);
+        }
+        setBrowserNavigationBarLook(*navigation, animated);
+    }
     layoutPages();
     hideControlsAfterDelay();
     if (!viewHasAppearedInitially_ && opensOnGrid_) {
@@ -121,9 +128,14 @@ void PBPhotoBrowser::viewWillAppear(bool /*animated*/) {
 
 void PBPhotoBrowser::viewDidAppear(bool /*animated*/) { viewIsActive_ = true; }
 
-void PBPhotoBrowser::viewWillDisappear(bool /*animated*/) {
+void PBPhotoBrowser::viewWillDisappear(bool animated) {
     viewIsActive_ = false;
+    // The bars show again before the stack gets its own look back, which may hide its bar.
     setControlsHidden(false, false, true);
+    if (UINavigationController* navigation = navigationController(); navigation && hasLeftNavigation()) {
+        restorePreviousNavigationBarLook(*navigation, animated);
+    }
+    restorePreviousStatusBarStyle(animated);
 }
 
 // The pictures the browser showed leave the image cache's memory with it.
@@ -525,6 +537,9 @@ void PBPhotoBrowser::hideGrid() {
 
 // Done: the grid first when the browser opened on it.
 void PBPhotoBrowser::doneButtonPressed() {
+    if (!doneButton_) {
+        return;
+    }
     if (gridAvailable_) {
         if (opensOnGrid_ && !gridController_) {
             showGrid(true);

@@ -19,7 +19,9 @@
 // next arrows (with displayNavArrows and two photos or more, each enabled while there is a
 // photo that way) and the share button. When the interface turns, the browser stays on its
 // photo and lays its pages, zoom limits, toolbar and grid out for the new size. A memory
-// warning drops every picture but the current photo's. Main thread only.
+// warning drops every picture but the current photo's. While it shows, the navigation bar is
+// black and see-through; a browser pushed onto a stack keeps the stack's bar look and gives it
+// back when it is popped. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +34,9 @@
 
 #include "foundation/ObserverToken.h"
 #include "foundation/Timer.h"
+#include "services/UIApplication.h"
 #include "ui/UIActionSheetDelegate.h"
+#include "ui/UINavigationBar.h"
 #include "ui/UIViewController.h"
 
 namespace quelto {
@@ -45,6 +49,7 @@ class PBPhotoBrowserDelegate;
 class PBZoomingScrollView;
 class ProgressHUD;
 class UIActionSheet;
+class UIBarButtonItem;
 class UIButton;
 class UIImage;
 class UIImageView;
@@ -165,7 +170,9 @@ public:
     void showGrid(bool animated);
     void hideGrid();
 
-    // The Done button.
+    // The Done button, which a browser at the root of its navigation stack has; a pushed one
+    // goes back instead.
+    UIBarButtonItem* doneButton() const { return doneButton_.get(); }
     void doneButtonPressed();
 
     void loadView() override;
@@ -175,11 +182,18 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-protected:
-    // Sending into a chat belongs to the chat screens: the request is recorded.
-    virtual void sendPhotoToChat(std::size_t index);
-
 private:
+    // The navigation bar's look before a pushed browser set its own, given back when it leaves.
+    struct NavigationBarLook {
+        bool hidden = false;
+        bool translucent = true;
+        UIBarStyle style = UIBarStyle::Default;
+        std::optional<UIColor> tint;
+        std::optional<UIColor> barTint;
+        std::shared_ptr<UIImage> background;
+        std::shared_ptr<UIImage> landscapePhoneBackground;
+    };
+
     void layoutForBounds();
     // Sizes the pages to the view and scrolls to the current one.
     void layoutPages();
@@ -213,10 +227,22 @@ private:
     void selectedButtonTapped(UIButton* button);
     void updateActionButton();
 
+    // The bars' look (PBPhotoBrowserAppearance.cpp).
+    bool isFirstInNavigation() const;
+    bool hasLeftNavigation() const;
+    // Done at the root of the stack; otherwise a plain back item on the screen below.
+    void setupNavigationItems();
+    void storePreviousNavigationBarLook(UINavigationController& navigation);
+    void setBrowserNavigationBarLook(UINavigationController& navigation, bool animated);
+    void restorePreviousNavigationBarLook(UINavigationController& navigation, bool animated);
+    void storePreviousStatusBarStyle(bool animated);
+    void restorePreviousStatusBarStyle(bool animated);
+
     // The share sheet (PBPhotoBrowserSharing.cpp).
     void actionSheetClickedButtonAtIndex(UIActionSheet* actionSheet, std::size_t buttonIndex) override;
     void saveCurrentPhotoToAlbum();
     void sendCurrentPhotoByMail();
+    void sendCurrentPhotoToChat();
     void showProgressHUD();
     void hideProgressHUD();
 
@@ -271,6 +297,13 @@ private:
     std::shared_ptr<ProgressHUD> progressHUD_;
     std::unique_ptr<Timer> progressHUDTimer_;
     std::unique_ptr<PBPhotoAlbumSaver> albumSaver_;
+
+    std::shared_ptr<UIBarButtonItem> doneButton_;
+    std::optional<NavigationBarLook> previousNavBarLook_;
+    // The screen below a pushed browser, with the back item it had.
+    std::weak_ptr<UIViewController> previousViewController_;
+    std::shared_ptr<UIBarButtonItem> previousViewControllerBackButton_;
+    std::optional<UIStatusBarStyle> previousStatusBarStyle_;
 
     std::shared_ptr<PBGridViewController> gridController_;
     CGPoint currentGridContentOffset_{0, std::numeric_limits<double>::max()};

@@ -41,6 +41,9 @@ public:
                                                                std::size_t /*index*/) {
         return false;
     }
+    // The share sheet's "send into a chat" for photo `index`: the opener knows the chats and
+    // sends the picture; without it nothing is sent.
+    virtual void photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser* /*photoBrowser*/, std::size_t /*index*/) {}
     // Where the full-size picture of a photo is, for saving it; none: the photo's own address.
     virtual std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser* /*photoBrowser*/,
                                                                                  std::size_t /*index*/) {

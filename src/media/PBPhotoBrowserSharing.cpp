@@ -6,7 +6,6 @@
 
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "media/PBPhoto.h"
 #include "media/PBPhotoAlbumSaver.h"
 #include "media/PBPhotoBrowser.h"
@@ -69,7 +68,7 @@ void PBPhotoBrowser::actionSheetClickedButtonAtIndex(UIActionSheet* /*actionShee
             sendCurrentPhotoByMail();
             break;
         case static_cast<std::size_t>(ShareAction::SendToChat):
-            sendPhotoToChat(currentPageIndex_);
+            sendCurrentPhotoToChat();
             break;
         default:
             break;
@@ -111,7 +110,13 @@ void PBPhotoBrowser::sendCurrentPhotoByMail() {
     mail.sendMail(MailService::Mail{.subject = photo->caption(), .body = photo->caption(), .attachments = {picture}});
 }
 
-void PBPhotoBrowser::sendPhotoToChat(std::size_t index) { debugLog("send photo ", index, " into a chat"); }
+// The chats are the opener's: the browser only says which photo.
+void PBPhotoBrowser::sendCurrentPhotoToChat() {
+    const auto answering = delegate();
+    if (answering && photoAtIndex(currentPageIndex_)) {
+        answering->photoBrowserSendPhotoToChatAtIndex(this, currentPageIndex_);
+    }
+}
 
 // The overlay keeps the navigation bar from taking touches while it shows.
 void PBPhotoBrowser::showProgressHUD() {

@@ -8,7 +8,8 @@
 //   1 return the chosen friends to chooseFriendsHandle, then close
 //   2 invite the chosen friends and groups to `inviteActivity`, then close
 //   3 forward `forwardMessage` to each chosen friend's single chat, then post
-//     "_QV_FORWARD_FRIEND_MESSAGE_" (the chat screen that opened the picker closes it)
+//     "_QV_FORWARD_FRIEND_MESSAGE_" (the chat screen or the image browser's opener that opened
+//     the picker closes it)
 //   4 share a post or a group card: as 0
 //
 // In modes 0, 3 and 4 the opener closes the picker. The list shown is the people manager's
@@ -65,6 +66,8 @@ public:
     static constexpr std::uint64_t kModeInvite = 2;
     static constexpr std::uint64_t kModeForward = 3;
     static constexpr std::uint64_t kModeShare = 4;
+    // Posted once a forward has been sent; the screen that opened the picker closes it.
+    static constexpr const char* kForwardFriendMessage = "_QV_FORWARD_FRIEND_MESSAGE_";
 
     static constexpr double kSearchStripHeight = 56;
     static constexpr double kPreviewHeight = 52;
@@ -78,6 +81,9 @@ public:
 
     ChooseContactsViewController();
     ~ChooseContactsViewController() override;
+
+    // A picker that forwards `message` (mode 3), with the header rows.
+    static std::shared_ptr<ChooseContactsViewController> forwardChooser(std::shared_ptr<QVMessage> message);
 
     // --- Settings, before the view loads ---
     std::uint64_t contactMode = kModeChat;

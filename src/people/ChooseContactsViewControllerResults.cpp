@@ -26,8 +26,6 @@ namespace quelto {
 
 namespace {
 
-constexpr const char* kForwardFriendMessage = "_QV_FORWARD_FRIEND_MESSAGE_";
-
 std::int64_t userIDOf(const QVFriend& record) { return record.friend_info ? record.friend_info->id : 0; }
 
 // The chat of the signed-in user with the group, listed (the one listed already, if any).
@@ -221,6 +219,15 @@ void ChooseContactsViewController::saveInviteFriendsAction() {
 }
 
 // --- Mode 3 ---
+
+std::shared_ptr<ChooseContactsViewController> ChooseContactsViewController::forwardChooser(
+    std::shared_ptr<QVMessage> message) {
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->contactMode = kModeForward;
+    picker->needShowHeader = true;
+    picker->forwardMessage = std::move(message);
+    return picker;
+}
 
 void ChooseContactsViewController::saveForwardMessageAction() {
     if (selcectFriendsArray_.empty()) {

@@ -14,6 +14,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "media/PBCaptionView.h"
+#include "media/PBGridViewController.h"
 #include "media/PBPhoto.h"
 #include "media/PBPhotoBrowser.h"
 #include "media/QVMediaFile.h"
@@ -21,6 +22,7 @@
 #include "publishing/QVVoteOption.h"
 #include "services/ALAsset.h"
 #include "support/TestWorld.h"
+#include "ui/UICollectionView.h"
 
 namespace quelto {
 namespace {
@@ -378,6 +380,62 @@ TEST_F(ImageBrowserTest, TheFullSizeDownloadReplacesThePhotoAndReloadsTheBrowser
     viewing->downloadOriginImageButtonPressed();
 
     EXPECT_EQ(viewing->photoAtIndex(0)->address(), "http://img/1.jpg");
+}
+
+// The grid shows each picture's thumbnail address when it has one, else the picture itself,
+// whoever opened the browser; a tap on a thumbnail leaves it on that photo.
+TEST_F(ImageBrowserTest, TheGridOfAnyBrowseShowsThumbnailsAndATapOpensThatPhoto) {
+    auto withThumbnail = webPicture(1, "http://img/1.jpg");
+    withThumbnail->thumbnail_url = "http://img/1-small.jpg";
+    auto withoutThumbnail = webPicture(2, "http://img/2.jpg");
+    auto local = localPicture("/docs/Camera_Cache/3.jpg");
+    auto conversation = std::make_shared<QVConversation>();
+    for (const auto& [id, picture] : {std::pair{"A", withThumbnail}, std::pair{"B", local}}) {
+        auto message = std::make_shared<QVMessage>();
+        message->msg_id = id;
+        message->content_type = 1;
+        message->media_files.push_back(picture);
+        conversation->messages.push_back(message);
+    }
+    struct Case {
+        const char* name;
+        const char* broadcast;
+        std::any object;
+        std::vector<std::string> thumbnails;
+    };
+    const Case cases[] = {
+        {"a post's pictures",
+         QVViewController::kImageBrowerAction,
+         QVViewController::PostPictureObject{local, makePost(2, {withThumbnail, withoutThumbnail, local})},
+         {"http://img/1-small.jpg", thumbnailOf("http://img/2.jpg"), "/docs/Camera_Cache/3.jpg"}},
+        {"a chat's pictures",
+         QVViewController::kImageBrowerFromConversation,
+         QVViewController::MessagePictureObject{conversation->messages[0], conversation},
+         {"http://img/1-small.jpg", "/docs/Camera_Cache/3.jpg"}},
+        {"an avatar", QVViewController::kImageBrowerFromAvatar, std::string("http://img/a.jpg"), {"http://img/a.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        post(c.broadcast, c.object);
+        PBPhotoBrowser* viewing = browser();
+        ASSERT_TRUE(viewing);
+        std::vector<std::string> thumbnails;
+        for (std::size_t index = 0; index < viewing->numberOfPhotos(); ++index) {
+            thumbnails.push_back(viewing->thumbPhotoAtIndex(index)->address());
+        }
+        EXPECT_EQ(thumbnails, c.thumbnails);
+
+        viewing->showGrid(false);
+        ASSERT_TRUE(viewing->gridController()) << "the grid is on";
+        UICollectionView* grid = viewing->gridController()->collectionView();
+        ASSERT_EQ(grid->numberOfItemsInSection(0), c.thumbnails.size());
+        const std::size_t other = viewing->currentIndex() == 0 ? c.thumbnails.size() - 1 : 0;
+        grid->tapItemAtIndexPath(NSIndexPath::indexPathForItem(other, 0));
+        EXPECT_FALSE(viewing->gridController());
+        EXPECT_EQ(viewing->currentIndex(), other);
+        viewing->doneButtonPressed();
+        world.loop().pump();
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "ui/ToastView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIActionSheet.h"
+#include "ui/UIBarButtonItem.h"
 #include "ui/UIButton.h"
 #include "ui/UICollectionView.h"
 #include "ui/UIImage.h"
@@ -85,11 +86,13 @@ public:
         return origins.contains(index) ? std::optional(origins[index]) : std::nullopt;
     }
     void photoBrowserDidFinishModalPresentation(PBPhotoBrowser*) override { ++finished; }
+    void photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser*, std::size_t index) override { sentToChat.push_back(index); }
 
     std::map<std::size_t, int> asked;
     std::map<std::size_t, std::string> captions;
     std::map<std::size_t, std::string> origins;
     std::set<std::size_t> selected;
+    std::vector<std::size_t> sentToChat;
     bool thumbnails = false;
     int finished = 0;
 
@@ -441,6 +444,80 @@ TEST_F(PhotoBrowserActionsTest, TheBarsHideAfterFiveSecondsUnlessAlwaysShown) {
     }
 }
 
+// A browser at the root of its stack has Done and its own bar; one pushed onto a stack goes
+// back, and gives the stack its bar and the screen below its back item once it is popped.
+TEST_F(PhotoBrowserActionsTest, APushedBrowserShowsItsOwnBarAndGivesTheStackItsLookBack) {
+    open(homePictures(1));
+    EXPECT_TRUE(browser->doneButton());
+    EXPECT_EQ(browser->navigationController()->navigationBar().barStyle(), UIBarStyle::Black);
+
+    struct Case {
+        const char* name;
+        bool barHidden;
+        std::optional<std::string> backTitle;
+    };
+    const Case cases[] = {
+        {"a shown bar, a screen below without a back item", false, std::nullopt},
+        {"a hidden bar, a screen below with its own back item", true, "Back"},
+    };
+    const UIColor green = UIColor::fromRGB(46, 183, 144);
+    const auto background = std::make_shared<UIImage>(testing::redBlueBitmap(4, 4));
+    UIApplication& application = UIApplication::sharedApplication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto below = std::make_shared<UIViewController>();
+        below->setTitle("Post");
+        const auto ownBack =
+            c.backTitle ? std::make_shared<UIBarButtonItem>(*c.backTitle, UIBarButtonItemStyle::Plain, nullptr) : nullptr;
+        below->navigationItem().backBarButtonItem = ownBack;
+        auto stack = std::make_shared<UINavigationController>(below);
+        UINavigationBar& bar = stack->navigationBar();
+        bar.setBarTintColor(green);
+        bar.setTintColor(UIColor::redColor());
+        bar.setTranslucent(false);
+        bar.setBackgroundImage(background, UIBarMetrics::Default);
+        bar.setBackgroundImage(background, UIBarMetrics::LandscapePhone);
+        stack->setNavigationBarHidden(c.barHidden, false);
+        window->setRootViewController(stack);
+        application.setStatusBarStyle(UIStatusBarStyle::LightContent);
+        album = std::make_shared<Album>(homePictures(2));
+        browser = std::make_shared<PBPhotoBrowser>(album);
+        stack->pushViewController(browser, false);
+        settle();
+
+        EXPECT_FALSE(stack->isNavigationBarHidden());
+        EXPECT_EQ(bar.barStyle(), UIBarStyle::Black);
+        EXPECT_TRUE(bar.isTranslucent());
+        EXPECT_EQ(bar.barTintColor(), std::nullopt);
+        EXPECT_EQ(bar.tintColor(), UIColor::whiteColor());
+        EXPECT_FALSE(bar.backgroundImageForBarMetrics(UIBarMetrics::Default));
+        EXPECT_FALSE(bar.backgroundImageForBarMetrics(UIBarMetrics::LandscapePhone));
+        EXPECT_EQ(application.statusBarStyle(), UIStatusBarStyle::Default);
+        EXPECT_FALSE(browser->doneButton());
+        ASSERT_TRUE(below->navigationItem().backBarButtonItem);
+        EXPECT_NE(below->navigationItem().backBarButtonItem, ownBack);
+        EXPECT_EQ(below->navigationItem().backBarButtonItem->title(), c.backTitle.value_or("Post"));
+
+        // Back from a screen above, the browser's own look is not taken for the stack's.
+        stack->pushViewController(std::make_shared<UIViewController>(), false);
+        stack->popViewControllerAnimated(false);
+        world.clock().advance(5100ms);
+        EXPECT_TRUE(stack->isNavigationBarHidden()) << "the bars hid";
+
+        stack->popViewControllerAnimated(false);
+        world.loop().pump();
+        EXPECT_EQ(stack->isNavigationBarHidden(), c.barHidden);
+        EXPECT_EQ(bar.barStyle(), UIBarStyle::Default);
+        EXPECT_FALSE(bar.isTranslucent());
+        EXPECT_EQ(bar.barTintColor(), green);
+        EXPECT_EQ(bar.tintColor(), UIColor::redColor());
+        EXPECT_EQ(bar.backgroundImageForBarMetrics(UIBarMetrics::Default), background);
+        EXPECT_EQ(bar.backgroundImageForBarMetrics(UIBarMetrics::LandscapePhone), background);
+        EXPECT_EQ(below->navigationItem().backBarButtonItem, ownBack);
+        EXPECT_EQ(application.statusBarStyle(), UIStatusBarStyle::LightContent);
+    }
+}
+
 // Selection and the send-full-size toggle.
 
 TEST_F(PhotoBrowserActionsTest, PageTicksMirrorTheSelectionAndTheToggleShowsItsSize) {
@@ -571,9 +648,11 @@ TEST_F(PhotoBrowserActionsTest, TheShareSheetMailsThePictureOrAsksForTheChat) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 320) << "the picture shown";
 
+    browser->gotoNextPage();
+    settle();
     browser->actionButton()->tap();
     browser->shareSheet()->tapButtonAtIndex(static_cast<std::size_t>(PBPhotoBrowser::ShareAction::SendToChat));
-    EXPECT_TRUE(world.logContains("send photo 0 into a chat"));
+    EXPECT_EQ(album->sentToChat, (std::vector<std::size_t>{1})) << "the opener sends the current photo";
 }
 
 TEST_F(PhotoBrowserActionsTest, AShareSheetLeftOpenBringsTheOverlayWhichGoesWithIt) {

@@ -19,6 +19,10 @@
 #include "discover/ActivityShowViewController.h"
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/LocalizedStringTable.h"
+#include "media/PBGridCell.h"
+#include "media/PBGridViewController.h"
+#include "media/PBPhotoBrowser.h"
+#include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
@@ -32,6 +36,7 @@
 #include "ui/UITextView.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/TouchScreen.h"
+#include "ui/UICollectionView.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 
@@ -203,6 +208,34 @@ TEST_F(PostDetailDrawingTest, TheCommentListOfAPostFullAndEmpty) {
         draw(name);
         screens.stack->popViewControllerAnimated(false);
     }
+}
+
+// The thumbnail grid of a blog's pictures, opened from the image browser on its detail page.
+TEST_F(PostDetailDrawingTest, TheGridOfABlogsPictures) {
+    const auto page = openDetail(8102);
+    const auto post = page->getPublishAtom();
+    const auto pictures = post->getMultiImagesAtom();
+    ASSERT_GE(pictures.size(), 2u);
+    NotificationCenter::defaultCenter().post(Notification{
+        QVViewController::kImageBrowerAction, QVViewController::PostPictureObject{pictures[1], post}, nullptr, {}});
+    ASSERT_TRUE(page->browserNav());
+    auto* browser = dynamic_cast<PBPhotoBrowser*>(page->browserNav()->topViewController());
+    ASSERT_TRUE(browser);
+    browser->showGrid(false);
+    ASSERT_TRUE(browser->gridController());
+    UICollectionView* grid = browser->gridController()->collectionView();
+    ASSERT_EQ(grid->numberOfItemsInSection(0), pictures.size());
+    EXPECT_TRUE(world.runUntil([&] {
+        for (std::size_t item = 0; item < pictures.size(); ++item) {
+            const auto* cell = dynamic_cast<PBGridCell*>(grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0)));
+            if (!cell || !cell->imageView()->image()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    screens.window->layoutIfNeeded();
+    testing::saveScreenshot(*screens.window, "blog-pictures-grid");
 }
 
 }  // namespace detail_drawing_tests
