@@ -19,23 +19,16 @@ double QVAudioChatCard::getCardHeight(const QVMessage& message, std::int32_t con
     return kVoiceChatCardHeight + nicknameOffset(message, conversationType);
 }
 
-void QVAudioChatCard::updateCard() { layoutBubbleCard(); }
-
-UIView* QVAudioChatCard::getMessageContainSubView() const { return audioView_.get(); }
-
 void QVAudioChatCard::updateMessageView() {
     const std::shared_ptr<QVMediaFile> voice = message()->getAudio();
     const double width = QVChatAudioView::computeWidth(voice ? static_cast<double>(voice->duration.value_or(0)) : 0);
-    const double height = frame().size.height - kBubbleBottomGap - bubbleTop();
-    UIView& bubble = placeMessageContentView(CGRectMake(bubbleX(width), bubbleTop(), width, height));
-    bubble.setBackgroundColor(kVoiceChatBubbleBackground);
-    setupBubbleView(bubble);
-    setupBubbleLine(bubble);
     if (!audioView_) {
         audioView_ = std::make_shared<QVChatAudioView>();
     }
-    bubble.addSubview(audioView_);
-    audioView_->setFrame(CGRectMake(0, 0, width, height));
+    UIView& bubble = placeFilledBubble(audioView_, width);
+    bubble.setBackgroundColor(kVoiceChatBubbleBackground);
+    setupBubbleView(bubble);
+    setupBubbleLine(bubble);
     bubble.bringSubviewToFront(audioView_.get());
     audioView_->setAudioMedia(voice, message());
 }

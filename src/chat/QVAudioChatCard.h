@@ -17,8 +17,6 @@ public:
 
     static double getCardHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth);
 
-    void updateCard() override;
-    UIView* getMessageContainSubView() const override;
     QVChatAudioView* audioView() const { return audioView_.get(); }
 
 protected:

@@ -1,7 +1,5 @@
 #include "chat/QVBaseChatCard.h"
 
-#include <stdexcept>
-
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "chat/QVConversation.h"
@@ -80,7 +78,7 @@ void QVBaseChatCard::setMessage(std::shared_ptr<QVMessage> message, std::shared_
     conversationType_ = conversationType;
 }
 
-void QVBaseChatCard::updateCard() { throw std::logic_error("Must rewrite this method in subclass"); }
+void QVBaseChatCard::updateCard() { layoutBubbleCard(); }
 
 double QVBaseChatCard::nicknameOffset(const QVMessage& message, std::int32_t conversationType) {
     return conversationType == QVConversation::kGroupChat && message.incoming.value_or(false) ? kNicknameHeight : 0;
@@ -177,6 +175,17 @@ UIView& QVBaseChatCard::placeMessageContentView(CGRect frame) {
     msgContentView_->setFrame(frame);
     msgContentView_->setHidden(false);
     return *msgContentView_;
+}
+
+double QVBaseChatCard::bubbleHeight() const { return frame().size.height - kBubbleBottomGap - bubbleTop(); }
+
+UIView& QVBaseChatCard::placeFilledBubble(const std::shared_ptr<UIView>& content, double width) {
+    const double height = bubbleHeight();
+    UIView& bubble = placeMessageContentView(CGRectMake(bubbleX(width), bubbleTop(), width, height));
+    bubble.addSubview(content);
+    content->setFrame(CGRectMake(0, 0, width, height));
+    bubbleContent_ = content.get();
+    return bubble;
 }
 
 // The bubble's fill and outline are made once per card; each message moves and recolours them.

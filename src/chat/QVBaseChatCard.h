@@ -52,10 +52,10 @@ public:
                     std::int32_t conversationType);
     std::int32_t conversationType() const { return conversationType_; }
 
-    // Lays the whole card out in its frame; every card class replaces it.
+    // Lays the whole card out in its frame: by default as a bubble card (layoutBubbleCard).
     virtual void updateCard();
-    // The view the long-press menu points at; none in the base.
-    virtual UIView* getMessageContainSubView() const { return nullptr; }
+    // The view the long-press menu points at: by default what fills the bubble, if anything.
+    virtual UIView* getMessageContainSubView() const { return bubbleContent_; }
 
     void setAvatarAction(MessageHandle handle) { avatarAction_ = std::move(handle); }
     void setResendMessageAction(MessageHandle handle) { resendMessageAction_ = std::move(handle); }
@@ -100,6 +100,10 @@ protected:
     double bubbleX(double bubbleWidth) const;
     // The message area, made once (with the long-press recogniser) and placed at `frame`.
     UIView& placeMessageContentView(CGRect frame);
+    // The bubble's height: from below the name line down to the bottom gap.
+    double bubbleHeight() const;
+    // The message area as a bubble `width` wide at the sender's side, filled by `content`.
+    UIView& placeFilledBubble(const std::shared_ptr<UIView>& content, double width);
     // Replace the fill and the outline of `view`, each as large as it.
     void setupBubbleView(UIView& view);
     void setupBubbleLine(UIView& view);
@@ -131,6 +135,7 @@ private:
     std::shared_ptr<CAShapeLayer> bubbleTail_;
     std::shared_ptr<UIView> msgImageViewInBGContentView_;
     std::shared_ptr<UIView> bubbleOutline_;
+    UIView* bubbleContent_ = nullptr;
 
     MessageHandle avatarAction_;
     MessageHandle resendMessageAction_;

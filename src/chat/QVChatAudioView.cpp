@@ -10,7 +10,7 @@
 #include "foundation/NotificationCenter.h"
 #include "media/AudioManager.h"
 #include "media/CircularProgressView.h"
-#include "media/QVMediaFile.h"
+#include "media/QVVoicePlayView.h"
 #include "people/QVUser.h"
 #include "services/AVAudioSession.h"
 #include "ui/UIDevice.h"
@@ -36,8 +36,18 @@ std::shared_ptr<UIImage> voicePlayFrame(int frame, bool incoming) {
 
 QVChatAudioView::QVChatAudioView(CGRect frame) : QVBaseView(frame) {
     setBackgroundColor(UIColor::clearColor());
+    voice_ = std::make_shared<QVVoicePlayView>(14, CircularProgressView::voiceBubbleRing());
+    // Taps go to the bubble as a whole.
+    voice_->setUserInteractionEnabled(false);
+    voice_->setPlayingHandle([this](bool playing) { playingChanged(playing); });
+    voice_->setWillPlayHandle([] {
+        AVAudioSession& session = AVAudioSession::sharedInstance();
+        session.setCategory(AVAudioSession::Category::Playback);
+        session.overrideOutputAudioPort(AVAudioSession::PortOverride::Speaker);
+        session.setActive(true);
+    });
+    addSubview(voice_);
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { playAction(); }, this);
-    subscribeAudioNotifications();
 }
 
 QVChatAudioView::~QVChatAudioView() {
@@ -57,124 +67,45 @@ double QVChatAudioView::computeWidth(double milliseconds) {
 
 bool QVChatAudioView::isIncoming() const { return message_ && message_->incoming.value_or(false); }
 
-bool QVChatAudioView::isPlaying() const { return playImageView_ && playImageView_->isHighlighted(); }
+UILabel* QVChatAudioView::timeLable() const { return voice_->timeLabel(); }
 
-void QVChatAudioView::buildParts() {
-    containView_ = std::make_shared<UIView>();
-    containView_->setBackgroundColor(UIColor::clearColor());
-    containView_->setUserInteractionEnabled(false);
-    addSubview(containView_);
-    timeLable_ = std::make_shared<UILabel>();
-    timeLable_->setFont(UIFont::systemFontOfSize(14));
-    timeLable_->setTextColor(UIColor::fromRGB(50, 50, 50));
-    containView_->addSubview(timeLable_);
-    playImageView_ = std::make_shared<UIImageView>();
-    containView_->addSubview(playImageView_);
-    progressView_ = CircularProgressView::voiceBubbleRing();
-    containView_->addSubview(progressView_);
-}
+UIImageView* QVChatAudioView::playImageView() const { return voice_->playImageView(); }
+
+CircularProgressView* QVChatAudioView::progressView() const { return voice_->progressView(); }
+
+bool QVChatAudioView::isPlaying() const { return voice_->isPlaying(); }
 
 void QVChatAudioView::setAudioMedia(const std::shared_ptr<QVMediaFile>& media,
                                     const std::shared_ptr<QVMessage>& message) {
-    media_ = media;
     message_ = message;
-    if (!containView_) {
-        buildParts();
-    }
     const double w = frame().size.width;
     const double h = frame().size.height;
     const bool incoming = isIncoming();
-    containView_->setFrame(CGRectMake(0, 0, w, h));
-    timeLable_->setFrame(CGRectMake(incoming ? 18 : 10, 0, std::max(0.0, w - 28), h));
-    timeLable_->setTextAlignment(incoming ? NSTextAlignment::Left : NSTextAlignment::Right);
-    timeLable_->setText(QVUtils::changeSecondsToMinute(media ? media->duration.value_or(0) : 0));
-    const CGRect icon =
-        CGRectMake(incoming ? w - 20 : 10, (h - kVoiceIconHeight) / 2, kVoiceIconWidth, kVoiceIconHeight);
-    playImageView_->setFrame(icon);
-    playImageView_->setImage(voicePlayFrame(3, incoming));
-    progressView_->setFrame(icon);
-    progressView_->setHidden(true);
+    voice_->setFrame(CGRectMake(0, 0, w, h));
+    voice_->setClip(media);
+    voice_->timeLabel()->setTextAlignment(incoming ? NSTextAlignment::Left : NSTextAlignment::Right);
+    voice_->placeParts(
+        CGRectMake(incoming ? 18 : 10, 0, std::max(0.0, w - 28), h),
+        CGRectMake(incoming ? w - 20 : 10, (h - kVoiceIconHeight) / 2, kVoiceIconWidth, kVoiceIconHeight));
+    voice_->setPictures(voicePlayFrame(3, incoming),
+                        {voicePlayFrame(1, incoming), voicePlayFrame(2, incoming), voicePlayFrame(3, incoming)});
 }
 
 void QVChatAudioView::playAction() {
-    if (!media_) {
-        return;
+    if (voice_->clip()) {
+        voice_->playAction();
     }
-    const bool playing = !isPlaying();
-    playImageView_->setHighlighted(playing);
-    if (playing) {
-        AVAudioSession& session = AVAudioSession::sharedInstance();
-        session.setCategory(AVAudioSession::Category::Playback);
-        session.overrideOutputAudioPort(AVAudioSession::PortOverride::Speaker);
-        session.setActive(true);
-        AudioManager::sharedInstance().playAudio(media_);
-    } else {
-        AudioManager::sharedInstance().stopAudio();
-        stopImageAnimation();
-    }
-}
-
-void QVChatAudioView::startImageAnimation() {
-    const bool incoming = isIncoming();
-    startFrames(*playImageView_, {voicePlayFrame(1, incoming), voicePlayFrame(2, incoming), voicePlayFrame(3, incoming)});
-}
-
-void QVChatAudioView::stopImageAnimation() { stopFrames(*playImageView_, voicePlayFrame(3, isIncoming())); }
-
-void QVChatAudioView::showStill() { playImageView_->setImage(voicePlayFrame(3, isIncoming())); }
-
-bool QVChatAudioView::checkNeedProcessNotification(const QVMediaFile& media) const {
-    return media_ && AudioManager::sameClip(*media_, media);
-}
-
-void QVChatAudioView::amdDownloadStart(const QVMediaFile&) {
-    progressView_->setHidden(false);
-    playImageView_->setImage(nullptr);
-}
-
-void QVChatAudioView::amdDownloadProgress(const QVMediaFile& media) {
-    progressView_->setProgress(media.progress.value_or(0));
-}
-
-void QVChatAudioView::amdDownloadStop(const QVMediaFile&) {
-    progressView_->setHidden(true);
-    showStill();
-}
-
-void QVChatAudioView::amdDownloadError(const QVMediaFile&) {
-    progressView_->setHidden(true);
-    playImageView_->setHighlighted(false);
-    showStill();
-}
-
-void QVChatAudioView::amdPlayStart(const QVMediaFile&) {
-    beginEarpieceMonitoring();
-    startImageAnimation();
-}
-
-void QVChatAudioView::amdPlayProgress(const QVMediaFile&) {
-    if (!isPlaying()) {
-        playImageView_->setHighlighted(true);
-        startImageAnimation();
-    }
-}
-
-void QVChatAudioView::amdPlayStop(const QVMediaFile&) {
-    endEarpieceMonitoring();
-    playImageView_->setHighlighted(false);
-    progressView_->setHidden(true);
-    stopImageAnimation();
-}
-
-void QVChatAudioView::amdPlayError(const QVMediaFile&) {
-    // The sensor is no use once nothing plays.
-    endEarpieceMonitoring();
-    playImageView_->setHighlighted(false);
-    progressView_->setHidden(true);
-    stopImageAnimation();
 }
 
 // --- The earpiece ---
+
+void QVChatAudioView::playingChanged(bool playing) {
+    if (playing) {
+        beginEarpieceMonitoring();
+    } else {
+        endEarpieceMonitoring();
+    }
+}
 
 void QVChatAudioView::beginEarpieceMonitoring() {
     NotificationCenter::defaultCenter().post(kAudioStartMessage);

@@ -80,9 +80,9 @@ double QVChatCardCell::computeMessageHeight(const QVMessage& message, std::int32
         case CardKind::Alert:
             return QVAlertChatCard::getCardHeight(message, conversationType, maxWidth);
         case CardKind::SharedPost:
-            return QVPublishChatCell::getCardHeight(message, conversationType, maxWidth);
+            return QVShareChatCard::getCardHeight(&QVPublishChatCell::sharedItemOf, message, conversationType, maxWidth);
         case CardKind::SharedGroup:
-            return QVGroupChatCell::getCardHeight(message, conversationType, maxWidth);
+            return QVShareChatCard::getCardHeight(&QVGroupChatCell::sharedItemOf, message, conversationType, maxWidth);
         case CardKind::Time:
             return QVTimeChatCard::getCardHeight(message, conversationType, maxWidth);
         case CardKind::None:

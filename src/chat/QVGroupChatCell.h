@@ -6,17 +6,12 @@
 
 namespace quelto {
 
-class QVGroup;
-
 class QVGroupChatCell : public QVShareChatCard {
 public:
     explicit QVGroupChatCell(CGRect frame = CGRectZero);
 
-    static std::optional<std::string> getTitle(const QVGroup* group);
-    static double getCardHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth);
-
-protected:
-    SharedItem sharedItem() const override;
+    // The message's group as the card shows it; no title without a group. Any thread.
+    static SharedItem sharedItemOf(const QVMessage& message);
 };
 
 }  // namespace quelto

@@ -27,10 +27,6 @@ double QVImageChatCard::getCardHeight(const QVMessage& message, std::int32_t con
     return std::max(static_cast<double>(card), kMinPictureCardHeight) + nicknameOffset(message, conversationType);
 }
 
-void QVImageChatCard::updateCard() { layoutBubbleCard(); }
-
-UIView* QVImageChatCard::getMessageContainSubView() const { return imageView_.get(); }
-
 void QVImageChatCard::browserImage(const std::shared_ptr<QVMessage>& message) {
     if (imageClickHandle_ && message) {
         imageClickHandle_(message);
@@ -48,17 +44,14 @@ void QVImageChatCard::updateMessageView() {
         }
         return;
     }
-    const double height = frame().size.height - kBubbleBottomGap - bubbleTop();
     // A very wide picture (its sizes come from outside) stays between the avatar columns.
     const double room = std::max(0.0, frame().size.width - 2 * kAvatarColumnWidth);
-    const double width = std::min(height * pictureWidth / pictureHeight, room);
-    UIView& bubble = placeMessageContentView(CGRectMake(bubbleX(width), bubbleTop(), width, height));
+    const double width = std::min(bubbleHeight() * pictureWidth / pictureHeight, room);
     if (!imageView_) {
         imageView_ = std::make_shared<QVChatImageView>();
         imageView_->setImageClickHandle([this](const std::shared_ptr<QVMessage>& tapped) { browserImage(tapped); });
     }
-    bubble.addSubview(imageView_);
-    imageView_->setFrame(CGRectMake(0, 0, width, height));
+    UIView& bubble = placeFilledBubble(imageView_, width);
     imageView_->setImageFile(picture, message());
     setupBubbleLine(bubble);
     bubble.bringSubviewToFront(msgImageViewInBGContentView());

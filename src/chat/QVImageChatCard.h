@@ -19,8 +19,6 @@ public:
 
     static double getCardHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth);
 
-    void updateCard() override;
-    UIView* getMessageContainSubView() const override;
     QVChatImageView* imageView() const { return imageView_.get(); }
 
     void setImageClickHandle(MessageHandle handle) { imageClickHandle_ = std::move(handle); }

@@ -6,18 +6,13 @@
 
 namespace quelto {
 
-class QVPublishAtom;
-
 class QVPublishChatCell : public QVShareChatCard {
 public:
     explicit QVPublishChatCell(CGRect frame = CGRectZero);
 
-    // "<activity> <title>", "<vote> <title>", the blog kind alone, or none, by the post's kinds.
-    static std::optional<std::string> getTitle(const QVPublishAtom* post);
-    static double getCardHeight(const QVMessage& message, std::int32_t conversationType, double maxWidth);
-
-protected:
-    SharedItem sharedItem() const override;
+    // The message's post as the card shows it, titled "<activity> <title>", "<vote> <title>",
+    // the blog kind alone, or not at all, by the post's kinds. Any thread.
+    static SharedItem sharedItemOf(const QVMessage& message);
 };
 
 }  // namespace quelto

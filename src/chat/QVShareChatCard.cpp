@@ -27,7 +27,7 @@ std::shared_ptr<UIImage> shareSquareLogo() { return UIImage::imageNamed(GlobalDa
 
 }  // namespace
 
-QVShareChatCard::QVShareChatCard(CGRect frame) : QVBaseChatCard(frame) {}
+QVShareChatCard::QVShareChatCard(CGRect frame, ItemReader readItem) : QVBaseChatCard(frame), readItem_(readItem) {}
 
 double QVShareChatCard::getTitleHeight(const std::optional<std::string>& title, double maxWidth) {
     const UIFont font = UIFont::boldSystemFontOfSize(14);
@@ -37,16 +37,14 @@ double QVShareChatCard::getTitleHeight(const std::optional<std::string>& title, 
     return (line > 0 && text / line > 2 ? 2 * line : text) + 10;
 }
 
-double QVShareChatCard::cardHeightWithTitle(const std::optional<std::string>& title, const QVMessage& message,
-                                            std::int32_t conversationType, double maxWidth) {
-    return getTitleHeight(title, maxWidth) + kContentHeight + kShareFromHeight +
+double QVShareChatCard::getCardHeight(ItemReader readItem, const QVMessage& message, std::int32_t conversationType,
+                                      double maxWidth) {
+    return getTitleHeight(readItem(message).title, maxWidth) + kContentHeight + kShareFromHeight +
            nicknameOffset(message, conversationType) + kShareBelowTag;
 }
 
-void QVShareChatCard::updateCard() { layoutBubbleCard(); }
-
 void QVShareChatCard::updateMessageView() {
-    const SharedItem item = sharedItem();
+    const SharedItem item = readItem_(*message());
     const CGSize card = frame().size;
     const double top = bubbleTop();
     const double titleHeight = getTitleHeight(item.title, card.width);

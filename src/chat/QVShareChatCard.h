@@ -20,19 +20,6 @@ public:
     static constexpr double kContentHeight = 80;
     static constexpr double kShareFromHeight = 30;
 
-    // The title's height in a table `maxWidth` wide: at most two lines of bold 14 pt text in
-    // the width less 126, plus 10; 10 without a title.
-    static double getTitleHeight(const std::optional<std::string>& title, double maxWidth);
-    // Title, content, tag and 10 pt below, with the name line's 16 pt where it shows.
-    static double cardHeightWithTitle(const std::optional<std::string>& title, const QVMessage& message,
-                                      std::int32_t conversationType, double maxWidth);
-
-    void updateCard() override;
-    UIView* getMessageContainSubView() const override { return msgContentView(); }
-
-protected:
-    explicit QVShareChatCard(CGRect frame);
-
     // The item as the card shows it, read from the message's text.
     struct SharedItem {
         std::optional<std::string> title{};
@@ -42,7 +29,21 @@ protected:
         UIColor pictureBorder{};
         std::optional<std::int64_t> voiceMilliseconds{};
     };
-    virtual SharedItem sharedItem() const = 0;
+    // How a kind of shared card reads its item from a message; any thread.
+    using ItemReader = SharedItem (*)(const QVMessage& message);
+
+    // The title's height in a table `maxWidth` wide: at most two lines of bold 14 pt text in
+    // the width less 126, plus 10; 10 without a title.
+    static double getTitleHeight(const std::optional<std::string>& title, double maxWidth);
+    // The height of the card `readItem` fills: title, content, tag and 10 pt below, with the
+    // name line's 16 pt where it shows.
+    static double getCardHeight(ItemReader readItem, const QVMessage& message, std::int32_t conversationType,
+                                double maxWidth);
+
+    UIView* getMessageContainSubView() const override { return msgContentView(); }
+
+protected:
+    QVShareChatCard(CGRect frame, ItemReader readItem);
 
     void updateMessageView() override;
 
@@ -51,6 +52,8 @@ private:
     void setupContentView(UIView& parent, CGRect frame, const SharedItem& item);
     void insertAudioView(CGRect frame, UIView& parent, std::int64_t milliseconds);
     void setupMessageFromView(UIView& parent, CGRect frame);
+
+    ItemReader readItem_;
 };
 
 }  // namespace quelto

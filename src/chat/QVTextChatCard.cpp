@@ -46,8 +46,6 @@ double QVTextChatCard::getCardHeight(CGSize cardSize, const QVMessage& message, 
     return cardSize.height + nicknameOffset(message, conversationType);
 }
 
-void QVTextChatCard::updateCard() { layoutBubbleCard(); }
-
 UIView* QVTextChatCard::getMessageContainSubView() const { return textLable_.get(); }
 
 void QVTextChatCard::updateMessageView() {

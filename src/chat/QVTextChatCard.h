@@ -32,7 +32,6 @@ public:
     // row measured it already; none to measure again.
     void setMeasuredCardSize(std::optional<CGSize> size) { measuredCardSize_ = size; }
 
-    void updateCard() override;
     UIView* getMessageContainSubView() const override;
     AttributedLabel* textLable() const { return textLable_.get(); }
 

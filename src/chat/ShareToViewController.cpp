@@ -4,14 +4,12 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
-#include "chat/ShareToSearchView.h"
 #include "chat/SharetoViewCell.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
 #include "people/ChooseContactsViewController.h"
-#include "people/QVSearchStrip.h"
 #include "publishing/QVPublishAtom.h"
 #include "shell/ViewController.h"
 #include "ui/UIButton.h"
@@ -37,7 +35,7 @@ void ShareToViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::whiteColor());
     setupNav();
-    setupSearchView();
+    insertSearchStrip(kShareStripGray, NSLocalizedString("CHOOSE_SHARE_TO_SEARCH"));
     setupTableView();
 }
 
@@ -47,27 +45,8 @@ void ShareToViewController::setupNav() {
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }
 
-void ShareToViewController::setupSearchView() {
-    const double width = view()->frame().size.width;
-    const auto parts = QVSearchStrip::insert(view(), CGRectMake(0, kTitleBarHeight, width, kSearchStripHeight),
-                                             kShareStripGray, NSLocalizedString("CHOOSE_SHARE_TO_SEARCH"), this);
-    searchView_ = parts.strip;
-    searchTextField_ = parts.field;
-    searchTextField_->addTarget(
-        this, [this](UIControl* sender) { textFieldDidChange(dynamic_cast<UITextField*>(sender)); },
-        UIControlEventEditingChanged);
-}
-
 void ShareToViewController::setupTableView() {
-    const CGSize size = view()->frame().size;
-    const double top = kTitleBarHeight + kSearchStripHeight;
-    tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
-                                       view());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->rowHeight = SharetoViewCell::kHeight;
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
+    insertSearchedList(SharetoViewCell::kHeight, this, this);
     tableView_->setTableHeaderView(makeHeaderView());
     tableView_->reloadData();
 }
@@ -160,59 +139,16 @@ void ShareToViewController::createChatAction() {
 
 // --- Search ---
 
-void ShareToViewController::textFieldDidChange(UITextField* textField) {
-    if (!textField) {
-        return;
-    }
-    if (textField->text().empty()) {
-        hideSearchResultView();
-    } else {
-        search(textField->text());
-    }
-}
-
-bool ShareToViewController::textFieldShouldClear(UITextField* textField) {
-    textField->setText("");
-    hideSearchResultView();
-    return false;
-}
-
-bool ShareToViewController::textFieldShouldReturn(UITextField*) {
-    view()->endEditing(true);
-    return true;
-}
-
 void ShareToViewController::search(const std::string& text) {
     QVChatsManager& chats = QVChatsManager::sharedInstance();
-    searcher_.search(
-        text, chats.getConversations(),
-        [&chats](QVConversation& conversation) {
-            return QVPeopleSearch::Entry{chats.getConversationTitle(conversation), {}};
-        },
-        [this](std::vector<std::shared_ptr<QVConversation>> matches) {
-            showSearchResultView();
-            searchResultView_->setResultArray(std::move(matches));
-        });
+    searchRecords(text, chats.getConversations(), [&chats](QVConversation& conversation) {
+        return QVPeopleSearch::Entry{chats.getConversationTitle(conversation), {}};
+    });
 }
 
-void ShareToViewController::showSearchResultView() {
-    if (!searchResultView_) {
-        searchResultView_ = std::make_shared<ShareToSearchView>(tableView_->frame());
-        searchResultView_->setDismissKeyboardHandle([this] { view()->endEditing(true); });
-        searchResultView_->setSelectHandle(
-            [this](const std::shared_ptr<QVConversation>& conversation) { conversationAction(conversation); });
-        view()->insertSubviewAboveSubview(searchResultView_, tableView_.get());
-    }
-    searchResultView_->setFrame(tableView_->frame());
-}
-
-void ShareToViewController::hideSearchResultView() {
-    searcher_.cancel();
-    if (searchResultView_) {
-        searchResultView_->removeFromSuperview();
-        searchResultView_.reset();
-    }
-    searchTextField_->resignFirstResponder();
+void ShareToViewController::prepareSearchResultView(ShareToSearchView& results) {
+    results.setSelectHandle(
+        [this](SharetoViewCell*, const std::shared_ptr<QVConversation>& conversation) { conversationAction(conversation); });
 }
 
 }  // namespace quelto

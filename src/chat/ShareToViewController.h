@@ -12,27 +12,21 @@
 #include <optional>
 #include <string>
 
-#include "BaseUI-Kit/QVViewController.h"
-#include "people/QVPeopleSearcher.h"
+#include "chat/ShareToSearchView.h"
+#include "people/QVSearchOverlayViewController.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
-#include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
 
 class QVConversation;
 class QVGroup;
 class QVPublishAtom;
-class ShareToSearchView;
-class UITableView;
-class UITextField;
 
-class ShareToViewController : public QVViewController,
+class ShareToViewController : public QVSearchOverlayViewController<ShareToSearchView>,
                               public UITableViewDataSource,
-                              public UITableViewDelegate,
-                              public UITextFieldDelegate {
+                              public UITableViewDelegate {
 public:
-    static constexpr double kSearchStripHeight = 56;
     static constexpr double kNewChatRowHeight = 52;
     static constexpr double kRecentStripHeight = 40;
 
@@ -51,13 +45,9 @@ public:
     // The new-chat row: the contact picker, whose chat comes back to conversationAction.
     void createChatAction();
 
-    void search(const std::string& text);
-    void showSearchResultView();
-    void hideSearchResultView();
+    void search(const std::string& text) override;
 
     UITableView* tableView() const { return tableView_.get(); }
-    UITextField* searchTextField() const { return searchTextField_.get(); }
-    ShareToSearchView* searchResultView() const { return searchResultView_.get(); }
     UIView* newChatRow() const { return newChatRow_.get(); }
 
     std::size_t tableViewNumberOfRowsInSection(UITableView* tableView, std::size_t section) override;
@@ -66,26 +56,18 @@ public:
     void tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
     void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
 
-    bool textFieldShouldClear(UITextField* textField) override;
-    bool textFieldShouldReturn(UITextField* textField) override;
-    void textFieldDidChange(UITextField* textField);
+protected:
+    void prepareSearchResultView(ShareToSearchView& results) override;
 
 private:
     void setupNav();
-    void setupSearchView();
     void setupTableView();
     std::shared_ptr<UIView> makeHeaderView();
 
     std::shared_ptr<QVPublishAtom> shareToAtom_;
     std::shared_ptr<QVGroup> shareGroup_;
     bool isGroup_ = false;
-    QVPeopleSearcher<QVConversation> searcher_;
-
-    std::shared_ptr<UIView> searchView_;
-    std::shared_ptr<UITextField> searchTextField_;
-    std::shared_ptr<UITableView> tableView_;
     std::shared_ptr<UIView> newChatRow_;
-    std::shared_ptr<ShareToSearchView> searchResultView_;
 };
 
 }  // namespace quelto

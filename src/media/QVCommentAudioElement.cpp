@@ -4,11 +4,9 @@
 #include "foundation/AppContext.h"
 #include "media/AudioManager.h"
 #include "media/CircularProgressView.h"
-#include "media/QVMediaFile.h"
+#include "media/QVVoicePlayView.h"
 #include "ui/CAGradientLayer.h"
 #include "ui/UIImage.h"
-#include "ui/UIImageView.h"
-#include "ui/UILabel.h"
 
 namespace quelto {
 namespace {
@@ -22,7 +20,6 @@ constexpr double kLongestSeconds = 30;
 QVCommentAudioElement::QVCommentAudioElement(CGRect frame) : QVBaseView(frame) {
     setBackgroundColor(UIColor::clearColor());
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { playAction(); }, this);
-    subscribeAudioNotifications();
 }
 
 QVCommentAudioElement::~QVCommentAudioElement() {
@@ -39,6 +36,12 @@ double QVCommentAudioElement::computeWidth(double milliseconds) {
     }
     return kShortestWidth + seconds * (kLongestWidth - kShortestWidth) / kLongestSeconds;
 }
+
+UILabel* QVCommentAudioElement::timeLabel() const { return voice_ ? voice_->timeLabel() : nullptr; }
+
+UIImageView* QVCommentAudioElement::playImageView() const { return voice_ ? voice_->playImageView() : nullptr; }
+
+CircularProgressView* QVCommentAudioElement::progressView() const { return voice_ ? voice_->progressView() : nullptr; }
 
 void QVCommentAudioElement::buildParts() {
     const double width = frame().size.width;
@@ -57,23 +60,17 @@ void QVCommentAudioElement::buildParts() {
     containView_->layer().insertSublayer(gradient, 0);
     addSubview(containView_);
 
-    timeLabel_ = std::make_shared<UILabel>();
-    timeLabel_->setFont(UIFont::systemFontOfSize(14));
-    timeLabel_->setTextColor(UIColor::fromRGB(50, 50, 50));
-    containView_->addSubview(timeLabel_);
-
-    playImageView_ = std::make_shared<UIImageView>();
-    playImageView_->setImage(UIImage::imageNamed("play_l_3"));
-    containView_->addSubview(playImageView_);
-
-    progressView_ = CircularProgressView::voiceBubbleRing();
-    progressView_->setHidden(true);
-    containView_->addSubview(progressView_);
+    voice_ = std::make_shared<QVVoicePlayView>(14, CircularProgressView::voiceBubbleRing());
+    // Taps go to the bubble as a whole.
+    voice_->setUserInteractionEnabled(false);
+    voice_->setPictures(UIImage::imageNamed("play_l_3"), {UIImage::imageNamed("play_l_1"),
+                                                          UIImage::imageNamed("play_l_2"),
+                                                          UIImage::imageNamed("play_l_3")});
+    containView_->addSubview(voice_);
 }
 
 void QVCommentAudioElement::setAudioMedia(const std::shared_ptr<QVMediaFile>& media,
                                           const std::shared_ptr<QVComment>& comment) {
-    media_ = media;
     comment_ = comment;
     if (!containView_) {
         buildParts();
@@ -81,68 +78,14 @@ void QVCommentAudioElement::setAudioMedia(const std::shared_ptr<QVMediaFile>& me
     const double width = frame().size.width;
     const double height = frame().size.height;
     containView_->setFrame(CGRectMake(0, 0, width, height));
-    timeLabel_->setFrame(CGRectMake(10, 0, width - 20, height));
-    timeLabel_->setText(QVUtils::changeSecondsToMinute(media ? media->duration.value_or(0) : 0));
-    const CGRect playFrame = CGRectMake(width - 20, (height - 14) / 2, 10, 14);
-    playImageView_->setFrame(playFrame);
-    progressView_->setFrame(playFrame);
+    voice_->setFrame(CGRectMake(0, 0, width, height));
+    voice_->setClip(media);
+    voice_->placeParts(CGRectMake(10, 0, width - 20, height), CGRectMake(width - 20, (height - 14) / 2, 10, 14));
 }
 
 void QVCommentAudioElement::playAction() {
-    playImageView_->setHighlighted(!playImageView_->isHighlighted());
-    if (playImageView_->isHighlighted()) {
-        AudioManager::sharedInstance().playAudio(media_);
-    } else {
-        AudioManager::sharedInstance().stopAudio();
-        stopImageAnimation();
-    }
-}
-
-void QVCommentAudioElement::startImageAnimation() {
-    startFrames(*playImageView_,
-                {UIImage::imageNamed("play_l_1"), UIImage::imageNamed("play_l_2"), UIImage::imageNamed("play_l_3")});
-}
-
-void QVCommentAudioElement::stopImageAnimation() { stopFrames(*playImageView_, UIImage::imageNamed("play_l_3")); }
-
-bool QVCommentAudioElement::checkNeedProcessNotification(const QVMediaFile& media) const {
-    return media_ && AudioManager::sameClip(*media_, media);
-}
-
-void QVCommentAudioElement::amdDownloadStart(const QVMediaFile&) {
-    progressView_->setHidden(false);
-    playImageView_->setImage(nullptr);
-}
-
-void QVCommentAudioElement::amdDownloadProgress(const QVMediaFile& media) {
-    progressView_->setProgress(media.progress.value_or(0));
-}
-
-void QVCommentAudioElement::amdDownloadStop(const QVMediaFile&) {
-    progressView_->setHidden(true);
-    playImageView_->setImage(UIImage::imageNamed("play_l_3"));
-}
-
-void QVCommentAudioElement::amdDownloadError(const QVMediaFile&) {
-    progressView_->setHidden(true);
-    playImageView_->setHighlighted(false);
-    playImageView_->setImage(UIImage::imageNamed("play_l_3"));
-}
-
-void QVCommentAudioElement::amdPlayStart(const QVMediaFile&) { startImageAnimation(); }
-
-void QVCommentAudioElement::amdPlayStop(const QVMediaFile&) {
-    playImageView_->setHighlighted(false);
-    progressView_->setHidden(true);
-    stopImageAnimation();
-}
-
-void QVCommentAudioElement::amdPlayError(const QVMediaFile& media) { amdPlayStop(media); }
-
-void QVCommentAudioElement::amdPlayProgress(const QVMediaFile&) {
-    if (!playImageView_->isHighlighted()) {
-        playImageView_->setHighlighted(true);
-        startImageAnimation();
+    if (voice_) {
+        voice_->playAction();
     }
 }
 

@@ -12,7 +12,6 @@
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
-#include "people/ChooseContactSearchView.h"
 #include "people/ChooseContactsCell.h"
 #include "people/FriendSortSection.h"
 #include "people/QVContactsManager.h"
@@ -105,21 +104,10 @@ void ChooseContactsViewController::setupNav() {
 }
 
 void ChooseContactsViewController::setupUI() {
-    setupSearchView();
+    insertSearchStrip(kPickerStripGray, NSLocalizedString("FRIEND_LOCAL_SEARCH_TIP"));
     setupPreview();
     selcectFriendsArray_.clear();
     setupTableView();
-}
-
-void ChooseContactsViewController::setupSearchView() {
-    const double width = view()->frame().size.width;
-    const auto parts =
-        QVSearchStrip::insert(view(), CGRectMake(0, kTitleBarHeight, width, kSearchStripHeight), kPickerStripGray,
-                              NSLocalizedString("FRIEND_LOCAL_SEARCH_TIP"), this);
-    searchView_ = parts.strip;
-    searchTextField_ = parts.field;
-    searchTextField_->addTarget(this, [this](UIControl* sender) { textFieldDidChange(dynamic_cast<UITextField*>(sender)); },
-                                UIControlEventEditingChanged);
 }
 
 void ChooseContactsViewController::setupPreview() {
@@ -135,16 +123,8 @@ void ChooseContactsViewController::setupPreview() {
 }
 
 void ChooseContactsViewController::setupTableView() {
-    const CGSize size = view()->frame().size;
-    const double top = kTitleBarHeight + kSearchStripHeight;
-    tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
-                                       view());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->rowHeight = ChooseContactsCell::kHeight;
+    insertSearchedList(ChooseContactsCell::kHeight, this, this);
     tableView_->sectionHeaderHeight = kSectionHeaderHeight;
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
     if (needShowHeader) {
         tableView_->setTableHeaderView(getHeaderView());
     }
@@ -349,8 +329,8 @@ void ChooseContactsViewController::updatePreview() {
     tableFrame.size.height = size.height - kTitleBarHeight - kSearchStripHeight - (count > 0 ? kPreviewHeight : 0);
     tableView_->setFrame(tableFrame);
     previewScrollView_->setHidden(count == 0);
-    if (searchResultView_) {
-        searchResultView_->setFrame(tableFrame);
+    if (ChooseContactSearchView* results = searchResultView()) {
+        results->setFrame(tableFrame);
     }
 }
 
@@ -413,8 +393,8 @@ void ChooseContactsViewController::removeFriendFromPreviewAction(QVAvatarView* a
 
 void ChooseContactsViewController::reloadTables() {
     tableView_->reloadData();
-    if (searchResultView_) {
-        searchResultView_->reloadTableView();
+    if (ChooseContactSearchView* results = searchResultView()) {
+        results->reloadTableView();
     }
 }
 
@@ -423,7 +403,7 @@ void ChooseContactsViewController::reloadTables() {
 bool ChooseContactsViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField,
                                                                                          NSRange range,
                                                                                          const std::string& string) {
-    return textField != searchTextField_.get() || QVSearchStrip::acceptsEdit(*textField, range, string, kSearchMaxLength);
+    return textField != searchTextField() || QVSearchStrip::acceptsEdit(*textField, range, string, kSearchMaxLength);
 }
 
 void ChooseContactsViewController::textFieldDidChange(UITextField* textField) {
@@ -431,24 +411,7 @@ void ChooseContactsViewController::textFieldDidChange(UITextField* textField) {
         return;
     }
     QVSearchStrip::cutToLimit(*textField, kSearchMaxLength);
-    if (textField->text().empty()) {
-        hideSearchResultView();
-    } else {
-        search(textField->text());
-    }
-}
-
-bool ChooseContactsViewController::textFieldShouldClear(UITextField* textField) {
-    textField->setText("");
-    hideSearchResultView();
-    return false;
-}
-
-bool ChooseContactsViewController::textFieldShouldReturn(UITextField* textField) {
-    if (textField == searchTextField_.get()) {
-        view()->endEditing(true);
-    }
-    return true;
+    QVSearchOverlayViewController::textFieldDidChange(textField);
 }
 
 void ChooseContactsViewController::search(const std::string& text) {
@@ -456,39 +419,18 @@ void ChooseContactsViewController::search(const std::string& text) {
     for (const auto& section : *currentFriendSections()) {
         friends.insert(friends.end(), section.sectionArray.begin(), section.sectionArray.end());
     }
-    // The searcher goes with the screen, and with it any walk's delivery.
-    searcher_.search(
-        text, std::move(friends), [](QVFriend& record) { return QVPeopleSearch::Entry{record.getFriendDisplayName(), {}}; },
-        [this](std::vector<std::shared_ptr<QVFriend>> matches) {
-            showSearchResultView();
-            searchResultView_->setResultArray(std::move(matches));
-        });
+    searchRecords(text, std::move(friends),
+                  [](QVFriend& record) { return QVPeopleSearch::Entry{record.getFriendDisplayName(), {}}; });
 }
 
-void ChooseContactsViewController::showSearchResultView() {
-    if (!searchResultView_) {
-        searchResultView_ = std::make_shared<ChooseContactSearchView>(tableView_->frame());
-        searchResultView_->setUpdateHandle(
-            [this](ChooseContactsCell* cell, const std::shared_ptr<QVFriend>& record) { updateCellState(record, cell); });
-        searchResultView_->setUpdateFriendSelectHandle(
-            [this](ChooseContactsCell* cell, const std::shared_ptr<QVFriend>& record) {
-                view()->endEditing(true);
-                updateFriendSelect(record, cell);
-                tableView_->reloadData();
-            });
-        searchResultView_->setDismissKeyboardHandle([this] { view()->endEditing(true); });
-        view()->insertSubviewAboveSubview(searchResultView_, tableView_.get());
-    }
-    searchResultView_->setFrame(tableView_->frame());
-}
-
-void ChooseContactsViewController::hideSearchResultView() {
-    searcher_.cancel();
-    if (searchResultView_) {
-        searchResultView_->removeFromSuperview();
-        searchResultView_.reset();
-    }
-    searchTextField_->resignFirstResponder();
+void ChooseContactsViewController::prepareSearchResultView(ChooseContactSearchView& results) {
+    results.setUpdateHandle(
+        [this](ChooseContactsCell* cell, const std::shared_ptr<QVFriend>& record) { updateCellState(record, cell); });
+    results.setSelectHandle([this](ChooseContactsCell* cell, const std::shared_ptr<QVFriend>& record) {
+        view()->endEditing(true);
+        updateFriendSelect(record, cell);
+        tableView_->reloadData();
+    });
 }
 
 // --- Header rows ---

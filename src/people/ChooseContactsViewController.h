@@ -30,18 +30,15 @@
 #include <utility>
 #include <vector>
 
-#include "BaseUI-Kit/QVViewController.h"
-#include "people/QVPeopleSearcher.h"
+#include "people/ChooseContactSearchView.h"
+#include "people/QVSearchOverlayViewController.h"
 #include "ui/EmptyDataSetDelegate.h"
 #include "ui/EmptyDataSetSource.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
-#include "ui/UITextFieldDelegate.h"
 
 namespace quelto {
 
-class ChooseContactSearchView;
-class ChooseContactsCell;
 class QVAvatarView;
 class QVConversation;
 class QVFriend;
@@ -51,13 +48,10 @@ class QVPublishAtom;
 class UIButton;
 class UILabel;
 class UIScrollView;
-class UITableView;
-class UITextField;
 
-class ChooseContactsViewController : public QVViewController,
+class ChooseContactsViewController : public QVSearchOverlayViewController<ChooseContactSearchView>,
                                      public UITableViewDataSource,
                                      public UITableViewDelegate,
-                                     public UITextFieldDelegate,
                                      public EmptyDataSetSource,
                                      public EmptyDataSetDelegate {
 public:
@@ -69,7 +63,6 @@ public:
     // Posted once a forward has been sent; the screen that opened the picker closes it.
     static constexpr const char* kForwardFriendMessage = "_QV_FORWARD_FRIEND_MESSAGE_";
 
-    static constexpr double kSearchStripHeight = 56;
     static constexpr double kPreviewHeight = 52;
     static constexpr double kHeaderRowHeight = 52;
     static constexpr double kSectionHeaderHeight = 20;
@@ -109,8 +102,6 @@ public:
 
     // --- Views ---
     UITableView* getTableView() const { return tableView_.get(); }
-    UITextField* searchTextField() const { return searchTextField_.get(); }
-    ChooseContactSearchView* searchResultView() const { return searchResultView_.get(); }
     UIScrollView* previewScrollView() const { return previewScrollView_.get(); }
     UILabel* choosedGroupsCountLable() const { return choosedGroupsCountLable_.get(); }
     UIButton* doneButton() const { return doneButton_.get(); }
@@ -137,9 +128,7 @@ public:
     void removeFriendFromPreviewAction(QVAvatarView* avatar);
 
     // --- Search ---
-    void search(const std::string& text);
-    void showSearchResultView();
-    void hideSearchResultView();
+    void search(const std::string& text) override;
 
     // --- Results (ChooseContactsViewControllerResults.cpp) ---
     void saveChatAction();
@@ -168,9 +157,8 @@ public:
     // --- The search field ---
     bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField, NSRange range,
                                                                  const std::string& string) override;
-    bool textFieldShouldClear(UITextField* textField) override;
-    bool textFieldShouldReturn(UITextField* textField) override;
-    void textFieldDidChange(UITextField* textField);
+    // Cuts the text to its limit, then searches.
+    void textFieldDidChange(UITextField* textField) override;
 
     // --- The empty list ---
     std::shared_ptr<UIImage> imageForEmptyDataSet(UIScrollView* scrollView) override;
@@ -178,6 +166,9 @@ public:
     std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* scrollView) override;
     bool emptyDataSetShouldDisplay(UIScrollView* scrollView) override;
     bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) override { return true; }
+
+protected:
+    void prepareSearchResultView(ChooseContactSearchView& results) override;
 
 private:
     struct PreviewAvatar {
@@ -187,7 +178,6 @@ private:
 
     void setupNav();
     void setupUI();
-    void setupSearchView();
     void setupPreview();
     void setupTableView();
     std::shared_ptr<UIView> getHeaderView();
@@ -211,13 +201,8 @@ private:
     std::optional<std::vector<std::shared_ptr<QVFriend>>> unCancelableSelectFriendsArray_;
     std::optional<std::vector<std::shared_ptr<QVGroup>>> inviteGroupsArray_;
     std::vector<PreviewAvatar> previewAvatars_;
-    QVPeopleSearcher<QVFriend> searcher_;
 
     std::shared_ptr<UIButton> doneButton_;
-    std::shared_ptr<UIView> searchView_;
-    std::shared_ptr<UITextField> searchTextField_;
-    std::shared_ptr<UITableView> tableView_;
-    std::shared_ptr<ChooseContactSearchView> searchResultView_;
     std::shared_ptr<UIScrollView> previewScrollView_;
     std::shared_ptr<UIView> chooseGroupRow_;
     std::shared_ptr<UIView> f2fRow_;

@@ -333,5 +333,20 @@ TEST_F(ChatCardsTest, AVoiceBubbleFollowsOnlyItsOwnClip) {
     EXPECT_FALSE(view.playImageView()->isAnimating());
 }
 
+// The ear is watched only while the bubble's own clip plays.
+TEST_F(ChatCardsTest, AVoiceBubbleWatchesTheEarOnlyWhileItsClipPlays) {
+    auto message = voiceMessage(5000, true);
+    const auto cell = rowFor(message);
+    QVChatAudioView& view = *static_cast<QVAudioChatCard*>(cell->cardView())->audioView();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(AudioManager::kPlayStart, message->getAudio());
+    EXPECT_TRUE(view.monitorsProximity());
+    center.post(AudioManager::kPlayError, message->getAudio());
+    EXPECT_FALSE(view.monitorsProximity());
+    center.post(AudioManager::kPlayStart, message->getAudio());
+    center.post(AudioManager::kPlayStop, message->getAudio());
+    EXPECT_FALSE(view.monitorsProximity());
+}
+
 }  // namespace
 }  // namespace quelto

@@ -11,6 +11,7 @@
 #include "media/QVAudioHUD.h"
 #include "media/QVCommentAudioElement.h"
 #include "media/QVMediaFile.h"
+#include "media/QVVoicePlayView.h"
 #include "media/VoiceWaterView.h"
 #include "publishing/QVPublishAtom.h"
 #include "services/WaveFile.h"
@@ -135,6 +136,42 @@ TEST_F(VoiceWidgetsTest, RemovingACommentBubbleStopsThePlayingClip) {
     bubble.reset();
     EXPECT_FALSE(card->audioInPlayState());
     EXPECT_TRUE(AudioManager::sharedInstance().playList().empty());
+}
+
+// The shared voice parts through a clip's life: the ring stands in for the picture while it
+// downloads, the frames run while it plays, and an error puts everything at rest. The owner
+// hears when playing starts and ends, not when a download fails.
+TEST_F(VoiceWidgetsTest, VoicePartsFollowTheirClipFromDownloadToRest) {
+    auto view = std::make_shared<QVVoicePlayView>(14, CircularProgressView::voiceBubbleRing());
+    std::vector<bool> heard;
+    view->setPlayingHandle([&](bool playing) { heard.push_back(playing); });
+    view->setPictures(UIImage::imageNamed("play_l_3"), {UIImage::imageNamed("play_l_1"), UIImage::imageNamed("play_l_2")});
+    auto media = testing::clip(7);
+    media->duration = 4200;
+    view->setClip(media);
+    EXPECT_EQ(view->timeLabel()->text(), "5\"");
+
+    post(AudioManager::kDownloadStart, media);
+    EXPECT_FALSE(view->progressView()->isHidden());
+    EXPECT_TRUE(view->playImageView()->isHidden());
+    media->progress = 0.25;
+    post(AudioManager::kDownloadProgress, media);
+    EXPECT_DOUBLE_EQ(view->progressView()->progress(), 0.25);
+    post(AudioManager::kDownloadError, media);
+    EXPECT_TRUE(view->progressView()->isHidden());
+    EXPECT_FALSE(view->playImageView()->isHidden());
+    EXPECT_TRUE(heard.empty());
+
+    post(AudioManager::kPlayStart, media);
+    post(AudioManager::kPlayProgress, media);
+    EXPECT_TRUE(view->isPlaying());
+    EXPECT_TRUE(view->playImageView()->isAnimating());
+    EXPECT_EQ(view->timeLabel()->text(), "5\"") << "only a counting view shows the time left";
+    post(AudioManager::kPlayError, media);
+    EXPECT_FALSE(view->isPlaying());
+    EXPECT_FALSE(view->playImageView()->isAnimating());
+    EXPECT_EQ(imageName(*view->playImageView()), "play_l_3");
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 }
 
 TEST_F(VoiceWidgetsTest, OverlayWaterFollowsTheRecordingLevel) {
