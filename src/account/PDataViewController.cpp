@@ -43,16 +43,6 @@ constexpr double kBottomMargin = 30;
 // The registration's own id for the one file.
 constexpr std::int64_t kAvatarFileID = 1;
 
-// Spaces, tabs and line ends around a text.
-std::string trimmedOfWhiteSpace(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string trimmedOfSpaces(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // A user field that is absent never equals a field's text.
 bool differs(const UITextField& field, const std::optional<std::string>& value) {
@@ -189,7 +179,7 @@ void PDataViewController::textFieldDidBeginEditing(UITextField* textField) {
 void PDataViewController::textFieldDidEndEditing(UITextField* textField) {
     textField->setTextAlignment(NSTextAlignment::Right);
     if (textField == nicknameText_.get() || textField == signText_.get()) {
-        textField->setText(trimmedOfSpaces(textField->text()));
+        textField->setText(QVUtils::trimmed(textField->text()));
         changeStatusOfRightitem();
     }
 }
@@ -275,7 +265,7 @@ void PDataViewController::locationDidSelect(const std::string& location) {
 
 void PDataViewController::rightitemAction() {
     view()->endEditing(true);
-    const std::string nickname = trimmedOfWhiteSpace(nicknameText_->text());
+    const std::string nickname = QVUtils::trimmed(nicknameText_->text(), QVUtils::kWhiteSpace);
     if (nickname.empty()) {
         QVUtils::showAlert(std::nullopt, NSLocalizedString("SETTING_INVAL_NICKNAME"));
         nicknameText_->setText("");

@@ -35,7 +35,7 @@ namespace quelto {
 
 namespace {
 
-constexpr double kAvatarSide = 100;
+constexpr double kFillAvatarSide = 100;
 constexpr double kViewShiftSeconds = 0.2;
 
 const UIColor kFieldTextColor = UIColor::fromRGB(78, 131, 168);
@@ -105,7 +105,7 @@ void RegisterFillViewController::setupAvatar(double top) {
     avatarPicker_ = std::make_unique<AvatarPicker>(
         *this, [this](std::shared_ptr<UIImage> picture) { avatarPicked(std::move(picture)); });
     const CGRect frame =
-        CGRectMake((QVUtils::screenSize().width - kAvatarSide) / 2, top, kAvatarSide, kAvatarSide);
+        CGRectMake((QVUtils::screenSize().width - kFillAvatarSide) / 2, top, kFillAvatarSide, kFillAvatarSide);
     avatarImageView_ = std::make_shared<QVImageView>(frame);
     avatarImageView_->modifyToAvatarEffect();
     avatarImageView_->setImage(UIImage::imageNamed(GlobalData::sharedInstance().defultUserImage));
@@ -207,12 +207,7 @@ void RegisterFillViewController::avatarPicked(std::shared_ptr<UIImage> picture) 
 }
 
 std::string RegisterFillViewController::trimmedNickname() const {
-    const std::string& text = nickNameEditField_->text();
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return QVUtils::trimmed(nickNameEditField_->text());
 }
 
 void RegisterFillViewController::finishAction() {

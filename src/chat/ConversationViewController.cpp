@@ -43,12 +43,6 @@ namespace {
 constexpr UIColor kChatPageGrey = UIColor::fromRGB(242, 242, 242);
 constexpr const char* kLeaveChatWork = "the chat's clean-up on leaving";
 
-std::string trimmedOfWhiteSpace(const std::string& text) {
-    const auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
-    return std::string(begin, end);
-}
 
 }  // namespace
 
@@ -265,7 +259,7 @@ void ConversationViewController::saveDraftMessage() {
     if (!conversation_ || !inputView_ || !inputView_->inputBarView()) {
         return;
     }
-    const std::string text = trimmedOfWhiteSpace(inputView_->inputBarView()->inputTextView()->text());
+    const std::string text = QVUtils::trimmed(inputView_->inputBarView()->inputTextView()->text(), QVUtils::kWhiteSpace);
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     if (text.empty()) {
         chats.cleanDraftMessage(conversation_);

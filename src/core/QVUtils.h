@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/Clock.h"
 #include "ui/ActionSheetTheme.h"
@@ -82,6 +83,11 @@ public:
     // The "tel://" address of a phone number as some text writes it: its digits, "+", "*" and
     // "#" only, so nothing else of the text reaches the address; none without a digit.
     static std::optional<std::string> telephoneURL(const std::string& number);
+
+    // `text` without the `characters` around it: spaces and tabs, or with kWhiteSpace line ends too.
+    static constexpr std::string_view kSpacesAndTabs = " \t";
+    static constexpr std::string_view kWhiteSpace = " \t\r\n";
+    static std::string trimmed(const std::string& text, std::string_view characters = kSpacesAndTabs);
 
     // MD5 digests as Base64 (24 characters). A file that cannot be read has no digest.
     static std::string stringMD5(const std::string& text);

@@ -55,19 +55,11 @@ std::string md5Base64(const std::function<bool(EVP_MD_CTX*)>& feed, bool* ok = n
     return done ? base64(digest.data(), length) : std::string();
 }
 
-std::string trimSpacesAndTabs(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) {
-        return {};
-    }
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 void limit(std::int32_t maxLength, UITextField* field, bool removeSpaces) {
     if (!field || maxLength < 0) {
         return;  // a negative limit, compared without sign, is never reached
     }
-    const std::string text = removeSpaces ? trimSpacesAndTabs(field->text()) : field->text();
+    const std::string text = removeSpaces ? QVUtils::trimmed(field->text()) : field->text();
     const auto modes = UITextInputMode::activeInputModes();
     const bool pinyin = !modes.empty() && modes.front().primaryLanguage() == "zh-Hans";
     const auto& marked = field->markedTextRange();
@@ -214,6 +206,14 @@ std::optional<std::string> QVUtils::telephoneURL(const std::string& number) {
         }
     }
     return hasDigit ? std::optional<std::string>("tel://" + dialled) : std::nullopt;
+}
+
+std::string QVUtils::trimmed(const std::string& text, std::string_view characters) {
+    const std::size_t begin = text.find_first_not_of(characters);
+    if (begin == std::string::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(characters) - begin + 1);
 }
 
 }  // namespace quelto
