@@ -67,26 +67,29 @@ void QVImageCard::update(const std::shared_ptr<QVPublishAtom>& post) {
 void QVImageCard::placePages(int count) {
     const CGSize size = frame().size;
     const auto placeholder = UIImage::imageNamed(GlobalData::sharedInstance().defultImage);
-    for (int index = count; index < pagesMade_; ++index) {
-        if (UIView* page = pageView(index)) {
-            page->removeFromSuperview();
-        }
+    // Pages beyond the pictures leave the scroll view but stay made: rows with many pictures
+    // and few alternate, and a page made again for each would be wasted work.
+    for (int index = count; index < pagesShown_; ++index) {
+        QVImageAtomView& page = *pages_[static_cast<std::size_t>(index)];
+        page.forgetImageFile();
+        page.removeFromSuperview();
     }
     for (int index = 0; index < count; ++index) {
         const CGRect frame = CGRectMake(index * size.width, 0, size.width, size.height);
-        QVImageAtomView* page = index < pagesMade_ ? pageView(index) : nullptr;
-        if (page) {
-            page->forgetImageFile();
-            page->setFrame(frame);
-        } else {
+        if (static_cast<std::size_t>(index) == pages_.size()) {
             auto made = std::make_shared<QVImageAtomView>(frame);
             made->setTag(kPageTagBase + index);
-            imageScrollView_->addSubview(made);
-            page = made.get();
+            pages_.push_back(made);
+        }
+        const std::shared_ptr<QVImageAtomView>& page = pages_[static_cast<std::size_t>(index)];
+        page->forgetImageFile();
+        page->setFrame(frame);
+        if (index >= pagesShown_) {
+            imageScrollView_->addSubview(page);
         }
         page->setImage(placeholder);
     }
-    pagesMade_ = count;
+    pagesShown_ = count;
 }
 
 int QVImageCard::selectCurrentPage() {

@@ -2,7 +2,8 @@
 // The pictures of a post as pages side by side, with page dots when there is more than one. A
 // page's picture is asked for only when the page becomes current, and only once per shown
 // post. A reused card shows the next post's pictures on the pages it has (each forgets its
-// last picture first), makes the pages missing and drops those beyond the pictures. The card
+// last picture first), makes the pages missing and takes those beyond the pictures off the
+// scroll view, keeping them for a later post with more pictures. The card
 // takes the height it is given (198 in a feed row). Main thread only.
 
 #include <memory>
@@ -44,7 +45,9 @@ private:
     std::shared_ptr<QVPublishAtom> atom_;
     std::vector<std::shared_ptr<QVMediaFile>> pictures_;
     std::vector<bool> pageAsked_;
-    int pagesMade_ = 0;
+    // Every page made, shown or kept aside; the first `pagesShown_` are on the scroll view.
+    std::vector<std::shared_ptr<QVImageAtomView>> pages_;
+    int pagesShown_ = 0;
     std::shared_ptr<UIScrollView> imageScrollView_;
     std::shared_ptr<UIPageControl> imagePageControl_;
 };

@@ -203,6 +203,9 @@ TEST_F(ImageCardTest, AReusedCardShowsTheNextPostOnThePagesItHas) {
     card->update(more);
     EXPECT_EQ(card->pageView(0), pages[0]);
     EXPECT_EQ(card->pageView(1), pages[1]);
+    // The page taken off comes back, without the picture it had.
+    EXPECT_EQ(card->pageView(2), pages[2]);
+    EXPECT_EQ(pages[2]->mediaFile(), nullptr);
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(card->pageView(i), nullptr);
         EXPECT_EQ(card->pageView(i)->frame(),
