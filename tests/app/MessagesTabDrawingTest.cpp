@@ -31,12 +31,7 @@ namespace {
 class MessagesTabDrawingTest : public testing::SampleServiceTest {
 protected:
     MessagesTabDrawingTest() {
-        signInAsSampleUser();
-        LocalizedStringTable::current().setShowsKeys(false);
-        screens.stack->setNavigationBarHidden(true, false);
-        bool friends = false;
-        QVContactsManager::sharedInstance().requestFriendsFromServer([&](auto&&...) { friends = true; });
-        EXPECT_TRUE(world.runUntil([&] { return friends; }));
+        signInWithFriendsForDrawing(*screens.stack);
         QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
         EXPECT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 2; }));
     }

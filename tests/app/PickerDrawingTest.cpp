@@ -28,12 +28,7 @@ namespace {
 class PickerDrawingTest : public testing::SampleServiceTest {
 protected:
     PickerDrawingTest() {
-        signInAsSampleUser();
-        LocalizedStringTable::current().setShowsKeys(false);
-        screens.stack->setNavigationBarHidden(true, false);
-        bool friends = false;
-        QVContactsManager::sharedInstance().requestFriendsFromServer([&](auto&&...) { friends = true; });
-        EXPECT_TRUE(world.runUntil([&] { return friends; }));
+        signInWithFriendsForDrawing(*screens.stack);
     }
 
     void draw(const char* name) {

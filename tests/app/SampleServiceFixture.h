@@ -18,6 +18,8 @@
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "foundation/LocalizedStringTable.h"
+#include "people/QVContactsManager.h"
 #include "core/JsonMapper.h"
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
@@ -27,6 +29,7 @@
 #include "support/SignedInUser.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
+#include "ui/UINavigationController.h"
 
 namespace quelto::testing {
 
@@ -141,6 +144,17 @@ protected:
         const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
         signIn(*token->token_type, *token->access_token);
         signInWithDatabase(10001);
+    }
+
+    // Signed in as the sample user, with the friends read, for the screens drawn without their
+    // title bars and showing texts rather than their keys.
+    void signInWithFriendsForDrawing(UINavigationController& stack) {
+        signInAsSampleUser();
+        LocalizedStringTable::current().setShowsKeys(false);
+        stack.setNavigationBarHidden(true, false);
+        bool friends = false;
+        QVContactsManager::sharedInstance().requestFriendsFromServer([&](auto&&...) { friends = true; });
+        EXPECT_TRUE(world.runUntil([&] { return friends; }));
     }
 
     void signIn(const std::string& type, const std::string& value) {
