@@ -130,12 +130,14 @@ void AppContext::log(std::string_view line) const {
 }
 
 void* AppContext::findShared(std::type_index type) const {
-    for (const auto& [storedType, object] : shared_) {
-        if (storedType == type) {
-            return object.get();
-        }
+    // Within one program a type's name is one string, so comparing its address finds almost every
+    // look-up; the full comparison, a string comparison per entry, is only the fallback.
+    const auto sameName = [&type](const auto& entry) { return entry.first.name() == type.name(); };
+    auto found = std::find_if(shared_.begin(), shared_.end(), sameName);
+    if (found == shared_.end()) {
+        found = std::find_if(shared_.begin(), shared_.end(), [&type](const auto& entry) { return entry.first == type; });
     }
-    return nullptr;
+    return found == shared_.end() ? nullptr : found->second.get();
 }
 
 }  // namespace quelto

@@ -14,7 +14,7 @@ namespace quelto {
 template <class T>
 void autorelease(std::shared_ptr<T> object) {
     if (RunLoop* loop = RunLoop::current()) {
-        loop->post([kept = std::move(object)] {});
+        loop->releaseLater(std::move(object));
     }
 }
 

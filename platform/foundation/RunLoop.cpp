@@ -76,7 +76,10 @@ RunLoop::RunLoop(Clock& clock)
 }
 
 RunLoop::~RunLoop() {
+    releaseKept();
     inbox_->close();
+    // The tasks just dropped may have let more go.
+    releaseKept();
     if (t_currentLoop == this) {
         t_currentLoop = previous_;
     }
@@ -85,6 +88,21 @@ RunLoop::~RunLoop() {
 RunLoop* RunLoop::current() { return t_currentLoop; }
 
 void RunLoop::post(Task task) { inbox_->post(std::move(task)); }
+
+void RunLoop::releaseLater(std::shared_ptr<void> object) {
+    requireCurrent("releaseLater");
+    if (kept_.empty()) {
+        post([this] { releaseKept(); });
+    }
+    kept_.push_back(std::move(object));
+}
+
+void RunLoop::releaseKept() {
+    // An object's destructor may let go of more; those go in the next round.
+    while (!kept_.empty()) {
+        const auto going = std::exchange(kept_, {});
+    }
+}
 
 std::size_t RunLoop::pump() {
     requireCurrent("pump");

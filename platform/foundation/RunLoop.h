@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/ObserverList.h"
@@ -53,6 +54,10 @@ public:
     void post(Task task);
     Poster poster() const { return Poster(inbox_); }
 
+    // Keeps `object` until the task running now has returned: it goes in a task of its own,
+    // one for everything let go in between. Only on the loop's thread (see Autorelease.h).
+    void releaseLater(std::shared_ptr<void> object);
+
     // Runs `observer` at the end of every turn, until the token goes.
     [[nodiscard]] ObserverToken observeTurnEnd(std::function<void()> observer) {
         return turnEndObservers_->add(std::move(observer));
@@ -78,6 +83,7 @@ public:
 
 private:
     void requireCurrent(const char* operation) const;
+    void releaseKept();
 
     Clock& clock_;
     std::thread::id thread_;
@@ -85,6 +91,7 @@ private:
     std::shared_ptr<ObserverList<std::function<void()>>> turnEndObservers_ =
         ObserverList<std::function<void()>>::create();
     RunLoop* previous_ = nullptr;
+    std::vector<std::shared_ptr<void>> kept_;  // let go later; the loop's thread only
 };
 
 }  // namespace quelto

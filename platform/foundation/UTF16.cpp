@@ -51,7 +51,15 @@ std::string UTF16::toUTF8(std::u16string_view units) {
     return text;
 }
 
-std::size_t UTF16::length(std::string_view text) { return fromUTF8(text).size(); }
+std::size_t UTF16::length(std::string_view text) {
+    // ICU's pre-flight: counts the units, with the same substitutions as fromUTF8, without
+    // writing them anywhere.
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                         &status);
+    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0;
+}
 
 std::string UTF16::prefix(std::string_view text, std::size_t units) {
     const std::u16string all = fromUTF8(text);

@@ -160,6 +160,37 @@ std::vector<NSRange> phoneRanges(std::u16string_view units) {
     return found;
 }
 
+// Quick looks at the UTF-8 text that rule most texts out before it is converted. A link starts
+// with "http" or "www" in ASCII letters of any case (the long s and the Kelvin sign come later,
+// if at all); a phone number holds a run of at least seven ASCII digits. A UTF-8 text holds its
+// ASCII characters as themselves, so these find what the rules would.
+bool mayHoldLink(std::string_view text) {
+    const auto startsAt = [text](std::size_t at, std::string_view word) {
+        return text.size() - at >= word.size() &&
+               std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                          [](char lower, char byte) { return (byte | 0x20) == lower; });
+    };
+    for (std::size_t at = text.find_first_of("hHwW"); at != std::string_view::npos;
+         at = text.find_first_of("hHwW", at + 1)) {
+        if (startsAt(at, "http") || startsAt(at, "www")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool mayHoldPhoneNumber(std::string_view text) {
+    constexpr std::size_t kShortestNumber = 7;
+    std::size_t run = 0;
+    for (const char byte : text) {
+        run = byte >= '0' && byte <= '9' ? run + 1 : 0;
+        if (run == kShortestNumber) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool overlaps(NSRange a, NSRange b) {
     return a.location < b.end() && b.location < a.end();
 }
@@ -167,10 +198,15 @@ bool overlaps(NSRange a, NSRange b) {
 }  // namespace
 
 std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::string& text) const {
+    const bool links = (types_ & NSTextCheckingTypeLink) != 0 && mayHoldLink(text);
+    const bool phones = (types_ & NSTextCheckingTypePhoneNumber) != 0 && mayHoldPhoneNumber(text);
+    if (!links && !phones) {
+        return {};
+    }
     const std::u16string units = UTF16::fromUTF8(text);
     const std::u16string_view view(units);
     std::vector<NSTextCheckingResult> results;
-    if ((types_ & NSTextCheckingTypeLink) != 0) {
+    if (links) {
         for (const NSRange range : linkRanges(view)) {
             std::string url = UTF16::toUTF8(view.substr(range.location, range.length));
             if (url.size() > 4 && (url[0] == 'w' || url[0] == 'W')) {
@@ -179,10 +215,10 @@ std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::str
             results.push_back({NSTextCheckingTypeLink, range, std::move(url), {}});
         }
     }
-    if ((types_ & NSTextCheckingTypePhoneNumber) != 0) {
-        const std::size_t links = results.size();
+    if (phones) {
+        const std::size_t linksFound = results.size();
         for (const NSRange range : phoneRanges(view)) {
-            const bool inLink = std::any_of(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(links),
+            const bool inLink = std::any_of(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(linksFound),
                                             [&](const auto& link) { return overlaps(link.range, range); });
             if (!inLink) {
                 results.push_back({NSTextCheckingTypePhoneNumber, range, {},

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <utility>
 #include <thread>
 #include <vector>
 
+#include "foundation/Autorelease.h"
 #include "foundation/RunLoop.h"
 #include "support/TestWorld.h"
 
@@ -72,6 +74,57 @@ TEST_F(RunLoopTest, StopEndsRun) {
     loop.post([&] { loop.stop(); });
     loop.run();
     EXPECT_EQ(ran, 1);
+}
+
+// Lets go of the next object of a chain when it goes itself, as a view removing its subviews.
+struct Link {
+    std::shared_ptr<Link> next;
+    ~Link() {
+        if (next) {
+            autorelease(std::move(next));
+        }
+    }
+};
+
+std::vector<std::weak_ptr<Link>> letGoChain(int links) {
+    std::vector<std::weak_ptr<Link>> watched;
+    std::shared_ptr<Link> head;
+    for (int i = 0; i < links; ++i) {
+        head = std::make_shared<Link>(Link{std::move(head)});
+        watched.push_back(head);
+    }
+    autorelease(std::move(head));
+    return watched;
+}
+
+bool allGone(const std::vector<std::weak_ptr<Link>>& watched) {
+    return std::all_of(watched.begin(), watched.end(), [](const auto& link) { return link.expired(); });
+}
+
+TEST_F(RunLoopTest, ObjectsLetGoLiveUntilTheRunningTaskHasReturnedThenGoWithWhatTheyLetGo) {
+    RunLoop& loop = world.loop();
+    std::vector<std::weak_ptr<Link>> first;
+    std::vector<std::weak_ptr<Link>> second;
+    loop.post([&] {
+        first = letGoChain(3);
+        second = letGoChain(1);
+        EXPECT_FALSE(first.back().expired());
+        EXPECT_FALSE(second.back().expired());
+    });
+    loop.pump();
+    EXPECT_TRUE(allGone(first));
+    EXPECT_TRUE(allGone(second));
+}
+
+TEST(RunLoopLifetimeTest, ObjectsLetGoGoWithTheLoop) {
+    ManualClock clock;
+    std::vector<std::weak_ptr<Link>> chain;
+    {
+        RunLoop loop(clock);
+        chain = letGoChain(3);
+        EXPECT_FALSE(allGone(chain));
+    }
+    EXPECT_TRUE(allGone(chain));
 }
 
 TEST(RunLoopLifetimeTest, PosterDoesNothingOnceTheLoopIsGone) {

@@ -223,5 +223,11 @@ TEST(UTF16Test, CutsNeverSplitASurrogatePair) {
     EXPECT_EQ(UTF16::substring("中文字", NSMakeRange(1, 100)), "文字");
 }
 
+TEST(UTF16Test, LengthCountsTheUnitsTheConversionMakesEvenForBrokenText) {
+    for (const std::string text : {"", "abc", "中文", "a😀b", "\xff\xfe", "a\xe4\xb8", "\xf0\x9f\x98", "x\xc0\x80y"}) {
+        EXPECT_EQ(UTF16::length(text), UTF16::fromUTF8(text).size()) << text;
+    }
+}
+
 }  // namespace
 }  // namespace quelto
