@@ -34,13 +34,6 @@ double commentAreaHeight(const QVComment& comment) {
            (comment.parent ? kCommentTextLine : 0);
 }
 
-// "07": at least two digits.
-std::string twoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
-
-std::string clockText(const NSDateComponents& when) { return twoDigits(when.hour) + ":" + twoDigits(when.minute); }
-
-std::string monthDayText(const NSDateComponents& when) { return twoDigits(when.month) + "-" + twoDigits(when.day); }
-
 std::shared_ptr<UILabel> insertCommentLabel(CGRect frame, UIView* parent) {
     auto label = QVUtils::insertLabel(frame, "", parent);
     label->setFont(UIFont::systemFontOfSize(14));
@@ -64,15 +57,15 @@ std::string NewCommentCell::getDateString(Date date) {
     const NSDateComponents when = NSCalendar::components(date);
     const NSDateComponents now = NSCalendar::components(AppContext::current().clock().now());
     const bool sameYear = when.year == now.year;
-    const std::string withYear = std::to_string(when.year) + "-" + monthDayText(when) + " " + clockText(when);
+    const std::string withYear = std::to_string(when.year) + "-" + QVUtils::monthDayText(when) + " " + QVUtils::clockText(when);
     if (when.year < now.year) {
         return withYear;
     }
     if (sameYear && when.month <= now.month && when.day < now.day) {
-        return monthDayText(when) + " " + clockText(when);
+        return QVUtils::monthDayText(when) + " " + QVUtils::clockText(when);
     }
     if (sameYear && when.month == now.month && when.day == now.day) {
-        return NSLocalizedString("CHAT_TODAY") + clockText(when);
+        return NSLocalizedString("CHAT_TODAY") + QVUtils::clockText(when);
     }
     return withYear;
 }

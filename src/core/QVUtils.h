@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "foundation/Clock.h"
+#include "foundation/NSCalendar.h"
 #include "ui/ActionSheetTheme.h"
 #include "ui/CGGeometry.h"
 #include "ui/TextAttributes.h"
@@ -95,6 +96,9 @@ public:
 
     // Times.
     static std::string getDateString(Date date);
+    // "09:05" and "06-14": each number in at least two digits.
+    static std::string clockText(const NSDateComponents& when);
+    static std::string monthDayText(const NSDateComponents& when);
     static std::string changeSecondsToMinute(std::int64_t milliseconds);
     static CGSize screenSize();
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 
 #include "core/QVUtils.h"
@@ -72,10 +71,10 @@ void limit(std::int32_t maxLength, UITextField* field, bool removeSpaces) {
     }
 }
 
-std::string format(const char* pattern, auto... values) {
-    std::array<char, 64> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), pattern, values...);
-    return buffer.data();
+// At least two digits, as "%02d" writes a number; every feed row shows a time, so no printf.
+std::string twoDigits(int number) {
+    std::string digits = std::to_string(number);
+    return number >= 0 && number < 10 ? "0" + digits : digits;
 }
 
 // The text's size within `maxSize`, raised to whole points; its layout looked for in `kept`
@@ -163,14 +162,22 @@ std::string QVUtils::getDateString(Date date) {
     const NSDateComponents when = NSCalendar::components(date);
     const NSDateComponents now = NSCalendar::components(AppContext::current().clock().now());
     if (when.year == now.year && when.month == now.month && when.day == now.day) {
-        return format("%02d:%02d", when.hour, when.minute);
+        return clockText(when);
     }
     const bool earlierThisYear =
         when.year == now.year && (when.month < now.month || (when.month == now.month && when.day < now.day));
     if (earlierThisYear) {
-        return format("%02d-%02d %02d:%02d", when.month, when.day, when.hour, when.minute);
+        return monthDayText(when) + " " + clockText(when);
     }
-    return format("%d-%02d-%02d %02d:%02d", when.year, when.month, when.day, when.hour, when.minute);
+    return std::to_string(when.year) + "-" + monthDayText(when) + " " + clockText(when);
+}
+
+std::string QVUtils::clockText(const NSDateComponents& when) {
+    return twoDigits(when.hour) + ":" + twoDigits(when.minute);
+}
+
+std::string QVUtils::monthDayText(const NSDateComponents& when) {
+    return twoDigits(when.month) + "-" + twoDigits(when.day);
 }
 
 std::string QVUtils::changeSecondsToMinute(std::int64_t milliseconds) {

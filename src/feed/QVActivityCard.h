@@ -78,6 +78,9 @@ public:
     static JoinButtonState joinButtonState(const QVPublishAtom& post);
 
     void update(const std::shared_ptr<QVPublishAtom>& post) override;
+    // Takes the height of the rows the last update laid out, the same sum getCardHeight makes,
+    // so the feed cell does not measure them twice.
+    void fitHeightToRows();
 
     // Set by the feed cell.
     PostHandle inviteFriendsHandle;
@@ -113,7 +116,8 @@ private:
     void setupKVO();
     Row insertRow(const char* iconName, int maxLines);
     void setupButton();
-    void layoutRows();
+    // Returns the height of the card with its rows.
+    double layoutRows();
     // Lays a text row at `y`, its icon `iconTop` below the row's top, and returns its height.
     double layoutRow(const Row& row, CGSize size, double y, double iconTop, double labelX);
     double setupImageDescriptionView(double y);
@@ -145,6 +149,7 @@ private:
     std::shared_ptr<UIView> friendsJoinedView_;
     std::shared_ptr<UIView> joinedMemberView_;
     std::shared_ptr<QVBtn> operationBtn_;
+    double rowsHeight_ = 0;
 };
 
 }  // namespace quelto

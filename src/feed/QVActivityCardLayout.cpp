@@ -80,7 +80,7 @@ void QVActivityCard::update(const std::shared_ptr<QVPublishAtom>& post) {
         return;
     }
     setupKVO();
-    layoutRows();
+    rowsHeight_ = layoutRows();
     setTexts();
     updateJoinBtnState();
 }
@@ -190,7 +190,16 @@ double QVActivityCard::layoutRow(const Row& row, CGSize size, double y, double i
     return size.height;
 }
 
-void QVActivityCard::layoutRows() {
+void QVActivityCard::fitHeightToRows() {
+    if (!atom_) {
+        return;
+    }
+    const CGRect placed = frame();
+    setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, rowsHeight_));
+    contentView_->setFrame(bounds());
+}
+
+double QVActivityCard::layoutRows() {
     const double width = contentView_->bounds().size.width;
     const bool limit = limitLine();
     const bool withPeople = showFriendsJoined();
@@ -216,6 +225,7 @@ void QVActivityCard::layoutRows() {
     }
     y += 12;
     operationBtn_->setFrame(CGRectMake(18, y, operationBtn_->frame().size.width, kButtonHeight));
+    return y + kButtonBlockHeight;
 }
 
 double QVActivityCard::setupImageDescriptionView(double y) {

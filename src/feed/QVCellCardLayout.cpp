@@ -95,16 +95,20 @@ QVCellCard::PostHandle QVCellCard::weakCellAction(
 
 double QVCellCard::updateActivityCard(double y) {
     const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomActivity) != 0;
-    AtomHeightParam param = heightParam();
-    param.width = static_cast<float>(cardWidth());
-    const double height = shown ? QVActivityCard::getCardHeight(*atom_, param) : 0;
-    return stackCard(activityCard_, shown, y, height, [this](QVActivityCard& card) {
+    // Placed at the height it had, then fitted to the rows it lays out.
+    const double placed = activityCard_ ? activityCard_->frame().size.height : 0;
+    stackCard(activityCard_, shown, y, placed, [this](QVActivityCard& card) {
         card.setParentCell(selfCell());
         card.setLimitLine(limitLine_);
         card.setShowFriendsJoined(showFriendJoin_);
         card.inviteFriendsHandle = weakCellAction(&QVCellCard::inviteFriensAction);
         card.locationHandle = weakCellAction(&QVCellCard::locationAction);
     });
+    if (!shown) {
+        return y;
+    }
+    activityCard_->fitHeightToRows();
+    return y + activityCard_->frame().size.height;
 }
 
 double QVCellCard::updateActivityShowCard(double y) {
@@ -119,17 +123,14 @@ double QVCellCard::updateActivityShowCard(double y) {
 
 double QVCellCard::updateTextCard(double y) {
     const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomText) != 0;
-    double height = 0;
-    if (shown) {
-        const bool expanded = atom_->showAll == true && limitLine_;
-        height = static_cast<float>(
-            expanded ? QVTextCard::getCardDetailHeight(*atom_, cardWidth(), limitLine_)
-                     : QVTextCard::getCardHeight(*atom_, cardWidth(), limitLine_));
-    }
-    return stackCard(textCard_, shown, y, height, [this](QVTextCard& card) {
+    // The card takes the height of its text as it lays it out.
+    const double placed = textCard_ ? textCard_->frame().size.height : 0;
+    stackCard(textCard_, shown, y, placed, [this](QVTextCard& card) {
+        card.setFitsHeightToText(true);
         card.setLimitLine(limitLine_);
         card.setParentCell(selfCell());
     });
+    return shown ? y + textCard_->frame().size.height : y;
 }
 
 double QVCellCard::updateAudioCard(double y) {

@@ -49,17 +49,22 @@ bool QVTextCard::textMoreThanThreeLine(const QVPublishAtom& post, double maxWidt
     return measure(post, maxWidth, lineLimit).longer;
 }
 
-double QVTextCard::getCardHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
-    const Measure text = measure(post, maxWidth, lineLimit);
+double QVTextCard::cardHeight(const Measure& text, bool expanded) {
     if (text.wholeHeight <= 0) {
         return 0;
+    }
+    if (expanded) {
+        return text.wholeHeight + 2 * kMargin + kButtonHeight;
     }
     return text.cutHeight + 2 * kMargin + (text.longer ? kButtonHeight : 0);
 }
 
+double QVTextCard::getCardHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
+    return cardHeight(measure(post, maxWidth, lineLimit), false);
+}
+
 double QVTextCard::getCardDetailHeight(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
-    const Measure text = measure(post, maxWidth, lineLimit);
-    return text.wholeHeight <= 0 ? 0 : text.wholeHeight + 2 * kMargin + kButtonHeight;
+    return cardHeight(measure(post, maxWidth, lineLimit), true);
 }
 
 double QVTextCard::getCardTextWidth(const QVPublishAtom& post, double maxWidth) {
@@ -115,16 +120,23 @@ void QVTextCard::update(const std::shared_ptr<QVPublishAtom>& post) {
     if (limitLine() && !detailButton_) {
         makeDetailButton();
     }
+    const Measure text = measure(*post, frame().size.width, limitLine());
+    const bool expanded = post->showAll == true && limitLine();
+    if (fitsHeightToText_) {
+        const CGRect placed = frame();
+        // In single precision, as the row heights are kept.
+        const double height = static_cast<float>(cardHeight(text, expanded));
+        setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, height));
+    }
     const CGSize size = frame().size;
     const double cw = size.width - 2 * kMargin;
     const double ch = size.height - 2 * kMargin;
     containView_->setFrame(CGRectMake(kMargin, kMargin, cw, ch));
 
-    const Measure text = measure(*post, size.width, limitLine());
     if (detailButton_) {
         detailButton_->setHidden(!text.longer);
     }
-    if (post->showAll == true && limitLine()) {
+    if (expanded) {
         textLable_->setFrame(CGRectMake(0, 0, text.wholeWidth, ch - kButtonHeight));
         placeDetailButton("MAIN_VIEW_TAB_COLLAPPSE");
     } else if (text.longer) {

@@ -43,6 +43,9 @@ public:
     static double getCardTextWidth(const QVPublishAtom& post, double maxWidth);
 
     void update(const std::shared_ptr<QVPublishAtom>& post) override;
+    // When set, each update first gives the card the height its text takes (getCardHeight, or
+    // getCardDetailHeight for an expanded text), so its holder need not measure the text too.
+    void setFitsHeightToText(bool fits) { fitsHeightToText_ = fits; }
     void shoWDetailAction();
     std::string getCopyLableString() const override;
 
@@ -63,6 +66,7 @@ private:
     static Measure measure(const std::string& text, double maxWidth, bool lineLimit,
                            TextLayoutMemo& kept);
     static Measure measure(const QVPublishAtom& post, double maxWidth, bool lineLimit);
+    static double cardHeight(const Measure& text, bool expanded);
 
     void setupUI();
     void makeDetailButton();
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<UIView> spLineView_;
     std::shared_ptr<AttributedLabel> textLable_;
     std::shared_ptr<UIButton> detailButton_;
+    bool fitsHeightToText_ = false;
 };
 
 }  // namespace quelto

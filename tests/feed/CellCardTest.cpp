@@ -76,6 +76,19 @@ TEST_F(CellCardTest, TheContainerStacksVoiceAbovePicturesAndAReusedCellHidesWhat
     EXPECT_EQ(container.frame().size.height,
               60 + static_cast<float>(QVTextCard::getCardHeight(*feedPost("只有文字"),
                                                                 testing::kFeedCardWidth, true)));
+
+    // The reused text card takes each text's height, a long text shown whole too.
+    std::string longText;
+    for (int i = 0; i < 40; ++i) {
+        longText += "春天来了，花都开了。";
+    }
+    auto expanded = feedPost(longText);
+    expanded->showAll = true;
+    cell->setPublicAtomID(expanded);
+    const double whole = QVTextCard::getCardDetailHeight(*expanded, testing::kFeedCardWidth, true);
+    ASSERT_GT(whole, text);
+    EXPECT_EQ(cell->textCard()->frame().size.height, static_cast<float>(whole));
+    EXPECT_NEAR(container.frame().size.height, 60 + static_cast<float>(whole), 1e-4);
 }
 
 TEST_F(CellCardTest, AHiddenNoticeTakesNoRoomAndDropsItsCards) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,11 +105,20 @@ TEST_F(KindCellsTest, RowsAreTheAuthorTheStripAndTheKindCardWhateverTheTextAndPi
 }
 
 TEST_F(KindCellsTest, TheCellStacksAuthorStripAndCardToItsRowHeight) {
-    for (const KindRow& c : cases()) {
-        SCOPED_TRACE(c.name);
+    // Each case in a new cell, then in the cell of its kind the case before left.
+    std::vector<KindRow> rows = cases();
+    const std::vector<KindRow> again = cases();
+    rows.insert(rows.end(), again.begin(), again.end());
+    std::map<std::string, std::shared_ptr<QVCellCard>> used;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const KindRow& c = rows[index];
+        SCOPED_TRACE(c.name + (index >= again.size() ? " (reused cell)" : ""));
         const auto post = postOf(c);
         post->cellHeight = static_cast<float>(QVCellCard::computePublicAtomHeight(*post, c.param));
-        auto cell = FeedCellFactory::make(*post);
+        auto& cell = used[std::string(FeedCellFactory::reuseIdentifier(*post))];
+        if (index < again.size() || !cell) {
+            cell = FeedCellFactory::make(*post);
+        }
         cell->setTableViewWidth(kFeedTableWidth);
         cell->setLimitLine(c.param.lineLimit);
         cell->setHideNotice(c.param.hideNotice);
@@ -126,7 +136,8 @@ TEST_F(KindCellsTest, TheCellStacksAuthorStripAndCardToItsRowHeight) {
         EXPECT_EQ(cell->userCard()->frame(), CGRectMake(0, 0, kFeedCardWidth, 60));
         EXPECT_EQ(cell->userCard()->parentCell(), cell);
         const double cardTop = 60 + (c.inActivity ? 25 : 0);
-        EXPECT_EQ(cell->showTitleCard() != nullptr, c.inActivity);
+        EXPECT_EQ(cell->showTitleCard() != nullptr && !cell->showTitleCard()->isHidden(),
+                  c.inActivity);
         QVBaseCard* kind = cell->activityCard() != nullptr
                                ? static_cast<QVBaseCard*>(cell->activityCard())
                                : static_cast<QVBaseCard*>(cell->voteCard());
