@@ -144,6 +144,11 @@ protected:
     template <class Card>
     double stackCard(std::shared_ptr<Card>& card, bool shown, double y, double height,
                      const std::type_identity_t<std::function<void(Card&)>>& configure = {});
+    // As stackCard, for a card that measures its rows as it lays them out: placed at the
+    // height it had, then fitted to its rows (fitHeightToRows).
+    template <class Card>
+    double stackFittedCard(std::shared_ptr<Card>& card, bool shown, double y,
+                           const std::type_identity_t<std::function<void(Card&)>>& configure = {});
     // Drops a card the row no longer shows.
     template <class Card>
     static void dropCard(std::shared_ptr<Card>& card);
@@ -218,6 +223,17 @@ double QVCellCard::stackCard(std::shared_ptr<Card>& card, bool shown, double y, 
     }
     card->update(atom_);
     return y + height;
+}
+
+template <class Card>
+double QVCellCard::stackFittedCard(std::shared_ptr<Card>& card, bool shown, double y,
+                                   const std::type_identity_t<std::function<void(Card&)>>& configure) {
+    stackCard(card, shown, y, card ? card->frame().size.height : 0, configure);
+    if (!shown) {
+        return y;
+    }
+    card->fitHeightToRows();
+    return y + card->frame().size.height;
 }
 
 template <class Card>

@@ -80,8 +80,7 @@ double QVCellCard::updateUserCard(double y) {
 
 double QVCellCard::updateVoteCard(double y) {
     const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomVote) != 0;
-    const double height = shown ? QVVoteCard::getCardHeight(*atom_, cardWidth(), limitLine_) : 0;
-    return stackCard(voteCard_, shown, y, height);
+    return stackFittedCard(voteCard_, shown, y);
 }
 
 QVCellCard::PostHandle QVCellCard::weakCellAction(
@@ -95,20 +94,13 @@ QVCellCard::PostHandle QVCellCard::weakCellAction(
 
 double QVCellCard::updateActivityCard(double y) {
     const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomActivity) != 0;
-    // Placed at the height it had, then fitted to the rows it lays out.
-    const double placed = activityCard_ ? activityCard_->frame().size.height : 0;
-    stackCard(activityCard_, shown, y, placed, [this](QVActivityCard& card) {
+    return stackFittedCard(activityCard_, shown, y, [this](QVActivityCard& card) {
         card.setParentCell(selfCell());
         card.setLimitLine(limitLine_);
         card.setShowFriendsJoined(showFriendJoin_);
         card.inviteFriendsHandle = weakCellAction(&QVCellCard::inviteFriensAction);
         card.locationHandle = weakCellAction(&QVCellCard::locationAction);
     });
-    if (!shown) {
-        return y;
-    }
-    activityCard_->fitHeightToRows();
-    return y + activityCard_->frame().size.height;
 }
 
 double QVCellCard::updateActivityShowCard(double y) {

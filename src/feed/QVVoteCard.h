@@ -77,6 +77,9 @@ public:
     static double resultRatio(const QVPublishAtom& post, const QVVoteOption& option);
 
     void update(const std::shared_ptr<QVPublishAtom>& post) override;
+    // Takes the height getCardHeight gives the vote the last update laid out, from the rows it
+    // measured then, so the feed cell does not measure them twice.
+    void fitHeightToRows();
     std::string getCopyLableString() const override;
 
     // A text option's tick button was tapped.
@@ -151,6 +154,7 @@ private:
         std::weak_ptr<UIView> control;
     };
     std::map<const QVVoteOption*, OptionControl> optionControls_;
+    double cardHeight_ = 0;
 };
 
 }  // namespace quelto

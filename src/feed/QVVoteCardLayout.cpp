@@ -84,7 +84,18 @@ void QVVoteCard::setupUI() {
     double y = setupTitleView(0);
     y = setupDescriptionView(y);
     y = setupImageDescriptionView(y);
+    // getCardHeight's sum, in its order, with the rows just measured.
+    cardHeight_ = y + getVoteOptionsHeight(*atom_, bounds().size.width, false).height;
     setupOptionsForVote(y);
+}
+
+void QVVoteCard::fitHeightToRows() {
+    if (!atom_) {
+        return;
+    }
+    const CGRect placed = frame();
+    setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, cardHeight_));
+    contentView_->setFrame(bounds());
 }
 
 void QVVoteCard::makeContentView() {
