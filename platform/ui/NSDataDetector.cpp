@@ -1,6 +1,7 @@
 #include "ui/NSDataDetector.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -18,9 +19,9 @@ namespace {
 constexpr std::u16string_view kClosing = u".,;:!?)'";
 constexpr std::size_t kNone = std::u16string_view::npos;
 
-bool isDigitUnit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+constexpr bool isDigitUnit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
-bool isLetterUnit(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
+constexpr bool isLetterUnit(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
 
 // ASCII letters in any case, with the two other characters that fold to one: the long s and
 // the Kelvin sign.
@@ -29,11 +30,23 @@ bool foldsTo(char16_t unit, char16_t lower) {
            (lower == u'k' && unit == 0x212A);
 }
 
+// The ASCII characters an address may hold, looked up by code: every character of every link
+// is checked.
+constexpr std::array<bool, 128> kAddressASCII = [] {
+    std::array<bool, 128> table{};
+    for (const char punctuation : std::string_view("-._~:/?#[]@!$&'()*+,;=%")) {
+        table[static_cast<unsigned char>(punctuation)] = true;
+    }
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = table[code] || isDigitUnit(static_cast<char16_t>(code)) ||
+                      isLetterUnit(static_cast<char16_t>(code));
+    }
+    return table;
+}();
+
 // A character an address may hold, in any case.
 bool isAddressUnit(char16_t unit) {
-    static constexpr std::u16string_view kAddressPunctuation = u"-._~:/?#[]@!$&'()*+,;=%";
-    return isDigitUnit(unit) || isLetterUnit(unit) || unit == 0x017F || unit == 0x212A ||
-           kAddressPunctuation.find(unit) != std::u16string_view::npos;
+    return unit < kAddressASCII.size() ? kAddressASCII[unit] : unit == 0x017F || unit == 0x212A;
 }
 
 // Whether `units` holds `word` at `at`, its letters in any case.
@@ -170,9 +183,9 @@ bool mayHoldLink(std::string_view text) {
                std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
                           [](char lower, char byte) { return (byte | 0x20) == lower; });
     };
-    for (std::size_t at = text.find_first_of("hHwW"); at != std::string_view::npos;
-         at = text.find_first_of("hHwW", at + 1)) {
-        if (startsAt(at, "http") || startsAt(at, "www")) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char lower = static_cast<char>(text[at] | 0x20);
+        if ((lower == 'h' && startsAt(at, "http")) || (lower == 'w' && startsAt(at, "www"))) {
             return true;
         }
     }

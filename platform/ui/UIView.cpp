@@ -201,7 +201,7 @@ UIWindow* UIView::window() const {
     while (root->superview_) {
         root = root->superview_;
     }
-    return dynamic_cast<UIWindow*>(const_cast<UIView*>(root));
+    return const_cast<UIView*>(root)->asWindow();
 }
 
 bool UIView::isShownInWindow() const {
@@ -294,7 +294,7 @@ void UIView::markAncestorsForLayout() {
     for (; root->superview_; root = root->superview_) {
         root->superview_->subtreeNeedsLayout_ = true;
     }
-    if (root->layoutScheduled_ || !dynamic_cast<UIWindow*>(root)) {
+    if (root->layoutScheduled_ || !root->asWindow()) {
         return;
     }
     AppContext* context = AppContext::currentOrNull();

@@ -171,6 +171,9 @@ protected:
     virtual void didMoveToWindow() {}
 
 private:
+    // This view as a window, if it is one. Asked on every frame change, where a dynamic cast
+    // costs more than the change.
+    virtual UIWindow* asWindow() { return nullptr; }
     std::size_t indexOf(const UIView* view) const;
     // A point of this view's coordinates in its root's coordinates, and back.
     CGPoint pointInRoot(CGPoint point) const;

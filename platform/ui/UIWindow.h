@@ -23,6 +23,7 @@ public:
     static UIWindow* keyWindow();
 
 private:
+    UIWindow* asWindow() override { return this; }
     std::shared_ptr<UIViewController> rootViewController_;
 };
 
