@@ -5,7 +5,6 @@
 #include <unicode/timezone.h>
 
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -160,11 +159,20 @@ std::optional<std::string> writePlainWireTime(Date date) {
         return std::nullopt;
     }
     const hh_mm_ss time(moment - midnight);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", yearNumber,
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
+    // Every field has a fixed width in these years; written by hand, as feeds ask for the
+    // current time's text on every row.
+    std::string text = "0000-00-00T00:00:00Z";
+    const auto put = [&text](std::size_t at, std::size_t width, long number) {
+        for (std::size_t digit = at + width; digit > at; number /= 10) {
+            text[--digit] = static_cast<char>('0' + number % 10);
+        }
+    };
+    put(0, 4, yearNumber);
+    put(5, 2, static_cast<unsigned>(day.month()));
+    put(8, 2, static_cast<unsigned>(day.day()));
+    put(11, 2, time.hours().count());
+    put(14, 2, time.minutes().count());
+    put(17, 2, time.seconds().count());
     return text;
 }
 
