@@ -66,6 +66,11 @@ void QVBaseCard::cleanKVO() {
     }
 }
 
+void QVBaseCard::setHeight(double height) {
+    const CGRect placed = frame();
+    setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, height));
+}
+
 void QVBaseCard::copyLableAction() {
     UIPasteboard::generalPasteboard().setString(getCopyLableString());
 }

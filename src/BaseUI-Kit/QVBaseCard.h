@@ -38,6 +38,8 @@ public:
 
     // Ends every observation the card made on its post.
     void cleanKVO();
+    // Keeps the card's place and width and gives it `height`.
+    void setHeight(double height);
 
     bool limitLine() const { return limitLine_; }
     void setLimitLine(bool limit) { limitLine_ = limit; }

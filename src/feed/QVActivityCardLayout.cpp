@@ -194,8 +194,7 @@ void QVActivityCard::fitHeightToRows() {
     if (!atom_) {
         return;
     }
-    const CGRect placed = frame();
-    setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, rowsHeight_));
+    setHeight(rowsHeight_);
     contentView_->setFrame(bounds());
 }
 

@@ -123,10 +123,8 @@ void QVTextCard::update(const std::shared_ptr<QVPublishAtom>& post) {
     const Measure text = measure(*post, frame().size.width, limitLine());
     const bool expanded = post->showAll == true && limitLine();
     if (fitsHeightToText_) {
-        const CGRect placed = frame();
         // In single precision, as the row heights are kept.
-        const double height = static_cast<float>(cardHeight(text, expanded));
-        setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, height));
+        setHeight(static_cast<float>(cardHeight(text, expanded)));
     }
     const CGSize size = frame().size;
     const double cw = size.width - 2 * kMargin;

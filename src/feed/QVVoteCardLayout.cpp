@@ -93,8 +93,7 @@ void QVVoteCard::fitHeightToRows() {
     if (!atom_) {
         return;
     }
-    const CGRect placed = frame();
-    setFrame(CGRectMake(placed.origin.x, placed.origin.y, placed.size.width, cardHeight_));
+    setHeight(cardHeight_);
     contentView_->setFrame(bounds());
 }
 
