@@ -107,6 +107,8 @@ private:
     struct OptionRow {
         OptionRowKind kind;
         RowViews views;
+        // Those of its views that sit on the content view, while the row is set aside.
+        RowViews setAside;
     };
 
     void setupUI();
@@ -114,9 +116,12 @@ private:
     void makeContentView();
     // The separator at `line`, the title's and the description's icon and label.
     void makeFixedViews(CGRect line);
-    // Row `row`'s views: kept when of `kind`, else made by `make` after the rows before it.
+    // Row `row`'s views on show: kept when of `kind`, else made by `make` after the rows before it.
     RowViews& optionRow(std::size_t row, OptionRowKind kind, const std::function<RowViews()>& make);
     void dropOptionRows(std::size_t from);
+    // Takes the rows from `from` on off the card but keeps them made: votes of more and fewer
+    // options alternate in a feed, and rows made again for each would be wasted work.
+    void setAsideOptionRows(std::size_t from);
     double setupTitleView(double y);
     double setupDescriptionView(double y);
     double setupImageDescriptionView(double y);

@@ -195,9 +195,26 @@ std::vector<std::shared_ptr<UIView>>& QVVoteCard::optionRow(std::size_t row, Opt
         dropOptionRows(row);
     }
     if (row == optionRows_.size()) {
-        optionRows_.push_back({kind, make()});
+        optionRows_.push_back({kind, make(), {}});
     }
-    return optionRows_[row].views;
+    OptionRow& kept = optionRows_[row];
+    for (const auto& view : kept.setAside) {
+        contentView_->addSubview(view);
+    }
+    kept.setAside.clear();
+    return kept.views;
+}
+
+void QVVoteCard::setAsideOptionRows(std::size_t from) {
+    for (std::size_t row = from; row < optionRows_.size(); ++row) {
+        OptionRow& aside = optionRows_[row];
+        for (const auto& view : aside.views) {
+            if (view->superview() == contentView_.get()) {
+                aside.setAside.push_back(view);
+                view->removeFromSuperview();
+            }
+        }
+    }
 }
 
 void QVVoteCard::dropOptionRows(std::size_t from) {
@@ -246,7 +263,7 @@ double QVVoteCard::setupTextOptions(double y) {
         keepControl(option, tick);
         y += height;
     }
-    dropOptionRows(row);
+    setAsideOptionRows(row);
     return y;
 }
 
@@ -292,7 +309,7 @@ double QVVoteCard::setupTextResults(double y) {
         static_cast<UILabel&>(*views[3]).setText(std::to_string(QVCardCount::shown(option->count)));
         y += 26;
     }
-    dropOptionRows(row);
+    setAsideOptionRows(row);
     return y + 18;
 }
 
@@ -327,7 +344,7 @@ double QVVoteCard::setupImageOptionsForVote(double y, bool open) {
         keepControl(options[i], tile);
         tile->setupUI();
     }
-    dropOptionRows(row);
+    setAsideOptionRows(row);
     y += static_cast<double>(imageVoteOptionRow(count)) * tileHeight;
     return open ? y : y + 18;
 }
