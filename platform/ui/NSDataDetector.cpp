@@ -11,24 +11,30 @@ namespace quelto {
 
 namespace {
 
-// The rules, read in one pass each, as a regular expression engine would find them from left to
-// right (the whole-text search the tests compare with):
+// The rules, read in one pass each over the UTF-8 bytes, as a regular expression engine would
+// find them from left to right in the text's UTF-16 units (the whole-text search the tests
+// compare with):
 //   links:  (?i)(?:https?://|www\.)[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+
 //   phones: (?<![0-9A-Za-z+])(?:\+[0-9]{1,3}[ \-]?)?(?:[0-9]{3,4}-[0-9]{7,8}|[0-9]{7,20})(?![0-9A-Za-z])
+// Both rules are about ASCII characters, but for two that fold to ASCII letters when case is
+// ignored: the long s and the Kelvin sign. Any other byte of a multi-byte character is neither
+// a digit, a letter nor punctuation, as its UTF-16 unit would not be, so the bytes can be read
+// in place of the units; only the ranges found are counted out in UTF-16.
 // An address does not end in the punctuation that closes the sentence around it.
-constexpr std::u16string_view kClosing = u".,;:!?)'";
-constexpr std::size_t kNone = std::u16string_view::npos;
+constexpr std::string_view kClosing = ".,;:!?)'";
+constexpr std::string_view kLongS = "\xC5\xBF";       // folds to "s"
+constexpr std::string_view kKelvin = "\xE2\x84\xAA";  // folds to "k"
+constexpr std::size_t kNone = std::string_view::npos;
 
-constexpr bool isDigitUnit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+// A range of bytes of the text searched.
+struct ByteRange {
+    std::size_t begin;
+    std::size_t end;
+};
 
-constexpr bool isLetterUnit(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
+constexpr bool isDigitByte(char byte) { return byte >= '0' && byte <= '9'; }
 
-// ASCII letters in any case, with the two other characters that fold to one: the long s and
-// the Kelvin sign.
-bool foldsTo(char16_t unit, char16_t lower) {
-    return unit == lower || unit == lower - (u'a' - u'A') || (lower == u's' && unit == 0x017F) ||
-           (lower == u'k' && unit == 0x212A);
-}
+constexpr bool isLetterByte(char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
 
 // The ASCII characters an address may hold, looked up by code: every character of every link
 // is checked.
@@ -38,209 +44,220 @@ constexpr std::array<bool, 128> kAddressASCII = [] {
         table[static_cast<unsigned char>(punctuation)] = true;
     }
     for (std::size_t code = 0; code < table.size(); ++code) {
-        table[code] = table[code] || isDigitUnit(static_cast<char16_t>(code)) ||
-                      isLetterUnit(static_cast<char16_t>(code));
+        table[code] = table[code] || isDigitByte(static_cast<char>(code)) || isLetterByte(static_cast<char>(code));
     }
     return table;
 }();
 
-// A character an address may hold, in any case.
-bool isAddressUnit(char16_t unit) {
-    return unit < kAddressASCII.size() ? kAddressASCII[unit] : unit == 0x017F || unit == 0x212A;
+bool holdsAt(std::string_view text, std::size_t at, std::string_view bytes) {
+    return text.size() - at >= bytes.size() && text.compare(at, bytes.size(), bytes) == 0;
 }
 
-// Whether `units` holds `word` at `at`, its letters in any case.
-bool holdsWordAt(std::u16string_view units, std::size_t at, std::u16string_view word) {
-    if (units.size() - at < word.size()) {
-        return false;
+// The bytes of the character an address may hold at `at`, in any case; 0 for none.
+std::size_t addressCharacterAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < kAddressASCII.size()) {
+        return kAddressASCII[byte] ? 1 : 0;
     }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const bool same = isLetterUnit(word[i]) ? foldsTo(units[at + i], word[i]) : units[at + i] == word[i];
-        if (!same) {
-            return false;
-        }
-    }
-    return true;
+    return holdsAt(text, at, kLongS) ? kLongS.size() : holdsAt(text, at, kKelvin) ? kKelvin.size() : 0;
 }
 
-constexpr std::u16string_view kLinkStarts[] = {u"https://", u"http://", u"www."};
+// Whether `text` holds the ASCII `word` at `at`, its letters in any case.
+bool holdsWordAt(std::string_view text, std::size_t at, std::string_view word) {
+    return text.size() - at >= word.size() &&
+           std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char lower, char byte) { return lower == (isLetterByte(byte) ? (byte | 0x20) : byte); });
+}
 
-// The length of the start of a link at `at` ("http://", "https://" or "www."), 0 for none.
-std::size_t linkStartLength(std::u16string_view units, std::size_t at) {
+// The bytes of the start of a link at `at` ("http://", "https://" or "www."), 0 for none.
+std::size_t linkStartLength(std::string_view text, std::size_t at) {
     // Most characters start none: only an "h" or a "w" in either case may.
-    const char16_t lower = units[at] | 0x20;
-    if (lower != u'h' && lower != u'w') {
+    const char lower = static_cast<char>(text[at] | 0x20);
+    if (lower == 'w') {
+        return holdsWordAt(text, at, "www.") ? 4 : 0;
+    }
+    if (lower != 'h' || !holdsWordAt(text, at, "http")) {
         return 0;
     }
-    for (const std::u16string_view start : kLinkStarts) {
-        if (holdsWordAt(units, at, start)) {
-            return start.size();
-        }
+    std::size_t s = 0;
+    if (holdsWordAt(text, at + 4, "s")) {
+        s = 1;
+    } else if (holdsAt(text, at + 4, kLongS)) {
+        s = kLongS.size();
     }
-    return 0;
+    // "https?" takes its "s" when it can.
+    if (s > 0 && holdsAt(text, at + 4 + s, "://")) {
+        return 4 + s + 3;
+    }
+    return holdsAt(text, at + 4, "://") ? 7 : 0;
 }
 
-std::size_t addressEnd(std::u16string_view units, std::size_t at) {
-    while (at < units.size() && isAddressUnit(units[at])) {
-        ++at;
+std::size_t addressEnd(std::string_view text, std::size_t at) {
+    while (at < text.size()) {
+        const std::size_t character = addressCharacterAt(text, at);
+        if (character == 0) {
+            break;
+        }
+        at += character;
     }
     return at;
 }
 
-std::vector<NSRange> linkRanges(std::u16string_view units) {
-    std::vector<NSRange> found;
-    for (std::size_t at = 0; at < units.size();) {
-        const std::size_t start = linkStartLength(units, at);
-        const std::size_t end = start > 0 ? addressEnd(units, at + start) : at;
+std::vector<ByteRange> linkRanges(std::string_view text) {
+    std::vector<ByteRange> found;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = linkStartLength(text, at);
+        const std::size_t end = start > 0 ? addressEnd(text, at + start) : at;
         if (end <= at + start) {
             ++at;
             continue;
         }
         std::size_t kept = end;
-        while (kept > at && kClosing.find(units[kept - 1]) != std::u16string_view::npos) {
+        while (kept > at && kClosing.find(text[kept - 1]) != std::string_view::npos) {
             --kept;
         }
-        found.push_back(NSMakeRange(at, kept - at));
+        found.push_back({at, kept});
         at = end;
     }
     return found;
 }
 
-std::size_t digitsFrom(std::u16string_view units, std::size_t at) {
+std::size_t digitsFrom(std::string_view text, std::size_t at) {
     std::size_t end = at;
-    while (end < units.size() && isDigitUnit(units[end])) {
+    while (end < text.size() && isDigitByte(text[end])) {
         ++end;
     }
     return end - at;
 }
 
-bool isWordUnitAt(std::u16string_view units, std::size_t at) {
-    return at < units.size() && (isDigitUnit(units[at]) || isLetterUnit(units[at]));
+bool isWordByteAt(std::string_view text, std::size_t at) {
+    return at < text.size() && (isDigitByte(text[at]) || isLetterByte(text[at]));
 }
 
 // Where the number proper starting at `at` ends: an area code of three or four digits, a dash
 // and seven or eight digits; or seven to twenty digits. Never followed by a digit or letter.
-std::size_t numberEnd(std::u16string_view units, std::size_t at) {
-    const std::size_t run = digitsFrom(units, at);
+std::size_t numberEnd(std::string_view text, std::size_t at) {
+    const std::size_t run = digitsFrom(text, at);
     const std::size_t dash = at + run;
-    if ((run == 3 || run == 4) && dash < units.size() && units[dash] == u'-') {
-        const std::size_t local = digitsFrom(units, dash + 1);
+    if ((run == 3 || run == 4) && dash < text.size() && text[dash] == '-') {
+        const std::size_t local = digitsFrom(text, dash + 1);
         const std::size_t end = dash + 1 + local;
-        if ((local == 7 || local == 8) && !isWordUnitAt(units, end)) {
+        if ((local == 7 || local == 8) && !isWordByteAt(text, end)) {
             return end;
         }
     }
-    return run >= 7 && run <= 20 && !isWordUnitAt(units, dash) ? dash : kNone;
+    return run >= 7 && run <= 20 && !isWordByteAt(text, dash) ? dash : kNone;
 }
 
 // Where a phone number starting at `at` ends, trying the choices in the rule's order: a
 // country code of as many digits as it may take first, with its separator before without.
-std::size_t phoneEnd(std::u16string_view units, std::size_t at) {
-    if (at > 0 && (isWordUnitAt(units, at - 1) || units[at - 1] == u'+')) {
+std::size_t phoneEnd(std::string_view text, std::size_t at) {
+    if (at > 0 && (isWordByteAt(text, at - 1) || text[at - 1] == '+')) {
         return kNone;
     }
-    if (units[at] != u'+') {
-        return numberEnd(units, at);
+    if (text[at] != '+') {
+        return numberEnd(text, at);
     }
-    const std::size_t code = digitsFrom(units, at + 1);
+    const std::size_t code = digitsFrom(text, at + 1);
     for (std::size_t digits = std::min<std::size_t>(code, 3); digits >= 1; --digits) {
         const std::size_t next = at + 1 + digits;
-        const bool separated = digits == code && next < units.size() && (units[next] == u' ' || units[next] == u'-');
+        const bool separated = digits == code && next < text.size() && (text[next] == ' ' || text[next] == '-');
         if (separated) {
-            if (const std::size_t end = numberEnd(units, next + 1); end != kNone) {
+            if (const std::size_t end = numberEnd(text, next + 1); end != kNone) {
                 return end;
             }
         }
-        if (const std::size_t end = numberEnd(units, next); end != kNone) {
+        if (const std::size_t end = numberEnd(text, next); end != kNone) {
             return end;
         }
     }
     return kNone;
 }
 
-std::vector<NSRange> phoneRanges(std::u16string_view units) {
-    std::vector<NSRange> found;
-    for (std::size_t at = 0; at < units.size();) {
-        const bool mayStart = units[at] == u'+' || isDigitUnit(units[at]);
-        const std::size_t end = mayStart ? phoneEnd(units, at) : kNone;
+std::vector<ByteRange> phoneRanges(std::string_view text) {
+    std::vector<ByteRange> found;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool mayStart = text[at] == '+' || isDigitByte(text[at]);
+        const std::size_t end = mayStart ? phoneEnd(text, at) : kNone;
         if (end == kNone) {
             ++at;
             continue;
         }
-        found.push_back(NSMakeRange(at, end - at));
+        found.push_back({at, end});
         at = end;
     }
     return found;
 }
 
-// Quick looks at the UTF-8 text that rule most texts out before it is converted. A link starts
-// with "http" or "www" in ASCII letters of any case (the long s and the Kelvin sign come later,
-// if at all); a phone number holds a run of at least seven ASCII digits. A UTF-8 text holds its
-// ASCII characters as themselves, so these find what the rules would.
-bool mayHoldLink(std::string_view text) {
-    const auto startsAt = [text](std::size_t at, std::string_view word) {
-        return text.size() - at >= word.size() &&
-               std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                          [](char lower, char byte) { return (byte | 0x20) == lower; });
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char lower = static_cast<char>(text[at] | 0x20);
-        if ((lower == 'h' && startsAt(at, "http")) || (lower == 'w' && startsAt(at, "www"))) {
-            return true;
-        }
-    }
-    return false;
+bool overlaps(ByteRange a, ByteRange b) {
+    return a.begin < b.end && b.begin < a.end;
 }
 
-bool mayHoldPhoneNumber(std::string_view text) {
-    constexpr std::size_t kShortestNumber = 7;
-    std::size_t run = 0;
-    for (const char byte : text) {
-        run = byte >= '0' && byte <= '9' ? run + 1 : 0;
-        if (run == kShortestNumber) {
-            return true;
-        }
-    }
-    return false;
-}
+struct ByteMatch {
+    NSTextCheckingType type;
+    ByteRange bytes;
+};
 
-bool overlaps(NSRange a, NSRange b) {
-    return a.location < b.end() && b.location < a.end();
-}
+// Counts UTF-16 units along the text, from one match to the next.
+class UnitCounter {
+public:
+    explicit UnitCounter(std::string_view text) : text_(text) {}
+
+    // The units of `bytes`, which start at or after the last range counted.
+    NSRange rangeOf(ByteRange bytes) {
+        units_ += UTF16::length(text_.substr(byte_, bytes.begin - byte_));
+        const std::size_t length = UTF16::length(text_.substr(bytes.begin, bytes.end - bytes.begin));
+        const NSRange range = NSMakeRange(units_, length);
+        units_ += length;
+        byte_ = bytes.end;
+        return range;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t byte_ = 0;
+    std::size_t units_ = 0;
+};
 
 }  // namespace
 
+// A match starts on an ASCII byte and holds only whole characters, so the units before it and
+// in it are those of the whole text's conversion, even when the text around it is broken.
 std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::string& text) const {
-    const bool links = (types_ & NSTextCheckingTypeLink) != 0 && mayHoldLink(text);
-    const bool phones = (types_ & NSTextCheckingTypePhoneNumber) != 0 && mayHoldPhoneNumber(text);
-    if (!links && !phones) {
-        return {};
-    }
-    const std::u16string units = UTF16::fromUTF8(text);
-    const std::u16string_view view(units);
-    std::vector<NSTextCheckingResult> results;
-    if (links) {
-        for (const NSRange range : linkRanges(view)) {
-            std::string url = UTF16::toUTF8(view.substr(range.location, range.length));
-            if (url.size() > 4 && (url[0] == 'w' || url[0] == 'W')) {
-                url = "http://" + url;
-            }
-            results.push_back({NSTextCheckingTypeLink, range, std::move(url), {}});
+    std::vector<ByteMatch> matches;
+    if ((types_ & NSTextCheckingTypeLink) != 0) {
+        for (const ByteRange range : linkRanges(text)) {
+            matches.push_back({NSTextCheckingTypeLink, range});
         }
     }
-    if (phones) {
-        const std::size_t linksFound = results.size();
-        for (const NSRange range : phoneRanges(view)) {
-            const bool inLink = std::any_of(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(linksFound),
-                                            [&](const auto& link) { return overlaps(link.range, range); });
+    if ((types_ & NSTextCheckingTypePhoneNumber) != 0) {
+        const std::size_t linksFound = matches.size();
+        for (const ByteRange range : phoneRanges(text)) {
+            const bool inLink =
+                std::any_of(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(linksFound),
+                            [&](const ByteMatch& link) { return overlaps(link.bytes, range); });
             if (!inLink) {
-                results.push_back({NSTextCheckingTypePhoneNumber, range, {},
-                                   UTF16::toUTF8(view.substr(range.location, range.length))});
+                matches.push_back({NSTextCheckingTypePhoneNumber, range});
             }
         }
     }
-    std::sort(results.begin(), results.end(),
-              [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
+    std::sort(matches.begin(), matches.end(),
+              [](const ByteMatch& a, const ByteMatch& b) { return a.bytes.begin < b.bytes.begin; });
+    std::vector<NSTextCheckingResult> results;
+    results.reserve(matches.size());
+    UnitCounter units(text);
+    for (const ByteMatch& match : matches) {
+        std::string written = text.substr(match.bytes.begin, match.bytes.end - match.bytes.begin);
+        const NSRange range = units.rangeOf(match.bytes);
+        if (match.type == NSTextCheckingTypePhoneNumber) {
+            results.push_back({match.type, range, {}, std::move(written)});
+            continue;
+        }
+        if (written.size() > 4 && (written[0] == 'w' || written[0] == 'W')) {
+            written = "http://" + written;
+        }
+        results.push_back({match.type, range, std::move(written), {}});
+    }
     return results;
 }
 

@@ -95,6 +95,10 @@ TEST(NSDataDetectorTest, FindsLinksAndPhoneNumbersWhereTheyStandInChineseText) {
         {"1381234567x 或 13812345678", {"tel:13812345678"}},
         {"见www.quelto.cn/a.b,c.和http://", {"url:http://www.quelto.cn/a.b,c"}},
         {"https://x.cn/p?q=1) 与 http://y.cn/电话01012345678", {"url:https://x.cn/p?q=1", "url:http://y.cn/", "tel:01012345678"}},
+        // Ranges count UTF-16 units: two for a character beyond the first plane, one for each
+        // broken byte.
+        {"👍🏽 打 13812345678", {"tel:13812345678"}},
+        {"\xFF\xC5见\xE2\x84 13812345678 \xF0", {"tel:13812345678"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
@@ -140,9 +144,9 @@ TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
     const std::u16string_view closing = u".,;:!?)'";
     const std::vector<std::u16string> linkPieces = {
         u"http", u"https", u"HTTP", u"httpſ", u"://", u"www.", u"WwW.", u"w",     u".",
-        u"x",    u"/",     u"?a=1", u" ",     u"中",  u")",    u"ſ",    u"\u212A"};
+        u"x",    u"/",     u"?a=1", u" ",     u"中",  u")",    u"ſ",    u"\u212A", u"👍"};
     const std::vector<std::u16string> phonePieces = {
-        u"1", u"23", u"4567", u"890123", u"+", u"+86", u"-", u" ", u"a", u"Z", u"中", u"0101-"};
+        u"1", u"23", u"4567", u"890123", u"+", u"+86", u"-", u" ", u"a", u"Z", u"中", u"0101-", u"👍"};
     std::mt19937 random(20150320);
     const auto draw = [&](const std::vector<std::u16string>& pieces) {
         std::u16string text;
