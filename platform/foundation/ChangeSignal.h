@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/ObserverList.h"
 #include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
+#include "foundation/ObserversOnDemand.h"
 
 namespace quelto {
 
@@ -24,17 +24,17 @@ public:
     ChangeSignal& operator=(const ChangeSignal& /*other*/) { return *this; }
 
     [[nodiscard]] ObserverToken observe(Observer observer) {
-        return observers_->add(std::move(observer));
+        return observers_.list()->add(std::move(observer));
     }
     // Points a kept observer at this object (ObserverSlot.h).
-    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_); }
+    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_.list()); }
 
     void notify() const {
-        observers_->forEach([](const Observer& observer) { observer(); });
+        observers_.forEach([](const Observer& observer) { observer(); });
     }
 
 private:
-    std::shared_ptr<ObserverList<Observer>> observers_ = ObserverList<Observer>::create();
+    ObserversOnDemand<Observer> observers_;
 };
 
 }  // namespace quelto

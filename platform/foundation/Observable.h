@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/ObserverList.h"
 #include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
+#include "foundation/ObserversOnDemand.h"
 
 namespace quelto {
 
@@ -21,8 +21,7 @@ public:
     using Observer = std::function<void(const T&)>;
 
     Observable() : Observable(T{}) {}
-    explicit Observable(T initial)
-        : value_(std::move(initial)), observers_(ObserverList<Observer>::create()) {}
+    explicit Observable(T initial) : value_(std::move(initial)) {}
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
 
@@ -36,21 +35,21 @@ public:
             std::lock_guard lock(mutex_);
             value_ = value;
         }
-        observers_->forEach([&](const Observer& observer) { observer(value); });
+        observers_.forEach([&](const Observer& observer) { observer(value); });
     }
 
     [[nodiscard]] ObserverToken observe(Observer observer) {
-        return observers_->add(std::move(observer));
+        return observers_.list()->add(std::move(observer));
     }
     // Points a kept observer at this property (ObserverSlot.h).
-    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_); }
+    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_.list()); }
 
-    std::size_t observerCount() const { return observers_->size(); }
+    std::size_t observerCount() const { return observers_.size(); }
 
 private:
     mutable std::mutex mutex_;
     T value_;
-    std::shared_ptr<ObserverList<Observer>> observers_;
+    ObserversOnDemand<Observer> observers_;
 };
 
 }  // namespace quelto

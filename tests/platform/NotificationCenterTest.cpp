@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/ChangeSignal.h"
 #include "foundation/KVOController.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Observable.h"
@@ -92,6 +94,34 @@ TEST(ObservableTest, EverySetNotifiesWithTheNewValueEvenWhenUnchanged) {
     logined.set(false);
     EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
     EXPECT_FALSE(logined.get());
+}
+
+// The list of observers is made by whichever comes first; observers arriving together on
+// several threads, while the value changes, all end up in the one list.
+TEST(ObservableTest, FirstObserversArrivingTogetherAllJoinOneList) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        Observable<int> count(0);
+        ChangeSignal changed;
+        std::atomic<int> ready = 0;
+        std::vector<ObserverToken> tokens(2 * kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < kThreads) {
+                }
+                tokens[2 * i] = count.observe([](const int&) {});
+                tokens[2 * i + 1] = changed.observe([] {});
+                count.set(i);
+                changed.notify();
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(count.observerCount(), static_cast<std::size_t>(kThreads));
+    }
 }
 
 TEST(ObservableTest, ControllerStopsAllItsObservationsAtOnce) {
