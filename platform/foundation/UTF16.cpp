@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quelto {
@@ -26,6 +27,52 @@ std::pair<std::size_t, std::size_t> clampedRange(std::u16string_view units, NSRa
     const std::size_t begin = wholeCharacterCut(units, range.location);
     const std::size_t end = wholeCharacterCut(units, begin + std::min(range.length, units.size() - begin));
     return {begin, std::max(begin, end)};
+}
+
+// The units of `text` when it is well-formed UTF-8, counted a character at a time; none when it
+// is not, as the conversion then substitutes in ways of its own. Texts are almost always
+// well-formed, and this is several times quicker than ICU's count.
+std::optional<std::size_t> wellFormedLength(std::string_view text) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = byte + text.size();
+    std::size_t units = 0;
+    while (byte < end) {
+        const unsigned lead = *byte;
+        if (lead < 0x80) {
+            ++byte;
+            ++units;
+            continue;
+        }
+        // The bytes that follow the lead, and the range of the first of them: it excludes the
+        // overlong forms, the surrogates and what lies beyond U+10FFFF.
+        std::size_t trail = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(end - byte) <= trail || byte[1] < low || byte[1] > high) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 2; i <= trail; ++i) {
+            if ((byte[i] & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+        }
+        units += trail == 3 ? 2 : 1;
+        byte += trail + 1;
+    }
+    return units;
 }
 
 }  // namespace
@@ -52,6 +99,9 @@ std::string UTF16::toUTF8(std::u16string_view units) {
 }
 
 std::size_t UTF16::length(std::string_view text) {
+    if (const std::optional<std::size_t> units = wellFormedLength(text)) {
+        return *units;
+    }
     // ICU's pre-flight: counts the units, with the same substitutions as fromUTF8, without
     // writing them anywhere.
     int32_t length = 0;

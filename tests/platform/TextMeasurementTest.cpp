@@ -224,7 +224,10 @@ TEST(UTF16Test, CutsNeverSplitASurrogatePair) {
 }
 
 TEST(UTF16Test, LengthCountsTheUnitsTheConversionMakesEvenForBrokenText) {
-    for (const std::string text : {"", "abc", "中文", "a😀b", "\xff\xfe", "a\xe4\xb8", "\xf0\x9f\x98", "x\xc0\x80y"}) {
+    for (const std::string text :
+         {"", "abc", "中文", "a😀b", "\xef\xbf\xbf\xf4\x8f\xbf\xbf", "\xff\xfe", "a\xe4\xb8", "\xf0\x9f\x98",
+          "x\xc0\x80y", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf0\x80\x80\x80", "\xf4\x90\x80\x80",
+          "\xf5\x80\x80\x80", "中\x80文", "\xe4\xb8z"}) {
         EXPECT_EQ(UTF16::length(text), UTF16::fromUTF8(text).size()) << text;
     }
 }
