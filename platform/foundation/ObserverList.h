@@ -23,7 +23,11 @@ class ObserverSlot;
 template <class Observer>
 class ObserverList : public std::enable_shared_from_this<ObserverList<Observer>> {
 public:
-    static std::shared_ptr<ObserverList> create() { return std::shared_ptr<ObserverList>(new ObserverList); }
+    static std::shared_ptr<ObserverList> create() {
+        // One allocation with its count: make_shared needs a constructor it can reach.
+        struct Made : ObserverList {};
+        return std::make_shared<Made>();
+    }
 
     [[nodiscard]] ObserverToken add(Observer observer) {
         auto entry = std::make_shared<Entry>(std::move(observer));
@@ -73,8 +77,10 @@ private:
         std::uint64_t registration = 0;
     };
 
+protected:
     ObserverList() = default;
 
+private:
     void insert(const std::shared_ptr<Entry>& entry) {
         std::lock_guard lock(mutex_);
         entries_.push_back({entry, ++entry->registration});

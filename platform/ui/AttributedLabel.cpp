@@ -80,6 +80,7 @@ void AttributedLabel::show() {
         return;
     }
     NSAttributedString shown = source_;
+    shown.reserveRuns(links_.size());
     for (const auto& link : links_) {
         shown.addAttributes(linkAttributes_, link.range);
     }

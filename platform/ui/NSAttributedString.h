@@ -25,6 +25,8 @@ public:
     // The attributes in force at one UTF-16 unit.
     TextAttributes attributesAtIndex(std::size_t index) const;
     void addAttributes(const TextAttributes& attributes, NSRange range);
+    // Room for `more` runs, for a caller about to add several.
+    void reserveRuns(std::size_t more) { runs_.reserve(runs_.size() + more); }
     void appendAttributedString(const NSAttributedString& other);
 
     const std::vector<std::pair<NSRange, TextAttributes>>& runs() const { return runs_; }
