@@ -49,6 +49,29 @@ constexpr std::array<bool, 128> kAddressASCII = [] {
     return table;
 }();
 
+// What a byte may start, looked up by value: the detector passes over every byte of every text
+// it is given, and almost none starts anything.
+constexpr unsigned char kMayStartLink = 1;   // the "h" of "http" or the "w" of "www", any case
+constexpr unsigned char kMayStartPhone = 2;  // a digit or the "+" of a country code
+constexpr std::array<unsigned char, 256> kStarts = [] {
+    std::array<unsigned char, 256> table{};
+    for (const char letter : std::string_view("hHwW")) {
+        table[static_cast<unsigned char>(letter)] = kMayStartLink;
+    }
+    for (const char sign : std::string_view("+0123456789")) {
+        table[static_cast<unsigned char>(sign)] = kMayStartPhone;
+    }
+    return table;
+}();
+
+// The first byte at or after `at` that may start a match of `kind`; the text's end for none.
+std::size_t nextStart(std::string_view text, std::size_t at, unsigned char kind) {
+    while (at < text.size() && (kStarts[static_cast<unsigned char>(text[at])] & kind) == 0) {
+        ++at;
+    }
+    return at;
+}
+
 bool holdsAt(std::string_view text, std::size_t at, std::string_view bytes) {
     return text.size() - at >= bytes.size() && text.compare(at, bytes.size(), bytes) == 0;
 }
@@ -71,7 +94,6 @@ bool holdsWordAt(std::string_view text, std::size_t at, std::string_view word) {
 
 // The bytes of the start of a link at `at` ("http://", "https://" or "www."), 0 for none.
 std::size_t linkStartLength(std::string_view text, std::size_t at) {
-    // Most characters start none: only an "h" or a "w" in either case may.
     const char lower = static_cast<char>(text[at] | 0x20);
     if (lower == 'w') {
         return holdsWordAt(text, at, "www.") ? 4 : 0;
@@ -105,7 +127,8 @@ std::size_t addressEnd(std::string_view text, std::size_t at) {
 
 std::vector<ByteRange> linkRanges(std::string_view text) {
     std::vector<ByteRange> found;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = nextStart(text, 0, kMayStartLink); at < text.size();
+         at = nextStart(text, at, kMayStartLink)) {
         const std::size_t start = linkStartLength(text, at);
         const std::size_t end = start > 0 ? addressEnd(text, at + start) : at;
         if (end <= at + start) {
@@ -176,9 +199,9 @@ std::size_t phoneEnd(std::string_view text, std::size_t at) {
 
 std::vector<ByteRange> phoneRanges(std::string_view text) {
     std::vector<ByteRange> found;
-    for (std::size_t at = 0; at < text.size();) {
-        const bool mayStart = text[at] == '+' || isDigitByte(text[at]);
-        const std::size_t end = mayStart ? phoneEnd(text, at) : kNone;
+    for (std::size_t at = nextStart(text, 0, kMayStartPhone); at < text.size();
+         at = nextStart(text, at, kMayStartPhone)) {
+        const std::size_t end = phoneEnd(text, at);
         if (end == kNone) {
             ++at;
             continue;
