@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/Observable.h"
@@ -54,7 +55,7 @@ public:
             std::lock_guard lock(mutex_);
             ending.swap(tokens_);
             for (const auto& kept : kept_) {
-                if (kept) {
+                if (kept && kept->isJoined()) {
                     leaving.push_back(kept.get());
                 }
             }
@@ -86,11 +87,12 @@ private:
         if (!kept_[place]) {
             kept_[place] = std::make_unique<ObserverSlot<Observer>>(Observer(makeObserver()));
         }
-        auto* slot = dynamic_cast<ObserverSlot<Observer>*>(kept_[place].get());
-        if (!slot) {
+        // Slots are final: comparing the exact type is enough, and quicker than a cast.
+        KeptObserver& kept = *kept_[place];
+        if (typeid(kept) != typeid(ObserverSlot<Observer>)) {
             throw std::logic_error("a kept observer's place followed a source of another kind");
         }
-        return *slot;
+        return static_cast<ObserverSlot<Observer>&>(kept);
     }
 
     mutable std::mutex mutex_;

@@ -19,6 +19,8 @@ class KeptObserver {
 public:
     virtual ~KeptObserver() = default;
     virtual void leave() = 0;
+    // Whether it is in a list that still lives.
+    virtual bool isJoined() const = 0;
 };
 
 template <class Observer>
@@ -42,6 +44,8 @@ public:
         }
         list_.reset();
     }
+
+    bool isJoined() const override { return !list_.expired(); }
 
 private:
     using Entry = typename ObserverList<Observer>::Entry;
