@@ -5,6 +5,7 @@
 // std::lock_guard on the list). Out-of-range reads give nothing, inserts past the end append,
 // and null elements are refused, so callers that skip the lock stay safe, only less exact.
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -101,6 +102,16 @@ public:
             }
         }
         return NSNotFound;
+    }
+
+    // The first element that passes `test` (called with the element, under the lock), none when
+    // none does; a look-up that copies nothing.
+    template <class Test>
+    Element firstObjectPassingTest(Test&& test) const {
+        std::lock_guard lock(safeLock_);
+        const auto found = std::find_if(array_.begin(), array_.end(),
+                                        [&](const Element& each) { return test(*each); });
+        return found == array_.end() ? nullptr : *found;
     }
 
     // A copy of the elements as they are now.

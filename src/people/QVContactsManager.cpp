@@ -181,12 +181,10 @@ std::shared_ptr<QVFriend> QVContactsManager::getFriend(std::size_t index) const 
 }
 
 std::shared_ptr<QVFriend> QVContactsManager::getFriendByID(std::int64_t userID) const {
-    for (const auto& record : friendsArray_.allObjects()) {
-        if (record->friend_info && record->friend_info->id == userID) {
-            return record;
-        }
-    }
-    return nullptr;
+    // Asked for by every feed row's author: the list is not copied for it.
+    return friendsArray_.firstObjectPassingTest([userID](const QVFriend& record) {
+        return record.friend_info && record.friend_info->id == userID;
+    });
 }
 
 bool QVContactsManager::checkUserIsMyFriend(const QVUser& user) const {

@@ -37,6 +37,13 @@ TEST(QMSafeMutableArrayTest, BoundsAreTolerantAndNullIsRefused) {
     EXPECT_EQ(list.indexOfObject(b), 1u);
     EXPECT_EQ(list.indexOfObject(text("b")), Array::NSNotFound);  // another object
     EXPECT_EQ(list.indexOfObject(nullptr), Array::NSNotFound);
+    const auto isB = [](const std::string& each) { return each == "b"; };
+    EXPECT_EQ(list.firstObjectPassingTest(isB), b);
+    list.addObject(text("b"));
+    EXPECT_EQ(list.firstObjectPassingTest(isB), b) << "the first of two";
+    const auto isZ = [](const std::string& each) { return each == "z"; };
+    EXPECT_EQ(list.firstObjectPassingTest(isZ), nullptr);
+    list.removeLastObject();
 
     list.removeLastObject();
     list.removeObjectAtIndex(0);
