@@ -1,5 +1,6 @@
 #include "ui/TextLayoutMemo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <list>
@@ -9,34 +10,117 @@
 
 namespace quelto {
 
-// A look-up neither copies the text nor allocates: entries are found by the hash of their
-// inputs and compared with the inputs in place; only a layout made for the first time copies
-// its text into the memo.
+namespace {
+
+struct Inputs {
+    std::string_view text;
+    const UIFont& font;
+    CGSize size;
+    const NSStringDrawing::Layout& layout;
+};
+
+struct Entry {
+    std::string text;
+    UIFont font;
+    CGSize size;
+    NSStringDrawing::Layout layout;
+    TextLayoutMemo::Lines lines;
+
+    Entry(const Inputs& inputs, TextLayoutMemo::Lines laidOut)
+        : text(inputs.text),
+          font(inputs.font),
+          size(inputs.size),
+          layout(inputs.layout),
+          lines(std::move(laidOut)) {}
+
+    // The cheap comparisons first: most entries differ in length already.
+    bool holds(const Inputs& inputs) const {
+        return text.size() == inputs.text.size() && size == inputs.size &&
+               font == inputs.font && layout == inputs.layout && text == inputs.text;
+    }
+};
+
+}  // namespace
+
+// A look-up neither copies the text nor allocates: entries are compared with the inputs in
+// place; only a layout made for the first time copies its text into the memo. Entries are kept
+// most recently used first.
 struct TextLayoutMemo::Layouts {
-    struct Inputs {
-        std::string_view text;
-        const UIFont& font;
-        CGSize size;
-        const NSStringDrawing::Layout& layout;
-    };
+    explicit Layouts(std::size_t most) : capacity(most) {}
+    virtual ~Layouts() = default;
 
-    struct Entry {
-        std::size_t hash;
-        std::string text;
-        UIFont font;
-        CGSize size;
-        NSStringDrawing::Layout layout;
-        Lines lines;
+    Lines lookUp(const Inputs& inputs) {
+        const std::lock_guard lock(mutex);
+        return findAndRaise(inputs);
+    }
 
-        bool holds(const Inputs& inputs) const {
-            return text == inputs.text && font == inputs.font && size == inputs.size &&
-                   layout == inputs.layout;
+    void keep(const Inputs& inputs, const Lines& lines) {
+        const std::lock_guard lock(mutex);
+        if (!findAndRaise(inputs)) {
+            add(Entry(inputs, lines));
         }
+    }
+
+    std::size_t size() const {
+        const std::lock_guard lock(mutex);
+        return count();
+    }
+
+    const std::size_t capacity;
+
+private:
+    // Under the lock. The lines of the entry for `inputs`, made the most recently used; none
+    // when there is no such entry.
+    virtual Lines findAndRaise(const Inputs& inputs) = 0;
+    // Under the lock, for inputs not kept yet: the least recently used entry goes when full.
+    virtual void add(Entry entry) = 0;
+    virtual std::size_t count() const = 0;
+
+    mutable std::mutex mutex;
+};
+
+namespace {
+
+// An owner's few layouts (a post's texts), looked through in place: cheaper than any index
+// for so few, and one block of memory to touch.
+class FewLayouts final : public TextLayoutMemo::Layouts {
+public:
+    using Layouts::Layouts;
+
+private:
+    TextLayoutMemo::Lines findAndRaise(const Inputs& inputs) override {
+        const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                        [&](const Entry& entry) { return entry.holds(inputs); });
+        if (found == entries_.end()) {
+            return nullptr;
+        }
+        std::rotate(entries_.begin(), found, std::next(found));
+        return entries_.front().lines;
+    }
+
+    void add(Entry entry) override {
+        if (entries_.size() >= capacity) {
+            entries_.pop_back();
+        }
+        entries_.insert(entries_.begin(), std::move(entry));
+    }
+
+    std::size_t count() const override { return entries_.size(); }
+
+    std::vector<Entry> entries_;
+};
+
+// Many layouts (all plain text of the app), found by the hash of their inputs.
+class HashedLayouts final : public TextLayoutMemo::Layouts {
+public:
+    using Layouts::Layouts;
+
+private:
+    struct Hashed {
+        std::size_t hash;
+        Entry entry;
     };
-
-    using Entries = std::list<Entry>;  // most recently used first
-
-    explicit Layouts(std::size_t most) : capacity(most > 0 ? most : 1) {}
+    using Entries = std::list<Hashed>;
 
     static std::size_t hashOf(const Inputs& inputs) {
         std::size_t hash = std::hash<std::string_view>()(inputs.text);
@@ -53,59 +137,64 @@ struct TextLayoutMemo::Layouts {
         return hash;
     }
 
-    // Under the lock.
     Entries::iterator find(const Inputs& inputs, std::size_t hash) {
-        const auto [first, last] = byHash.equal_range(hash);
+        const auto [first, last] = byHash_.equal_range(hash);
         for (auto it = first; it != last; ++it) {
-            if (it->second->holds(inputs)) {
+            if (it->second->entry.holds(inputs)) {
                 return it->second;
             }
         }
-        return entries.end();
+        return entries_.end();
     }
 
-    Lines lookUp(const Inputs& inputs, std::size_t hash) {
-        const std::lock_guard lock(mutex);
-        const auto found = find(inputs, hash);
-        if (found == entries.end()) {
+    TextLayoutMemo::Lines findAndRaise(const Inputs& inputs) override {
+        const auto found = find(inputs, hashOf(inputs));
+        if (found == entries_.end()) {
             return nullptr;
         }
-        entries.splice(entries.begin(), entries, found);
-        return found->lines;
+        entries_.splice(entries_.begin(), entries_, found);
+        return found->entry.lines;
     }
 
-    void keep(const Inputs& inputs, std::size_t hash, const Lines& lines) {
-        const std::lock_guard lock(mutex);
-        if (find(inputs, hash) != entries.end()) {
-            return;
+    void add(Entry entry) override {
+        if (entries_.size() >= capacity) {
+            forget(std::prev(entries_.end()));
         }
-        if (entries.size() >= capacity) {
-            forget(std::prev(entries.end()));
-        }
-        entries.push_front(
-            Entry{hash, std::string(inputs.text), inputs.font, inputs.size, inputs.layout, lines});
-        byHash.emplace(hash, entries.begin());
+        const std::size_t hash = hashOf(Inputs{entry.text, entry.font, entry.size, entry.layout});
+        entries_.push_front(Hashed{hash, std::move(entry)});
+        byHash_.emplace(hash, entries_.begin());
     }
 
     void forget(Entries::iterator entry) {
-        const auto [first, last] = byHash.equal_range(entry->hash);
+        const auto [first, last] = byHash_.equal_range(entry->hash);
         for (auto it = first; it != last; ++it) {
             if (it->second == entry) {
-                byHash.erase(it);
+                byHash_.erase(it);
                 break;
             }
         }
-        entries.erase(entry);
+        entries_.erase(entry);
     }
 
-    const std::size_t capacity;
-    mutable std::mutex mutex;
-    Entries entries;
-    std::unordered_multimap<std::size_t, Entries::iterator> byHash;
+    std::size_t count() const override { return entries_.size(); }
+
+    Entries entries_;
+    std::unordered_multimap<std::size_t, Entries::iterator> byHash_;
 };
 
-TextLayoutMemo::TextLayoutMemo(std::size_t capacity)
-    : layouts_(std::make_unique<Layouts>(capacity)) {}
+// Up to this many layouts are looked through rather than indexed.
+constexpr std::size_t kMostScanned = 16;
+
+}  // namespace
+
+TextLayoutMemo::TextLayoutMemo(std::size_t capacity) {
+    const std::size_t most = std::max<std::size_t>(capacity, 1);
+    if (most <= kMostScanned) {
+        layouts_ = std::make_unique<FewLayouts>(most);
+    } else {
+        layouts_ = std::make_unique<HashedLayouts>(most);
+    }
+}
 
 TextLayoutMemo::~TextLayoutMemo() = default;
 
@@ -117,20 +206,16 @@ TextLayoutMemo::Lines TextLayoutMemo::lines(const std::string& text, const UIFon
     if (text.size() > kLongestText || std::isnan(size.width) || std::isnan(size.height)) {
         return made();
     }
-    const Layouts::Inputs inputs{text, font, size, layout};
-    const std::size_t hash = Layouts::hashOf(inputs);
-    if (Lines found = layouts_->lookUp(inputs, hash)) {
+    const Inputs inputs{text, font, size, layout};
+    if (Lines found = layouts_->lookUp(inputs)) {
         return found;
     }
     // Laid out outside the lock: two threads asking for one new text may both lay it out.
     Lines fresh = made();
-    layouts_->keep(inputs, hash, fresh);
+    layouts_->keep(inputs, fresh);
     return fresh;
 }
 
-std::size_t TextLayoutMemo::size() const {
-    const std::lock_guard lock(layouts_->mutex);
-    return layouts_->entries.size();
-}
+std::size_t TextLayoutMemo::size() const { return layouts_->size(); }
 
 }  // namespace quelto

@@ -35,8 +35,10 @@ public:
                 const std::function<std::vector<TextLine>()>& layOut);
     std::size_t size() const;
 
-private:
+    // The storage: a few layouts are looked through in place, many are found by hash.
     struct Layouts;
+
+private:
     std::unique_ptr<Layouts> layouts_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "foundation/UTF16.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/TextLayoutMemo.h"
@@ -160,6 +163,39 @@ TEST(NSStringDrawingTest, MeasuringAgainGivesTheSameLinesAndSeesEveryChangedInpu
                   fresh)
             << test.name;
         EXPECT_LE(kept.size(), 2u);
+    }
+}
+
+// A post's few layouts are looked through in place, the app's many found by hash: both are
+// shared by the threads that measure, while entries are raised, added and pushed out.
+TEST(NSStringDrawingTest, AMemoSharedByThreadsGivesEachTheLinesOfItsOwnText) {
+    const UIFont font = UIFont::systemFontOfSize(15);
+    const NSStringDrawing::Layout wrap{NSStringDrawingUsesLineFragmentOrigin, NSLineBreakMode::ByWordWrapping, 0};
+    const CGSize box = CGSizeMake(120, CGFLOAT_MAX);
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> expected;
+    for (int i = 0; i < 12; ++i) {
+        texts.push_back("周末一起去香山看红叶 " + std::to_string(i) + " Great hike today with the whole team");
+        expected.push_back(freshLines(texts.back(), font, box, wrap));
+    }
+    for (const std::size_t capacity : {std::size_t{3}, std::size_t{64}}) {
+        TextLayoutMemo kept(capacity);
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 30; ++round) {
+                    const std::size_t i = static_cast<std::size_t>(t * 5 + round) % texts.size();
+                    const auto lines = NSStringDrawing::rememberedLines(texts[i], font, box, wrap, kept);
+                    wrong += described(*lines) == expected[i] ? 0 : 1;
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(wrong.load(), 0) << capacity;
+        EXPECT_LE(kept.size(), capacity);
     }
 }
 
