@@ -53,6 +53,7 @@ AppContext::~AppContext() {
             if (shared_.empty()) {
                 break;
             }
+            sharedByType_[shared_.back().first].store(nullptr, std::memory_order_release);
             newest = std::move(shared_.back().second);
             shared_.pop_back();
         }
@@ -129,15 +130,13 @@ void AppContext::log(std::string_view line) const {
     }
 }
 
-void* AppContext::findShared(std::type_index type) const {
-    // Within one program a type's name is one string, so comparing its address finds almost every
-    // look-up; the full comparison, a string comparison per entry, is only the fallback.
-    const auto sameName = [&type](const auto& entry) { return entry.first.name() == type.name(); };
-    auto found = std::find_if(shared_.begin(), shared_.end(), sameName);
-    if (found == shared_.end()) {
-        found = std::find_if(shared_.begin(), shared_.end(), [&type](const auto& entry) { return entry.first == type; });
+std::size_t AppContext::nextSharedSlot() {
+    static std::atomic<std::size_t> next{0};
+    const std::size_t slot = next++;
+    if (slot >= kSharedTypes) {
+        throw std::logic_error("more types of shared object than AppContext has room for");
     }
-    return found == shared_.end() ? nullptr : found->second.get();
+    return slot;
 }
 
 }  // namespace quelto

@@ -10,13 +10,15 @@
 // rest: a shared object made on first use by a background task is newer than the object whose
 // queue runs that task, so the task must be over before either dies.
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -60,21 +62,44 @@ public:
     void log(std::string_view line) const;
 
     // The one object of type T in this context, made on first use with T(). T may ask for other
-    // shared objects while it is made.
+    // shared objects while it is made. Finding one already made takes no lock: rows and cells ask
+    // for shared objects many times each.
     template <class T>
     T& shared() {
-        std::lock_guard lock(sharedMutex_);
-        if (void* existing = findShared(typeid(T))) {
-            return *static_cast<T*>(existing);
+        const std::size_t slot = sharedSlot<T>();
+        if (void* made = sharedByType_[slot].load(std::memory_order_acquire)) {
+            return *static_cast<T*>(made);
         }
-        auto object = std::make_shared<T>();
-        T& reference = *object;
-        shared_.push_back({typeid(T), std::move(object)});
-        return reference;
+        return makeShared<T>(slot);
     }
 
 private:
-    void* findShared(std::type_index type) const;
+    // How many types of shared object a process may ask for.
+    static constexpr std::size_t kSharedTypes = 512;
+
+    // A number for each type of shared object, the same in every context of the process: its
+    // place in sharedByType_.
+    template <class T>
+    static std::size_t sharedSlot() {
+        static const std::size_t slot = nextSharedSlot();
+        return slot;
+    }
+    static std::size_t nextSharedSlot();
+
+    template <class T>
+    T& makeShared(std::size_t slot) {
+        std::lock_guard lock(sharedMutex_);
+        if (void* made = sharedByType_[slot].load(std::memory_order_relaxed)) {
+            return *static_cast<T*>(made);
+        }
+        auto object = std::make_shared<T>();
+        T& reference = *object;
+        shared_.push_back({slot, std::move(object)});
+        // Published once whole, for the look-ups that take no lock.
+        sharedByType_[slot].store(&reference, std::memory_order_release);
+        return reference;
+    }
+
     void closeWorkerPools();
 
     std::shared_ptr<Clock> clock_;
@@ -92,8 +117,10 @@ private:
     std::vector<std::weak_ptr<WorkerPool>> pools_;
     bool closingPools_ = false;
 
+    // Held while an object is made, so each is made once; recursive, as T() may ask for others.
     std::recursive_mutex sharedMutex_;
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> shared_;
+    std::vector<std::pair<std::size_t, std::shared_ptr<void>>> shared_;  // oldest first
+    std::array<std::atomic<void*>, kSharedTypes> sharedByType_{};
 };
 
 }  // namespace quelto

@@ -4,6 +4,7 @@
 #include <latch>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
@@ -48,6 +49,36 @@ struct SerialQueueOwner {
     std::shared_ptr<DispatchQueue> queue = DispatchQueue::createSerial("com.quelto.test.owner");
     void run(std::function<void()> task) { queue->async(std::move(task)); }
 };
+
+// A shared object that counts how often it is made.
+struct CountedObject {
+    CountedObject() { ++made; }
+    static inline std::atomic<int> made{0};
+    int value = 42;
+};
+
+TEST(AppContextSharedTest, ThreadsAskingAtOnceForANewObjectAllGetOneObjectMadeOnce) {
+    testing::TestWorld world;
+    CountedObject::made = 0;
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<CountedObject*> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            CountedObject& object = world.context().shared<CountedObject>();
+            seen[static_cast<std::size_t>(t)] = object.value == 42 ? &object : nullptr;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(CountedObject::made.load(), 1);
+    for (CountedObject* object : seen) {
+        EXPECT_EQ(object, &world.context().shared<CountedObject>());
+    }
+}
 
 template <class Owner>
 class AppContextTest : public ::testing::Test {};
