@@ -74,6 +74,33 @@ T* ancestorOfType(UIView* view) {
     return nullptr;
 }
 
+// Whether `scroll` has room to move along the main direction of `move`.
+bool movesAlong(const UIScrollView& scroll, CGPoint move) {
+    const CGSize content = scroll.contentSize();
+    const CGSize box = scroll.bounds().size;
+    const bool sideways = (directionOf(move) & (UISwipeGestureRecognizerDirectionLeft |
+                                                UISwipeGestureRecognizerDirectionRight)) != 0;
+    return sideways ? content.width > box.width : content.height > box.height;
+}
+
+// The scroll view a drag moves: the nearest one around the touch that can move along the drag,
+// so a row of pictures that pages sideways lets the list around it scroll up and down; else the
+// nearest one, which follows the finger and springs back.
+UIScrollView* scrollViewMovedBy(UIView* hit, CGPoint move) {
+    UIScrollView* nearest = nullptr;
+    for (UIScrollView* scroll = ancestorOfType<UIScrollView>(hit); scroll;
+         scroll = ancestorOfType<UIScrollView>(scroll->superview())) {
+        if (!scroll->isScrollEnabled()) {
+            continue;
+        }
+        if (movesAlong(*scroll, move)) {
+            return scroll;
+        }
+        nearest = nearest ? nearest : scroll;
+    }
+    return nearest;
+}
+
 struct Row {
     UITableView* table = nullptr;
     NSIndexPath indexPath;
@@ -393,12 +420,10 @@ void TouchScreen::endDrag() {
 
 void TouchScreen::scrollByDrag() {
     const auto hit = hit_.lock();
-    UIScrollView* scroll = hit ? ancestorOfType<UIScrollView>(hit.get()) : nullptr;
-    for (; scroll && !scroll->isScrollEnabled(); scroll = ancestorOfType<UIScrollView>(scroll->superview())) {
-    }
-    if (scroll) {
+    const CGPoint move = CGPointMake(location_.x - start_.x, location_.y - start_.y);
+    if (UIScrollView* scroll = hit ? scrollViewMovedBy(hit.get(), move) : nullptr) {
         const CGPoint offset = scroll->contentOffset();
-        scroll->dragTo(CGPointMake(offset.x - (location_.x - start_.x), offset.y - (location_.y - start_.y)));
+        scroll->dragTo(CGPointMake(offset.x - move.x, offset.y - move.y));
     }
 }
 

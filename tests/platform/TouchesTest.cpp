@@ -332,6 +332,28 @@ TEST_F(TouchesTest, ADragNobodyTakesScrollsTheList) {
     EXPECT_EQ(list->contentOffset(), CGPointMake(0, 150));
 }
 
+// A row of pictures in the list pages sideways; an upward drag that starts on it scrolls the list.
+TEST_F(TouchesTest, ADragMovesTheNearestScrollViewThatCanMoveItsWay) {
+    auto pictures = add(list.get(), "pictures", CGRectMake(0, 250, 320, 100), std::make_shared<UIScrollView>());
+    pictures->setContentSize(CGSizeMake(960, 100));
+    pictures->setPagingEnabled(true);
+    TouchScreen& screen = TouchScreen::current();
+
+    screen.drag(CGPointMake(100, 330), CGPointMake(100, 230));
+    EXPECT_EQ(list->contentOffset(), CGPointMake(0, 150));
+    EXPECT_EQ(pictures->contentOffset(), CGPointMake(0, 0));
+
+    screen.drag(CGPointMake(250, 250), CGPointMake(50, 250));
+    EXPECT_EQ(pictures->contentOffset(), CGPointMake(320, 0));
+    EXPECT_EQ(list->contentOffset(), CGPointMake(0, 150));
+
+    // Nothing around can move that way: the nearest follows the finger and springs back.
+    pictures->setContentSize(CGSizeMake(320, 100));
+    screen.drag(CGPointMake(250, 250), CGPointMake(50, 250));
+    EXPECT_EQ(pictures->contentOffset(), CGPointMake(0, 0));
+    EXPECT_EQ(list->contentOffset(), CGPointMake(0, 150));
+}
+
 }  // namespace
 }  // namespace quelto
 
