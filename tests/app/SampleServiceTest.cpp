@@ -184,3 +184,29 @@ TEST_F(SampleServiceTest, OtherTokensAndUnknownPathsAreRefusedWithErrorEnvelopes
 
 }  // namespace
 }  // namespace quelto
+
+namespace quelto {
+namespace {
+
+// The app keeps its last pages with their addresses, so a service started again listens where
+// the last one did when it can.
+TEST(SampleServicePortTest, AServiceListensOnThePortItIsGivenWhenThatOneIsFree) {
+    testing::TempDir folder;
+    const LocalCertificate certificate{folder.path()};
+    std::string first;
+    {
+        const SampleService service(QUELTO_SAMPLE_DATA, certificate);
+        first = service.baseURL();
+    }
+    const int port = std::stoi(first.substr(first.rfind(':') + 1));
+    const SampleService again(QUELTO_SAMPLE_DATA, certificate, nullptr, nullptr, port);
+    EXPECT_EQ(again.baseURL(), first);
+
+    // Taken: another free port.
+    const SampleService beside(QUELTO_SAMPLE_DATA, certificate, nullptr, nullptr, port);
+    EXPECT_NE(beside.baseURL(), first);
+    EXPECT_EQ(beside.baseURL().rfind("https://127.0.0.1:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quelto

@@ -1,9 +1,14 @@
 #include "sample-service/SampleService.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -43,6 +48,22 @@ using sample::answerList;
 using sample::notFound;
 using sample::refuse;
 using sample::text;
+
+// Whether a server listens on `port` of 127.0.0.1. The server shares its port (SO_REUSEPORT), so
+// binding would succeed beside another sample service: a connection asks instead.
+bool someoneListensOn(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0) {
+        return true;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return answered;
+}
 
 constexpr int kAccountNotFound = 2000003;
 constexpr int kLoginRefused = 2000001;
@@ -104,7 +125,7 @@ std::string authorization(const json& token) {
 
 struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog,
-          PushPublisher* push)
+          PushPublisher* push, int preferredPort)
         : data(readDataSet(dataFile)),
           passwordMD5(text(data["account"].value("password_md5", json()))),
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
@@ -133,7 +154,10 @@ struct SampleService::State {
             });
         }
         route();
-        port = server.bind_to_any_port("127.0.0.1");
+        const bool preferredTaken = preferredPort > 0 && preferredPort <= 65535 &&
+                                    !someoneListensOn(preferredPort) &&
+                                    server.bind_to_port("127.0.0.1", preferredPort);
+        port = preferredTaken ? preferredPort : server.bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
@@ -144,7 +168,14 @@ struct SampleService::State {
         home.setOrigin(origin());
         notices.setOrigin(origin());
         pages.setOrigin(origin());
-        thread = std::thread([this] { server.listen_after_bind(); });
+        thread = std::thread([this] {
+            server.listen_after_bind();
+            listenEnded = true;
+        });
+        // A stop that came before the loop began would be lost, and the loop would never end.
+        while (!server.is_running() && !listenEnded) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     ~State() {
@@ -495,12 +526,13 @@ struct SampleService::State {
     SampleProfile ownAccount;
     httplib::SSLServer server;
     int port = 0;
+    std::atomic<bool> listenEnded{false};
     std::thread thread;
 };
 
 SampleService::SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
-                             std::ostream* requestLog, PushPublisher* push)
-    : state_(std::make_unique<State>(dataFile, certificate, requestLog, push)) {}
+                             std::ostream* requestLog, PushPublisher* push, int preferredPort)
+    : state_(std::make_unique<State>(dataFile, certificate, requestLog, push, preferredPort)) {}
 
 SampleService::~SampleService() = default;
 

@@ -55,9 +55,11 @@ public:
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each
     // request's method, path and status (nothing else: no token, no password) go to
     // `requestLog` when given. Chat messages are pushed live through `push` when given (it must
-    // outlive the service); without it they only wait in the queue.
+    // outlive the service); without it they only wait in the queue. It listens on
+    // `preferredPort` when that one is free: the app keeps the addresses of its last pages.
     SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
-                  std::ostream* requestLog = nullptr, PushPublisher* push = nullptr);
+                  std::ostream* requestLog = nullptr, PushPublisher* push = nullptr,
+                  int preferredPort = 0);
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;

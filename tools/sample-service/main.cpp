@@ -1,15 +1,17 @@
 // The sample service as a program, for scripts/run:
 //
 //   quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]
+//                         [--port <port>]
 //
 // The posts and the other areas are read from their files beside the data file. It makes a
 // fresh certificate in <folder> (certificate.pem is the CA file the app trusts), starts
-// listening on a free port of 127.0.0.1, writes its base URL into <folder>/address and serves
+// listening on 127.0.0.1 (on --port when it is free, else on a free port), writes its base URL into <folder>/address and serves
 // until SIGINT or SIGTERM. With --app-settings (the app's settings file) it also starts a push
 // broker on loopback with the same certificate, which lets the app in with the settings' test
 // push credentials, writes the broker's port into <folder>/push_port and pushes chat messages
 // through it. Each request is logged to standard error (method, path and status only).
 
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -37,6 +39,18 @@ std::optional<std::filesystem::path> option(int argc, char** argv, const char* n
     return std::nullopt;
 }
 
+// The port asked for with --port; 0 (any) when absent or not a port.
+int portOption(int argc, char** argv) {
+    const std::optional<std::filesystem::path> given = option(argc, argv, "--port");
+    if (!given) {
+        return 0;
+    }
+    const std::string text = given->string();
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return error == std::errc() && end == text.data() + text.size() && port > 0 && port <= 65535 ? port : 0;
+}
+
 // The app's push account: the test set of the settings' push credentials (the sample service is
 // never the production API).
 quelto::LocalPushBroker::Account appPushAccount(const std::filesystem::path& settingsFile) {
@@ -61,11 +75,13 @@ int main(int argc, char** argv) {
     const std::optional<std::filesystem::path> folder = option(argc, argv, "--folder");
     if (!folder) {
         std::cerr << "usage: quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]"
+                     " [--port <port>]"
                   << std::endl;
         return 2;
     }
     const std::filesystem::path data = option(argc, argv, "--data").value_or(QUELTO_SAMPLE_DATA);
     const std::optional<std::filesystem::path> appSettings = option(argc, argv, "--app-settings");
+    const int preferredPort = portOption(argc, argv);
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -81,7 +97,8 @@ int main(int argc, char** argv) {
             broker.emplace(certificate, appPushAccount(*appSettings));
             publisher.emplace(*broker);
         }
-        const SampleService service(data, certificate, &std::clog, publisher ? &*publisher : nullptr);
+        const SampleService service(data, certificate, &std::clog, publisher ? &*publisher : nullptr,
+                                    preferredPort);
         const auto write = [&](const char* name, const std::string& value) {
             if (!FileManager::writeAtomically(*folder / name, value + "\n")) {
                 throw std::runtime_error("sample service: cannot write " + (*folder / name).string());
