@@ -154,10 +154,10 @@ struct SampleService::State {
             });
         }
         route();
-        const bool preferredTaken = preferredPort > 0 && preferredPort <= 65535 &&
+        const bool onPreferred = preferredPort > 0 && preferredPort <= 65535 &&
                                     !someoneListensOn(preferredPort) &&
                                     server.bind_to_port("127.0.0.1", preferredPort);
-        port = preferredTaken ? preferredPort : server.bind_to_any_port("127.0.0.1");
+        port = onPreferred ? preferredPort : server.bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
