@@ -5,6 +5,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,6 +31,12 @@ std::pair<std::size_t, std::size_t> clampedRange(std::u16string_view units, NSRa
     return {begin, std::max(begin, end)};
 }
 
+bool eightAreASCII(const unsigned char* bytes) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes, sizeof eight);
+    return (eight & 0x8080808080808080u) == 0;
+}
+
 // The units of `text` when it is well-formed UTF-8, counted a character at a time; none when it
 // is not, as the conversion then substitutes in ways of its own. Texts are almost always
 // well-formed, and this is several times quicker than ICU's count.
@@ -39,7 +47,20 @@ std::optional<std::size_t> wellFormedLength(std::string_view text) {
     while (byte < end) {
         const unsigned lead = *byte;
         if (lead < 0x80) {
-            ++byte;
+            // Eight ASCII bytes at a time where there are: Latin runs, digits and links are long.
+            if (end - byte >= 8 && eightAreASCII(byte)) {
+                byte += 8;
+                units += 8;
+            } else {
+                ++byte;
+                ++units;
+            }
+            continue;
+        }
+        // Most Chinese characters: three bytes, the two after the lead of any trail value.
+        if (((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF && end - byte > 2 &&
+            (byte[1] & 0xC0) == 0x80 && (byte[2] & 0xC0) == 0x80) {
+            byte += 3;
             ++units;
             continue;
         }

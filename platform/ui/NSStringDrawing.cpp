@@ -276,6 +276,17 @@ bool standsAlone(UChar32 character) {
            (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0xFF01 && character <= 0xFF5E);
 }
 
+// u_isUWhiteSpace, answered without ICU for ASCII and the ideographs, which are most of a text.
+bool isWhiteSpace(UChar32 character) {
+    if (character < 0x80) {
+        return character == ' ' || (character >= 0x09 && character <= 0x0D);
+    }
+    if (character >= 0x4E00 && character <= 0x9FFF) {
+        return false;
+    }
+    return u_isUWhiteSpace(character);
+}
+
 // Labels measure short texts of plain characters on one line again and again (times, names,
 // titles): such a text that fits its box is one line whatever the layout, and adding up its
 // advances costs less than looking its layout up. The same sums in the same order as
@@ -287,6 +298,10 @@ std::optional<CGSize> singleLineSize(const std::string& text, const UIFont& font
     if (text.empty() || text.size() > kLongestSingleLine) {
         return std::nullopt;
     }
+    const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
+    const bool wraps = layout.lineBreakMode == NSLineBreakMode::ByWordWrapping ||
+                       layout.lineBreakMode == NSLineBreakMode::ByCharWrapping;
+    const double maxWidth = multiLine && size.width > 0 ? size.width : CGFLOAT_MAX;
     double total = 0;
     double visible = 0;
     const auto length = static_cast<int32_t>(text.size());
@@ -301,16 +316,13 @@ std::optional<CGSize> singleLineSize(const std::string& text, const UIFont& font
             return std::nullopt;
         }
         total += advance;
-        if (!u_isUWhiteSpace(character)) {
+        if (!isWhiteSpace(character)) {
             visible = total;
         }
-    }
-    const bool multiLine = (layout.options & NSStringDrawingUsesLineFragmentOrigin) != 0;
-    const bool wraps = layout.lineBreakMode == NSLineBreakMode::ByWordWrapping ||
-                       layout.lineBreakMode == NSLineBreakMode::ByCharWrapping;
-    const double maxWidth = multiLine && size.width > 0 ? size.width : CGFLOAT_MAX;
-    if (wraps && !(visible <= maxWidth)) {
-        return std::nullopt;
+        // A text that wraps needs its lines as soon as it is wider than its box.
+        if (wraps && !(visible <= maxWidth)) {
+            return std::nullopt;
+        }
     }
     const double height = font.ascender() + -font.descender();
     return CGSizeMake(size.width > 0 ? std::min(visible, size.width) : visible, height);

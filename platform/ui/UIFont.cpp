@@ -52,9 +52,19 @@ bool isWide(char32_t character) {
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH || width == U_EA_AMBIGUOUS;
 }
 
+// The common ideographs, the CJK punctuation before its tone marks and the full-width forms: each
+// takes one em, as ICU would say, and they are most of a Chinese text.
+bool isCommonWide(char32_t character) {
+    return (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0x3000 && character <= 0x3029) ||
+           (character >= 0xFF01 && character <= 0xFF5E);
+}
+
 double unitsOf(char32_t character, const FontTable& table) {
     if (character >= 0x20 && character <= 0x7E) {
         return table.ascii[character - 0x20];
+    }
+    if (isCommonWide(character)) {
+        return kUnitsPerEm;
     }
     if (hasNoAdvance(character)) {
         return 0;

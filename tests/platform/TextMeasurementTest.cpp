@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "foundation/UTF16.h"
 #include "ui/NSStringDrawing.h"
@@ -21,6 +23,15 @@ TEST(UIFontTest, WideCharactersTakeOneEmAndTheRestComeFromTheTable) {
     EXPECT_LT(font.advance(U'a'), 20);
     EXPECT_EQ(font.advance(U'\u0301'), 0);  // a combining accent adds no width
     EXPECT_GT(UIFont::boldSystemFontOfSize(20).advance(U'a'), font.advance(U'a'));
+    // Characters measured without asking ICU: every one of them is wide and has an advance.
+    for (const auto& [first, last] : {std::pair{0x3000, 0x3029}, {0x4E00, 0x9FFF}, {0xFF01, 0xFF5E}}) {
+        for (UChar32 character = first; character <= last; ++character) {
+            const auto width = u_getIntPropertyValue(character, UCHAR_EAST_ASIAN_WIDTH);
+            ASSERT_TRUE(width == U_EA_WIDE || width == U_EA_FULLWIDTH) << character;
+            ASSERT_EQ(U_GET_GC_MASK(character) & (U_GC_CC_MASK | U_GC_CF_MASK | U_GC_MN_MASK | U_GC_ME_MASK), 0);
+            ASSERT_DOUBLE_EQ(font.advance(static_cast<char32_t>(character)), 20) << character;
+        }
+    }
     EXPECT_DOUBLE_EQ(font.lineHeight(), font.ascender() - font.descender());
     EXPECT_NEAR(font.lineHeight(), 28.96, 1e-9);
 }
@@ -220,6 +231,7 @@ TEST(NSStringDrawingTest, AShortTextOnOneLineTakesTheSizeItsLinesGive) {
         {"a title", "周六一起去香山看红叶（12345），好吗？", CGSizeMake(300, 20), truncating},
         {"exactly as wide as the box", "2015-03-20 08:01", CGSizeMake(time, CGFLOAT_MAX), wrap},
         {"a little wider than the box", "2015-03-20 08:01", CGSizeMake(time - 0.5, CGFLOAT_MAX), wrap},
+        {"many times wider than the box", "周六一起去香山看红叶（12345），好吗？", CGSizeMake(40, CGFLOAT_MAX), wrap},
         {"clipped in a narrow box", "2015-03-20 08:01", CGSizeMake(20, CGFLOAT_MAX), clipping},
         {"one line without fragments", "2015-03-20 08:01", CGSizeMake(20, 10), {0, NSLineBreakMode::ByWordWrapping, 0}},
         {"no width", "abc", CGSizeMake(0, 0), wrap},
@@ -263,7 +275,8 @@ TEST(UTF16Test, LengthCountsTheUnitsTheConversionMakesEvenForBrokenText) {
     for (const std::string text :
          {"", "abc", "中文", "a😀b", "\xef\xbf\xbf\xf4\x8f\xbf\xbf", "\xff\xfe", "a\xe4\xb8", "\xf0\x9f\x98",
           "x\xc0\x80y", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf0\x80\x80\x80", "\xf4\x90\x80\x80",
-          "\xf5\x80\x80\x80", "中\x80文", "\xe4\xb8z"}) {
+          "\xf5\x80\x80\x80", "中\x80文", "\xe4\xb8z", "https://quelto.cn/p/1024", "12345678\xff",
+          "1234567中文\xe4\xb8", "\xee\x80\x80\xef\xbf", "\xe1\x80\x80\xec\xbf\xbf\xec\xc0\x80"}) {
         EXPECT_EQ(UTF16::length(text), UTF16::fromUTF8(text).size()) << text;
     }
 }
