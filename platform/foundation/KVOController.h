@@ -54,10 +54,17 @@ public:
         {
             std::lock_guard lock(mutex_);
             ending.swap(tokens_);
+            leaving.swap(leavingRoom_);
             for (const auto& kept : kept_) {
                 if (kept && kept->isJoined()) {
                     leaving.push_back(kept.get());
                 }
+            }
+            if (ending.empty() && leaving.empty()) {
+                // Nothing observed, as with most cards of a reused cell: the rooms go back now.
+                tokens_.swap(ending);
+                leavingRoom_.swap(leaving);
+                return;
             }
         }
         // Tokens reset and kept observers leave here, outside the lock.
@@ -65,11 +72,13 @@ public:
         for (KeptObserver* kept : leaving) {
             kept->leave();
         }
-        // A cell observes its next model at once: it keeps the room.
+        leaving.clear();
+        // A cell observes its next model at once: it keeps the room of both lists.
         std::lock_guard lock(mutex_);
         if (tokens_.empty()) {
             tokens_.swap(ending);
         }
+        leavingRoom_.swap(leaving);
     }
 
     std::size_t count() const {
@@ -98,6 +107,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<ObserverToken> tokens_;
     std::vector<std::unique_ptr<KeptObserver>> kept_;
+    // Always empty: the room of the list of kept observers leaving, from one call to the next.
+    std::vector<KeptObserver*> leavingRoom_;
 };
 
 }  // namespace quelto

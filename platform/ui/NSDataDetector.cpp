@@ -11,7 +11,7 @@ namespace quelto {
 
 namespace {
 
-// The rules, read in one pass each over the UTF-8 bytes, as a regular expression engine would
+// The rules, read together in one pass over the UTF-8 bytes, as a regular expression engine would
 // find them from left to right in the text's UTF-16 units (the whole-text search the tests
 // compare with):
 //   links:  (?i)(?:https?://|www\.)[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+
@@ -125,24 +125,27 @@ std::size_t addressEnd(std::string_view text, std::size_t at) {
     return at;
 }
 
-std::vector<ByteRange> linkRanges(std::string_view text) {
-    std::vector<ByteRange> found;
-    for (std::size_t at = nextStart(text, 0, kMayStartLink); at < text.size();
-         at = nextStart(text, at, kMayStartLink)) {
-        const std::size_t start = linkStartLength(text, at);
-        const std::size_t end = start > 0 ? addressEnd(text, at + start) : at;
-        if (end <= at + start) {
-            ++at;
-            continue;
-        }
-        std::size_t kept = end;
-        while (kept > at && kClosing.find(text[kept - 1]) != std::string_view::npos) {
-            --kept;
-        }
-        found.push_back({at, kept});
-        at = end;
+// A link starting at `at`: the range shown, without the closing punctuation after it, and the
+// end of the address read, where the search goes on. None when no link starts there.
+struct Link {
+    ByteRange shown;
+    std::size_t read;
+};
+
+std::optional<Link> linkAt(std::string_view text, std::size_t at) {
+    const std::size_t start = linkStartLength(text, at);
+    if (start == 0) {
+        return std::nullopt;
     }
-    return found;
+    const std::size_t end = addressEnd(text, at + start);
+    if (end <= at + start) {
+        return std::nullopt;
+    }
+    std::size_t kept = end;
+    while (kept > at && kClosing.find(text[kept - 1]) != std::string_view::npos) {
+        --kept;
+    }
+    return Link{{at, kept}, end};
 }
 
 std::size_t digitsFrom(std::string_view text, std::size_t at) {
@@ -197,17 +200,32 @@ std::size_t phoneEnd(std::string_view text, std::size_t at) {
     return kNone;
 }
 
-std::vector<ByteRange> phoneRanges(std::string_view text) {
-    std::vector<ByteRange> found;
-    for (std::size_t at = nextStart(text, 0, kMayStartPhone); at < text.size();
-         at = nextStart(text, at, kMayStartPhone)) {
-        const std::size_t end = phoneEnd(text, at);
-        if (end == kNone) {
-            ++at;
-            continue;
+struct Ranges {
+    std::vector<ByteRange> links;
+    std::vector<ByteRange> phones;
+};
+
+// The links and phone numbers of `kinds` in one pass over the bytes. Each rule goes on after its
+// own last match, as if it read the text alone: a number inside a link is found, and left out
+// later.
+Ranges rangesOf(std::string_view text, unsigned char kinds) {
+    Ranges found;
+    std::size_t linkFrom = 0;
+    std::size_t phoneFrom = 0;
+    for (std::size_t at = nextStart(text, 0, kinds); at < text.size(); at = nextStart(text, at + 1, kinds)) {
+        const unsigned char kind = kStarts[static_cast<unsigned char>(text[at])] & kinds;
+        if ((kind & kMayStartLink) != 0 && at >= linkFrom) {
+            if (const std::optional<Link> link = linkAt(text, at)) {
+                found.links.push_back(link->shown);
+                linkFrom = link->read;
+            }
         }
-        found.push_back({at, end});
-        at = end;
+        if ((kind & kMayStartPhone) != 0 && at >= phoneFrom) {
+            if (const std::size_t end = phoneEnd(text, at); end != kNone) {
+                found.phones.push_back({at, end});
+                phoneFrom = end;
+            }
+        }
     }
     return found;
 }
@@ -247,21 +265,22 @@ private:
 // A match starts on an ASCII byte and holds only whole characters, so the units before it and
 // in it are those of the whole text's conversion, even when the text around it is broken.
 std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::string& text) const {
-    std::vector<ByteMatch> matches;
-    if ((types_ & NSTextCheckingTypeLink) != 0) {
-        for (const ByteRange range : linkRanges(text)) {
-            matches.push_back({NSTextCheckingTypeLink, range});
-        }
+    const unsigned char kinds = ((types_ & NSTextCheckingTypeLink) != 0 ? kMayStartLink : 0) |
+                                ((types_ & NSTextCheckingTypePhoneNumber) != 0 ? kMayStartPhone : 0);
+    if (kinds == 0) {
+        return {};
     }
-    if ((types_ & NSTextCheckingTypePhoneNumber) != 0) {
-        const std::size_t linksFound = matches.size();
-        for (const ByteRange range : phoneRanges(text)) {
-            const bool inLink =
-                std::any_of(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(linksFound),
-                            [&](const ByteMatch& link) { return overlaps(link.bytes, range); });
-            if (!inLink) {
-                matches.push_back({NSTextCheckingTypePhoneNumber, range});
-            }
+    const Ranges found = rangesOf(text, kinds);
+    std::vector<ByteMatch> matches;
+    matches.reserve(found.links.size() + found.phones.size());
+    for (const ByteRange range : found.links) {
+        matches.push_back({NSTextCheckingTypeLink, range});
+    }
+    for (const ByteRange range : found.phones) {
+        const bool inLink = std::any_of(found.links.begin(), found.links.end(),
+                                        [&](const ByteRange link) { return overlaps(link, range); });
+        if (!inLink) {
+            matches.push_back({NSTextCheckingTypePhoneNumber, range});
         }
     }
     std::sort(matches.begin(), matches.end(),

@@ -135,6 +135,7 @@ TEST(ObservableTest, ControllerStopsAllItsObservationsAtOnce) {
     unread.set(3);
     nickname.set("Li Lei");
     kvo.unobserveAll();
+    kvo.unobserveAll();  // with nothing left to end
     unread.set(4);
     nickname.set("Han Meimei");
     EXPECT_EQ(unreadCalls, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uregex.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -156,29 +157,48 @@ TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
         }
         return text;
     };
-    for (int round = 0; round < 2000; ++round) {
-        const std::u16string links = draw(linkPieces);
-        std::vector<std::pair<std::size_t, std::size_t>> expected;
-        for (auto [begin, end] : matchesEverywhere(linkRule, links)) {
-            while (end > begin && closing.find(links[end - 1]) != std::u16string_view::npos) {
+    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+    const auto linksIn = [&](const std::u16string& text) {
+        Ranges expected;
+        for (auto [begin, end] : matchesEverywhere(linkRule, text)) {
+            while (end > begin && closing.find(text[end - 1]) != std::u16string_view::npos) {
                 --end;
             }
             expected.emplace_back(begin, end);
         }
-        std::vector<std::pair<std::size_t, std::size_t>> found;
-        for (const auto& match :
-             NSDataDetector(NSTextCheckingTypeLink).matchesInString(UTF16::toUTF8(links))) {
+        return expected;
+    };
+    const auto detected = [](unsigned types, const std::u16string& text) {
+        Ranges found;
+        for (const auto& match : NSDataDetector(types).matchesInString(UTF16::toUTF8(text))) {
             found.emplace_back(match.range.location, match.range.end());
         }
-        ASSERT_EQ(found, expected) << UTF16::toUTF8(links);
+        return found;
+    };
+    std::vector<std::u16string> everyPiece = linkPieces;
+    everyPiece.insert(everyPiece.end(), phonePieces.begin(), phonePieces.end());
+    for (int round = 0; round < 2000; ++round) {
+        const std::u16string links = draw(linkPieces);
+        ASSERT_EQ(detected(NSTextCheckingTypeLink, links), linksIn(links)) << UTF16::toUTF8(links);
 
         const std::u16string phones = draw(phonePieces);
-        found.clear();
-        for (const auto& match :
-             NSDataDetector(NSTextCheckingTypePhoneNumber).matchesInString(UTF16::toUTF8(phones))) {
-            found.emplace_back(match.range.location, match.range.end());
+        ASSERT_EQ(detected(NSTextCheckingTypePhoneNumber, phones), matchesEverywhere(phoneRule, phones))
+            << UTF16::toUTF8(phones);
+
+        // Both at once: the links, and the numbers that stand outside every link, in text order.
+        const std::u16string mixed = draw(everyPiece) + draw(everyPiece);
+        Ranges expected = linksIn(mixed);
+        const std::size_t linkCount = expected.size();
+        for (const auto& phone : matchesEverywhere(phoneRule, mixed)) {
+            const bool inLink = std::any_of(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(linkCount),
+                                            [&](const auto& link) { return link.first < phone.second && phone.first < link.second; });
+            if (!inLink) {
+                expected.push_back(phone);
+            }
         }
-        ASSERT_EQ(found, matchesEverywhere(phoneRule, phones)) << UTF16::toUTF8(phones);
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(detected(NSTextCheckingTypeLink | NSTextCheckingTypePhoneNumber, mixed), expected)
+            << UTF16::toUTF8(mixed);
     }
 }
 
