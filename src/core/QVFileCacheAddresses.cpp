@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/AppSettings.h"
@@ -55,12 +56,17 @@ std::string replacingAll(std::string text, const std::string& from, const std::s
     return text;
 }
 
-// The image service's resize request.
-std::string resizeSuffix(std::int64_t width, std::int64_t height) {
-    std::string suffix = "@";
-    suffix += std::to_string(width) + "w_" + std::to_string(height) + "h_";
-    suffix += std::to_string(kThumbnailQuality) + "q_1e_1x_1o.jpeg";
-    return suffix;
+// `address` with the image service's resize request after it. Built in place: every picture and
+// avatar a row shows asks for one.
+std::string withResizeRequest(std::string address, std::int64_t width, std::int64_t height) {
+    address += '@';
+    address += std::to_string(width);
+    address += "w_";
+    address += std::to_string(height);
+    address += "h_";
+    address += std::to_string(kThumbnailQuality);
+    address += "q_1e_1x_1o.jpeg";
+    return address;
 }
 
 // The post thumbnail's size for a picture of w by h pixels: boxed in 800 by 600 unless its
@@ -127,13 +133,13 @@ std::optional<std::string> QVFileCache::getImageCNDURL(const QVMediaFile& file) 
 }
 
 std::optional<std::string> QVFileCache::getThumbnailURLForPublish(const QVMediaFile& file) const {
-    const std::optional<std::string> address = getImageCNDURL(file);
+    std::optional<std::string> address = getImageCNDURL(file);
     if (!address) {
         return std::nullopt;
     }
     const auto [width, height] =
         thumbnailSize(static_cast<float>(file.image_width.value_or(0)), static_cast<float>(file.image_height.value_or(0)));
-    return *address + resizeSuffix(width, height);
+    return withResizeRequest(std::move(*address), width, height);
 }
 
 bool QVFileCache::needDownloadOriginImage(const QVMediaFile& file) const {
@@ -148,11 +154,11 @@ std::optional<std::string> QVFileCache::getLargeThumbnailURLForPublish(const QVM
 std::optional<std::string> QVFileCache::getThumbnailURLForAvtar(const std::optional<std::string>& avatarURL) const {
     QVMediaFile avatar;
     avatar.url = avatarURL;
-    const std::optional<std::string> address = getImageCNDURL(avatar);
+    std::optional<std::string> address = getImageCNDURL(avatar);
     if (!address) {
         return std::nullopt;
     }
-    return *address + resizeSuffix(kAvatarSide, kAvatarSide);
+    return withResizeRequest(std::move(*address), kAvatarSide, kAvatarSide);
 }
 
 }  // namespace quelto

@@ -3,6 +3,7 @@
 #include <unicode/uregex.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 
@@ -71,10 +72,26 @@ void limit(std::int32_t maxLength, UITextField* field, bool removeSpaces) {
     }
 }
 
-// At least two digits, as "%02d" writes a number; every feed row shows a time, so no printf.
-std::string twoDigits(int number) {
-    std::string digits = std::to_string(number);
-    return number >= 0 && number < 10 ? "0" + digits : digits;
+// Appends at least two digits, as "%02d" writes a number; every feed row shows a time, so no
+// printf and no strings in between.
+void appendTwoDigits(std::string& text, int number) {
+    if (number >= 0 && number < 10) {
+        text += '0';
+    }
+    std::array<char, 16> digits{};
+    text.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr);
+}
+
+void appendClock(std::string& text, const NSDateComponents& when) {
+    appendTwoDigits(text, when.hour);
+    text += ':';
+    appendTwoDigits(text, when.minute);
+}
+
+void appendMonthDay(std::string& text, const NSDateComponents& when) {
+    appendTwoDigits(text, when.month);
+    text += '-';
+    appendTwoDigits(text, when.day);
 }
 
 // The text's size within `maxSize`, raised to whole points; its layout looked for in `kept`
@@ -161,23 +178,33 @@ std::optional<std::string> QVUtils::fileMD5(const std::filesystem::path& path) {
 std::string QVUtils::getDateString(Date date) {
     const NSDateComponents when = NSCalendar::components(date);
     const NSDateComponents now = NSCalendar::components(AppContext::current().clock().now());
-    if (when.year == now.year && when.month == now.month && when.day == now.day) {
-        return clockText(when);
-    }
+    const bool today = when.year == now.year && when.month == now.month && when.day == now.day;
     const bool earlierThisYear =
         when.year == now.year && (when.month < now.month || (when.month == now.month && when.day < now.day));
-    if (earlierThisYear) {
-        return monthDayText(when) + " " + clockText(when);
+    std::string text;
+    text.reserve(sizeof "2015-03-20 08:00");
+    if (!today) {
+        if (!earlierThisYear) {
+            text += std::to_string(when.year);
+            text += '-';
+        }
+        appendMonthDay(text, when);
+        text += ' ';
     }
-    return std::to_string(when.year) + "-" + monthDayText(when) + " " + clockText(when);
+    appendClock(text, when);
+    return text;
 }
 
 std::string QVUtils::clockText(const NSDateComponents& when) {
-    return twoDigits(when.hour) + ":" + twoDigits(when.minute);
+    std::string text;
+    appendClock(text, when);
+    return text;
 }
 
 std::string QVUtils::monthDayText(const NSDateComponents& when) {
-    return twoDigits(when.month) + "-" + twoDigits(when.day);
+    std::string text;
+    appendMonthDay(text, when);
+    return text;
 }
 
 std::string QVUtils::changeSecondsToMinute(std::int64_t milliseconds) {
