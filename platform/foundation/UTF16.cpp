@@ -57,8 +57,9 @@ std::optional<std::size_t> wellFormedLength(std::string_view text) {
             }
             continue;
         }
-        // Most Chinese characters: three bytes, the two after the lead of any trail value.
-        if (((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF && end - byte > 2 &&
+        // Most Chinese characters: three bytes, the two after the lead of any trail value (not
+        // so after E0, which bars overlong forms, nor after ED, which bars surrogates).
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - byte > 2 &&
             (byte[1] & 0xC0) == 0x80 && (byte[2] & 0xC0) == 0x80) {
             byte += 3;
             ++units;
