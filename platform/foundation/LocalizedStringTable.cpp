@@ -13,14 +13,14 @@ LocalizedStringTable& LocalizedStringTable::current() {
     return AppContext::current().shared<LocalizedStringTable>();
 }
 
-std::string LocalizedStringTable::localizedString(const std::string& key) {
+std::string LocalizedStringTable::localizedString(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (showsKeys_) {
-        return key;
+        return std::string(key);
     }
     loadIfNeeded();
     const auto found = strings_->find(key);
-    return found == strings_->end() ? key : found->second;
+    return found == strings_->end() ? std::string(key) : found->second;
 }
 
 void LocalizedStringTable::setShowsKeys(bool showsKeys) {
@@ -50,6 +50,6 @@ void LocalizedStringTable::loadIfNeeded() {
     }
 }
 
-std::string NSLocalizedString(const std::string& key) { return LocalizedStringTable::current().localizedString(key); }
+std::string NSLocalizedString(std::string_view key) { return LocalizedStringTable::current().localizedString(key); }
 
 }  // namespace quelto

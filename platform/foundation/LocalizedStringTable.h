@@ -4,10 +4,12 @@
 // the key itself. Tests switch the table to show every key, so they assert on keys.
 // One table per application context; safe from any thread.
 
-#include <map>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quelto {
 
@@ -18,7 +20,7 @@ public:
     // The current application context's table.
     static LocalizedStringTable& current();
 
-    std::string localizedString(const std::string& key);
+    std::string localizedString(std::string_view key);
 
     void setShowsKeys(bool showsKeys);
     bool showsKeys() const;
@@ -27,11 +29,16 @@ private:
     void loadIfNeeded();
 
     mutable std::mutex mutex_;
-    std::optional<std::map<std::string, std::string>> strings_;
+    // Rows show several texts each, so keys are looked up without making a string of them.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::optional<std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>> strings_;
     bool showsKeys_ = false;
 };
 
 // The shown text of `key` in the current context's table.
-std::string NSLocalizedString(const std::string& key);
+std::string NSLocalizedString(std::string_view key);
 
 }  // namespace quelto

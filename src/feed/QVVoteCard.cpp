@@ -122,27 +122,39 @@ double QVVoteCard::imageOptionHeight(double width) {
     return width * 0.5 * kVoteTileAspect;
 }
 
+std::vector<double> QVVoteCard::optionNameHeights(const QVPublishAtom& post, double nameWidth) {
+    std::vector<double> heights;
+    for (const auto& option : voteOptions(post)) {
+        if (option) {
+            heights.push_back(getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), false,
+                                              *post.textLayouts)
+                                  .height);
+        }
+    }
+    return heights;
+}
+
+double QVVoteCard::textOptionsHeight(const std::vector<double>& nameHeights, bool open) {
+    double height = 0;
+    for (const double name : nameHeights) {
+        height += name;
+        height += open ? 0 : kVoteResultRowHeight;
+    }
+    return height + (open ? kVoteBlockHeight : kVoteResultsBottom);
+}
+
 CGSize QVVoteCard::getVoteOptionsHeight(const QVPublishAtom& post, double maxWidth,
-                                        bool lineLimit) {
-    const auto& options = QVVoteCard::voteOptions(post);
+                                        bool /*lineLimit*/) {
     const bool open = isVoteOpen(post);
     double height = 0;
     if (post.isImageVote()) {
-        const double tiles =
-            static_cast<double>(imageVoteOptionRow(options.size())) * imageOptionHeight(maxWidth);
+        const double tiles = static_cast<double>(imageVoteOptionRow(voteOptions(post).size())) *
+                             imageOptionHeight(maxWidth);
         // A closed picture vote is measured 6 short of its tiles.
         height = open ? tiles + kVoteBlockHeight : tiles - 6;
     } else {
         const double nameWidth = maxWidth - (open ? kOpenOptionNameInset : kVoteClosedOptionInset);
-        for (const auto& option : options) {
-            if (option) {
-                height += getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), lineLimit,
-                                          *post.textLayouts)
-                              .height;
-                height += open ? 0 : kVoteResultRowHeight;
-            }
-        }
-        height += open ? kVoteBlockHeight : kVoteResultsBottom;
+        height = textOptionsHeight(optionNameHeights(post, nameWidth), open);
     }
     return CGSizeMake(maxWidth - 40, height);
 }

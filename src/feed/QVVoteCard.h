@@ -68,6 +68,10 @@ public:
     // layouts (QVPublishAtom::textLayouts).
     static CGSize getOptionHeight(const QVVoteOption& option, CGSize maxSize, bool lineLimit,
                                   TextLayoutMemo& kept);
+    // The names' heights of the post's text options, each within `nameWidth`, in their order.
+    static std::vector<double> optionNameHeights(const QVPublishAtom& post, double nameWidth);
+    // The height of the text options' rows and what stands below them, from their names'.
+    static double textOptionsHeight(const std::vector<double>& nameHeights, bool open);
     static std::size_t imageVoteOptionRow(std::size_t optionCount);
     // A picture tile's height in a card `width` wide.
     static double imageOptionHeight(double width);
@@ -125,8 +129,9 @@ private:
     double setupTitleView(double y);
     double setupDescriptionView(double y);
     double setupImageDescriptionView(double y);
-    double setupOptionsForVote(double y);
-    double setupTextOptions(double y);
+    // `openNameHeights`: the names' heights an open text vote was measured with, else empty.
+    double setupOptionsForVote(double y, bool open, const std::vector<double>& openNameHeights);
+    double setupTextOptions(double y, const std::vector<double>& nameHeights);
     double setupTextResults(double y);
     double setupImageOptionsForVote(double y, bool open);
     double setupVoteButton(double y);

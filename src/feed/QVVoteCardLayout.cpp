@@ -84,9 +84,18 @@ void QVVoteCard::setupUI() {
     double y = setupTitleView(0);
     y = setupDescriptionView(y);
     y = setupImageDescriptionView(y);
-    // getCardHeight's sum, in its order, with the rows just measured.
-    cardHeight_ = y + getVoteOptionsHeight(*atom_, bounds().size.width, false).height;
-    setupOptionsForVote(y);
+    // getCardHeight's sum, in its order, with the rows just measured. An open text vote's names
+    // are measured once, for its height and its rows alike.
+    const double width = bounds().size.width;
+    const bool open = isVoteOpen(*atom_);
+    std::vector<double> openNameHeights;
+    if (!atom_->isImageVote() && open) {
+        openNameHeights = optionNameHeights(*atom_, width - kOpenOptionNameInset);
+        cardHeight_ = y + textOptionsHeight(openNameHeights, true);
+    } else {
+        cardHeight_ = y + getVoteOptionsHeight(*atom_, width, false).height;
+    }
+    setupOptionsForVote(y, open, openNameHeights);
 }
 
 void QVVoteCard::fitHeightToRows() {
@@ -172,12 +181,14 @@ double QVVoteCard::setupImageDescriptionView(double y) {
     return y + QVCardPictures::rowHeight(*atom_, width);
 }
 
-double QVVoteCard::setupOptionsForVote(double y) {
-    const bool open = isVoteOpen(*atom_);
+double QVVoteCard::setupOptionsForVote(double y, bool open,
+                                       const std::vector<double>& openNameHeights) {
     if (atom_->isImageVote()) {
         y = setupImageOptionsForVote(y, open);
+    } else if (open) {
+        y = setupTextOptions(y, openNameHeights);
     } else {
-        y = open ? setupTextOptions(y) : setupTextResults(y);
+        y = setupTextResults(y);
     }
     if (open) {
         y = setupVoteButton(y);
@@ -226,17 +237,14 @@ void QVVoteCard::dropOptionRows(std::size_t from) {
     optionRows_.resize(std::min(from, optionRows_.size()));
 }
 
-double QVVoteCard::setupTextOptions(double y) {
+double QVVoteCard::setupTextOptions(double y, const std::vector<double>& nameHeights) {
     const double width = bounds().size.width;
     std::size_t row = 0;
     for (const auto& option : voteOptions(*atom_)) {
-        if (!option) {
+        if (!option || row >= nameHeights.size()) {
             continue;
         }
-        const double height =
-            getOptionHeight(*option, CGSizeMake(width - kOpenOptionNameInset, CGFLOAT_MAX), false,
-                            *atom_->textLayouts)
-                .height;
+        const double height = nameHeights[row];
         const CGRect bullet = CGRectMake(10, y + (height - 8) / 2, 8, 8);
         const CGRect name =
             CGRectMake(28, y + 6, width - kOpenOptionNameInset, voteRowTextHeight(height));

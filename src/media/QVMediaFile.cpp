@@ -23,6 +23,10 @@ std::int32_t QVMediaFile::typeNumber() const {
     if (!type) {
         return 0;
     }
+    // Types are one digit nearly always, and rows ask for them many times each.
+    if (type->size() == 1 && (*type)[0] >= '0' && (*type)[0] <= '9') {
+        return (*type)[0] - '0';
+    }
     const char* begin = type->data();
     const char* end = begin + type->size();
     while (begin != end && std::isspace(static_cast<unsigned char>(*begin))) {
