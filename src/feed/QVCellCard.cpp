@@ -41,6 +41,7 @@ std::shared_ptr<QVCellCard> QVCellCard::selfCell() {
 
 void QVCellCard::setPublicAtomID(const std::shared_ptr<QVPublishAtom>& post) {
     atom_ = post;
+    atomKinds_ = post ? post->getAtomType() : 0;
     updateKVO();
     updateUI();
     updateRetryView();
@@ -80,7 +81,7 @@ void QVCellCard::updateKVO() {
         return [react = keptMainQueueReaction(*this, observation_, &QVCellCard::updateRetryView)](
                    const auto&) { react(); };
     });
-    if (atom_->getAtomType() == QVPublishAtom::kAtomVote) {
+    if (atomKinds_ == QVPublishAtom::kAtomVote) {
         fbKVOController_->follow(kCellVotedPlace, atom_->voted, [this] {
             return [react = keptMainQueueReaction(*this, observation_, &QVCellCard::voteKVOHandle)](
                        const auto&) { react(); };

@@ -160,10 +160,16 @@ protected:
     AtomHeightParam heightParam() const;
     double cardWidth() const;
 
+    // Whether the post shown has a part of `kind` (a QVPublishAtom::kAtom... bit).
+    bool shows(std::int32_t kind) const { return (atomKinds_ & kind) != 0; }
+
     std::shared_ptr<QVPublishAtom> atom_;
     std::shared_ptr<QVBaseView> cellContainView_;
 
 private:
+    // The post's kinds of parts, read once as it comes: every card step asks.
+    std::int32_t atomKinds_ = 0;
+
     void setupUI();
     void callWithPost(const PostHandle& handle) const;
     void callWith(const PostHandle& handle, const std::shared_ptr<QVPublishAtom>& argument) const;

@@ -79,7 +79,7 @@ double QVCellCard::updateUserCard(double y) {
 }
 
 double QVCellCard::updateVoteCard(double y) {
-    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomVote) != 0;
+    const bool shown = shows(QVPublishAtom::kAtomVote);
     return stackFittedCard(voteCard_, shown, y);
 }
 
@@ -93,7 +93,7 @@ QVCellCard::PostHandle QVCellCard::weakCellAction(
 }
 
 double QVCellCard::updateActivityCard(double y) {
-    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomActivity) != 0;
+    const bool shown = shows(QVPublishAtom::kAtomActivity);
     return stackFittedCard(activityCard_, shown, y, [this](QVActivityCard& card) {
         card.setParentCell(selfCell());
         card.setLimitLine(limitLine_);
@@ -114,7 +114,7 @@ double QVCellCard::updateActivityShowCard(double y) {
 }
 
 double QVCellCard::updateTextCard(double y) {
-    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomText) != 0;
+    const bool shown = shows(QVPublishAtom::kAtomText);
     // The card takes the height of its text as it lays it out.
     const double placed = textCard_ ? textCard_->frame().size.height : 0;
     stackCard(textCard_, shown, y, placed, [this](QVTextCard& card) {
@@ -126,13 +126,13 @@ double QVCellCard::updateTextCard(double y) {
 }
 
 double QVCellCard::updateAudioCard(double y) {
-    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomVoice) != 0;
+    const bool shown = shows(QVPublishAtom::kAtomVoice);
     return stackCard(audioCard_, shown, y, QVAudioCard::getCardHeight(),
                      [](QVAudioCard& card) { card.setLeftPadding(kAudioLeftPadding); });
 }
 
 double QVCellCard::updateImageCard(double y) {
-    const bool shown = (atom_->getAtomType() & QVPublishAtom::kAtomPicture) != 0;
+    const bool shown = shows(QVPublishAtom::kAtomPicture);
     return stackCard(imageCard_, shown, y, QVImageCard::getCardHeight());
 }
 
