@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -49,8 +52,7 @@ constexpr std::array<bool, 128> kAddressASCII = [] {
     return table;
 }();
 
-// What a byte may start, looked up by value: the detector passes over every byte of every text
-// it is given, and almost none starts anything.
+// What a byte may start, looked up by value.
 constexpr unsigned char kMayStartLink = 1;   // the "h" of "http" or the "w" of "www", any case
 constexpr unsigned char kMayStartPhone = 2;  // a digit or the "+" of a country code
 constexpr std::array<unsigned char, 256> kStarts = [] {
@@ -64,13 +66,104 @@ constexpr std::array<unsigned char, 256> kStarts = [] {
     return table;
 }();
 
-// The first byte at or after `at` that may start a match of `kind`; the text's end for none.
-std::size_t nextStart(std::string_view text, std::size_t at, unsigned char kind) {
-    while (at < text.size() && (kStarts[static_cast<unsigned char>(text[at])] & kind) == 0) {
-        ++at;
-    }
-    return at;
+// Eight bytes are looked at together, each in its own byte of a number, the first in the lowest.
+// The tests look at the low seven bits of each byte, so that adding to one never carries into
+// the next, and answer in its high bit.
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;  // times a byte: that byte eight times
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+constexpr std::uint64_t kLowBits = kEachByte * 0x7F;
+
+// The bytes of `seven` (high bits clear) that are `byte` (an ASCII character).
+constexpr std::uint64_t bytesEqualTo(std::uint64_t seven, unsigned char byte) {
+    // A byte that differs keeps a bit, and adding 0x7F carries that into its high bit.
+    return ~((seven ^ (kEachByte * byte)) + kLowBits) & kHighBits;
 }
+
+// The bytes of `seven` (high bits clear) below `bound` (at most 0x80).
+constexpr std::uint64_t bytesBelow(std::uint64_t seven, unsigned char bound) {
+    // Adding 0x80 - bound reaches the high bit of a byte exactly when it is `bound` or more.
+    return ~(seven + kEachByte * (0x80 - bound)) & kHighBits;
+}
+
+// The bytes of `eight` that kStarts says may start a match of `kinds`.
+constexpr std::uint64_t startBytes(std::uint64_t eight, unsigned char kinds) {
+    // Most often eight bytes of Chinese characters, which start nothing.
+    if ((eight & kHighBits) == kHighBits) {
+        return 0;
+    }
+    const std::uint64_t seven = eight & kLowBits;
+    std::uint64_t starts = 0;
+    if ((kinds & kMayStartLink) != 0) {
+        const std::uint64_t lower = seven | (kEachByte * 0x20);  // "H" and "h" alike, "W" and "w"
+        starts |= bytesEqualTo(lower, 'h') | bytesEqualTo(lower, 'w');
+    }
+    if ((kinds & kMayStartPhone) != 0) {
+        starts |= bytesEqualTo(seven, '+') | bytesBelow(seven ^ (kEachByte * '0'), 10);
+    }
+    // No byte of a multi-byte character starts anything, whatever its low bits.
+    return starts & ~eight;
+}
+
+// startBytes agrees with the table for every byte, whatever stands on either side of it: checked
+// whenever the detector is compiled.
+constexpr bool startBytesAgreeWithTable(unsigned char kinds) {
+    for (std::uint64_t byte = 0; byte < 256; ++byte) {
+        const std::uint64_t found = (kStarts[byte] & kinds) != 0 ? 0x80u << 8 : 0;
+        for (std::uint64_t neighbour = 0; neighbour < 256; ++neighbour) {
+            const std::uint64_t neighbours = (kStarts[neighbour] & kinds) != 0 ? 0x800080u : 0;
+            if (startBytes(neighbour | byte << 8 | neighbour << 16, kinds) !=
+                (found | neighbours)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(startBytesAgreeWithTable(kMayStartLink) && startBytesAgreeWithTable(kMayStartPhone));
+
+// The bytes of a text that may start a match of the kinds asked for, from first to last: the
+// detector passes over every byte of every text it is given, and almost none starts anything.
+class StartBytes {
+public:
+    StartBytes(std::string_view text, unsigned char kinds) : text_(text), kinds_(kinds) {}
+
+    // The next of them; the text's end once there are no more.
+    std::size_t next() {
+        while (starts_ == 0) {
+            if (unread_ >= text_.size()) {
+                return text_.size();
+            }
+            block_ = unread_;
+            unread_ += 8;
+            starts_ = startBytes(eightFrom(block_), kinds_);
+        }
+        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(starts_)) / 8;
+        starts_ &= starts_ - 1;  // the lowest flag: the byte just given
+        return at;
+    }
+
+private:
+    // The eight bytes from `at`, the first in the lowest byte; zeros, which start nothing, past
+    // the text's end.
+    std::uint64_t eightFrom(std::size_t at) const {
+        std::uint64_t eight = 0;
+        if (text_.size() - at >= sizeof eight) {
+            std::memcpy(&eight, text_.data() + at, sizeof eight);
+        } else {
+            std::memcpy(&eight, text_.data() + at, text_.size() - at);
+        }
+        if constexpr (std::endian::native == std::endian::big) {
+            eight = __builtin_bswap64(eight);
+        }
+        return eight;
+    }
+
+    std::string_view text_;
+    unsigned char kinds_;
+    std::size_t block_ = 0;     // where the eight bytes looked at last begin
+    std::size_t unread_ = 0;    // where the next eight begin
+    std::uint64_t starts_ = 0;  // the start bytes among the eight not given yet
+};
 
 bool holdsAt(std::string_view text, std::size_t at, std::string_view bytes) {
     return text.size() - at >= bytes.size() && text.compare(at, bytes.size(), bytes) == 0;
@@ -212,7 +305,8 @@ Ranges rangesOf(std::string_view text, unsigned char kinds) {
     Ranges found;
     std::size_t linkFrom = 0;
     std::size_t phoneFrom = 0;
-    for (std::size_t at = nextStart(text, 0, kinds); at < text.size(); at = nextStart(text, at + 1, kinds)) {
+    StartBytes starts(text, kinds);
+    for (std::size_t at = starts.next(); at < text.size(); at = starts.next()) {
         const unsigned char kind = kStarts[static_cast<unsigned char>(text[at])] & kinds;
         if ((kind & kMayStartLink) != 0 && at >= linkFrom) {
             if (const std::optional<Link> link = linkAt(text, at)) {

@@ -133,16 +133,55 @@ std::vector<std::pair<std::size_t, std::size_t>> matchesEverywhere(const char16_
     return found;
 }
 
-// The detector looks for matches only where they may lie; it must find what a search of the
-// whole text by the same rules finds. Texts are drawn at random from the pieces of addresses
-// and phone numbers.
-TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
-    // The rules the detector is written to (the pieces link and phone numbers are made of).
+using UnitRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// What a search of the whole of `text` by the rules the detector is written to finds for
+// `types`: the links, without the punctuation closing a sentence, and the numbers that stand
+// outside every link, in text order.
+UnitRanges searchedMatches(unsigned types, const std::u16string& text) {
     const char16_t* linkRule = u"(?i)(?:https?://|www\\.)[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+";
     const char16_t* phoneRule =
         u"(?<![0-9A-Za-z+])(?:\\+[0-9]{1,3}[ "
         u"\\-]?)?(?:[0-9]{3,4}-[0-9]{7,8}|[0-9]{7,20})(?![0-9A-Za-z])";
     const std::u16string_view closing = u".,;:!?)'";
+    UnitRanges found;
+    if ((types & NSTextCheckingTypeLink) != 0) {
+        for (auto [begin, end] : matchesEverywhere(linkRule, text)) {
+            while (end > begin && closing.find(text[end - 1]) != std::u16string_view::npos) {
+                --end;
+            }
+            found.emplace_back(begin, end);
+        }
+    }
+    const std::size_t linkCount = found.size();
+    if ((types & NSTextCheckingTypePhoneNumber) != 0) {
+        for (const auto& phone : matchesEverywhere(phoneRule, text)) {
+            const bool inLink =
+                std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(linkCount),
+                            [&](const auto& link) {
+                                return link.first < phone.second && phone.first < link.second;
+                            });
+            if (!inLink) {
+                found.push_back(phone);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+UnitRanges detectedMatches(unsigned types, const std::string& text) {
+    UnitRanges found;
+    for (const auto& match : NSDataDetector(types).matchesInString(text)) {
+        found.emplace_back(match.range.location, match.range.end());
+    }
+    return found;
+}
+
+// The detector looks for matches only where they may lie; it must find what a search of the
+// whole text by the same rules finds. Texts are drawn at random from the pieces of addresses
+// and phone numbers.
+TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
     const std::vector<std::u16string> linkPieces = {
         u"http", u"https", u"HTTP", u"httpſ", u"://", u"www.", u"WwW.", u"w",     u".",
         u"x",    u"/",     u"?a=1", u" ",     u"中",  u")",    u"ſ",    u"\u212A", u"👍"};
@@ -157,48 +196,78 @@ TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
         }
         return text;
     };
-    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
-    const auto linksIn = [&](const std::u16string& text) {
-        Ranges expected;
-        for (auto [begin, end] : matchesEverywhere(linkRule, text)) {
-            while (end > begin && closing.find(text[end - 1]) != std::u16string_view::npos) {
-                --end;
-            }
-            expected.emplace_back(begin, end);
-        }
-        return expected;
-    };
-    const auto detected = [](unsigned types, const std::u16string& text) {
-        Ranges found;
-        for (const auto& match : NSDataDetector(types).matchesInString(UTF16::toUTF8(text))) {
-            found.emplace_back(match.range.location, match.range.end());
-        }
-        return found;
-    };
+    const unsigned both = NSTextCheckingTypeLink | NSTextCheckingTypePhoneNumber;
     std::vector<std::u16string> everyPiece = linkPieces;
     everyPiece.insert(everyPiece.end(), phonePieces.begin(), phonePieces.end());
     for (int round = 0; round < 2000; ++round) {
         const std::u16string links = draw(linkPieces);
-        ASSERT_EQ(detected(NSTextCheckingTypeLink, links), linksIn(links)) << UTF16::toUTF8(links);
+        ASSERT_EQ(detectedMatches(NSTextCheckingTypeLink, UTF16::toUTF8(links)),
+                  searchedMatches(NSTextCheckingTypeLink, links))
+            << UTF16::toUTF8(links);
 
         const std::u16string phones = draw(phonePieces);
-        ASSERT_EQ(detected(NSTextCheckingTypePhoneNumber, phones), matchesEverywhere(phoneRule, phones))
+        ASSERT_EQ(detectedMatches(NSTextCheckingTypePhoneNumber, UTF16::toUTF8(phones)),
+                  searchedMatches(NSTextCheckingTypePhoneNumber, phones))
             << UTF16::toUTF8(phones);
 
         // Both at once: the links, and the numbers that stand outside every link, in text order.
         const std::u16string mixed = draw(everyPiece) + draw(everyPiece);
-        Ranges expected = linksIn(mixed);
-        const std::size_t linkCount = expected.size();
-        for (const auto& phone : matchesEverywhere(phoneRule, mixed)) {
-            const bool inLink = std::any_of(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(linkCount),
-                                            [&](const auto& link) { return link.first < phone.second && phone.first < link.second; });
-            if (!inLink) {
-                expected.push_back(phone);
+        ASSERT_EQ(detectedMatches(both, UTF16::toUTF8(mixed)), searchedMatches(both, mixed))
+            << UTF16::toUTF8(mixed);
+    }
+}
+
+// The detector reads eight bytes at a time where no match may start: a match must be found the
+// same wherever it falls against those eight bytes, at the end of the text or not, whatever
+// stands beside it.
+TEST(NSDataDetectorTest, FindsAMatchWhereverItFallsAgainstTheEightBytesReadTogether) {
+    struct Case {
+        std::string text;
+        std::size_t matches;
+    };
+    const Case cases[] = {
+        {"13812345678", 1},
+        {"+86 13812345678", 1},
+        {"010-12345678", 1},
+        {"www.quelto.cn", 1},
+        {"wwww.x", 1},
+        {"HTTPS://x.cn/a?b=1", 1},
+        {"http\xC5\xBF://x.cn/\xC5\xBF\xE2\x84\xAA", 1},  // the long s and the Kelvin sign
+        {"www.x.cn/13812345678 13812345678", 2},
+        {"h1w2+3 www.x.cn 1234567", 2},  // starts that come to nothing, close together
+        {"1", 0},
+        {"w", 0},
+        {"+", 0},
+        {"Http:/", 0},
+    };
+    // Characters that join no match, some with bytes that read as digits or as "+", "h" or "w"
+    // but for their high bit ("丰" ends in 0xB0, "见" starts with 0xE8), and broken bytes.
+    const std::vector<std::string> wide = {"中", "丰", "见"};
+    const std::vector<std::string> narrow = {" ", "\xAB", "\xF7"};
+    const auto filler = [&](std::size_t bytes) {
+        std::string text;
+        for (std::size_t i = 0; bytes - text.size() >= 3; ++i) {
+            text += wide[i % wide.size()];
+        }
+        for (std::size_t i = 0; text.size() < bytes; ++i) {
+            text += narrow[i % narrow.size()];
+        }
+        return text;
+    };
+    const unsigned both = NSTextCheckingTypeLink | NSTextCheckingTypePhoneNumber;
+    for (const Case& test : cases) {
+        for (std::size_t before = 0; before <= 16; ++before) {
+            for (const std::string after : {"", "。", " 中", "\xAB"}) {
+                const std::string text = filler(before) + test.text + after;
+                SCOPED_TRACE(text);
+                const std::u16string units = UTF16::fromUTF8(text);
+                ASSERT_EQ(searchedMatches(both, units).size(), test.matches);
+                for (const unsigned types : {unsigned{NSTextCheckingTypeLink},
+                                             unsigned{NSTextCheckingTypePhoneNumber}, both}) {
+                    EXPECT_EQ(detectedMatches(types, text), searchedMatches(types, units)) << types;
+                }
             }
         }
-        std::sort(expected.begin(), expected.end());
-        ASSERT_EQ(detected(NSTextCheckingTypeLink | NSTextCheckingTypePhoneNumber, mixed), expected)
-            << UTF16::toUTF8(mixed);
     }
 }
 
