@@ -293,108 +293,91 @@ std::size_t phoneEnd(std::string_view text, std::size_t at) {
     return kNone;
 }
 
-struct Ranges {
-    std::vector<ByteRange> links;
-    std::vector<ByteRange> phones;
+// The results, made as the matches are found in text order, with their ranges counted in UTF-16
+// units from one match to the next. A match starts on an ASCII byte and holds only whole
+// characters, so the units before it and in it are those of the whole text's conversion, even
+// when the text around it is broken.
+class Results {
+public:
+    explicit Results(std::string_view text) : text_(text) {}
+
+    void addLink(ByteRange bytes) {
+        const std::string_view written = text_.substr(bytes.begin, bytes.end - bytes.begin);
+        const NSRange range = rangeOf(bytes, UTF16::length(written));
+        // A bare "www." address is opened over HTTP.
+        const bool bare = written.size() > 4 && (written[0] == 'w' || written[0] == 'W');
+        const std::string_view scheme = bare ? "http://" : "";
+        std::string url;
+        url.reserve(scheme.size() + written.size());
+        url.append(scheme).append(written);
+        results_.push_back({NSTextCheckingTypeLink, range, std::move(url), {}});
+    }
+
+    // A phone number is all ASCII: a unit a byte.
+    void addPhone(ByteRange bytes) {
+        const std::string_view written = text_.substr(bytes.begin, bytes.end - bytes.begin);
+        const NSRange range = rangeOf(bytes, written.size());
+        results_.push_back({NSTextCheckingTypePhoneNumber, range, {}, std::string(written)});
+    }
+
+    std::vector<NSTextCheckingResult> take() { return std::move(results_); }
+
+private:
+    // The range of `bytes`, `units` long, which start at or after the end of the last match.
+    NSRange rangeOf(ByteRange bytes, std::size_t units) {
+        units_ += UTF16::length(text_.substr(byte_, bytes.begin - byte_));
+        const NSRange range = NSMakeRange(units_, units);
+        units_ += units;
+        byte_ = bytes.end;
+        return range;
+    }
+
+    std::string_view text_;
+    std::size_t byte_ = 0;   // the end of the last match
+    std::size_t units_ = 0;  // the units before it
+    std::vector<NSTextCheckingResult> results_;
 };
 
 // The links and phone numbers of `kinds` in one pass over the bytes. Each rule goes on after its
-// own last match, as if it read the text alone: a number inside a link is found, and left out
-// later.
-Ranges rangesOf(std::string_view text, unsigned char kinds) {
-    Ranges found;
+// own last match, as if it read the text alone, and a number inside a link is left out. A number
+// holds no letter, so no link starts inside one: a number in a link starts inside the last link
+// found before it.
+std::vector<NSTextCheckingResult> matchesOf(std::string_view text, unsigned char kinds) {
+    Results found(text);
     std::size_t linkFrom = 0;
+    std::size_t linkEnd = 0;  // of the last link shown
     std::size_t phoneFrom = 0;
     StartBytes starts(text, kinds);
     for (std::size_t at = starts.next(); at < text.size(); at = starts.next()) {
         const unsigned char kind = kStarts[static_cast<unsigned char>(text[at])] & kinds;
         if ((kind & kMayStartLink) != 0 && at >= linkFrom) {
             if (const std::optional<Link> link = linkAt(text, at)) {
-                found.links.push_back(link->shown);
+                found.addLink(link->shown);
                 linkFrom = link->read;
+                linkEnd = link->shown.end;
             }
         }
         if ((kind & kMayStartPhone) != 0 && at >= phoneFrom) {
             if (const std::size_t end = phoneEnd(text, at); end != kNone) {
-                found.phones.push_back({at, end});
+                if (at >= linkEnd) {
+                    found.addPhone({at, end});
+                }
                 phoneFrom = end;
             }
         }
     }
-    return found;
+    return found.take();
 }
-
-bool overlaps(ByteRange a, ByteRange b) {
-    return a.begin < b.end && b.begin < a.end;
-}
-
-struct ByteMatch {
-    NSTextCheckingType type;
-    ByteRange bytes;
-};
-
-// Counts UTF-16 units along the text, from one match to the next.
-class UnitCounter {
-public:
-    explicit UnitCounter(std::string_view text) : text_(text) {}
-
-    // The units of `bytes`, which start at or after the last range counted.
-    NSRange rangeOf(ByteRange bytes) {
-        units_ += UTF16::length(text_.substr(byte_, bytes.begin - byte_));
-        const std::size_t length = UTF16::length(text_.substr(bytes.begin, bytes.end - bytes.begin));
-        const NSRange range = NSMakeRange(units_, length);
-        units_ += length;
-        byte_ = bytes.end;
-        return range;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t byte_ = 0;
-    std::size_t units_ = 0;
-};
 
 }  // namespace
 
-// A match starts on an ASCII byte and holds only whole characters, so the units before it and
-// in it are those of the whole text's conversion, even when the text around it is broken.
 std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::string& text) const {
     const unsigned char kinds = ((types_ & NSTextCheckingTypeLink) != 0 ? kMayStartLink : 0) |
                                 ((types_ & NSTextCheckingTypePhoneNumber) != 0 ? kMayStartPhone : 0);
     if (kinds == 0) {
         return {};
     }
-    const Ranges found = rangesOf(text, kinds);
-    std::vector<ByteMatch> matches;
-    matches.reserve(found.links.size() + found.phones.size());
-    for (const ByteRange range : found.links) {
-        matches.push_back({NSTextCheckingTypeLink, range});
-    }
-    for (const ByteRange range : found.phones) {
-        const bool inLink = std::any_of(found.links.begin(), found.links.end(),
-                                        [&](const ByteRange link) { return overlaps(link, range); });
-        if (!inLink) {
-            matches.push_back({NSTextCheckingTypePhoneNumber, range});
-        }
-    }
-    std::sort(matches.begin(), matches.end(),
-              [](const ByteMatch& a, const ByteMatch& b) { return a.bytes.begin < b.bytes.begin; });
-    std::vector<NSTextCheckingResult> results;
-    results.reserve(matches.size());
-    UnitCounter units(text);
-    for (const ByteMatch& match : matches) {
-        std::string written = text.substr(match.bytes.begin, match.bytes.end - match.bytes.begin);
-        const NSRange range = units.rangeOf(match.bytes);
-        if (match.type == NSTextCheckingTypePhoneNumber) {
-            results.push_back({match.type, range, {}, std::move(written)});
-            continue;
-        }
-        if (written.size() > 4 && (written[0] == 'w' || written[0] == 'W')) {
-            written = "http://" + written;
-        }
-        results.push_back({match.type, range, std::move(written), {}});
-    }
-    return results;
+    return matchesOf(text, kinds);
 }
 
 }  // namespace quelto
