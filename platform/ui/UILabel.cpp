@@ -8,7 +8,12 @@ void UILabel::setText(std::string text) {
 }
 
 void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
-    text_ = text ? text->string() : std::string();
+    // Copied into the plain text's own buffer, which a label set again and again can keep.
+    if (text) {
+        text_ = text->string();
+    } else {
+        text_.clear();
+    }
     attributedText_ = std::move(text);
 }
 

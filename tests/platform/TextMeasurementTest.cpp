@@ -263,6 +263,25 @@ TEST(UILabelTest, ShowsItsLinesWithinItsFrameAndSizesToFit) {
     EXPECT_EQ(label->sizeThatFits(CGSizeMake(45, CGFLOAT_MAX)), CGSizeMake(40, label->font().lineHeight() * 3));
 }
 
+// A label shows plain or styled text, never both: setting either replaces the other, however
+// often the label is set.
+TEST(UILabelTest, SettingTheTextDropsTheStyledTextAndTheReverse) {
+    UILabel label;
+    label.setText("plain");
+    label.setAttributedText(NSAttributedString("styled, and longer than the plain text"));
+    EXPECT_EQ(label.text(), "styled, and longer than the plain text");
+    label.setAttributedText(NSAttributedString("short"));
+    EXPECT_EQ(label.text(), "short");
+    label.setAttributedText(std::nullopt);
+    EXPECT_EQ(label.text(), "");
+    EXPECT_FALSE(label.attributedText());
+
+    label.setAttributedText(NSAttributedString("styled"));
+    label.setText("plain again");
+    EXPECT_FALSE(label.attributedText());
+    EXPECT_EQ(label.text(), "plain again");
+}
+
 TEST(UTF16Test, CutsNeverSplitASurrogatePair) {
     EXPECT_EQ(UTF16::length("a😀b"), 4u);
     EXPECT_EQ(UTF16::prefix("a😀b", 2), "a");  // the cut would fall inside the emoji
