@@ -5,11 +5,13 @@
 #include <unicode/timezone.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "foundation/AppendNumber.h"
 #include "foundation/BoundedMemo.h"
 #include "foundation/TimeZone.h"
 
@@ -234,16 +236,20 @@ std::string formatLocalAfresh(Date date, const char* pattern, std::uint64_t zone
 constexpr std::size_t kRememberedLocalTexts = 256;
 constexpr const char* kWithoutSecondPattern = "yyyy-MM-dd HH:mm";
 
+// The digits of any 64-bit number, with its sign.
+constexpr std::size_t kLongestNumber = 20;
+
 std::string formatLocal(Date date, const char* pattern, IOS8601::LocalTexts& localTexts) {
     // Read before the zone is taken: a change meanwhile is then seen at the next use.
     const std::uint64_t zoneChanges = TimeZone::deviceTimeZoneChanges();
-    std::string key(pattern);
+    // Made in one buffer: a feed row looks its times up again and again.
+    const std::string_view locale = icu::Locale::getDefault().getName();
+    std::string key;
+    key.reserve(std::strlen(pattern) + locale.size() + 2 * kLongestNumber + 3);
+    key.append(pattern).append(1, '\0').append(locale).append(1, '\0');
+    appendNumber(key, zoneChanges);
     key += '\0';
-    key += icu::Locale::getDefault().getName();
-    key += '\0';
-    key += std::to_string(zoneChanges);
-    key += '\0';
-    key += std::to_string(static_cast<std::int64_t>(toUDate(date)));
+    appendNumber(key, static_cast<std::int64_t>(toUDate(date)));
     return localTexts.get(key, [&] { return formatLocalAfresh(date, pattern, zoneChanges); });
 }
 

@@ -3,12 +3,12 @@
 #include <unicode/uregex.h>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 
 #include "core/QVUtils.h"
 #include "foundation/AppContext.h"
+#include "foundation/AppendNumber.h"
 #include "foundation/NSCalendar.h"
 #include "foundation/UTF16.h"
 #include "services/UIApplication.h"
@@ -78,8 +78,7 @@ void appendTwoDigits(std::string& text, int number) {
     if (number >= 0 && number < 10) {
         text += '0';
     }
-    std::array<char, 16> digits{};
-    text.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr);
+    appendNumber(text, number);
 }
 
 void appendClock(std::string& text, const NSDateComponents& when) {
@@ -185,7 +184,7 @@ std::string QVUtils::getDateString(Date date) {
     text.reserve(sizeof "2015-03-20 08:00");
     if (!today) {
         if (!earlierThisYear) {
-            text += std::to_string(when.year);
+            appendNumber(text, when.year);
             text += '-';
         }
         appendMonthDay(text, when);

@@ -130,29 +130,45 @@ CGSize QVActivityCard::getTitleSize(const QVPublishAtom& post, double maxWidth, 
 }
 
 CGSize QVActivityCard::getTimeSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
-    const std::string text = getTimeString(post);
+    return timeRowSize(getTimeString(post), post, maxWidth, lineLimit);
+}
+
+CGSize QVActivityCard::getEnrollSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
+    return enrollRowSize(getEnrollString(post), post, maxWidth, lineLimit);
+}
+
+CGSize QVActivityCard::getAddressSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
+    return addressRowSize(getAddressString(post), post, maxWidth, lineLimit);
+}
+
+CGSize QVActivityCard::getContentSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
+    return contentRowSize(getContentString(post), post, maxWidth, lineLimit);
+}
+
+CGSize QVActivityCard::timeRowSize(const std::string& text, const QVPublishAtom& post,
+                                   double maxWidth, bool lineLimit) {
     // An activity without times still has its time row.
     return QVCardText::rowSize(text.empty() ? " " : text, activityRowFont(),
                                maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
                                *post.textLayouts);
 }
 
-CGSize QVActivityCard::getEnrollSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
-    return QVCardText::rowSize(getEnrollString(post), activityRowFont(),
-                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
-                               *post.textLayouts);
+CGSize QVActivityCard::enrollRowSize(const std::string& text, const QVPublishAtom& post,
+                                     double maxWidth, bool lineLimit) {
+    return QVCardText::rowSize(text, activityRowFont(), maxWidth - kActivityTextInset,
+                               activityRowLines(lineLimit, 2), *post.textLayouts);
 }
 
-CGSize QVActivityCard::getAddressSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
-    return QVCardText::rowSize(getAddressString(post), activityRowFont(),
-                               maxWidth - kActivityTextInset, activityRowLines(lineLimit, 3),
-                               *post.textLayouts);
+CGSize QVActivityCard::addressRowSize(const std::string& text, const QVPublishAtom& post,
+                                      double maxWidth, bool lineLimit) {
+    return QVCardText::rowSize(text, activityRowFont(), maxWidth - kActivityTextInset,
+                               activityRowLines(lineLimit, 3), *post.textLayouts);
 }
 
-CGSize QVActivityCard::getContentSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
-    return QVCardText::rowSize(getContentString(post), activityRowFont(),
-                               maxWidth - kActivityContentInset, activityRowLines(lineLimit, 3),
-                               *post.textLayouts);
+CGSize QVActivityCard::contentRowSize(const std::string& text, const QVPublishAtom& post,
+                                      double maxWidth, bool lineLimit) {
+    return QVCardText::rowSize(text, activityRowFont(), maxWidth - kActivityContentInset,
+                               activityRowLines(lineLimit, 3), *post.textLayouts);
 }
 
 CGSize QVActivityCard::getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,

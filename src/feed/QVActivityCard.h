@@ -111,13 +111,29 @@ private:
         std::shared_ptr<UIImageView> icon;
         std::shared_ptr<UILabel> label;
     };
+    // The rows' texts of the activity shown, made once for their sizes and their labels.
+    struct RowTexts {
+        std::string time;
+        std::string enroll;
+        std::string address;
+        std::string content;
+    };
+    // The sizes of rows of texts already made, as the get...Size functions give them.
+    static CGSize timeRowSize(const std::string& text, const QVPublishAtom& post, double maxWidth,
+                              bool lineLimit);
+    static CGSize enrollRowSize(const std::string& text, const QVPublishAtom& post,
+                                double maxWidth, bool lineLimit);
+    static CGSize addressRowSize(const std::string& text, const QVPublishAtom& post,
+                                 double maxWidth, bool lineLimit);
+    static CGSize contentRowSize(const std::string& text, const QVPublishAtom& post,
+                                 double maxWidth, bool lineLimit);
 
     void setupUI();
     void setupKVO();
     Row insertRow(const char* iconName, int maxLines);
     void setupButton();
     // Returns the height of the card with its rows.
-    double layoutRows();
+    double layoutRows(const RowTexts& texts);
     // Lays a text row at `y`, its icon `iconTop` below the row's top, and returns its height.
     double layoutRow(const Row& row, CGSize size, double y, double iconTop, double labelX);
     double setupImageDescriptionView(double y);
@@ -128,7 +144,7 @@ private:
     std::shared_ptr<UIView> insertPeopleRow(double y, const std::string& text,
                                             const PeopleOfRow& peopleOfRow,
                                             void (QVActivityCard::*tap)());
-    void setTexts();
+    void setTexts(const RowTexts& texts);
     void updateJoinBtnState();
     void sendEnrollCommand();
     static void enrolledSucceed(const std::shared_ptr<QVPublishAtom>& activity,

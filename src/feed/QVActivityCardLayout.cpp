@@ -80,8 +80,10 @@ void QVActivityCard::update(const std::shared_ptr<QVPublishAtom>& post) {
         return;
     }
     setupKVO();
-    rowsHeight_ = layoutRows();
-    setTexts();
+    const RowTexts texts{getTimeString(*atom_), getEnrollString(*atom_), getAddressString(*atom_),
+                         getContentString(*atom_)};
+    rowsHeight_ = layoutRows(texts);
+    setTexts(texts);
     updateJoinBtnState();
 }
 
@@ -198,18 +200,19 @@ void QVActivityCard::fitHeightToRows() {
     contentView_->setFrame(bounds());
 }
 
-double QVActivityCard::layoutRows() {
+double QVActivityCard::layoutRows(const RowTexts& texts) {
     const double width = contentView_->bounds().size.width;
     const bool limit = limitLine();
     const bool withPeople = showFriendsJoined();
     const bool joined = atom_->joined.get().value_or(false);
     double y = layoutRow(title_, getTitleSize(*atom_, width, limit), 0, 7.2, 29);
     timeTitleLable_->setFrame(CGRectMake(29, y + 6, 50, 16));
-    y += layoutRow(time_, getTimeSize(*atom_, width, limit), y, 6, 79);
-    const CGSize count = withPeople && joined ? CGSize{} : getEnrollSize(*atom_, width, limit);
+    y += layoutRow(time_, timeRowSize(texts.time, *atom_, width, limit), y, 6, 79);
+    const CGSize count =
+        withPeople && joined ? CGSize{} : enrollRowSize(texts.enroll, *atom_, width, limit);
     y += layoutRow(enrollCount_, count, y, (count.height - 16) / 2, 29);
-    y += layoutRow(address_, getAddressSize(*atom_, width, limit), y, 6, 29);
-    y += layoutRow(content_, getContentSize(*atom_, width, limit), y, 6, 29);
+    y += layoutRow(address_, addressRowSize(texts.address, *atom_, width, limit), y, 6, 29);
+    y += layoutRow(content_, contentRowSize(texts.content, *atom_, width, limit), y, 6, 29);
     y += setupImageDescriptionView(y);
     if (friendsJoinedView_) {
         friendsJoinedView_->removeFromSuperview();
@@ -294,16 +297,16 @@ std::shared_ptr<UIView> QVActivityCard::insertPeopleRow(double y, const std::str
     return row;
 }
 
-void QVActivityCard::setTexts() {
+void QVActivityCard::setTexts(const RowTexts& texts) {
     title_.label->setText(atom_->title.value_or(""));
     if (atom_->loc_longitude && atom_->loc_latitude) {
         address_.label->setAttributedText(getAttributedAddressString(*atom_));
     } else {
-        address_.label->setText(getAddressString(*atom_));
+        address_.label->setText(texts.address);
     }
-    content_.label->setText(getContentString(*atom_));
-    time_.label->setText(getTimeString(*atom_));
-    enrollCount_.label->setText(getEnrollString(*atom_));
+    content_.label->setText(texts.content);
+    time_.label->setText(texts.time);
+    enrollCount_.label->setText(texts.enroll);
 }
 
 void QVActivityCard::updateJoinBtnState() {
