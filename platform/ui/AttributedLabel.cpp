@@ -79,8 +79,7 @@ void AttributedLabel::show() {
         UILabel::setText("");
         return;
     }
-    NSAttributedString shown = source_;
-    shown.reserveRuns(links_.size());
+    NSAttributedString shown = source_.copyWithRoomForRuns(links_.size());
     for (const auto& link : links_) {
         shown.addAttributes(linkAttributes_, link.range);
     }

@@ -44,6 +44,15 @@ TextAttributes NSAttributedString::attributesAtIndex(std::size_t index) const {
     return result;
 }
 
+NSAttributedString NSAttributedString::copyWithRoomForRuns(std::size_t more) const {
+    NSAttributedString copy;
+    copy.string_ = string_;
+    copy.length_ = length_;
+    copy.runs_.reserve(runs_.size() + more);
+    copy.runs_.insert(copy.runs_.end(), runs_.begin(), runs_.end());
+    return copy;
+}
+
 void NSAttributedString::addAttributes(const TextAttributes& attributes, NSRange range) {
     if (range.location >= length_) {
         return;

@@ -25,8 +25,9 @@ public:
     // The attributes in force at one UTF-16 unit.
     TextAttributes attributesAtIndex(std::size_t index) const;
     void addAttributes(const TextAttributes& attributes, NSRange range);
-    // Room for `more` runs, for a caller about to add several.
-    void reserveRuns(std::size_t more) { runs_.reserve(runs_.size() + more); }
+    // A copy with room for `more` runs, for a caller about to add several: one allocation where
+    // a copy and then more room would take two.
+    NSAttributedString copyWithRoomForRuns(std::size_t more) const;
     void appendAttributedString(const NSAttributedString& other);
 
     const std::vector<std::pair<NSRange, TextAttributes>>& runs() const { return runs_; }
