@@ -2,6 +2,9 @@
 #include <unicode/uchar.h>
 
 #include <atomic>
+#include <iterator>
+#include <random>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -297,6 +300,60 @@ TEST(UTF16Test, LengthCountsTheUnitsTheConversionMakesEvenForBrokenText) {
           "\xf5\x80\x80\x80", "中\x80文", "\xe4\xb8z", "https://quelto.cn/p/1024", "12345678\xff",
           "1234567中文\xe4\xb8", "\xee\x80\x80\xef\xbf", "\xe1\x80\x80\xec\xbf\xbf\xec\xc0\x80"}) {
         EXPECT_EQ(UTF16::length(text), UTF16::fromUTF8(text).size()) << text;
+    }
+}
+
+// Ill-formed sequences, and well-formed ones that need more than a look at their lead byte.
+const std::string kUnusualSequences[] = {
+    "\x80", "\xbf", "\xc0\x80", "\xc1\xbf", "\xc3", "\xe4\xb8", "\xe0\x9f\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf",
+    "\xed\xa0\x80", "\xef\xbf\xbf", "\xf0\x8f\xbf\xbf", "\xf0\x90\x80\x80", "\xf0\x9f\x98", "\xf3\xbf\xbf\xbf",
+    "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xfe", "\xff"};
+
+// Whatever the sequence and wherever it falls in a text long enough to be taken in blocks, even
+// inside a character, the length is what the conversion makes.
+TEST(UTF16Test, LengthMatchesTheConversionWhereverAnUnusualSequenceFalls) {
+    for (const std::string text :
+         {"今天和朋友们一起去爬山了，天气很好。", "详情见 https://quelto.cn/p/1024 ，报名请打 138。",
+          "Ünïcödé çäñ bé ïñ Látïñ töö, ñötjüst ÄSCÏÏ"}) {
+        for (const std::string& sequence : kUnusualSequences) {
+            for (std::size_t at = 0; at <= text.size(); ++at) {
+                std::string changed = text;
+                changed.insert(at, sequence);
+                ASSERT_EQ(UTF16::length(changed), UTF16::fromUTF8(changed).size()) << changed;
+            }
+        }
+    }
+}
+
+// Texts of thousands of characters, long runs of blocks, are counted in full.
+TEST(UTF16Test, LengthCountsLongTextsInFull) {
+    for (const std::size_t characters : {1000, 1365, 1366, 1400, 5000}) {
+        std::string text;
+        for (std::size_t i = 0; i < characters; ++i) {
+            text += i % 100 == 99 ? "é" : "中";
+        }
+        EXPECT_EQ(UTF16::length(text), characters);
+        EXPECT_EQ(UTF16::length(text + "\xe4"), characters + 1);
+    }
+}
+
+// Random texts of every kind of character, now and then an unusual sequence, and every piece of
+// them: the pieces start and end anywhere, inside characters too.
+TEST(UTF16Test, LengthMatchesTheConversionForRandomTextsAndEveryPieceOfThem) {
+    const std::string characters[] = {"a", "Z", " ", "7", "é", "ß", "中", "文", "，", "😀", "👍", "🏽"};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 150; ++round) {
+        std::string text;
+        while (text.size() < 48) {
+            text += random() % 16 == 0 ? kUnusualSequences[random() % std::size(kUnusualSequences)]
+                                       : characters[random() % std::size(characters)];
+        }
+        for (std::size_t begin = 0; begin < text.size(); ++begin) {
+            for (std::size_t end = begin; end <= text.size(); ++end) {
+                const std::string piece = text.substr(begin, end - begin);
+                ASSERT_EQ(UTF16::length(piece), UTF16::fromUTF8(piece).size()) << piece;
+            }
+        }
     }
 }
 
