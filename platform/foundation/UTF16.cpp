@@ -32,7 +32,8 @@ std::size_t wholeCharacterCut(std::u16string_view units, std::size_t cut) {
 // The whole characters of `range` inside `units`, as [begin, end).
 std::pair<std::size_t, std::size_t> clampedRange(std::u16string_view units, NSRange range) {
     const std::size_t begin = wholeCharacterCut(units, range.location);
-    const std::size_t end = wholeCharacterCut(units, begin + std::min(range.length, units.size() - begin));
+    const std::size_t end =
+        wholeCharacterCut(units, begin + std::min(range.length, units.size() - begin));
     return {begin, std::max(begin, end)};
 }
 
@@ -57,8 +58,8 @@ std::optional<Stretch> nextCharacter(const unsigned char* byte, const unsigned c
     }
     // Most Chinese characters: three bytes, the two after the lead of any trail value (not so
     // after E0, which bars overlong forms, nor after ED, which bars surrogates).
-    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - byte > 2 && (byte[1] & 0xC0) == 0x80 &&
-        (byte[2] & 0xC0) == 0x80) {
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - byte > 2 &&
+        (byte[1] & 0xC0) == 0x80 && (byte[2] & 0xC0) == 0x80) {
         return Stretch{3, 1};
     }
     // The bytes that follow the lead, and the range of the first of them: it excludes the
@@ -129,10 +130,12 @@ BlockClasses classesOf(const unsigned char* block) {
         _mm_or_si128(_mm_cmpeq_epi8(bytes, eachByte(0xE0)), _mm_cmpeq_epi8(bytes, eachByte(0xED)));
     const __m128i leads = _mm_andnot_si128(unsettledLeads, leadRange);
     const __m128i threeByteLeads = _mm_and_si128(leads, _mm_cmpgt_epi8(bytes, eachByte(0xDF)));
-    BlockClasses classes{continuations, static_cast<std::uint32_t>(_mm_movemask_epi8(continuations)),
+    BlockClasses classes{continuations,
+                         static_cast<std::uint32_t>(_mm_movemask_epi8(continuations)),
                          static_cast<std::uint32_t>(_mm_movemask_epi8(leads)),
                          static_cast<std::uint32_t>(_mm_movemask_epi8(threeByteLeads)), 0};
-    classes.unsettled = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) & ~(classes.continuations | classes.leads);
+    classes.unsettled = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) &
+                        ~(classes.continuations | classes.leads);
     return classes;
 }
 
@@ -167,9 +170,13 @@ std::optional<BlockRun> settledBlocks(const unsigned char* start, const unsigned
         carried = needed >> kBlockBytes;
         continuationCounts = _mm_sub_epi8(continuationCounts, classes.continuationLanes);
     }
+    // Stopped by the lanes' limit, not by the text: blocks go on after the next character.
+    if (block <= end - kBlockBytes && separateUntil == end) {
+        separateUntil = block;
+    }
     const __m128i sums = _mm_sad_epu8(continuationCounts, _mm_setzero_si128());
-    const auto continuations =
-        static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    const auto continuations = static_cast<std::size_t>(
+        _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     const auto bytes = static_cast<std::size_t>(block - start);
     BlockRun run{{bytes, bytes - continuations}, separateUntil};
     // A character the blocks cut off is taken again with its continuations.
@@ -223,8 +230,9 @@ std::u16string UTF16::fromUTF8(std::string_view text) {
     std::u16string units(text.size(), u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &length,
-                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                         &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                         &status);
     units.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
     return units;
 }
@@ -234,8 +242,8 @@ std::string UTF16::toUTF8(std::u16string_view units) {
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length,
-                       reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), 0xFFFD,
-                       nullptr, &status);
+                       reinterpret_cast<const UChar*>(units.data()),
+                       static_cast<int32_t>(units.size()), 0xFFFD, nullptr, &status);
     text.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
     return text;
 }
@@ -248,8 +256,10 @@ std::size_t UTF16::length(std::string_view text) {
     // writing them anywhere.
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0;
+    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()),
+                         0xFFFD, nullptr, &status);
+    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status) ? static_cast<std::size_t>(length)
+                                                                  : 0;
 }
 
 std::string UTF16::prefix(std::string_view text, std::size_t units) {
@@ -264,8 +274,8 @@ std::string UTF16::prefixOfWholeGraphemes(std::string_view text, std::size_t uni
     }
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> clusters(
-        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(all.data()), static_cast<int32_t>(all.size()),
-                  &status),
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(all.data()),
+                  static_cast<int32_t>(all.size()), &status),
         ubrk_close);
     // Without ICU's rules, whole characters are the best that can be kept.
     if (U_FAILURE(status)) {

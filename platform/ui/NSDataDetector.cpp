@@ -18,7 +18,8 @@ namespace {
 // find them from left to right in the text's UTF-16 units (the whole-text search the tests
 // compare with):
 //   links:  (?i)(?:https?://|www\.)[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+
-//   phones: (?<![0-9A-Za-z+])(?:\+[0-9]{1,3}[ \-]?)?(?:[0-9]{3,4}-[0-9]{7,8}|[0-9]{7,20})(?![0-9A-Za-z])
+//   phones: (?<![0-9A-Za-z+])(?:\+[0-9]{1,3}[
+//   \-]?)?(?:[0-9]{3,4}-[0-9]{7,8}|[0-9]{7,20})(?![0-9A-Za-z])
 // Both rules are about ASCII characters, but for two that fold to ASCII letters when case is
 // ignored: the long s and the Kelvin sign. Any other byte of a multi-byte character is neither
 // a digit, a letter nor punctuation, as its UTF-16 unit would not be, so the bytes can be read
@@ -35,9 +36,13 @@ struct ByteRange {
     std::size_t end;
 };
 
-constexpr bool isDigitByte(char byte) { return byte >= '0' && byte <= '9'; }
+constexpr bool isDigitByte(char byte) {
+    return byte >= '0' && byte <= '9';
+}
 
-constexpr bool isLetterByte(char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+constexpr bool isLetterByte(char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
 
 // The ASCII characters an address may hold, looked up by code: every character of every link
 // is checked.
@@ -47,7 +52,8 @@ constexpr std::array<bool, 128> kAddressASCII = [] {
         table[static_cast<unsigned char>(punctuation)] = true;
     }
     for (std::size_t code = 0; code < table.size(); ++code) {
-        table[code] = table[code] || isDigitByte(static_cast<char>(code)) || isLetterByte(static_cast<char>(code));
+        table[code] = table[code] || isDigitByte(static_cast<char>(code)) ||
+                      isLetterByte(static_cast<char>(code));
     }
     return table;
 }();
@@ -175,14 +181,18 @@ std::size_t addressCharacterAt(std::string_view text, std::size_t at) {
     if (byte < kAddressASCII.size()) {
         return kAddressASCII[byte] ? 1 : 0;
     }
-    return holdsAt(text, at, kLongS) ? kLongS.size() : holdsAt(text, at, kKelvin) ? kKelvin.size() : 0;
+    return holdsAt(text, at, kLongS)    ? kLongS.size()
+           : holdsAt(text, at, kKelvin) ? kKelvin.size()
+                                        : 0;
 }
 
 // Whether `text` holds the ASCII `word` at `at`, its letters in any case.
 bool holdsWordAt(std::string_view text, std::size_t at, std::string_view word) {
     return text.size() - at >= word.size() &&
            std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char lower, char byte) { return lower == (isLetterByte(byte) ? (byte | 0x20) : byte); });
+                      [](char lower, char byte) {
+                          return lower == (isLetterByte(byte) ? (byte | 0x20) : byte);
+                      });
 }
 
 // The bytes of the start of a link at `at` ("http://", "https://" or "www."), 0 for none.
@@ -280,7 +290,8 @@ std::size_t phoneEnd(std::string_view text, std::size_t at) {
     const std::size_t code = digitsFrom(text, at + 1);
     for (std::size_t digits = std::min<std::size_t>(code, 3); digits >= 1; --digits) {
         const std::size_t next = at + 1 + digits;
-        const bool separated = digits == code && next < text.size() && (text[next] == ' ' || text[next] == '-');
+        const bool separated =
+            digits == code && next < text.size() && (text[next] == ' ' || text[next] == '-');
         if (separated) {
             if (const std::size_t end = numberEnd(text, next + 1); end != kNone) {
                 return end;
@@ -372,8 +383,9 @@ std::vector<NSTextCheckingResult> matchesOf(std::string_view text, unsigned char
 }  // namespace
 
 std::vector<NSTextCheckingResult> NSDataDetector::matchesInString(const std::string& text) const {
-    const unsigned char kinds = ((types_ & NSTextCheckingTypeLink) != 0 ? kMayStartLink : 0) |
-                                ((types_ & NSTextCheckingTypePhoneNumber) != 0 ? kMayStartPhone : 0);
+    const unsigned char kinds =
+        ((types_ & NSTextCheckingTypeLink) != 0 ? kMayStartLink : 0) |
+        ((types_ & NSTextCheckingTypePhoneNumber) != 0 ? kMayStartPhone : 0);
     if (kinds == 0) {
         return {};
     }
