@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "foundation/ObserverToken.h"
+#include "foundation/SmallVector.h"
 
 namespace quelto {
 
@@ -44,12 +44,7 @@ public:
     // Calls `deliver(observer)` for every observer still registered.
     template <class Deliver>
     void forEach(Deliver&& deliver) const {
-        std::vector<Registered> snapshot;
-        {
-            std::lock_guard lock(mutex_);
-            snapshot = entries_;
-        }
-        for (const Registered& registered : snapshot) {
+        for (const Registered& registered : snapshot()) {
             if (registered.entry->registration.load() == registered.registration) {
                 deliver(registered.entry->observer);
             }
@@ -76,6 +71,8 @@ private:
         std::shared_ptr<Entry> entry;
         std::uint64_t registration = 0;
     };
+    // Most sources have one observer (the cell showing them), a few two: those need no heap.
+    using Registrations = SmallVector<Registered, 2>;
 
 protected:
     ObserverList() = default;
@@ -86,17 +83,27 @@ private:
         entries_.push_back({entry, ++entry->registration});
     }
 
+    Registrations snapshot() const {
+        std::lock_guard lock(mutex_);
+        return entries_;
+    }
+
     void remove(const std::shared_ptr<Entry>& entry) {
         if (!entry) {
             return;
         }
         ++entry->registration;
         std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [&](const Registered& registered) { return registered.entry == entry; });
+        // An entry is in a list at most once.
+        const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                        [&](const Registered& registered) { return registered.entry == entry; });
+        if (found != entries_.end()) {
+            entries_.erase(found);
+        }
     }
 
     mutable std::mutex mutex_;
-    std::vector<Registered> entries_;
+    Registrations entries_;
 };
 
 }  // namespace quelto

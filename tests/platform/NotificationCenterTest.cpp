@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -186,6 +187,35 @@ TEST(ObservableTest, AKeptObserverHearsOnlyThePropertyItFollowsNow) {
     mover.reset();
     first.set(8);
     EXPECT_EQ(heard, (std::vector<int>{8}));
+}
+
+// One property with more observers than its list keeps inside itself: every one hears each
+// change, in the order they came, and one that stops (from the middle too) hears no more.
+TEST(ObservableTest, EveryObserverOfAPropertyHearsItHoweverMany) {
+    for (int observers : {1, 2, 3, 7}) {
+        Observable<int> count(0);
+        std::vector<KVOController> cells(observers);
+        std::vector<int> heard;
+        for (int i = 0; i < observers; ++i) {
+            if (i % 2 == 0) {
+                cells[i].follow(0, count, [&heard, i] { return [&heard, i](const int&) { heard.push_back(i); }; });
+            } else {
+                cells[i].observe<int>(count, [&heard, i](const int&) { heard.push_back(i); });
+            }
+        }
+        std::vector<int> everyone(observers);
+        std::iota(everyone.begin(), everyone.end(), 0);
+        count.set(1);
+        EXPECT_EQ(heard, everyone) << observers;
+
+        const int stopping = observers / 2;
+        cells[stopping].unobserveAll();
+        heard.clear();
+        count.set(2);
+        everyone.erase(everyone.begin() + stopping);
+        EXPECT_EQ(heard, everyone) << observers;
+        EXPECT_EQ(count.observerCount(), everyone.size()) << observers;
+    }
 }
 
 TEST(ObservableTest, ObserverMayUnobserveAllFromInsideItsBlock) {
