@@ -24,10 +24,10 @@ public:
     ChangeSignal& operator=(const ChangeSignal& /*other*/) { return *this; }
 
     [[nodiscard]] ObserverToken observe(Observer observer) {
-        return observers_.list()->add(std::move(observer));
+        return observers_.add(std::move(observer));
     }
     // Points a kept observer at this object (ObserverSlot.h).
-    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_.list()); }
+    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_); }
 
     void notify() const {
         observers_.forEach([](const Observer& observer) { observer(); });

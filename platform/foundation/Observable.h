@@ -39,10 +39,10 @@ public:
     }
 
     [[nodiscard]] ObserverToken observe(Observer observer) {
-        return observers_.list()->add(std::move(observer));
+        return observers_.add(std::move(observer));
     }
     // Points a kept observer at this property (ObserverSlot.h).
-    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_.list()); }
+    void observe(ObserverSlot<Observer>& slot) { slot.join(observers_); }
 
     std::size_t observerCount() const { return observers_.size(); }
 

@@ -19,6 +19,8 @@ namespace quelto {
 
 template <class Observer>
 class ObserverSlot;
+template <class Observer>
+class ObserversOnDemand;
 
 template <class Observer>
 class ObserverList : public std::enable_shared_from_this<ObserverList<Observer>> {
@@ -32,13 +34,7 @@ public:
     [[nodiscard]] ObserverToken add(Observer observer) {
         auto entry = std::make_shared<Entry>(std::move(observer));
         insert(entry);
-        std::weak_ptr<ObserverList> weakList = this->weak_from_this();
-        std::weak_ptr<Entry> weakEntry = entry;
-        return ObserverToken([weakList, weakEntry] {
-            if (auto list = weakList.lock()) {
-                list->remove(weakEntry.lock());
-            }
-        });
+        return tokenFor(this->weak_from_this(), entry);
     }
 
     // Calls `deliver(observer)` for every observer still registered.
@@ -58,6 +54,7 @@ public:
 
 private:
     friend class ObserverSlot<Observer>;
+    friend class ObserversOnDemand<Observer>;
 
     struct Entry {
         explicit Entry(Observer o) : observer(std::move(o)) {}
@@ -78,9 +75,28 @@ protected:
     ObserverList() = default;
 
 private:
+    // Made with its first observer in it, before any other thread can reach it: no lock yet.
+    static std::shared_ptr<ObserverList> createWith(const std::shared_ptr<Entry>& first) {
+        std::shared_ptr<ObserverList> list = create();
+        list->entries_.push_back(newRegistration(first));
+        return list;
+    }
+
+    static ObserverToken tokenFor(std::weak_ptr<ObserverList> weakList, std::weak_ptr<Entry> weakEntry) {
+        return ObserverToken([weakList = std::move(weakList), weakEntry = std::move(weakEntry)] {
+            if (auto list = weakList.lock()) {
+                list->remove(weakEntry.lock());
+            }
+        });
+    }
+
+    static Registered newRegistration(const std::shared_ptr<Entry>& entry) {
+        return {entry, ++entry->registration};
+    }
+
     void insert(const std::shared_ptr<Entry>& entry) {
         std::lock_guard lock(mutex_);
-        entries_.push_back({entry, ++entry->registration});
+        entries_.push_back(newRegistration(entry));
     }
 
     Registrations snapshot() const {

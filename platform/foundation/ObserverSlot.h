@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/ObserverList.h"
+#include "foundation/ObserversOnDemand.h"
 
 namespace quelto {
 
@@ -31,11 +32,10 @@ public:
     ObserverSlot(const ObserverSlot&) = delete;
     ObserverSlot& operator=(const ObserverSlot&) = delete;
 
-    // Registers the observer with `list`, leaving the list it was in.
-    void join(const std::shared_ptr<ObserverList<Observer>>& list) {
+    // Registers the observer with a source's observers, leaving the list it was in.
+    void join(ObserversOnDemand<Observer>& observers) {
         leave();
-        list->insert(entry_);
-        list_ = list;
+        list_ = observers.insert(entry_);
     }
 
     void leave() override {

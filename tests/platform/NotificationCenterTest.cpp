@@ -189,6 +189,36 @@ TEST(ObservableTest, AKeptObserverHearsOnlyThePropertyItFollowsNow) {
     EXPECT_EQ(heard, (std::vector<int>{8}));
 }
 
+// Cells on several threads pointing kept observers at a property and a signal no one observed
+// before: whichever comes first makes the list, with itself in it, and all end up in that one.
+TEST(ObservableTest, FirstKeptObserversArrivingTogetherAllJoinOneList) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        Observable<int> count(0);
+        ChangeSignal changed;
+        std::vector<KVOController> cells(kThreads);
+        std::atomic<int> ready = 0;
+        std::atomic<int> heard = 0;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < kThreads) {
+                }
+                cells[i].follow(0, count, [&] { return [&](const int&) { ++heard; }; });
+                cells[i].follow(1, changed, [&] { return [&] { ++heard; }; });
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(count.observerCount(), static_cast<std::size_t>(kThreads));
+        count.set(1);
+        changed.notify();
+        ASSERT_EQ(heard, 2 * kThreads);
+    }
+}
+
 // One property with more observers than its list keeps inside itself: every one hears each
 // change, in the order they came, and one that stops (from the middle too) hears no more.
 TEST(ObservableTest, EveryObserverOfAPropertyHearsItHoweverMany) {
