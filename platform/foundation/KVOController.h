@@ -17,6 +17,7 @@
 #include "foundation/Observable.h"
 #include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
+#include "foundation/SmallVector.h"
 
 namespace quelto {
 
@@ -50,35 +51,31 @@ public:
     // Ends every observation; the kept observers stay made for their places' next sources.
     void unobserveAll() {
         std::vector<ObserverToken> ending;
-        std::vector<KeptObserver*> leaving;
+        Leaving leaving;
         {
             std::lock_guard lock(mutex_);
-            ending.swap(tokens_);
-            leaving.swap(leavingRoom_);
+            if (tokens_.empty() && !following_) {
+                // Nothing observed, as with most cards of a reused cell.
+                return;
+            }
+            if (!tokens_.empty()) {
+                ending.swap(tokens_);
+            }
             for (const auto& kept : kept_) {
                 if (kept && kept->isJoined()) {
                     leaving.push_back(kept.get());
                 }
             }
-            if (ending.empty() && leaving.empty()) {
-                // Nothing observed, as with most cards of a reused cell: the rooms go back now.
-                tokens_.swap(ending);
-                leavingRoom_.swap(leaving);
-                return;
-            }
+            following_ = false;
         }
-        // Tokens reset and kept observers leave here, outside the lock.
-        ending.clear();
+        // Tokens reset and kept observers leave outside the lock: either may drop the last hold
+        // on a list, and the observers going with it may call back into this controller.
+        if (!ending.empty()) {
+            endKeepingRoom(ending);
+        }
         for (KeptObserver* kept : leaving) {
             kept->leave();
         }
-        leaving.clear();
-        // A cell observes its next model at once: it keeps the room of both lists.
-        std::lock_guard lock(mutex_);
-        if (tokens_.empty()) {
-            tokens_.swap(ending);
-        }
-        leavingRoom_.swap(leaving);
     }
 
     std::size_t count() const {
@@ -87,9 +84,22 @@ public:
     }
 
 private:
+    // The kept observers leaving at once: a cell follows a handful of properties.
+    using Leaving = SmallVector<KeptObserver*, 8>;
+
+    // Resets the tokens, then gives their list's room back: a cell observes its next model at once.
+    void endKeepingRoom(std::vector<ObserverToken>& ending) {
+        ending.clear();
+        std::lock_guard lock(mutex_);
+        if (tokens_.empty()) {
+            tokens_.swap(ending);
+        }
+    }
+
     template <class Observer, class Make>
     ObserverSlot<Observer>& keptSlot(std::size_t place, Make&& makeObserver) {
         std::lock_guard lock(mutex_);
+        following_ = true;
         if (place >= kept_.size()) {
             kept_.resize(place + 1);
         }
@@ -107,8 +117,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<ObserverToken> tokens_;
     std::vector<std::unique_ptr<KeptObserver>> kept_;
-    // Always empty: the room of the list of kept observers leaving, from one call to the next.
-    std::vector<KeptObserver*> leavingRoom_;
+    // Whether a kept observer joined a source since observations last ended.
+    bool following_ = false;
 };
 
 }  // namespace quelto

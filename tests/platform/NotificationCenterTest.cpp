@@ -248,6 +248,46 @@ TEST(ObservableTest, EveryObserverOfAPropertyHearsItHoweverMany) {
     }
 }
 
+// A controller following more places than it sets aside room for at once, with a token too:
+// ending its observations ends every one, and it follows again afterwards.
+TEST(ObservableTest, ControllerEndsEveryKeptObserverHoweverMany) {
+    constexpr std::size_t kPlaces = 12;
+    std::vector<std::unique_ptr<Observable<int>>> properties;
+    for (std::size_t i = 0; i < kPlaces; ++i) {
+        properties.push_back(std::make_unique<Observable<int>>(0));
+    }
+    Observable<int> other(0);
+    KVOController kvo;
+    int heard = 0;
+    const auto followAll = [&] {
+        for (std::size_t place = 0; place < kPlaces; ++place) {
+            kvo.follow(place, *properties[place], [&] { return [&](const int&) { ++heard; }; });
+        }
+    };
+    const auto setAll = [&] {
+        for (const auto& property : properties) {
+            property->set(1);
+        }
+        other.set(1);
+    };
+    followAll();
+    kvo.observe<int>(other, [&](const int&) { ++heard; });
+    setAll();
+    EXPECT_EQ(heard, static_cast<int>(kPlaces) + 1);
+
+    kvo.unobserveAll();
+    heard = 0;
+    setAll();
+    EXPECT_EQ(heard, 0);
+    for (const auto& property : properties) {
+        EXPECT_EQ(property->observerCount(), 0u);
+    }
+
+    followAll();
+    setAll();
+    EXPECT_EQ(heard, static_cast<int>(kPlaces));
+}
+
 TEST(ObservableTest, ObserverMayUnobserveAllFromInsideItsBlock) {
     Observable<int> count(0);
     auto kvo = std::make_unique<KVOController>();
