@@ -5,14 +5,17 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <string>
 
 namespace quelto {
 
+// The most characters appendNumber writes: any 64-bit number with its sign.
+inline constexpr std::size_t kLongestNumber = 20;
+
 template <std::integral Number>
 void appendNumber(std::string& text, Number number) {
-    // Room for any 64-bit number and its sign.
-    std::array<char, 24> digits{};
+    std::array<char, kLongestNumber> digits{};
     text.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr);
 }
 

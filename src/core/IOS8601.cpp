@@ -236,9 +236,6 @@ std::string formatLocalAfresh(Date date, const char* pattern, std::uint64_t zone
 constexpr std::size_t kRememberedLocalTexts = 256;
 constexpr const char* kWithoutSecondPattern = "yyyy-MM-dd HH:mm";
 
-// The digits of any 64-bit number, with its sign.
-constexpr std::size_t kLongestNumber = 20;
-
 std::string formatLocal(Date date, const char* pattern, IOS8601::LocalTexts& localTexts) {
     // Read before the zone is taken: a change meanwhile is then seen at the next use.
     const std::uint64_t zoneChanges = TimeZone::deviceTimeZoneChanges();
