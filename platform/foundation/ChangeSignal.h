@@ -6,6 +6,7 @@
 // Observers watch one object, not its copies: a copy starts with no observers, and assigning
 // one model to another keeps each one's own.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ public:
     void notify() const {
         observers_.forEach([](const Observer& observer) { observer(); });
     }
+
+    std::size_t observerCount() const { return observers_.size(); }
 
 private:
     ObserversOnDemand<Observer> observers_;

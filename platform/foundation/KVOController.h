@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "foundation/CompactMutex.h"
 #include "foundation/Observable.h"
 #include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
@@ -114,7 +115,7 @@ private:
         return static_cast<ObserverSlot<Observer>&>(kept);
     }
 
-    mutable std::mutex mutex_;
+    mutable CompactMutex mutex_;
     std::vector<ObserverToken> tokens_;
     std::vector<std::unique_ptr<KeptObserver>> kept_;
     // Whether a kept observer joined a source since observations last ended.

@@ -4,11 +4,16 @@
 // Every set notifies every observer with the new value, on the setter's thread, even when
 // the value did not change; observers that touch screens hop to the main queue themselves.
 // Observers hold tokens, usually inside the observer's KVOController.
+//
+// A model whose screens redraw the same way whatever changed gives its properties one shared
+// signal as well, told after each set: a row then follows one signal instead of each property.
 
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include "foundation/ChangeSignal.h"
+#include "foundation/CompactMutex.h"
 #include "foundation/ObserverSlot.h"
 #include "foundation/ObserverToken.h"
 #include "foundation/ObserversOnDemand.h"
@@ -22,6 +27,9 @@ public:
 
     Observable() : Observable(T{}) {}
     explicit Observable(T initial) : value_(std::move(initial)) {}
+    // Tells `changes` after its own observers at every set; `changes` must outlive it.
+    Observable(T initial, const ChangeSignal& changes)
+        : value_(std::move(initial)), changes_(&changes) {}
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
 
@@ -36,6 +44,9 @@ public:
             value_ = value;
         }
         observers_.forEach([&](const Observer& observer) { observer(value); });
+        if (changes_ != nullptr) {
+            changes_->notify();
+        }
     }
 
     [[nodiscard]] ObserverToken observe(Observer observer) {
@@ -47,8 +58,9 @@ public:
     std::size_t observerCount() const { return observers_.size(); }
 
 private:
-    mutable std::mutex mutex_;
+    mutable CompactMutex mutex_;
     T value_;
+    const ChangeSignal* const changes_ = nullptr;
     ObserversOnDemand<Observer> observers_;
 };
 

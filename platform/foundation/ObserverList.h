@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/CompactMutex.h"
 #include "foundation/ObserverToken.h"
 #include "foundation/SmallVector.h"
 
@@ -118,7 +119,7 @@ private:
         }
     }
 
-    mutable std::mutex mutex_;
+    mutable CompactMutex mutex_;
     Registrations entries_;
 };
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/CompactMutex.h"
 #include "foundation/ObserverList.h"
 #include "foundation/ObserverToken.h"
 
@@ -63,7 +64,7 @@ private:
     }
 
     // Taken only to make the list.
-    std::mutex mutex_;
+    CompactMutex mutex_;
     std::shared_ptr<List> list_;
     // The list once made, published after `list_` is set, which is then never written again.
     std::atomic<List*> made_ = nullptr;

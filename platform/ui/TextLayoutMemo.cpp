@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/CompactMutex.h"
+
 namespace quelto {
 
 namespace {
@@ -76,7 +78,7 @@ private:
     virtual void add(Entry entry) = 0;
     virtual std::size_t count() const = 0;
 
-    mutable std::mutex mutex;
+    mutable CompactMutex mutex;
 };
 
 namespace {
@@ -198,22 +200,19 @@ TextLayoutMemo::TextLayoutMemo(std::size_t capacity) {
 
 TextLayoutMemo::~TextLayoutMemo() = default;
 
-TextLayoutMemo::Lines TextLayoutMemo::lines(const std::string& text, const UIFont& font,
-                                            CGSize size, const NSStringDrawing::Layout& layout,
-                                            const std::function<std::vector<TextLine>()>& layOut) {
-    const auto made = [&layOut] { return std::make_shared<const std::vector<TextLine>>(layOut()); };
+bool TextLayoutMemo::keepable(const std::string& text, CGSize size) {
     // A size that is not a number never equals itself, so it could never be found again.
-    if (text.size() > kLongestText || std::isnan(size.width) || std::isnan(size.height)) {
-        return made();
-    }
-    const Inputs inputs{text, font, size, layout};
-    if (Lines found = layouts_->lookUp(inputs)) {
-        return found;
-    }
-    // Laid out outside the lock: two threads asking for one new text may both lay it out.
-    Lines fresh = made();
-    layouts_->keep(inputs, fresh);
-    return fresh;
+    return text.size() <= kLongestText && !std::isnan(size.width) && !std::isnan(size.height);
+}
+
+TextLayoutMemo::Lines TextLayoutMemo::lookUp(const std::string& text, const UIFont& font,
+                                             CGSize size, const NSStringDrawing::Layout& layout) {
+    return layouts_->lookUp(Inputs{text, font, size, layout});
+}
+
+void TextLayoutMemo::keep(const std::string& text, const UIFont& font, CGSize size,
+                          const NSStringDrawing::Layout& layout, const Lines& lines) {
+    layouts_->keep(Inputs{text, font, size, layout}, lines);
 }
 
 std::size_t TextLayoutMemo::size() const { return layouts_->size(); }

@@ -9,7 +9,6 @@
 // well, so the others cannot push its layouts out.
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,16 +28,34 @@ public:
     TextLayoutMemo(const TextLayoutMemo&) = delete;
     TextLayoutMemo& operator=(const TextLayoutMemo&) = delete;
 
-    // The lines kept for these inputs, else `layOut()`, kept for the next time.
+    // The lines kept for these inputs, else `layOut()`, kept for the next time. Laid out
+    // outside the lock: two threads asking for one new text may both lay it out.
+    template <class LayOut>
     Lines lines(const std::string& text, const UIFont& font, CGSize size,
-                const NSStringDrawing::Layout& layout,
-                const std::function<std::vector<TextLine>()>& layOut);
+                const NSStringDrawing::Layout& layout, LayOut&& layOut) {
+        const auto made = [&layOut] { return std::make_shared<const std::vector<TextLine>>(layOut()); };
+        if (!keepable(text, size)) {
+            return made();
+        }
+        if (Lines found = lookUp(text, font, size, layout)) {
+            return found;
+        }
+        Lines fresh = made();
+        keep(text, font, size, layout, fresh);
+        return fresh;
+    }
     std::size_t size() const;
 
     // The storage: a few layouts are looked through in place, many are found by hash.
     struct Layouts;
 
 private:
+    static bool keepable(const std::string& text, CGSize size);
+    Lines lookUp(const std::string& text, const UIFont& font, CGSize size,
+                 const NSStringDrawing::Layout& layout);
+    void keep(const std::string& text, const UIFont& font, CGSize size,
+              const NSStringDrawing::Layout& layout, const Lines& lines);
+
     std::unique_ptr<Layouts> layouts_;
 };
 
