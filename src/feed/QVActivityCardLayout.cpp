@@ -89,13 +89,8 @@ void QVActivityCard::update(const std::shared_ptr<QVPublishAtom>& post) {
 
 namespace {
 
-// The places of the card's kept observers, pointed at each activity it shows.
-enum ActivityCardObservation : std::size_t {
-    kActivityJoinedCountPlace,
-    kActivityJoinedPlace,
-    kActivityStatusPlace,
-    kActivityApplyStatusPlace,
-};
+// The place of the card's kept observer, pointed at each activity it shows.
+constexpr std::size_t kActivityStatePlace = 0;
 
 }  // namespace
 
@@ -103,22 +98,18 @@ void QVActivityCard::setupKVO() {
     cleanKVO();
     std::weak_ptr<QVActivityCard> weakCard =
         std::static_pointer_cast<QVActivityCard>(shared_from_this());
-    // Changes may come from any thread; the card is laid out again on the main queue for the
-    // activity it shows then.
-    const auto relayout = [weakCard] {
-        return [weakCard](const auto&) {
+    // The members, the user's enrolment and the activity's state, told with the post's other
+    // state from any thread; the card is laid out again on the main queue for the activity it
+    // shows then.
+    kvoController().follow(kActivityStatePlace, atom_->stateChanged, [weakCard] {
+        return [weakCard] {
             DispatchQueue::main().async([weakCard] {
                 if (const auto card = weakCard.lock()) {
                     card->update(card->atom_);
                 }
             });
         };
-    };
-    KVOController& kvo = kvoController();
-    kvo.follow(kActivityJoinedCountPlace, atom_->joined_count, relayout);
-    kvo.follow(kActivityJoinedPlace, atom_->joined, relayout);
-    kvo.follow(kActivityStatusPlace, atom_->status, relayout);
-    kvo.follow(kActivityApplyStatusPlace, atom_->apply_status, relayout);
+    });
 }
 
 QVActivityCard::Row QVActivityCard::insertRow(const char* iconName, int maxLines) {

@@ -65,7 +65,7 @@ double QVCellCard::cardWidth() const {
 namespace {
 
 // The places of the cell's kept observers, pointed at each post it shows.
-enum CellCardObservation : std::size_t { kCellPublishStatePlace, kCellVotedPlace };
+enum CellCardObservation : std::size_t { kCellStatePlace, kCellVotedPlace };
 
 }  // namespace
 
@@ -77,9 +77,9 @@ void QVCellCard::updateKVO() {
     if (!fbKVOController_) {
         fbKVOController_ = std::make_unique<KVOController>();
     }
-    fbKVOController_->follow(kCellPublishStatePlace, atom_->publishState, [this] {
-        return [react = keptMainQueueReaction(*this, observation_, &QVCellCard::updateRetryView)](
-                   const auto&) { react(); };
+    // The send state, told with the post's other state: its cards follow the same signal.
+    fbKVOController_->follow(kCellStatePlace, atom_->stateChanged, [this] {
+        return keptMainQueueReaction(*this, observation_, &QVCellCard::updateRetryView);
     });
     if (atomKinds_ == QVPublishAtom::kAtomVote) {
         fbKVOController_->follow(kCellVotedPlace, atom_->voted, [this] {

@@ -271,9 +271,7 @@ namespace {
 enum UserCardObservation : std::size_t {
     kUserCardProfilePlace,
     kUserCardAliasPlace,
-    kUserCardLikedPlace,
-    kUserCardLikesPlace,
-    kUserCardCommentsPlace,
+    kUserCardStatePlace,
 };
 
 }  // namespace
@@ -304,12 +302,10 @@ void QVUserCard::initKVO() {
             kvo.follow(kUserCardAliasPlace, record->aliasChanged, redrawText);
         }
     }
-    const auto renew = [onMain] {
-        return [onMain](const auto&) { onMain([](QVUserCard& card) { card.update(card.atom()); }); };
-    };
-    kvo.follow(kUserCardLikedPlace, atom_->has_me, renew);
-    kvo.follow(kUserCardLikesPlace, atom_->like_count, renew);
-    kvo.follow(kUserCardCommentsPlace, atom_->comment_count, renew);
+    // The like and comment counts and the "liked" flag, told with the post's other state.
+    kvo.follow(kUserCardStatePlace, atom_->stateChanged, [onMain] {
+        return [onMain] { onMain([](QVUserCard& card) { card.update(card.atom()); }); };
+    });
 }
 
 bool QVUserCard::alertedWhilePublishing() const {

@@ -19,6 +19,7 @@
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
 #include "core/QVTextResponse.h"
+#include "foundation/ChangeSignal.h"
 #include "foundation/Observable.h"
 #include "ui/NSIndexPath.h"
 
@@ -48,9 +49,12 @@ public:
     std::optional<std::int32_t> type;  // one of the kinds below
     std::optional<std::string> title;
     std::optional<std::string> text_content;
-    Observable<std::optional<bool>> has_me;
-    Observable<std::optional<std::int32_t>> comment_count;
-    Observable<std::optional<std::int32_t>> like_count;
+    // Told after any of the counts and flags below is set, on the setter's thread: a row redraws
+    // the same way whichever changed, so it follows this one signal instead of each of them.
+    ChangeSignal stateChanged;
+    Observable<std::optional<bool>> has_me{std::nullopt, stateChanged};
+    Observable<std::optional<std::int32_t>> comment_count{std::nullopt, stateChanged};
+    Observable<std::optional<std::int32_t>> like_count{std::nullopt, stateChanged};
     std::optional<std::string> create_time;
     std::optional<std::string> update_time;
 
@@ -62,16 +66,16 @@ public:
     std::optional<std::string> email;
     std::optional<std::int32_t> organization;
     std::optional<std::string> phone_no;
-    Observable<std::optional<bool>> joined;
+    Observable<std::optional<bool>> joined{std::nullopt, stateChanged};
     std::optional<std::vector<std::shared_ptr<QVUser>>> users_joined;
-    Observable<std::optional<std::int32_t>> joined_count;
+    Observable<std::optional<std::int32_t>> joined_count{std::nullopt, stateChanged};
     std::optional<std::int32_t> max_count;  // 0 or absent: no limit
     // 0 open, 1 enrolment closed, 2 started, 3 cancelled, 4 ended.
-    Observable<std::optional<std::int32_t>> status;
+    Observable<std::optional<std::int32_t>> status{std::nullopt, stateChanged};
     std::optional<bool> allow_invite;
     std::optional<bool> recommend_friend;
     std::optional<bool> check_applicant;
-    Observable<std::optional<std::int32_t>> apply_status;
+    Observable<std::optional<std::int32_t>> apply_status{std::nullopt, stateChanged};
     std::optional<std::string> activity_type;
     std::optional<double> loc_longitude;
     std::optional<double> loc_latitude;
@@ -87,13 +91,14 @@ public:
     std::optional<std::vector<std::shared_ptr<QVMediaFile>>> media_files;
 
     // Votes.
-    Observable<std::optional<bool>> voted;
+    Observable<std::optional<bool>> voted{std::nullopt, stateChanged};
     std::optional<std::int32_t> vote_type;  // 0 text options, 1 picture options
     std::optional<std::vector<std::shared_ptr<QVVoteOption>>> options;
 
     // The device's own, stored with the post.
     std::optional<bool> sendOriginFile;                    // upload the pictures at full size
-    Observable<std::optional<std::int32_t>> publishState;  // absent or 0 sent, 1 sending, 2 failed
+    // Absent or 0 sent, 1 sending, 2 failed.
+    Observable<std::optional<std::int32_t>> publishState{std::nullopt, stateChanged};
 
     // Never stored.
     std::optional<double> cellHeight;

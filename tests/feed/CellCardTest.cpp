@@ -224,11 +224,11 @@ TEST_F(CellCardTest, AReusedCellFollowsOnlyItsNewPostsCountsAndState) {
     second->like_count.set(4);
     cell->setPublicAtomID(second);
     for (const auto* post : {first.get(), second.get()}) {
-        const std::size_t expected = post == second.get() ? 1 : 0;
-        EXPECT_EQ(post->publishState.observerCount(), expected);
-        EXPECT_EQ(post->like_count.observerCount(), expected);
-        EXPECT_EQ(post->comment_count.observerCount(), expected);
-        EXPECT_EQ(post->has_me.observerCount(), expected);
+        // The cell and its author card follow the post's state; nothing follows each count.
+        const std::size_t expected = post == second.get() ? 2 : 0;
+        EXPECT_EQ(post->stateChanged.observerCount(), expected);
+        EXPECT_EQ(post->publishState.observerCount(), 0u);
+        EXPECT_EQ(post->like_count.observerCount(), 0u);
     }
 
     setElsewhere([&] {

@@ -128,9 +128,13 @@ void checkMerges(const MergeCase<T> (&cases)[N]) {
         if (row.theirs) theirs[row.key] = *row.theirs;
         auto target = stored(mine.dump());
         auto other = stored(theirs.dump());
+        int stateHeard = 0;
+        ObserverToken state = target->stateChanged.observe([&] { ++stateHeard; });
         const int heard = notificationsOf(*target.*row.field, [&] { target->copyPublishAtom(*other); });
         EXPECT_EQ((*target.*row.field).get(), row.merged) << row.key << " " << mine << " <- " << theirs;
         EXPECT_EQ(heard, row.heard) << row.key << " " << mine << " <- " << theirs;
+        // The post's state signal hears each change its field's observers hear, and no other.
+        EXPECT_EQ(stateHeard, row.heard) << row.key << " " << mine << " <- " << theirs;
     }
 }
 
@@ -154,6 +158,25 @@ TEST(PostMergeTest, CountsAndFlagsTakeOnlyPresentChangesAndTellTheirObserversOnc
         {"voted", &QVPublishAtom::voted, false, true, true, 1},
     };
     checkMerges(flags);
+}
+
+// Rows follow the post's one state signal instead of each count and flag.
+TEST(PostModelTest, EveryCountAndFlagTellsThePostsStateOnceASet) {
+    QVPublishAtom post;
+    int heard = 0;
+    ObserverToken token = post.stateChanged.observe([&] { ++heard; });
+    for (auto field : {&QVPublishAtom::comment_count, &QVPublishAtom::like_count,
+                       &QVPublishAtom::joined_count, &QVPublishAtom::status,
+                       &QVPublishAtom::apply_status, &QVPublishAtom::publishState}) {
+        heard = 0;
+        (post.*field).set(1);
+        EXPECT_EQ(heard, 1);
+    }
+    for (auto field : {&QVPublishAtom::has_me, &QVPublishAtom::joined, &QVPublishAtom::voted}) {
+        heard = 0;
+        (post.*field).set(true);
+        EXPECT_EQ(heard, 1);
+    }
 }
 
 TEST(PostMergeTest, ListsAuthorUuidAndTextsFollowTheirOwnRules) {
