@@ -272,8 +272,8 @@ std::vector<TextLine> layOutPlain(const std::string& text, const UIFont& font, C
 // extends a cluster or joins one), one UTF-16 unit each: Latin up to the combining marks, CJK
 // punctuation before its tone marks, the common ideographs and the full-width forms.
 bool standsAlone(UChar32 character) {
-    return (character >= 0 && character < 0x300) || (character >= 0x3000 && character <= 0x3029) ||
-           (character >= 0x4E00 && character <= 0x9FFF) || (character >= 0xFF01 && character <= 0xFF5E);
+    return (character >= 0 && character < 0x300) ||
+           (character > 0 && UIFont::isCommonWide(static_cast<char32_t>(character)));
 }
 
 // u_isUWhiteSpace, answered without ICU for ASCII and the ideographs, which are most of a text.
