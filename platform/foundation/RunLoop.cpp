@@ -23,9 +23,11 @@ public:
         return true;
     }
 
-    std::deque<Task> takeAll() {
+    // Swaps the waiting tasks into `batch`, which is empty: the two buffers take turns, so a
+    // turn of the loop allocates nothing once they have grown.
+    void takeAll(std::vector<Task>& batch) {
         std::lock_guard lock(mutex_);
-        return std::exchange(tasks_, {});
+        batch.swap(tasks_);
     }
 
     void waitForTask(std::chrono::milliseconds maxWait) {
@@ -55,7 +57,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable arrived_;
-    std::deque<Task> tasks_;
+    std::vector<Task> tasks_;
     bool stopRequested_ = false;
     bool closed_ = false;
 };
@@ -107,11 +109,12 @@ void RunLoop::releaseKept() {
 std::size_t RunLoop::pump() {
     requireCurrent("pump");
     std::size_t ran = 0;
+    std::vector<Task> batch;
     for (;;) {
-        std::deque<Task> batch = inbox_->takeAll();
+        inbox_->takeAll(batch);
         if (batch.empty()) {
             turnEndObservers_->forEach([](const std::function<void()>& observer) { observer(); });
-            batch = inbox_->takeAll();
+            inbox_->takeAll(batch);
             if (batch.empty()) {
                 return ran;
             }
@@ -120,6 +123,7 @@ std::size_t RunLoop::pump() {
             task();
             ++ran;
         }
+        batch.clear();
     }
 }
 

@@ -1,6 +1,6 @@
 // QVFileCache: the image service's addresses and the downloader's cache.
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -10,6 +10,7 @@
 #include "core/QVFileCache.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
+#include "foundation/AppendNumber.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "media/QVMediaFile.h"
@@ -30,19 +31,38 @@ constexpr double kThumbnailMaxSide = 4096;
 constexpr int kAvatarSide = 120;
 constexpr int kThumbnailQuality = 100;
 
+// The characters an address may hold besides "%", looked up by code: every picture and avatar a
+// row shows is checked.
+constexpr std::array<bool, 128> kAddressCharacters = [] {
+    std::array<bool, 128> table{};
+    for (const char c : std::string_view("-._~:/?#[]@!$&'()*+,;=")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    for (char c = '0'; c <= '9'; ++c) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    }
+    return table;
+}();
+
+constexpr bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // Whether the text is a well-formed address: only the characters an address may hold, and
 // "%" only before two hexadecimal digits.
 bool parsesAsURL(std::string_view text) {
-    static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=";
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '%') {
-            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-                !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) {
                 return false;
             }
             i += 2;
-        } else if (c >= 0x80 || (!std::isalnum(c) && kAllowed.find(static_cast<char>(c)) == std::string_view::npos)) {
+        } else if (c >= kAddressCharacters.size() || !kAddressCharacters[c]) {
             return false;
         }
     }
@@ -60,13 +80,26 @@ std::string replacingAll(std::string text, const std::string& from, const std::s
 // avatar a row shows asks for one.
 std::string withResizeRequest(std::string address, std::int64_t width, std::int64_t height) {
     address += '@';
-    address += std::to_string(width);
+    appendNumber(address, width);
     address += "w_";
-    address += std::to_string(height);
+    appendNumber(address, height);
     address += "h_";
-    address += std::to_string(kThumbnailQuality);
+    appendNumber(address, kThumbnailQuality);
     address += "q_1e_1x_1o.jpeg";
     return address;
+}
+
+// The image service's address of a picture stored at `url`.
+std::string serviceAddress(const std::string& url) {
+    if (!parsesAsURL(url)) {
+        return url;
+    }
+    for (const AppSettings::ImageServiceRewrite& rewrite : AppSettings::sharedInstance().imageServiceRewrites) {
+        if (url.find(rewrite.storagePrefix) != std::string::npos) {
+            return replacingAll(url, rewrite.storagePrefix, rewrite.servicePrefix);
+        }
+    }
+    return url;
 }
 
 // The post thumbnail's size for a picture of w by h pixels: boxed in 800 by 600 unless its
@@ -120,16 +153,7 @@ std::optional<std::string> QVFileCache::getImageCNDURL(const QVMediaFile& file) 
     if (!file.url) {
         return std::nullopt;
     }
-    const std::string& url = *file.url;
-    if (!parsesAsURL(url)) {
-        return url;
-    }
-    for (const AppSettings::ImageServiceRewrite& rewrite : AppSettings::sharedInstance().imageServiceRewrites) {
-        if (url.find(rewrite.storagePrefix) != std::string::npos) {
-            return replacingAll(url, rewrite.storagePrefix, rewrite.servicePrefix);
-        }
-    }
-    return url;
+    return serviceAddress(*file.url);
 }
 
 std::optional<std::string> QVFileCache::getThumbnailURLForPublish(const QVMediaFile& file) const {
@@ -152,13 +176,10 @@ std::optional<std::string> QVFileCache::getLargeThumbnailURLForPublish(const QVM
 }
 
 std::optional<std::string> QVFileCache::getThumbnailURLForAvtar(const std::optional<std::string>& avatarURL) const {
-    QVMediaFile avatar;
-    avatar.url = avatarURL;
-    std::optional<std::string> address = getImageCNDURL(avatar);
-    if (!address) {
+    if (!avatarURL) {
         return std::nullopt;
     }
-    return withResizeRequest(std::move(*address), kAvatarSide, kAvatarSide);
+    return withResizeRequest(serviceAddress(*avatarURL), kAvatarSide, kAvatarSide);
 }
 
 }  // namespace quelto
