@@ -100,22 +100,32 @@ void RunLoop::releaseLater(std::shared_ptr<void> object) {
 }
 
 void RunLoop::releaseKept() {
+    std::vector<std::shared_ptr<void>> going;
     // An object's destructor may let go of more; those go in the next round.
     while (!kept_.empty()) {
-        const auto going = std::exchange(kept_, {});
+        going.swap(kept_);
+        going.clear();
+    }
+    // The emptied buffer takes the next objects let go of.
+    if (going.capacity() > kept_.capacity()) {
+        kept_.swap(going);
     }
 }
 
 std::size_t RunLoop::pump() {
     requireCurrent("pump");
     std::size_t ran = 0;
-    std::vector<Task> batch;
+    // The spare buffer, unless a task pumps the loop again while this turn holds it.
+    std::vector<Task> batch = std::exchange(spareBatch_, {});
     for (;;) {
         inbox_->takeAll(batch);
         if (batch.empty()) {
             turnEndObservers_->forEach([](const std::function<void()>& observer) { observer(); });
             inbox_->takeAll(batch);
             if (batch.empty()) {
+                if (batch.capacity() > spareBatch_.capacity()) {
+                    spareBatch_.swap(batch);
+                }
                 return ran;
             }
         }

@@ -91,6 +91,7 @@ private:
         ObserverList<std::function<void()>>::create();
     RunLoop* previous_ = nullptr;
     std::vector<std::shared_ptr<void>> kept_;  // let go later; the loop's thread only
+    std::vector<Task> spareBatch_;  // a turn's tasks are swapped into it; the loop's thread only
 };
 
 }  // namespace quelto

@@ -41,8 +41,15 @@ std::shared_ptr<WebImageOperation> WebImageManager::loadImageWithURL(const std::
         completion(nullptr);
         return load;
     }
+    // Rows ask again for the pictures they showed moments ago: one in memory is handed over at
+    // once, without making the query's callback.
+    const std::string key = cacheKeyForURL(url);
+    if (std::shared_ptr<UIImage> image = cache_->imageFromMemoryCacheForKey(key)) {
+        completion(std::move(image));
+        return load;
+    }
     cache_->queryDiskCacheForKey(
-        cacheKeyForURL(url), [this, url, options, load, completion = std::move(completion),
+        key, [this, url, options, load, completion = std::move(completion),
                               progress = std::move(progress)](std::shared_ptr<UIImage> image) {
             if (load->isCancelled()) {
                 return;
