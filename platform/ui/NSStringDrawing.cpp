@@ -287,6 +287,31 @@ bool isWhiteSpace(UChar32 character) {
     return u_isUWhiteSpace(character);
 }
 
+// A character that stands alone and is not white space, read without ICU: printable ASCII but
+// the space, or a common ideograph (three bytes, U+4E00 to U+9FFF), most of any label. None
+// (no bytes) for any other character, which is read in full.
+struct VisibleCharacter {
+    char32_t character = 0;
+    int32_t bytes = 0;
+};
+
+VisibleCharacter visibleCharacterAt(const std::string& text, int32_t at) {
+    const auto lead = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
+    if (lead > ' ' && lead < 0x7F) {
+        return {lead, 1};
+    }
+    if (lead < 0xE4 || lead > 0xE9 || text.size() - static_cast<std::size_t>(at) < 3) {
+        return {};
+    }
+    const auto second = static_cast<unsigned char>(text[static_cast<std::size_t>(at) + 1]);
+    const auto third = static_cast<unsigned char>(text[static_cast<std::size_t>(at) + 2]);
+    if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) {
+        return {};
+    }
+    const char32_t character = (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+    return character >= 0x4E00 ? VisibleCharacter{character, 3} : VisibleCharacter{};
+}
+
 // Labels measure short texts of plain characters on one line again and again (times, names,
 // titles): such a text that fits its box is one line whatever the layout, and adding up its
 // advances costs less than looking its layout up. The same sums in the same order as
@@ -306,18 +331,24 @@ std::optional<CGSize> singleLineSize(const std::string& text, const UIFont& font
     double visible = 0;
     const auto length = static_cast<int32_t>(text.size());
     for (int32_t at = 0; at < length;) {
-        UChar32 character = 0;
-        U8_NEXT(text.data(), at, length, character);
-        if (!standsAlone(character) || isHardBreak(static_cast<char16_t>(character))) {
-            return std::nullopt;
-        }
-        const double advance = font.advance(static_cast<char32_t>(character));
-        if (advance < 0) {
-            return std::nullopt;
-        }
-        total += advance;
-        if (!isWhiteSpace(character)) {
+        if (const VisibleCharacter shown = visibleCharacterAt(text, at); shown.bytes > 0) {
+            total += font.advance(shown.character);
             visible = total;
+            at += shown.bytes;
+        } else {
+            UChar32 character = 0;
+            U8_NEXT(text.data(), at, length, character);
+            if (!standsAlone(character) || isHardBreak(static_cast<char16_t>(character))) {
+                return std::nullopt;
+            }
+            const double advance = font.advance(static_cast<char32_t>(character));
+            if (advance < 0) {
+                return std::nullopt;
+            }
+            total += advance;
+            if (!isWhiteSpace(character)) {
+                visible = total;
+            }
         }
         // A text that wraps needs its lines as soon as it is wider than its box.
         if (wraps && !(visible <= maxWidth)) {
