@@ -31,6 +31,10 @@ Value UIButton::forState(const PerState<Value>& values, unsigned state) {
 }
 
 void UIButton::setTitle(std::optional<std::string> title, unsigned state) {
+    // Rows set their buttons' titles each time they show, mostly to the same text.
+    if (const auto kept = titles_.find(state); kept != titles_.end() && kept->second == title) {
+        return;
+    }
     titles_[state] = std::move(title);
     showCurrentState();
 }
