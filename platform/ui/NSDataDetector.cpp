@@ -10,6 +10,10 @@
 
 #include "foundation/UTF16.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quelto {
 
 namespace {
@@ -72,7 +76,8 @@ constexpr std::array<unsigned char, 256> kStarts = [] {
     return table;
 }();
 
-// Eight bytes are looked at together, each in its own byte of a number, the first in the lowest.
+// Without vector instructions, eight bytes are looked at together, each in its own byte of a
+// number, the first in the lowest (with them, sixteen in vector lanes: startsFrom below).
 // The tests look at the low seven bits of each byte, so that adding to one never carries into
 // the next, and answer in its high bit.
 constexpr std::uint64_t kEachByte = 0x0101010101010101u;  // times a byte: that byte eight times
@@ -127,6 +132,56 @@ constexpr bool startBytesAgreeWithTable(unsigned char kinds) {
 }
 static_assert(startBytesAgreeWithTable(kMayStartLink) && startBytesAgreeWithTable(kMayStartPhone));
 
+#if defined(__SSE2__)
+// Sixteen bytes are looked at together, a bit for each in a mask, the first in the lowest bit.
+constexpr std::size_t kScanBytes = 16;
+constexpr int kBitsPerByte = 1;
+
+// The bytes of the sixteen from `at` that kStarts says may start a match of `kinds`; zeros,
+// which start nothing, stand past the text's end. The same rule as startBytes, in vector lanes:
+// taken as signed, bytes of multi-byte characters are below every ASCII character.
+std::uint64_t startsFrom(std::string_view text, std::size_t at, unsigned char kinds) {
+    __m128i bytes;
+    if (text.size() - at >= kScanBytes) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    } else {
+        unsigned char padded[kScanBytes] = {};
+        std::memcpy(padded, text.data() + at, text.size() - at);
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+    }
+    // Most often sixteen bytes of Chinese characters, which start nothing.
+    if (_mm_movemask_epi8(bytes) == 0xFFFF) {
+        return 0;
+    }
+    __m128i starts = _mm_setzero_si128();
+    if ((kinds & kMayStartLink) != 0) {
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // "H" and "h" alike
+        starts = _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('h')),
+                              _mm_cmpeq_epi8(lower, _mm_set1_epi8('w')));
+    }
+    if ((kinds & kMayStartPhone) != 0) {
+        const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+        starts = _mm_or_si128(starts, _mm_or_si128(digits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+'))));
+    }
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(starts));
+}
+#else
+constexpr std::size_t kScanBytes = 8;
+constexpr int kBitsPerByte = 8;
+
+// startBytes of the eight bytes from `at`, the first in the lowest byte; zeros, which start
+// nothing, stand past the text's end.
+std::uint64_t startsFrom(std::string_view text, std::size_t at, unsigned char kinds) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + at, std::min(sizeof eight, text.size() - at));
+    if constexpr (std::endian::native == std::endian::big) {
+        eight = __builtin_bswap64(eight);
+    }
+    return startBytes(eight, kinds);
+}
+#endif
+
 // The bytes of a text that may start a match of the kinds asked for, from first to last: the
 // detector passes over every byte of every text it is given, and almost none starts anything.
 class StartBytes {
@@ -140,35 +195,20 @@ public:
                 return text_.size();
             }
             block_ = unread_;
-            unread_ += 8;
-            starts_ = startBytes(eightFrom(block_), kinds_);
+            unread_ += kScanBytes;
+            starts_ = startsFrom(text_, block_, kinds_);
         }
-        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(starts_)) / 8;
+        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(starts_) / kBitsPerByte);
         starts_ &= starts_ - 1;  // the lowest flag: the byte just given
         return at;
     }
 
 private:
-    // The eight bytes from `at`, the first in the lowest byte; zeros, which start nothing, past
-    // the text's end.
-    std::uint64_t eightFrom(std::size_t at) const {
-        std::uint64_t eight = 0;
-        if (text_.size() - at >= sizeof eight) {
-            std::memcpy(&eight, text_.data() + at, sizeof eight);
-        } else {
-            std::memcpy(&eight, text_.data() + at, text_.size() - at);
-        }
-        if constexpr (std::endian::native == std::endian::big) {
-            eight = __builtin_bswap64(eight);
-        }
-        return eight;
-    }
-
     std::string_view text_;
     unsigned char kinds_;
-    std::size_t block_ = 0;     // where the eight bytes looked at last begin
-    std::size_t unread_ = 0;    // where the next eight begin
-    std::uint64_t starts_ = 0;  // the start bytes among the eight not given yet
+    std::size_t block_ = 0;     // where the bytes looked at last begin
+    std::size_t unread_ = 0;    // where the next begin
+    std::uint64_t starts_ = 0;  // the start bytes among them not given yet
 };
 
 bool holdsAt(std::string_view text, std::size_t at, std::string_view bytes) {

@@ -217,10 +217,10 @@ TEST(NSDataDetectorTest, FindsWhatASearchOfTheWholeTextFinds) {
     }
 }
 
-// The detector reads eight bytes at a time where no match may start: a match must be found the
-// same wherever it falls against those eight bytes, at the end of the text or not, whatever
-// stands beside it.
-TEST(NSDataDetectorTest, FindsAMatchWhereverItFallsAgainstTheEightBytesReadTogether) {
+// The detector reads eight or sixteen bytes at a time where no match may start: a match must be
+// found the same wherever it falls against the bytes read together, at the end of the text or
+// not, whatever stands beside it.
+TEST(NSDataDetectorTest, FindsAMatchWhereverItFallsAgainstTheBytesReadTogether) {
     struct Case {
         std::string text;
         std::size_t matches;
