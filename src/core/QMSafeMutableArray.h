@@ -37,6 +37,16 @@ public:
         return index < array_.size() ? array_[index] : nullptr;
     }
 
+    // Calls `visit(element)` under the lock when `index` is in range, without copying the
+    // element (nor touching its reference count).
+    template <class Visit>
+    void visitObjectAtIndex(std::size_t index, Visit&& visit) const {
+        std::lock_guard lock(safeLock_);
+        if (index < array_.size()) {
+            std::forward<Visit>(visit)(array_[index]);
+        }
+    }
+
     void insertObject(Element object, std::size_t index) {
         if (!object) {
             return;

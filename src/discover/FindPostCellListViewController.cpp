@@ -29,7 +29,21 @@ std::shared_ptr<UITableViewCell> FindPostCellListViewController::tableViewCellFo
     }
     atom->indexPath = indexPath;
     cell->setPublicAtomID(atom);
+    prefetchRowsAround(indexPath.row);
     return cell;
+}
+
+void FindPostCellListViewController::prefetchRowsAround(std::size_t row) const {
+    const auto parts = [](const std::shared_ptr<QVPublishAtom>& post) { post->prefetchParts(); };
+    const auto record = [](const std::shared_ptr<QVPublishAtom>& post) { post->prefetchRecord(); };
+    atomArray->visitObjectAtIndex(row + 1, parts);
+    atomArray->visitObjectAtIndex(row + 2, record);
+    if (row >= 1) {
+        atomArray->visitObjectAtIndex(row - 1, parts);
+    }
+    if (row >= 2) {
+        atomArray->visitObjectAtIndex(row - 2, record);
+    }
 }
 
 std::optional<double> FindPostCellListViewController::tableViewHeightForRowAtIndexPath(

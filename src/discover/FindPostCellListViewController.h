@@ -46,6 +46,9 @@ protected:
 
 private:
     void setRowActions(QVCellCard& cell);
+    // Rows come into sight one after another as the list scrolls, either way: the posts of the
+    // next two rows on each side of `row` get their memory asked for (QVPublishAtom::prefetchRecord).
+    void prefetchRowsAround(std::size_t row) const;
     void redrawAfterVote(const std::shared_ptr<QVPublishAtom>& atom);
     // A cell's block that runs `action` on this list while it lives.
     QVCellCard::PostHandle listAction(

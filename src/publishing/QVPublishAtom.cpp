@@ -3,6 +3,7 @@
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "foundation/NSUUID.h"
+#include "foundation/Prefetch.h"
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
 #include "people/QVFriend.h"
@@ -129,6 +130,25 @@ void QVPublishAtom::copyVoteStates(const QVPublishAtom& other) const {
 
 std::optional<std::string> QVPublishAtom::getAtomAuthorName() const {
     return author ? author->getAliasOrNickname() : std::nullopt;
+}
+
+void QVPublishAtom::prefetchRecord() const { prefetchMemory(this, sizeof *this); }
+
+void QVPublishAtom::prefetchParts() const {
+    for (const std::optional<std::string>* text : {&text_content, &create_time, &title}) {
+        if (*text) {
+            prefetchMemory((*text)->data(), (*text)->size());
+        }
+    }
+    if (author) {
+        prefetchMemory(author.get(), sizeof *author);
+    }
+    if (media_files) {
+        prefetchMemory(media_files->data(), media_files->size() * sizeof media_files->front());
+    }
+    if (options) {
+        prefetchMemory(options->data(), options->size() * sizeof options->front());
+    }
 }
 
 std::int32_t QVPublishAtom::getAtomType() const {

@@ -150,6 +150,13 @@ public:
     std::int64_t getMaxVoteCount() const;
     bool isCreateBySelf() const;
 
+    // A feed row reads the post's record and then the texts, author and lists it points to, each
+    // a load from memory the row heights touched long before. Asking for the record a row ahead
+    // and for its parts once the record has come lets those loads overlap the rows shown
+    // meanwhile. Hints only: neither changes anything. The main thread's.
+    void prefetchRecord() const;
+    void prefetchParts() const;  // reads the record
+
     // Activity state: the server's status or the time texts compared as plain text with now
     // in UTC, either one enough.
     bool isActivityCanceled() const;

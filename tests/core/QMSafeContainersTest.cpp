@@ -53,6 +53,19 @@ TEST(QMSafeMutableArrayTest, BoundsAreTolerantAndNullIsRefused) {
     EXPECT_EQ(list.count(), 0u);
 }
 
+TEST(QMSafeMutableArrayTest, AVisitSeesTheElementItselfInRangeAndNothingOutside) {
+    Array list;
+    auto a = text("a");
+    list.addObject(a);
+    std::vector<const std::string*> seen;
+    const auto visit = [&](const std::shared_ptr<std::string>& each) { seen.push_back(each.get()); };
+    for (const std::size_t index : {std::size_t{0}, std::size_t{1}, Array::NSNotFound}) {
+        list.visitObjectAtIndex(index, visit);
+    }
+    EXPECT_EQ(seen, std::vector<const std::string*>{a.get()});
+    EXPECT_EQ(a.use_count(), 2) << "visited without a copy";
+}
+
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000;
 
