@@ -32,6 +32,25 @@ TEST_F(RunLoopTest, PumpRunsTasksInOrderIncludingOnesPostedMeanwhile) {
     EXPECT_EQ(loop.pump(), 0u);
 }
 
+// A task may pump the loop again (a modal wait does): the inner turn runs what was posted after
+// the outer batch was taken, each task once, and the outer turn then finishes its own batch.
+TEST_F(RunLoopTest, ATaskThatPumpsAgainRunsEveryTaskOnceInOrder) {
+    std::vector<std::string> order;
+    RunLoop& loop = world.loop();
+    for (int round = 0; round < 3; ++round) {  // the turns' kept buffers are reused
+        order.clear();
+        loop.post([&] {
+            order.push_back("outer 1");
+            loop.post([&] { order.push_back("inner"); });
+            EXPECT_EQ(loop.pump(), 1u);
+            loop.post([&] { order.push_back("after inner"); });
+        });
+        loop.post([&] { order.push_back("outer 2"); });
+        EXPECT_EQ(loop.pump(), 3u) << "the inner task counts in the inner turn";
+        EXPECT_EQ(order, (std::vector<std::string>{"outer 1", "inner", "outer 2", "after inner"}));
+    }
+}
+
 TEST_F(RunLoopTest, TheTurnEndsAfterThePendingTasksAndWorkPostedThenRunsInTheSamePump) {
     std::vector<std::string> order;
     RunLoop& loop = world.loop();
