@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "foundation/AppContext.h"
 #include "foundation/Log.h"
 #include "services/PushClientDelegate.h"
 
@@ -51,7 +53,41 @@ std::string describeError(int code) {
     return mosquitto_strerror(code);
 }
 
+// Why a socket the wait found in error failed.
+std::string socketError(int socket) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+    }
+    return error == 0 ? "unknown error" : std::strerror(error);
+}
+
 }  // namespace
+
+struct MQTTPushClient::Alarm {
+    Alarm() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd < 0) {
+            throw std::runtime_error("no event descriptor for the push client");
+        }
+    }
+    ~Alarm() { ::close(fd); }
+    Alarm(const Alarm&) = delete;
+    Alarm& operator=(const Alarm&) = delete;
+
+    void ring() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    }
+    // Once heard, a ring no longer ends a wait.
+    void quiet() const {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+    }
+
+    const int fd;
+    std::atomic<bool> connectTimeUp{false};
+};
 
 MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::string& appVersion,
                                PushClientDelegate& delegate, const PushBroker& broker)
@@ -60,24 +96,27 @@ MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::st
       appVersion_(appVersion),
       broker_(broker),
       clientID_(newClientID()),
-      topic_(topicOf(clientID_)) {
+      topic_(topicOf(clientID_)),
+      alarm_(std::make_shared<Alarm>()),
+      clock_(AppContext::current().clock()) {
     initialiseLibraryOnce();
-    wakeFD_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFD_ < 0) {
-        throw std::runtime_error("no event descriptor for the push client");
-    }
+    connectWake_ = clock_.wakeAt(clock_.uptime() + kConnectTimeout, [weak = std::weak_ptr<Alarm>(alarm_)] {
+        if (const auto alarm = weak.lock()) {
+            alarm->connectTimeUp.store(true);
+            alarm->ring();
+        }
+    });
     thread_ = std::thread([this] { run(); });
 }
 
 MQTTPushClient::~MQTTPushClient() {
     stopping_.store(true);
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFD_, &one, sizeof one);
+    alarm_->ring();
     thread_.join();
+    clock_.cancelWake(connectWake_);
     if (connection_) {
         mosquitto_destroy(connection_);
     }
-    ::close(wakeFD_);
 }
 
 void MQTTPushClient::registerDeviceToken(const std::string& deviceToken) {
@@ -121,18 +160,8 @@ bool MQTTPushClient::connect() {
     if (code == MOSQ_ERR_SUCCESS) {
         code = mosquitto_username_pw_set(connection_, credentials_.appID.c_str(), credentials_.appSecret.c_str());
     }
-    if (code == MOSQ_ERR_SUCCESS && !broker_.caFile) {
-        code = mosquitto_int_option(connection_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    }
     if (code == MOSQ_ERR_SUCCESS) {
-        const char* caFile = broker_.caFile ? broker_.caFile->c_str() : nullptr;
-        code = mosquitto_tls_set(connection_, caFile, nullptr, nullptr, nullptr, nullptr);
-    }
-    if (code == MOSQ_ERR_SUCCESS) {
-        code = mosquitto_tls_opts_set(connection_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr);
-    }
-    if (code == MOSQ_ERR_SUCCESS) {
-        code = mosquitto_tls_insecure_set(connection_, false);
+        code = setUpTLS();
     }
     if (code == MOSQ_ERR_SUCCESS) {
         code = mosquitto_connect_async(connection_, broker_.host.c_str(), broker_.port, kKeepAliveSeconds);
@@ -144,12 +173,26 @@ bool MQTTPushClient::connect() {
     return true;
 }
 
+int MQTTPushClient::setUpTLS() {
+    // mosquitto_tls_set takes only a CA file or folder; the system's authorities are an option.
+    int code = broker_.caFile
+                   ? mosquitto_tls_set(connection_, broker_.caFile->c_str(), nullptr, nullptr, nullptr, nullptr)
+                   : mosquitto_int_option(connection_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_tls_opts_set(connection_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr);
+    }
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_tls_insecure_set(connection_, false);
+    }
+    return code;
+}
+
 void MQTTPushClient::turn() {
     while (!stopping_.load() && !failed_) {
         const int socket = mosquitto_socket(connection_);
         pollfd watched[2] = {
             {socket, static_cast<short>(POLLIN | (mosquitto_want_write(connection_) ? POLLOUT : 0)), 0},
-            {wakeFD_, POLLIN, 0},
+            {alarm_->fd, POLLIN, 0},
         };
         if (::poll(watched, 2, kTurnMilliseconds) < 0 && errno != EINTR) {
             fail(std::string("waiting on the connection failed: ") + std::strerror(errno));
@@ -158,19 +201,40 @@ void MQTTPushClient::turn() {
         if (stopping_.load()) {
             return;
         }
-        int code = MOSQ_ERR_SUCCESS;
-        if (watched[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-            code = mosquitto_loop_read(connection_, 1);
+        if (watched[1].revents & POLLIN) {
+            alarm_->quiet();
         }
-        if (code == MOSQ_ERR_SUCCESS && (watched[0].revents & POLLOUT)) {
-            code = mosquitto_loop_write(connection_, 1);
+        if (!registered_ && alarm_->connectTimeUp.load()) {
+            fail("the push broker did not register the client in time");
+            return;
         }
-        if (code == MOSQ_ERR_SUCCESS) {
-            code = mosquitto_loop_misc(connection_);
-        }
-        if (code != MOSQ_ERR_SUCCESS) {
-            fail("the connection to the push broker ended: " + describeError(code));
-        }
+        serve(watched[0].revents);
+    }
+}
+
+void MQTTPushClient::serve(short events) {
+    // The library takes a connect refused while it was pending for one still under way, and the
+    // socket would then wake every wait at once: an error or a hang-up it does not report ends
+    // the client here.
+    if (events & POLLERR) {
+        fail("the connection to the push broker failed: " + socketError(mosquitto_socket(connection_)));
+        return;
+    }
+    int code = MOSQ_ERR_SUCCESS;
+    if (events & (POLLIN | POLLHUP)) {
+        code = mosquitto_loop_read(connection_, 1);
+    }
+    if (code == MOSQ_ERR_SUCCESS && (events & POLLOUT)) {
+        code = mosquitto_loop_write(connection_, 1);
+    }
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_loop_misc(connection_);
+    }
+    if (code != MOSQ_ERR_SUCCESS) {
+        fail("the connection to the push broker ended: " + describeError(code));
+    } else if (events & POLLHUP) {
+        fail(registered_ ? "the push broker closed the connection"
+                         : "cannot connect to the push broker: the connection was refused or closed");
     }
 }
 
@@ -209,6 +273,8 @@ void MQTTPushClient::didSubscribe(int messageID, int grantedCount, const int* gr
         fail("the push broker refused the subscription");
         return;
     }
+    registered_ = true;
+    clock_.cancelWake(connectWake_);
     debugLog("push client registered");
     delegate_.pushClientDidRegister(clientID_);
 }

@@ -4,7 +4,7 @@
 // Each client makes its own identifier (16 bytes of the system's cryptographic random source, as
 // hex) and connects under it with the app's credentials (user name the app id, password the app
 // secret; neither is ever logged), the broker's certificate checked against the CA file and the
-// host name. It keeps a persistent session (clean session off) subscribed at QoS 1 to its own
+// host name (without a CA file, the system's trusted authorities). It keeps a persistent session (clean session off) subscribed at QoS 1 to its own
 // topic only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
 // subscription: whatever is published to the topic after the report reaches this client.
 // Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
@@ -15,19 +15,23 @@
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
 // disconnects and joins the thread: no report comes after it returns, and none while it runs.
 //
-// Failures: the client never reconnects by itself. A failure to connect, a refusal or a lost
-// connection is reported once with pushClientDidFail and the client goes idle until its owner
-// replaces it (the chat manager's watch does, within seconds); the new client registers a new
-// identifier with the API server, whose drain then brings what this one missed.
+// Failures: the client never reconnects by itself. A failure to connect, a refusal, a broker that
+// has not registered the client within kConnectTimeout (on the app's clock) or a lost connection
+// is reported once with pushClientDidFail and the client goes idle until its owner replaces it
+// (the chat manager's watch does, within seconds); the new client registers a new identifier with
+// the API server, whose drain then brings what this one missed.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "foundation/Clock.h"
 #include "services/PushBroker.h"
 #include "services/PushClient.h"
 
@@ -40,6 +44,7 @@ class MQTTPushClient : public PushClient {
 public:
     static constexpr std::size_t kMaxKeptPayloads = 256;
     static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
+    static constexpr std::chrono::seconds kConnectTimeout{10};
     // Every client's topic is this followed by its identifier.
     static constexpr const char* kTopicPrefix = "quelto/push/";
 
@@ -58,8 +63,11 @@ private:
     void run();
     // Sets up the connection and starts connecting; false (reported) when it cannot.
     bool connect();
+    int setUpTLS();
     // Turns the connection until the destructor asks it to stop or it fails.
     void turn();
+    // Serves what the wait found on the connection's socket.
+    void serve(short events);
     void disconnect();
     void fail(const std::string& reason);
     bool mayReport() const { return !stopping_.load() && !failed_; }
@@ -84,6 +92,7 @@ private:
     // The client thread's own.
     mosquitto* connection_ = nullptr;
     int subscription_ = -1;
+    bool registered_ = false;
     bool failed_ = false;
 
     std::mutex payloadsMutex_;
@@ -91,7 +100,12 @@ private:
     unsigned long long lastPayloadID_ = 0;
 
     std::atomic<bool> stopping_{false};
-    int wakeFD_ = -1;  // written by the destructor to end the thread's wait
+    // Ends the thread's wait: rung by the destructor and when the connect's time is up. Shared
+    // with the clock's wake, which may still be running while the client goes.
+    struct Alarm;
+    const std::shared_ptr<Alarm> alarm_;
+    Clock& clock_;
+    WakeId connectWake_ = 0;
     std::thread thread_;
 };
 

@@ -2,11 +2,18 @@
 // broker's access list, certificate checks, a broker going away and coming back, and the
 // client's end.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <mosquitto.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -97,6 +104,43 @@ private:
     int acknowledged_ = 0;
     std::vector<std::string> messages_;
 };
+
+
+// A TCP port of 127.0.0.1 held for the test: refusing every connection (bound, not listening), or
+// taking them into its backlog and never answering.
+class LoopbackPort {
+public:
+    enum class Kind { Refusing, Silent };
+
+    explicit LoopbackPort(Kind kind) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* generic = reinterpret_cast<sockaddr*>(&address);
+        if (socket_ < 0 || ::bind(socket_, generic, length) != 0 || ::getsockname(socket_, generic, &length) != 0 ||
+            (kind == Kind::Silent && ::listen(socket_, 4) != 0)) {
+            throw std::runtime_error("no loopback port for the test");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() { ::close(socket_); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    int port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+// The processor time this process has used.
+std::chrono::nanoseconds processorTime() {
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
 
 class MQTTPushClientTest : public testing::WorldTest {
 protected:
@@ -241,6 +285,61 @@ TEST_F(MQTTPushClientTest, AnUntrustedBrokerOrARefusedAccountIsReportedAsAFailur
             EXPECT_TRUE(recorder.clientIDs.empty());
         });
     }
+}
+
+// A broker that refuses the connection is reported at once; one that takes it and never answers
+// is waited for without spinning, and reported when the connect's bound has passed.
+TEST_F(MQTTPushClientTest, ARefusedOrUnansweredConnectIsReportedOnceWithoutSpinning) {
+    {
+        LoopbackPort refusing(LoopbackPort::Kind::Refusing);
+        Recorder recorder;
+        auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
+                                                       PushBroker{broker.host(), refusing.port(), broker.caFile()});
+        ASSERT_TRUE(recorder.waitForFailure());
+        client.reset();
+        recorder.read([&] {
+            EXPECT_EQ(recorder.failures.size(), 1u);
+            EXPECT_NE(recorder.failures.front().find("refused"), std::string::npos) << recorder.failures.front();
+            EXPECT_TRUE(recorder.clientIDs.empty());
+        });
+    }
+    LoopbackPort silent(LoopbackPort::Kind::Silent);
+    Recorder recorder;
+    auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
+                                                   PushBroker{broker.host(), silent.port(), broker.caFile()});
+    // Half a second of waiting costs the process next to no processor time (a span measured,
+    // not a guess at when something happens).
+    const auto before = processorTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(processorTime() - before, std::chrono::milliseconds(150));
+    EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
+
+    world.clock().advance(MQTTPushClient::kConnectTimeout);
+    ASSERT_TRUE(recorder.waitForFailure());
+    client.reset();
+    EXPECT_EQ(recorder.read([&] { return recorder.failures.size(); }), 1u);
+}
+
+// Without a CA file the system's trusted authorities decide (OpenSSL reads them from
+// SSL_CERT_FILE when it is set): the test's broker is refused until they hold its CA.
+TEST_F(MQTTPushClientTest, WithoutACAFileTheSystemsAuthoritiesDecide) {
+    const PushBroker withoutCAFile{broker.host(), broker.port(), std::nullopt};
+    {
+        Recorder recorder;
+        auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, withoutCAFile);
+        ASSERT_TRUE(recorder.waitForFailure());
+        client.reset();
+        EXPECT_TRUE(recorder.read([&] { return recorder.clientIDs.empty(); }));
+    }
+    const char* const kSystemCAs = "SSL_CERT_FILE";
+    ASSERT_EQ(::setenv(kSystemCAs, broker.caFile().c_str(), 1), 0);
+    Recorder recorder;
+    auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, withoutCAFile);
+    const bool registered = recorder.waitForRegistration();
+    client.reset();
+    ::unsetenv(kSystemCAs);
+    EXPECT_TRUE(registered);
+    recorder.read([&] { EXPECT_EQ(recorder.failures, std::vector<std::string>{}); });
 }
 
 TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenItIsBack) {

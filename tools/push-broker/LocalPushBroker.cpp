@@ -26,7 +26,7 @@ namespace quelto {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kStartDeadline = std::chrono::seconds(10);
 constexpr auto kStopDeadline = std::chrono::seconds(10);
@@ -236,8 +236,8 @@ bool LocalPushBroker::launch() {
         ::_exit(127);
     }
     pid_ = pid;
-    const auto deadline = Clock::now() + kStartDeadline;
-    while (Clock::now() < deadline) {
+    const auto deadline = SteadyClock::now() + kStartDeadline;
+    while (SteadyClock::now() < deadline) {
         if (hasEnded(pid_)) {
             pid_ = -1;
             return false;
@@ -256,9 +256,9 @@ void LocalPushBroker::stop() {
         return;
     }
     ::kill(pid_, SIGTERM);
-    const auto deadline = Clock::now() + kStopDeadline;
+    const auto deadline = SteadyClock::now() + kStopDeadline;
     while (!hasEnded(pid_)) {
-        if (Clock::now() >= deadline) {
+        if (SteadyClock::now() >= deadline) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
             break;
