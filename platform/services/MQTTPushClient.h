@@ -3,9 +3,9 @@
 //
 // Each client makes its own identifier (16 bytes of the system's cryptographic random source, as
 // hex) and connects under it with the app's credentials (user name the app id, password the app
-// secret; neither is ever logged), the broker's certificate checked against the CA file and the
-// host name (without a CA file, the system's trusted authorities). It keeps a persistent session (clean session off) subscribed at QoS 1 to its own
-// topic only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
+// secret; neither is ever logged), the broker's certificate checked against the CA file (without
+// one, the system's trusted authorities) and the host name. It keeps a persistent session (clean
+// session off) subscribed at QoS 1 to its own topic only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
 // subscription: whatever is published to the topic after the report reaches this client.
 // Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
 // over once. At most kMaxKeptPayloads are kept and none above kMaxPayloadBytes; beyond them a
