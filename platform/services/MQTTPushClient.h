@@ -5,8 +5,9 @@
 // hex) and connects under it with the app's credentials (user name the app id, password the app
 // secret; neither is ever logged), the broker's certificate checked against the CA file (without
 // one, the system's trusted authorities) and the host name. It keeps a persistent session (clean
-// session off) subscribed at QoS 1 to its own topic only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
-// subscription: whatever is published to the topic after the report reaches this client.
+// session off) subscribed at QoS 1 to its own topic only, "quelto/push/<id>", and reports the
+// identifier once the broker has acknowledged the subscription: whatever is published to the
+// topic after the report reaches this client.
 // Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
 // over once. At most kMaxKeptPayloads are kept and none above kMaxPayloadBytes; beyond them a
 // message is dropped and logged.
