@@ -65,7 +65,7 @@ bool WebPageFetcher::isWebAddress(std::string_view url) {
 HTTPRequestHandle WebPageFetcher::fetch(const std::string& url, Completion completion) const {
     if (!isWebAddress(url)) {
         debugLog("page not fetched: not an http or https address");
-        completion(Result{.html = std::nullopt, .failure = Failure::NotWebAddress});
+        completion(Result{.html = std::nullopt, .charset = std::nullopt, .failure = Failure::NotWebAddress});
         return {};
     }
     HTTPClient client;
@@ -78,12 +78,14 @@ HTTPRequestHandle WebPageFetcher::fetch(const std::string& url, Completion compl
     return client.send(
         std::move(request),
         [completion](const HTTPResponse& response) {
-            completion(Result{.html = response.text, .failure = Failure::Unreachable});
+            completion(Result{
+                .html = response.text, .charset = response.charset(), .failure = Failure::Unreachable});
         },
         [completion](const HTTPResponse&, const HTTPError& error) {
             // The address may carry what its owner would not have logged: only the reason.
             debugLog("page not fetched: ", error.message);
-            completion(Result{.html = std::nullopt, .failure = pageFailureOf(error.kind)});
+            completion(
+                Result{.html = std::nullopt, .charset = std::nullopt, .failure = pageFailureOf(error.kind)});
         });
 }
 

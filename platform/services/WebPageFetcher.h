@@ -35,9 +35,11 @@ public:
         Unreachable,    // no answer: no connection, or none within the time-out
     };
 
-    // A page's HTML, or why there is none.
+    // A page's HTML as it came (in `charset`, or as the page itself declares), or why there is
+    // none.
     struct Result {
         std::optional<std::string> html;
+        std::optional<std::string> charset;  // the answer's Content-Type charset
         Failure failure = Failure::Unreachable;
     };
     using Completion = std::function<void(const Result& result)>;
