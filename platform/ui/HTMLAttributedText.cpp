@@ -4,11 +4,14 @@
 #include <libxml/tree.h>
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
 #include "foundation/Log.h"
 #include "foundation/UTF16.h"
+#include "ui/HTMLEncoding.h"
 #include "ui/NSTextAttachment.h"
 
 namespace quelto {
@@ -112,8 +115,26 @@ struct InlineLook {
 
 struct ListLevel {
     bool ordered = false;
-    int count = 0;
+    std::int64_t count = 0;  // of the items so far, from the list's start less one
 };
+
+// Where an ordered list starts counting: its start attribute, when that is an integer a
+// marker can show.
+std::int64_t listStart(const xmlNode* list) {
+    constexpr std::int64_t kLargestStart = 1'000'000'000;
+    const std::string text = attribute(list, "start").value_or("");
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first != last && isHTMLSpace(*first)) {
+        ++first;
+    }
+    std::int64_t start = 1;
+    const auto [end, error] = std::from_chars(first, last, start);
+    if (error != std::errc() || end == first || start > kLargestStart || start < -kLargestStart) {
+        return 1;
+    }
+    return start;
+}
 
 // Walks the parsed tree (without recursion: the tree may be as deep as the input is long) and
 // collects its paragraphs.
@@ -186,7 +207,7 @@ private:
             look.font = UIFont::boldSystemFontOfSize(style_.font.pointSize() + 8 - level * 1.5);
         } else if (name == "ul" || name == "ol") {
             endBlock();
-            lists_.push_back({name == "ol", 0});
+            lists_.push_back({name == "ol", name == "ol" ? listStart(node) - 1 : 0});
         } else if (name == "li") {
             startListItem();
         } else if (name == "pre") {
@@ -194,7 +215,12 @@ private:
             look.preformatted = true;
         } else if (isOneOf(name, kBlockElements)) {
             endBlock();
-        } else if (name == "b" || name == "strong" || name == "th") {
+        } else if (name == "td" || name == "th") {
+            separateCell(look);
+            if (name == "th") {
+                look.font = UIFont::boldSystemFontOfSize(look.font.pointSize());
+            }
+        } else if (name == "b" || name == "strong") {
             look.font = UIFont::boldSystemFontOfSize(look.font.pointSize());
         } else if (name == "a") {
             look.link = HTMLAttributedText::webAddress(attribute(node, "href").value_or(""));
@@ -231,6 +257,14 @@ private:
         marker += list.ordered ? std::to_string(list.count) + ". " : "\u2022 ";
         appendRun(marker, looks_.back(), /*link=*/false);
         atLineStart_ = true;
+    }
+
+    // A cell stands apart from the one before it in its row.
+    void separateCell(const InlineLook& look) {
+        if (!atLineStart_ && !lastWasSpace_) {
+            appendRun(" ", look, /*link=*/false);
+            lastWasSpace_ = true;
+        }
     }
 
     void addText(std::string_view text) {
@@ -272,7 +306,7 @@ private:
 
     void addPicture(xmlNode* node) {
         const std::optional<std::string> url = HTMLAttributedText::webAddress(attribute(node, "src").value_or(""));
-        if (!url) {
+        if (!url || document_.pictures.size() >= HTMLAttributedText::kMaxPictures) {
             if (const std::optional<std::string> alt = attribute(node, "alt")) {
                 addText(*alt);
             }
@@ -281,7 +315,10 @@ private:
         auto attachment = std::make_shared<NSTextAttachment>();
         attachment->bounds = CGRectMake(0, 0, HTMLAttributedText::kPicturePlaceholderSide,
                                         HTMLAttributedText::kPicturePlaceholderSide);
-        document_.pictures.push_back({attachment, *url});
+        // The paragraph is added to the document when it ends, after those before it.
+        document_.pictures.push_back({attachment, *url, document_.blocks.size()});
+        // The text before the picture goes before it.
+        flushPending();
         block_.appendAttributedString(NSAttributedString::attributedStringWithAttachment(std::move(attachment)));
         hasContent_ = true;
         atLineStart_ = false;
@@ -454,6 +491,16 @@ HTMLAttributedText::Document HTMLAttributedText::documentFromHTML(std::string_vi
 
 HTMLAttributedText::Document HTMLAttributedText::documentFromHTML(std::string_view html) {
     return documentFromHTML(html, Style{});
+}
+
+HTMLAttributedText::Document HTMLAttributedText::documentFromData(std::string_view data,
+                                                                  std::optional<std::string_view> charset) {
+    Document document = documentFromHTML(HTMLEncoding::decode(data, charset, kMaxHTMLBytes), Style{});
+    if (data.size() > kMaxHTMLBytes) {
+        debugLog("page cut to ", kMaxHTMLBytes, " of ", data.size(), " bytes");
+        document.truncated = true;
+    }
+    return document;
 }
 
 NSAttributedString HTMLAttributedText::Document::joinedText() const {

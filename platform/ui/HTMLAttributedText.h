@@ -4,9 +4,10 @@
 // or numbers, links, bold). Nothing of the page runs or loads: scripts, styles, frames, forms
 // and objects are dropped whole; a link keeps its address only when it is http or https, and a
 // picture becomes an attachment only when its address is http or https (the page's view loads
-// it). The input is bounded in size, and elements nested deeper than kMaxStyledDepth add no
+// it), and only for the first kMaxPictures of a page. A table's cells stand apart within their
+// row. The input is bounded in size, and elements nested deeper than kMaxStyledDepth add no
 // style of their own (their text still shows), so no input makes the work grow without bound.
-// Any thread.
+// A page's bytes are read in the encoding they declare (HTMLEncoding). Any thread.
 
 #include <cstddef>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     static constexpr std::size_t kMaxStyledDepth = 64;
     // The size a picture takes until its view has loaded it.
     static constexpr double kPicturePlaceholderSide = 40;
+    // Pictures beyond it show their alternative text, as pictures that are not on the web do.
+    static constexpr std::size_t kMaxPictures = 100;
 
     struct Style {
         UIFont font = UIFont::systemFontOfSize(15);
@@ -40,6 +43,7 @@ public:
     struct Picture {
         std::shared_ptr<NSTextAttachment> attachment;
         std::string url;
+        std::size_t block = 0;  // the paragraph that shows it
     };
 
     // One paragraph: a heading, a paragraph, a list item, a line of preformatted text.
@@ -64,8 +68,11 @@ public:
         std::string plainText() const;
     };
 
+    // From HTML text (UTF-8, whatever the page declares).
     static Document documentFromHTML(std::string_view html, const Style& style);
     static Document documentFromHTML(std::string_view html);
+    // From a page's bytes as they came, with the charset its answer declared, if any.
+    static Document documentFromData(std::string_view data, std::optional<std::string_view> charset);
     // The address a link or a picture may use: http or https, with a host, no white space or
     // control characters; none otherwise.
     static std::optional<std::string> webAddress(std::string_view address);

@@ -68,7 +68,7 @@ void WebBrowserViewController::pageFetched(std::uint64_t load, const WebPageFetc
     state_ = State::Loaded;
     messageKey_.clear();
     view();
-    pageView_->loadHTMLString(*result.html, url_);
+    pageView_->loadData(*result.html, result.charset, url_);
     if (const std::string& title = pageView_->document().title; !title.empty()) {
         setTitle(title);
     }

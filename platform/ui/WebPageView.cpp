@@ -12,27 +12,26 @@ namespace quelto {
 
 WebPageView::WebPageView(CGRect frame) : UIScrollView(frame) { setBackgroundColor(UIColor::whiteColor()); }
 
-WebPageView::~WebPageView() {
-    for (const auto& load : pictureLoads_) {
-        if (load) {
-            load->cancel();
-        }
-    }
-}
+WebPageView::~WebPageView() { cancelPictureLoads(); }
 
 void WebPageView::loadHTMLString(const std::string& html, std::optional<std::string> /*baseURL*/) {
+    html_ = html;
+    show(HTMLAttributedText::documentFromHTML(html));
+}
+
+void WebPageView::loadData(const std::string& data, std::optional<std::string> textEncodingName,
+                           std::optional<std::string> /*baseURL*/) {
+    html_ = data;
+    show(HTMLAttributedText::documentFromData(data, textEncodingName));
+}
+
+void WebPageView::show(HTMLAttributedText::Document document) {
     for (const auto& label : labels_) {
         label->removeFromSuperview();
     }
     labels_.clear();
-    for (const auto& load : pictureLoads_) {
-        if (load) {
-            load->cancel();
-        }
-    }
-    pictureLoads_.clear();
-    html_ = html;
-    document_ = HTMLAttributedText::documentFromHTML(html);
+    cancelPictureLoads();
+    document_ = std::move(document);
     for (const HTMLAttributedText::Block& block : document_.blocks) {
         auto label = std::make_shared<AttributedLabel>();
         label->setNumberOfLines(0);
@@ -44,27 +43,52 @@ void WebPageView::loadHTMLString(const std::string& html, std::optional<std::str
         addSubview(label);
         labels_.push_back(std::move(label));
     }
+    heights_.assign(labels_.size(), 0);
+    changed_.assign(labels_.size(), false);
+    anyChanged_ = false;
+    measurements_ = 0;
     laidOutWidth_ = -1;
     setContentOffset(CGPoint{});
     placeParagraphs();
     loadPictures();
 }
 
+void WebPageView::cancelPictureLoads() {
+    for (const auto& load : pictureLoads_) {
+        if (load) {
+            load->cancel();
+        }
+    }
+    pictureLoads_.clear();
+}
+
 void WebPageView::layoutSubviews() {
-    if (frame().size.width != laidOutWidth_) {
+    if (frame().size.width != laidOutWidth_ || anyChanged_) {
         placeParagraphs();
     }
 }
 
 void WebPageView::placeParagraphs() {
     const double width = std::max(0.0, frame().size.width - 2 * kPageInset);
+    const bool newWidth = frame().size.width != laidOutWidth_;
     double y = kPageInset;
-    for (const auto& label : labels_) {
-        const NSAttributedString& text = *label->attributedText();
-        const double height = AttributedLabel::sizeThatFitsAttributedString(text, CGSizeMake(width, CGFLOAT_MAX), 0).height;
-        label->setFrame(CGRectMake(kPageInset, y, width, height));
-        y += height + kParagraphSpacing;
+    for (std::size_t index = 0; index < labels_.size(); ++index) {
+        AttributedLabel& label = *labels_[index];
+        if (changed_[index]) {
+            // The label holds a copy of the text that shares the attachments: it takes their
+            // new sizes in anew.
+            label.setAttributedText(*label.attributedText());
+        }
+        if (newWidth || changed_[index]) {
+            const CGSize box = CGSizeMake(width, CGFLOAT_MAX);
+            heights_[index] = AttributedLabel::sizeThatFitsAttributedString(*label.attributedText(), box, 0).height;
+            ++measurements_;
+            changed_[index] = false;
+        }
+        label.setFrame(CGRectMake(kPageInset, y, width, heights_[index]));
+        y += heights_[index] + kParagraphSpacing;
     }
+    anyChanged_ = false;
     laidOutWidth_ = frame().size.width;
     setContentSize(CGSizeMake(frame().size.width, y + kPageInset - (labels_.empty() ? 0 : kParagraphSpacing)));
 }
@@ -81,22 +105,24 @@ void WebPageView::loadPictures() {
     }
 }
 
-// A picture takes its own size, narrowed to the page's width.
+// A picture takes its own size, narrowed to the page's width; its paragraph is measured again in
+// the next layout, with whatever else arrived by then.
 void WebPageView::pictureLoaded(std::size_t index, const std::shared_ptr<UIImage>& image) {
     if (!image || index >= document_.pictures.size()) {
         return;
     }
-    NSTextAttachment& attachment = *document_.pictures[index].attachment;
+    const HTMLAttributedText::Picture& picture = document_.pictures[index];
+    NSTextAttachment& attachment = *picture.attachment;
     const CGSize size = image->size();
     const double width = std::max(1.0, frame().size.width - 2 * kPageInset);
     const double scale = size.width > width ? width / size.width : 1;
     attachment.image = image;
     attachment.bounds = CGRectMake(0, 0, size.width * scale, size.height * scale);
-    // The labels hold copies of the text that share the attachment: they measure it anew.
-    for (const auto& label : labels_) {
-        label->setAttributedText(*label->attributedText());
+    if (picture.block < changed_.size()) {
+        changed_[picture.block] = true;
+        anyChanged_ = true;
+        setNeedsLayout();
     }
-    placeParagraphs();
 }
 
 void WebPageView::attributedLabelDidSelectLinkWithURL(AttributedLabel* /*label*/, const std::string& url) {

@@ -57,7 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Deeper than the parser takes: what came before stays, the rest is refused.
         PageCase{"ExcessiveNestingStopsTheParser",
                  "<p>before</p>" + repeated("<div><span>", 20000) + "deep" + repeated("</span></div>", 20000), "before"},
-        PageCase{"UnclosedExcessiveNesting", "<p>before</p>" + repeated("<b>", 50000) + "x", "before"}),
+        PageCase{"UnclosedExcessiveNesting", "<p>before</p>" + repeated("<b>", 50000) + "x", "before"},
+        PageCase{"TableCellsStandApart",
+                 "<table><tr><th>课程</th><th>学分</th><th>成绩</th></tr>"
+                 "<tr><td>高等数学A</td><td>5.0</td><td> 92 </td></tr><tr><td></td><td>x</td></tr></table>",
+                 "课程 学分 成绩\n高等数学A 5.0 92\nx"},
+        PageCase{"OrderedListsStartWhereTheySay",
+                 "<ol start=\"3\"><li>c</li><li>d</li></ol><ol start=\" -1\"><li>m</li><li>n</li></ol>"
+                 "<ol start=\"x\"><li>a</li></ol><ol start=\"99999999999999999999\"><li>b</li></ol>",
+                 "3. c\n4. d\n-1. m\n0. n\n1. a\n1. b"},
+        // A picture keeps its place among the words of its paragraph.
+        PageCase{"PicturesStayWhereTheyStand",
+                 "<p>before<img src=\"https://quelto.example/a.png\">after</p>"
+                 "<p>one <img src=\"https://quelto.example/b.png\"> two <b>bold</b><img src=\"https://quelto.example/c.png\"></p>",
+                 "before\uFFFCafter\none \uFFFC two bold\uFFFC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runs of one look over a range, for the assertions below.
@@ -97,6 +110,26 @@ TEST(HTMLAttributedTextLooks, OnlyWebPicturesBecomeAttachmentsOthersShowTheirTex
     const NSAttributedString& text = document.blocks[0].text;
     EXPECT_EQ(text.attributesAtIndex(0).attachment, document.pictures[0].attachment);
     EXPECT_EQ(text.string(), UTF16::toUTF8(std::u16string(1, NSAttachmentCharacter)) + "[logo]");
+}
+
+// Pictures past the bound show their alternative text; each names the paragraph that shows it.
+TEST(HTMLAttributedTextLooks, APageHoldsABoundedNumberOfPicturesEachInItsParagraph) {
+    std::string html = "<p>first</p>";
+    for (std::size_t i = 0; i < HTMLAttributedText::kMaxPictures + 2; ++i) {
+        html += "<p>" + std::to_string(i) + "<img alt=\"[more]\" src=\"https://quelto.example/" + std::to_string(i) +
+                ".png\"></p>";
+    }
+    const auto document = HTMLAttributedText::documentFromHTML(html);
+    ASSERT_EQ(document.pictures.size(), HTMLAttributedText::kMaxPictures);
+    ASSERT_EQ(document.blocks.size(), HTMLAttributedText::kMaxPictures + 3);
+    for (std::size_t i = 0; i < document.pictures.size(); ++i) {
+        const HTMLAttributedText::Picture& picture = document.pictures[i];
+        EXPECT_EQ(picture.url, "https://quelto.example/" + std::to_string(i) + ".png");
+        ASSERT_EQ(picture.block, i + 1);
+        const NSAttributedString& text = document.blocks[picture.block].text;
+        EXPECT_EQ(text.attributesAtIndex(text.length() - 1).attachment, picture.attachment);
+    }
+    EXPECT_EQ(document.blocks.back().text.string(), std::to_string(HTMLAttributedText::kMaxPictures + 1) + "[more]");
 }
 
 TEST(HTMLAttributedTextLooks, OversizeInputIsCutAtACharacter) {

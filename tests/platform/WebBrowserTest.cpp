@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/LocalizedStringTable.h"
+#include "services/WebImageManager.h"
 #include "services/WebPageFetcher.h"
 #include "support/FakeServer.h"
 #include "support/Screenshots.h"
@@ -21,6 +23,7 @@
 #include "ui/Bitmap.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSTextAttachment.h"
+#include "ui/UIImage.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
@@ -194,6 +197,111 @@ TEST_F(WebBrowserTest, AnOversizedOrBrokenAnswerFailsWithAClearMessage) {
         EXPECT_TRUE(browser->pageView()->isHidden());
         EXPECT_FALSE(browser->pageView()->loadedHTML().has_value());
         EXPECT_EQ(browser->title(), c.address);
+    }
+}
+
+// Pictures that arrive together are laid out in one go, and only the paragraphs that hold them
+// are measured again: a page of many pictures costs in proportion to its pictures, not to its
+// pictures times its paragraphs.
+TEST_F(WebBrowserTest, ArrivingPicturesMeasureOnlyTheirParagraphsOnceABatch) {
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(testing::redBlueBitmap(60, 30));
+    const std::shared_ptr<UIImage> picture = UIImage::imageWithData(png);
+    FakeResponse download;
+    download.body.assign(png.begin(), png.end());
+    download.contentType = "image/png";
+    constexpr std::size_t kTextParagraphs = 200;
+    constexpr std::size_t kKeptTogether = 30;  // in one paragraph
+    constexpr std::size_t kKeptApart = 30;     // a paragraph each
+    constexpr std::size_t kDownloaded = 4;     // a paragraph each
+    std::string html;
+    for (std::size_t i = 0; i < kTextParagraphs; ++i) {
+        html += "<p>第" + std::to_string(i) + "段：分层穿衣，出汗前先减一层；保温壶里装热水。</p>";
+    }
+    const auto keptPicture = [&](std::size_t i) {
+        const std::string address = "https://pictures.example/kept/" + std::to_string(i) + ".png";
+        WebImageManager::sharedInstance().saveImageToCache(picture, png, address);
+        return "<img src=\"" + address + "\">";
+    };
+    html += "<p>合影";
+    for (std::size_t i = 0; i < kKeptTogether; ++i) {
+        html += keptPicture(i);
+    }
+    html += "</p>";
+    for (std::size_t i = kKeptTogether; i < kKeptTogether + kKeptApart; ++i) {
+        html += "<p>照片" + keptPicture(i) + "</p>";
+    }
+    for (std::size_t i = 0; i < kDownloaded; ++i) {
+        const std::string path = "/downloaded/" + std::to_string(i) + ".png";
+        server.route("GET", path, download);
+        html += "<p><img src=\"" + url(path) + "\"></p>";
+    }
+
+    const auto page = std::make_shared<WebPageView>(CGRectMake(0, 0, 320, 480));
+    window->addSubview(page);
+    page->loadHTMLString(html);
+    const std::size_t paragraphs = kTextParagraphs + 1 + kKeptApart + kDownloaded;
+    ASSERT_EQ(page->paragraphLabels().size(), paragraphs);
+    EXPECT_EQ(page->paragraphMeasurements(), paragraphs);
+    // The kept pictures came at once, from memory: one layout, their paragraphs once each.
+    world.loop().pump();
+    EXPECT_EQ(page->paragraphMeasurements(), paragraphs + 1 + kKeptApart);
+    const auto& pictures = page->document().pictures;
+    ASSERT_TRUE(world.runUntil([&] {
+        return std::all_of(pictures.begin(), pictures.end(), [](const auto& p) { return p.attachment->image; });
+    }));
+    world.loop().pump();
+    EXPECT_EQ(page->paragraphMeasurements(), paragraphs + 1 + kKeptApart + kDownloaded);
+
+    // Each paragraph stands as high as its text with its pictures, below the one before.
+    double y = WebPageView::kPageInset;
+    for (const auto& label : page->paragraphLabels()) {
+        const CGRect frame = label->frame();
+        EXPECT_EQ(frame.origin.y, y);
+        EXPECT_EQ(frame.size.height, AttributedLabel::sizeThatFitsAttributedString(
+                                         *label->attributedText(), CGSizeMake(frame.size.width, CGFLOAT_MAX), 0)
+                                         .height);
+        y = CGRectGetMaxY(frame) + WebPageView::kParagraphSpacing;
+    }
+    EXPECT_GE(page->paragraphLabels()[kTextParagraphs + 1]->frame().size.height, 30);
+    EXPECT_EQ(page->contentSize().height, y - WebPageView::kParagraphSpacing + WebPageView::kPageInset);
+}
+
+// A page in GBK, Big5 or UTF-16 reads as its characters, whether its answer, its <meta> or its
+// byte order mark tells the encoding.
+TEST_F(WebBrowserTest, APageIsReadInTheEncodingItDeclares) {
+    struct Case {
+        const char* name;
+        std::string contentType;
+        std::string body;
+        std::string title;
+        std::string text;
+    };
+    std::string utf16Page = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"<title>你好</title><p>世界</p>")) {
+        utf16Page += static_cast<char>(unit & 0xFF);
+        utf16Page += static_cast<char>(unit >> 8);
+    }
+    const Case cases[] = {
+        // 课程 and 高等数学 in GBK.
+        {"the answer's charset", "text/html; charset=\"GBK\"",
+         "<title>\xBF\xCE\xB3\xCC</title><p>\xB8\xDF\xB5\xC8\xCA\xFD\xD1\xA7</p>", "课程", "高等数学"},
+        // 臺灣 and 繁體中文 in Big5.
+        {"the page's meta", "text/html",
+         "<meta charset=\"big5\"><title>\xBB\x4F\xC6\x57</title><p>\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5</p>", "臺灣",
+         "繁體中文"},
+        {"a byte order mark", "text/html; charset=utf-8", utf16Page, "你好", "世界"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeResponse answer = pageAnswer(c.body);
+        answer.contentType = c.contentType;
+        const std::string path = "/encoded/" + std::to_string(&c - cases) + ".html";
+        server.route("GET", path, answer);
+        const auto browser = open(url(path));
+        ASSERT_TRUE(settled(*browser));
+        ASSERT_EQ(browser->state(), BrowserState::Loaded);
+        EXPECT_EQ(browser->title(), c.title);
+        EXPECT_EQ(browser->pageView()->document().plainText(), c.text);
     }
 }
 
