@@ -22,6 +22,8 @@ namespace quelto {
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
+// Waits that nothing but the alarm may end.
+constexpr int kWaitWithoutEnd = -1;
 // How often the connection's timers (pings, retries) are served while nothing arrives.
 constexpr int kTurnMilliseconds = 1000;
 constexpr int kQoS = 1;
@@ -87,6 +89,7 @@ struct MQTTPushClient::Alarm {
 
     const int fd;
     std::atomic<bool> connectTimeUp{false};
+    std::atomic<bool> retryDue{false};
 };
 
 MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::string& appVersion,
@@ -100,13 +103,17 @@ MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::st
       alarm_(std::make_shared<Alarm>()),
       clock_(AppContext::current().clock()) {
     initialiseLibraryOnce();
-    connectWake_ = clock_.wakeAt(clock_.uptime() + kConnectTimeout, [weak = std::weak_ptr<Alarm>(alarm_)] {
+    connectWake_ = ringAfter(kConnectTimeout, &Alarm::connectTimeUp);
+    thread_ = std::thread([this] { run(); });
+}
+
+WakeId MQTTPushClient::ringAfter(Duration delay, std::atomic<bool> Alarm::*flag) {
+    return clock_.wakeAt(clock_.uptime() + delay, [weak = std::weak_ptr<Alarm>(alarm_), flag] {
         if (const auto alarm = weak.lock()) {
-            alarm->connectTimeUp.store(true);
+            ((*alarm).*flag).store(true);
             alarm->ring();
         }
     });
-    thread_ = std::thread([this] { run(); });
 }
 
 MQTTPushClient::~MQTTPushClient() {
@@ -114,6 +121,7 @@ MQTTPushClient::~MQTTPushClient() {
     alarm_->ring();
     thread_.join();
     clock_.cancelWake(connectWake_);
+    clock_.cancelWake(retryWake_);
     if (connection_) {
         mosquitto_destroy(connection_);
     }
@@ -136,8 +144,11 @@ std::optional<std::string> MQTTPushClient::takePayload(const std::string& payloa
 }
 
 void MQTTPushClient::run() {
-    if (connect()) {
+    while (connect()) {
         turn();
+        if (!refused_ || !waitToConnectAgain()) {
+            break;
+        }
     }
     if (stopping_.load()) {
         disconnect();
@@ -145,6 +156,11 @@ void MQTTPushClient::run() {
 }
 
 bool MQTTPushClient::connect() {
+    if (connection_) {
+        mosquitto_destroy(connection_);
+    }
+    refused_ = false;
+    connected_ = false;
     debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", appVersion_, ")");
     connection_ = mosquitto_new(clientID_.c_str(), false, this);
     if (!connection_) {
@@ -167,10 +183,38 @@ bool MQTTPushClient::connect() {
         code = mosquitto_connect_async(connection_, broker_.host.c_str(), broker_.port, kKeepAliveSeconds);
     }
     if (code != MOSQ_ERR_SUCCESS) {
-        fail("cannot connect to the push broker: " + describeError(code));
-        return false;
+        const bool refused = code == MOSQ_ERR_ERRNO && errno == ECONNREFUSED;
+        const std::string reason = "cannot connect to the push broker: " + describeError(code);
+        if (!refused) {
+            fail(reason);
+            return false;
+        }
+        noteRefusal(reason);
     }
     return true;
+}
+
+bool MQTTPushClient::waitToConnectAgain() {
+    retryWake_ = ringAfter(kConnectRetryInterval, &Alarm::retryDue);
+    debugLog("push client refused (", refusal_, "), trying again");
+    for (;;) {
+        if (stopping_.load()) {
+            return false;
+        }
+        if (alarm_->connectTimeUp.load()) {
+            fail(refusal_);
+            return false;
+        }
+        if (alarm_->retryDue.exchange(false)) {
+            return true;
+        }
+        pollfd watched{alarm_->fd, POLLIN, 0};
+        if (::poll(&watched, 1, kWaitWithoutEnd) < 0 && errno != EINTR) {
+            fail(std::string("waiting to connect again failed: ") + std::strerror(errno));
+            return false;
+        }
+        alarm_->quiet();
+    }
 }
 
 int MQTTPushClient::setUpTLS() {
@@ -188,7 +232,7 @@ int MQTTPushClient::setUpTLS() {
 }
 
 void MQTTPushClient::turn() {
-    while (!stopping_.load() && !failed_) {
+    while (!stopping_.load() && !failed_ && !refused_) {
         const int socket = mosquitto_socket(connection_);
         pollfd watched[2] = {
             {socket, static_cast<short>(POLLIN | (mosquitto_want_write(connection_) ? POLLOUT : 0)), 0},
@@ -205,7 +249,7 @@ void MQTTPushClient::turn() {
             alarm_->quiet();
         }
         if (!registered_ && alarm_->connectTimeUp.load()) {
-            fail("the push broker did not register the client in time");
+            fail(refusal_.empty() ? "the push broker did not register the client in time" : refusal_);
             return;
         }
         serve(watched[0].revents);
@@ -215,9 +259,9 @@ void MQTTPushClient::turn() {
 void MQTTPushClient::serve(short events) {
     // The library takes a connect refused while it was pending for one still under way, and the
     // socket would then wake every wait at once: an error or a hang-up it does not report ends
-    // the client here.
+    // the connection here.
     if (events & POLLERR) {
-        fail("the connection to the push broker failed: " + socketError(mosquitto_socket(connection_)));
+        breakOff("the connection to the push broker failed: " + socketError(mosquitto_socket(connection_)));
         return;
     }
     int code = MOSQ_ERR_SUCCESS;
@@ -233,9 +277,22 @@ void MQTTPushClient::serve(short events) {
     if (code != MOSQ_ERR_SUCCESS) {
         fail("the connection to the push broker ended: " + describeError(code));
     } else if (events & POLLHUP) {
-        fail(registered_ ? "the push broker closed the connection"
-                         : "cannot connect to the push broker: the connection was refused or closed");
+        breakOff(connected_ ? "the push broker closed the connection"
+                            : "cannot connect to the push broker: the connection was refused or closed");
     }
+}
+
+void MQTTPushClient::breakOff(const std::string& reason) {
+    if (connected_) {
+        fail(reason);
+    } else {
+        noteRefusal(reason);
+    }
+}
+
+void MQTTPushClient::noteRefusal(const std::string& reason) {
+    refused_ = true;
+    refusal_ = reason;
 }
 
 void MQTTPushClient::disconnect() {
@@ -259,6 +316,7 @@ void MQTTPushClient::didConnect(int code) {
         fail(std::string("the push broker refused the connection: ") + mosquitto_connack_string(code));
         return;
     }
+    connected_ = true;
     const int subscribed = mosquitto_subscribe(connection_, &subscription_, topic_.c_str(), kQoS);
     if (subscribed != MOSQ_ERR_SUCCESS) {
         fail("cannot subscribe: " + describeError(subscribed));

@@ -16,11 +16,14 @@
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
 // disconnects and joins the thread: no report comes after it returns, and none while it runs.
 //
-// Failures: the client never reconnects by itself. A failure to connect, a refusal, a broker that
-// has not registered the client within kConnectTimeout (on the app's clock) or a lost connection
-// is reported once with pushClientDidFail and the client goes idle until its owner replaces it
-// (the chat manager's watch does, within seconds); the new client registers a new identifier with
-// the API server, whose drain then brings what this one missed.
+// Failures: a broker that refuses the connection (one restarting) is tried again every
+// kConnectRetryInterval until kConnectTimeout has passed since the client was made (both on the
+// app's clock); beyond that the client never reconnects by itself. A failure to connect, a
+// refusal of its account or its certificate, a broker that has not registered the client within
+// kConnectTimeout, or a lost connection is reported once with pushClientDidFail and the client goes
+// idle until its owner replaces it (the chat manager's watch does, within seconds); the new client
+// registers a new identifier with the API server, whose drain then brings what this one missed.
+// While it waits, the thread sleeps on its socket and its alarm; it never polls in a loop.
 
 #include <atomic>
 #include <chrono>
@@ -46,6 +49,7 @@ public:
     static constexpr std::size_t kMaxKeptPayloads = 256;
     static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
     static constexpr std::chrono::seconds kConnectTimeout{10};
+    static constexpr std::chrono::seconds kConnectRetryInterval{1};
     // Every client's topic is this followed by its identifier.
     static constexpr const char* kTopicPrefix = "quelto/push/";
 
@@ -62,13 +66,21 @@ public:
 
 private:
     void run();
+    struct Alarm;
     // Sets up the connection and starts connecting; false (reported) when it cannot.
     bool connect();
     int setUpTLS();
-    // Turns the connection until the destructor asks it to stop or it fails.
+    // Turns the connection until the destructor asks it to stop, it fails or it is refused.
     void turn();
     // Serves what the wait found on the connection's socket.
     void serve(short events);
+    // A connection that broke before the broker answered was refused; after, it failed.
+    void breakOff(const std::string& reason);
+    void noteRefusal(const std::string& reason);
+    // After a refusal: true when it is time to connect again, false when the client stops or
+    // its time to connect is up (reported).
+    bool waitToConnectAgain();
+    WakeId ringAfter(Duration delay, std::atomic<bool> Alarm::*flag);
     void disconnect();
     void fail(const std::string& reason);
     bool mayReport() const { return !stopping_.load() && !failed_; }
@@ -93,20 +105,24 @@ private:
     // The client thread's own.
     mosquitto* connection_ = nullptr;
     int subscription_ = -1;
+    bool connected_ = false;  // the broker accepted this connection
     bool registered_ = false;
     bool failed_ = false;
+    bool refused_ = false;  // the broker refused this connection
+    std::string refusal_;   // why it refused the last one
 
     std::mutex payloadsMutex_;
     std::map<std::string, std::string> payloads_;
     unsigned long long lastPayloadID_ = 0;
 
     std::atomic<bool> stopping_{false};
-    // Ends the thread's wait: rung by the destructor and when the connect's time is up. Shared
-    // with the clock's wake, which may still be running while the client goes.
-    struct Alarm;
+    // Ends the thread's wait: rung by the destructor, when the connect's time is up and when a
+    // refused connect is due again. Shared with the clock's wakes, which may still be running
+    // while the client goes.
     const std::shared_ptr<Alarm> alarm_;
     Clock& clock_;
     WakeId connectWake_ = 0;
+    WakeId retryWake_ = 0;  // the client thread's own
     std::thread thread_;
 };
 

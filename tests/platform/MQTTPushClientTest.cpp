@@ -287,37 +287,53 @@ TEST_F(MQTTPushClientTest, AnUntrustedBrokerOrARefusedAccountIsReportedAsAFailur
     }
 }
 
-// A broker that refuses the connection is reported at once; one that takes it and never answers
-// is waited for without spinning, and reported when the connect's bound has passed.
-TEST_F(MQTTPushClientTest, ARefusedOrUnansweredConnectIsReportedOnceWithoutSpinning) {
-    {
-        LoopbackPort refusing(LoopbackPort::Kind::Refusing);
-        Recorder recorder;
-        auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
-                                                       PushBroker{broker.host(), refusing.port(), broker.caFile()});
-        ASSERT_TRUE(recorder.waitForFailure());
-        client.reset();
-        recorder.read([&] {
-            EXPECT_EQ(recorder.failures.size(), 1u);
-            EXPECT_NE(recorder.failures.front().find("refused"), std::string::npos) << recorder.failures.front();
-            EXPECT_TRUE(recorder.clientIDs.empty());
-        });
-    }
+// A broker that refuses the connection is tried again; one that takes it and never answers is
+// waited for. Neither wait costs processor time, and once the connect's bound has passed each is
+// reported, once.
+TEST_F(MQTTPushClientTest, ARefusedOrUnansweredConnectIsWaitedForWithoutSpinningThenReportedOnce) {
+    LoopbackPort refusing(LoopbackPort::Kind::Refusing);
     LoopbackPort silent(LoopbackPort::Kind::Silent);
-    Recorder recorder;
-    auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
-                                                   PushBroker{broker.host(), silent.port(), broker.caFile()});
+    Recorder refused;
+    Recorder unanswered;
+    auto refusedClient = std::make_unique<MQTTPushClient>(
+        credentials, "0.0.0", refused, PushBroker{broker.host(), refusing.port(), broker.caFile()});
+    auto unansweredClient = std::make_unique<MQTTPushClient>(
+        credentials, "0.0.0", unanswered, PushBroker{broker.host(), silent.port(), broker.caFile()});
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("trying again"); }));
+
     // Half a second of waiting costs the process next to no processor time (a span measured,
     // not a guess at when something happens).
     const auto before = processorTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_LT(processorTime() - before, std::chrono::milliseconds(150));
-    EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
+    EXPECT_TRUE(refused.read([&] { return refused.failures.empty(); }));
+    EXPECT_TRUE(unanswered.read([&] { return unanswered.failures.empty(); }));
 
     world.clock().advance(MQTTPushClient::kConnectTimeout);
-    ASSERT_TRUE(recorder.waitForFailure());
+    ASSERT_TRUE(refused.waitForFailure());
+    ASSERT_TRUE(unanswered.waitForFailure());
+    refusedClient.reset();
+    unansweredClient.reset();
+    refused.read([&] {
+        ASSERT_EQ(refused.failures.size(), 1u);
+        EXPECT_NE(refused.failures.front().find("refused"), std::string::npos) << refused.failures.front();
+        EXPECT_TRUE(refused.clientIDs.empty());
+    });
+    EXPECT_EQ(unanswered.read([&] { return unanswered.failures.size(); }), 1u);
+}
+
+// A client made while the broker restarts registers as soon as it is back, within the connect's
+// bound, without a failure.
+TEST_F(MQTTPushClientTest, AClientMadeWhileTheBrokerRestartsRegistersWhenItIsBack) {
+    broker.stop();
+    Recorder recorder;
+    auto client = makeClient(recorder);
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("trying again"); }));
+    broker.start();
+    world.clock().advance(MQTTPushClient::kConnectRetryInterval);
+    ASSERT_TRUE(recorder.waitForRegistration());
     client.reset();
-    EXPECT_EQ(recorder.read([&] { return recorder.failures.size(); }), 1u);
+    EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
 }
 
 // Without a CA file the system's trusted authorities decide (OpenSSL reads them from
