@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A picture keeps its place among the words of its paragraph.
         PageCase{"PicturesStayWhereTheyStand",
                  "<p>before<img src=\"https://quelto.example/a.png\">after</p>"
-                 "<p>one <img src=\"https://quelto.example/b.png\"> two <b>bold</b><img src=\"https://quelto.example/c.png\"></p>",
+                 "<p>one <img src=\"https://quelto.example/b.png\"> two <b>bold</b>"
+                 "<img src=\"https://quelto.example/c.png\"></p>",
                  "before\uFFFCafter\none \uFFFC two bold\uFFFC"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,9 +24,9 @@ std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
     return bytes;
 }
 
-const std::string kGBKCourse = "\xB8\xDF\xB5\xC8\xCA\xFD\xD1\xA7";    // 高等数学
-const std::string kGBKSimplified = "\xBC\xF2\xCC\xE5";                   // 简体
-const std::string kGB18030Rare = "\x81\x39\xEE\x39";                     // 㐀, four bytes
+const std::string kGBKCourse = "\xB8\xDF\xB5\xC8\xCA\xFD\xD1\xA7";        // 高等数学
+const std::string kGBKSimplified = "\xBC\xF2\xCC\xE5";                    // 简体
+const std::string kGB18030Rare = "\x81\x39\xEE\x39";                      // 㐀, four bytes
 const std::string kBig5Traditional = "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5";  // 繁體中文
 
 struct EncodedPage {
@@ -41,33 +41,44 @@ TEST(HTMLEncoding, APageIsReadInTheEncodingItsMarkItsAnswerOrItsMetaDeclares) {
     const std::string padding(HTMLEncoding::kMetaScanBytes, ' ');
     const EncodedPage pages[] = {
         {"the answer's GBK", "<p>" + kGBKCourse + "</p>", "GBK", "GB18030", "高等数学"},
-        {"a charset in capitals and spaces", "<p>" + kGBKCourse + "</p>", " GB2312 ", "GB18030", "高等数学"},
-        {"meta charset GB2312, read as its superset", "<meta charset=\"gb2312\"><p>" + kGBKSimplified + "</p>",
-         std::nullopt, "GB18030", "简体"},
+        {"a charset in capitals and spaces", "<p>" + kGBKCourse + "</p>", " GB2312 ", "GB18030",
+         "高等数学"},
+        {"meta charset GB2312, read as its superset",
+         "<meta charset=\"gb2312\"><p>" + kGBKSimplified + "</p>", std::nullopt, "GB18030", "简体"},
         {"meta http-equiv GB18030",
-         "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=GB18030\"></head><p>" + kGB18030Rare +
-             "</p>",
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=GB18030\"></head><p>" +
+             kGB18030Rare + "</p>",
          std::nullopt, "GB18030", "㐀"},
         {"meta in capitals, Big5",
-         "<META HTTP-EQUIV='content-type' CONTENT='text/html;charset=big5'><p>" + kBig5Traditional + "</p>",
+         "<META HTTP-EQUIV='content-type' CONTENT='text/html;charset=big5'><p>" + kBig5Traditional +
+             "</p>",
          std::nullopt, "Big5-HKSCS", "繁體中文"},
-        {"UTF-16LE by its mark", "\xFF\xFE" + utf16Bytes(u"<p>你好</p>", false), std::nullopt, "UTF-16LE", "你好"},
-        {"the UTF-16BE mark over the answer's charset", "\xFE\xFF" + utf16Bytes(u"<p>你好</p>", true), "gbk",
-         "UTF-16BE", "你好"},
-        {"the UTF-8 mark over a meta", "\xEF\xBB\xBF<meta charset=gbk><p>你好</p>", std::nullopt, "UTF-8", "你好"},
-        {"the answer's charset over a meta", "<meta charset=gbk><p>你好</p>", "utf-8", "UTF-8", "你好"},
-        {"an unknown charset in the answer leaves the meta", "<meta charset=gbk><p>" + kGBKCourse + "</p>",
-         "x-no-such-encoding", "GB18030", "高等数学"},
-        {"a meta naming UTF-16 means UTF-8", "<meta charset=\"utf-16\"><p>你好</p>", std::nullopt, "UTF-8", "你好"},
-        {"a meta in a comment is not read", "<!-- <meta charset=gbk> --><p>你好</p>", std::nullopt, "UTF-8", "你好"},
-        {"a meta in an attribute is not read", "<div title='<meta charset=gbk>'><p>你好</p></div>", std::nullopt,
+        {"UTF-16LE by its mark", "\xFF\xFE" + utf16Bytes(u"<p>你好</p>", false), std::nullopt,
+         "UTF-16LE", "你好"},
+        {"the UTF-16BE mark over the answer's charset",
+         "\xFE\xFF" + utf16Bytes(u"<p>你好</p>", true), "gbk", "UTF-16BE", "你好"},
+        {"the UTF-8 mark over a meta", "\xEF\xBB\xBF<meta charset=gbk><p>你好</p>", std::nullopt,
          "UTF-8", "你好"},
-        {"a meta past the first bytes is not read", "<p>你好</p>" + padding + "<meta charset=gbk>", std::nullopt,
+        {"the answer's charset over a meta", "<meta charset=gbk><p>你好</p>", "utf-8", "UTF-8",
+         "你好"},
+        {"an unknown charset in the answer leaves the meta",
+         "<meta charset=gbk><p>" + kGBKCourse + "</p>", "x-no-such-encoding", "GB18030",
+         "高等数学"},
+        {"a meta naming UTF-16 means UTF-8", "<meta charset=\"utf-16\"><p>你好</p>", std::nullopt,
          "UTF-8", "你好"},
-        {"Latin-1 read as windows-1252", "<p>caf\xE9 \x80</p>", "ISO-8859-1", "windows-1252", "café €"},
+        {"a meta in a comment is not read", "<!-- <meta charset=gbk> --><p>你好</p>", std::nullopt,
+         "UTF-8", "你好"},
+        {"a meta in an attribute is not read", "<div title='<meta charset=gbk>'><p>你好</p></div>",
+         std::nullopt, "UTF-8", "你好"},
+        {"a meta past the first bytes is not read", "<p>你好</p>" + padding + "<meta charset=gbk>",
+         std::nullopt, "UTF-8", "你好"},
+        {"Latin-1 read as windows-1252", "<p>caf\xE9 \x80</p>", "ISO-8859-1", "windows-1252",
+         "café €"},
         {"no declaration", "<p>你好</p>", std::nullopt, "UTF-8", "你好"},
-        {"bytes the encoding does not allow", "<p>" + kGBKCourse.substr(0, 2) + "\xFF" + kGBKCourse.substr(2) + "</p>",
-         "gbk", "GB18030", "高\uFFFD等数学"},
+        {"bytes the encoding does not allow",
+         "<p>" + kGBKCourse.substr(0, 2) + "\xFF" + kGBKCourse.substr(2) + "</p>", "gbk", "GB18030",
+         "高\uFFFD等数学"},
     };
     for (const EncodedPage& page : pages) {
         SCOPED_TRACE(page.name);
