@@ -3,12 +3,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "core/QVUtils.h"
-#include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
-#include "foundation/NotificationCenter.h"
+#include "BaseUI-Kit/QVLinkActions.h"
 #include "ui/AttributedLabel.h"
-#include "ui/UIMenuController.h"
 #include "ui/UIPasteboard.h"
 
 namespace quelto {
@@ -85,19 +81,12 @@ UIColor QVBaseCard::getOptionBorderColor(std::int64_t index) {
 
 void QVBaseCard::attributedLabelDidSelectLinkWithURL(AttributedLabel* /*label*/,
                                                      const std::string& url) {
-    // Text comes from other people: only web addresses open, never another app's scheme.
-    if (!QVUtils::isWebAddress(url)) {
-        debugLog("Link not opened: not an http or https address");
-        return;
-    }
-    NotificationCenter::defaultCenter().post(
-        Notification{kBrowserURLMessage, std::any(url), nullptr, {}});
+    QVLinkActions::openLink(url);
 }
 
 void QVBaseCard::attributedLabelDidSelectLinkWithPhoneNumber(AttributedLabel* /*label*/,
                                                              const std::string& phoneNumber) {
-    NotificationCenter::defaultCenter().post(
-        Notification{kMakeCallMessage, std::any(phoneNumber), nullptr, {}});
+    QVLinkActions::callNumber(phoneNumber);
 }
 
 void QVBaseCard::attributedLabelDidLongPressAtPoint(AttributedLabel* label, CGPoint /*point*/) {
@@ -105,18 +94,12 @@ void QVBaseCard::attributedLabelDidLongPressAtPoint(AttributedLabel* label, CGPo
         return;
     }
     becomeFirstResponder();
-    UIMenuController& menu = UIMenuController::sharedMenuController();
     // The menu outlives a card that leaves the screen while it shows.
-    menu.setMenuItems({UIMenuItem{NSLocalizedString("CHAT_POP_MENU_COPY"),
-                                  [weak = std::weak_ptr<UIView>(shared_from_this())] {
-                                      if (const auto self =
-                                              std::static_pointer_cast<QVBaseCard>(weak.lock())) {
-                                          self->copyLableAction();
-                                      }
-                                  }}});
-    const CGSize size = label->frame().size;
-    menu.setTargetRect(CGRectMake(0, 0, size.width, size.height), label);
-    menu.setMenuVisible(true, true);
+    QVLinkActions::showCopyMenu(*label, [weak = std::weak_ptr<UIView>(shared_from_this())] {
+        if (const auto self = std::static_pointer_cast<QVBaseCard>(weak.lock())) {
+            self->copyLableAction();
+        }
+    });
 }
 
 }  // namespace quelto

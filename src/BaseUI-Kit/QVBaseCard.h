@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVLinkActions.h"
 #include "foundation/KVOController.h"
 #include "ui/AttributedLabelDelegate.h"
 
@@ -20,10 +21,9 @@ class QVPublishAtom;
 
 class QVBaseCard : public QVBaseView, public AttributedLabelDelegate {
 public:
-    // A link the user tapped in a card (object: the address text, http or https only).
-    static constexpr const char* kBrowserURLMessage = "_QV_BROWSER_URL_";
-    // A phone number the user tapped in a card (object: the number as the text shows it).
-    static constexpr const char* kMakeCallMessage = "_QV_MAKE_CALL_";
+    // A link or a phone number the user tapped in a card (QVLinkActions).
+    static constexpr const char* kBrowserURLMessage = QVLinkActions::kBrowserURLMessage;
+    static constexpr const char* kMakeCallMessage = QVLinkActions::kMakeCallMessage;
 
     // The line between two cards and the colour of the cards' text.
     static constexpr UIColor kSeparatorColor = UIColor::fromRGB(221, 221, 221);
