@@ -76,6 +76,20 @@ void QVViewController::cancelAction() {
     }
 }
 
+void QVViewController::leaveNavigationStack() {
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    if (navigation->topViewController() == this) {
+        cancelAction();
+        return;
+    }
+    std::vector<std::shared_ptr<UIViewController>> screens = navigation->viewControllers();
+    std::erase_if(screens, [this](const std::shared_ptr<UIViewController>& screen) { return screen.get() == this; });
+    navigation->setViewControllers(std::move(screens), false);
+}
+
 void QVViewController::observeBroadcast(std::string name, NotificationCenter::Handler handler) {
     broadcastObservers_.keep(NotificationCenter::defaultCenter().addObserver(std::move(name), std::move(handler)));
 }

@@ -80,6 +80,9 @@ public:
     UINavigationBar* insertTitleBar(const std::string& title);
     // The back action: pops the screen, animated.
     virtual void cancelAction();
+    // Takes the screen off its navigation stack when it is still on one: on top through its
+    // back action, else from under the screens above it, which stay.
+    void leaveNavigationStack();
 
     // The waiting indicator.
     ProgressHUD* progressView() const { return progressView_.get(); }

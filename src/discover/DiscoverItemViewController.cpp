@@ -245,18 +245,9 @@ void DiscoverItemViewController::closeWhenGone() {
 // A page the user already left is not closed again, and one under another screen leaves the
 // stack without that screen.
 void DiscoverItemViewController::closeIfStacked(const std::weak_ptr<DiscoverItemViewController>& weak) {
-    const auto page = weak.lock();
-    UINavigationController* navigation = page ? page->navigationController() : nullptr;
-    if (!navigation) {
-        return;
+    if (const auto page = weak.lock()) {
+        page->leaveNavigationStack();
     }
-    if (navigation->topViewController() == page.get()) {
-        page->cancelAction();
-        return;
-    }
-    std::vector<std::shared_ptr<UIViewController>> screens = navigation->viewControllers();
-    std::erase(screens, page);
-    navigation->setViewControllers(std::move(screens), false);
 }
 
 void DiscoverItemViewController::cancelAction() {
