@@ -58,19 +58,6 @@ std::string membersAgainstLimit(const QVPublishAtom& post) {
     return text;
 }
 
-QVCardRequest::Toasts enrolmentToasts() {
-    return {.succeed = "PUBLIC_ATOM_ENROLL_SUCCEED",
-            .refusals = {{1000004, "PUBLIC_ATOM_ENROLL_TERMINAL_FAILED"},
-                         {2010001, "PUBLIC_ATOM_ACTIVITY_ALREADY_APPLIED"},
-                         {2010002, "PUBLIC_ATOM_ACTIVITY_ALREADY_FULL"},
-                         {2010003, "PUBLIC_ATOM_NOT_ACTIVITY_MEMBER"},
-                         {2010004, "PUBLIC_ATOM_ACTIVITY_CANNOT_DELETE"},
-                         {2010005, "PUBLIC_ATOM_ACTIVITY_DEADLINE"},
-                         {2010006, "PUBLIC_ATOM_ACTIVITY_ALREADY_CANCELED"}},
-            .notExist = "PUBLIC_ATOM_ENROLL_FAILED_NOT_EXIST",
-            .failed = "PUBLIC_ATOM_ENROLL_FAILED"};
-}
-
 }  // namespace
 
 QVActivityCard::QVActivityCard(CGRect frame) : QVBaseCard(frame) {}
@@ -284,7 +271,7 @@ void QVActivityCard::sendEnrollCommand() {
         .overlay = {.textKey = "PUBLIC_ATOM_ENROLLING",
                     .background = QVColors::kAppGreen,
                     .cornerRadius = 5},
-        .toasts = enrolmentToasts(),
+        .toasts = QVCardRequest::enrolmentToasts("PUBLIC_ATOM_ENROLL_SUCCEED"),
         .onSuccess = [activity, weakCard] { enrolledSucceed(activity, weakCard.lock()); },
     }
         .send(*contentView_, *operationBtn_);

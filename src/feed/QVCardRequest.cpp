@@ -36,6 +36,19 @@ const std::string& QVCardRequest::Toasts::keyFor(const RestRule::Outcome& outcom
     return failed;
 }
 
+QVCardRequest::Toasts QVCardRequest::enrolmentToasts(std::string succeedKey) {
+    return {.succeed = std::move(succeedKey),
+            .refusals = {{1000004, "PUBLIC_ATOM_ENROLL_TERMINAL_FAILED"},
+                         {2010001, "PUBLIC_ATOM_ACTIVITY_ALREADY_APPLIED"},
+                         {2010002, "PUBLIC_ATOM_ACTIVITY_ALREADY_FULL"},
+                         {2010003, "PUBLIC_ATOM_NOT_ACTIVITY_MEMBER"},
+                         {2010004, "PUBLIC_ATOM_ACTIVITY_CANNOT_DELETE"},
+                         {2010005, "PUBLIC_ATOM_ACTIVITY_DEADLINE"},
+                         {2010006, "PUBLIC_ATOM_ACTIVITY_ALREADY_CANCELED"}},
+            .notExist = "PUBLIC_ATOM_ENROLL_FAILED_NOT_EXIST",
+            .failed = "PUBLIC_ATOM_ENROLL_FAILED"};
+}
+
 void QVCardRequest::send(QVBaseView& contentView, UIButton& button) const {
     auto shownButton = std::static_pointer_cast<UIButton>(button.shared_from_this());
     contentView.showProgressView(NSLocalizedString(overlay.textKey), button.titleLabel()->font(),
@@ -68,7 +81,9 @@ void QVCardRequest::send(QVBaseView& contentView, UIButton& button) const {
                 if (result.success && onSuccess) {
                     onSuccess();
                 }
-                QVUtils::showAlert(std::nullopt, NSLocalizedString(toasts.keyFor(result)));
+                if (const std::string& key = toasts.keyFor(result); !key.empty()) {
+                    QVUtils::showAlert(std::nullopt, NSLocalizedString(key));
+                }
                 if (!result.success && !result.httpFailure && onRefusal) {
                     onRefusal();
                 }

@@ -33,7 +33,7 @@ struct QVCardRequest {
         std::optional<double> cornerRadius;
     };
 
-    // The toast of each outcome, by string key.
+    // The toast of each outcome, by string key; an empty key shows none.
     struct Toasts {
         std::string succeed;
         // Answers whose meta.code refuses the request for a reason of its own.
@@ -56,6 +56,9 @@ struct QVCardRequest {
     std::function<void()> onSuccess{};
     // After the toast of an answer that came but did not succeed.
     std::function<void()> onRefusal{};
+
+    // The toasts of an enrolment ("/activity/<id>/apply/"), `succeedKey` on success.
+    static Toasts enrolmentToasts(std::string succeedKey);
 
     // Shows the overlay in `contentView` over `button`, hides the button and sends.
     void send(QVBaseView& contentView, UIButton& button) const;
