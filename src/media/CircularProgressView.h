@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ui/CAAnimation.h"
 #include "ui/CAShapeLayer.h"
 #include "ui/UIColor.h"
 #include "ui/UIView.h"
@@ -38,6 +39,20 @@ public:
     void setProgress(double progress) {
         progress_ = std::clamp(progress, 0.0, 1.0);
         redraw();
+    }
+
+    // A ring that waits without a measure turns round once every `turnSeconds`; the turn is
+    // recorded on the layer under kSpinKey.
+    static constexpr const char* kSpinKey = "spin";
+    bool isIndeterminate() const { return layer().animationForKey(kSpinKey) != nullptr; }
+    void setIndeterminate(bool spinning, double turnSeconds = 1.0) {
+        if (!spinning) {
+            layer().removeAnimationForKey(kSpinKey);
+            return;
+        }
+        auto turn = CAKeyframeAnimation::animationWithKeyPath("transform.rotation");
+        turn->duration = turnSeconds;
+        layer().addAnimation(std::move(turn), kSpinKey);
     }
 
     // Read when the ring is next drawn (its next progress or layout).
