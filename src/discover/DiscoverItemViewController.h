@@ -32,6 +32,7 @@ class QVBtn;
 class QVCellCard;
 class QVPublishAtom;
 class QVUser;
+class ReasonViewController;
 
 class DiscoverItemViewController : public QVCommentListViewController {
 public:
@@ -159,11 +160,11 @@ private:
     void applyActivity(const std::shared_ptr<QVPublishAtom>& activity);
     void inviteFriendsToActivity(const std::shared_ptr<QVPublishAtom>& activity);
     void showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& activity);
-    void showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity);
     void locationAction(const std::shared_ptr<QVPublishAtom>& activity);
     void chooseShareToAction(const std::shared_ptr<QVPublishAtom>& post);
     void pushActivityShows(const std::shared_ptr<QVPublishAtom>& activity);
     void pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& activity);
+    void showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity);
     // The reason sheets: report (0), cancel the activity (1), cancel the enrolment (2).
     void showReasonSheet(int kind);
 
@@ -175,6 +176,7 @@ private:
     std::shared_ptr<QVBtn> activityShowBtn_;
     bool needShowNoCommentText_ = false;
     std::weak_ptr<ActionSheet> moreMenu_;
+    std::shared_ptr<ReasonViewController> reasonSheet_;
     ObserverToken userObservation_;
     // Opened by share id: the post's id is the server's only after its first refresh.
     bool waitsForPostId_ = false;

@@ -3,6 +3,8 @@
 
 #include "discover/DiscoverItemViewController.h"
 
+#include "activities/MembersInActivityViewController.h"
+#include "activities/ReasonViewController.h"
 #include "chat/QVInputView.h"
 #include "core/IOS8601.h"
 #include "discover/NoticePinning.h"
@@ -277,16 +279,35 @@ void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared
     logFunctionAndLine();
 }
 
-void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
 
 
 void DiscoverItemViewController::pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
     logFunctionAndLine();
 }
 
-// The sheets that ask for the reason of a report, a cancellation or a quit.
-void DiscoverItemViewController::showReasonSheet(int /*kind*/) { logFunctionAndLine(); }
+void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
+    MembersInActivityViewController::push(navigationController(), activity);
+}
+
+// The sheet that asks for the reason of a report, a cancellation or a quit, over the page; it
+// changes the post itself, so the page only redraws once it closes.
+void DiscoverItemViewController::showReasonSheet(int kind) {
+    if (reasonSheet_) {
+        reasonSheet_->removeFromSuperview();
+    }
+    reasonSheet_ = std::make_shared<ReasonViewController>(view()->bounds());
+    reasonSheet_->setResonType(static_cast<std::uint64_t>(kind));
+    reasonSheet_->setAtom(atom_);
+    reasonSheet_->setDismissHandle([weak = weakPage()] {
+        const auto page = weak.lock();
+        if (page && page->reasonSheet_) {
+            page->reasonSheet_->removeFromSuperview();
+            page->reasonSheet_.reset();
+            page->reloadData();
+        }
+    });
+    view()->addSubview(reasonSheet_);
+    reasonSheet_->setupUI();
+}
 
 }  // namespace quelto

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "activities/ActivityDetailViewController.h"
 #include "chat/ShareToViewController.h"
 #include "discover/ActivityShowViewController.h"
 #include "discover/DiscoverItemViewController.h"
@@ -122,6 +123,16 @@ void QVPostNavigation::pushPostDetail(UINavigationController* navigation,
     navigation->pushViewController(page, true);
 }
 
+void QVPostNavigation::pushActivityDetail(UINavigationController* navigation,
+                                          const std::shared_ptr<QVPublishAtom>& activity) {
+    if (!navigation || !activity) {
+        return;
+    }
+    auto page = std::make_shared<ActivityDetailViewController>();
+    page->setAtom(activity);
+    navigation->pushViewController(std::move(page), true);
+}
+
 void QVPostNavigation::pushUserHomePage(UINavigationController* navigation,
                                         const std::shared_ptr<QVUser>& user) {
     if (!navigation || !user) {
@@ -143,11 +154,6 @@ void QVPostNavigation::pushShareToChat(UINavigationController* navigation,
 }
 
 // The pages below are not built yet.
-
-void QVPostNavigation::pushActivityDetail(UINavigationController* /*navigation*/,
-                                          const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
 
 void QVPostNavigation::pushActivityMap(UINavigationController* /*navigation*/,
                                        const std::shared_ptr<QVPublishAtom>& /*activity*/) {

@@ -19,6 +19,7 @@
 namespace quelto {
 
 class AccountViewController;
+class ActivityShareGuideViewController;
 class ChatsViewController;
 class FindViewController;
 class FriendsHomePageViewController;
@@ -185,7 +186,9 @@ private:
     void openFriendList();
     void openActivityAlerts();
     void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
+    // The invite-and-share popup after an activity was published, over `over`.
     void showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over);
+    void closeActivityShareGuide();
     // Each step of the logout teardown, in order.
     static void cleanManagers();
     void resetSignInState();
@@ -207,6 +210,7 @@ private:
     std::shared_ptr<UIAlertView> tokenExpireAlertView_;
     // The call confirmation on show, and the address its call button opens.
     std::shared_ptr<UIAlertView> makeCallAlertView_;
+    std::shared_ptr<ActivityShareGuideViewController> activityShareGuide_;
     std::string makeCallURL_;
     std::shared_ptr<QVVersion> curVersion_;
 

@@ -2,12 +2,15 @@
 // group, a discover list after posting, a web page, a phone call.
 
 #include "BaseUI-Kit/QVColors.h"
+#include "activities/ActivityShareGuideViewController.h"
 #include "chat/ChatsViewController.h"
 #include "chat/QVConversation.h"
 #include "core/QVUtils.h"
 #include "discover/FindActivityViewController.h"
 #include "discover/FindShowViewController.h"
 #include "discover/FindVoteViewController.h"
+#include "feed/QVPostNavigation.h"
+#include "feed/SharePublishView.h"
 #include "groups/QVGroup.h"
 #include "publishing/QVPublishAtom.h"
 #include "foundation/LocalizedStringTable.h"
@@ -73,11 +76,50 @@ void ViewController::openConversation(const std::shared_ptr<QVConversation>& con
     }
 }
 
-// The screens below are not built yet.
+// The popup after a new activity was sent, over the screen in front: one at a time, and each of
+// its buttons closes it.
+void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over) {
+    closeActivityShareGuide();
+    auto popup = std::make_shared<ActivityShareGuideViewController>();
+    popup->modalPresentationStyle = UIModalPresentationStyle::OverCurrentContext;
+    popup->modalTransitionStyle = UIModalTransitionStyle::CrossDissolve;
+    popup->setAtom(activity);
+    popup->setActivityShareGuideType(ActivityShareGuideViewController::kAfterPublishing);
+    auto host = std::dynamic_pointer_cast<QVViewController>(over->shared_from_this());
+    const std::weak_ptr<ViewController> weak = weakSelf();
+    popup->setInviteHandle([weak, activity] {
+        if (const auto self = weak.lock()) {
+            QVPostNavigation::pushInviteFriends(self->navigationController(), activity);
+            self->closeActivityShareGuide();
+        }
+    });
+    popup->setShareHandle([weak, activity, host = std::weak_ptr<QVViewController>(host)] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        const std::shared_ptr<QVViewController> shown = host.lock();
+        SharePublishView::sharePost(activity, shown ? shown : self, [weak](const std::shared_ptr<QVPublishAtom>& post) {
+            if (const auto inApp = weak.lock()) {
+                QVPostNavigation::pushShareToChat(inApp->navigationController(), post);
+            }
+        });
+        self->closeActivityShareGuide();
+    });
+    popup->setCloseHandle([weak] {
+        if (const auto self = weak.lock()) {
+            self->closeActivityShareGuide();
+        }
+    });
+    activityShareGuide_ = popup;
+    over->presentViewController(std::move(popup), true);
+}
 
-void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& /*activity*/,
-                                            UIViewController* /*over*/) {
-    logFunctionAndLine();
+void ViewController::closeActivityShareGuide() {
+    if (activityShareGuide_) {
+        activityShareGuide_->dismissViewControllerAnimated(false);
+        activityShareGuide_.reset();
+    }
 }
 
 void ViewController::browserURLAction(const Notification& notification) {
