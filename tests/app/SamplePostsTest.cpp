@@ -109,7 +109,7 @@ TEST_F(SamplePostsTest, TheDiscoverListsPageThroughEveryPostOfTheirKind) {
 
 TEST_F(SamplePostsTest, AnActivityListsThePostsMadeInsideIt) {
     const std::map<std::int64_t, std::set<std::int64_t>> inside = {
-        {7001, {8301}}, {7002, {8123}}, {3'000'000'701, {8302}}, {7005, {}}};
+        {7001, {8301, 8131}}, {7002, {8123}}, {3'000'000'701, {8302}}, {7005, {}}, {7024, {8132, 8133}}};
     for (const auto& [activity, posts] : inside) {
         SCOPED_TRACE(activity);
         const Posts related = everyPost("/activity/" + std::to_string(activity) + "/related/?page_size=8", 8);

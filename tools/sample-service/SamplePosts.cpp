@@ -132,6 +132,15 @@ std::optional<json> SamplePosts::post(const std::string& id) const {
     return found ? std::optional(*found) : std::nullopt;
 }
 
+bool SamplePosts::changePost(const std::string& id, const std::function<void(json& post)>& change) {
+    std::lock_guard lock(mutex_);
+    json* found = find(id);
+    if (found) {
+        change(*found);
+    }
+    return found != nullptr;
+}
+
 void SamplePosts::addMedia(const json& data) {
     std::lock_guard lock(mutex_);
     media_.add(data);

@@ -61,6 +61,9 @@ public:
     bool hasPost(const std::string& id) const;
     // The post of that id as it stands now, media addresses absolute, or none.
     std::optional<nlohmann::json> post(const std::string& id) const;
+    // Runs `change` on the post of that id (its decimal text) under the posts' lock; false when
+    // there is none.
+    bool changePost(const std::string& id, const std::function<void(nlohmann::json& post)>& change);
     // Makes and serves the media that `data` names too (another area's pictures); before the
     // service starts.
     void addMedia(const nlohmann::json& data);

@@ -20,6 +20,7 @@
 
 #include "certificate/LocalCertificate.h"
 #include "push-broker/PushPublisher.h"
+#include "sample-service/SampleActivities.h"
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleChatSettings.h"
 #include "sample-service/SampleEnvelopes.h"
@@ -130,6 +131,7 @@ struct SampleService::State {
           passwordMD5(text(data["account"].value("password_md5", json()))),
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
           comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
+          activities(dataFile.parent_path() / "sample-activities.json", posts, std::chrono::system_clock::now()),
           chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"],
                [push](const std::string& clientID, const std::string& payload) {
                    return push && push->publish(clientID, payload);
@@ -164,6 +166,7 @@ struct SampleService::State {
         posts.setOrigin(origin());
         chat.setOrigin(origin());
         comments.setOrigin(origin());
+        activities.setOrigin(origin());
         uploads.setOrigin(origin());
         home.setOrigin(origin());
         notices.setOrigin(origin());
@@ -257,6 +260,7 @@ struct SampleService::State {
             });
         });
         comments.route(server, guard);
+        activities.route(server, guard);
         uploads.route(server, guard);
         notices.route(server, guard);
         chatSettings.route(server, [this](Handler mine, Handler newcomer) {
@@ -515,6 +519,7 @@ struct SampleService::State {
     SamplePosts posts;
     SampleUploads uploads;
     SampleComments comments;
+    SampleActivities activities;
     SampleChat chat;
     SampleHome home;
     SampleSettings settings;

@@ -1,0 +1,72 @@
+#pragma once
+// What the sample service keeps about its activities beyond the posts (sample-activities.json
+// beside the posts): who is enrolled in each and the applications waiting for their authors,
+// with the routes the activity pages ask for, for the sample user:
+//
+//   GET /activity/<id>/member/?page_size=<n>[&page=<p>]   the members, in the order they joined,
+//                                     paged (page.next absolute); the sample user is listed while
+//                                     the activity says joined
+//   POST /activity/<id>/quit/         {"comment": <reason>} leaves an activity the user joined
+//                                     that has not started: 2010003 not a member, 2010007 started
+//   POST /activity/<id>/cancel/       {"comment": <reason>} the author cancels an activity that
+//                                     has not started: 403 another's, 2010006 already cancelled,
+//                                     2010007 started
+//   POST /publish/<id>/report/        {"comment": <reason>} reports any post
+//   POST /activity/<id>/apply/check/  {"comment": <message>} applies to an activity whose author
+//                                     approves members: 1000004 applied before, 2010001 a member
+//   GET /activity/<id>/apply/check/   the applications waiting for the author's own activity
+//
+// A body without a reason answers HTTP 400 with 400, an unknown post HTTP 404 with 404; refusals
+// by the rules above come with HTTP 200. Quitting and cancelling change the post (SamplePosts),
+// and last while the service runs. Requests arrive on the server's threads: this state is kept
+// under a lock, taken before the posts' own.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "sample-service/SamplePosts.h"
+
+namespace quelto {
+
+class SampleActivities {
+public:
+    // Reads the file and takes the people of `posts`; times are taken from `now`. Throws
+    // std::runtime_error when the file is not an activities data set or names an unknown
+    // person or activity.
+    SampleActivities(const std::filesystem::path& file, SamplePosts& posts, std::chrono::system_clock::time_point now);
+
+    // The service's own address: avatars and page links are made absolute with it. Called once,
+    // before the first request.
+    void setOrigin(const std::string& origin);
+
+    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+
+private:
+    void members(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
+    void quit(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void cancel(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void report(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void apply(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void applications(httplib::Response& response, const std::string& id) const;
+
+    // The members of the activity as it stands now. Under the lock.
+    nlohmann::json memberList(const std::string& id, const nlohmann::json& activity) const;
+    bool isMine(const nlohmann::json& post) const;
+
+    SamplePosts& posts_;
+    mutable std::mutex mutex_;
+    nlohmann::json people_;        // key -> person
+    nlohmann::json members_;       // activity id text -> [{"user": key, "create_time": time}]
+    nlohmann::json applications_;  // activity id text -> [application]
+    nlohmann::json reports_ = nlohmann::json::array();
+    nlohmann::json me_;
+    long long nextID_ = 0;
+    std::string origin_;
+};
+
+}  // namespace quelto
