@@ -129,7 +129,7 @@ TEST_F(PostDetailDrawingTest, DetailPagesOfEachKind) {
     screens.stack->popViewControllerAnimated(false);
 
     const auto activity = openDetail(7001);
-    EXPECT_EQ(activity->atomArray->count(), 3u);
+    EXPECT_EQ(activity->atomArray->count(), 5u);
     draw("activity");
     UITableView* table = activity->getTableView();
     table->setContentOffset(CGPointMake(0, table->contentSize().height - table->frame().size.height));

@@ -493,6 +493,30 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
     EXPECT_GT(picture->width(), 0);
 }
 
+// An activity by hand: opened from the discover list (its guide closed with a tap), enrolled in
+// (the member count goes up and the popup offers to invite), a comment written from its comment
+// header, and the user quits with a reason, after which the enrol button is back.
+TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\ntap 活动\nwait for 西湖环湖徒步\n" +
+        "wait 0.5\ntap 西湖环湖徒步\nwait for 1位好友参加\nwait 1\ntap at 100 300\nwait 0.5\n" +
+        "tap 我要报名\nwait for 报名成功\nwait 0.5\ntap activity_share_guide_close\nwait for 已报名 13/30\nwait 1\n" +
+        "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论 (5)\nwait for 断桥那边早上停车方便吗\nwait 1\n" +
+        "tap comment_tab_btn_normal\nwait for 发送\ntype 我也报名了，周末见\ntap 发送\nwait for 林小雨: | 我也报名了\n" +
+        "back\nwait for 评论 (6)\nwait 0.5\ntap activity_detail_more\nwait for 取消报名\ntap 取消报名\n" +
+        "wait for 退出活动\nwait 1\ntap at 187 240\ntype 临时有事\ntap 确定\nwait for 你已退出该活动\n" +
+        "wait for 我要报名\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ActivityDetailViewController)", "[screen] (ActivityShareGuideViewController)",
+                                "label \"已报名 13/30  \"", "[screen] (CommentsViewController)",
+                                "林小雨: | 我也报名了，周末见", "label \"评论 (6)\"", "label \"退出活动\"",
+                                "你已退出该活动，欢迎下次参加", "label \"1位好友参加\"", "button \"我要报名\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
 // Another service signs in only the OAuth client it gave out: without one the app does not
 // start, and names the file and the settings to fill in.
 TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
