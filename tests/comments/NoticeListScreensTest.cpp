@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/ScreenStack.h"
+#include "activities/ActivityDetailViewController.h"
 #include "chat/QVChatsManager.h"
 #include "comments/LikeCommentManager.h"
 #include "comments/NewCommentCell.h"
@@ -320,8 +321,9 @@ TEST_F(NoticeListScreensTest, RowsLeadToThePostAndAvatarsBackToAnOpenHomePage) {
     EXPECT_EQ(screens.stack->topViewController(), screen.get()) << "a notice without its post opens nothing";
     likes.getTableView()->tapRowAtIndexPath(NSIndexPath{0, 1});
     world.loop().pump();
-    EXPECT_EQ(screens.stack->topViewController(), screen.get());
-    EXPECT_TRUE(world.logContains("pushActivityDetail")) << "the activity page is asked for";
+    EXPECT_TRUE(dynamic_cast<ActivityDetailViewController*>(screens.stack->topViewController()))
+        << "the activity's page opens";
+    screens.stack->popToViewController(screen.get(), false);
 
     likes.getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
     world.loop().pump();

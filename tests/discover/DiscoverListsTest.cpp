@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DiscoverListFixture.h"
+#include "activities/ActivityDetailViewController.h"
 #include "discover/FindActivityViewController.h"
 #include "discover/FindPersonalActivityViewController.h"
 #include "discover/FindPersonalShowViewController.h"
@@ -329,9 +330,10 @@ TEST_F(DiscoverListsTest, ActivityRowsAreSummariesOfOneHeight) {
         EXPECT_EQ(cell->tableWidth(), width);
     }
     // A tap on a summary row opens the activity.
-    const std::size_t opened = testing::logLines("QVPostNavigation::pushActivityDetail");
     ASSERT_TRUE(table->tapRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
-    EXPECT_EQ(testing::logLines("QVPostNavigation::pushActivityDetail"), opened + 1);
+    auto* page = dynamic_cast<ActivityDetailViewController*>(list->navigationController()->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->atom(), list->atomArray->objectAtIndex(1));
 }
 
 }  // namespace

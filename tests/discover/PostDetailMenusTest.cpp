@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "BaseUI-Kit/QVBtn.h"
+#include "activities/ReasonViewController.h"
 #include "discover/PostDetailFixture.h"
 #include "feed/SharePublishView.h"
 #include "foundation/NotificationCenter.h"
 #include "services/Reachability.h"
+#include "ui/UITextView.h"
 
 namespace quelto {
 namespace detail_menu_tests {
@@ -196,6 +199,26 @@ TEST_F(DetailMenusTest, TheShareSheetShowsOnlyOnceThePostsLinkCame) {
     page->shareAction();
     ASSERT_TRUE(world.runUntil([&] { return sheets() == 1; }));
     EXPECT_EQ(page->view()->findViewsOfType<SharePublishView>().front()->getShareLinkURL(), "https://q.cn/s/3");
+}
+
+// Quitting from the menu asks for the reason over the page, and the sheet leaves once it closed.
+TEST_F(DetailMenusTest, QuittingAsksForTheReasonOverThePage) {
+    const std::string quit = "/activity/" + std::to_string(kPostID) + "/quit/";
+    server.route("POST", quit, FakeResponse::json(envelope(200, "ok")));
+    const auto page = openMenu(postJson(kActivity, kFriend,
+                                        {{"joined", true}, {"joined_count", 5}, {"start_time", wireTime(24h)}}));
+    choose(*page, "PUBLIC_ACTIVITY_CANCEL_ENROLL");
+    auto* sheet = page->view()->findViewOfType<ReasonViewController>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->resonType(), ReasonViewController::kQuit);
+    sheet->descriptionView()->becomeFirstResponder();
+    ASSERT_TRUE(sheet->descriptionView()->insertText("有事"));
+    sheet->OKBtn()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return !requestsTo("POST", quit).empty() && sheet->descriptionView()->isHidden(); }));
+    EXPECT_FALSE(page->getPublishAtom()->joined.get().value_or(true));
+    EXPECT_EQ(page->getPublishAtom()->joined_count.get(), 4);
+    world.clock().advance(3s);
+    ASSERT_TRUE(world.runUntil([&] { return !page->view()->findViewOfType<ReasonViewController>(); }));
 }
 
 }  // namespace detail_menu_tests

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DiscoverListFixture.h"
+#include "activities/ActivityDetailViewController.h"
 #include "discover/FindPersonalShowViewController.h"
 #include "discover/FindShowViewController.h"
 #include "discover/FindVoteViewController.h"
@@ -150,10 +151,10 @@ TEST_F(RowActionsTest, TheActivityStripGoesBackToTheNewestOpenPageOfTheActivityE
 
     shown.stack->popToRootViewControllerAnimated(false);
     auto again = openList(std::make_shared<FindShowViewController>());
-    const std::size_t asked = testing::logLines("QVPostNavigation::pushActivityDetail");
     cellOf(*again, 0).showActivityDetailAction();
-    EXPECT_EQ(testing::logLines("QVPostNavigation::pushActivityDetail"), asked + 1);
-    EXPECT_EQ(shown.stack->topViewController(), again.get());
+    auto* opened = dynamic_cast<ActivityDetailViewController*>(shown.stack->topViewController());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->atom()->id, again->atomArray->objectAtIndex(0)->parent->id);
 }
 
 TEST_F(RowActionsTest, ViewAllAndCollapseAlternateTheRowBetweenTheFullAndTheCutText) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/ScreenStack.h"
+#include "activities/ActivityDetailViewController.h"
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/QVPage.h"
@@ -27,7 +28,6 @@
 #include "publishing/QVPublishAtomRelation.h"
 #include "publishing/QVPublishFailedNotificationView.h"
 #include "publishing/QVPublishManager.h"
-#include "services/CrashReporter.h"
 #include "services/Reachability.h"
 #include "support/RestTest.h"
 #include "support/SignedInUser.h"
@@ -123,15 +123,6 @@ std::shared_ptr<QVPublishAtom> post(std::int64_t id, std::optional<std::string> 
     atom->uuid = std::move(uuid);
     atom->type = type;
     return atom;
-}
-
-// How many log lines hold `fragment`.
-std::size_t logLines(std::string_view fragment) {
-    std::size_t count = 0;
-    for (const std::string& line : CrashReporter::sharedInstance().recentLines()) {
-        count += line.find(fragment) != std::string::npos ? 1 : 0;
-    }
-    return count;
 }
 
 std::vector<std::int64_t> idsOf(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms) {
@@ -486,13 +477,15 @@ TEST_F(PublishFeedTest, ARowOfAPostInFlightOnlySaysSoAndOtherRowsOpenTheirPostsP
         feed->atomArray->addObject(atom);
         feed->reloadTableView();
         const std::size_t toastsBefore = toasts("PUBLIC_ALERT_PUBLISHING");
-        const std::size_t activityPagesBefore = logLines("QVPostNavigation::pushActivityDetail");
         ASSERT_TRUE(feed->getTableView()->tapRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
         EXPECT_EQ(toasts("PUBLIC_ALERT_PUBLISHING"), toastsBefore + (test.opens == Opens::Toast ? 1 : 0));
-        EXPECT_EQ(logLines("QVPostNavigation::pushActivityDetail"),
-                  activityPagesBefore + (test.opens == Opens::ActivityPage ? 1 : 0));
+        const auto* activityPage = dynamic_cast<ActivityDetailViewController*>(shown.stack->topViewController());
+        EXPECT_EQ(activityPage != nullptr, test.opens == Opens::ActivityPage);
         const auto* detail = dynamic_cast<DiscoverItemViewController*>(shown.stack->topViewController());
-        if (test.opens == Opens::PostDetail) {
+        if (activityPage) {
+            EXPECT_EQ(activityPage->atom(), atom);
+            shown.stack->popToViewController(feed.get(), false);
+        } else if (test.opens == Opens::PostDetail) {
             ASSERT_TRUE(detail);
             EXPECT_EQ(detail->getPublishAtom(), atom);
             shown.stack->popToViewController(feed.get(), false);

@@ -10,6 +10,7 @@
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/ScreenStack.h"
+#include "activities/ActivityDetailViewController.h"
 #include "core/JsonMapper.h"
 #include "core/QVGuideManager.h"
 #include "discover/DiscoverItemViewController.h"
@@ -200,7 +201,7 @@ TEST_F(HomePageViewControllerTest, TapsOpenTheirPagesAndAreCounted) {
         std::function<bool()> opened;
     } taps[] = {
         {"banner", [&] { home->hotView()->showActivityDetailHandle()(activity); }, "热门推荐",
-         [&] { return world.logContains("QVPostNavigation::pushActivityDetail"); }},
+         [&] { return dynamic_cast<ActivityDetailViewController*>(screens.stack->topViewController()) != nullptr; }},
         {"about to start", [&] { home->alertView()->showActivityDetailHandle()(activity); }, "即将开始", nullptr},
         {"about to start, more", [&] { home->alertView()->moreButton()->sendActionsForControlEvents(UIControlEventTouchUpInside); },
          "即将开始_更多", [&] { return world.logContains("moreActivityAlertAction"); }},
@@ -238,7 +239,7 @@ TEST_F(HomePageViewControllerTest, AnActivityStillBeingSentOnlySaysSoAndAFailedO
     EXPECT_EQ(toast->message(), "PUBLIC_ALERT_PUBLISHING");
     activity->publishState.set(2);
     home->showActivityDetail(activity);
-    EXPECT_FALSE(world.logContains("pushActivityDetail"));
+    EXPECT_FALSE(dynamic_cast<ActivityDetailViewController*>(screens.stack->topViewController()));
 }
 
 TEST_F(HomePageViewControllerTest, SentActivitiesAndEveryChangeOfFollowedAccountsRefreshTheHomeData) {

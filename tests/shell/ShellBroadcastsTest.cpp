@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "BaseUI-Kit/QVViewController.h"
+#include "activities/ActivityShareGuideViewController.h"
 #include "chat/QVConversation.h"
 #include "foundation/NSStringFromClass.h"
 #include "foundation/NotificationCenter.h"
@@ -59,7 +61,7 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
         {ViewController::kGoToActivityAfterPost, {}, {"ViewController", "FindActivityViewController"}, 0, nullptr},
         {ViewController::kGoToVoteAfterPost, {}, {"ViewController", "FindVoteViewController"}, 0, nullptr},
         {ViewController::kGoToShowAfterPost, {}, {"ViewController", "FindShowViewController"}, 0, nullptr},
-        {QVPublishManager::kPostSucceed, postOfType(QVPublishAtom::kTypeActivity), deep, 0, "showActivityShareGuide"},
+        {QVPublishManager::kPostSucceed, postOfType(QVPublishAtom::kTypeActivity), deep, 0, nullptr},
         // Without the object they need, or for other posts, nothing happens.
         {QVPublishManager::kPostSucceed, postOfType(QVPublishAtom::kTypeVote), deep, 0, nullptr},
         {ViewController::kConversationMessage, {}, deep, 0, nullptr},
@@ -90,7 +92,17 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
             EXPECT_TRUE(harness.mainScreen().tabItem(c.tab)->isSelected());
         }
         EXPECT_FALSE(c.logged && !harness.world().logContains(c.logged));
-        EXPECT_FALSE(!c.logged && harness.world().logContains("showActivityShareGuide"));
+        // Only a new activity offers the popup, over the screen in front.
+        const auto* post = std::any_cast<std::shared_ptr<QVPublishAtom>>(&c.object);
+        const bool newActivity = std::string(c.name) == QVPublishManager::kPostSucceed && (*post)->isActivity();
+        auto* popup = dynamic_cast<ActivityShareGuideViewController*>(navigation.topViewController()->presentedViewController());
+        EXPECT_EQ(popup != nullptr, newActivity);
+        if (popup) {
+            EXPECT_EQ(popup->activityShareGuideType(), ActivityShareGuideViewController::kAfterPublishing);
+            popup->closeBtn()->tap();
+            harness.world().loop().pump();
+            EXPECT_FALSE(navigation.topViewController()->presentedViewController());
+        }
     }
 }
 

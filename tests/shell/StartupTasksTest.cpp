@@ -182,7 +182,8 @@ TEST_F(StartupTasksTest, APostThatCannotBeFetchedTellsWhyOrLeadsToItsAuthor) {
          "FriendsHomePageViewController"},
         // No post, so no author to show.
         {FakeResponse::json(envelope(ViewController::kPostNotVisibleCode)), "PUBLIC_GET_DETAIL_FAIL", nullptr},
-        {FakeResponse::json(envelope(200, postJson(QVPublishAtom::kTypeActivity))), nullptr, "pushActivityDetail"},
+        {FakeResponse::json(envelope(200, postJson(QVPublishAtom::kTypeActivity))), nullptr, nullptr,
+         "ActivityDetailViewController"},
     };
     std::int64_t id = 100;
     for (const FetchFailure& c : cases) {
