@@ -16,7 +16,7 @@
 #include "core/QVGuideManager.h"
 #include "core/QVUtils.h"
 #include "discover/NoticePinning.h"
-#include "discover/QVDiscoversManager.h"
+#include "discover/PostDeletion.h"
 #include "feed/SharePublishView.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
@@ -224,16 +224,11 @@ void ActivityDetailViewController::moreAction() {
     for (const ActivityMoreAction action : actions) {
         keys.emplace_back(moreActionKey(action));
     }
-    const std::shared_ptr<ActionSheet> menu = NoticePinning::menuWithCancel(keys);
-    menu->setButtonPressedBlock([weak = weakPage(), actions](ActionSheet* shown, NSIndexPath indexPath) {
-        shown->dismissAnimated(true);
-        const auto page = weak.lock();
-        if (page && indexPath.section == 0 && indexPath.row < actions.size()) {
-            page->runMoreAction(actions[indexPath.row]);
+    moreMenu_ = NoticePinning::showMenuWithCancel(keys, view(), [weak = weakPage(), actions](std::size_t entry) {
+        if (const auto page = weak.lock()) {
+            page->runMoreAction(actions[entry]);
         }
     });
-    menu->showInView(view(), true);
-    moreMenu_ = menu;
 }
 
 ActionSheet* ActivityDetailViewController::moreMenu() const {
@@ -262,16 +257,11 @@ std::shared_ptr<ReasonViewController> ActivityDetailViewController::openReasonSh
     if (slot) {
         slot->removeFromSuperview();
     }
-    slot = std::make_shared<ReasonViewController>(view()->bounds());
-    slot->setResonType(kind);
-    slot->setAtom(atom_);
-    slot->setDismissHandle([weak = weakPage(), dismissed = std::move(dismissed)] {
+    slot = ReasonViewController::showOver(*view(), kind, atom_, [weak = weakPage(), dismissed = std::move(dismissed)] {
         if (const auto page = weak.lock()) {
             dismissed(*page);
         }
     });
-    view()->addSubview(slot);
-    slot->setupUI();
     return slot;
 }
 
@@ -313,24 +303,7 @@ void ActivityDetailViewController::cancelReasonAction() {
 }
 
 // Deleting, with no confirmation: the menu offers it only while the author is the one member.
-void ActivityDetailViewController::deleteActivityAction() {
-    if (!QVUtils::checkNetWorkEnable(true)) {
-        return;
-    }
-    showWaittingView();
-    QVDiscoversManager::sharedInstance().deleteActivityAtomFromServer(atom_, [weak = weakPage()](bool success) {
-        const auto page = weak.lock();
-        if (!page) {
-            return;
-        }
-        page->hideWaittingView();
-        if (success) {
-            page->cancelAction();
-            return;
-        }
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ACTIVITY_DETAIL_DELETE_FAILE_HAVE_MEMBERS"));
-    });
-}
+void ActivityDetailViewController::deleteActivityAction() { PostDeletion::deleteShownPost(*this, atom_, true); }
 
 // Where the controls lead.
 

@@ -85,6 +85,18 @@ const ReasonViewController::Kind* ReasonViewController::kindOf(std::uint64_t kin
 
 ReasonViewController::ReasonViewController(CGRect frame) : QVBaseView(frame) {}
 
+std::shared_ptr<ReasonViewController> ReasonViewController::showOver(UIView& host, std::uint64_t kind,
+                                                                     std::shared_ptr<QVPublishAtom> atom,
+                                                                     std::function<void()> dismissed) {
+    auto sheet = std::make_shared<ReasonViewController>(host.bounds());
+    sheet->setResonType(kind);
+    sheet->setAtom(std::move(atom));
+    sheet->setDismissHandle(std::move(dismissed));
+    host.addSubview(sheet);
+    sheet->setupUI();
+    return sheet;
+}
+
 std::optional<std::size_t> ReasonViewController::maxLength(std::uint64_t kind) {
     const Kind* found = kindOf(kind);
     return found ? std::optional(found->limit) : std::nullopt;

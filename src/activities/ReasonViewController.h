@@ -41,6 +41,12 @@ public:
 
     explicit ReasonViewController(CGRect frame);
 
+    // What an opener does: a sheet of `kind` about `atom` over the whole of `host`, built, with
+    // `dismissed` as its dismiss handle.
+    static std::shared_ptr<ReasonViewController> showOver(UIView& host, std::uint64_t kind,
+                                                          std::shared_ptr<QVPublishAtom> atom,
+                                                          std::function<void()> dismissed);
+
     std::uint64_t resonType() const { return resonType_; }
     void setResonType(std::uint64_t kind) { resonType_ = kind; }
     const std::shared_ptr<QVPublishAtom>& atom() const { return atom_; }

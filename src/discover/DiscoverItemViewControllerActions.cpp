@@ -8,6 +8,7 @@
 #include "chat/QVInputView.h"
 #include "core/IOS8601.h"
 #include "discover/NoticePinning.h"
+#include "discover/PostDeletion.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/QVPostNavigation.h"
 #include "feed/SharePublishView.h"
@@ -80,15 +81,6 @@ std::vector<MoreAction> authorActivityActions(const QVPublishAtom& activity) {
     return actions;
 }
 
-// Entries on top, then "cancel" apart, in the destructive colour.
-std::shared_ptr<ActionSheet> makeMoreMenu(const std::vector<MoreAction>& actions) {
-    std::vector<std::string> keys;
-    for (MoreAction action : actions) {
-        keys.emplace_back(DiscoverItemViewController::moreActionKey(action));
-    }
-    return NoticePinning::menuWithCancel(keys);
-}
-
 }  // namespace
 
 const char* DiscoverItemViewController::moreActionKey(MoreAction action) {
@@ -133,16 +125,15 @@ ActionSheet* DiscoverItemViewController::moreMenu() const {
 void DiscoverItemViewController::moreAction() {
     tapAction();
     const std::vector<MoreAction> actions = moreActions();
-    const std::shared_ptr<ActionSheet> menu = makeMoreMenu(actions);
-    menu->setButtonPressedBlock([weak = weakPage(), actions](ActionSheet* shown, NSIndexPath indexPath) {
-        shown->dismissAnimated(true);
-        const auto page = weak.lock();
-        if (page && indexPath.section == 0 && indexPath.row < actions.size()) {
-            page->runMoreAction(actions[indexPath.row]);
+    std::vector<std::string> keys;
+    for (MoreAction action : actions) {
+        keys.emplace_back(moreActionKey(action));
+    }
+    moreMenu_ = NoticePinning::showMenuWithCancel(keys, view(), [weak = weakPage(), actions](std::size_t entry) {
+        if (const auto page = weak.lock()) {
+            page->runMoreAction(actions[entry]);
         }
     });
-    menu->showInView(view(), true);
-    moreMenu_ = menu;
 }
 
 void DiscoverItemViewController::runMoreAction(MoreAction action) {
@@ -176,28 +167,7 @@ void DiscoverItemViewController::deleteBlogAction() { deletePost(false); }
 
 void DiscoverItemViewController::deleteActivityAction() { deletePost(true); }
 
-void DiscoverItemViewController::deletePost(bool activity) {
-    if (!QVUtils::checkNetWorkEnable(true)) {
-        return;
-    }
-    showWaittingView();
-    auto handle = [weak = weakPage(), activity](bool success) {
-        const auto page = weak.lock();
-        if (!page) {
-            return;
-        }
-        page->hideWaittingView();
-        if (success) {
-            page->cancelAction();
-            return;
-        }
-        QVUtils::showAlert(std::nullopt, NSLocalizedString(activity ? "PUBLIC_ACTIVITY_DETAIL_DELETE_FAILE_HAVE_MEMBERS"
-                                                                    : "PUBLIC_DELETE_BLOG_FAILED"));
-    };
-    QVDiscoversManager& manager = QVDiscoversManager::sharedInstance();
-    activity ? manager.deleteActivityAtomFromServer(atom_, std::move(handle))
-             : manager.deletePublishAtomFromServer(atom_, std::move(handle));
-}
+void DiscoverItemViewController::deletePost(bool activity) { PostDeletion::deleteShownPost(*this, atom_, activity); }
 
 // Pinning. The post keeps its mark until the server agreed, so a refusal leaves the mark and
 // the next menu as they were.
@@ -295,10 +265,7 @@ void DiscoverItemViewController::showReasonSheet(int kind) {
     if (reasonSheet_) {
         reasonSheet_->removeFromSuperview();
     }
-    reasonSheet_ = std::make_shared<ReasonViewController>(view()->bounds());
-    reasonSheet_->setResonType(static_cast<std::uint64_t>(kind));
-    reasonSheet_->setAtom(atom_);
-    reasonSheet_->setDismissHandle([weak = weakPage()] {
+    reasonSheet_ = ReasonViewController::showOver(*view(), static_cast<std::uint64_t>(kind), atom_, [weak = weakPage()] {
         const auto page = weak.lock();
         if (page && page->reasonSheet_) {
             page->reasonSheet_->removeFromSuperview();
@@ -306,8 +273,6 @@ void DiscoverItemViewController::showReasonSheet(int kind) {
             page->reloadData();
         }
     });
-    view()->addSubview(reasonSheet_);
-    reasonSheet_->setupUI();
 }
 
 }  // namespace quelto

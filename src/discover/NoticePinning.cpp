@@ -23,6 +23,20 @@ std::shared_ptr<ActionSheet> NoticePinning::menuWithCancel(const std::vector<std
     return menu;
 }
 
+std::shared_ptr<ActionSheet> NoticePinning::showMenuWithCancel(const std::vector<std::string>& entryKeys, UIView* view,
+                                                               std::function<void(std::size_t entry)> chosen) {
+    const std::shared_ptr<ActionSheet> menu = menuWithCancel(entryKeys);
+    menu->setButtonPressedBlock(
+        [count = entryKeys.size(), chosen = std::move(chosen)](ActionSheet* shown, NSIndexPath indexPath) {
+            shown->dismissAnimated(true);
+            if (indexPath.section == 0 && indexPath.row < count && chosen) {
+                chosen(indexPath.row);
+            }
+        });
+    menu->showInView(view, true);
+    return menu;
+}
+
 std::shared_ptr<ActionSheet> NoticePinning::pinMenu(const QVPublishAtom& notice) {
     return menuWithCancel(
         {notice.to_top.value_or(false) ? "PUBLIC_ATOM_NOTICE_CANCEL_TOP" : "PUBLIC_ATOM_NOTICE_MAKE_TOP"});
