@@ -1,73 +1,42 @@
 #pragma once
-// What the activity pages' tests share: the signed-in user on a fake server, a stack whose root
-// is a plain screen, activities, comments and shows as the service sends them, the page opened
-// as a feed opens it, and the toasts and requests it leaves.
+// What the activity pages' tests share, beyond the post pages' (PostDetailFixture.h: the
+// signed-in user on a fake server, a stack whose root is a plain screen, envelopes, times, the
+// toasts and requests left): activities, comments and shows as the service sends them, and the
+// page opened as a feed opens it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "BaseUI-Kit/QVBaseView.h"
-#include "BaseUI-Kit/ScreenStack.h"
 #include "activities/ActivityDetailViewController.h"
-#include "core/GlobalData.h"
-#include "core/IOS8601.h"
-#include "core/JsonMapper.h"
-#include "core/NetWorkCore.h"
 #include "core/QVGuideManager.h"
-#include "foundation/AppContext.h"
-#include "foundation/Log.h"
-#include "people/QVUser.h"
+#include "discover/PostDetailFixture.h"
 #include "publishing/QVPublishAtom.h"
 #include "services/CrashReporter.h"
-#include "support/RestTest.h"
-#include "support/SignedInUser.h"
-#include "ui/ToastView.h"
 
 namespace quelto::testing {
 
-class ActivityPageTest : public RestTest {
+class ActivityPageTest : public PostDetailTest {
 public:
-    static constexpr std::int64_t kMe = 10001;
     static constexpr std::int64_t kOrganiser = 10002;
     // Past 2^32: a path written from a 32-bit id would name another activity.
     static constexpr std::int64_t kActivityID = 5'000'000'007;
 
 protected:
     ActivityPageTest() {
-        signInWithDatabase(kMe);
-        auto me = std::make_shared<QVUser>();
-        me->id = kMe;
-        me->nickname = "林小雨";
-        GlobalData::sharedInstance().setUser(me);
         // The one-time guide stays away unless a test asks for it.
         QVGuideManager::sharedInstance().updateGuide(QVGuideManager::kActivityShow, true);
         screens.stack->setNavigationBarHidden(true, false);
     }
 
-    static std::string envelope(int code, const nlohmann::json& data = nullptr) {
-        nlohmann::json answer = {{"meta", {{"code", code}}}};
-        if (!data.is_null()) {
-            answer["data"] = data;
-        }
-        return answer.dump();
-    }
-
-    // The time `offset` from now as the server writes it.
-    static std::string wireTime(std::chrono::seconds offset) {
-        return IOS8601::toIOS8601String(AppContext::current().clock().now() + offset);
-    }
-
-    static nlohmann::json person(std::int64_t id) {
-        return {{"id", id}, {"nickname", id == kMe ? "林小雨" : "陈杰"}};
-    }
+    static nlohmann::json person(std::int64_t id) { return author(id); }
 
     // A complete activity by the organiser, open for enrolment, starting in three days, with
     // `extra` fields.
@@ -99,12 +68,6 @@ protected:
         FakeResponse answer = FakeResponse::json(std::move(body));
         answer.held = true;
         return answer;
-    }
-
-    static std::shared_ptr<QVPublishAtom> post(const nlohmann::json& json) {
-        auto made = fromJson<QVPublishAtom>(json);
-        EXPECT_TRUE(made) << json.dump();
-        return made;
     }
 
     static std::shared_ptr<QVPublishAtom> knownByID(std::int64_t id = kActivityID) {
@@ -169,24 +132,6 @@ protected:
         return open(post(activity));
     }
 
-    std::vector<std::string> toasts() const {
-        std::vector<std::string> messages;
-        for (ToastView* toast : screens.window->findViewsOfType<ToastView>()) {
-            messages.push_back(toast->message());
-        }
-        return messages;
-    }
-
-    std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-        std::vector<RecordedRequest> found;
-        for (const RecordedRequest& request : server.requests()) {
-            if (request.method == method && request.path == path) {
-                found.push_back(request);
-            }
-        }
-        return found;
-    }
-
     static std::size_t logLines(std::string_view fragment) {
         const auto lines = CrashReporter::sharedInstance().recentLines();
         return static_cast<std::size_t>(std::count_if(
@@ -194,8 +139,6 @@ protected:
     }
 
     UIViewController* top() const { return screens.stack->topViewController(); }
-
-    ScreenStack screens{std::make_shared<UIViewController>()};
 };
 
 }  // namespace quelto::testing
