@@ -65,4 +65,13 @@ inline bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) {
            std::max(CGRectGetMinY(a), CGRectGetMinY(b)) < std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
 }
 
+// The area the two rectangles share; CGRectZero when they share none.
+inline CGRect CGRectIntersection(const CGRect& a, const CGRect& b) {
+    const double left = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
+    const double top = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
+    const double right = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
+    const double bottom = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
+    return right > left && bottom > top ? CGRectMake(left, top, right - left, bottom - top) : CGRectZero;
+}
+
 }  // namespace quelto

@@ -30,20 +30,12 @@ namespace {
 // Below this a view is as good as invisible; hit-testing skips it too.
 constexpr double kVisibleAlpha = 0.01;
 
-CGRect intersection(const CGRect& a, const CGRect& b) {
-    const double left = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
-    const double top = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
-    const double right = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
-    const double bottom = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
-    return right > left && bottom > top ? CGRectMake(left, top, right - left, bottom - top) : CGRectZero;
-}
-
 // The part of `view` inside all its ancestors, in window coordinates; empty when none is.
 CGRect reachableRect(const UIView& view) {
     CGRect rect = view.convertRectToView(view.bounds(), nullptr);
     for (const UIView* ancestor = view.superview(); ancestor && CGRectGetWidth(rect) > 0;
          ancestor = ancestor->superview()) {
-        rect = intersection(rect, ancestor->convertRectToView(ancestor->bounds(), nullptr));
+        rect = CGRectIntersection(rect, ancestor->convertRectToView(ancestor->bounds(), nullptr));
     }
     return rect;
 }

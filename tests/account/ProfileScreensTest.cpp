@@ -433,17 +433,17 @@ TEST_F(ProfileScreensTest, ARefusedLocationHandsNothingToTheEditor) {
 TEST_F(ProfileScreensTest, TheEditorAndTheChoosersAsDrawn) {
     LocalizedStringTable::current().setShowsKeys(false);
     PDataViewController& editor = openEditor();
-    testing::saveScreenshot(*editor.view()->window(), "editor");
+    EXPECT_TRUE(testing::saveScreenshot(*editor.view()->window(), "editor").showsText("小雨"));
     LocationChooseViewController& chooser = openLocationChooser(editor);
     ASSERT_TRUE(harness.runUntil([&] { return chooser.city().has_value(); }));
     harness.world().loop().pump();
-    testing::saveScreenshot(*chooser.view()->window(), "provinces");
+    EXPECT_TRUE(testing::saveScreenshot(*chooser.view()->window(), "provinces").showsText("河北省"));
     chooser.selectTableView()->tapRowAtIndexPath({0, LocationChooseViewController::kFirstProvinceRow + 2});
     harness.world().loop().pump();
     auto* cities = dynamic_cast<CityChooseViewController*>(harness.topScreen());
     ASSERT_NE(cities, nullptr);
     EXPECT_EQ(cities->dataDic().state, "河北省");
-    testing::saveScreenshot(*cities->view()->window(), "cities");
+    EXPECT_TRUE(testing::saveScreenshot(*cities->view()->window(), "cities").showsText("石家庄市"));
 }
 
 TEST_F(ProfileScreensTest, TheOwnScreensOpenFromTheirLaunchRoute) {

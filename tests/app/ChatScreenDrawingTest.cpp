@@ -122,7 +122,9 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
     UITableView& table = *screen->tableView();
     table.setContentOffset(CGPointMake(0, 0));
     world.loop().pump();
-    testing::saveScreenshot(*window, "top");
+    const auto top = testing::saveScreenshot(*window, "top");
+    EXPECT_TRUE(top.showsText("周六的徒步你去吗？"));
+    EXPECT_TRUE(top.showsText("去！我带上相机"));
     screen->tableViewScrollToBottomAnimated(false);
     world.runUntil([&] {
         for (QVChatImageView* view : window->findViewsOfType<QVChatImageView>()) {
@@ -134,7 +136,18 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
         return false;
     });
     world.loop().pump();
-    testing::saveScreenshot(*window, "bottom");
+    const auto bottom = testing::saveScreenshot(*window, "bottom");
+    for (const char* text : {"你们已经是好友了", "西湖环湖徒步", "周末徒步队"}) {
+        EXPECT_TRUE(bottom.showsText(text));
+    }
+    int pictures = 0;
+    for (QVChatImageView* view : window->findViewsOfType<QVChatImageView>()) {
+        if (view->source() == QVChatImageView::Source::LocalFile) {
+            EXPECT_TRUE(bottom.shows(*view));
+            ++pictures;
+        }
+    }
+    EXPECT_EQ(pictures, 1);
 }
 
 }  // namespace

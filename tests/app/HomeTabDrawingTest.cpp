@@ -82,19 +82,23 @@ TEST_F(HomeTabDrawingTest, TheHomeTabWithTheSampleAreas) {
     ASSERT_TRUE(world.runUntil([&] { return home->guessView() && !home->pullToRefreshView()->isAnimating(); }));
     ASSERT_TRUE(world.runUntil([&] { return picturesShown(); }));
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "top");
+    const auto top = testing::saveScreenshot(*screens.window, "top");
+    EXPECT_TRUE(top.showsText("即将开始的活动"));
+    EXPECT_TRUE(top.showsText("人像摄影互拍"));
 
     // Further down: the friends' strip and the guess-you-like summaries.
     home->containScrollView()->setContentOffset(CGPointMake(0, home->joinedView()->frame().origin.y - 20));
     ASSERT_TRUE(world.runUntil([&] { return picturesShown(); }));
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "further-down");
+    EXPECT_TRUE(testing::saveScreenshot(*screens.window, "further-down").showsText("好友参加的活动"));
 
     // After logout: the empty guide.
     HomePageManager::sharedInstance().clean();
     home->navTapAction();
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "empty");
+    const auto empty = testing::saveScreenshot(*screens.window, "empty");
+    EXPECT_TRUE(empty.showsText("还没有新鲜事"));
+    EXPECT_FALSE(empty.showsText("人像摄影互拍"));
     EXPECT_EQ(home->guide(), HomePageViewController::Guide::Empty);
 }
 

@@ -56,7 +56,11 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     EXPECT_EQ(row(0)->messageLable()->attributedText()->string(), "记得带水和防晒");
     EXPECT_EQ(row(1)->nicknameLable()->text(), "王芳");
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "tab");
+    const auto drawnTab = testing::saveScreenshot(*screens.window, "tab");
+    for (const char* text : {"阿杰", "记得带水和防晒", "王芳"}) {
+        EXPECT_TRUE(drawnTab.showsText(text));
+    }
+    EXPECT_FALSE(drawnTab.shows(*row(0)->noDisturbImageView()));
 
     SingleChatViewController::open(screens.stack.get(), row(0)->conversationAtom());
     auto* settings = dynamic_cast<SingleChatViewController*>(screens.stack->topViewController());
@@ -65,12 +69,14 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     settings->noDisturbSwitch()->tap();
     ASSERT_TRUE(world.runUntil([&] { return !settings->progressView() && !row(0)->noDisturbImageView()->isHidden(); }));
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "chat-settings-muted");
+    const auto drawnSettings = testing::saveScreenshot(*screens.window, "chat-settings-muted");
+    EXPECT_TRUE(drawnSettings.showsText("消息免打扰"));
+    EXPECT_TRUE(drawnSettings.shows(*settings->noDisturbSwitch()));
 
     screens.stack->popViewControllerAnimated(false);
     world.loop().pump();
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "tab-with-a-muted-chat");
+    EXPECT_TRUE(testing::saveScreenshot(*screens.window, "tab-with-a-muted-chat").shows(*row(0)->noDisturbImageView()));
 
     // The popup that shares a post into the chat, with a message typed.
     auto post = std::make_shared<QVPublishAtom>();
@@ -84,13 +90,15 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     popup->messageTextField()->insertText("一起去吧！");
     world.loop().pump();
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "share-popup");
+    const auto drawnPopup = testing::saveScreenshot(*screens.window, "share-popup");
+    EXPECT_TRUE(drawnPopup.showsText("一起去吧！"));
+    EXPECT_TRUE(drawnPopup.showsText("周六西湖环湖徒步"));
     popup->cancelButton()->tap();
 
     screens.stack->pushViewController(std::make_shared<MRemindViewController>(), false);
     world.loop().pump();
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "message-reminders");
+    EXPECT_TRUE(testing::saveScreenshot(*screens.window, "message-reminders").showsText("勿扰模式"));
 }
 
 }  // namespace

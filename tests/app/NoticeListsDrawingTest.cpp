@@ -63,10 +63,10 @@ protected:
         return screen;
     }
 
-    void draw(const std::string& name) {
+    testing::Drawing draw(const std::string& name) {
         screens.window->layoutIfNeeded();
         world.runUntil([&] { return picturesShown(); });
-        testing::saveScreenshot(*screens.window, name);
+        return testing::saveScreenshot(*screens.window, name);
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -75,15 +75,17 @@ protected:
 TEST_F(NoticeListsDrawingTest, BothListsWithTheSampleNotices) {
     const auto likes = open<NewLikeViewController>();
     EXPECT_EQ(likes->getTableView()->numberOfRowsInSection(0), 8u);
-    draw("new-likes");
+    EXPECT_TRUE(draw("new-likes").showsText("赞了你"));
     screens.stack->popViewControllerAnimated(false);
 
     const auto comments = open<NewCommentViewController>();
     EXPECT_EQ(comments->getTableView()->numberOfRowsInSection(0), 8u);
-    draw("new-comments");
+    EXPECT_TRUE(draw("new-comments").showsText("像一只大白熊！"));
     UITableView* table = comments->getTableView();
     table->setContentOffset(CGPointMake(0, table->contentSize().height - table->frame().size.height));
-    draw("new-comments-scrolled");
+    const auto scrolled = draw("new-comments-scrolled");
+    EXPECT_TRUE(scrolled.showsText("收到，已经装好了"));
+    EXPECT_FALSE(scrolled.showsText("像一只大白熊！"));
 }
 
 TEST_F(NoticeListsDrawingTest, AnEmptyListShowsItsPlaceholder) {
@@ -100,7 +102,7 @@ TEST_F(NoticeListsDrawingTest, AnEmptyListShowsItsPlaceholder) {
     signIn(*made.response->data->token_type, *made.response->data->access_token);
     const auto likes = open<NewLikeViewController>();
     EXPECT_FALSE(likes->emptyDataSetView()->isHidden());
-    draw("new-likes-empty");
+    EXPECT_TRUE(draw("new-likes-empty").shows(*likes->emptyDataSetView()));
 }
 
 }  // namespace notice_drawing_tests

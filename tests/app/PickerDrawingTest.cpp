@@ -31,11 +31,11 @@ protected:
         signInWithFriendsForDrawing(*screens.stack);
     }
 
-    void draw(const char* name) {
+    testing::Drawing draw(const char* name) {
         while (world.loop().pump() > 0) {
         }
         screens.window->layoutIfNeeded();
-        testing::saveScreenshot(*screens.window, name);
+        return testing::saveScreenshot(*screens.window, name);
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -46,18 +46,18 @@ TEST_F(PickerDrawingTest, ThePickerWithChosenFriendsAndASearch) {
     picker->needShowHeader = true;
     picker->needF2FMenu = true;
     screens.stack->pushViewController(picker, false);
-    draw("picker");
+    EXPECT_TRUE(draw("picker").showsText("阿杰"));
 
     picker->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
     picker->getTableView()->tapRowAtIndexPath(NSIndexPath{2, 0});
     EXPECT_FALSE(picker->previewScrollView()->isHidden());
-    draw("picker-two-chosen");
+    EXPECT_TRUE(draw("picker-two-chosen").shows(*picker->previewScrollView()));
 
     picker->searchTextField()->becomeFirstResponder();
     picker->searchTextField()->insertText("wf");
     ASSERT_TRUE(world.runUntil([&] { return picker->searchResultView() != nullptr; }));
     ASSERT_EQ(picker->searchResultView()->resultArray().size(), 1u);
-    draw("picker-search");
+    EXPECT_TRUE(draw("picker-search").shows(*picker->searchResultView()));
 }
 
 TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
@@ -73,12 +73,14 @@ TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
         return row && !row->nicknameLable()->text().empty();
     };
     ASSERT_TRUE(world.runUntil(titleShown));
-    draw("chooser");
+    const auto drawn = draw("chooser");
+    EXPECT_TRUE(drawn.showsText("阿杰"));
+    EXPECT_TRUE(drawn.showsText("王芳"));
 
     chooser->searchTextField()->becomeFirstResponder();
     chooser->searchTextField()->insertText("阿");
     ASSERT_TRUE(world.runUntil([&] { return chooser->searchResultView() != nullptr; }));
-    draw("chooser-search");
+    EXPECT_TRUE(draw("chooser-search").shows(*chooser->searchResultView()));
 }
 
 }  // namespace

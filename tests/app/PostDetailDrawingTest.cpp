@@ -235,7 +235,12 @@ TEST_F(PostDetailDrawingTest, TheGridOfABlogsPictures) {
         return true;
     }));
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "blog-pictures-grid");
+    const auto drawn = testing::saveScreenshot(*screens.window, "blog-pictures-grid");
+    for (std::size_t item = 0; item < pictures.size(); ++item) {
+        const auto* cell = dynamic_cast<PBGridCell*>(grid->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0)));
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(drawn.shows(*cell->imageView())) << item;
+    }
 }
 
 }  // namespace detail_drawing_tests

@@ -115,7 +115,10 @@ TEST_F(SamplePeopleTest, TheMeTabAndAFriendsPage) {
     world.loop().pump();
     ASSERT_EQ(me->tableView()->numberOfRowsInSection(0), 3u);
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "me-tab");
+    const auto meTab = testing::saveScreenshot(*screens.window, "me-tab");
+    EXPECT_TRUE(meTab.shows(*me->nicknameLable()));
+    EXPECT_TRUE(meTab.showsText("上海"));
+    EXPECT_TRUE(meTab.shows(*me->avatarView()->getAvatarImageView()));
 
     // A friend's page, opened from an avatar.
     auto friendUser = std::make_shared<QVUser>();
@@ -127,7 +130,9 @@ TEST_F(SamplePeopleTest, TheMeTabAndAFriendsPage) {
     EXPECT_EQ(page->relation(), HomePageRelation::Kind::Friend);
     EXPECT_TRUE(page->footerView());
     screens.window->layoutIfNeeded();
-    testing::saveScreenshot(*screens.window, "friend");
+    const auto friendPage = testing::saveScreenshot(*screens.window, "friend");
+    EXPECT_TRUE(friendPage.shows(*page->nicknameLable()));
+    EXPECT_TRUE(friendPage.shows(*page->avatarView()->getAvatarImageView()));
 }
 
 }  // namespace

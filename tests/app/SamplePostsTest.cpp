@@ -278,7 +278,9 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
         }
     }
     ASSERT_GE(files.size(), 20u);
-    auto sheet = std::make_shared<UIView>(CGRectMake(0, 0, 400, 480));
+    // Five tiles a row, room for them all.
+    const auto rows = static_cast<double>((files.size() + avatars.size() + 4) / 5);
+    auto sheet = std::make_shared<UIView>(CGRectMake(0, 0, 400, rows * 80));
     int shown = 0;
     for (const auto& file : files) {
         ASSERT_TRUE(file->url && NetWorkCore::isApiURL(*file->url));
@@ -314,7 +316,10 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
         sheet->addSubview(tile);
         ++shown;
     }
-    testing::saveScreenshot(*sheet, "media");
+    const auto drawn = testing::saveScreenshot(*sheet, "media");
+    for (const UIImageView* tile : sheet->findViewsOfType<UIImageView>()) {
+        EXPECT_TRUE(drawn.shows(*tile));
+    }
 }
 
 // Likes, votes, enrolments, pins and deletions, sent by the client's own code, answer with the

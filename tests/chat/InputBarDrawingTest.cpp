@@ -1,6 +1,7 @@
-// The input bar drawn as a person sees it (written when QUELTO_SCREENSHOTS names a folder): the
-// comment bar's voice and text states, the chat bar, a grown bar, the reply strip above it, and
-// the recording overlay while holding and while sliding away.
+// The input bar drawn as a person sees it (also written when QUELTO_SCREENSHOTS names a folder):
+// the comment bar's voice and text states, the chat bar, a grown bar, the reply strip above it,
+// and the recording overlay while holding and while sliding away. Each drawing shows the texts
+// and controls of its state.
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,9 @@ protected:
     }
 
     QVInputBarView& bar() { return *container->inputBarView(); }
-    void draw(const char* name) {
+    testing::Drawing draw(const char* name) {
         world.loop().pump();
-        testing::saveScreenshot(*container, name);
+        return testing::saveScreenshot(*container, name);
     }
 
     std::shared_ptr<UIViewController> screen = std::make_shared<UIViewController>();
@@ -56,28 +57,30 @@ protected:
 };
 
 TEST_F(InputBarDrawingTest, TheBarInItsStates) {
-    draw("comment-voice");
+    EXPECT_TRUE(draw("comment-voice").showsText("按住说话"));
     bar().setInputBarState(QVInputBarView::kTextState);
-    draw("comment-empty");
+    const auto empty = draw("comment-empty");
+    EXPECT_TRUE(empty.shows(*bar().sendBtn()));
+    EXPECT_FALSE(empty.showsText("按住说话"));
     bar().inputTextView()->setText("好的，明天下午三点在香山门口见！");
-    draw("comment-text");
+    EXPECT_TRUE(draw("comment-text").showsText("好的，明天下午三点在香山门口见！"));
     bar().inputTextView()->setText("第一行：周末去爬山\n第二行：记得带水\n第三行：还有相机");
     EXPECT_GT(container->frame().size.height, 46);
-    draw("comment-three-lines");
+    EXPECT_TRUE(draw("comment-three-lines").showsText("第三行：还有相机"));
 
     bar().inputTextView()->setText("");
     bar().setInputBarType(QVInputBarView::kChatBar);
     bar().setInputBarState(QVInputBarView::kTextState);
-    draw("chat-empty");
+    EXPECT_TRUE(draw("chat-empty").shows(*bar().plusBtn()));
     bar().setInputBarState(QVInputBarView::kVoiceState);
-    draw("chat-voice");
+    EXPECT_TRUE(draw("chat-voice").showsText("按住说话"));
 
     bar().setInputBarType(QVInputBarView::kCommentBar);
     container->insertAccessoryView();
     auto* strip = dynamic_cast<QVReplayAccessoryView*>(container->accessoryView()->getAccessoryView().get());
     ASSERT_TRUE(strip);
     strip->textLable()->setText(NSLocalizedString("PUBLIC_ATOM_COMMENT_REPLY") + " 小明");
-    draw("reply-strip");
+    EXPECT_TRUE(draw("reply-strip").showsText(" 小明"));
 }
 
 TEST_F(InputBarDrawingTest, TheRecordingOverlay) {
@@ -87,10 +90,15 @@ TEST_F(InputBarDrawingTest, TheRecordingOverlay) {
     finger.touchDown(held);
     world.clock().advance(1s);
     world.loop().pump();
-    testing::saveScreenshot(*window, "holding");
+    ASSERT_NE(bar().recordProgressHUD(), nullptr);
+    const auto holding = testing::saveScreenshot(*window, "holding");
+    EXPECT_TRUE(holding.showsText("松开结束"));
+    EXPECT_TRUE(holding.shows(*bar().recordProgressHUD()));
     finger.touchMove(CGPointMake(held.x, held.y - 200));
     world.loop().pump();
-    testing::saveScreenshot(*window, "sliding-away");
+    const auto slidingAway = testing::saveScreenshot(*window, "sliding-away");
+    EXPECT_TRUE(slidingAway.showsText("松开手指，取消发送"));
+    EXPECT_TRUE(slidingAway.shows(*bar().recordProgressHUD()));
     finger.touchUp();
 }
 

@@ -129,8 +129,9 @@ protected:
         return atom;
     }
 
+    // The list of `posts` drawn, showing `text`.
     template <class List>
-    void drawList(const std::vector<nlohmann::json>& posts, const std::string& name,
+    void drawList(const std::vector<nlohmann::json>& posts, const std::string& name, const std::string& text,
                   std::shared_ptr<List> list = std::make_shared<List>()) {
         server.route(
             "GET", "/publish/",
@@ -139,7 +140,7 @@ protected:
         waitForPage(*list);
         world.loop().pump();
         EXPECT_EQ(list->atomArray->count(), posts.size());
-        testing::saveScreenshot(*shown.window, name);
+        EXPECT_TRUE(testing::saveScreenshot(*shown.window, name).showsText(text)) << name;
         shown.stack->popToRootViewControllerAnimated(false);
         world.loop().pump();
     }
@@ -150,9 +151,9 @@ TEST_F(FindListsDrawingTest, ActivitiesVotesAndShows) {
         {activity(1, "周六一起去香山看红叶", "北京市海淀区香山公园东门", 12, true),
          activity(2, "奥森公园夜跑，10公里", "奥林匹克森林公园南门", 5, false),
          activity(3, "桌游之夜", "三里屯SOHO 5号楼", 8, true)},
-        "activities");
+        "activities", "奥森公园夜跑，10公里");
 
-    drawList<FindVoteViewController>({vote(4, false), vote(5, true)}, "votes");
+    drawList<FindVoteViewController>({vote(4, false), vote(5, true)}, "votes", "看电影，然后去吃火锅");
 
     nlohmann::json pictures = post(
         6, QVPublishAtom::kTypeBlog, "",
@@ -175,11 +176,11 @@ TEST_F(FindListsDrawingTest, ActivitiesVotesAndShows) {
     failed->type = QVPublishAtom::kTypeBlog;
     failed->publishState.set(2);
     QVPublishManager::sharedInstance().getPublishArray().addObject(failed);
-    drawList<FindShowViewController>({pictures, voice, inActivity}, "shows");
+    drawList<FindShowViewController>({pictures, voice, inActivity}, "shows", "周末和朋友们一起去香山看红叶");
 
     auto empty = std::make_shared<FindPersonalVoteViewController>();
     empty->setUser(testing::userWithID(testing::kOtherUserID));
-    drawList<FindPersonalVoteViewController>({}, "another users votes, none", empty);
+    drawList<FindPersonalVoteViewController>({}, "another users votes, none", "TA还没有发起投票", empty);
 }
 
 }  // namespace

@@ -176,7 +176,9 @@ TEST(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
     harness.world().loop().pump();
     EXPECT_FALSE(find->showBtn()->isHidden());
     EXPECT_LT(find->showBtn()->frame().origin.x, find->view()->frame().size.width);
-    testing::saveScreenshot(*main.view(), "discover-tab");
+    const auto drawn = testing::saveScreenshot(*main.view(), "discover-tab");
+    EXPECT_TRUE(drawn.shows(*find->showBtn()));
+    EXPECT_TRUE(drawn.shows(*find->voteBtn()));
 
     find->voteBtn()->tap();
     harness.world().clock().advance(1s);

@@ -1,6 +1,7 @@
-// The feed's cards drawn as a person sees them (written when QUELTO_SCREENSHOTS names a
+// The feed's cards drawn as a person sees them (also written when QUELTO_SCREENSHOTS names a
 // folder): a text cut and expanded, pictures, the activity strip, a comment row, and whole
-// rows, one of a post whose send failed; a reused row drawn as a row made for its post.
+// rows, one of a post whose send failed; a reused row drawn as a row made for its post. Each
+// drawing shows the texts and pictures of its post where the card lays them out.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ namespace {
 
 using testing::kFeedCardWidth;
 using testing::kFeedTableWidth;
+
+// The sun of the test landscapes.
+const UIColor kSun = UIColor::fromRGB(250, 200, 60);
 
 const std::string kLongText =
     "周末和朋友们一起去香山看红叶，天气特别好，山上的枫叶已经红透了。"
@@ -115,7 +119,8 @@ TEST_F(FeedCardsDrawingTest, ATextCutToThreeLinesAndExpanded) {
         card->update(post);
         card->layoutIfNeeded();
         EXPECT_EQ(card->textLable()->visibleLines().size(), expanded ? 6u : 3u);
-        testing::saveScreenshot(*card, expanded ? "expanded" : "cut");
+        const auto drawn = testing::saveScreenshot(*card, expanded ? "expanded" : "cut");
+        EXPECT_TRUE(drawn.shows(*card->textLable()));
     }
 }
 
@@ -125,10 +130,18 @@ TEST_F(FeedCardsDrawingTest, PicturesWithTheirPageDots) {
     card->update(post);
     ASSERT_NE(card->pageView(0)->image(), nullptr);
     EXPECT_EQ(card->pageView(0)->image()->size(), CGSizeMake(400, 300));
-    testing::saveScreenshot(*card, "first-page");
-    ASSERT_TRUE(card->imageScrollView()->dragTo(CGPointMake(kFeedCardWidth, 0)));
-    EXPECT_EQ(card->pageView(1)->image()->size(), CGSizeMake(400, 300));
-    testing::saveScreenshot(*card, "second-page");
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        if (page == 1) {
+            ASSERT_TRUE(card->imageScrollView()->dragTo(CGPointMake(kFeedCardWidth, 0)));
+            EXPECT_EQ(card->pageView(1)->image()->size(), CGSizeMake(400, 300));
+        }
+        const auto drawn = testing::saveScreenshot(*card, page == 0 ? "first-page" : "second-page");
+        const CGRect picture = drawn.frameOf(*card->pageView(page));
+        EXPECT_NEAR(CGRectGetMinX(picture), 0, 1);
+        EXPECT_TRUE(drawn.shows(*card->pageView(page)));
+        EXPECT_GT(drawn.pixelsNear(kSun, picture), 100);
+    }
 }
 
 TEST_F(FeedCardsDrawingTest, TheActivityStrip) {
@@ -136,7 +149,7 @@ TEST_F(FeedCardsDrawingTest, TheActivityStrip) {
     testing::putInActivity(*post, "周末一起去香山看红叶");
     auto strip = std::make_shared<QVActivityShowTitleCard>(CGRectMake(0, 0, kFeedCardWidth, 25));
     strip->update(post);
-    testing::saveScreenshot(*strip, "strip");
+    EXPECT_TRUE(testing::saveScreenshot(*strip, "strip").showsText("周末一起去香山看红叶"));
 }
 
 TEST_F(FeedCardsDrawingTest, ACommentRowReplyingWithTextAndVoice) {
@@ -162,19 +175,30 @@ TEST_F(FeedCardsDrawingTest, ACommentRowReplyingWithTextAndVoice) {
         CGRectMake(0, 0, kFeedTableWidth, QVCommentCellCard::computeCommentAtomHeight(*comment, kFeedTableWidth)));
     row->setCommentAtom(comment);
     row->layoutIfNeeded();
-    testing::saveScreenshot(*row, "reply");
+    const auto drawn = testing::saveScreenshot(*row, "reply");
+    EXPECT_TRUE(drawn.showsText("小明"));
+    EXPECT_TRUE(drawn.showsText("下次活动记得叫上我"));
+    EXPECT_TRUE(drawn.shows(*row->audioCommentView()));
 }
 
 TEST_F(FeedCardsDrawingTest, WholeRowsAndAFailedPostUnderItsRetryPanel) {
     auto post = postWithLocalPictures(kLongText, 3, true);
     testing::putInActivity(*post, "香山红叶节");
     auto cell = row(post);
-    testing::saveScreenshot(*cell, "row");
+    const auto drawn = testing::saveScreenshot(*cell, "row");
+    for (const char* text : {"周末和朋友们一起去香山看红叶", "香山红叶节"}) {
+        EXPECT_TRUE(drawn.showsText(text));
+    }
+    const auto* pictures = cell->findViewOfType<QVImageCard>();
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_GT(drawn.pixelsNear(kSun, drawn.frameOf(*pictures)), 100);
 
     post->publishState.set(2);
     auto failed = row(post);
     ASSERT_NE(failed->retryView(), nullptr);
-    testing::saveScreenshot(*failed, "failed");
+    const auto drawnFailed = testing::saveScreenshot(*failed, "failed");
+    EXPECT_TRUE(drawnFailed.shows(*failed->retryView()));
+    EXPECT_TRUE(drawnFailed.shows(*failed->retrylable()));
 }
 
 TEST_F(FeedCardsDrawingTest, VoteAndActivityRows) {
@@ -204,7 +228,14 @@ TEST_F(FeedCardsDrawingTest, VoteAndActivityRows) {
         }));
         cell->layoutIfNeeded();
         EXPECT_NEAR(cell->cellContainView()->frame().size.height + 12, *post->cellHeight, 1e-4) << name;
-        testing::saveScreenshot(*cell, name);
+        const auto drawn = testing::saveScreenshot(*cell, name);
+        EXPECT_TRUE(drawn.showsText(*post->title)) << name;
+        for (auto* tile : cell->findViewsOfType<QVImageOptionView>()) {
+            EXPECT_TRUE(drawn.shows(*tile->imageView())) << name;
+        }
+        if (const auto* pictures = cell->findViewOfType<QVImageCard>()) {
+            EXPECT_GT(drawn.pixelsNear(kSun, drawn.frameOf(*pictures)), 100) << name;
+        }
     }
 }
 

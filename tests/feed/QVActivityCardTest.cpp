@@ -585,13 +585,16 @@ TEST_F(QVActivityCardDrawingTest, AnActivityWhileEnrolling) {
     post->media_files = {albumPicture("hill", 2)};
     auto card = cardFor(post);
     world.loop().pump();
-    testing::saveScreenshot(*card, "open-for-enrolment");
+    const auto open = testing::saveScreenshot(*card, "open-for-enrolment");
+    EXPECT_TRUE(open.showsText("周六早上一起去香山看红叶"));
+    EXPECT_TRUE(open.showsText("北京市海淀区买卖街40号"));
+    EXPECT_TRUE(open.shows(*card->operationBtn()));
     FakeResponse answer = FakeResponse::json(R"({"meta":{"code":200}})");
     answer.held = true;
     routeEnrolment(answer);
     ASSERT_TRUE(card->operationBtn()->tap());
     world.loop().pump();
-    testing::saveScreenshot(*card, "enrolling");
+    EXPECT_TRUE(testing::saveScreenshot(*card, "enrolling").showsText("正在报名…"));
     EXPECT_EQ(std::static_pointer_cast<QVBaseView>(card->containView())->getLoadingLable()->text(),
               "正在报名…");
 }
@@ -607,7 +610,9 @@ TEST_F(QVActivityCardDrawingTest, AnEndedActivity) {
     post->users_joined = std::vector<std::shared_ptr<QVUser>>{person(1), person(2), person(3)};
     auto card = cardFor(post, {.width = kActivityW, .lineLimit = true, .showFriendJoin = true});
     world.loop().pump();
-    testing::saveScreenshot(*card, "ended");
+    const auto ended = testing::saveScreenshot(*card, "ended");
+    EXPECT_TRUE(ended.showsText("周六早上一起去香山看红叶"));
+    EXPECT_TRUE(ended.showsText("已结束"));
     EXPECT_EQ(card->operationBtn()->currentTitle(), "已结束");
     EXPECT_FALSE(card->operationBtn()->isEnabled());
 }

@@ -404,7 +404,12 @@ TEST_F(UserCardTest, DrawsTheHeadersOfABlogANoticeAndAnOfficialPost) {
     sheet->layoutIfNeeded();
     EXPECT_LE(CGRectGetMaxX(cards[2]->nicknameLable()->frame()),
               cards[2]->shareBtn()->frame().origin.x);
-    testing::saveScreenshot(*sheet, "headers");
+    const auto drawn = testing::saveScreenshot(*sheet, "headers");
+    for (const auto& card : cards) {
+        EXPECT_TRUE(drawn.shows(*card->nicknameLable()));
+    }
+    EXPECT_TRUE(drawn.showsText("Quelto 小助手和它的朋友们"));
+    EXPECT_TRUE(drawn.shows(*cards[2]->shareBtn()));
 }
 
 }  // namespace

@@ -684,7 +684,10 @@ TEST_F(QVVoteCardDrawingTest, AnOpenTextVote) {
     auto card = cardFor(post);
     ASSERT_TRUE(dynamic_cast<UIButton*>(card->optionControl(*option(*post, 1)))->tap());
     world.loop().pump();  // lays the buttons out
-    testing::saveScreenshot(*card, "open-text-vote");
+    const auto drawn = testing::saveScreenshot(*card, "open-text-vote");
+    EXPECT_TRUE(drawn.showsText("看电影，然后去吃一顿热腾腾的四川火锅"));
+    EXPECT_TRUE(drawn.showsText("投票"));
+    EXPECT_TRUE(drawn.shows(*card->optionControl(*option(*post, 1))));
     EXPECT_EQ(card->voteBtn()->currentTitle(), "投票");
 }
 
@@ -693,7 +696,13 @@ TEST_F(QVVoteCardDrawingTest, AClosedPictureVoteWithResults) {
     option(*post, 2)->media_files->file_description = "湖边的小木屋，适合一家人";
     auto card = cardFor(post);
     world.loop().pump();
-    testing::saveScreenshot(*card, "closed-picture-vote");
+    const auto drawn = testing::saveScreenshot(*card, "closed-picture-vote");
+    EXPECT_TRUE(drawn.showsText("湖边的小木屋，适合一家人"));
+    const auto tiles = card->findViewsOfType<QVImageOptionView>();
+    ASSERT_EQ(tiles.size(), 4u);
+    for (const auto* tile : tiles) {
+        EXPECT_TRUE(drawn.shows(*tile->imageView()));
+    }
     EXPECT_EQ(card->voteBtn(), nullptr);
 }
 

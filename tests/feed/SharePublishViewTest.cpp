@@ -560,13 +560,18 @@ TEST_F(SharePublishViewTest, TheSheetDrawnOverAScreen) {
     content->setNumberOfLines(0);
     host->view()->addSubview(content);
     const auto sheet = showPost(blog("晚霞"));
-    testing::saveScreenshot(*window, "post");
+    const auto post = testing::saveScreenshot(*window, "post");
+    for (const char* text : {"分享到", "微信好友", "QQ好友", "取消"}) {
+        EXPECT_TRUE(post.showsText(text));
+    }
     sheet->removeFromSuperview();
     installApps({});
     auto appSheet = makeSheet(true);
     appSheet->appShareIn(host);
     ASSERT_EQ(open(appSheet, &SharePublishView::createAppLinkURL), true);
-    testing::saveScreenshot(*window, "app-without-apps");
+    const auto withoutApps = testing::saveScreenshot(*window, "app-without-apps");
+    EXPECT_TRUE(withoutApps.showsText("短信"));
+    EXPECT_FALSE(withoutApps.showsText("微信好友"));
     EXPECT_EQ(appSheet->targets(), std::vector<Target>{Target::SMS});
 }
 

@@ -118,7 +118,9 @@ TEST_F(WebBrowserTest, APageIsFetchedAndShownAsTextWithItsTitleItsWebPicturesAnd
     ASSERT_EQ(pictures.size(), 1u);
     ASSERT_TRUE(world.runUntil([&] { return pictures[0].attachment->image != nullptr; }));
     LocalizedStringTable::current().setShowsKeys(false);
-    testing::saveScreenshot(*window, "page");
+    const auto drawn = testing::saveScreenshot(*window, "page");
+    EXPECT_TRUE(drawn.showsText("分层穿衣，出汗前先减一层"));
+    EXPECT_TRUE(drawn.showsText("结伴而行，不要独自进山"));
 
     tapLinkIn(*browser, "装备清单");
     ASSERT_TRUE(settled(*browser));

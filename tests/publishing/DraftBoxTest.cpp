@@ -333,7 +333,13 @@ TEST_F(DraftBoxTest, DrawsItsRows) {
                                  "今天天气很好，我们去公园散步，看到了很多花，还拍了几张照片留作纪念。"));
     show();
     EXPECT_EQ(rows(), 3u);
-    testing::saveScreenshot(*window, "rows");
+    const auto drawn = testing::saveScreenshot(*window, "rows");
+    EXPECT_TRUE(drawn.showsText("周末爬山"));
+    EXPECT_TRUE(drawn.showsText("今天天气很好，我们去公园散步"));
+    // The library picture: red on its left, blue on its right.
+    const CGRect screen = CGRectMake(0, 0, drawn.size().width, drawn.size().height);
+    EXPECT_GT(drawn.pixelsNear(UIColor::redColor(), screen), 50);
+    EXPECT_GT(drawn.pixelsNear(UIColor::blueColor(), screen), 50);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(QVPublishFailedNotificationViewTest, SendingAndFailedLooksShowTheTextsOfT
         if (c.type == QVPublishAtom::kTypeBlog) {
             for (const auto& [banner, name] : {std::pair{sending, "sending"}, std::pair{failed, "failed"}}) {
                 banner->layoutIfNeeded();
-                testing::saveScreenshot(*banner, name);
+                EXPECT_TRUE(testing::saveScreenshot(*banner, name).showsText(shownText(*banner))) << name;
             }
         }
     }

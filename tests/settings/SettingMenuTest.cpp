@@ -205,7 +205,7 @@ TEST_F(SettingMenuTest, TheSettingsRouteOpensTheMenu) {
     ASSERT_TRUE(harness.runUntil([&] { return dynamic_cast<SettingViewController*>(harness.topScreen()) != nullptr; }));
     EXPECT_EQ(GlobalData::sharedInstance().starupTask, StartupTask::kNone);
     EXPECT_TRUE(harness.app().nav()->isNavigationBarHidden());
-    testing::saveScreenshot(*UIWindow::keyWindow(), "menu-by-route");
+    EXPECT_TRUE(testing::saveScreenshot(*UIWindow::keyWindow(), "menu-by-route").showsText("退出登录"));
 
     push<NormalSettingViewController>();
     EXPECT_TRUE(harness.app().applicationOpenURL("tavrino://get/me?id=settings", ""));
@@ -221,9 +221,20 @@ TEST_F(SettingMenuTest, DrawsTheMenuAndGeneralSettings) {
     launchSignedIn();
     GlobalData::sharedInstance().needShowUpdateRedPoint.set(true);
     const auto menu = push<SettingViewController>();
-    testing::saveScreenshot(*UIWindow::keyWindow(), "menu");
-    push<NormalSettingViewController>();
-    testing::saveScreenshot(*UIWindow::keyWindow(), "general");
+    const auto drawnMenu = testing::saveScreenshot(*UIWindow::keyWindow(), "menu");
+    for (const char* row : {"个人资料", "关于我们", "退出登录"}) {
+        EXPECT_TRUE(drawnMenu.showsText(row));
+    }
+    const auto& dot = menu->aboutLine()->middleViews();
+    ASSERT_EQ(dot.size(), 1u);
+    EXPECT_TRUE(drawnMenu.shows(*dot.front()));
+
+    const auto general = push<NormalSettingViewController>();
+    const auto drawnGeneral = testing::saveScreenshot(*UIWindow::keyWindow(), "general");
+    EXPECT_TRUE(drawnGeneral.showsText("听筒模式"));
+    EXPECT_TRUE(drawnGeneral.showsText("清除缓存"));
+    EXPECT_TRUE(drawnGeneral.shows(*general->earpieceSwitch()));
+    EXPECT_FALSE(drawnGeneral.showsText("退出登录"));
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ui/ViewRenderer.h"
+#include "support/TestPictures.h"
+#include "ui/ImageCodec.h"
 
 namespace quelto::testing {
 
-void saveScreenshot(const UIView& view, const std::string& name) {
+Drawing saveScreenshot(const UIView& view, const std::string& name) {
+    Drawing drawing(view);
+    EXPECT_FALSE(drawing.bitmap().empty()) << name << " could not be drawn";
     const char* folder = std::getenv("QUELTO_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') {
-        return;
+    if (folder == nullptr || *folder == '\0' || drawing.bitmap().empty()) {
+        return drawing;
     }
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string file =
@@ -24,8 +27,8 @@ void saveScreenshot(const UIView& view, const std::string& name) {
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const auto path = std::filesystem::path(folder) / (file + ".png");
-    EXPECT_TRUE(ViewRenderer::drawViewToPNG(view, path)) << "could not write " << path;
+    writeFile(std::filesystem::path(folder) / (file + ".png"), ImageCodec::encodePNG(drawing.bitmap()));
+    return drawing;
 }
 
 }  // namespace quelto::testing

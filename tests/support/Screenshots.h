@@ -1,8 +1,11 @@
 #pragma once
-// Lets a person look at what a test saw: when QUELTO_SCREENSHOTS names a folder, a drawn view
-// is written there as "<suite>.<test>-<name>.png". Without it nothing is drawn.
+// What a test saw, drawn into memory for the test to check (see Drawing) and, when
+// QUELTO_SCREENSHOTS names a folder, also written there as "<suite>.<test>-<name>.png" for a
+// person to look at.
 
 #include <string>
+
+#include "support/Drawing.h"
 
 namespace quelto {
 class UIView;
@@ -10,6 +13,7 @@ class UIView;
 
 namespace quelto::testing {
 
-void saveScreenshot(const UIView& view, const std::string& name);
+// Fails the test when `view` cannot be drawn.
+Drawing saveScreenshot(const UIView& view, const std::string& name);
 
 }  // namespace quelto::testing
