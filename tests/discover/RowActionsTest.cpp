@@ -274,9 +274,15 @@ TEST_F(RowActionsTest, TheActivityCardsActionsAskForTheirPagesAndAVoteRedrawsThe
     EXPECT_EQ(shares[0].platform, SharePlatform::WechatSession);
     EXPECT_EQ(shares[0].slot.url, "https://quelto.example/s/1");
 
-    // The blocks the lists leave unset do nothing.
+    // Pinning and applying belong to the post's page: the list leaves their blocks unset, and
+    // their buttons do nothing there.
+    EXPECT_FALSE(activityRow.stickHandle);
+    EXPECT_FALSE(activityRow.applyActivityHandle);
+    const std::size_t requests = server.requestCount();
     activityRow.topAction();
     activityRow.applyActivityAction();
+    world.loop().pump();
+    EXPECT_EQ(server.requestCount(), requests);
     EXPECT_EQ(shown.stack->topViewController(), list.get());
 
     int reloads = 0;

@@ -55,7 +55,7 @@ std::shared_ptr<QVComment> comment(const std::string& text, bool voice = false,
     return made;
 }
 
-// The terms of a row as they are specified, measured apart from the row.
+// The terms a row is laid out by, worked out apart from the row.
 struct Expected {
     double time;
     double column;

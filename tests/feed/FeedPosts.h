@@ -1,5 +1,5 @@
 #pragma once
-// Posts and texts for the feed tests, and the text measurement the cards are specified by,
+// Posts and texts for the feed tests, and the text measurement the cards are laid out by,
 // written out here so tests check the cards' sums and cuts against it.
 
 #include <cstdint>

@@ -115,7 +115,7 @@ TEST_F(TextCardTest, WithoutTheLineLimitThereIsNoButtonAndTheWholeTextShows) {
     EXPECT_FALSE(card->detailButton()->isHidden());
 }
 
-TEST_F(TextCardTest, TheLineAboveIsLeftToTheActivityStripAndTheLabelLooksAsSpecified) {
+TEST_F(TextCardTest, TheLineAboveIsLeftToTheActivityStripAndTheLabelKeepsItsFontAndColours) {
     auto post = feedPost("春天来了 13812345678");
     show(post);
     EXPECT_FALSE(card->spLineView()->isHidden());

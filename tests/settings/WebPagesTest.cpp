@@ -46,7 +46,9 @@ TEST_F(WebPagesTest, ThePrivacyPageAsksWithoutTokenInTheTablesLanguageAndShowsTh
     EXPECT_NE(outline.find("一、我们收集的信息"), std::string::npos) << outline;
     EXPECT_EQ(outline.find("document.write"), std::string::npos) << outline;
     LocalizedStringTable::current().setShowsKeys(false);
-    testing::saveScreenshot(*UIWindow::keyWindow(), "privacy");
+    const auto drawn = testing::saveScreenshot(*UIWindow::keyWindow(), "privacy");
+    EXPECT_TRUE(drawn.showsText("一、我们收集的信息"));
+    EXPECT_TRUE(drawn.showsText("我们重视您的隐私"));
     LocalizedStringTable::current().setShowsKeys(true);
 
     // Its link opens in the in-app browser.
@@ -98,14 +100,18 @@ TEST_F(WebPagesTest, TheFAQListsTheQuestionsAndAnAnswerThatHoldsMarkupShowsAsTex
 }
 
 TEST_F(WebPagesTest, AnAnswerWithoutDataOrAnEntryWithoutIdLeavesTheListEmpty) {
-    for (const char* answer : {R"({"meta": {"code": 200}})", R"({"meta": {"code": 200}, "data": [{"question": "q"}]})"}) {
-        harness.server().route("GET", "/setting/issue/", FakeResponse::json(answer));
-    }
     launchSignedIn();
-    const auto list = push<FAQViewController>();
-    ASSERT_TRUE(harness.runUntil([&] { return !requestsTo("/setting/issue/").empty(); }));
-    ASSERT_TRUE(harness.runUntil([&] { return list->progressView() == nullptr || list->progressView()->isHidden(); }));
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0u);
+    for (const char* answer : {R"({"meta": {"code": 200}})", R"({"meta": {"code": 200}, "data": [{"question": "q"}]})"}) {
+        SCOPED_TRACE(answer);
+        harness.server().route("GET", "/setting/issue/", FakeResponse::json(answer));
+        const std::size_t asked = requestsTo("/setting/issue/").size();
+        const auto list = push<FAQViewController>();
+        ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/setting/issue/").size() == asked + 1; }));
+        ASSERT_TRUE(harness.runUntil([&] { return list->progressView() == nullptr || list->progressView()->isHidden(); }));
+        EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0u);
+        harness.app().nav()->popViewControllerAnimated(false);
+        harness.world().loop().pump();
+    }
 }
 
 TEST_F(WebPagesTest, FeedbackKeepsItsLimitAndSendsTheTextAsTyped) {
