@@ -27,11 +27,16 @@ namespace {
 using namespace std::chrono_literals;
 
 // Commands that leave the introduction pages for the login screen. After a request the commands
-// wait for the screen the answer leads to, then for the screen's entry to end, since a screen
-// takes no touch while it moves.
-const std::string kToTheLoginScreen = "wait 0.5\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait 0.5\n";
-const std::string kLogIn = "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
-                           "tap 登录\nwait for (ViewController)\nwait 0.5\n";
+// wait for what the answer shows, however long a busy machine takes; a fixed wait is for what
+// the screen does not show.
+const std::string kToTheLoginScreen =
+    "wait for (IntroduceViewController)\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait for 请输入手机号\n";
+// The main screen comes before the post-login step ends, which shows the home tab again (a tab
+// tapped before then is left): with the step's end the home tab shows its areas.
+const std::string kLogInToTheMainScreen = "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
+                                          "tap 登录\nwait for (ViewController)\n";
+const std::string kSignedInHome = "wait for 即将开始的活动\n";
+const std::string kLogIn = kLogInToTheMainScreen + kSignedInHome;
 using testing::ChildProcess;
 using testing::TempDir;
 
@@ -76,7 +81,8 @@ protected:
 
     ChildProcess::Run runApp(const std::string& input, std::vector<std::string> arguments = {}) {
         arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", home.path().string()});
-        return ChildProcess::run(arguments, input, 120s);
+        // Generous: a busy machine may run the app many times slower than an idle one.
+        return ChildProcess::run(arguments, input, 600s);
     }
 
     TempDir serviceFolder;
@@ -361,7 +367,7 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
     const ChildProcess::Run run = runApp(
         "wait for (SettingViewController)\nwait 0.5\ntap 退出登录\nwait for 确定退出当前账号吗\nwait 0.5\n"
         "tap 退出登录\nwait for (AccountViewController)\nwait 0.5\nshow\n"
-        "tap 请输入密码\ntype quelto2026\ntap 登录\nwait for (ViewController)\nwait 0.5\n" + meTab + "quit\n",
+        "tap 请输入密码\ntype quelto2026\ntap 登录\nwait for (ViewController)\n" + kSignedInHome + meTab + "quit\n",
         {"--open", "tavrino://get/me?id=settings"});
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
@@ -410,7 +416,7 @@ TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
 // Opened by another app with a post's address: the post's page opens once the login is done.
 TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     const ChildProcess::Run run =
-        runApp(kToTheLoginScreen + kLogIn + "wait for (DiscoverItemViewController)\nwait for 这个颜色太梦幻了\nshow\nquit\n",
+        runApp(kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 这个颜色太梦幻了\nshow\nquit\n",
                {"--open", "tavrino://get/publish?id=3000000001"});
     ASSERT_TRUE(endedWell(run));
     EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (DiscoverItemViewController)",
@@ -426,7 +432,7 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
     const std::string page = baseURL + "/pages/winter-hiking.html";
     const std::filesystem::path picture = home.path() / "browser.png";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "wait for (DiscoverItemViewController)\nwait for 冬季徒步小贴士\nwait 0.5\n"
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 冬季徒步小贴士\nwait 0.5\n"
             "tap winter-hiking\nwait for (WebBrowserViewController)\nwait for 分层穿衣\nwait 0.5\nshow\n"
             "draw " + picture.string() + "\nswipe up\nwait 1\ntap 上海周边的冬季徒步路线\nwait for 佘山环线\nshow\n"
             "back\nwait for (DiscoverItemViewController)\nquit\n",
@@ -448,7 +454,7 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
 // note goes out into it.
 TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTakesAVoiceNote) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn +
+        kToTheLoginScreen + kLogInToTheMainScreen +
             "wait for (ConversationViewController)\nwait for 阿杰\nwait 0.5\n"
             "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 2\\\"\nshow\nquit\n",
         {"--open", "tavrino://get/chat?id=10002"});
@@ -467,7 +473,7 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
     const std::filesystem::path whole = home.path() / "whole.png";
     const std::filesystem::path zoomed = home.path() / "zoomed.png";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "wait for (DiscoverItemViewController)\nwait for 挑了九张\nwait 1\n" +
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 挑了九张\nwait 1\n" +
             // The middle of the post's first picture.
             "tap at 187 250\nwait for (PBPhotoBrowser)\nwait 1\nswipe left\nwait for 2 / 9\nwait 1\n" +
             "draw " + whole.string() + "\ntap at 187 333\ntap at 187 333\nwait 1\ndraw " + zoomed.string() + "\n" +
