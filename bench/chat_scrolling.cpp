@@ -56,7 +56,7 @@ std::shared_ptr<QVMessage> chatMessage(int index, long stamp) {
     sender->nickname = "陈杰";
     message->sender = sender;
     message->content_type = QVMessage::kTextContent;
-    message->text = benchFeedText(index, 6) + "（" + std::to_string(stamp) + "）";
+    message->text = benchStamped(benchFeedText(index, 6), stamp);
     auto file = std::make_shared<QVMediaFile>();
     file->id = 5000000000 + stamp;
     switch (index % 10) {

@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,28 +36,7 @@ using namespace quelto;
 constexpr int kPosts = 10000;
 constexpr int kPictures = 24;  // distinct pictures, shared by the posts
 
-// A number no other post of any iteration has.
-using Stamp = long;
-
-std::string stamped(const std::string& text, Stamp stamp) {
-    return text + "（" + std::to_string(stamp) + "）";
-}
-
-std::string textOf(int index, Stamp stamp) { return stamped(benchFeedText(index, 10), stamp); }
-
-// A wire time `stamp` minutes after `day` at 08:00.
-std::string wireTime(std::chrono::sys_days day, Stamp stamp) {
-    using namespace std::chrono;
-    const sys_time<minutes> moment = day + hours(8) + minutes(stamp);
-    const sys_days midnight = floor<days>(moment);
-    const year_month_day date(midnight);
-    const hh_mm_ss clock(moment - midnight);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:00", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()));
-    return text;
-}
+std::string textOf(int index, BenchStamp stamp) { return benchStamped(benchFeedText(index, 10), stamp); }
 
 std::shared_ptr<QVMediaFile> pictureFile(int index) {
     auto file = std::make_shared<QVMediaFile>();
@@ -80,9 +58,9 @@ void keepPicturesInMemory() {
     }
 }
 
-void makeVote(QVPublishAtom& post, int index, Stamp stamp) {
+void makeVote(QVPublishAtom& post, int index, BenchStamp stamp) {
     post.type = QVPublishAtom::kTypeVote;
-    post.title = stamped("周末去哪儿玩？", stamp);
+    post.title = benchStamped("周末去哪儿玩？", stamp);
     post.vote_type = index % 2;
     post.end_time = "2099-01-01T00:00:00";
     post.voted.set(false);
@@ -90,7 +68,7 @@ void makeVote(QVPublishAtom& post, int index, Stamp stamp) {
     for (int i = 0; i < 2 + index % 3; ++i) {
         auto option = std::make_shared<QVVoteOption>();
         option->id = i + 1;
-        option->name = stamped(
+        option->name = benchStamped(
             benchFeedText(index + i, 10).substr(0, 30 + 9 * static_cast<std::size_t>(i)), stamp);
         option->count = i;
         if (*post.vote_type == 1) {
@@ -101,13 +79,13 @@ void makeVote(QVPublishAtom& post, int index, Stamp stamp) {
     post.options = options;
 }
 
-void makeActivity(QVPublishAtom& post, int index, Stamp stamp) {
+void makeActivity(QVPublishAtom& post, int index, BenchStamp stamp) {
     using namespace std::chrono;
     post.type = QVPublishAtom::kTypeActivity;
-    post.title = stamped("周六一起去香山看红叶", stamp);
-    post.address = stamped("北京市海淀区买卖街40号香山公园东门", stamp);
-    post.start_time = wireTime(2099y / January / 1, stamp);
-    post.end_time = wireTime(2099y / January / 2, stamp);
+    post.title = benchStamped("周六一起去香山看红叶", stamp);
+    post.address = benchStamped("北京市海淀区买卖街40号香山公园东门", stamp);
+    post.start_time = benchWireTime(2099y / January / 1, stamp);
+    post.end_time = benchWireTime(2099y / January / 2, stamp);
     post.deadline = "2098-12-31T08:00:00";
     post.status.set(0);
     post.max_count = 20;
@@ -120,12 +98,12 @@ std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed(int generation) {
     using namespace std::chrono;
     std::vector<std::shared_ptr<QVPublishAtom>> posts;
     for (int index = 0; index < kPosts; ++index) {
-        const Stamp stamp = static_cast<Stamp>(generation) * kPosts + index;
+        const BenchStamp stamp = static_cast<BenchStamp>(generation) * kPosts + index;
         auto post = std::make_shared<QVPublishAtom>();
         post->id = 1000000 + index;
         post->type = QVPublishAtom::kTypeBlog;
         post->text_content = textOf(index, stamp);
-        post->create_time = wireTime(2015y / March / 20, stamp);
+        post->create_time = benchWireTime(2015y / March / 20, stamp);
         post->author->id = 7 + index % 50;
         post->author->nickname = "小林";
         switch (index % 8) {
@@ -149,7 +127,7 @@ std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed(int generation) {
             case 3:
                 post->parent = std::make_shared<QVPublishAtom>();
                 post->parent->type = QVPublishAtom::kTypeActivity;
-                post->parent->title = stamped("周末活动", stamp);
+                post->parent->title = benchStamped("周末活动", stamp);
                 break;
             case 4:
                 makeVote(*post, index, stamp);

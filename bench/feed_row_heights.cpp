@@ -1,10 +1,18 @@
 // The row heights of a feed of 1,000 mixed posts (texts short and long, pictures, voice clips,
 // posts inside an activity, notices, votes and activities), against the floor of measuring the
 // same texts alone at the text card's width.
+//
+// Each iteration of both measures posts and texts never measured before, as a feed does with a
+// page that just arrived: a fresh feed is made while the clock is paused, and every text and
+// time carries a stamp of its post and iteration, so no text-layout or wire-time memo answers
+// from an earlier iteration and no post holds a height measured before. The row heights also
+// report how many times the floor they take ("x_texts_alone": the floor timed in the same
+// iterations on a fresh feed of its own); the goal is at most 2.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +33,6 @@ constexpr int kPosts = 1000;
 constexpr float kTableWidth = 320;
 // The table less the cell's margins, less the text card's.
 constexpr double kTextWidth = kTableWidth - 12 - 12;
-
-std::string textOf(int index) { return benchFeedText(index, 12); }
 
 std::shared_ptr<QVMediaFile> media(const char* type, int id) {
     auto file = std::make_shared<QVMediaFile>();
@@ -58,15 +64,16 @@ std::int32_t kindOf(int index) {
     }
 }
 
-void makeVote(QVPublishAtom& post, int index) {
-    post.title = cutText(textOf(index + 1), 60);
+void makeVote(QVPublishAtom& post, int index, BenchStamp stamp) {
+    using namespace std::chrono;
+    post.title = benchStamped(cutText(benchFeedText(index + 1, 12), 60), stamp);
     post.vote_type = index % 20 == 3 ? 1 : 0;
-    post.end_time = "2099-01-01T00:00:00";
+    post.end_time = benchWireTime(2099y / January / 1, stamp);
     std::vector<std::shared_ptr<QVVoteOption>> options;
     for (int i = 0; i < 2 + index % 4; ++i) {
         auto option = std::make_shared<QVVoteOption>();
         option->id = i + 1;
-        option->name = cutText(textOf(index + i), 30 + 15 * static_cast<std::size_t>(i));
+        option->name = benchStamped(cutText(benchFeedText(index + i, 12), 30 + 15 * static_cast<std::size_t>(i)), stamp);
         if (*post.vote_type == 1) {
             option->media_files = media("0", index * 10 + i);
         }
@@ -75,11 +82,12 @@ void makeVote(QVPublishAtom& post, int index) {
     post.options = options;
 }
 
-void makeActivity(QVPublishAtom& post, int index) {
-    post.title = cutText(textOf(index + 2), 60);
-    post.address = "北京市海淀区买卖街40号香山公园东门";
-    post.start_time = "2099-01-01T08:00:00";
-    post.end_time = "2099-01-01T18:00:00";
+void makeActivity(QVPublishAtom& post, int index, BenchStamp stamp) {
+    using namespace std::chrono;
+    post.title = benchStamped(cutText(benchFeedText(index + 2, 12), 60), stamp);
+    post.address = benchStamped("北京市海淀区买卖街40号香山公园东门", stamp);
+    post.start_time = benchWireTime(2099y / January / 1, stamp);
+    post.end_time = benchWireTime(2099y / January / 2, stamp);
     post.max_count = 20;
     post.joined_count.set(index % 20);
 }
@@ -94,17 +102,21 @@ std::vector<std::string> textsOf(const QVPublishAtom& post) {
     return texts;
 }
 
-std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
+// A feed no iteration of either benchmark has measured.
+std::vector<std::shared_ptr<QVPublishAtom>> freshFeed() {
+    static BenchStamp generation = 0;
+    const BenchStamp first = generation++ * kPosts;
     std::vector<std::shared_ptr<QVPublishAtom>> posts;
     for (int index = 0; index < kPosts; ++index) {
+        const BenchStamp stamp = first + index;
         auto post = std::make_shared<QVPublishAtom>();
         post->id = 1000000 + index;
         post->type = kindOf(index);
-        post->text_content = textOf(index);
+        post->text_content = benchStamped(benchFeedText(index, 12), stamp);
         if (post->type == QVPublishAtom::kTypeVote) {
-            makeVote(*post, index);
+            makeVote(*post, index, stamp);
         } else if (post->type == QVPublishAtom::kTypeActivity) {
-            makeActivity(*post, index);
+            makeActivity(*post, index, stamp);
         }
         std::vector<std::shared_ptr<QVMediaFile>> files;
         for (int picture = 0; picture < (index % 3 == 0 ? 1 + index % 9 : 0); ++picture) {
@@ -117,42 +129,70 @@ std::vector<std::shared_ptr<QVPublishAtom>> mixedFeed() {
         if (index % 4 == 0) {
             post->parent = std::make_shared<QVPublishAtom>();
             post->parent->type = QVPublishAtom::kTypeActivity;
-            post->parent->title = "周末活动";
+            post->parent->title = benchStamped("周末活动", stamp);
         }
         posts.push_back(post);
     }
     return posts;
 }
 
+double rowHeights(const std::vector<std::shared_ptr<QVPublishAtom>>& posts) {
+    const AtomHeightParam param{kTableWidth, true, false, false};
+    double total = 0;
+    for (const auto& post : posts) {
+        total += QVCellCard::computePublicAtomHeight(*post, param);
+    }
+    return total;
+}
+
+double textsAlone(const std::vector<std::shared_ptr<QVPublishAtom>>& posts) {
+    const UIFont font = UIFont::systemFontOfSize(15);
+    double total = 0;
+    for (const auto& post : posts) {
+        for (const std::string& text : textsOf(*post)) {
+            total += NSStringDrawing::boundingRectWithSize(text, CGSizeMake(kTextWidth, CGFLOAT_MAX), font,
+                                                           NSStringDrawing::Layout{})
+                         .size.height;
+        }
+    }
+    return total;
+}
+
+// Seconds `measure` takes on `posts`.
+template <class Measure>
+double secondsOf(Measure measure, const std::vector<std::shared_ptr<QVPublishAtom>>& posts) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(measure(posts));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_FeedRowHeights(benchmark::State& state) {
     // Votes and activities read the time of day to know whether they are open.
     const BenchHome home("feed-row-heights");
-    const auto posts = mixedFeed();
-    const AtomHeightParam param{kTableWidth, true, false, false};
+    // Kept to the next pause, so no iteration's time holds freeing the last feed.
+    std::vector<std::shared_ptr<QVPublishAtom>> posts;
+    std::vector<std::shared_ptr<QVPublishAtom>> floorPosts;
+    double rowSeconds = 0;
+    double floorSeconds = 0;
     for (auto _ : state) {
-        double total = 0;
-        for (const auto& post : posts) {
-            total += QVCellCard::computePublicAtomHeight(*post, param);
-        }
-        benchmark::DoNotOptimize(total);
+        state.PauseTiming();
+        posts = freshFeed();
+        floorPosts = freshFeed();
+        floorSeconds += secondsOf(textsAlone, floorPosts);
+        state.ResumeTiming();
+        rowSeconds += secondsOf(rowHeights, posts);
     }
+    state.counters["x_texts_alone"] = floorSeconds > 0 ? rowSeconds / floorSeconds : 0;
 }
 BENCHMARK(BM_FeedRowHeights)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureTheTextsAlone(benchmark::State& state) {
-    const auto posts = mixedFeed();
-    const UIFont font = UIFont::systemFontOfSize(15);
+    std::vector<std::shared_ptr<QVPublishAtom>> posts;
     for (auto _ : state) {
-        double total = 0;
-        for (const auto& post : posts) {
-            for (const std::string& text : textsOf(*post)) {
-                total += NSStringDrawing::boundingRectWithSize(
-                             text, CGSizeMake(kTextWidth, CGFLOAT_MAX), font,
-                             NSStringDrawing::Layout{})
-                             .size.height;
-            }
-        }
-        benchmark::DoNotOptimize(total);
+        state.PauseTiming();
+        posts = freshFeed();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(textsAlone(posts));
     }
 }
 BENCHMARK(BM_MeasureTheTextsAlone)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,10 @@
 // Laying out a long feed and scrolling through it, against the floor of asking every row's
-// height once: the height callback measures a post's text, as feed rows do.
+// height once. The height callback measures one of three texts, as a feed row measures its
+// post's; the text-layout memo keeps the three layouts, so after the first three rows each
+// measurement is a look-up. The floor therefore holds 10,000 callbacks answered from the memo,
+// not text layout, and the scroll's time above it is the table's own work: placing the rows
+// and reusing their cells. Measuring texts never seen before is timed by the feed benchmarks
+// (feed_row_heights, feed_list_scrolling).
 
 #include <benchmark/benchmark.h>
 
