@@ -175,6 +175,9 @@ TEST_F(StartupTasksTest, APostThatCannotBeFetchedTellsWhyOrLeadsToItsAuthor) {
     launchWithTask(StartupTask::kNone);
     harness.server().route("GET", "/account/user/profile/", FakeResponse::json(envelope(200, {{"id", 7}})));
     nlohmann::json hidden = postJson(2);
+    // The activity's page, once open, refreshes the activity by the id the answer gave it.
+    harness.server().route("GET", "/publish/3000000001/",
+                           FakeResponse::json(envelope(200, postJson(QVPublishAtom::kTypeActivity))));
     const std::vector<FetchFailure> cases = {
         {FakeResponse::json(envelope(404), 404), "PUBLIC_NO_EXIST", nullptr},
         {FakeResponse::json(envelope(500), 500), "PUBLIC_GET_DETAIL_FAIL", nullptr},
@@ -201,7 +204,7 @@ TEST_F(StartupTasksTest, APostThatCannotBeFetchedTellsWhyOrLeadsToItsAuthor) {
         if (c.toast) {
             EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
         } else {
-            EXPECT_TRUE(toasts().empty());
+            EXPECT_EQ(toasts(), std::vector<std::string>{});
         }
         if (c.logged) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
