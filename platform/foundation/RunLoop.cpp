@@ -35,6 +35,11 @@ public:
         arrived_.wait_for(lock, maxWait, [this] { return !tasks_.empty() || stopRequested_; });
     }
 
+    bool waitForTaskOnly(std::chrono::milliseconds maxWait) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, maxWait, [this] { return !tasks_.empty(); });
+    }
+
     void requestStop() {
         {
             std::lock_guard lock(mutex_);
@@ -146,6 +151,11 @@ std::size_t RunLoop::runOnce(std::chrono::milliseconds maxWait) {
         inbox_->waitForTask(maxWait);
     }
     return pump();
+}
+
+bool RunLoop::waitForPostedTask(std::chrono::milliseconds maxWait) {
+    requireCurrent("waitForPostedTask");
+    return inbox_->waitForTaskOnly(maxWait);
 }
 
 void RunLoop::run() {

@@ -76,6 +76,9 @@ public:
     // returns false, so a test fails with its message instead of hanging.
     bool runUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds{10});
+    // Test helper: waits up to `maxWait` (real time) until a task has been posted, without
+    // running it; whether one waits. Lets a test act between another thread's post and its run.
+    bool waitForPostedTask(std::chrono::milliseconds maxWait = std::chrono::seconds{10});
 
     bool isCurrent() const { return std::this_thread::get_id() == thread_; }
     Clock& clock() const { return clock_; }

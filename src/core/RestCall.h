@@ -33,8 +33,9 @@ struct RestCall {
     RestRequest request{};
     // On the callback queue, on success only, before the completion.
     std::function<void(Response&)> onSuccess{};
-    // On the main thread (the callback queue when the request asks), exactly once; never for an
-    // answer that arrives after a logout (GlobalData::signInSession changed), which is dropped whole.
+    // On the main thread (the callback queue when the request asks), exactly once; never once
+    // the sign-in it was sent in has ended (GlobalData::signInSession changed), checked right
+    // before it would run.
     std::function<void(const Result&)> completion{};
     // An accepted answer that does not fit `Response` is read as an error body, and its
     // meta.code is kept when it means failure: a refusal whose data has another form still

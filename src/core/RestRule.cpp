@@ -128,11 +128,20 @@ private:
         if (completesOnCallbackQueue_) {
             complete_(outcome);
             if (tokenExpired) {
-                DispatchQueue::main().async(postTokenExpiry);
+                DispatchQueue::main().async([self = shared_from_this()] {
+                    if (!self->fromEarlierSession()) {
+                        postTokenExpiry();
+                    }
+                });
             }
             return;
         }
+        // Checked again at this last hop: a logout may have run on the main thread since the
+        // answer was judged, and the completion must not reach the next user.
         DispatchQueue::main().async([self = shared_from_this(), outcome, tokenExpired] {
+            if (self->fromEarlierSession()) {
+                return;
+            }
             self->complete_(outcome);
             if (tokenExpired) {
                 postTokenExpiry();

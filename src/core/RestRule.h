@@ -11,7 +11,9 @@
 //    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
 //    posted there, once.
 // 4. A request answered after the sign-in session it was made in has ended (a logout) is
-//    dropped: neither the cache work nor the completion runs.
+//    dropped: neither the cache work nor the completion runs. The session is checked again on
+//    the main thread just before the completion, since a logout may run between the two hops:
+//    a completion whose session ended meanwhile is dropped there.
 // A failure says why it failed and is logged with the method, the URL's path and its
 // description (why, the HTTP status, the meta.code); never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.

@@ -255,6 +255,10 @@ void ViewController::accountLoginOnOtherDevice() {
 }
 
 void ViewController::logoutAction() {
+    // The sign-in ends first: an answer judged before this point and still on its way to the
+    // main thread is dropped there, so nothing of this user reaches the cleaned caches or the
+    // next user. The token stays until the cleans have sent their requests.
+    GlobalData::sharedInstance().logined.set(false);
     popToSelfViewController(false);
     // A logout during the post-login step: that step stops, so the launch image goes here, and
     // the next sign-in shows the main screen rather than it.
@@ -289,7 +293,6 @@ void ViewController::cleanManagers() {
 void ViewController::resetSignInState() {
     GlobalData& global = GlobalData::sharedInstance();
     signInStepStarted_ = false;
-    global.logined.set(false);
     global.setToken(nullptr);
     // The user keeps only the phone number, for the login screen.
     const std::shared_ptr<QVUser> old = global.user();

@@ -335,6 +335,47 @@ TEST_F(ProfileScreensTest, AnAvatarUploadEndingAfterALogoutSendsNoProfile) {
     EXPECT_EQ(profileSaves(), 0u);
 }
 
+// The save is answered while the user logs out: the answer was judged before the logout, but
+// its merge waits for the main thread, which runs the logout first. The signed-out user, saved
+// for whoever signs in next, keeps nothing of this one.
+TEST_F(ProfileScreensTest, ASaveAnsweredDuringALogoutLeavesTheSignedOutUserAlone) {
+    FakeResponse saved = FakeResponse::json(
+        R"({"meta":{"code":200},"data":{"id":42,"nickname":"新名字","icon_url":"http://img/42.jpg",
+            "openid":"qq-42","password_init":true,"bound_accounts":[{"type":"1"}]}})");
+    saved.held = true;
+    harness.server().route("PUT", "/account/user/profile/", saved);
+    PDataViewController& editor = openEditor();
+    typeInto(editor.nicknameText(), "新名字");
+    editor.view()->endEditing(true);
+    tap(editor.rightItem());
+    ASSERT_TRUE(harness.runUntil([&] { return profileSaves() == 1; }));
+    while (harness.world().loop().pump() > 0) {
+    }
+
+    harness.server().release();
+    // The judged answer waits for the main thread; the logout goes before it.
+    ASSERT_TRUE(harness.world().loop().waitForPostedTask());
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    harness.world().loop().pump();
+
+    GlobalData& global = GlobalData::sharedInstance();
+    const auto expectSignedOut = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const std::shared_ptr<QVUser> user = global.user();
+        EXPECT_EQ(user->id, -1);
+        EXPECT_EQ(user->phone_account, kPhone);
+        EXPECT_EQ(user->nickname, std::nullopt);
+        EXPECT_EQ(user->icon_url, std::nullopt);
+        EXPECT_EQ(user->openid, std::nullopt);
+        EXPECT_EQ(user->password_init, std::nullopt);
+        EXPECT_EQ(user->bound_accounts, std::nullopt);
+    };
+    expectSignedOut("in memory");
+    global.readCurrentUserInformation();
+    expectSignedOut("saved");
+    EXPECT_TRUE(harness.world().logContains("/account/user/profile/ dropped"));
+}
+
 TEST_F(ProfileScreensTest, TheProvinceChooserHandsTheLocatedCityToTheEditor) {
     PDataViewController& editor = openEditor();
     // Until the fix answers, the chooser says it is locating.

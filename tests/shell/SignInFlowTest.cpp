@@ -20,6 +20,7 @@
 #include "core/QVTextResponse.h"
 #include "core/RestCall.h"
 #include "foundation/AppHome.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
@@ -306,6 +307,32 @@ TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
     harness.world().loop().pump();
     EXPECT_FALSE(cached);
     EXPECT_FALSE(completed);
+}
+
+// The logout runs while an answer is being judged: its cache work ran before the sign-in
+// ended, but its completion, already on its way to the main thread, is dropped there.
+TEST_F(SignInFlowTest, ACompletionStillOnItsWayWhenTheLogoutRunsIsDropped) {
+    launchSignedIn();
+    harness.server().route("GET", "/probe/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    bool cached = false;
+    bool completed = false;
+    RestCall<QVTextResponse>{
+        .request = {.url = NetWorkCore::urlWithPath("/probe/")},
+        .onSuccess =
+            [&](QVTextResponse&) {
+                cached = true;
+                DispatchQueue::main().sync(
+                    [] { NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage); });
+            },
+        .completion = [&](const auto&) { completed = true; },
+    }
+        .send();
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return completed || CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
+    harness.world().loop().pump();
+    EXPECT_TRUE(cached);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(loginScreenOnTop());
 }
 
 // A logout while the step waits for its token refresh: the step stops for good (its answer
