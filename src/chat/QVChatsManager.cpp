@@ -57,18 +57,19 @@ QVChatsManager& QVChatsManager::sharedInstance() { return AppContext::current().
 
 // --- Telling the screens ---
 
-void QVChatsManager::onMainThread(std::function<void()> change) {
+void QVChatsManager::onMainThread(std::function<void()> change, const SignInSession& session) {
+    constexpr const char* kWork = "chat change for the screens";
     DispatchQueue& main = DispatchQueue::main();
     if (main.isCurrent()) {
-        change();
+        if (session.isCurrent(kWork)) {
+            change();
+        }
         return;
     }
-    main.async([change = std::move(change), session = GlobalData::sharedInstance().signInSession()] {
-        if (GlobalData::sharedInstance().signInSession() != session) {
-            debugLog("chat change for the screens dropped: its sign-in has ended");
-            return;
+    main.async([change = std::move(change), session] {
+        if (session.isCurrent(kWork)) {
+            change();
         }
-        change();
     });
 }
 
@@ -78,8 +79,8 @@ void QVChatsManager::publishConversationCount() {
     });
 }
 
-void QVChatsManager::publishUnreadTotal() {
-    onMainThread([this, total = unreadTotal_] { unReadMsgCount.set(total); });
+void QVChatsManager::publishUnreadTotal(const SignInSession& session) {
+    onMainThread([this, total = unreadTotal_] { unReadMsgCount.set(total); }, session);
 }
 
 void QVChatsManager::publishOrderChanged() {
@@ -342,11 +343,17 @@ void QVChatsManager::updateMessageAuthorAsyncWithUser(const QVUser& user) {
 // --- Clean-up ---
 
 void QVChatsManager::clean() {
+    // Nothing the client reports from now on is handled, and receiving has stopped with the
+    // sign-in (the drain's next message is dropped in its turn), before the list goes.
+    stopGeTui();
     onChatQueue([&] {
         conversationsArray_.removeAllObjects();
         unreadTotal_ = 0;
         resentLeftSending_.clear();
         rowsToRewrite_.clear();
+        heldPushes_.clear();
+        drainsUnderWay_ = 0;
+        drainOwed_ = false;
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {
@@ -360,7 +367,6 @@ void QVChatsManager::clean() {
     }
     handledCarriers_.clear();
     unregisterClientID();
-    stopGeTui();
 }
 
 }  // namespace quelto

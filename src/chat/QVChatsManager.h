@@ -28,6 +28,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/QMSafeMutableArray.h"
+#include "core/SignInSession.h"
 #include "foundation/Clock.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Observable.h"
@@ -181,10 +182,11 @@ public:
 
     // --- Receiving (QVChatsManagerReceive.cpp) ---
     // The entry of the push client and the drain: a received message's JSON. Local-only fields
-    // are never taken from it.
-    void receiveMessage(const nlohmann::json& messageJson);
+    // are never taken from it. It is stored only while `session`, the sign-in it was received
+    // in, is current, checked in the chat-queue turn that stores it.
+    void receiveMessage(const nlohmann::json& messageJson, const SignInSession& session = {});
     // The same for a message already read (the group alert lines).
-    void receiveMessage(const std::shared_ptr<QVMessage>& message);
+    void receiveMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session = {});
     static bool isMessageSupportNow(const QVMessage& message);
     // Appends a separator before the message when it starts a new hour or comes two or more
     // minutes after the newest one.
@@ -207,13 +209,21 @@ public:
     std::int64_t badgeNumber() const { return localUnReadMessageBadgeNumber_; }
     void cleanBadgeNumber() { localUnReadMessageBadgeNumber_ = 0; }
 
-    // --- The push client and the drain (QVChatsManagerPush.cpp) ---
+    // --- The push client and the drain (QVChatsManagerPush.cpp, QVChatsManagerDrain.cpp) ---
     // Main thread: the client is started, stopped and watched there. Its reports are handled
     // on the chat queue, and only while it is the running client: a report of a stopped client
-    // (after stopGeTui or a logout) does nothing.
+    // (after stopGeTui or a logout) does nothing, nor does a payload of an ended sign-in.
+    //
+    // Order and bounds: from a client's registration until the drain that follows it has
+    // ended, live chat messages are held on the chat queue and stored after what the drain
+    // brings, so each chat keeps the order its messages were sent in. At most
+    // kMaxWaitingPushes payloads wait for the chat queue and as many messages are held; beyond
+    // that a payload is dropped and a drain is owed, since the server keeps every message it
+    // pushed until a drain hands it out.
     static constexpr Duration kPushWatchInterval = std::chrono::seconds(10);
     // A payload longer than this is refused before it is read.
     static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
+    static constexpr std::size_t kMaxWaitingPushes = 64;
     static constexpr const char* kAppVersionForPush = "0.0.0";
     static constexpr const char* kOfflineMessagePath = "/message/?page_size=32";
 
@@ -226,31 +236,35 @@ public:
     void stopPushWatchTimer();
     // Every 10 s: a client that has not got connected is replaced.
     void pushWatchAction();
-    // Registers the client identifier with the API server; on success the drain follows.
-    // Nothing is sent without an identifier or without network.
+    // Registers the client identifier with the API server; on success the drain follows, and
+    // live messages are held from now until it has ended. Nothing is sent without an
+    // identifier or without network.
     void registerPush(const std::optional<std::string>& clientID);
     // Asks the server to forget the identifier (at logout).
     void ungisterPush(const std::optional<std::string>& clientID);
     // Reads the server's queue of undelivered messages at `url` again and again while it
-    // brings messages not seen in this drain.
+    // brings messages not seen in this drain and its sign-in lasts; live messages are held
+    // meanwhile.
     void readOfflineMessage(const std::string& url);
     // Chat queue: the client's identifier, kept and registered while signed in.
     void didRegisterClientTask(const std::string& clientID);
-    // Chat queue: one payload's bytes, parsed and handed on.
-    void receiveTask(const std::string& payload);
+    // Chat queue: one payload's bytes of the sign-in `session`, parsed and handed on.
+    void receiveTask(const std::string& payload, const SignInSession& session = {});
 
     // --- The push events (QVChatsManagerDispatch.cpp and its neighbours) ---
     static constexpr const char* kAccountLoginOnOtherDeviceMessage = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
     // Any thread: the event is handled on the main thread, where the records it changes live,
-    // unless the sign-in has ended by then. A carrier's message id makes the event act once and
-    // names its alert line.
-    void handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID);
+    // unless `session`, the sign-in it came in, has ended by then. A carrier's message id makes
+    // the event act once and names its alert line.
+    void handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID,
+                               const SignInSession& session = {});
     // Whether a content-type-4 message may carry an event: one from the service itself (no
     // sender, or the system account the settings name), never a peer's.
     static bool isServiceCarrier(const QVMessage& message);
 
-    // At logout: the conversations forgotten, the counts 0, the server asked to forget the push
-    // client identifier (while the token is still set), the push client stopped.
+    // At logout, once the sign-in has ended: the push client stopped, then the conversations,
+    // the held messages and the drain's state forgotten, the counts 0, and the server asked to
+    // forget the push client identifier (while the token is still set).
     void clean();
 
 private:
@@ -265,12 +279,12 @@ private:
     static std::int64_t peerIDOf(const ChatIdentity& identity);
     bool mutedChat(const ChatIdentity& identity) const;
 
-    // Runs `change` on the main thread (now when already there), unless the sign-in it was
-    // asked in has ended by then.
-    static void onMainThread(std::function<void()> change);
+    // Runs `change` on the main thread (now when already there), unless `session`, by default
+    // the sign-in it was asked in, has ended by then.
+    static void onMainThread(std::function<void()> change, const SignInSession& session = {});
     // The counts and the conversation's operation, told to the screens.
     void publishConversationCount();
-    void publishUnreadTotal();
+    void publishUnreadTotal(const SignInSession& session = {});
     void publishOrderChanged();
     static void publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation);
     static void publishMessageState(const std::shared_ptr<QVMessage>& message);
@@ -286,7 +300,8 @@ private:
     bool appendAndStoreReceived(const std::shared_ptr<QVMessage>& message,
                                 const std::shared_ptr<QVConversation>& conversation);
     // After a message is stored: sound, vibration and notice on the main thread.
-    void announceReceived(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
+    void announceReceived(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation,
+                          const SignInSession& session);
     bool mayNotify(bool muted);
     void raiseBadgeAndShow(const std::string& text);
     void unregisterClientID();
@@ -303,10 +318,29 @@ private:
     // Main thread, or at once when called there: what the screens show of the push client.
     void setPusherStatus(std::int64_t status);
     void followReachability(bool reachable);
-    void readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen);
     // A received chat message: a service carrier is dispatched, a peer's carrier dropped, and
     // every other message received.
-    void routeReceivedMessage(const std::shared_ptr<QVMessage>& message);
+    void routeReceivedMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
+
+    // --- The drain and the held messages (QVChatsManagerDrain.cpp); chat queue unless said ---
+    struct HeldPush {
+        std::shared_ptr<QVMessage> message;
+        SignInSession session;
+    };
+    // Any thread: one page of the drain; the next follows while a page brings a message not
+    // seen in it and its sign-in lasts. Its end (nothing new, or a failure) ends the drain.
+    void readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen,
+                         const SignInSession& session);
+    // Live messages are held from beginDrain until the matching endDrain, and then routed in
+    // the order they came, after what the drains brought.
+    void beginDrain();
+    void endDrain();
+    // A drain of its own, begun now and read from the main thread; only while signed in.
+    void startDrain();
+    // A live chat message: held while a drain is under way, else routed.
+    void receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
+    // A payload was dropped before it was read: a drain brings it, now or after the one under way.
+    void pushPayloadDropped();
     // The event a content-type-4 message carries in its text; none for an alert line.
     static std::shared_ptr<QVPushMessage> carriedEvent(const QVMessage& message);
 
@@ -348,6 +382,9 @@ private:
 
     // On the chat queue.
     std::int64_t unreadTotal_ = 0;
+    std::int32_t drainsUnderWay_ = 0;
+    bool drainOwed_ = false;
+    std::vector<HeldPush> heldPushes_;
     std::unordered_set<std::string> resentLeftSending_;
     std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;

@@ -35,15 +35,18 @@ bool actionWithin(std::int32_t action, std::int32_t first, std::int32_t last) {
 
 }  // namespace
 
-void QVChatsManager::handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID) {
+void QVChatsManager::handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID,
+                                           const SignInSession& session) {
     const std::int32_t action = push.action.value_or(0);
-    onMainThread([this, action, data = push.data, msgID] {
-        if (carrierHandledBefore(msgID)) {
-            debugLog("push event ", action, " delivered again; handled once");
-            return;
-        }
-        dispatchEvent(action, data.get(), msgID);
-    });
+    onMainThread(
+        [this, action, data = push.data, msgID] {
+            if (carrierHandledBefore(msgID)) {
+                debugLog("push event ", action, " delivered again; handled once");
+                return;
+            }
+            dispatchEvent(action, data.get(), msgID);
+        },
+        session);
 }
 
 bool QVChatsManager::carrierHandledBefore(const std::optional<std::string>& msgID) {

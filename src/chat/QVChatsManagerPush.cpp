@@ -1,7 +1,8 @@
-// The push client: started, stopped and watched on the main thread, following the network, its
-// identifier registered with the API server, and the server's queue of undelivered messages
-// drained after each registration. Its reports go through PushReports, one per client, which
-// moves them onto the chat queue and drops them once that client has been stopped.
+// The push client: started, stopped and watched on the main thread, following the network, and
+// its identifier registered with the API server, a drain following each registration
+// (QVChatsManagerDrain.cpp). Its reports go through PushReports, one per client, which moves
+// them onto the chat queue, bounds the payloads waiting there, and drops them once that client
+// has been stopped or its sign-in has ended.
 
 #include <mutex>
 
@@ -24,9 +25,11 @@ namespace quelto {
 
 // One client's reports. The client reports on its own thread; a payload's bytes are taken there
 // under the lock, and every report is handled on the chat queue only while this client is the
-// running one.
+// running one. At most kMaxWaitingPushes payloads wait for the chat queue: one beyond them is
+// dropped, and the manager hears once per run of drops that a drain must bring them.
 class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
 public:
+    // Made on the main thread; its payloads belong to the sign-in current then.
     explicit PushReports(QVChatsManager& manager) : manager_(manager) {}
 
     // Makes the client under the lock, so a payload reported while it is being made waits.
@@ -50,15 +53,33 @@ public:
 
     void pushClientDidReceivePayload(const std::string& payloadID) override {
         std::optional<std::string> bytes;
+        bool tellDropped = false;
         {
             std::lock_guard hold(mutex_);
             if (client_) {
+                // Taken even when it is dropped, so the client keeps nothing for it.
                 bytes = client_->takePayload(payloadID);
             }
+            if (bytes && waiting_ >= kMaxWaitingPushes) {
+                bytes.reset();
+                tellDropped = !dropTold_;
+                dropTold_ = true;
+            } else if (bytes) {
+                ++waiting_;
+            }
+        }
+        if (tellDropped) {
+            debugLog("push payloads dropped: ", kMaxWaitingPushes, " wait to be stored; a drain brings them");
+            onChatQueueWhileLive([self = shared_from_this()](QVChatsManager& manager) {
+                self->dropHeard();
+                manager.pushPayloadDropped();
+            });
         }
         if (bytes) {
-            onChatQueueWhileLive(
-                [bytes = std::move(*bytes)](QVChatsManager& manager) { manager.receiveTask(bytes); });
+            onChatQueueWhileLive([self = shared_from_this(), bytes = std::move(*bytes)](QVChatsManager& manager) {
+                self->payloadTaken();
+                manager.receiveTask(bytes, self->session_);
+            });
         }
     }
 
@@ -77,6 +98,16 @@ private:
         return live_;
     }
 
+    void payloadTaken() {
+        std::lock_guard hold(mutex_);
+        --waiting_;
+    }
+
+    void dropHeard() {
+        std::lock_guard hold(mutex_);
+        dropTold_ = false;
+    }
+
     void onChatQueueWhileLive(std::function<void(QVChatsManager&)> work) {
         manager_.chatQueue().async([self = shared_from_this(), work = std::move(work)] {
             if (!self->isLive()) {
@@ -88,9 +119,14 @@ private:
     }
 
     QVChatsManager& manager_;
+    const SignInSession session_;
     mutable std::mutex mutex_;
     PushClient* client_ = nullptr;
     bool live_ = true;
+    // Payloads handed to the chat queue and not yet taken there.
+    std::size_t waiting_ = 0;
+    // A drop has been told and the chat queue has not heard it yet.
+    bool dropTold_ = false;
 };
 
 QVChatsManager::~QVChatsManager() {
@@ -189,20 +225,26 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID) {
     if (!clientID || clientID->empty()) {
         return;
     }
+    // The server may push to the new identifier before its answer comes: those messages wait
+    // for the drain that follows, which brings older ones.
+    onChatQueue([this] { beginDrain(); });
     RestCall<RegisterPushResponse>{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/setting/push/"),
                     .parameters = {{"client_id", *clientID}},
                     .networkCheck = NetworkCheck::Silent},
         .completion =
-            [this](const RestCall<RegisterPushResponse>::Result& result) {
-                if (result.failure == RestRule::Failure::NoNetwork) {
+            [this, session = SignInSession()](const RestCall<RegisterPushResponse>::Result& result) {
+                if (result.success) {
+                    setPusherStatus(2);
+                    readOfflinePage(NetWorkCore::urlWithPath(kOfflineMessagePath),
+                                    std::make_shared<std::unordered_set<std::string>>(), session);
                     return;
                 }
-                setPusherStatus(result.success ? 2 : 0);
-                if (result.success) {
-                    readOfflineMessage(NetWorkCore::urlWithPath(kOfflineMessagePath));
+                if (result.failure != RestRule::Failure::NoNetwork) {
+                    setPusherStatus(0);
                 }
+                onChatQueue([this] { endDrain(); });
             },
     }.send();
 }
@@ -221,38 +263,9 @@ void QVChatsManager::ungisterPush(const std::optional<std::string>& clientID) {
 
 void QVChatsManager::unregisterClientID() { ungisterPush(GlobalData::sharedInstance().clientID()); }
 
-// --- The drain ---
-
-void QVChatsManager::readOfflineMessage(const std::string& url) {
-    readOfflinePage(url, std::make_shared<std::unordered_set<std::string>>());
-}
-
-void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen) {
-    RestCall<QVMessageListResponse>{
-        .request = {.url = url, .networkCheck = NetworkCheck::Silent},
-        .onSuccess =
-            [this, url, seen](QVMessageListResponse& page) {
-                bool broughtNew = false;
-                for (const std::shared_ptr<QVMessage>& message : page.data) {
-                    if (message && message->msg_id && seen->insert(*message->msg_id).second) {
-                        broughtNew = true;
-                    }
-                    routeReceivedMessage(message);
-                }
-                // The same first page again, never `next`: the server drops what it handed
-                // out. A server that keeps handing out the same messages ends the drain.
-                if (broughtNew) {
-                    readOfflinePage(url, seen);
-                } else {
-                    debugLog("offline messages read: ", seen->size());
-                }
-            },
-    }.send();
-}
-
 // --- Payloads ---
 
-void QVChatsManager::receiveTask(const std::string& payload) {
+void QVChatsManager::receiveTask(const std::string& payload, const SignInSession& session) {
     onChatQueue([&] {
         if (payload.size() > kMaxPushPayloadBytes) {
             debugLog("push payload of ", payload.size(), " bytes refused");
@@ -265,11 +278,11 @@ void QVChatsManager::receiveTask(const std::string& payload) {
         }
         switch (push->type) {
             case QVPushMessage::kInAppEvent:
-                handInAppPushByAction(*push, std::nullopt);
+                handInAppPushByAction(*push, std::nullopt, session);
                 return;
             case QVPushMessage::kChatMessage:
                 if (auto message = push->data ? fromJson<QVMessage>(*push->data) : nullptr) {
-                    routeReceivedMessage(message);
+                    receiveLive(message, session);
                 }
                 return;
             default:
@@ -294,7 +307,7 @@ bool QVChatsManager::isServiceCarrier(const QVMessage& message) {
     return systemAccount && message.sender->id == *systemAccount;
 }
 
-void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& message) {
+void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
     if (!message) {
         return;
     }
@@ -305,10 +318,10 @@ void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& mess
             debugLog("event carried by a peer's message refused");
             return;
         }
-        handInAppPushByAction(*event, message->msg_id);
+        handInAppPushByAction(*event, message->msg_id, session);
         return;
     }
-    receiveMessage(message);
+    receiveMessage(message, session);
 }
 
 }  // namespace quelto

@@ -35,16 +35,16 @@ std::shared_ptr<QVMessage> noticeCopyOf(const QVMessage& message) {
 
 }  // namespace
 
-void QVChatsManager::receiveMessage(const nlohmann::json& messageJson) {
+void QVChatsManager::receiveMessage(const nlohmann::json& messageJson, const SignInSession& session) {
     std::shared_ptr<QVMessage> message = fromJson<QVMessage>(messageJson);
     if (!message) {
         debugLog("received message does not read; dropped");
         return;
     }
-    receiveMessage(message);
+    receiveMessage(message, session);
 }
 
-void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message) {
+void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
     if (!message || !isMessageSupportNow(*message)) {
         return;
     }
@@ -54,6 +54,11 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message) {
         return;
     }
     onChatQueue([&] {
+        // In the turn that stores it: a logout's clean of the list comes in a later turn, so a
+        // message of an ended sign-in is either cleaned with the list or never stored.
+        if (!session.isCurrent("receiving")) {
+            return;
+        }
         message->dropLocalOnlyFields();
         message->incoming = true;
         message->unRead = true;
@@ -63,9 +68,9 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message) {
         }
         publishOperation(conversation, QVConversation::kOperationReceived);
         ++unreadTotal_;
-        publishUnreadTotal();
+        publishUnreadTotal(session);
         moveToFront(conversation);
-        announceReceived(message, conversation);
+        announceReceived(message, conversation, session);
     });
 }
 
@@ -137,7 +142,8 @@ void QVChatsManager::rewritePendingRows() {
 }
 
 void QVChatsManager::announceReceived(const std::shared_ptr<QVMessage>& message,
-                                      const std::shared_ptr<QVConversation>& conversation) {
+                                      const std::shared_ptr<QVConversation>& conversation,
+                                      const SignInSession& session) {
     const ChatIdentity identity{conversation->type.value_or(QVConversation::kSingleChat),
                                 conversation->fromUser ? conversation->fromUser->id : 0,
                                 conversation->toUserOrGroup.value_or(0)};
@@ -159,7 +165,7 @@ void QVChatsManager::announceReceived(const std::shared_ptr<QVMessage>& message,
             raiseBadgeAndShow(getLocalPushContent(*notice));
         }
         pusherStatus.set(2);
-    });
+    }, session);
 }
 
 }  // namespace quelto

@@ -8,6 +8,7 @@
 #include "comments/LikeCommentManager.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
+#include "core/QVDBManager.h"
 #include "foundation/JsonText.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -249,6 +250,103 @@ TEST_F(PushClientTest, TheDrainEndsAtAFailureOrAtAPageOfNothingNew) {
         EXPECT_EQ(requestsTo("GET", "/message/") - before, c.gets) << c.answer.body;
         EXPECT_EQ(expiries - expiriesBefore, c.tokenExpired ? 1 : 0) << c.answer.body;
     }
+}
+
+// Messages pushed while the drain after a registration is under way were sent after what it
+// brings: they are stored after it, so the chat keeps the order its messages were sent in, also
+// when it is read back.
+TEST_F(PushClientTest, LivePushesDuringTheDrainAreStoredAfterWhatItBrings) {
+    server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
+    FakeResponse backlog = FakeResponse::json(page({receivedJson("O1", wireTime(9, 0)), receivedJson("O2", wireTime(9, 1))}));
+    backlog.held = true;
+    server.route("GET", "/message/", backlog);
+    client().reportClientID("client-1");
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 1; }));
+
+    deliver(messagePayload(receivedJson("N1", wireTime(10, 0))));
+    deliver(messagePayload(receivedJson("N2", wireTime(10, 1))));
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    deliver(messagePayload(receivedJson("N3", wireTime(10, 2))));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    settle();
+    const std::vector<std::string> sent = {"O1", "O2", "N1", "N2", "N3"};
+    EXPECT_EQ(storedWithPeer(), sent);
+
+    // The drain has ended: a live push is stored at once.
+    deliver(messagePayload(receivedJson("N4", wireTime(10, 3))));
+    EXPECT_EQ(storedWithPeer().back(), "N4");
+
+    QVDBManager& database = QVDBManager::sharedInstance();
+    database.releaseCurrentUserDB();
+    chats.clean();
+    database.initWithCurrentUserDB();
+    settle();
+    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"O1", "O2", "N1", "N2", "N3", "N4"}));
+}
+
+// A burst of payloads while the chat queue is busy: only kMaxWaitingPushes wait to be stored,
+// the rest are dropped unread, and a drain brings them from the server, which keeps every
+// message until a drain hands it out, in the order they were sent.
+TEST_F(PushClientTest, WhatWaitsToBeStoredIsBoundedAndADrainBringsTheRest) {
+    std::vector<nlohmann::json> burst;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxWaitingPushes; ++i) {
+        ids.push_back("B" + std::to_string(1000 + i));
+        burst.push_back(receivedJson(ids.back(), wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60))));
+    }
+    FakeResponse kept = FakeResponse::json(page(burst));
+    kept.held = true;
+    server.route("GET", "/message/", kept);
+    std::promise<void> gate;
+    chats.chatQueue().async([opened = gate.get_future().share()] { opened.wait(); });
+    for (const nlohmann::json& message : burst) {
+        client().deliverPayload(messagePayload(message).dump());
+    }
+    gate.set_value();
+    settle();
+    EXPECT_EQ(storedWithPeer().size(), QVChatsManager::kMaxWaitingPushes);
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 1; }));
+
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    settle();
+    EXPECT_EQ(storedWithPeer(), ids);
+}
+
+// A logout while a drained page is being stored: the drain stops, nothing after the logout is
+// stored, and the next user's chats and database hold nothing of the last user.
+TEST_F(PushClientTest, NothingReceivedForAnEndedSignInReachesTheNextUser) {
+    std::vector<nlohmann::json> backlog;
+    for (int i = 0; i < 200; ++i) {
+        backlog.push_back(receivedJson("D" + std::to_string(i), wireTime(10, i / 60, i % 60)));
+    }
+    server.route("GET", "/message/", FakeResponse::json(page(backlog)));
+    while (world.loop().pump() > 0) {
+    }
+    chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    // The first message stored tells the screens; the drain goes on storing the others.
+    ASSERT_TRUE(world.loop().waitForPostedTask());
+
+    // The logout as the app runs it: the sign-in ends, the database goes, then the cleans.
+    GlobalData::sharedInstance().logined.set(false);
+    QVDBManager& database = QVDBManager::sharedInstance();
+    database.releaseCurrentUserDB();
+    chats.clean();
+    testing::signInWithDatabase(2);
+    ASSERT_TRUE(world.runUntil([&] {
+        return world.logContains("message drain stopped") || world.logContains("offline messages read");
+    }));
+    settle();
+    EXPECT_TRUE(chats.getConversations().empty());
+    EXPECT_EQ(chats.unReadMsgCount.get(), 0);
+
+    database.releaseCurrentUserDB();
+    chats.clean();
+    database.initWithCurrentUserDB();
+    settle();
+    EXPECT_TRUE(chats.getConversations().empty()) << "the next user's database";
 }
 
 TEST_F(PushClientTest, PayloadsAreReceivedDispatchedOrDropped) {

@@ -1,0 +1,113 @@
+// The drain of the server's queue of undelivered messages, and the live messages held while it
+// runs. The server keeps every message, pushed or not, until a drain hands it out, so a drain
+// after a registration brings what the push missed, and one after a dropped payload brings that
+// payload. Live messages are newer than what a drain brings: they wait on the chat queue until
+// every drain under way has ended, and each chat keeps the order its messages were sent in.
+
+#include <nlohmann/json.hpp>
+
+#include "chat/QVChatsManager.h"
+#include "chat/QVMessage.h"
+#include "core/GlobalData.h"
+#include "core/NetWorkCore.h"
+#include "core/RestCall.h"
+#include "foundation/Log.h"
+
+namespace quelto {
+
+void QVChatsManager::readOfflineMessage(const std::string& url) {
+    const SignInSession session;
+    onChatQueue([this] { beginDrain(); });
+    readOfflinePage(url, std::make_shared<std::unordered_set<std::string>>(), session);
+}
+
+void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen,
+                                     const SignInSession& session) {
+    RestCall<QVMessageListResponse>{
+        .request = {.url = url, .networkCheck = NetworkCheck::Silent},
+        .onSuccess =
+            [this, url, seen, session](QVMessageListResponse& page) {
+                bool broughtNew = false;
+                for (const std::shared_ptr<QVMessage>& message : page.data) {
+                    // A logout stops the drain here; each message's own turn checks again.
+                    if (!session.isCurrent("message drain")) {
+                        return;
+                    }
+                    if (message && message->msg_id && seen->insert(*message->msg_id).second) {
+                        broughtNew = true;
+                    }
+                    routeReceivedMessage(message, session);
+                }
+                if (!session.isCurrent("message drain")) {
+                    return;
+                }
+                // The same first page again, never `next`: the server drops what it handed
+                // out. A server that keeps handing out the same messages ends the drain.
+                if (broughtNew) {
+                    readOfflinePage(url, seen, session);
+                    return;
+                }
+                debugLog("offline messages read: ", seen->size());
+                onChatQueue([this] { endDrain(); });
+            },
+        .completion =
+            [this](const RestCall<QVMessageListResponse>::Result& result) {
+                if (!result.success) {
+                    onChatQueue([this] { endDrain(); });
+                }
+            },
+    }.send();
+}
+
+void QVChatsManager::beginDrain() { ++drainsUnderWay_; }
+
+void QVChatsManager::endDrain() {
+    // None under way after a logout's clean; another still brings older messages.
+    if (drainsUnderWay_ == 0 || --drainsUnderWay_ > 0) {
+        return;
+    }
+    // Held messages came before anything dropped since, so they go before the owed drain's.
+    for (const HeldPush& held : std::exchange(heldPushes_, {})) {
+        routeReceivedMessage(held.message, held.session);
+    }
+    if (std::exchange(drainOwed_, false)) {
+        startDrain();
+    }
+}
+
+void QVChatsManager::startDrain() {
+    if (!GlobalData::sharedInstance().logined.get()) {
+        return;
+    }
+    const SignInSession session;
+    beginDrain();
+    onMainThread(
+        [this, session] {
+            readOfflinePage(NetWorkCore::urlWithPath(kOfflineMessagePath),
+                            std::make_shared<std::unordered_set<std::string>>(), session);
+        },
+        session);
+}
+
+void QVChatsManager::receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
+    if (drainsUnderWay_ == 0) {
+        routeReceivedMessage(message, session);
+        return;
+    }
+    if (heldPushes_.size() >= kMaxWaitingPushes) {
+        // Still queued at the server: the drain after this one brings it.
+        drainOwed_ = true;
+        return;
+    }
+    heldPushes_.push_back({message, session});
+}
+
+void QVChatsManager::pushPayloadDropped() {
+    if (drainsUnderWay_ > 0) {
+        drainOwed_ = true;
+        return;
+    }
+    startDrain();
+}
+
+}  // namespace quelto
