@@ -48,7 +48,9 @@ public:
     static constexpr const char* kImageBrowerFromAvatar = "_IMAGE_BROWER_FROM_AVATAR_";  // an address text
     static constexpr const char* kImageBrowerFromImageVoteOption = "IMAGE_BROWER_FROM_IAMGE_VOTE_OPTION";
     using PostPictureObject = std::pair<std::shared_ptr<QVMediaFile>, std::shared_ptr<QVPublishAtom>>;
-    using MessagePictureObject = std::pair<std::shared_ptr<QVMessage>, std::shared_ptr<QVConversation>>;
+    // The tapped message, and copies of its chat's picture messages taken on the chat queue (the
+    // chat's own list changes there while the browser is built).
+    using MessagePictureObject = std::pair<std::shared_ptr<QVMessage>, std::vector<std::shared_ptr<QVMessage>>>;
     using VoteOptionObject = std::pair<std::shared_ptr<QVVoteOption>, std::shared_ptr<QVPublishAtom>>;
 
     // Modes of the image browser.
@@ -113,7 +115,8 @@ public:
     virtual UIViewController* getImageBrowerContainViewController() { return nullptr; }
     std::int32_t configureImageArray(const std::shared_ptr<QVMediaFile>& tapped, const QVPublishAtom& atom);
     void configureOptionImageArray();
-    std::int32_t configureImageArrayFromMessage(const QVMessage& tapped, const QVConversation& conversation);
+    std::int32_t configureImageArrayFromMessage(const QVMessage& tapped,
+                                                const std::vector<std::shared_ptr<QVMessage>>& messages);
     void imagesBrowerAction(const Notification& notification);
     void imagesBrowerSelectionAction(const Notification& notification);
     void imagesBrowerFromMessage(const Notification& notification);

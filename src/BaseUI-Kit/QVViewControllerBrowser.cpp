@@ -137,10 +137,10 @@ void QVViewController::configureOptionImageArray() {
 }
 
 std::int32_t QVViewController::configureImageArrayFromMessage(const QVMessage& tapped,
-                                                              const QVConversation& conversation) {
+                                                              const std::vector<std::shared_ptr<QVMessage>>& messages) {
     clearBrowsedPhotos();
     std::int32_t index = 0;
-    for (const auto& message : conversation.messages) {
+    for (const auto& message : messages) {
         if (!message || message->content_type != 1) {
             continue;
         }
@@ -175,13 +175,13 @@ void QVViewController::imagesBrowerSelectionAction(const Notification& notificat
 
 void QVViewController::imagesBrowerFromMessage(const Notification& notification) {
     const auto* object = notification.objectAs<MessagePictureObject>();
-    if (!isViewVisable() || !object || !object->first || !object->second) {
+    if (!isViewVisable() || !object || !object->first) {
         return;
     }
     browserType_ = kBrowserView;
     // The full-size callbacks look pictures up in this post; a chat has none.
     photoBrowserAtom_.reset();
-    presetBrowserViewController(configureImageArrayFromMessage(*object->first, *object->second));
+    presetBrowserViewController(configureImageArrayFromMessage(*object->first, object->second));
 }
 
 void QVViewController::imagesBrowerFromAvatar(const Notification& notification) {

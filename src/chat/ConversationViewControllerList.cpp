@@ -324,8 +324,9 @@ void ConversationViewController::browserImage(const std::shared_ptr<QVMessage>& 
     if (!message) {
         return;
     }
-    NotificationCenter::defaultCenter().post(
-        Notification{kImageBrowerFromConversation, std::any(MessagePictureObject{message, conversation_}), nullptr, {}});
+    NotificationCenter::defaultCenter().post(Notification{
+        kImageBrowerFromConversation,
+        std::any(MessagePictureObject{message, QVChatRows::pictureSnapshotsOf(*conversation_)}), nullptr, {}});
 }
 
 void ConversationViewController::deleteMessage(const std::shared_ptr<QVMessage>& message) {

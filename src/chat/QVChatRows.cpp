@@ -24,6 +24,18 @@ std::shared_ptr<QVMessage> QVChatRows::snapshotOf(const QVMessage& message) {
     return copy;
 }
 
+std::vector<std::shared_ptr<QVMessage>> QVChatRows::pictureSnapshotsOf(const QVConversation& conversation) {
+    return QVChatsManager::sharedInstance().onChatQueue([&] {
+        std::vector<std::shared_ptr<QVMessage>> pictures;
+        for (const auto& message : conversation.messages) {
+            if (message->content_type == QVMessage::kPictureContent) {
+                pictures.push_back(snapshotOf(*message));
+            }
+        }
+        return pictures;
+    });
+}
+
 void QVChatRows::reload(const QVConversation& conversation) {
     std::unordered_map<const QVMessage*, std::pair<QVChatCardCell::Measure, double>> measured;
     measured.reserve(rows_.size());

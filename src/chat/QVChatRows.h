@@ -33,6 +33,9 @@ public:
 
     // A copy of the message with its own sender and files; to be taken on the chat queue.
     static std::shared_ptr<QVMessage> snapshotOf(const QVMessage& message);
+    // Copies of the window's picture messages, in order, taken with one call onto the chat queue
+    // (the image browser's list).
+    static std::vector<std::shared_ptr<QVMessage>> pictureSnapshotsOf(const QVConversation& conversation);
 
     // Takes the conversation's window afresh, keeping each message's measured height.
     void reload(const QVConversation& conversation);

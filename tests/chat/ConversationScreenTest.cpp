@@ -16,14 +16,17 @@
 #include "chat/ConversationViewController.h"
 #include "chat/QVBaseChatCard.h"
 #include "chat/QVChatCardCell.h"
+#include "chat/QVChatImageView.h"
 #include "chat/QVInputBarView.h"
 #include "chat/QVInputView.h"
 #include "chat/ShareToMessageView.h"
 #include "foundation/DispatchQueue.h"
 #include "groups/QVGroup.h"
+#include "media/PBPhotoBrowser.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/GrowingTextView.h"
 #include "ui/PullToRefreshView.h"
+#include "ui/TouchScreen.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIButton.h"
@@ -319,6 +322,52 @@ TEST_F(ConversationScreenTest, LeavingAnEmptyChatRemovesIt) {
     screen->inputView()->inputBarView()->inputTextView()->setText("还没发");
     screen->cancelAction();
     ASSERT_TRUE(world.runUntil([&] { return !chats.checkConversationExist(*conversation); }));
+}
+
+// A picture is tapped again and again while messages keep arriving in its chat: the browser
+// lists the chat's pictures from copies taken on the chat queue, never from the chat's own list,
+// which the chat queue grows meanwhile. The main thread does not turn between the taps, so
+// nothing else orders its reads after the chat queue's writes.
+TEST_F(ConversationScreenTest, APictureTappedWhileMessagesArriveBrowsesTheChatsPictures) {
+    for (int i = 0; i < 3; ++i) {
+        nlohmann::json message = receivedJson("p" + std::to_string(i), wireTime(9, 0, i));
+        message["content_type"] = QVMessage::kPictureContent;
+        message["media_files"] = {{{"type", "0"}, {"url", "http://img/" + std::to_string(i) + ".jpg"},
+                                   {"image_width", 60}, {"image_height", 80}}};
+        chats.receiveMessage(message);
+    }
+    settle();
+    const auto screen = open(chats.getConversations().at(0));
+    const auto rows = screen->rows().shownMessages();
+    const auto second = std::find_if(rows.begin(), rows.end(), [](const auto& m) { return m->msg_id == "p1"; });
+    ASSERT_NE(second, rows.end());
+    QVChatCardCell* cell = cellShowing(*screen, *second);
+    UIView* picture = cell ? cell->findViewOfType<QVChatImageView>() : nullptr;
+    ASSERT_NE(picture, nullptr);
+    const CGRect frame = picture->convertRectToView(picture->bounds(), nullptr);
+
+    std::atomic<bool> arrived{false};
+    std::thread arriving([&] {
+        for (int i = 0; i < 400; ++i) {
+            chats.receiveMessage(receivedJson("late" + std::to_string(i), wireTime(11, i / 60, i % 60)));
+        }
+        arrived = true;
+    });
+    const auto tapWhileTheyArrive = [&] {
+        for (int round = 0; round < 5 || !arrived.load(); ++round) {
+            SCOPED_TRACE(round);
+            TouchScreen::current().tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+            ASSERT_NE(screen->presentedViewController(), nullptr);
+            auto* browser = dynamic_cast<PBPhotoBrowser*>(screen->browserNav()->topViewController());
+            ASSERT_NE(browser, nullptr);
+            EXPECT_EQ(browser->numberOfPhotos(), 3u);
+            EXPECT_EQ(browser->currentIndex(), 1u);
+            browser->doneButtonPressed();
+            ASSERT_EQ(screen->presentedViewController(), nullptr);
+        }
+    };
+    tapWhileTheyArrive();
+    arriving.join();
 }
 
 // A row's height is measured once per table width and kept by its message across reloads;
