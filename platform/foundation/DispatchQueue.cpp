@@ -85,6 +85,11 @@ public:
         changed_.notify_one();
     }
 
+    std::size_t waitingTasks() const override {
+        std::lock_guard lock(mutex_);
+        return tasks_.size();
+    }
+
 private:
     void work() {
         std::unique_lock lock(mutex_);
@@ -105,7 +110,7 @@ private:
     }
 
     const std::size_t maxWorkers_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Task> tasks_;
     std::vector<std::thread> workers_;

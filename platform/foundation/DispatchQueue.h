@@ -9,6 +9,7 @@
 // the application context it was made in, drops the tasks that have not started and waits for
 // the running ones; later tasks are dropped (a `sync` then returns without running its task).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // queue is always current).
     bool isCurrent() const;
     const std::string& label() const { return label_; }
+    // Test helper: how many tasks (a `sync`'s included) wait for their turn on a serial or
+    // concurrent queue, not counting those running; 0 for the main queue, which does not count.
+    virtual std::size_t waitingTasks() const { return 0; }
 
 protected:
     DispatchQueue(std::string label, Clock& clock) : label_(std::move(label)), clock_(clock) {}

@@ -348,10 +348,7 @@ void ConversationViewController::leaveInBackground() {
             return;
         }
         QVChatsManager& chats = QVChatsManager::sharedInstance();
-        const bool empty = chats.onChatQueue([&] { return conversation->messages.empty(); });
-        if (empty && chats.checkConversationExist(*conversation)) {
-            chats.removeConversation(conversation);
-        }
+        chats.removeConversationIfEmpty(conversation);
         if (session.isCurrent(kLeaveChatWork)) {
             chats.updateConversationMessageToRead(conversation);
         }

@@ -216,6 +216,17 @@ void QVChatsManager::removeConversation(const std::shared_ptr<QVConversation>& c
     });
 }
 
+void QVChatsManager::removeConversationIfEmpty(const std::shared_ptr<QVConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    onChatQueue([&] {
+        if (conversation->messages.empty() && indexOfSameChat(*conversation) >= 0) {
+            removeConversation(conversation);
+        }
+    });
+}
+
 // --- Peers, titles and muting ---
 
 std::int64_t QVChatsManager::peerIDOf(const ChatIdentity& identity) {

@@ -97,6 +97,9 @@ public:
     // Forgets it with its row and messages, recounts, and tells the screens. Null removes
     // nothing but still recounts and tells them.
     void removeConversation(const std::shared_ptr<QVConversation>& conversation);
+    // Removes it as above when it is listed and holds no message, asked and done in one turn:
+    // a message stored meanwhile either keeps it or comes after, into a chat of its own.
+    void removeConversationIfEmpty(const std::shared_ptr<QVConversation>& conversation);
 
     // --- Peers, titles and muting (QVChatsManager.cpp); the caller's thread reads the people
     // manager's records, the main thread for screens ---

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "chat/QVInputView.h"
 #include "chat/ShareToMessageView.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
 #include "media/PBPhotoBrowser.h"
 #include "publishing/QVPublishAtom.h"
@@ -368,6 +370,61 @@ TEST_F(ConversationScreenTest, APictureTappedWhileMessagesArriveBrowsesTheChatsP
     };
     tapWhileTheyArrive();
     arriving.join();
+}
+
+// The peer's first message is stored while the user leaves the still empty chat, right after
+// the clean-up found it empty: the message is not deleted with the chat, whose question and
+// removal are one turn of the chat queue. The chat queue is held so that the clean-up's turn
+// is queued first and the message right behind it.
+TEST_F(ConversationScreenTest, TheFirstMessageArrivingAsAnEmptyChatIsLeftIsKept) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    const auto screen = open(conversation);
+    int deletions = 0;
+    ObserverToken observation = NotificationCenter::defaultCenter().addObserver(
+        QVChatsManager::kConversationDeleteMessage, [&](const Notification&) { ++deletions; });
+    DispatchQueue& queue = chats.chatQueue();
+    const auto waitForWaiting = [&](std::size_t count) {
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (queue.waitingTasks() != count && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+        return queue.waitingTasks() == count;
+    };
+    std::promise<void> first;
+    std::promise<void> second;
+    std::atomic<bool> secondHolds{false};
+    queue.async([opened = first.get_future().share()] { opened.wait(); });
+    std::thread arranging([&] {
+        // Behind the first hold: the screen keeping its (empty) draft as it leaves.
+        if (!waitForWaiting(1)) {
+            return;
+        }
+        queue.async([&, opened = second.get_future().share()] {
+            secondHolds = true;
+            opened.wait();
+        });
+        first.set_value();
+        // Behind the second hold: the clean-up's turn; the message comes right after it.
+        while (!secondHolds.load()) {
+            std::this_thread::yield();
+        }
+        if (waitForWaiting(1)) {
+            queue.async([&] { chats.receiveMessage(receivedJson("first", wireTime(10, 0))); });
+        }
+        second.set_value();
+    });
+    screen->cancelAction();
+    arranging.join();
+
+    ASSERT_TRUE(world.runUntil([&] { return deletions == 1; }));
+    settle();
+    const auto kept = chats.getConversation(*testing::chatWith(QVConversation::kSingleChat, kPeer, kMe));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(testing::messageIDs(chats.getMessages(*kept)), std::vector<std::string>{"first"});
+    restartWithDatabase();
+    const auto stored = chats.getConversation(*testing::chatWith(QVConversation::kSingleChat, kPeer, kMe));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(testing::messageIDs(chats.getMessages(*stored)), std::vector<std::string>{"first"});
 }
 
 // A row's height is measured once per table width and kept by its message across reloads;
