@@ -19,6 +19,7 @@
 
 #include "BaseUI-Kit/QVViewController.h"
 #include "chat/QVChatRows.h"
+#include "chat/ShareToMessageView.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
 
@@ -31,7 +32,6 @@ class QVInputView;
 class QVMessage;
 class QVChatCardCell;
 class QVPublishAtom;
-class ShareToMessageView;
 class UIButton;
 class UIImage;
 class UIImagePickerController;
@@ -161,13 +161,7 @@ private:
     void sendCameraFile(const std::optional<std::string>& path);
     void endShareOffer();
     void pushForwardChooser(const std::shared_ptr<QVMessage>& message);
-    // The post waiting in the conversation, else its group.
-    struct WaitingShare {
-        std::shared_ptr<QVPublishAtom> post;
-        std::shared_ptr<QVGroup> group;
-    };
-    WaitingShare waitingShare() const;
-    void presentShareConfirmation(const WaitingShare& waiting);
+    void presentShareConfirmation(const ShareToMessageView::WaitingShare& waiting);
 
     std::shared_ptr<QVConversation> conversation_;
     std::int32_t conversationType_ = 0;

@@ -212,18 +212,8 @@ void ConversationViewController::forwardFinishAction() {
 
 // --- Sharing a post or a group into the chat ---
 
-ConversationViewController::WaitingShare ConversationViewController::waitingShare() const {
-    if (!conversation_) {
-        return {};
-    }
-    return QVChatsManager::sharedInstance().onChatQueue([&] {
-        const std::shared_ptr<QVPublishAtom> post = conversation_->forwardPublishAtom;
-        return WaitingShare{post, post ? nullptr : conversation_->forwardGroup};
-    });
-}
-
 void ConversationViewController::showFowardPublishView() {
-    const WaitingShare waiting = waitingShare();
+    const ShareToMessageView::WaitingShare waiting = ShareToMessageView::waitingShareIn(conversation_);
     if (!waiting.post && !waiting.group) {
         return;
     }
@@ -234,7 +224,7 @@ void ConversationViewController::showFowardPublishView() {
     presentShareConfirmation(waiting);
 }
 
-void ConversationViewController::presentShareConfirmation(const WaitingShare& waiting) {
+void ConversationViewController::presentShareConfirmation(const ShareToMessageView::WaitingShare& waiting) {
     // The popup is the view's child, so its answers may reach the screen directly.
     sharePopup_ = ShareToMessageView::showOver(
         view(), waiting.post, waiting.group, [this] { shareConfirmed(); }, [this] { shareCancelled(); });
@@ -244,7 +234,7 @@ void ConversationViewController::shareConfirmed() {
     if (!offeringShare_) {
         return;
     }
-    const WaitingShare waiting = waitingShare();
+    const ShareToMessageView::WaitingShare waiting = ShareToMessageView::waitingShareIn(conversation_);
     if (waiting.post) {
         sendPublishMessage(waiting.post);
     } else if (waiting.group) {
@@ -261,10 +251,7 @@ void ConversationViewController::shareCancelled() {
 
 void ConversationViewController::endShareOffer() {
     offeringShare_ = false;
-    QVChatsManager::sharedInstance().onChatQueue([&] {
-        conversation_->forwardPublishAtom.reset();
-        conversation_->forwardGroup.reset();
-    });
+    ShareToMessageView::clearWaitingShare(conversation_);
     if (inputView_) {
         inputView_->registerNotifications();
     }

@@ -119,6 +119,10 @@ std::int64_t QVChatsManager::indexOfSameChat(const QVConversation& probe) const 
                            probe.toUserOrGroup.value_or(0));
 }
 
+bool QVChatsManager::isSameChat(const QVConversation& a, const QVConversation& b) {
+    return sameChat(a, b.type.value_or(QVConversation::kSingleChat), idOfUser(b.fromUser), b.toUserOrGroup.value_or(0));
+}
+
 std::int64_t QVChatsManager::getConversationIndex(const QVConversation& probe) const {
     return onChatQueue([&] { return indexOfSameChat(probe); });
 }

@@ -83,6 +83,8 @@ public:
     // same group, for a single chat the same two users in either order; -1 when none. Ids are
     // compared whole (64-bit); a type other than 0 and 1 is never the same chat.
     std::int64_t getConversationIndex(const QVConversation& probe) const;
+    // Whether the two are the same chat, by that rule; on the chat queue for listed ones.
+    static bool isSameChat(const QVConversation& a, const QVConversation& b);
     bool checkConversationExist(const QVConversation& conversation) const;
     std::shared_ptr<QVConversation> getConversation(const QVConversation& probe) const;
     // The listed conversation of the same chat, or this one, now listed and stored.

@@ -168,11 +168,15 @@ void QVChatsManager::updateConversationMessageToRead(const std::shared_ptr<QVCon
     }
     onChatQueue([&] {
         QVDBManager& database = QVDBManager::sharedInstance();
+        // A chat that is gone has no table left; writing into it would make one again.
+        const bool stored = isListed(*conversation);
         for (const auto& message : conversation->messages) {
             // Only the rows whose flag changes need writing.
             if (message->unRead.value_or(false)) {
                 message->unRead = false;
-                database.updateMessage(*message, *conversation);
+                if (stored) {
+                    database.updateMessage(*message, *conversation);
+                }
             }
         }
         recount();

@@ -325,27 +325,40 @@ std::shared_ptr<ShareToMessageView> ShareToMessageView::showOver(UIView* host,
     return popup;
 }
 
+ShareToMessageView::WaitingShare ShareToMessageView::waitingShareIn(const std::shared_ptr<QVConversation>& conversation) {
+    if (!conversation) {
+        return {};
+    }
+    return QVChatsManager::sharedInstance().onChatQueue([&] {
+        const std::shared_ptr<QVPublishAtom> post = conversation->forwardPublishAtom;
+        return WaitingShare{post, post ? nullptr : conversation->forwardGroup};
+    });
+}
+
+void ShareToMessageView::clearWaitingShare(const std::shared_ptr<QVConversation>& conversation) {
+    if (conversation) {
+        QVChatsManager::sharedInstance().onChatQueue([&] {
+            conversation->forwardPublishAtom.reset();
+            conversation->forwardGroup.reset();
+        });
+    }
+}
+
 std::shared_ptr<ShareToMessageView> ShareToMessageView::showWaitingShare(
     const std::shared_ptr<QVConversation>& conversation, UIView* host, Block finished) {
-    if (!conversation) {
-        return nullptr;
-    }
-    const std::shared_ptr<QVPublishAtom> post = conversation->forwardPublishAtom;
-    const std::shared_ptr<QVGroup> group = post ? nullptr : conversation->forwardGroup;
-    const auto done = [conversation, finished](bool send, const std::shared_ptr<QVPublishAtom>& sentPost,
-                                               const std::shared_ptr<QVGroup>& sentGroup) {
+    const WaitingShare waiting = waitingShareIn(conversation);
+    const auto done = [conversation, finished](bool send, const WaitingShare& sent) {
         if (send) {
-            sendShare(conversation, sentPost, sentGroup);
+            sendShare(conversation, sent.post, sent.group);
         }
-        conversation->forwardPublishAtom = nullptr;
-        conversation->forwardGroup = nullptr;
+        clearWaitingShare(conversation);
         if (finished) {
             finished();
         }
     };
     return showOver(
-        host, post, group, [done, post, group] { done(true, post, group); },
-        [done] { done(false, nullptr, nullptr); });
+        host, waiting.post, waiting.group, [done, waiting] { done(true, waiting); },
+        [done] { done(false, {}); });
 }
 
 void ShareToMessageView::sendShare(const std::shared_ptr<QVConversation>& conversation,

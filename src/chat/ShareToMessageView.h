@@ -56,6 +56,15 @@ public:
     void textFieldDidEndEditing(UITextField* textField) override;
     void textFieldDidChange(UITextField* textField);
 
+    // What waits to be shared in a chat (ShareToViewController attaches it on the chat queue):
+    // the post, else the group. Read and cleared on the chat queue.
+    struct WaitingShare {
+        std::shared_ptr<QVPublishAtom> post;
+        std::shared_ptr<QVGroup> group;
+    };
+    static WaitingShare waitingShareIn(const std::shared_ptr<QVConversation>& conversation);
+    static void clearWaitingShare(const std::shared_ptr<QVConversation>& conversation);
+
     // The popup over the whole of `host` for the post, else the group; none when neither is given.
     static std::shared_ptr<ShareToMessageView> showOver(UIView* host, const std::shared_ptr<QVPublishAtom>& post,
                                                         const std::shared_ptr<QVGroup>& group, Block send,

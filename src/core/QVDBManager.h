@@ -164,9 +164,14 @@ private:
     void readPublishTaskTable();
     void readPublishUpdateTable();
     // The conversation step of the opening, on the chat queue, with the stored rows.
-    void openConversations(std::vector<std::shared_ptr<QVConversation>> rows);
+    void openConversations(const std::vector<std::shared_ptr<QVConversation>>& rows);
+    // One chat's rows, the newest first: merged into one (the chat already listed, else the
+    // newest row) and listed when it holds messages.
+    void openChat(const std::vector<std::shared_ptr<QVConversation>>& rows);
     void messageMirgrate(const QVConversation& conversation);
-    void conversationMigrate(const std::shared_ptr<QVConversation>& source,
+    // The sources' messages into the destination's table, each once and in time order, with
+    // one read of every table and one rewrite of the destination's; the sources then go.
+    void conversationMigrate(const std::vector<std::shared_ptr<QVConversation>>& sources,
                              const std::shared_ptr<QVConversation>& destination);
 
     // Writes `text` as a one-element array under `id`; nothing without an id.

@@ -6,6 +6,8 @@
 #include "core/QVDBManager.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -366,47 +368,92 @@ void QVDBManager::messageMirgrate(const QVConversation& conversation) {
     debugLog("Mrigrate End");
 }
 
-void QVDBManager::conversationMigrate(const std::shared_ptr<QVConversation>& source,
+void QVDBManager::conversationMigrate(const std::vector<std::shared_ptr<QVConversation>>& sources,
                                       const std::shared_ptr<QVConversation>& destination) {
     auto store = dbStore();
     const std::optional<std::string> table = getMessageDBName(*destination);
-    // One conversation read twice is no duplicate: merging it into itself would drop its table.
-    if (!store || !table || source->id == destination->id) {
+    if (!store || !table) {
         return;
     }
     debugLog("Conversation Mirgrate start");
     std::vector<std::shared_ptr<QVMessage>> merged = readAllMessage(*destination);
-    for (auto& message : readAllMessage(*source)) {
-        const bool known = std::any_of(merged.begin(), merged.end(),
-                                       [&](const auto& kept) { return kept->msg_id == message->msg_id; });
-        if (!known) {
-            merged.push_back(std::move(message));
+    std::unordered_set<std::string> known;
+    for (const auto& message : merged) {
+        if (message->msg_id) {
+            known.insert(*message->msg_id);
+        }
+    }
+    for (const auto& source : sources) {
+        for (auto& message : readAllMessage(*source)) {
+            if (message->msg_id && known.insert(*message->msg_id).second) {
+                merged.push_back(std::move(message));
+            }
         }
     }
     sortMessageArray(merged);
     putMessagesInOrder(*store, *table, merged);
-    QVChatsManager::sharedInstance().removeConversation(source);
+    for (const auto& source : sources) {
+        QVChatsManager::sharedInstance().removeConversation(source);
+    }
     debugLog("Conversation Mirgrate stop");
 }
 
-void QVDBManager::openConversations(std::vector<std::shared_ptr<QVConversation>> rows) {
+namespace {
+
+// The stored rows grouped by chat, each chat's newest row (stored last) first. A row naming an
+// id an earlier row named is left out: two would share one table, and removing one would take
+// the other's messages.
+std::vector<std::vector<std::shared_ptr<QVConversation>>> rowsByChat(
+    const std::vector<std::shared_ptr<QVConversation>>& rows) {
+    std::vector<std::vector<std::shared_ptr<QVConversation>>> chats;
+    std::unordered_set<std::string> ids;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (!ids.insert((*row)->id).second) {
+            debugLog("conversation row of an id listed already left out");
+            continue;
+        }
+        const auto chat = std::find_if(chats.begin(), chats.end(), [&](const auto& chatRows) {
+            return QVChatsManager::isSameChat(*chatRows.front(), **row);
+        });
+        if (chat == chats.end()) {
+            chats.push_back({*row});
+        } else {
+            chat->push_back(*row);
+        }
+    }
+    return chats;
+}
+
+}  // namespace
+
+void QVDBManager::openChat(const std::vector<std::shared_ptr<QVConversation>>& rows) {
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    // Listed already when the database is opened again: its row is that chat itself.
+    std::shared_ptr<QVConversation> target = chats.getConversation(*rows.front());
+    const bool listed = target != nullptr;
+    if (!listed) {
+        target = rows.front();
+    }
+    std::vector<std::shared_ptr<QVConversation>> sources;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(sources),
+                 [&](const auto& row) { return row->id != target->id; });
+    if (!sources.empty()) {
+        conversationMigrate(sources, target);
+    } else if (!listed && !db_mirgrate_for_message_version_1()) {
+        messageMirgrate(*target);
+    }
+    target->messages.clear();
+    readMessagesToConversation(*target);
+    if (!target->messages.empty()) {
+        chats.insertConversation(target);
+    }
+}
+
+void QVDBManager::openConversations(const std::vector<std::shared_ptr<QVConversation>>& rows) {
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     chats.onChatQueue([&] {
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            std::shared_ptr<QVConversation> target = chats.getConversation(**row);
-            if (target) {
-                conversationMigrate(*row, target);
-            } else {
-                target = *row;
-                if (!db_mirgrate_for_message_version_1()) {
-                    messageMirgrate(*target);
-                }
-            }
-            target->messages.clear();
-            readMessagesToConversation(*target);
-            if (!target->messages.empty()) {
-                chats.insertConversation(target);
-            }
+        for (const auto& chatRows : rowsByChat(rows)) {
+            openChat(chatRows);
         }
         for (const auto& conversation : chats.getConversations()) {
             for (const auto& message : std::vector(conversation->messages)) {

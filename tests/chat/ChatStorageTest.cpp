@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -7,6 +9,7 @@
 #include "core/IOS8601.h"
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueStore.h"
+#include "foundation/AppHome.h"
 #include "media/QVMediaFile.h"
 #include "services/ALAssetsLibrary.h"
 #include "support/TestPictures.h"
@@ -198,6 +201,94 @@ TEST_F(ChatStorageTest, OpeningMergesTwoRowsOfOneChatAndListsOnlyChatsWithMessag
     const std::string merged = conversation->id == mine->id ? theirs->id : mine->id;
     EXPECT_FALSE(store->getStringById(merged, QVDBManager::kConversationTable)) << "the merged row is gone";
     EXPECT_TRUE(store->getStringById(empty->id, QVDBManager::kConversationTable)) << "an empty chat keeps its row";
+}
+
+// Many rows of one chat (left by earlier versions) are merged at the opening with one read of
+// each table and one rewrite of the chat's: each message is written once, not once for every
+// row merged before it, and comes once, in time order.
+TEST_F(ChatStorageTest, ManyRowsOfOneChatAreMergedWithOneRewriteOfItsTable) {
+    constexpr int kRows = 20;
+    constexpr int kEach = 50;
+    std::vector<std::shared_ptr<QVConversation>> rows;
+    database.dbStore()->dosomethingInTransaction([&] {
+        for (int r = 0; r < kRows; ++r) {
+            auto row = r % 2 ? testing::chatWith(QVConversation::kSingleChat, kPeer, kMe)
+                             : testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+            database.insertConversation(*row);
+            // Every row holds this one; the others interleave in time across the rows.
+            database.insertMessage(*sentMessage("shared", wireTime(7, 0)), *row);
+            for (int m = 0; m < kEach; ++m) {
+                const int second = m * kRows + r;
+                database.insertMessage(
+                    *sentMessage("R" + std::to_string(r) + "M" + std::to_string(m), wireTime(8, second / 60, second % 60)),
+                    *row);
+            }
+            rows.push_back(row);
+        }
+    });
+
+    restartWithDatabase();
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->id, rows.back()->id) << "the newest row is kept";
+    const std::vector<std::shared_ptr<QVMessage>> all = database.readAllMessage(*conversation);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows * kEach + 1));
+    EXPECT_EQ(all.front()->msg_id, "shared");
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                               [](const auto& a, const auto& b) { return a->send_time < b->send_time; }));
+    const auto store = database.dbStore();
+    for (const auto& row : rows) {
+        if (row->id != conversation->id) {
+            EXPECT_FALSE(store->getStringById(row->id, QVDBManager::kConversationTable));
+            EXPECT_FALSE(store->getAllItemsCountFromTable(*QVDBManager::getMessageDBName(*row)));
+        }
+    }
+    // A rewrite gives each row a new row id: counted, they are the table's own rows and one
+    // rewrite of all the messages.
+    const std::string file = (world.context().home().documents() / "DataBase" / "1.db").string();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::int64_t rowIDs = 0;
+    const std::string count = "SELECT max(rowid) FROM " + *QVDBManager::getMessageDBName(*conversation);
+    sqlite3_exec(
+        raw, count.c_str(),
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::int64_t*>(out) = values[0] ? std::stoll(values[0]) : 0;
+            return 0;
+        },
+        &rowIDs, nullptr);
+    sqlite3_close(raw);
+    EXPECT_LE(rowIDs, (kEach + 1) + (kRows * kEach + 1));
+}
+
+// Two stored rows naming one conversation id (a damaged store) list one chat: listed twice,
+// the two would share one table.
+TEST_F(ChatStorageTest, TwoRowsNamingOneConversationIdListOneChat) {
+    auto stored = storeChat(2, "A");
+    auto other = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer + 1);
+    other->id = stored->id;
+    database.dbStore()->putString(toJsonText(*other), "another-row", QVDBManager::kConversationTable);
+
+    restartWithDatabase();
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->id, stored->id);
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), (std::vector<std::string>{"A0", "A1"}));
+}
+
+// A chat removed while its screen is open is marked read as the screen goes: its messages'
+// flags change, but its dropped table is not made again.
+TEST_F(ChatStorageTest, MarkingARemovedChatReadLeavesItsTableDropped) {
+    chats.receiveMessage(testing::receivedJson("unread", wireTime(9, 0)));
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    const std::string table = *QVDBManager::getMessageDBName(*conversation);
+    chats.removeConversation(conversation);
+    ASSERT_FALSE(database.dbStore()->getAllItemsCountFromTable(table));
+
+    chats.updateConversationMessageToRead(conversation);
+    EXPECT_FALSE(database.dbStore()->getAllItemsCountFromTable(table));
+    EXPECT_FALSE(chats.onChatQueue([&] { return conversation->messages.back()->unRead.value_or(false); }));
 }
 
 TEST_F(ChatStorageTest, TheFirstOpeningPutsATableIntoTimeOrderAndKeepsRowsThatDoNotRead) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ChatScreensFixture.h"
 #include "chat/ShareToMessageView.h"
 #include "core/QVUtils.h"
@@ -187,6 +190,34 @@ TEST_F(ShareToMessageViewTest, SendSharesTheCardThenTheTrimmedMessageAndCancelSe
         }
     }
     EXPECT_EQ(ShareToMessageView::showWaitingShare(conversation, main->view()), nullptr) << "nothing waits";
+}
+
+// The share-to chooser attaches what waits on the chat queue while a popup for it is shown
+// and cancelled again and again: the popup reads and clears it there too, and the main thread
+// does not turn between the rounds, so nothing else orders the two.
+TEST_F(ShareToMessageViewTest, WhatWaitsIsReadAndClearedOnTheChatQueue) {
+    const auto shared = sharedPost(4, "西湖徒步");
+    std::atomic<bool> attached{false};
+    std::thread chooser([&] {
+        for (int i = 0; i < 300; ++i) {
+            chats.onChatQueue([&] { conversation->forwardPublishAtom = shared; });
+        }
+        attached = true;
+    });
+    for (int round = 0; round < 5 || !attached.load(); ++round) {
+        if (auto popup = ShareToMessageView::showWaitingShare(conversation, main->view())) {
+            popup->cancelButton()->tap();
+        }
+    }
+    chooser.join();
+    settle();
+    EXPECT_TRUE(sent.empty());
+
+    chats.onChatQueue([&] { conversation->forwardPublishAtom = shared; });
+    auto popup = ShareToMessageView::showWaitingShare(conversation, main->view());
+    ASSERT_NE(popup, nullptr);
+    popup->cancelButton()->tap();
+    EXPECT_EQ(chats.onChatQueue([&] { return conversation->forwardPublishAtom; }), nullptr);
 }
 
 TEST_F(ShareToMessageViewTest, AGroupWaitingIsSharedAsAGroupCard) {
