@@ -1,10 +1,5 @@
 #include "services/ALAsset.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "foundation/OutOfMemory.h"
-
 namespace quelto {
 
 namespace {
@@ -28,17 +23,7 @@ std::any ALAsset::valueForProperty(std::string_view property) const {
 }
 
 std::shared_ptr<UIImage> ALAsset::aspectRatioThumbnail() const {
-    return noneWhenOutOfMemory([this]() -> std::shared_ptr<UIImage> {
-        std::shared_ptr<UIImage> stored = representation_.fullResolutionImage();
-        if (!stored) {
-            return nullptr;
-        }
-        const Bitmap upright = UIImage(stored->bitmap(), 1.0, representation_.orientation()).uprightBitmap();
-        const double scale = std::min(1.0, kThumbnailSide / std::max(upright.width(), upright.height()));
-        const int width = std::max(1, static_cast<int>(std::lround(upright.width() * scale)));
-        const int height = std::max(1, static_cast<int>(std::lround(upright.height() * scale)));
-        return std::make_shared<UIImage>(upright.resized(width, height));
-    });
+    return representation_.uprightImageFitting(kThumbnailSide, kThumbnailSide);
 }
 
 }  // namespace quelto

@@ -1,9 +1,14 @@
 #include "services/ALAssetRepresentation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <system_error>
+#include <utility>
 
+#include "foundation/OutOfMemory.h"
 #include "ui/ImageCodec.h"
+#include "ui/UIScreen.h"
 
 namespace quelto {
 
@@ -16,6 +21,43 @@ std::shared_ptr<UIImage> ALAssetRepresentation::fullResolutionImage() const {
         return nullptr;
     }
     return std::make_shared<UIImage>(std::move(*stored));
+}
+
+std::shared_ptr<UIImage> ALAssetRepresentation::fullScreenImage() const {
+    const UIScreen& screen = UIScreen::mainScreen();
+    const CGSize points = screen.bounds().size;
+    const double longSide = std::max(points.width, points.height) * screen.scale();
+    const double shortSide = std::min(points.width, points.height) * screen.scale();
+    return uprightImageFitting(longSide, shortSide);
+}
+
+std::shared_ptr<UIImage> ALAssetRepresentation::uprightImageFitting(double longSide, double shortSide) const {
+    return noneWhenOutOfMemory([&]() -> std::shared_ptr<UIImage> {
+        const std::optional<std::vector<std::uint8_t>> data = fileData();
+        const std::optional<ImageCodec::Dimensions> sizes = data ? ImageCodec::dimensions(*data) : std::nullopt;
+        if (!sizes) {
+            return nullptr;
+        }
+        // Long and short sides do not change with a quarter turn: the stored sides give the scale.
+        const auto [storedWidth, storedHeight] = sizes->decoded;
+        const double scale = std::min({1.0, longSide / std::max(storedWidth, storedHeight),
+                                       shortSide / std::min(storedWidth, storedHeight)});
+        const int width = std::max(1, static_cast<int>(std::lround(storedWidth * scale)));
+        const int height = std::max(1, static_cast<int>(std::lround(storedHeight * scale)));
+        std::optional<Bitmap> pixels = ImageCodec::decodeJPEGCovering(*data, width, height);
+        if (!pixels) {
+            pixels = ImageCodec::decode(*data);
+        }
+        if (!pixels || pixels->empty()) {
+            return nullptr;
+        }
+        if (pixels->width() != width || pixels->height() != height) {
+            pixels = pixels->resized(width, height);
+        }
+        const UIImageOrientation orientation =
+            UIImage::orientationFromExif(ImageCodec::exifOrientation(*data).value_or(1));
+        return std::make_shared<UIImage>(UIImage(std::move(*pixels), 1.0, orientation).uprightBitmap());
+    });
 }
 
 CGSize ALAssetRepresentation::dimensions() const {

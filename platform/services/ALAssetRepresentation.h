@@ -22,6 +22,12 @@ public:
 
     // The pixels as stored, not yet turned upright.
     std::shared_ptr<UIImage> fullResolutionImage() const;
+    // The picture upright, fitted inside the main screen's pixels turned either way, with its
+    // proportions kept; a JPEG is decoded no larger than that needs.
+    std::shared_ptr<UIImage> fullScreenImage() const;
+    // The picture upright, its longer side at most `longSide` pixels and its shorter one at
+    // most `shortSide`, with its proportions kept; never enlarged.
+    std::shared_ptr<UIImage> uprightImageFitting(double longSide, double shortSide) const;
     double scale() const { return 1.0; }
     ALAssetOrientation orientation() const;
     // The width and height of fullResolutionImage(), read from the file's header; zero when

@@ -37,16 +37,18 @@ std::string fileSizeText(std::int64_t bytes) {
     return text;
 }
 
-// A photo from a picture's server address, else its local file, else its library asset.
+// A photo from a picture's server address, else its local file, else its library asset. The
+// file and the asset are fields only this device sets: a server's or a peer's picture has its
+// address alone, which loads from the web only.
 std::shared_ptr<PBPhoto> photoOfPicture(const QVMediaFile& media) {
     if (media.url) {
         return PBPhoto::photoWithURL(*media.url);
     }
     if (media.localURL) {
-        return PBPhoto::photoWithURL(*media.localURL);
+        return PBPhoto::photoWithFilePath(*media.localURL);
     }
     if (media.asset) {
-        return PBPhoto::photoWithURL(media.asset->defaultRepresentation().url());
+        return PBPhoto::photoWithAssetURL(media.asset->defaultRepresentation().url());
     }
     return nullptr;
 }
@@ -100,10 +102,10 @@ std::int32_t QVViewController::configureImageArray(const std::shared_ptr<QVMedia
             photo = PBPhoto::photoWithURL(QVFileCache::sharedInstance().getLargeThumbnailURLForPublish(media).value_or(""));
             isTapped = tapped && media.id.value_or(0) == tapped->id.value_or(0);
         } else if (media.localURL) {
-            photo = PBPhoto::photoWithURL(*media.localURL);
+            photo = PBPhoto::photoWithFilePath(*media.localURL);
             isTapped = tapped && media.localURL == tapped->localURL;
         } else if (media.asset) {
-            photo = PBPhoto::photoWithURL(media.asset->defaultRepresentation().url());
+            photo = PBPhoto::photoWithAssetURL(media.asset->defaultRepresentation().url());
             isTapped = tapped && media.asset == tapped->asset;
         } else {
             // Keeps browser positions equal to picture positions.
@@ -391,7 +393,7 @@ std::shared_ptr<PBPhoto> QVViewController::photoBrowserThumbPhotoAtIndex(PBPhoto
     }
     // A photo of its own: the grid loads and cancels apart from the pages.
     const std::shared_ptr<PBPhoto> photo = photoBrowserPhotoAtIndex(photoBrowser, index);
-    return photo ? PBPhoto::photoWithURL(photo->address()) : nullptr;
+    return photo ? photo->photoWithSameSource() : nullptr;
 }
 
 // The picker is pushed over the browser, whose bar it covers with its own title bar.

@@ -38,21 +38,35 @@ std::string withLowerCaseScheme(std::string address) {
 
 }  // namespace
 
+PBPhoto::PBPhoto(Source source, std::string address, std::shared_ptr<UIImage> image)
+    : source_(source), address_(std::move(address)), image_(std::move(image)) {}
+
+bool PBPhoto::isWebAddress(const std::string& address) {
+    return addressHasScheme(address, "http") || addressHasScheme(address, "https");
+}
+
 std::shared_ptr<PBPhoto> PBPhoto::photoWithURL(std::string address) {
-    return std::make_shared<PBPhoto>(std::move(address));
+    const Source source = isWebAddress(address) ? Source::Web : Source::None;
+    return std::shared_ptr<PBPhoto>(new PBPhoto(source, std::move(address), nullptr));
 }
 
 std::shared_ptr<PBPhoto> PBPhoto::photoWithFilePath(std::string path) {
-    return std::make_shared<PBPhoto>(std::string(kFileScheme) + path);
+    return std::shared_ptr<PBPhoto>(new PBPhoto(Source::File, std::move(path), nullptr));
+}
+
+std::shared_ptr<PBPhoto> PBPhoto::photoWithAssetURL(std::string address) {
+    const Source source = addressHasScheme(address, "assets-library") ? Source::Album : Source::None;
+    return std::shared_ptr<PBPhoto>(new PBPhoto(source, std::move(address), nullptr));
 }
 
 std::shared_ptr<PBPhoto> PBPhoto::photoWithImage(std::shared_ptr<UIImage> image) {
-    return std::make_shared<PBPhoto>(std::move(image));
+    const Source source = image ? Source::Image : Source::None;
+    return std::shared_ptr<PBPhoto>(new PBPhoto(source, {}, std::move(image)));
 }
 
-bool PBPhoto::isAlbumAddress() const { return addressHasScheme(address_, "assets-library"); }
-
-bool PBPhoto::isWebAddress() const { return addressHasScheme(address_, "http") || addressHasScheme(address_, "https"); }
+std::shared_ptr<PBPhoto> PBPhoto::photoWithSameSource() const {
+    return std::shared_ptr<PBPhoto>(new PBPhoto(source_, address_, image_));
+}
 
 void PBPhoto::loadUnderlyingImageAndNotify() {
     if (loadingInProgress_) {
@@ -67,17 +81,23 @@ void PBPhoto::loadUnderlyingImageAndNotify() {
 }
 
 void PBPhoto::performLoadUnderlyingImageAndNotify() {
-    if (image_) {
-        underlyingImage_ = image_;
-        imageLoadingComplete();
-    } else if (isAlbumAddress()) {
-        loadFromAlbum();
-    } else if (isWebAddress()) {
-        loadFromWeb();
-    } else if (!address_.empty()) {
-        loadFromFile();
-    } else {
-        imageLoadingComplete();
+    switch (source_) {
+        case Source::Image:
+            underlyingImage_ = image_;
+            imageLoadingComplete();
+            break;
+        case Source::Album:
+            loadFromAlbum();
+            break;
+        case Source::Web:
+            loadFromWeb();
+            break;
+        case Source::File:
+            loadFromFile();
+            break;
+        case Source::None:
+            imageLoadingComplete();
+            break;
     }
 }
 
@@ -86,7 +106,7 @@ void PBPhoto::loadFromAlbum() {
     ALAssetsLibrary::defaultAssetsLibrary().assetForURL(
         withLowerCaseScheme(address_),
         [weak](std::shared_ptr<ALAsset> asset) {
-            std::shared_ptr<UIImage> picture = asset ? asset->defaultRepresentation().fullResolutionImage() : nullptr;
+            std::shared_ptr<UIImage> picture = asset ? asset->defaultRepresentation().fullScreenImage() : nullptr;
             if (const auto photo = weak.lock()) {
                 photo->finishOnMainQueue(std::move(picture));
             }

@@ -1,7 +1,10 @@
 #pragma once
 // One photo of the image browser: where its picture comes from (a picture in memory, a file in
-// the app's home, an album address "assets-library://...", or a web address; an empty address
-// is a photo that shows nothing), its caption, and the picture once loaded.
+// the app's home, an album address "assets-library://...", or a web address), its caption, and
+// the picture once loaded. Addresses from the service or a peer only ever load from the web:
+// photoWithURL takes http and https and nothing else, and a file or an album item has its own
+// factory, for the records this device made. A photo without a source shows nothing. An album
+// picture comes upright and no larger than the screen.
 //
 // Loading runs on the main thread and always ends with one kLoadingDidEndNotification (object:
 // the photo) posted on the main queue after the call that ended it returned, with or without
@@ -36,18 +39,25 @@ public:
     // photo's.
     static std::optional<float> progressOf(const Notification& notification, const std::shared_ptr<PBPhoto>& photo);
 
-    explicit PBPhoto(std::string address) : address_(std::move(address)) {}
-    explicit PBPhoto(std::shared_ptr<UIImage> image) : image_(std::move(image)) {}
+    enum class Source { None, Image, Web, File, Album };
 
+    // A web address (http or https, in any case); any other address gives a photo without a
+    // source, whatever it names.
     static std::shared_ptr<PBPhoto> photoWithURL(std::string address);
+    // A file of the app's home that this device wrote.
     static std::shared_ptr<PBPhoto> photoWithFilePath(std::string path);
+    // An album item this device picked ("assets-library:" in any case).
+    static std::shared_ptr<PBPhoto> photoWithAssetURL(std::string address);
     static std::shared_ptr<PBPhoto> photoWithImage(std::shared_ptr<UIImage> image);
+    // http or https, in any case.
+    static bool isWebAddress(const std::string& address);
+    // A new photo of the same source, loading on its own.
+    std::shared_ptr<PBPhoto> photoWithSameSource() const;
 
-    // The source: the address (photoURL), or the picture it was made from.
+    // The source: the address as given (photoURL), or the picture it was made from.
+    Source source() const { return source_; }
     const std::string& address() const { return address_; }
     const std::shared_ptr<UIImage>& image() const { return image_; }
-    bool isAlbumAddress() const;
-    bool isWebAddress() const;
 
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption) { caption_ = std::move(caption); }
@@ -64,6 +74,8 @@ public:
     void cancelAnyLoading();
 
 private:
+    PBPhoto(Source source, std::string address, std::shared_ptr<UIImage> image);
+
     void performLoadUnderlyingImageAndNotify();
     void loadFromAlbum();
     void loadFromFile();
@@ -73,6 +85,7 @@ private:
     void imageLoadingComplete();
     void postProgress(std::uint64_t received, std::uint64_t expected);
 
+    Source source_;
     std::string address_;
     std::shared_ptr<UIImage> image_;
     std::string caption_;

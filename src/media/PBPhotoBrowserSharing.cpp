@@ -84,10 +84,16 @@ void PBPhotoBrowser::saveCurrentPhotoToAlbum() {
     const auto answering = delegate();
     const std::optional<std::string> origin =
         answering ? answering->photoBrowserOriginImageAddressPhotoAtIndex(this, currentPageIndex_) : std::nullopt;
+    // The full-size address is the service's, so only a web one is taken; a photo without a
+    // source gives the picture at hand.
+    std::string address = photo->source() == PBPhoto::Source::None ? std::string() : photo->address();
+    if (origin && PBPhoto::isWebAddress(*origin)) {
+        address = *origin;
+    }
     if (!albumSaver_) {
         albumSaver_ = std::make_unique<PBPhotoAlbumSaver>();
     }
-    albumSaver_->save(origin.value_or(photo->address()), photo->underlyingImage(), [](bool saved) {
+    albumSaver_->save(address, photo->underlyingImage(), [](bool saved) {
         QVUtils::showAlert(std::nullopt, NSLocalizedString(saved ? "PHOTO_BROWSER_SAVED" : "PHOTO_BROWSER_SAVE_FAILED"));
     });
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -53,7 +54,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::WorldTest;
 
-// Photos at the given addresses; keeps the selection and what it was asked and told.
+// Photos of the given files and web addresses; keeps the selection and what it was asked and
+// told.
 class Album : public PBPhotoBrowserDelegate {
 public:
     explicit Album(std::vector<std::string> addresses) : addresses_(std::move(addresses)) {}
@@ -61,13 +63,13 @@ public:
     std::size_t numberOfPhotosInPhotoBrowser(PBPhotoBrowser*) override { return addresses_.size(); }
     std::shared_ptr<PBPhoto> photoBrowserPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
         ++asked[index];
-        auto photo = PBPhoto::photoWithURL(addresses_[index]);
+        auto photo = photoAt(index);
         photo->setCaption(captions.contains(index) ? captions[index] : "");
         return photo;
     }
     bool photoBrowserHasThumbPhotos(PBPhotoBrowser*) override { return thumbnails; }
     std::shared_ptr<PBPhoto> photoBrowserThumbPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
-        return PBPhoto::photoWithURL(addresses_[index]);
+        return photoAt(index);
     }
     bool photoBrowserIsPhotoSelectedAtIndex(PBPhotoBrowser*, std::size_t index) override {
         return selected.contains(index);
@@ -97,6 +99,15 @@ public:
     int finished = 0;
 
 private:
+    std::shared_ptr<PBPhoto> photoAt(std::size_t index) const {
+        const std::string& address = addresses_[index];
+        if (PBPhoto::isWebAddress(address)) {
+            return PBPhoto::photoWithURL(address);
+        }
+        return address.starts_with("assets-library:") ? PBPhoto::photoWithAssetURL(address)
+                                                      : PBPhoto::photoWithFilePath(address);
+    }
+
     std::vector<std::string> addresses_;
 };
 
@@ -190,9 +201,14 @@ TEST_F(PhotoBrowserActionsTest, APhotoLoadEndsWithOneBroadcastAfterTheCallReturn
         {"file in the home", PBPhoto::photoWithFilePath(homePictureFile(home(), "a.png", 8, 8)), true, true},
         {"file outside the home", PBPhoto::photoWithFilePath(homePictureFile(elsewhere.path(), "b.png", 8, 8)), false,
          false},
-        {"missing file", PBPhoto::photoWithURL((home() / "gone.png").string()), false, true},
-        {"album, any case", PBPhoto::photoWithURL("ASSETS-Library://asset/asset.PNG?id=album&ext=PNG"), true, true},
+        {"missing file", PBPhoto::photoWithFilePath((home() / "gone.png").string()), false, true},
+        {"album, any case", PBPhoto::photoWithAssetURL("ASSETS-Library://asset/asset.PNG?id=album&ext=PNG"), true, true},
         {"no source", PBPhoto::photoWithURL(""), false, false},
+        // Addresses from the service or a peer load from the web only.
+        {"home file by address", PBPhoto::photoWithURL(homePictureFile(home(), "c.png", 8, 8)), false, false},
+        {"file address", PBPhoto::photoWithURL("file://" + homePictureFile(home(), "d.png", 8, 8)), false, false},
+        {"album address", PBPhoto::photoWithURL("assets-library://asset/asset.PNG?id=album&ext=PNG"), false, false},
+        {"not an album", PBPhoto::photoWithAssetURL(homePictureFile(home(), "e.png", 8, 8)), false, false},
     };
     homePictureFile(ALAssetsLibrary::albumFolder(), "album.PNG", 8, 8);
     for (const Case& c : cases) {
@@ -211,6 +227,41 @@ TEST_F(PhotoBrowserActionsTest, APhotoLoadEndsWithOneBroadcastAfterTheCallReturn
             c.photo->loadUnderlyingImageAndNotify();  // loaded already: ends again at once
             settle();
             EXPECT_EQ(ends, 2);
+        }
+    }
+}
+
+// An album photo shows as the same file opened as a local file does: upright, and reduced to
+// what the screen can show.
+TEST_F(PhotoBrowserActionsTest, AnAlbumPhotoShowsUprightAndNoLargerThanTheScreen) {
+    const CGSize points = UIScreen::mainScreen().bounds().size;
+    const double pixels = UIScreen::mainScreen().scale();
+    const double longSide = std::max(points.width, points.height) * pixels;
+    const double shortSide = std::min(points.width, points.height) * pixels;
+    // Red left, blue right as stored: where each lands says which way up the picture stands.
+    const auto redAt = [](Bitmap bitmap, double x, double y) {
+        const std::uint8_t* pixel = bitmap.pixel(static_cast<int>(x * bitmap.width()), static_cast<int>(y * bitmap.height()));
+        return pixel[0] > pixel[2];
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string name = "turned" + std::to_string(orientation) + ".JPG";
+        const auto file = ALAssetsLibrary::albumFolder() / name;
+        testing::writeFile(file, testing::jpegWithOrientation(testing::redBlueBitmap(1600, 1200), orientation));
+        const std::shared_ptr<UIImage> local = UIImage::imageWithContentsOfFile(file);
+        ASSERT_TRUE(local);
+
+        open({*ALAssetsLibrary::assetURLForFileName(name)});
+        ASSERT_TRUE(world.runUntil([&] { return page()->photoImageView()->image() != nullptr; }));
+        const std::shared_ptr<UIImage> shown = page()->photoImageView()->image();
+        const CGSize size = shown->size();
+        const CGSize whole = local->size();
+        EXPECT_EQ(std::max(size.width, size.height), 1000);
+        EXPECT_LE(std::max(size.width, size.height), longSide);
+        EXPECT_LE(std::min(size.width, size.height), shortSide);
+        EXPECT_NEAR(size.width / size.height, whole.width / whole.height, 0.01);
+        for (const auto& [x, y] : {std::pair{0.1, 0.1}, std::pair{0.9, 0.1}, std::pair{0.1, 0.9}, std::pair{0.9, 0.9}}) {
+            EXPECT_EQ(redAt(shown->uprightBitmap(), x, y), redAt(local->uprightBitmap(), x, y)) << x << ", " << y;
         }
     }
 }

@@ -28,13 +28,13 @@ namespace {
 using namespace std::chrono_literals;
 using testing::WorldTest;
 
-// Photos at the given addresses.
+// Photos of the given files.
 class Photos : public PBPhotoBrowserDelegate {
 public:
     explicit Photos(std::vector<std::string> addresses) : addresses_(std::move(addresses)) {}
     std::size_t numberOfPhotosInPhotoBrowser(PBPhotoBrowser*) override { return addresses_.size(); }
     std::shared_ptr<PBPhoto> photoBrowserPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
-        return PBPhoto::photoWithURL(addresses_[index]);
+        return PBPhoto::photoWithFilePath(addresses_[index]);
     }
 
 private:
