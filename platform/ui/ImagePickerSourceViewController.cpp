@@ -15,9 +15,6 @@ namespace quelto {
 
 namespace {
 
-constexpr double kRowHeight = 44;
-constexpr double kTop = 64;
-
 bool isPictureFile(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),

@@ -17,6 +17,9 @@ class ImagePickerSourceViewController : public UIViewController {
 public:
     // At most this many album pictures are listed.
     static constexpr std::size_t kMaxPictures = 60;
+    // The pickers' rows, from below the bar.
+    static constexpr double kRowHeight = 44;
+    static constexpr double kTop = 64;
 
     void viewDidLoad() override;
 

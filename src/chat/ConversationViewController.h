@@ -2,8 +2,9 @@
 // The chat screen of one conversation, single or group: the title bar with the peer's name (and
 // the muted mark), the message list with older pages pulled in from the top and the newest at
 // the bottom, the input bar that follows the keyboard, the draft kept in the conversation, the
-// earpiece hint, and what the user sends: text, voice, album and camera pictures, a post or group
-// waiting to be shared into the chat, forwards of a message.
+// earpiece hint, and what the user sends: text, voice, album pictures (up to nine at once, in
+// the order picked) and camera pictures, a post or group waiting to be shared into the chat,
+// forwards of a message.
 //
 // Threads: the conversation's messages belong to the chat queue (QVChatsManager.h). The screen
 // lists them through QVChatRows, whose copies for display only the main thread touches; each
@@ -12,10 +13,12 @@
 // returns once the message is shown and stored. Main thread only; work handed to other queues
 // holds the screen weakly.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
 #include "chat/QVChatRows.h"
@@ -25,6 +28,7 @@
 
 namespace quelto {
 
+class ALAsset;
 class PullToRefreshView;
 class QVConversation;
 class QVGroup;
@@ -47,6 +51,8 @@ public:
     static constexpr double kNewMessageTipSeconds = 1.0;
     // A table closer than this to its end counts as at the bottom.
     static constexpr double kBottomSlack = 20;
+    // The album picker's limit: at most this many pictures go out at once.
+    static constexpr std::size_t kMaxAlbumPhotos = 9;
 
     ConversationViewController();
     ~ConversationViewController() override;
@@ -154,6 +160,8 @@ private:
     void sendBuilt(const std::function<std::vector<std::shared_ptr<QVMessage>>(std::int64_t to, std::int32_t type)>&
                        build);
     void chooseAlbumPhotos();
+    void presentAlbumPicker();
+    void sendAlbumPhotos(const std::vector<std::shared_ptr<ALAsset>>& assets);
     void takeCameraPhoto();
     void presentPicker(const std::shared_ptr<UIImagePickerController>& picker);
     // The picked or shot picture, reduced and written off the main thread, then sent.

@@ -19,6 +19,7 @@
 #include "publishing/QVPublishAtom.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetSection.h"
+#include "ui/MultiPhotoPickerController.h"
 #include "ui/UIButton.h"
 #include "ui/UIImagePickerController.h"
 
@@ -121,10 +122,36 @@ void ConversationViewController::chooseAlbumPhotos() {
             QVUtils::showAlert(NSLocalizedString("Permission_Photo"), "");
             return;
         }
-        auto picker = std::make_shared<UIImagePickerController>();
-        picker->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
-        self->presentPicker(picker);
+        self->presentAlbumPicker();
     });
+}
+
+void ConversationViewController::presentAlbumPicker() {
+    const std::shared_ptr<MultiPhotoPickerController> picker =
+        ALAssetsHelper::defaultMultiPhotoPickerController(kMaxAlbumPhotos);
+    MultiPhotoPickerController* shown = picker.get();
+    picker->setFinishBlock([weak = weakSelf(), shown](const std::vector<std::shared_ptr<ALAsset>>& assets) {
+        // Copied first: the picker and its list go with the dismissal.
+        const std::vector<std::shared_ptr<ALAsset>> picked = assets;
+        shown->dismissViewControllerAnimated(false);
+        if (const auto self = weak.lock()) {
+            self->sendAlbumPhotos(picked);
+        }
+    });
+    picker->setCancellationBlock([shown] { shown->dismissViewControllerAnimated(true); });
+    presentViewController(picker, true);
+}
+
+// One picture message per photo, in the order picked.
+void ConversationViewController::sendAlbumPhotos(const std::vector<std::shared_ptr<ALAsset>>& assets) {
+    sendBuilt([&](std::int64_t to, std::int32_t type) {
+        std::vector<std::shared_ptr<QVMessage>> messages;
+        for (const std::shared_ptr<ALAsset>& asset : assets) {
+            messages.push_back(QVMessage::generateOutImageMessage(asset, to, type));
+        }
+        return messages;
+    });
+    tableViewScrollToBottomAnimated(false);
 }
 
 void ConversationViewController::takeCameraPhoto() {

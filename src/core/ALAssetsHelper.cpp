@@ -4,6 +4,7 @@
 
 #include "foundation/DispatchQueue.h"
 #include "services/ALAssetsLibrary.h"
+#include "ui/MultiPhotoPickerController.h"
 #include "ui/UIImagePickerController.h"
 
 namespace quelto {
@@ -12,13 +13,8 @@ namespace {
 
 constexpr UIColor kBarGreen = UIColor::fromRGB(46, 183, 144);
 
-}  // namespace
-
-ALAssetsLibrary& ALAssetsHelper::defaultAssetsLibrary() { return ALAssetsLibrary::defaultAssetsLibrary(); }
-
-std::shared_ptr<UIImagePickerController> ALAssetsHelper::defaultImagePickerController() {
-    auto picker = std::make_shared<UIImagePickerController>();
-    UINavigationBar& bar = picker->navigationBar();
+// The app's pickers: an opaque green bar with white buttons and title.
+void useAppBar(UINavigationBar& bar) {
     bar.setBackgroundColor(kBarGreen);
     bar.setBarTintColor(kBarGreen);
     bar.setTranslucent(false);
@@ -26,6 +22,22 @@ std::shared_ptr<UIImagePickerController> ALAssetsHelper::defaultImagePickerContr
     TextAttributes title;
     title.foregroundColor = UIColor::whiteColor();
     bar.setTitleTextAttributes(title);
+}
+
+}  // namespace
+
+ALAssetsLibrary& ALAssetsHelper::defaultAssetsLibrary() { return ALAssetsLibrary::defaultAssetsLibrary(); }
+
+std::shared_ptr<UIImagePickerController> ALAssetsHelper::defaultImagePickerController() {
+    auto picker = std::make_shared<UIImagePickerController>();
+    useAppBar(picker->navigationBar());
+    return picker;
+}
+
+std::shared_ptr<MultiPhotoPickerController> ALAssetsHelper::defaultMultiPhotoPickerController(std::size_t maximum) {
+    auto picker = std::make_shared<MultiPhotoPickerController>();
+    useAppBar(picker->navigationBar());
+    picker->setMaximumNumberOfSelection(maximum);
     return picker;
 }
 

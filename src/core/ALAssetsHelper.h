@@ -1,7 +1,8 @@
 #pragma once
-// The app's access to the photo album: the shared library, the picture picker in the app's
+// The app's access to the photo album: the shared library, the picture pickers in the app's
 // colours, and a lookup of an album picture by its address that waits for the library.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@ namespace quelto {
 
 class ALAsset;
 class ALAssetsLibrary;
+class MultiPhotoPickerController;
 class UIImagePickerController;
 
 class ALAssetsHelper {
@@ -16,6 +18,8 @@ public:
     static ALAssetsLibrary& defaultAssetsLibrary();
     // The caller chooses the album or the camera.
     static std::shared_ptr<UIImagePickerController> defaultImagePickerController();
+    // Several album photos at once, at most `maximum` of them.
+    static std::shared_ptr<MultiPhotoPickerController> defaultMultiPhotoPickerController(std::size_t maximum);
     // Blocks the calling thread, the main thread included, until the library answers; none
     // when the picture is gone or access fails.
     static std::shared_ptr<ALAsset> retrieveAssetFromAssetURL(const std::string& assetURL);

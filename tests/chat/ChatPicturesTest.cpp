@@ -1,5 +1,6 @@
-// The chat screen's pictures as a person meets them: a picture tapped open in the image
-// browser, where a peer's address is only ever loaded from the web.
+// The chat screen's pictures as a person meets them: album photos picked several at a time and
+// sent in the order picked, and a picture tapped open in the image browser, where a peer's
+// address is only ever loaded from the web.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "ChatTesting.h"
 #include "chat/ConversationViewController.h"
 #include "chat/QVChatCardCell.h"
 #include "chat/QVChatImageView.h"
 #include "chat/QVImageChatCard.h"
+#include "chat/QVInputBarView.h"
+#include "chat/QVInputView.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "media/PBPhotoBrowser.h"
@@ -20,8 +24,11 @@
 #include "media/QVMediaFile.h"
 #include "services/ALAssetsLibrary.h"
 #include "support/TestPictures.h"
+#include "ui/ActionSheet.h"
 #include "ui/ImageCodec.h"
+#include "ui/MultiPhotoPickerController.h"
 #include "ui/TouchScreen.h"
+#include "ui/UIButton.h"
 #include "ui/UIImageView.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
@@ -67,11 +74,83 @@ protected:
         settleAll();
     }
 
+    UIButton* rowTitled(UIView& root, const std::string& title) {
+        for (UIButton* button : root.findViewsOfType<UIButton>()) {
+            if (button->titleForState(UIControlStateNormal) == title) {
+                return button;
+            }
+        }
+        ADD_FAILURE() << "no row " << title;
+        return nullptr;
+    }
+
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
     std::shared_ptr<UINavigationController> navigation =
         std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
     std::vector<std::shared_ptr<QVMessage>> sent;
 };
+
+// Picking in the album: nine photos tick, a tenth does not, and the nine go out as library
+// pictures in the order they were picked.
+TEST_F(ChatPicturesTest, TheAlbumSendsUpToNinePickedPhotosInThePickedOrder) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i) {
+        names.push_back("p" + std::to_string(i) + ".jpg");
+        testing::writeFile(ALAssetsLibrary::albumFolder() / names.back(), testing::flatJPEG(8, 8));
+    }
+    const auto screen = open(ConversationViewController::chatWithUser(kPeer));
+    tapOn(*screen->inputView()->inputBarView()->plusBtn());
+    ActionSheet* sheet = window->findViewOfType<ActionSheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->tapButtonAtIndexPath(NSIndexPath{0, 0});  // GLOBAL_ALBUM
+    settleAll();
+    auto* picker = dynamic_cast<MultiPhotoPickerController*>(screen->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->navigationBar().barTintColor(), UIColor::fromRGB(46, 183, 144));
+
+    const std::vector<std::size_t> picked = {3, 1, 7, 0, 2, 10, 5, 6, 8};
+    UIView& page = *picker->topViewController()->view();
+    for (std::size_t index : picked) {
+        tapOn(*rowTitled(page, names[index]));
+    }
+    UIButton* tenth = rowTitled(page, names[4]);
+    tapOn(*tenth);
+    EXPECT_FALSE(tenth->isSelected()) << "nine are ticked already";
+    // A tick taken off frees a place, which the tenth then takes.
+    tapOn(*rowTitled(page, names[8]));
+    tapOn(*tenth);
+    EXPECT_TRUE(tenth->isSelected());
+    tapOn(*rowTitled(page, "IMAGE_PICKER_CHOOSE"));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+
+    std::vector<std::string> expected;
+    for (std::size_t index : {3, 1, 7, 0, 2, 10, 5, 6, 4}) {
+        expected.push_back(*ALAssetsLibrary::assetURLForFileName(names[index]));
+    }
+    std::vector<std::string> sentPictures;
+    for (const auto& message : sent) {
+        EXPECT_EQ(message->content_type, QVMessage::kPictureContent);
+        const auto picture = message->getImage();
+        ASSERT_TRUE(picture && picture->asset) << "a library picture";
+        sentPictures.push_back(picture->assetURL.value_or(""));
+    }
+    EXPECT_EQ(sentPictures, expected);
+}
+
+TEST_F(ChatPicturesTest, CancellingTheAlbumSendsNothing) {
+    testing::writeFile(ALAssetsLibrary::albumFolder() / "a.jpg", testing::flatJPEG(8, 8));
+    const auto screen = open(ConversationViewController::chatWithUser(kPeer));
+    tapOn(*screen->inputView()->inputBarView()->plusBtn());
+    window->findViewOfType<ActionSheet>()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    settleAll();
+    auto* picker = dynamic_cast<MultiPhotoPickerController*>(screen->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    UIView& page = *picker->topViewController()->view();
+    tapOn(*rowTitled(page, "a.jpg"));
+    tapOn(*rowTitled(page, "IMAGE_PICKER_CANCEL"));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(sent.empty());
+}
 
 // A peer's message whose picture address names a photo of this phone (a file of the app, its
 // file address or an album item) opens in the browser as a picture that failed: nothing of the
