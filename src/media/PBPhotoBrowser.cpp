@@ -31,6 +31,14 @@ namespace quelto {
 
 namespace {
 
+// Each page has this gap on either side, so neighbouring photos are twice it apart.
+constexpr double kPageGap = 10;
+// The pages put aside for reuse.
+constexpr std::size_t kRecycledPagesKept = 2;
+constexpr double kBarsFadeSeconds = 0.35;
+// How far the toolbar and the captions slide down as they fade.
+constexpr double kBarsSlide = 20;
+
 // The browser's view: tells the browser when it lays out, so the pages follow a new size.
 class PBPhotoBrowserView : public UIView {
 public:
@@ -75,7 +83,10 @@ PBPhotoBrowser::PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate) :
             }
         });
     memoryWarning_ = NotificationCenter::defaultCenter().addObserver(
-        UIApplicationDidReceiveMemoryWarningNotification, [this](const Notification&) { releaseAllUnderlyingPhotos(true); });
+        UIApplicationDidReceiveMemoryWarningNotification, [this](const Notification&) {
+            releaseAllUnderlyingPhotos(true);
+            recycledPages_.clear();
+        });
     willRotate_ = NotificationCenter::defaultCenter().addObserver(InterfaceRotation::kWillRotateNotification,
                                                                   [this](const Notification&) { willRotate(); });
     didRotate_ = NotificationCenter::defaultCenter().addObserver(InterfaceRotation::kDidRotateNotification,
@@ -162,25 +173,57 @@ PBZoomingScrollView* PBPhotoBrowser::pageDisplayingPhotoAtIndex(std::size_t inde
     return found == pages_.end() ? nullptr : found->second.get();
 }
 
+// The paging view is wider than the view by a gap on either side, so a page is as wide as the
+// view and its neighbours stand two gaps away.
 void PBPhotoBrowser::layoutPages() {
     if (!pagingScrollView_) {
         return;
     }
     performingLayout_ = true;
     const CGSize size = view()->bounds().size;
-    pagingScrollView_->setFrame(CGRect{{}, size});
-    pagingScrollView_->setContentSize(CGSizeMake(size.width * static_cast<double>(numberOfPhotos()), size.height));
+    pagingScrollView_->setFrame(CGRectMake(-kPageGap, 0, size.width + 2 * kPageGap, size.height));
+    const double pagingWidth = pagingScrollView_->bounds().size.width;
+    pagingScrollView_->setContentSize(CGSizeMake(pagingWidth * static_cast<double>(numberOfPhotos()), size.height));
+    // Laid out again from the pool: a page placed anew takes the zoom of the new size.
     for (auto& [index, page] : pages_) {
-        page->removeFromSuperview();
-        if (UIButton* button = page->selectedButton()) {
-            button->removeFromSuperview();
-        }
+        recyclePage(page);
     }
     pages_.clear();
-    pagingScrollView_->setContentOffset(CGPointMake(size.width * static_cast<double>(currentPageIndex_), 0));
+    pagingScrollView_->setContentOffset(CGPointMake(pagingWidth * static_cast<double>(currentPageIndex_), 0));
     tilePages();
     performingLayout_ = false;
     didStartViewingPageAtIndex(currentPageIndex_);
+}
+
+CGRect PBPhotoBrowser::frameForPageAtIndex(std::size_t index) const {
+    const CGRect paging = pagingScrollView_->bounds();
+    return CGRectMake(paging.size.width * static_cast<double>(index) + kPageGap, 0, paging.size.width - 2 * kPageGap,
+                      paging.size.height);
+}
+
+// The page leaves the paging view with its caption and tick, emptied, into the pool.
+void PBPhotoBrowser::recyclePage(const std::shared_ptr<PBZoomingScrollView>& page) {
+    if (UIButton* button = page->selectedButton()) {
+        button->removeFromSuperview();
+    }
+    if (PBCaptionView* caption = page->captionView()) {
+        caption->removeFromSuperview();
+    }
+    page->prepareForReuse();
+    page->removeFromSuperview();
+    recycledPages_.push_back(page);
+    if (recycledPages_.size() > kRecycledPagesKept) {
+        recycledPages_.erase(recycledPages_.begin(), recycledPages_.end() - kRecycledPagesKept);
+    }
+}
+
+std::shared_ptr<PBZoomingScrollView> PBPhotoBrowser::dequeueRecycledPage() {
+    if (recycledPages_.empty()) {
+        return std::make_shared<PBZoomingScrollView>();
+    }
+    std::shared_ptr<PBZoomingScrollView> page = std::move(recycledPages_.back());
+    recycledPages_.pop_back();
+    return page;
 }
 
 void PBPhotoBrowser::didScrollPages() {
@@ -208,21 +251,13 @@ void PBPhotoBrowser::tilePages() {
     std::erase_if(pages_, [&](auto& entry) {
         const bool away = count == 0 || entry.first < first || entry.first > last;
         if (away) {
-            PBZoomingScrollView& page = *entry.second;
-            if (UIButton* button = page.selectedButton()) {
-                button->removeFromSuperview();
-            }
-            if (PBCaptionView* caption = page.captionView()) {
-                caption->removeFromSuperview();
-            }
-            page.prepareForReuse();
-            page.removeFromSuperview();
+            recyclePage(entry.second);
         }
         return away;
     });
     for (std::size_t index = first; count > 0 && index <= last; ++index) {
         if (!pages_.contains(index)) {
-            auto page = std::make_shared<PBZoomingScrollView>();
+            std::shared_ptr<PBZoomingScrollView> page = dequeueRecycledPage();
             pages_[index] = page;
             configurePage(*page, index);
         }
@@ -230,8 +265,8 @@ void PBPhotoBrowser::tilePages() {
 }
 
 void PBPhotoBrowser::configurePage(PBZoomingScrollView& page, std::size_t index) {
-    const CGSize size = pagingScrollView_->bounds().size;
-    page.setFrame(CGRectMake(size.width * static_cast<double>(index), 0, size.width, size.height));
+    page.setFrame(frameForPageAtIndex(index));
+    const CGSize size = page.frame().size;
     page.setZoomPhotosToFill(zoomPhotosToFill_);
     page.setSingleTapHandler([this] { toggleControls(); });
     page.setInteractionHandlers([this] { cancelControlHiding(); }, [this] { hideControlsAfterDelay(); });
@@ -255,9 +290,6 @@ void PBPhotoBrowser::configurePage(PBZoomingScrollView& page, std::size_t index)
         pagingScrollView_->addSubview(button);
         page.setSelectedButton(button);
         layoutSelectionButton(page);
-    }
-    if (displayDownloadOriginImageButtons_) {
-        updateDownloadOriginImageView(index);
     }
 }
 
@@ -284,6 +316,7 @@ void PBPhotoBrowser::didStartViewingPageAtIndex(std::size_t index) {
         }
     }
     updateNavigation();
+    updateDownloadOriginImageView();
 }
 
 void PBPhotoBrowser::loadAdjacentPhotosIfNecessary(std::size_t index) {
@@ -312,9 +345,7 @@ void PBPhotoBrowser::handleLoadingDidEnd(const std::shared_ptr<PBPhoto>& photo) 
             page->displayImageFailure();
         }
         updateNavigation();
-        if (displayDownloadOriginImageButtons_) {
-            updateDownloadOriginImageView(currentPageIndex_);
-        }
+        updateDownloadOriginImageView();
         return;
     }
 }
@@ -421,8 +452,7 @@ void PBPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
 void PBPhotoBrowser::jumpToPageAtIndex(std::size_t index, bool /*animated*/) {
     if (index < numberOfPhotos() && pagingScrollView_) {
         // The scroll makes the photo current.
-        pagingScrollView_->setContentOffset(
-            CGPointMake(pagingScrollView_->bounds().size.width * static_cast<double>(index), 0));
+        pagingScrollView_->setContentOffset(CGPointMake(frameForPageAtIndex(index).origin.x - kPageGap, 0));
         updateNavigation();
     }
     hideControlsAfterDelay();
@@ -463,6 +493,7 @@ void PBPhotoBrowser::updateNavigation() {
 
 bool PBPhotoBrowser::areControlsHidden() const { return toolbar_ && toolbar_->alpha() == 0; }
 
+// The bars fade together; the toolbar and the captions slide down as they go and come back up.
 void PBPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanent) {
     if (numberOfPhotos() == 0 || gridController_ || alwaysShowControls_) {
         hidden = false;
@@ -472,17 +503,42 @@ void PBPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanen
     if (UINavigationController* navigation = navigationController()) {
         navigation->setNavigationBarHidden(hidden, animated);
     }
-    if (toolbar_) {
-        toolbar_->setAlpha(alpha);
+    if (areControlsHidden() && !hidden && animated) {
+        placeBarsSlid(true);
     }
-    for (auto& [index, page] : pages_) {
-        if (PBCaptionView* caption = page->captionView()) {
-            caption->setAlpha(alpha);
+    UIView::animateWithDuration(animated ? kBarsFadeSeconds : 0, [&] {
+        if (toolbar_) {
+            toolbar_->setAlpha(alpha);
         }
-        layoutSelectionButton(*page);
-    }
+        placeBarsSlid(hidden);
+        for (auto& [index, page] : pages_) {
+            if (PBCaptionView* caption = page->captionView()) {
+                caption->setAlpha(alpha);
+            }
+            layoutSelectionButton(*page);
+        }
+    });
     if (!permanent) {
         hideControlsAfterDelay();
+    }
+}
+
+// The toolbar and the captions at their places, or slid down out of them.
+void PBPhotoBrowser::placeBarsSlid(bool slid) {
+    const double down = slid ? kBarsSlide : 0;
+    if (toolbar_ && isViewLoaded()) {
+        const CGSize size = view()->bounds().size;
+        const double height = toolbarHeight();
+        toolbar_->setFrame(CGRectMake(0, size.height - height + down, size.width, height));
+    }
+    const double toolbarShown = toolbar_ && toolbar_->superview() ? toolbarHeight() : 0;
+    for (auto& [index, page] : pages_) {
+        if (PBCaptionView* caption = page->captionView()) {
+            const CGRect frame = page->frame();
+            const double height = caption->frame().size.height;
+            caption->setFrame(
+                CGRectMake(frame.origin.x, frame.size.height - height - toolbarShown + down, frame.size.width, height));
+        }
     }
 }
 

@@ -9,13 +9,14 @@
 // The delegate is held weakly: the browser is presented over the opener's container, so it
 // can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
 // its delegate gone it shows no photos and Done only dismisses it.
-// The photos are pages of a paging scroll view; the page on show and its neighbours are
-// zooming pages (PBZoomingScrollView). The browser holds the photos of the current page and
-// its neighbours only: others are dropped and asked for again. Each page starts its photo's
+// The photos are pages of a paging scroll view, 10 points apart from either side; the page on
+// show and its neighbours are zooming pages (PBZoomingScrollView), and pages that leave wait in
+// a pool of two for the next ones. The browser holds the photos of the current page and its
+// neighbours only: others are dropped and asked for again. Each page starts its photo's
 // load and hears its end (PBPhoto::kLoadingDidEndNotification): a picture, or the error
 // picture; a photo that never loads only keeps its ring, filled as its download progresses,
 // and paging goes on. The bars hide after delayToHideElements seconds unless
-// alwaysShowControls. The toolbar holds, from the left, the full-size items, the previous and
+// alwaysShowControls, fading over 0.35 s as the toolbar and the captions slide down 20 points. The toolbar holds, from the left, the full-size items, the previous and
 // next arrows (with displayNavArrows and two photos or more, each enabled while there is a
 // photo that way) and the share button. When the interface turns, the browser stays on its
 // photo and lays its pages, zoom limits, toolbar and grid out for the new size. A memory
@@ -197,6 +198,11 @@ private:
     void layoutForBounds();
     // Sizes the pages to the view and scrolls to the current one.
     void layoutPages();
+    CGRect frameForPageAtIndex(std::size_t index) const;
+    // Pages leave into a pool of two, which new pages are taken from first.
+    void recyclePage(const std::shared_ptr<PBZoomingScrollView>& page);
+    std::shared_ptr<PBZoomingScrollView> dequeueRecycledPage();
+    void placeBarsSlid(bool slid);
     // Keeps pages for the current photo and its neighbours only.
     void tilePages();
     void didScrollPages();
@@ -221,7 +227,7 @@ private:
     std::shared_ptr<UIView> getOriginSendView();
     std::shared_ptr<UIButton> getDownloadOriginImageView();
     void updateSendOriginImageView();
-    void updateDownloadOriginImageView(std::size_t index);
+    void updateDownloadOriginImageView();
     std::shared_ptr<UIButton> makeSelectionButton(std::size_t index);
     void layoutSelectionButton(PBZoomingScrollView& page);
     void selectedButtonTapped(UIButton* button);
@@ -275,6 +281,7 @@ private:
     std::shared_ptr<UIScrollView> pagingScrollView_;
     CGRect laidOutBounds_;
     std::map<std::size_t, std::shared_ptr<PBZoomingScrollView>> pages_;
+    std::vector<std::shared_ptr<PBZoomingScrollView>> recycledPages_;
     ObserverToken scrolling_;
     ObserverToken loadingDidEnd_;
     ObserverToken memoryWarning_;

@@ -220,16 +220,16 @@ std::string PBPhotoBrowser::downloadOriginImageFileSizeText() {
     return answering->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_);
 }
 
-void PBPhotoBrowser::updateDownloadOriginImageView(std::size_t index) {
+// Only ever for the photo on show: its neighbours' pages must not set it.
+void PBPhotoBrowser::updateDownloadOriginImageView() {
     if (!downloadOriginImageView_) {
         return;
     }
-    const auto answering = delegate();
-    const bool shows = answering && answering->photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(this, index);
-    downloadOriginImageView_->setHidden(!shows);
-    if (answering) {
-        downloadOriginImageFileSizeLable_->setText(NSLocalizedString("GLOBAL_DOWNLOAD_ORIGIN_SIZE") +
-                                                   answering->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, index));
+    downloadOriginImageView_->setHidden(!showsDownloadOriginImageButton());
+    if (const auto answering = delegate()) {
+        downloadOriginImageFileSizeLable_->setText(
+            NSLocalizedString("GLOBAL_DOWNLOAD_ORIGIN_SIZE") +
+            answering->photoBrowserDownloadOriginImageFilePhotoAtIndex(this, currentPageIndex_));
     }
 }
 

@@ -46,6 +46,7 @@
 #include "ui/UINavigationBar.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
+#include "ui/UIViewAnimator.h"
 #include "ui/UIWindow.h"
 
 namespace quelto {
@@ -87,12 +88,19 @@ public:
     std::optional<std::string> photoBrowserOriginImageAddressPhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
         return origins.contains(index) ? std::optional(origins[index]) : std::nullopt;
     }
+    bool photoBrowserNeedShowDownloadOriginImagePhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        return fullSizes.contains(index);
+    }
+    std::string photoBrowserDownloadOriginImageFilePhotoAtIndex(PBPhotoBrowser*, std::size_t index) override {
+        return fullSizes.contains(index) ? fullSizes[index] : "";
+    }
     void photoBrowserDidFinishModalPresentation(PBPhotoBrowser*) override { ++finished; }
     void photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser*, std::size_t index) override { sentToChat.push_back(index); }
 
     std::map<std::size_t, int> asked;
     std::map<std::size_t, std::string> captions;
     std::map<std::size_t, std::string> origins;
+    std::map<std::size_t, std::string> fullSizes;
     std::set<std::size_t> selected;
     std::vector<std::size_t> sentToChat;
     bool thumbnails = false;
@@ -152,6 +160,15 @@ protected:
     void swipeToNextPage() {
         const double width = browser->pagingScrollView()->bounds().size.width;
         browser->pagingScrollView()->dragTo(CGPointMake(browser->pagingScrollView()->contentOffset().x + width, 0));
+        settle();
+    }
+    // A finger's swipe across the middle of the screen, towards the next photo or the previous.
+    void swipeWithFinger(bool toNext) {
+        const CGRect screen = window->bounds();
+        const double middle = CGRectGetMidX(screen);
+        const double y = CGRectGetMidY(screen);
+        TouchScreen::current().drag(CGPointMake(toNext ? middle + 100 : middle - 100, y),
+                                    CGPointMake(toNext ? middle - 100 : middle + 100, y));
         settle();
     }
     // A finger's tap in the middle of `view`.
@@ -318,6 +335,87 @@ TEST_F(PhotoBrowserActionsTest, APhotoThatFailsShowsTheErrorPictureAndPagingGoes
     EXPECT_TRUE(browser->actionButton()->isEnabled());
 }
 
+// Pages stand as wide as the screen with 20 points between two photos, and a page that leaves
+// serves the next photo that comes.
+TEST_F(PhotoBrowserActionsTest, PagesStandAGapApartAndPagesThatLeaveServeTheNextPhotos) {
+    open(homePictures(9), [](PBPhotoBrowser& b) { b.setDisplaySelectionButtons(true); });
+    const CGSize screen = window->bounds().size;
+    EXPECT_EQ(browser->pagingScrollView()->frame(), CGRectMake(-10, 0, screen.width + 20, screen.height));
+    EXPECT_EQ(browser->pagingScrollView()->contentSize().width, 9 * (screen.width + 20));
+    EXPECT_EQ(page()->frame(), CGRectMake(10, 0, screen.width, screen.height));
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, screen.width + 30);
+    EXPECT_EQ(CGRectGetMaxX(page()->selectedButton()->frame()), CGRectGetMaxX(page()->frame()) - 20);
+
+    std::set<const PBZoomingScrollView*> made = {page(), browser->pageDisplayingPhotoAtIndex(1)};
+    const PBZoomingScrollView* first = page();
+    swipeWithFinger(true);
+    swipeWithFinger(true);
+    ASSERT_EQ(browser->currentIndex(), 2u);
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(3), first) << "the first photo's page shows the fourth";
+    EXPECT_EQ(first->index(), 3u);
+    EXPECT_EQ(first->photo(), browser->photoAtIndex(3));
+    for (int swipe = 0; swipe < 5; ++swipe) {
+        swipeWithFinger(true);
+        for (std::size_t index = 0; index < 9; ++index) {
+            if (const PBZoomingScrollView* shown = browser->pageDisplayingPhotoAtIndex(index)) {
+                made.insert(shown);
+            }
+        }
+    }
+    EXPECT_EQ(browser->currentIndex(), 7u);
+    EXPECT_LE(made.size(), 5u) << "three on show and two put aside";
+    EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, 7 * (screen.width + 20));
+    ASSERT_TRUE(page()->photoImageView()->image());
+    EXPECT_FALSE(page()->loadingError());
+}
+
+// The bars fade over 0.35 s, the toolbar sliding 20 points down, and a tap brings them back.
+TEST_F(PhotoBrowserActionsTest, TheBarsFadeOverAThirdOfASecondAsTheToolbarSlidesDown) {
+    open(homePictures(2));
+    const CGRect shown = browser->toolbar()->frame();
+    UIViewAnimator& animator = UIViewAnimator::current();
+    const std::size_t before = animator.animationCount();
+    world.clock().advance(5100ms);
+    ASSERT_TRUE(browser->areControlsHidden());
+    EXPECT_GT(animator.animationCount(), before);
+    EXPECT_DOUBLE_EQ(animator.lastDuration(), 0.35);
+    EXPECT_EQ(browser->toolbar()->frame(), CGRectMake(shown.origin.x, shown.origin.y + 20, shown.size.width, shown.size.height));
+
+    TouchScreen::current().tap(CGPointMake(CGRectGetMidX(window->bounds()), CGRectGetMidY(window->bounds())));
+    world.clock().advance(500ms);
+    EXPECT_FALSE(browser->areControlsHidden());
+    EXPECT_DOUBLE_EQ(animator.lastDuration(), 0.35);
+    EXPECT_EQ(browser->toolbar()->frame(), shown);
+    EXPECT_EQ(browser->toolbar()->alpha(), 1);
+}
+
+// The full-size button tells of the photo on show, whichever page came last, also after a
+// swipe.
+TEST_F(PhotoBrowserActionsTest, TheFullSizeButtonFollowsThePhotoOnShow) {
+    open(homePictures(2), [](PBPhotoBrowser& b) { b.setDisplayDownloadOriginImageButtons(true); });
+    album->fullSizes = {{0, "(2.0M)"}};
+    browser->reloadData();
+    settle();
+    UIButton* button = browser->downloadOriginImageView();
+    ASSERT_TRUE(button);
+    const struct {
+        const char* what;
+        bool toNext;
+        std::size_t index;
+        bool shows;
+    } steps[] = {{"on to the second", true, 1, false}, {"back to the first", false, 0, true}};
+    EXPECT_FALSE(button->isHidden()) << "the first photo offers its full size, the second's page came after";
+    EXPECT_EQ(browser->downloadOriginImageFileSizeLable()->text(), "GLOBAL_DOWNLOAD_ORIGIN_SIZE(2.0M)");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        swipeWithFinger(step.toNext);
+        ASSERT_EQ(browser->currentIndex(), step.index);
+        EXPECT_EQ(button->isHidden(), !step.shows);
+        EXPECT_EQ(browser->downloadOriginImageFileSizeLable()->text(),
+                  std::string("GLOBAL_DOWNLOAD_ORIGIN_SIZE") + (step.shows ? "(2.0M)" : ""));
+    }
+}
+
 // The arrows.
 
 TEST_F(PhotoBrowserActionsTest, TheArrowsPageThroughThePhotosAndStopAtTheEnds) {
@@ -432,9 +530,10 @@ TEST_F(PhotoBrowserActionsTest, TurningThePhoneKeepsThePhotoAndLaysItOutForTheNe
         EXPECT_EQ(browser->currentIndex(), turn.index);
         EXPECT_EQ(window->bounds().size, turn.page);
         ASSERT_TRUE(page());
-        EXPECT_EQ(page()->frame(), CGRectMake(static_cast<double>(turn.index) * turn.page.width, 0, turn.page.width,
+        const double pagingWidth = turn.page.width + 20;
+        EXPECT_EQ(page()->frame(), CGRectMake(static_cast<double>(turn.index) * pagingWidth + 10, 0, turn.page.width,
                                               turn.page.height));
-        EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, static_cast<double>(turn.index) * turn.page.width);
+        EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, static_cast<double>(turn.index) * pagingWidth);
         EXPECT_DOUBLE_EQ(page()->minimumZoomScale(), turn.minimumZoom);
         EXPECT_DOUBLE_EQ(page()->zoomScale(), turn.zoom);
         EXPECT_EQ(browser->toolbar()->frame(),

@@ -87,7 +87,7 @@ TEST_F(PhotoBrowserPagesTest, ThePhotoOnShowAndItsNeighboursAreZoomingPagesThatF
     // Files are read off the main thread.
     ASSERT_TRUE(world.runUntil([&] { return first->photoImageView()->image() != nullptr; }));
     EXPECT_EQ(first->photoImageView()->image()->size(), CGSizeMake(640, 960));
-    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, page.width);
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, page.width + 10);
 
     // A drag most of the way to the third photo comes to rest on it.
     browser->pagingScrollView()->dragTo(CGPointMake(1.7 * page.width, 0));
