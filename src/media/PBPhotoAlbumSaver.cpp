@@ -64,13 +64,29 @@ std::filesystem::path saveFileIntoAlbum(const std::filesystem::path& file) {
 
 }  // namespace
 
-PBPhotoAlbumSaver::PBPhotoAlbumSaver() : downloader_(std::make_unique<FileDownloader>()) {
+PBPhotoAlbumSaver::PBPhotoAlbumSaver()
+    : downloader_(std::make_unique<FileDownloader>()), alive_(std::make_shared<bool>(true)) {
     downloader_->setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
 }
 
 PBPhotoAlbumSaver::~PBPhotoAlbumSaver() = default;
 
 bool PBPhotoAlbumSaver::isDownloading(const std::string& address) const { return waiting_.contains(address); }
+
+// A picture of up to FileDownloader::kMaxBytes is read, decoded and written on the global
+// queue; what follows runs on the main queue, and only while this saver lives.
+void PBPhotoAlbumSaver::writeOffMainThread(std::function<std::filesystem::path()> write,
+                                           std::function<void(const std::filesystem::path&)> then) {
+    DispatchQueue::global().async([alive = std::weak_ptr<bool>(alive_), write = std::move(write),
+                                   then = std::move(then)]() mutable {
+        std::filesystem::path saved = write();
+        DispatchQueue::main().async([alive, saved = std::move(saved), then = std::move(then)] {
+            if (!alive.expired()) {
+                then(saved);
+            }
+        });
+    });
+}
 
 void PBPhotoAlbumSaver::save(const std::string& address, const std::shared_ptr<UIImage>& image,
                              Completion completion) {
@@ -91,30 +107,42 @@ void PBPhotoAlbumSaver::save(const std::string& address, const std::shared_ptr<U
         completion(true);  // already in the album
         return;
     }
-    std::filesystem::path saved;
+    std::function<std::filesystem::path()> write;
     if (!address.empty() && AppContext::current().home().contains(address)) {
-        saved = saveFileIntoAlbum(address);
+        write = [file = std::filesystem::path(address)] { return saveFileIntoAlbum(file); };
     } else if (image) {
-        saved = writeIntoAlbum(ImageCodec::encodeJPEG(image->uprightBitmap(), 0.9));
+        write = [image] { return writeIntoAlbum(ImageCodec::encodeJPEG(image->uprightBitmap(), 0.9)); };
+    } else {
+        completion(false);
+        return;
     }
-    completion(!saved.empty());
+    writeOffMainThread(std::move(write),
+                       [completion = std::move(completion)](const std::filesystem::path& saved) {
+                           completion(!saved.empty());
+                       });
 }
 
 void PBPhotoAlbumSaver::downloadDidStopWithError(const std::string& key) { finishDownload(key, {}); }
 
 void PBPhotoAlbumSaver::downloadDidFinish(const std::string& key, bool success, const std::filesystem::path& path) {
-    std::filesystem::path saved;
-    if (success) {
-        saved = saveFileIntoAlbum(path);
-    }
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    if (saved.empty()) {
-        debugLog("the downloaded picture was not saved");
-    } else {
-        saved_.insert(key);
-    }
-    finishDownload(key, saved);
+    writeOffMainThread(
+        [success, path] {
+            std::filesystem::path saved;
+            if (success) {
+                saved = saveFileIntoAlbum(path);
+            }
+            std::error_code error;
+            std::filesystem::remove(path, error);
+            return saved;
+        },
+        [this, key](const std::filesystem::path& saved) {
+            if (saved.empty()) {
+                debugLog("the downloaded picture was not saved");
+            } else {
+                saved_.insert(key);
+            }
+            finishDownload(key, saved);
+        });
 }
 
 void PBPhotoAlbumSaver::finishDownload(const std::string& address, const std::filesystem::path& saved) {

@@ -6,8 +6,10 @@
 // JPEG or PNG picture enters the album, under a new unique name with the extension of what it
 // is, never a name taken from the address. A file is copied only from inside the app's home.
 //
-// Completions run on the main thread. The saver owns its downloads: destroying it stops them
-// and nothing is called afterwards. Main thread only.
+// Reading, decoding and writing a picture run on the global queue; completions come on the main
+// thread, after the call that started the save returned. The saver owns its downloads and
+// writes: destroying it stops the downloads, a write under way still lands in the album, and
+// nothing is called afterwards. Main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -45,10 +47,16 @@ private:
     void downloadDidFinish(const std::string& key, bool success, const std::filesystem::path& path) override;
 
     void finishDownload(const std::string& address, const std::filesystem::path& saved);
+    // `write` on the global queue, then `then` with what it saved (empty: nothing) on the main
+    // queue while the saver lives.
+    void writeOffMainThread(std::function<std::filesystem::path()> write,
+                            std::function<void(const std::filesystem::path&)> then);
 
     std::unique_ptr<FileDownloader> downloader_;
     std::map<std::string, std::vector<Completion>> waiting_;
     std::set<std::string> saved_;
+    // Work on other queues holds this weakly: gone, the saver is gone.
+    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace quelto

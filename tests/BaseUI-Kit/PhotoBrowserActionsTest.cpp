@@ -19,6 +19,7 @@
 #include "media/PBGridCell.h"
 #include "media/PBGridViewController.h"
 #include "media/PBPhoto.h"
+#include "media/PBPhotoAlbumSaver.h"
 #include "media/PBPhotoBrowser.h"
 #include "media/PBPhotoBrowserDelegate.h"
 #include "media/PBZoomingScrollView.h"
@@ -721,6 +722,8 @@ TEST_F(PhotoBrowserActionsTest, SavingAFilePhotoWritesAPictureIntoTheAlbum) {
     open(homePictures(2));
     album->captions[0] = "caption";
     saveThroughShareSheet();
+    EXPECT_EQ(toast(), "") << "the picture is written off the main thread";
+    ASSERT_TRUE(world.runUntil([&] { return !toast().empty(); }));
     const auto files = albumFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].extension(), ".png");
@@ -729,6 +732,25 @@ TEST_F(PhotoBrowserActionsTest, SavingAFilePhotoWritesAPictureIntoTheAlbum) {
     EXPECT_EQ(saved->size(), CGSizeMake(320, 480));
     EXPECT_EQ(toast(), "PHOTO_BROWSER_SAVED");
     EXPECT_FALSE(browser->shareSheet());
+}
+
+// The picture is read, decoded and written on another queue; a saver gone meanwhile calls
+// nothing, though the picture still lands in the album.
+TEST_F(PhotoBrowserActionsTest, ASaverGoneWhileItsPictureIsWrittenCallsNothing) {
+    const std::string file = homePictures(1)[0];
+    const auto photo = std::make_shared<UIImage>(testing::redBlueBitmap(64, 48));
+    for (const std::string& address : {file, std::string()}) {
+        SCOPED_TRACE(address.empty() ? "the picture at hand" : "a file of the home");
+        const std::size_t before = albumFiles().size();
+        auto saver = std::make_unique<PBPhotoAlbumSaver>();
+        int ends = 0;
+        saver->save(address, photo, [&](bool) { ++ends; });
+        EXPECT_EQ(ends, 0) << "not within the call";
+        saver.reset();
+        ASSERT_TRUE(world.runUntil([&] { return albumFiles().size() == before + 1; }));
+        settle();
+        EXPECT_EQ(ends, 0);
+    }
 }
 
 TEST_F(PhotoBrowserActionsTest, AFullSizePictureIsDownloadedOnceBoundedAndSavedUnderANewName) {
