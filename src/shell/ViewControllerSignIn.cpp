@@ -259,6 +259,11 @@ void ViewController::logoutAction() {
     // main thread is dropped there, so nothing of this user reaches the cleaned caches or the
     // next user. The token stays until the cleans have sent their requests.
     GlobalData::sharedInstance().logined.set(false);
+    // What the stack presents (a picture browser, a picker) goes with the user: left over the
+    // login screen, it would also refuse the next presentation.
+    if (UINavigationController* navigation = navigationController(); navigation && navigation->presentedViewController()) {
+        navigation->dismissViewControllerAnimated(false);
+    }
     popToSelfViewController(false);
     // A logout during the post-login step: that step stops, so the launch image goes here, and
     // the next sign-in shows the main screen rather than it.
