@@ -146,7 +146,7 @@ void FindPostCellListViewController::locationAction(
 
 void FindPostCellListViewController::inviteFriendsToActivity(
     const std::shared_ptr<QVPublishAtom>& activity) {
-    QVPostNavigation::pushInviteFriends(getNavigationController(), activity);
+    QVPostNavigation::pushInviteFriends(getNavigationController(), activity, false);
 }
 
 void FindPostCellListViewController::retrySendPublishFailedAtom(

@@ -5,6 +5,7 @@
 
 #include "activities/ActivityDetailViewController.h"
 #include "chat/ShareToViewController.h"
+#include "people/ChooseContactsViewController.h"
 #include "discover/ActivityShowViewController.h"
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/Log.h"
@@ -153,6 +154,18 @@ void QVPostNavigation::pushShareToChat(UINavigationController* navigation,
     navigation->pushViewController(std::move(chooser), true);
 }
 
+void QVPostNavigation::pushInviteFriends(UINavigationController* navigation,
+                                         const std::shared_ptr<QVPublishAtom>& activity, bool withHeader) {
+    if (!navigation || !activity) {
+        return;
+    }
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->contactMode = ChooseContactsViewController::kModeInvite;
+    picker->needShowHeader = withHeader;
+    picker->inviteActivity = activity;
+    navigation->pushViewController(std::move(picker), true);
+}
+
 // The pages below are not built yet.
 
 void QVPostNavigation::pushActivityMap(UINavigationController* /*navigation*/,
@@ -160,9 +173,5 @@ void QVPostNavigation::pushActivityMap(UINavigationController* /*navigation*/,
     logFunctionAndLine();
 }
 
-void QVPostNavigation::pushInviteFriends(UINavigationController* /*navigation*/,
-                                         const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
 
 }  // namespace quelto

@@ -1,6 +1,6 @@
 #pragma once
 // Where the post screens lead: a post's detail page, an activity's detail page and its posts,
-// a user's home page, an activity's map, the friends chooser of an invitation and the chat
+// a user's home page, an activity's map, the contact picker of an invitation and the chat
 // chooser of a forward. A user's home page and an activity's pages are looked for on the stack
 // first, so the user goes back to the page already open instead of stacking a copy: a home
 // page from the oldest screen up, an activity's pages from the newest down.
@@ -66,8 +66,9 @@ public:
                                  const std::shared_ptr<QVUser>& user);
     static void pushActivityMap(UINavigationController* navigation,
                                 const std::shared_ptr<QVPublishAtom>& activity);
+    // The contact picker inviting to the activity; with the header, groups can be invited too.
     static void pushInviteFriends(UINavigationController* navigation,
-                                  const std::shared_ptr<QVPublishAtom>& activity);
+                                  const std::shared_ptr<QVPublishAtom>& activity, bool withHeader);
     static void pushShareToChat(UINavigationController* navigation,
                                 const std::shared_ptr<QVPublishAtom>& post);
 };

@@ -19,13 +19,16 @@
 #include "comments/QVComment.h"
 #include "comments/QVCommentManager.h"
 #include "discover/PostDetailFixture.h"
+#include "BaseUI-Kit/QVBtn.h"
 #include "feed/QVAccessoryView.h"
+#include "feed/QVActivityCard.h"
 #include "feed/QVCellCard.h"
 #include "feed/QVReplayAccessoryView.h"
 #include "feed/QVUserCard.h"
 #include "feed/QVVoteCard.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
+#include "people/ChooseContactsViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "profile/FriendsHomePageViewController.h"
@@ -411,6 +414,23 @@ TEST_F(DetailPageTest, APageLeftWithItsRequestsInFlightGoesAndTheirAnswersDoNoth
 }
 
 // The main screen on its "me" tab shows the signed-in user: the own avatar goes back to it.
+// The invite button of an activity the user made and joined opens the contact picker inviting
+// to it, with the header that lets groups be invited too.
+TEST_F(DetailPageTest, InviteOnTheActivityOpensThePickerWithItsHeader) {
+    const nlohmann::json activity = postJson(QVPublishAtom::kTypeActivity, kMe, {{"joined", true}});
+    routePost(activity);
+    const auto page = open(post(activity));
+    QVBtn* invite = page->cell()->activityCard()->operationBtn();
+    ASSERT_EQ(invite->currentTitle(), "PUBLIC_ATOM_INVITE");
+    const CGSize size = invite->bounds().size;
+    TouchScreen::current().tap(invite->convertPointToView(CGPointMake(size.width / 2, size.height / 2), nullptr));
+    ASSERT_TRUE(world.runUntil([&] { return dynamic_cast<ChooseContactsViewController*>(screens.stack->topViewController()); }));
+    auto* picker = static_cast<ChooseContactsViewController*>(screens.stack->topViewController());
+    EXPECT_EQ(picker->contactMode, ChooseContactsViewController::kModeInvite);
+    EXPECT_EQ(picker->inviteActivity, page->getPublishAtom());
+    EXPECT_NE(picker->chooseGroupRow(), nullptr) << "groups can be invited from here";
+}
+
 TEST(DetailPageOverTheMainScreenTest, TheOwnAvatarGoesBackToTheMainScreenOnlyWhileItsMeTabShows) {
     constexpr std::int64_t kUser = 42;
     testing::AppHarness harness;

@@ -5,26 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DiscoverListFixture.h"
+#include "BaseUI-Kit/QVBtn.h"
 #include "activities/ActivityDetailViewController.h"
 #include "discover/FindPersonalShowViewController.h"
 #include "discover/FindShowViewController.h"
 #include "discover/FindVoteViewController.h"
 #include "discover/QVDiscoversManager.h"
+#include "feed/QVActivityCard.h"
 #include "feed/QVCellCard.h"
 #include "feed/QVPostNavigation.h"
 #include "feed/SharePublishView.h"
 #include "foundation/NotificationCenter.h"
+#include "people/ChooseContactsViewController.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishFailedNotificationView.h"
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
+#include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
+#include "ui/UITableView.h"
 
 namespace quelto {
 namespace {
@@ -246,19 +254,10 @@ TEST_F(RowActionsTest, TheActivityCardsActionsAskForTheirPagesAndAVoteRedrawsThe
     auto list = openList(std::make_shared<FindVoteViewController>());
     QVCellCard& activityRow = cellOf(*list, 0);
     const auto activity = list->atomArray->objectAtIndex(0);
-    const struct {
-        std::function<void()> tap;
-        const char* asks;
-    } taps[] = {
-        {[&] { activityRow.locationAction(activity); }, "QVPostNavigation::pushActivityMap"},
-        {[&] { activityRow.inviteFriensAction(activity); }, "QVPostNavigation::pushInviteFriends"},
-    };
-    for (const auto& tap : taps) {
-        SCOPED_TRACE(tap.asks);
-        const std::size_t before = testing::logLines(tap.asks);
-        tap.tap();
-        EXPECT_EQ(testing::logLines(tap.asks), before + 1);
-    }
+    // The map is not built yet: the request is recorded.
+    const std::size_t before = testing::logLines("QVPostNavigation::pushActivityMap");
+    activityRow.locationAction(activity);
+    EXPECT_EQ(testing::logLines("QVPostNavigation::pushActivityMap"), before + 1);
     // Share: the sheet shows over the list once the link came, and hands the post to WeChat.
     UIApplication::sharedApplication().setInstalledAppSchemes({"weixin"});
     server.route("GET", "/publish/1/shareurl/",
@@ -289,6 +288,41 @@ TEST_F(RowActionsTest, TheActivityCardsActionsAskForTheirPagesAndAVoteRedrawsThe
     ObserverToken reloading = list->getTableView()->observeReloading([&] { ++reloads; });
     cellOf(*list, 1).updateVote();
     EXPECT_EQ(reloads, 1);
+}
+
+// The invite button of an activity its author joined opens the contact picker inviting to it,
+// without the header rows in a list; the chosen friends are invited and the picker closes.
+TEST_F(RowActionsTest, InviteOnAnActivityCardOpensThePickerThatInvitesTheChosenFriends) {
+    nlohmann::json mine = testing::discoverPostJson(1, QVPublishAtom::kTypeActivity, testing::kSignedInID);
+    mine["joined"] = true;
+    server.route("GET", "/publish/", testing::FakeResponse::json(testing::discoverPageAnswer({mine}, "", 1)));
+    server.route("POST", "/activity/1/member/", testing::FakeResponse::json(R"({"meta":{"code":200}})"));
+    auto pal = std::make_shared<QVFriend>();
+    pal->id = 301;
+    pal->friend_info = testing::userWithID(testing::kOtherUserID);
+    pal->friend_info->nickname = "阿杰";
+    QVContactsManager::sharedInstance().importFriendsFromDB({pal});
+    auto list = openList(std::make_shared<FindVoteViewController>());
+    QVBtn* invite = cellOf(*list, 0).activityCard()->operationBtn();
+    ASSERT_EQ(invite->currentTitle(), "PUBLIC_ATOM_INVITE");
+
+    const CGSize size = invite->bounds().size;
+    TouchScreen::current().tap(invite->convertPointToView(CGPointMake(size.width / 2, size.height / 2), nullptr));
+    world.loop().pump();
+    ASSERT_TRUE(world.runUntil([&] { return dynamic_cast<ChooseContactsViewController*>(shown.stack->topViewController()); }));
+    auto* picker = static_cast<ChooseContactsViewController*>(shown.stack->topViewController());
+    EXPECT_EQ(picker->contactMode, ChooseContactsViewController::kModeInvite);
+    EXPECT_EQ(picker->inviteActivity, list->atomArray->objectAtIndex(0));
+    EXPECT_EQ(picker->chooseGroupRow(), nullptr) << "no header rows in a list";
+
+    picker->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
+    picker->doneButton()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return shown.stack->topViewController() == list.get(); }));
+    const auto requests = server.requests();
+    const auto sent = std::find_if(requests.begin(), requests.end(),
+                                   [](const auto& request) { return request.path == "/activity/1/member/"; });
+    ASSERT_NE(sent, requests.end());
+    EXPECT_EQ(nlohmann::json::parse(sent->body), (nlohmann::json{{"user_ids", {testing::kOtherUserID}}}));
 }
 
 TEST_F(RowActionsTest, AnActionAfterItsListWentDoesNothing) {
