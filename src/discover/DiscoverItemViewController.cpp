@@ -7,6 +7,7 @@
 #include "chat/QVInputView.h"
 #include "comments/QVCommentManager.h"
 #include "core/GlobalData.h"
+#include "core/QVUtils.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/FeedCellFactory.h"
 #include "feed/QVCellCard.h"
@@ -222,7 +223,8 @@ void DiscoverItemViewController::refreshFailed(std::int32_t code) {
     if (waitsForPostId_) {
         stopPullRefresh();
     }
-    if (code == kSilentFetchCode) {
+    // Offline, the no-network alert already says why; a failure toast would cover it.
+    if (code == kSilentFetchCode || (code == 0 && !QVUtils::checkNetWorkEnable(false))) {
         return;
     }
     if (code == 404) {

@@ -33,6 +33,7 @@
 #include "people/QVFriend.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVVoteOption.h"
+#include "services/Reachability.h"
 #include "shell/AppDelegate.h"
 #include "shell/ViewController.h"
 #include "support/AppHarness.h"
@@ -414,6 +415,20 @@ TEST_F(DetailPageTest, APageLeftWithItsRequestsInFlightGoesAndTheirAnswersDoNoth
 }
 
 // The main screen on its "me" tab shows the signed-in user: the own avatar goes back to it.
+// Opened offline, the page says only that there is no network: the refresh that could not be
+// sent at all adds no failure toast over it.
+TEST_F(DetailPageTest, OpenedOfflineThePageShowsOnlyTheNoNetworkAlert) {
+    {
+        testing::FakeServer closed;  // nobody listens on its port once it is gone
+        testing::useApiServer(closed);
+    }
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+    const std::size_t before = loggedFailures(postPath());
+    open(post(postJson(kBlog, kFriend)), [](auto&) { return true; });
+    waitForFailure(postPath(), before);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"ALERT_NO_NETWORK"});
+}
+
 // The invite button of an activity the user made and joined opens the contact picker inviting
 // to it, with the header that lets groups be invited too.
 TEST_F(DetailPageTest, InviteOnTheActivityOpensThePickerWithItsHeader) {
