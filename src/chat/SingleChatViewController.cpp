@@ -11,8 +11,8 @@
 #include "core/RestCall.h"
 #include "feed/QVPostNavigation.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "people/ChooseContactsViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
@@ -113,10 +113,10 @@ void SingleChatViewController::setupPeerCard(double y) {
     userNickNameLable_->setTextAlignment(NSTextAlignment::Center);
     userNickNameLable_->setTextColor(kSingleChatText);
     updateUserNickname();
-    auto add = QVUtils::insertBgImgBtn(CGRectMake(90, 10, 60, 60), UIImage::imageNamed("addpeople_btn_default"),
-                                       card.get());
-    add->setBackgroundImage(UIImage::imageNamed("addpeople_btn_press"), UIControlStateHighlighted);
-    add->addTarget(this, &SingleChatViewController::plusAction, UIControlEventTouchUpInside);
+    addButton_ = QVUtils::insertBgImgBtn(CGRectMake(90, 10, 60, 60), UIImage::imageNamed("addpeople_btn_default"),
+                                         card.get());
+    addButton_->setBackgroundImage(UIImage::imageNamed("addpeople_btn_press"), UIControlStateHighlighted);
+    addButton_->addTarget(this, &SingleChatViewController::plusAction, UIControlEventTouchUpInside);
 }
 
 void SingleChatViewController::setupMuteRow(double y) {
@@ -263,8 +263,19 @@ void SingleChatViewController::targetUserAction() {
     }
 }
 
-// The contact picker is not built yet: the request is only recorded.
-void SingleChatViewController::plusAction() { logFunctionAndLine(); }
+// A group chat from this one: the peer is chosen already and cannot be unchosen.
+void SingleChatViewController::plusAction() {
+    auto picker = std::make_shared<ChooseContactsViewController>();
+    picker->needShowHeader = true;
+    picker->contactMode = ChooseContactsViewController::kModeChat;
+    if (const auto peer = targetFriend()) {
+        picker->setUncancelableSelectFriends({peer});
+    }
+    picker->chooseConversationHandle = &SingleChatViewController::conversationAction;
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::move(picker), true);
+    }
+}
 
 void SingleChatViewController::conversationAction(const std::shared_ptr<QVConversation>& conversation) {
     NotificationCenter::defaultCenter().post(ViewController::kConversationMessage, conversation);

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page of a one-to-one chat: the peer's card (avatar, name, the button that
-// turns the chat into a group chat), the chat's mute switch and the row that clears its
+// turns the chat into a group chat through the contact picker), the chat's mute switch and the row that clears its
 // history. The title carries a small mark while the chat is muted.
 //
 // The peer is looked up afresh each time through the chat manager (its friendship record).
@@ -19,6 +19,7 @@ namespace quelto {
 
 class ActionSheet;
 class QVAvatarView;
+class QVBtn;
 class QVConversation;
 class QVFriend;
 class QVUser;
@@ -51,6 +52,8 @@ public:
     UILabel* titleLable() const { return titleLable_; }
     UILabel* userNickNameLable() const { return userNickNameLable_.get(); }
     QVAvatarView* avatarView() const { return avatarView_.get(); }
+    // Starts a group chat with the peer and friends chosen in the contact picker.
+    QVBtn* addButton() const { return addButton_.get(); }
     UISwitch* noDisturbSwitch() const { return noDisturbSwitch_.get(); }
     UIView* clearRow() const { return clearRow_.get(); }
     ActionSheet* clearSheet() const;
@@ -73,6 +76,7 @@ private:
     std::shared_ptr<QVConversation> conversation_;
     UILabel* titleLable_ = nullptr;
     std::shared_ptr<QVAvatarView> avatarView_;
+    std::shared_ptr<QVBtn> addButton_;
     std::shared_ptr<UILabel> userNickNameLable_;
     std::shared_ptr<UISwitch> noDisturbSwitch_;
     std::shared_ptr<UIView> clearRow_;

@@ -6,12 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "ChatScreensFixture.h"
+#include "BaseUI-Kit/QVBtn.h"
 #include "chat/SingleChatViewController.h"
 #include "core/NetWorkCore.h"
 #include "foundation/JsonText.h"
 #include "foundation/NotificationCenter.h"
+#include "people/ChooseContactsViewController.h"
+#include "shell/ViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
 #include "ui/UISwitch.h"
 #include "ui/UITapGestureRecognizer.h"
 
@@ -142,6 +146,32 @@ TEST_F(SingleChatSettingsTest, APeerWithoutARecordCannotBeMuted) {
     EXPECT_FALSE(page.noDisturbSwitch()->tap());
     EXPECT_FALSE(titleHasMark(page));
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// The add button opens the contact picker with the peer chosen and locked in: choosing nobody
+// else gives the chat with the peer, which the main screen is asked to open.
+TEST_F(SingleChatSettingsTest, TheAddButtonOpensThePickerWithThePeerChosenAlready) {
+    SingleChatViewController& page = openPage();
+    std::vector<std::shared_ptr<QVConversation>> opened;
+    const ObserverToken opening = NotificationCenter::defaultCenter().addObserver(
+        ViewController::kConversationMessage, [&](const Notification& note) {
+            if (const auto* conversation = note.objectAs<std::shared_ptr<QVConversation>>()) {
+                opened.push_back(*conversation);
+            }
+        });
+    const CGSize size = page.addButton()->bounds().size;
+    TouchScreen::current().tap(page.addButton()->convertPointToView(CGPointMake(size.width / 2, size.height / 2), nullptr));
+    settle();
+    auto* picker = dynamic_cast<ChooseContactsViewController*>(screens.stack->topViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->contactMode, ChooseContactsViewController::kModeChat);
+    EXPECT_NE(picker->chooseGroupRow(), nullptr);
+    EXPECT_TRUE(picker->selcectFriendsArray().empty()) << "the peer is chosen, not choosable";
+
+    picker->doneButton()->tap();
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], conversation) << "the chat with the peer";
 }
 
 }  // namespace
