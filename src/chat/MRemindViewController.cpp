@@ -5,7 +5,6 @@
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "people/QVContactsManager.h"
 #include "people/QVUser.h"
 #include "ui/UIImage.h"
@@ -150,8 +149,20 @@ void MRemindViewController::updateNoDisturbText() {
     }
 }
 
-void MRemindViewController::noDistrubDidSelect(const std::string& /*text*/, int /*index*/) { updateNoDisturbText(); }
+void MRemindViewController::noDistrubDidSelect(const std::string& /*text*/, std::size_t /*index*/) {
+    updateNoDisturbText();
+}
 
-void MRemindViewController::noDisturbAction() { logFunctionAndLine(); }
+// The no-disturb screen tells this one of a new window; turned off there, the text follows when
+// this screen shows again.
+void MRemindViewController::noDisturbAction() {
+    UINavigationController* navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto page = std::make_shared<NoDisturbViewController>();
+    page->delegate = weakSelf();
+    navigation->pushViewController(std::move(page), true);
+}
 
 }  // namespace quelto

@@ -2,7 +2,7 @@
 // The message reminder settings: whether the server pushes notices while the app is not in use
 // (a setting of the user on the server), whether chat messages make a sound and whether
 // received ones vibrate (both kept on the device with the signed-in state), and the no-disturb
-// window, shown here and changed on its own screen.
+// window, shown here and changed on its own screen, which its row opens.
 //
 // The server switch asks through the people manager while the waiting indicator shows, and
 // goes back where it was when the answer is no (or there is no network). The two local
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BaseUI-Kit/QVViewController.h"
+#include "settings/NoDisturbViewController.h"
 
 namespace quelto {
 
@@ -20,7 +21,7 @@ class UIScrollView;
 class UISwitch;
 class UITextField;
 
-class MRemindViewController : public QVViewController {
+class MRemindViewController : public QVViewController, public NoDisturbSelectDelegate {
 public:
     static constexpr double kRowHeight = 46;
     static constexpr double kSpacerHeight = 23;
@@ -35,8 +36,8 @@ public:
     // The window "23:00-08:00" while the no-disturb window is on, else the off text.
     static std::string getNoDisturbString();
     // The no-disturb screen's report after a window was chosen there.
-    void noDistrubDidSelect(const std::string& text, int index);
-    // The no-disturb screen is not built yet: the request is only recorded.
+    void noDistrubDidSelect(const std::string& text, std::size_t index) override;
+    // The no-disturb row: opens the no-disturb screen.
     void noDisturbAction();
 
     // For tests and the outline.

@@ -9,7 +9,9 @@
 #include "foundation/JsonText.h"
 #include "services/Reachability.h"
 #include "services/SystemSoundPlayer.h"
+#include "settings/NoDisturbViewController.h"
 #include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
 #include "ui/UISwitch.h"
 #include "ui/UITextField.h"
 
@@ -71,6 +73,32 @@ TEST_F(MessageReminderSettingsTest, TheNoDisturbRowShowsTheWindowWhileItIsOn) {
     editUser([](QVUser& user) { user.noDisturbState = false; });
     shown.viewWillAppear(false);
     EXPECT_EQ(shown.noDisturbField()->text(), "SETTING_NOTIFICATION_NODISTURB_CLOSE");
+}
+
+// The no-disturb row opens the no-disturb screen; quiet hours turned on there show on the row
+// once the user is back.
+TEST_F(MessageReminderSettingsTest, TheNoDisturbRowOpensItsScreenAndShowsWhatWasSetThere) {
+    editUser([](QVUser& user) {
+        user.noDisturbState = false;
+        user.noDisturbDateStr = "23:00-08:00";
+    });
+    server.route("PUT", "/setting/", FakeResponse::json(R"({"meta":{"code":200},"data":{"out_app":true}})"));
+    MRemindViewController& shown = openPage();
+    ASSERT_EQ(shown.noDisturbField()->text(), "SETTING_NOTIFICATION_NODISTURB_CLOSE");
+    const UIView& row = *shown.noDisturbRow();
+    TouchScreen::current().tap(
+        row.convertPointToView(CGPointMake(row.bounds().size.width / 2, row.bounds().size.height / 2), nullptr));
+    world.clock().advance(std::chrono::milliseconds(500));
+    settle();
+    auto* quiet = dynamic_cast<NoDisturbViewController*>(screens.stack->topViewController());
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->delegate.lock().get(), static_cast<NoDisturbSelectDelegate*>(&shown));
+
+    quiet->disturbSwitch()->tap();
+    ASSERT_TRUE(world.runUntil([] { return GlobalData::sharedInstance().user()->noDisturbState == true; }));
+    screens.stack->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(shown.noDisturbField()->text(), "23:00-08:00");
 }
 
 // Only the server's yes keeps the notice switch where the user put it.
