@@ -14,6 +14,7 @@
 #include "media/QVCommentAudioElement.h"
 #include "media/QVMediaFile.h"
 #include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "ui/UILabel.h"
 
@@ -227,6 +228,14 @@ void QVCommentCellCard::initKVO() {
                                    &QVCommentCellCard::peopleChanged)](const Notification&) {
             react();
         }));
+    // A refresh of the friend list merges aliases without that broadcast: the records tell.
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    for (const std::shared_ptr<QVUser>& person : {atom_->author, atom_->parent ? atom_->parent->author : nullptr}) {
+        if (const std::shared_ptr<QVFriend> record = person ? people.getFriendByID(person->id) : nullptr) {
+            observations_->keep(record->aliasChanged.observe(
+                mainQueueReaction(*this, &QVCommentCellCard::observation_, &QVCommentCellCard::peopleChanged)));
+        }
+    }
 }
 
 std::optional<std::string> QVCommentCellCard::shownAvatarAddress() const {

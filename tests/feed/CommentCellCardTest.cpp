@@ -254,6 +254,37 @@ TEST_F(CommentCellCardTest, ANewAliasAsksTheHostOnceAndANewAvatarRedrawsOnlyTheA
     EXPECT_EQ(nameUpdates, 1);
 }
 
+// A refresh of the friend list merges new aliases into the records: the row asks its host to
+// lay it out again for the author's and for the replied-to person's.
+TEST_F(CommentCellCardTest, AnAliasMergedByTheFriendListRefreshReachesTheRow) {
+    auto shown = comment("回复");
+    shown->parent = comment("原评论");
+    shown->parent->author = person(6, "小红");
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    std::vector<std::shared_ptr<QVFriend>> records;
+    for (const auto& [id, nickname] : {std::pair{5, "小明"}, std::pair{6, "小红"}}) {
+        auto record = std::make_shared<QVFriend>();
+        record->id = id;
+        record->friend_info = person(id, nickname);
+        records.push_back(record);
+    }
+    people.importFriendsFromDB(records);
+    show(shown);
+    EXPECT_EQ(row->authorLable()->text(), "小明PUBLIC_ATOM_COMMENT_REPLY小红:");
+
+    int expected = 0;
+    for (std::size_t which : {0u, 1u}) {
+        auto refreshed = std::make_shared<QVFriend>(*records[which]);
+        refreshed->friend_info = person(*records[which]->id, *records[which]->friend_info->nickname);
+        refreshed->alias = which == 0 ? "明哥" : "红姐";
+        people.addFriendsAtom({refreshed});
+        world.loop().pump();
+        EXPECT_EQ(nameUpdates, ++expected) << which;
+    }
+    row->setCommentAtom(shown);
+    EXPECT_EQ(row->authorLable()->text(), "明哥PUBLIC_ATOM_COMMENT_REPLY红姐:");
+}
+
 TEST(CommentModelTest, TheSendStateAndTemporaryIdAreTheDevicesOwnAndTheVoiceIsTheLastClip) {
     const std::string text = R"({"id": 4000000007, "text": "好", "commentState": 2, "localID": -5,
         "author": {"id": 5, "nickname": "小明"}, "parent": {"id": 9, "author": {"id": 6}},
