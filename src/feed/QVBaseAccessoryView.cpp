@@ -5,8 +5,8 @@
 
 namespace quelto {
 
-QVBaseAccessoryView::QVBaseAccessoryView(CGRect frame) : QVBaseView(frame) {}
+QVBaseAccessoryView::QVBaseAccessoryView(CGRect frame, const std::type_info& kind) : QVBaseView(frame), kind_(kind) {}
 
-QVBaseAccessoryView::~QVBaseAccessoryView() { debugLog(NSStringFromClass(typeid(*this)), " dealloc"); }
+QVBaseAccessoryView::~QVBaseAccessoryView() { debugLog(NSStringFromClass(kind_), " dealloc"); }
 
 }  // namespace quelto

@@ -15,7 +15,9 @@ constexpr double kReplyCloseRightInset = 25;
 
 }  // namespace
 
-QVReplayAccessoryView::QVReplayAccessoryView(CGRect frame) : QVBaseAccessoryView(frame) { setupUI(); }
+QVReplayAccessoryView::QVReplayAccessoryView(CGRect frame) : QVBaseAccessoryView(frame, typeid(QVReplayAccessoryView)) {
+    setupUI();
+}
 
 void QVReplayAccessoryView::setupUI() {
     const double width = bounds().size.width;

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "feed/QVAccessoryView.h"
 #include "feed/QVReplayAccessoryView.h"
+#include "services/CrashReporter.h"
 #include "support/TestWorld.h"
 #include "ui/TouchScreen.h"
 #include "ui/UILabel.h"
@@ -16,6 +20,14 @@
 
 namespace quelto {
 namespace {
+
+// How many releases of views of the class named `kind` were logged.
+std::size_t releasesLogged(std::string_view kind) {
+    const std::string said = std::string(kind) + " dealloc";
+    const auto lines = CrashReporter::sharedInstance().recentLines();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(said) != std::string::npos; }));
+}
 
 class AccessoryViewsTest : public testing::WorldTest {
 protected:
@@ -46,6 +58,7 @@ TEST_F(AccessoryViewsTest, ClosingEmptiesTheHostBeforeItsOwnerHears) {
     const auto host = QVAccessoryView::make(CGRectMake(0, 538, 320, 30), QVAccessoryView::kReplyAccessory);
     window->addSubview(host);
     const std::weak_ptr<QVBaseAccessoryView> strip = host->getAccessoryView();
+    const std::size_t releasedBefore = releasesLogged("QVReplayAccessoryView");
     int told = 0;
     host->setSubViewRemovedHandle([&] {
         ++told;
@@ -56,6 +69,7 @@ TEST_F(AccessoryViewsTest, ClosingEmptiesTheHostBeforeItsOwnerHears) {
     EXPECT_EQ(told, 1);
     world.loop().pump();
     EXPECT_TRUE(strip.expired());
+    EXPECT_EQ(releasesLogged("QVReplayAccessoryView"), releasedBefore + 1) << "the strip says what it was";
 
     // A host whose strip is gone has nothing to close.
     QVReplayAccessoryView orphan(CGRectMake(0, 0, 320, 30));
