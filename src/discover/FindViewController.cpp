@@ -142,6 +142,8 @@ void FindViewController::viewInVisable() {
         if (!button) {
             return;
         }
+        // A spring still waiting for its turn would land the hidden button and its red point.
+        SpringAnimation::removeFromView(*button);
         CGRect frame = button->frame();
         frame.origin.x = view()->frame().size.width;
         button->setFrame(frame);

@@ -193,5 +193,31 @@ TEST(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
     EXPECT_TRUE(find->showBtn()->isHidden());
 }
 
+// Leaving the tab before every button has started its spring: the springs still waiting land
+// nothing, and no red point shows on a hidden button.
+TEST(FindTabTest, LeavingTheTabAtOnceStopsTheSpringsStillWaiting) {
+    testing::AppHarness harness;
+    harness.saveSignIn(42, "token");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    QVPublishAtomManger::sharedInstance().blogUpdateCount.set(1);
+    harness.world().loop().pump();
+    ViewController& main = harness.mainScreen();
+    main.tabItem(ViewController::kFoundTabTag)->tap();
+    harness.world().loop().pump();
+    FindViewController* find = main.findViewController();
+    ASSERT_NE(find, nullptr);
+    harness.world().clock().advance(100ms);
+    main.tabItem(ViewController::kNewsTabTag)->tap();
+    harness.world().clock().advance(2s);
+    harness.world().loop().pump();
+    const double away = find->view()->frame().size.width;
+    for (QVRedPointBtn* button : {find->activityBtn(), find->voteBtn(), find->showBtn()}) {
+        EXPECT_TRUE(button->isHidden());
+        EXPECT_EQ(button->frame().origin.x, away);
+        EXPECT_EQ(button->redPointImageView(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace quelto
