@@ -60,7 +60,9 @@ void QVUser::copyUser(const QVUser& other) {
     id = other.id;
 
     const bool newProfile = (other.nickname && other.nickname != nickname) ||
-                            (other.icon_url && other.icon_url != icon_url);
+                            (other.icon_url && other.icon_url != icon_url) ||
+                            other.userdescription != userdescription || other.location != location ||
+                            other.birthday != birthday;
     takeIfPresentAndDifferent(nickname, other.nickname);
     takeIfPresentAndDifferent(icon_url, other.icon_url);
     takeIfPresentAndDifferent(openid, other.openid);

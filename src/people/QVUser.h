@@ -58,7 +58,8 @@ public:
     std::optional<bool> noDisturbState;
     std::optional<std::string> noDisturbDateStr;  // "23:00-08:00"
 
-    // Told after copyUser took a new nickname or avatar into this object, on the merging thread.
+    // Told after copyUser took a new nickname, avatar, signature, city or birthday into this
+    // object, on the merging thread.
     ChangeSignal profileChanged;
 
     // Merges `other` into this user; the device's settings are never touched.

@@ -13,6 +13,8 @@
 #include "discover/FindPersonalShowViewController.h"
 #include "discover/FindPersonalVoteViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "profile/HomePageFixture.h"
 #include "services/Reachability.h"
 #include "services/UsageAnalytics.h"
@@ -367,6 +369,28 @@ TEST_F(FriendsHomePageTest, APageHearsItsPersonChangeOnTheMainThreadOnlyAndNotAf
     page.reset();
     ASSERT_TRUE(gone.expired());
     world.loop().pump();
+}
+
+// A friend's page shows the friend's shared record: a refresh of the friend list that brings a
+// new signature, city or birthday redraws it, as a new name does.
+TEST_F(FriendsHomePageTest, AFriendListRefreshRedrawsThePageWithTheNewSignatureAndCity) {
+    makeFriend(1001);
+    answerProfile({{"id", 1001}, {"nickname", "阿杰"}, {"description", "旧签名"}, {"location", "上海"}});
+    const std::shared_ptr<QVFriend> record = QVContactsManager::sharedInstance().getFriendByID(1001);
+    ASSERT_TRUE(record);
+    auto page = open(record->friend_info);
+    ASSERT_EQ(page->descriptionLable()->text(), "旧签名");
+
+    auto refreshed = std::make_shared<QVFriend>(*record);
+    refreshed->friend_info = testing::person(1001);
+    refreshed->friend_info->nickname = "阿杰";
+    refreshed->friend_info->userdescription = "新签名";
+    refreshed->friend_info->location = "杭州";
+    QVContactsManager::sharedInstance().addFriendsAtom({refreshed});
+    world.loop().pump();
+    EXPECT_EQ(page->descriptionLable()->text(), "新签名");
+    ASSERT_TRUE(page->cityNameLable());
+    EXPECT_TRUE(contains(page->cityNameLable()->text(), "杭州"));
 }
 
 }  // namespace
