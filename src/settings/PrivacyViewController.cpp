@@ -57,6 +57,8 @@ void PrivacyViewController::requrestPrivacy() {
         .request = {.url = NetWorkCore::urlWithPath("/setting/policy/"),
                     .preset = NetWorkPreset::JSON,
                     .networkCheck = NetworkCheck::None,
+                    // Asked without a token: a 401 here says nothing of the sign-in.
+                    .postsTokenExpiry = false,
                     .headers = {{"Accept-Language", NSLocalizedString("GLOBAL_LANGUAGE_LOCATION")}}},
         .completion =
             [weak = weak_from_this()](const RestCall<QVPrivacyResponse>::Result& result) {

@@ -1,9 +1,11 @@
 // The FAQ, the feedback form and the privacy page against the fake server.
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "core/GlobalData.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
 #include "account/RegisterVerifyViewController.h"
+#include "settings/AboutUsViewController.h"
 #include "settings/FAQItemViewController.h"
 #include "settings/FAQViewController.h"
 #include "settings/IdeaFeedbackViewController.h"
@@ -12,6 +14,7 @@
 #include "settings/SettingsFixture.h"
 #include "support/Screenshots.h"
 #include "ui/AttributedLabel.h"
+#include "ui/UIAlertView.h"
 #include "ui/UILabel.h"
 #include "ui/UITableView.h"
 #include "ui/UITextView.h"
@@ -186,6 +189,22 @@ TEST_F(WebPagesTest, TheSignUpAgreementLinkOpensThePrivacyPageAndGivesTheBarBack
     harness.world().loop().pump();
     EXPECT_EQ(harness.app().nav()->topViewController(), signUp.get());
     EXPECT_FALSE(harness.app().nav()->isNavigationBarHidden());
+}
+
+// The policy is asked for without a token: its refusal with 401 says nothing of the sign-in,
+// which stays.
+TEST_F(WebPagesTest, APolicyRefusedWith401LeavesTheUserSignedIn) {
+    harness.server().route("GET", "/setting/policy/", FakeResponse::json(R"({"meta": {"code": 401}})", 401));
+    launchSignedIn();
+    push<AboutUsViewController>();
+    harness.command("tap " + NSLocalizedString("SETTING_PRIVACY"));
+    auto* page = dynamic_cast<PrivacyViewController*>(harness.app().nav()->topViewController());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/setting/policy/").size() == 1 && !page->progressView(); }));
+    harness.world().loop().pump();
+    EXPECT_TRUE(GlobalData::sharedInstance().logined.get());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(harness.app().nav()->topViewController(), page);
 }
 
 }  // namespace
