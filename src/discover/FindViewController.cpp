@@ -113,9 +113,10 @@ void FindViewController::showSpringAnimation(QVRedPointBtn& button, CGRect targe
     spring->springSpeed = kSpringSpeed;
     spring->beginDelay = beginTime;
     spring->completionBlock = [weak = std::weak_ptr(std::static_pointer_cast<FindViewController>(
-                                   shared_from_this()))](bool) {
-        // The red points come back only once the buttons have landed.
-        if (auto self = weak.lock()) {
+                                   shared_from_this()))](bool finished) {
+        // The red points come back only once the buttons have landed: a spring stopped as the
+        // tab is left lands nothing.
+        if (auto self = weak.lock(); self && finished) {
             self->updateBtnRedPointState();
         }
     };

@@ -156,20 +156,33 @@ TEST_F(FindViewControllerTest, EachButtonRecordsItsClick) {
     EXPECT_EQ(keys, (std::vector<std::string>{"活动", "投票", "秀"}));
 }
 
+// The whole app, signed in, with a new vote counted.
+class FindTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness.saveSignIn(42, "token");
+        harness.launch();
+        ASSERT_TRUE(harness.runUntilStarted());
+        QVPublishAtomManger::sharedInstance().voteUpdateCount.set(1);
+        harness.world().loop().pump();
+    }
+
+    // The discover tab chosen on the main screen, as a finger chooses it.
+    FindViewController* chooseTab() {
+        harness.mainScreen().tabItem(ViewController::kFoundTabTag)->tap();
+        harness.world().loop().pump();
+        return harness.mainScreen().findViewController();
+    }
+
+    testing::AppHarness harness;
+};
+
 // Through the main screen: the tab makes the page on its first visit and tells it when it is
 // shown and left.
-TEST(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
-    testing::AppHarness harness;
+TEST_F(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
     LocalizedStringTable::current().setShowsKeys(false);
-    harness.saveSignIn(42, "token");
-    harness.launch();
-    ASSERT_TRUE(harness.runUntilStarted());
-    QVPublishAtomManger::sharedInstance().voteUpdateCount.set(1);
-    harness.world().loop().pump();
     ViewController& main = harness.mainScreen();
-    main.tabItem(ViewController::kFoundTabTag)->tap();
-    harness.world().loop().pump();
-    FindViewController* find = main.findViewController();
+    FindViewController* find = chooseTab();
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(find->title(), "发现");
     harness.world().clock().advance(1s);
@@ -195,20 +208,11 @@ TEST(FindTabTest, TheMainScreenShowsAndHidesTheButtonsWithTheTab) {
 
 // Leaving the tab before every button has started its spring: the springs still waiting land
 // nothing, and no red point shows on a hidden button.
-TEST(FindTabTest, LeavingTheTabAtOnceStopsTheSpringsStillWaiting) {
-    testing::AppHarness harness;
-    harness.saveSignIn(42, "token");
-    harness.launch();
-    ASSERT_TRUE(harness.runUntilStarted());
-    QVPublishAtomManger::sharedInstance().blogUpdateCount.set(1);
-    harness.world().loop().pump();
-    ViewController& main = harness.mainScreen();
-    main.tabItem(ViewController::kFoundTabTag)->tap();
-    harness.world().loop().pump();
-    FindViewController* find = main.findViewController();
+TEST_F(FindTabTest, LeavingTheTabAtOnceStopsTheSpringsStillWaiting) {
+    FindViewController* find = chooseTab();
     ASSERT_NE(find, nullptr);
     harness.world().clock().advance(100ms);
-    main.tabItem(ViewController::kNewsTabTag)->tap();
+    harness.mainScreen().tabItem(ViewController::kNewsTabTag)->tap();
     harness.world().clock().advance(2s);
     harness.world().loop().pump();
     const double away = find->view()->frame().size.width;
