@@ -223,7 +223,7 @@ void DiscoverItemViewController::showActivityDetailAction(const std::shared_ptr<
 }
 
 void DiscoverItemViewController::inviteFriendsToActivity(const std::shared_ptr<QVPublishAtom>& activity) {
-    QVPostNavigation::pushInviteFriends(navigationController(), activity, true);
+    QVPostNavigation::pushInviteFriends(navigationController(), activity);
 }
 
 void DiscoverItemViewController::locationAction(const std::shared_ptr<QVPublishAtom>& activity) {

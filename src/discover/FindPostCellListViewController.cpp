@@ -146,7 +146,7 @@ void FindPostCellListViewController::locationAction(
 
 void FindPostCellListViewController::inviteFriendsToActivity(
     const std::shared_ptr<QVPublishAtom>& activity) {
-    QVPostNavigation::pushInviteFriends(getNavigationController(), activity, false);
+    QVPostNavigation::pushInviteFriends(getNavigationController(), activity);
 }
 
 void FindPostCellListViewController::retrySendPublishFailedAtom(

@@ -155,13 +155,13 @@ void QVPostNavigation::pushShareToChat(UINavigationController* navigation,
 }
 
 void QVPostNavigation::pushInviteFriends(UINavigationController* navigation,
-                                         const std::shared_ptr<QVPublishAtom>& activity, bool withHeader) {
+                                         const std::shared_ptr<QVPublishAtom>& activity) {
     if (!navigation || !activity) {
         return;
     }
     auto picker = std::make_shared<ChooseContactsViewController>();
     picker->contactMode = ChooseContactsViewController::kModeInvite;
-    picker->needShowHeader = withHeader;
+    picker->needShowHeader = true;
     picker->inviteActivity = activity;
     navigation->pushViewController(std::move(picker), true);
 }

@@ -66,9 +66,9 @@ public:
                                  const std::shared_ptr<QVUser>& user);
     static void pushActivityMap(UINavigationController* navigation,
                                 const std::shared_ptr<QVPublishAtom>& activity);
-    // The contact picker inviting to the activity; with the header, groups can be invited too.
+    // The contact picker inviting friends and groups to the activity.
     static void pushInviteFriends(UINavigationController* navigation,
-                                  const std::shared_ptr<QVPublishAtom>& activity, bool withHeader);
+                                  const std::shared_ptr<QVPublishAtom>& activity);
     static void pushShareToChat(UINavigationController* navigation,
                                 const std::shared_ptr<QVPublishAtom>& post);
 };

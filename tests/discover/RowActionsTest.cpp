@@ -313,7 +313,7 @@ TEST_F(RowActionsTest, InviteOnAnActivityCardOpensThePickerThatInvitesTheChosenF
     auto* picker = static_cast<ChooseContactsViewController*>(shown.stack->topViewController());
     EXPECT_EQ(picker->contactMode, ChooseContactsViewController::kModeInvite);
     EXPECT_EQ(picker->inviteActivity, list->atomArray->objectAtIndex(0));
-    EXPECT_EQ(picker->chooseGroupRow(), nullptr) << "no header rows in a list";
+    EXPECT_NE(picker->chooseGroupRow(), nullptr) << "groups can be invited too";
 
     picker->getTableView()->tapRowAtIndexPath(NSIndexPath{0, 0});
     picker->doneButton()->tap();
