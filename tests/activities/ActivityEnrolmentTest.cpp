@@ -112,6 +112,8 @@ TEST_F(ActivityEnrolmentTest, ASuccessMakesAMemberAndOffersThePopup) {
 TEST_F(ActivityEnrolmentTest, WithoutInvitationsNoPopupFollows) {
     server.route("POST", enrolPath(), FakeResponse::json(envelope(200)));
     const auto page = openActivity(activityJson({{"allow_invite", false}}));
+    // The refresh after enrolling hears what the service now says.
+    routeActivity(activityJson({{"allow_invite", false}, {"joined", true}, {"joined_count", 13}}));
     enrol(*page);
     EXPECT_TRUE(page->atom()->joined.get().value_or(false));
     EXPECT_FALSE(page->presentedViewController());
