@@ -17,6 +17,7 @@
 #include "ui/UILabel.h"
 #include "ui/UINavigationBar.h"
 #include "ui/UIPageControl.h"
+#include "ui/UITableView.h"
 #include "ui/UITextField.h"
 #include "ui/UIWindow.h"
 
@@ -414,7 +415,33 @@ std::vector<Piece> statusBarPieces(double width) {
     return pieces;
 }
 
+// The index titles down the table's right edge, over its rows.
+std::vector<Piece> sectionIndexPieces(const UITableView& table) {
+    const std::vector<std::string> titles = table.sectionIndexTitles();
+    const std::vector<CGRect> frames = table.sectionIndexTitleFrames();
+    std::vector<Piece> pieces;
+    if (frames.empty()) {
+        return pieces;
+    }
+    if (table.sectionIndexBackgroundColor) {
+        const CGRect strip = CGRectMake(frames.front().origin.x, 0, frames.front().size.width, table.bounds().size.height);
+        pieces.push_back(chromeBox(strip, *table.sectionIndexBackgroundColor));
+    }
+    const UIColor ink = table.sectionIndexColor.value_or(UIColor::fromRGB(0, 122, 255));
+    for (std::size_t index = 0; index < titles.size() && index < frames.size(); ++index) {
+        pieces.push_back(chromeLabel(titles[index], UIFont::boldSystemFontOfSize(11), ink, frames[index]));
+    }
+    return pieces;
+}
+
 }  // namespace
+
+std::vector<Piece> ScreenChrome::piecesOverSubviewsOf(const UIView& view) {
+    if (const auto* table = dynamic_cast<const UITableView*>(&view)) {
+        return sectionIndexPieces(*table);
+    }
+    return {};
+}
 
 std::vector<Piece> ScreenChrome::piecesOf(const UIView& view) {
     if (const auto* bar = dynamic_cast<const UINavigationBar*>(&view)) {

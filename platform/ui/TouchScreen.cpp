@@ -114,6 +114,22 @@ std::optional<Row> rowOf(UIView* view) {
     return indexPath ? std::optional(Row{table, *indexPath}) : std::nullopt;
 }
 
+// A tap on the index strip of a table under the finger picks the title it lands on.
+bool tapIndexTitle(UIView* hit, CGPoint point) {
+    for (UITableView* table = ancestorOfType<UITableView>(hit); table;
+         table = ancestorOfType<UITableView>(table->superview())) {
+        const CGPoint local = table->convertPointFromView(point, nullptr);
+        const CGPoint shown = CGPointMake(local.x - table->bounds().origin.x, local.y - table->bounds().origin.y);
+        const std::vector<CGRect> frames = table->sectionIndexTitleFrames();
+        for (std::size_t index = 0; index < frames.size(); ++index) {
+            if (CGRectContainsPoint(frames[index], shown)) {
+                return table->tapSectionIndexTitleAtIndex(index);
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TouchScreen& TouchScreen::current() { return AppContext::current().shared<TouchScreen>(); }
@@ -373,6 +389,9 @@ void TouchScreen::deliverTap() {
     const auto hit = hit_.lock();
     if (!hit || std::any_of(recognized_.begin(), recognized_.end(),
                             [](const auto& recognizer) { return recognizer->cancelsTouchesInView(); })) {
+        return;
+    }
+    if (tapIndexTitle(hit.get(), location_)) {
         return;
     }
     // A disabled control lets the touch go on to what holds it. A text input under the finger

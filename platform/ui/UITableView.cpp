@@ -448,10 +448,27 @@ bool UITableView::tapSectionIndexTitleAtIndex(std::size_t index) {
         return false;
     }
     const std::size_t section =
-        std::min(dataSource_->tableViewSectionForSectionIndexTitleAtIndex(this, sectionIndexTitles_[index], index),
-                 sections_.size() - 1);
-    scrollToY(sections_[section].top, false);
+        dataSource_->tableViewSectionForSectionIndexTitleAtIndex(this, sectionIndexTitles_[index], index);
+    if (section != kSectionNotFound) {
+        scrollToY(sections_[std::min(section, sections_.size() - 1)].top, false);
+    }
     return true;
+}
+
+// The titles stand one under another, centred on the table's height, in a strip along the
+// right edge.
+std::vector<CGRect> UITableView::sectionIndexTitleFrames() const {
+    constexpr double kIndexWidth = 15;
+    constexpr double kIndexLineHeight = 14;
+    const CGSize size = bounds().size;
+    const double height = std::min(size.height, kIndexLineHeight * static_cast<double>(sectionIndexTitles_.size()));
+    const double line = sectionIndexTitles_.empty() ? 0 : height / static_cast<double>(sectionIndexTitles_.size());
+    std::vector<CGRect> frames;
+    double y = (size.height - height) / 2;
+    for (std::size_t index = 0; index < sectionIndexTitles_.size(); ++index, y += line) {
+        frames.push_back(CGRectMake(size.width - kIndexWidth, y, kIndexWidth, line));
+    }
+    return frames;
 }
 
 void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated) {

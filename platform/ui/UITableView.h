@@ -46,6 +46,9 @@ public:
     double sectionFooterHeight;
     UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
     std::optional<UIColor> separatorColor;
+    // The index's letters and the strip behind them (unset: the tint colour on no background).
+    std::optional<UIColor> sectionIndexColor;
+    std::optional<UIColor> sectionIndexBackgroundColor;
     // The cells' separator inset, unless a cell sets its own.
     UIEdgeInsets separatorInset = UIEdgeInsetsMake(0, 15, 0, 0);
 
@@ -84,9 +87,13 @@ public:
     CGRect rectForFooterInSection(std::size_t section) const;
     // The titles of the index down the right edge, as the data source gave them at the last reload.
     std::vector<std::string> sectionIndexTitles() const { return sectionIndexTitles_; }
+    // What a data source answers for an index title that should leave the list where it is.
+    static constexpr std::size_t kSectionNotFound = static_cast<std::size_t>(-1);
     // A finger's tap on a title of the index: scrolls the section that the data source names
-    // for it to the top. Nothing for a title out of range.
+    // for it to the top (none for kSectionNotFound). Nothing for a title out of range.
     bool tapSectionIndexTitleAtIndex(std::size_t index);
+    // Where the index draws its titles down the right edge, in the table's visible frame.
+    std::vector<CGRect> sectionIndexTitleFrames() const;
 
     void scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated);
     void selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated);

@@ -683,6 +683,7 @@ void drawTree(cairo_t* cr, const UIView& view) {
         }
         cairo_restore(cr);
     }
+    drawChrome(cr, ScreenChrome::piecesOverSubviewsOf(view));
     cairo_restore(cr);
     // The border lies inside the bounds, above the content and the subviews.
     drawBorder(cr, layer, bounds.size);
