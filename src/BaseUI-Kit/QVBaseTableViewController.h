@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVPullToRefresh.h"
 #include "BaseUI-Kit/QVViewController.h"
 #include "core/NetWorkCore.h"
 #include "core/QMSafeMutableArray.h"
@@ -86,25 +87,21 @@ public:
 
     virtual void setupRefreshUI() {
         std::weak_ptr<UIViewController> weak = weak_from_this();
-        pullToRefreshView_ = PullToRefreshView::attach(tableView.get(), [weak] {
-            if (auto self = lockScreen(weak)) {
-                self->updateLastestRefreshTime();
-                self->sendGetFirstPageDataCommand();
-            }
-        });
+        pullToRefreshView_ = QVPullToRefresh::attach(
+            tableView.get(),
+            [weak] {
+                if (auto self = lockScreen(weak)) {
+                    self->updateLastestRefreshTime();
+                    self->sendGetFirstPageDataCommand();
+                }
+            },
+            listGray());
         loadMoreView_ = LoadMoreView::attach(tableView.get(), [weak] {
             if (auto self = lockScreen(weak)) {
                 self->sendGetNextPageDataCommand();
             }
         });
         enableLoadMoreRefresh(hasNextPage());
-        const UIColor green = UIColor::fromRGB(46, 183, 144);
-        pullToRefreshView_->setTextColor(green);
-        pullToRefreshView_->setArrowColor(green);
-        pullToRefreshView_->setBackgroundColor(listGray());
-        pullToRefreshView_->setTitle(NSLocalizedString("PULL_REFRESH_TRIGGER"), PullToRefreshView::State::Triggered);
-        pullToRefreshView_->setTitle(NSLocalizedString("PULL_REFRESH_ING"), PullToRefreshView::State::Loading);
-        pullToRefreshView_->setTitle(NSLocalizedString("PULL_REFRESH_STOP"), PullToRefreshView::State::Stopped);
     }
 
     // Leaves every broadcast, then pops the screen.

@@ -2,10 +2,13 @@
 
 #include <chrono>
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "core/QVUtils.h"
 #include "foundation/AppContext.h"
 #include "foundation/NSStringFromClass.h"
 #include "services/UsageAnalytics.h"
+#include "ui/UIButton.h"
+#include "ui/UIImage.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationBar.h"
 
@@ -66,6 +69,37 @@ UINavigationBar* QVViewController::insertTitleBar(const std::string& title) {
     label->setTextColor(UIColor::whiteColor());
     label->setTextAlignment(NSTextAlignment::Center);
     return bar.get();
+}
+
+QVBtn* QVViewController::insertBackButton(UIView* bar) {
+    constexpr double kSide = kTitleBarHeight - 24;
+    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, kSide, kSide), UIImage::imageNamed("nav_icon_back_default"),
+                                        bar);
+    back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
+    return back.get();
+}
+
+QVBtn* QVViewController::insertAddButton(UIView* bar, std::function<void()> action) {
+    constexpr double kSide = kTitleBarHeight - 24;
+    auto add = QVUtils::insertBgImgBtn(CGRectMake(bar->frame().size.width - kSide, 24, kSide, kSide),
+                                       UIImage::imageNamed("icon_add_default"), bar);
+    add->setBackgroundImage(UIImage::imageNamed("icon_add_press"), UIControlStateHighlighted);
+    add->addTarget(this, [action = std::move(action)](UIControl*) { action(); }, UIControlEventTouchUpInside);
+    return add.get();
+}
+
+std::shared_ptr<UIButton> QVViewController::insertBarTextButton(UIView* bar, const std::string& title,
+                                                                std::function<void()> action) {
+    constexpr double kTop = 24;
+    const double width = QVUtils::computeTextSize(title, UIFont::systemFontOfSize(15), CGSizeMake(1000, 40)).width + 10;
+    auto button = std::make_shared<UIButton>(
+        CGRectMake(bar->frame().size.width - 10 - width, kTop, width, kTitleBarHeight - kTop));
+    button->setTitle(title, UIControlStateNormal);
+    button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(15));
+    button->addTarget(this, [action = std::move(action)](UIControl*) { action(); }, UIControlEventTouchUpInside);
+    bar->addSubview(button);
+    return button;
 }
 
 bool QVViewController::isViewVisable() { return isViewLoaded() && view()->window() != nullptr; }

@@ -30,6 +30,8 @@
 
 namespace quelto {
 
+class QVBtn;
+class UIButton;
 class UINavigationBar;
 
 class PBPhoto;
@@ -80,6 +82,13 @@ public:
     // below the status bar; the bar belongs to the screen's view.
     static constexpr double kTitleBarHeight = 64;
     UINavigationBar* insertTitleBar(const std::string& title);
+    // On such a bar: the 40-pt back button at x 10, which runs cancelAction, and the 40-pt add
+    // button at the right edge, which runs `action`.
+    QVBtn* insertBackButton(UIView* bar);
+    QVBtn* insertAddButton(UIView* bar, std::function<void()> action);
+    // A text button 10 pt from the bar's right edge, as wide as `title` in 15 pt plus 10, with
+    // the title in bold 15-pt white; it runs `action`.
+    std::shared_ptr<UIButton> insertBarTextButton(UIView* bar, const std::string& title, std::function<void()> action);
     // The back action: pops the screen, animated.
     virtual void cancelAction();
     // Takes the screen off its navigation stack when it is still on one: on top through its

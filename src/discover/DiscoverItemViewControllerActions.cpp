@@ -14,6 +14,7 @@
 #include "feed/SharePublishView.h"
 #include "foundation/AppContext.h"
 #include "foundation/NotificationCenter.h"
+#include "people/AddFriendRequestViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/ActionSheet.h"
 
@@ -234,6 +235,16 @@ void DiscoverItemViewController::chooseShareToAction(const std::shared_ptr<QVPub
     QVPostNavigation::pushShareToChat(navigationController(), post);
 }
 
+// The application with a message; the activity shows it waiting once the author has it.
+void DiscoverItemViewController::applyActivity(const std::shared_ptr<QVPublishAtom>& activity) {
+    if (!activity || !navigationController()) {
+        return;
+    }
+    auto request = std::make_shared<AddFriendRequestViewController>();
+    request->atom = activity;
+    navigationController()->pushViewController(request, true);
+}
+
 // Screens not built yet: each is opened here, and only logged until it exists. The activity's
 // detail page and its posts are looked for on the stack first once they exist.
 
@@ -241,9 +252,6 @@ void DiscoverItemViewController::showActivityApplyList() { logFunctionAndLine();
 
 void DiscoverItemViewController::activityQRCodeAction() { logFunctionAndLine(); }
 
-void DiscoverItemViewController::applyActivity(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
-}
 
 void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
     logFunctionAndLine();

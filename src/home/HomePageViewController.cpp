@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
+#include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/AnalyticsManager.h"
 #include "core/QVUtils.h"
 #include "discover/DiscoverItemViewController.h"
@@ -81,17 +82,14 @@ void HomePageViewController::setupUI() {
 }
 
 void HomePageViewController::setupRefreshUI() {
-    pullToRefreshView_ = PullToRefreshView::attach(containScrollView_.get(), [weak = weakSelf()] {
-        if (auto self = weak.lock()) {
-            self->refreshData();
-        }
-    });
-    pullToRefreshView_->setTextColor(QVColors::kAppGreen);
-    pullToRefreshView_->setArrowColor(QVColors::kAppGreen);
-    pullToRefreshView_->setBackgroundColor(HomeCardColors::kPaleGrey);
-    pullToRefreshView_->setTitle(NSLocalizedString("PULL_REFRESH_STOP"), PullToRefreshView::State::Stopped);
-    pullToRefreshView_->setTitle(NSLocalizedString("PULL_REFRESH_TRIGGER"), PullToRefreshView::State::Triggered);
-    pullToRefreshView_->setTitle(NSLocalizedString("PULL_REFRESH_ING"), PullToRefreshView::State::Loading);
+    pullToRefreshView_ = QVPullToRefresh::attach(
+        containScrollView_.get(),
+        [weak = weakSelf()] {
+            if (auto self = weak.lock()) {
+                self->refreshData();
+            }
+        },
+        HomeCardColors::kPaleGrey);
 }
 
 void HomePageViewController::setupRefreshHandle() {

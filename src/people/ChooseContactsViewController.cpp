@@ -8,12 +8,14 @@
 
 #include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVEmptyListTitle.h"
 #include "core/LocalizedFormat.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "people/ChooseContactsCell.h"
 #include "people/FriendSortSection.h"
+#include "people/LetterSectionHeader.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVSearchStrip.h"
@@ -35,24 +37,10 @@ namespace {
 constexpr UIColor kPickerStripGray = UIColor::fromRGB(244, 244, 244);
 constexpr UIColor kPickerRowText = UIColor::fromRGB(50, 50, 50);
 constexpr UIColor kPickerCountText = UIColor::fromRGB(87, 109, 130);
-constexpr double kPickerBarButtonTop = 24;
-constexpr double kPickerBarButtonHeight = 40;
 constexpr double kPreviewGap = 10;
 constexpr double kPreviewAvatarInset = 6;
 constexpr double kPreviewSlide = 0.1;
 constexpr double kPreviewFadeIn = 0.2;
-
-const std::vector<std::string>& pickerIndexTitles() {
-    static const std::vector<std::string> titles = [] {
-        std::vector<std::string> letters;
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            letters.emplace_back(1, letter);
-        }
-        letters.emplace_back("#");
-        return letters;
-    }();
-    return titles;
-}
 
 std::shared_ptr<const QVContactsManager::FriendSections> currentFriendSections() {
     return QVContactsManager::sharedInstance().getSortFriends();
@@ -87,20 +75,8 @@ void ChooseContactsViewController::setupNav() {
         title->setUserInteractionEnabled(true);
         QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, title);
     }
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, kPickerBarButtonTop, 40, kPickerBarButtonHeight),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
-    back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
-
-    const std::string done = NSLocalizedString("POST_PERMISSION_SAVE");
-    const UIFont font = UIFont::boldSystemFontOfSize(15);
-    const double width = QVUtils::computeTextSize(done, UIFont::systemFontOfSize(15), CGSizeMake(1000, 40)).width + 10;
-    doneButton_ = std::make_shared<UIButton>(
-        CGRectMake(bar->frame().size.width - 10 - width, kPickerBarButtonTop, width, kPickerBarButtonHeight));
-    doneButton_->setTitle(done, UIControlStateNormal);
-    doneButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    doneButton_->titleLabel()->setFont(font);
-    doneButton_->addTarget(this, [this](UIControl*) { saveAction(); }, UIControlEventTouchUpInside);
-    bar->addSubview(doneButton_);
+    insertBackButton(bar);
+    doneButton_ = insertBarTextButton(bar, NSLocalizedString("POST_PERMISSION_SAVE"), [this] { saveAction(); });
 }
 
 void ChooseContactsViewController::setupUI() {
@@ -209,22 +185,14 @@ std::shared_ptr<UITableViewCell> ChooseContactsViewController::tableViewCellForR
 }
 
 std::vector<std::string> ChooseContactsViewController::sectionIndexTitlesForTableView(UITableView*) {
-    return pickerIndexTitles();
+    return friendIndexTitles();
 }
 
-std::size_t ChooseContactsViewController::tableViewSectionForSectionIndexTitleAtIndex(UITableView* tableView,
+std::size_t ChooseContactsViewController::tableViewSectionForSectionIndexTitleAtIndex(UITableView*,
                                                                                       const std::string& title,
                                                                                       std::size_t) {
-    std::vector<std::string> titles;
-    for (const auto& section : *currentFriendSections()) {
-        titles.push_back(section.sectionTitle);
-    }
-    if (const auto section = sectionForIndexTitle(titles, title)) {
-        return *section;
-    }
     // No section at or after the letter: the list stays where it is.
-    const auto shown = tableView->indexPathsForVisibleRows();
-    return shown.empty() ? 0 : shown.front().section;
+    return sectionForIndexTitle(*currentFriendSections(), title).value_or(UITableView::kSectionNotFound);
 }
 
 std::optional<double> ChooseContactsViewController::tableViewHeightForHeaderInSection(UITableView*, std::size_t) {
@@ -234,16 +202,9 @@ std::optional<double> ChooseContactsViewController::tableViewHeightForHeaderInSe
 std::shared_ptr<UIView> ChooseContactsViewController::tableViewViewForHeaderInSection(UITableView* tableView,
                                                                                     std::size_t section) {
     const auto sections = currentFriendSections();
-    const double width = tableView->frame().size.width;
-    auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, kSectionHeaderHeight));
-    header->setBackgroundColor(kPickerStripGray);
-    auto title = QVUtils::insertLabel(CGRectMake(6, 0, width - 12, kSectionHeaderHeight),
-                                      section < sections->size() ? (*sections)[section].sectionTitle : "",
-                                      header.get());
-    title->setFont(UIFont::systemFontOfSize(14));
-    title->setTextColor(UIColor::darkGrayColor());
-    title->setBackgroundColor(UIColor::clearColor());
-    return header;
+    return LetterSectionHeader::make(tableView->frame().size.width,
+                                     section < sections->size() ? (*sections)[section].sectionTitle : "",
+                                     kPickerStripGray);
 }
 
 void ChooseContactsViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
@@ -415,12 +376,7 @@ void ChooseContactsViewController::textFieldDidChange(UITextField* textField) {
 }
 
 void ChooseContactsViewController::search(const std::string& text) {
-    std::vector<std::shared_ptr<QVFriend>> friends;
-    for (const auto& section : *currentFriendSections()) {
-        friends.insert(friends.end(), section.sectionArray.begin(), section.sectionArray.end());
-    }
-    searchRecords(text, std::move(friends),
-                  [](QVFriend& record) { return QVPeopleSearch::Entry{record.getFriendDisplayName(), {}}; });
+    searchRecords(text, QVContactsManager::sharedInstance().getSearchFriends());
 }
 
 void ChooseContactsViewController::prepareSearchResultView(ChooseContactSearchView& results) {
@@ -472,11 +428,7 @@ std::shared_ptr<UIImage> ChooseContactsViewController::imageForEmptyDataSet(UISc
 }
 
 std::optional<NSAttributedString> ChooseContactsViewController::titleForEmptyDataSet(UIScrollView*) {
-    TextAttributes attributes;
-    attributes.font = UIFont::systemFontOfSize(15);
-    attributes.foregroundColor = UIColor::lightGrayColor();
-    attributes.shadow = NSShadow{UIColor::whiteColor(), CGSizeMake(1, 1), 0};
-    return NSAttributedString(NSLocalizedString("FRIEND_NO_FRIEND_ADDED"), attributes);
+    return QVEmptyListTitle::titleWithKey("FRIEND_NO_FRIEND_ADDED");
 }
 
 std::optional<UIColor> ChooseContactsViewController::backgroundColorForEmptyDataSet(UIScrollView*) {

@@ -1,5 +1,6 @@
 #include "people/FriendSortSection.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -110,6 +111,37 @@ int indexTitleRank(const std::string& title) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& friendIndexTitles() {
+    static const std::vector<std::string> titles = [] {
+        std::vector<std::string> letters;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            letters.emplace_back(1, letter);
+        }
+        letters.emplace_back("#");
+        return letters;
+    }();
+    return titles;
+}
+
+SectionedPositions sectionedPositions(const std::vector<std::optional<std::string>>& names) {
+    SectionedPositions sections;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string title = friendSectionTitle(names[index]);
+        auto section = std::find_if(sections.begin(), sections.end(),
+                                    [&](const auto& s) { return s.first == title; });
+        if (section == sections.end()) {
+            sections.emplace_back(title, std::vector<std::size_t>{});
+            section = sections.end() - 1;
+        }
+        section->second.push_back(index);
+    }
+    std::sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!sections.empty() && sections.front().first == "#") {
+        std::rotate(sections.begin(), sections.begin() + 1, sections.end());
+    }
+    return sections;
+}
 
 std::optional<std::size_t> sectionForIndexTitle(const std::vector<std::string>& sectionTitles,
                                                 const std::string& title) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelto {
@@ -37,30 +38,48 @@ std::string transliteratedSectionTitle(const std::optional<std::string>& name);
 std::optional<std::size_t> sectionForIndexTitle(const std::vector<std::string>& sectionTitles,
                                                 const std::string& title);
 
+template <class Person>
+std::optional<std::size_t> sectionForIndexTitle(const FriendSortSections<Person>& sections, const std::string& title) {
+    std::vector<std::string> titles;
+    titles.reserve(sections.size());
+    for (const auto& section : sections) {
+        titles.push_back(section.sectionTitle);
+    }
+    return sectionForIndexTitle(titles, title);
+}
+
+// The titles of a friend list's index down the right edge: "A" to "Z", then "#".
+const std::vector<std::string>& friendIndexTitles();
+
+// The sections of a list by its names: each section's title with the positions of the names
+// in it, sorted by title with "#" last; positions keep their order inside a section.
+using SectionedPositions = std::vector<std::pair<std::string, std::vector<std::size_t>>>;
+SectionedPositions sectionedPositions(const std::vector<std::optional<std::string>>& names);
+
 // `people` in sections by their names (`names[i]` is the name of `people[i]`), sorted by title
 // with "#" last; people keep their order inside a section.
 template <class Person>
 std::shared_ptr<const FriendSortSections<Person>> makeFriendSortSections(
-    const std::vector<std::shared_ptr<Person>>& people,
-    const std::vector<std::optional<std::string>>& names) {
+    const std::vector<std::shared_ptr<Person>>& people, const SectionedPositions& positions) {
     FriendSortSections<Person> sections;
-    for (std::size_t index = 0; index < people.size() && index < names.size(); ++index) {
-        const std::shared_ptr<Person>& person = people[index];
-        const std::string title = friendSectionTitle(names[index]);
-        auto section = std::find_if(sections.begin(), sections.end(),
-                                    [&](const auto& s) { return s.sectionTitle == title; });
-        if (section == sections.end()) {
-            sections.push_back({title, {}});
-            section = sections.end() - 1;
+    sections.reserve(positions.size());
+    for (const auto& [title, indices] : positions) {
+        FriendSortSection<Person>& section = sections.emplace_back();
+        section.sectionTitle = title;
+        section.sectionArray.reserve(indices.size());
+        for (const std::size_t index : indices) {
+            section.sectionArray.push_back(people[index]);
         }
-        section->sectionArray.push_back(person);
-    }
-    std::sort(sections.begin(), sections.end(),
-              [](const auto& a, const auto& b) { return a.sectionTitle < b.sectionTitle; });
-    if (!sections.empty() && sections.front().sectionTitle == "#") {
-        std::rotate(sections.begin(), sections.begin() + 1, sections.end());
     }
     return std::make_shared<const FriendSortSections<Person>>(std::move(sections));
+}
+
+template <class Person>
+std::shared_ptr<const FriendSortSections<Person>> makeFriendSortSections(
+    const std::vector<std::shared_ptr<Person>>& people,
+    const std::vector<std::optional<std::string>>& names) {
+    std::vector<std::optional<std::string>> named(names.begin(), names.begin() + std::min(names.size(), people.size()));
+    return makeFriendSortSections(people, sectionedPositions(named));
 }
 
 }  // namespace quelto

@@ -98,6 +98,11 @@ public:
     std::shared_ptr<const FriendSections> getSortFriends() const {
         return sortFriends_.load()->sections();
     }
+    // The friends as the local search walks them: in section order, by the names the
+    // sections were made with; never null. Any thread may walk it.
+    std::shared_ptr<const QVPeopleSearchList<QVFriend>> getSearchFriends() const {
+        return sortFriends_.load()->searchList();
+    }
     // Rebuilds the sections and sets friendCount (after an alias changed).
     void reloadSortFriends();
     void sortFriendsList();

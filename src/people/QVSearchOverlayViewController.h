@@ -106,10 +106,10 @@ protected:
     // Walks `records` for `text`; the newest search's matches are shown over the list.
     void searchRecords(const std::string& text, typename QVPeopleSearcher<Record>::Items records,
                        const typename QVPeopleSearcher<Record>::EntryOf& entryOf) {
-        searcher_.search(text, std::move(records), entryOf, [this](typename QVPeopleSearcher<Record>::Items matches) {
-            showSearchResultView();
-            searchResultView_->setResultArray(std::move(matches));
-        });
+        searcher_.search(text, std::move(records), entryOf, showMatches());
+    }
+    void searchRecords(const std::string& text, std::shared_ptr<const QVPeopleSearchList<Record>> list) {
+        searcher_.search(text, std::move(list), showMatches());
     }
 
     // Gives newly made results the screen's handlers.
@@ -119,6 +119,13 @@ protected:
     std::shared_ptr<UITableView> tableView_;
 
 private:
+    typename QVPeopleSearcher<Record>::Deliver showMatches() {
+        return [this](typename QVPeopleSearcher<Record>::Items matches) {
+            showSearchResultView();
+            searchResultView_->setResultArray(std::move(matches));
+        };
+    }
+
     QVPeopleSearcher<Record> searcher_;
     std::shared_ptr<UIView> searchView_;
     std::shared_ptr<UITextField> searchTextField_;

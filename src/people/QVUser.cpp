@@ -6,6 +6,7 @@
 
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
+#include "feed/QVCardCount.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
@@ -97,6 +98,11 @@ void QVUser::copyUser(const QVUser& other) {
     if (newProfile) {
         profileChanged.notify();
     }
+}
+
+void QVUser::takeFollow(bool follow) {
+    followed = follow;
+    follower_count = follow ? QVCardCount::raised(follower_count) : QVCardCount::lowered(follower_count);
 }
 
 void QVUser::resetUser() {

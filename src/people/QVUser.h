@@ -67,6 +67,9 @@ public:
     // Merges in the current profile of this person when they are the signed-in user or a
     // friend (copyUser); anyone else is left as is. Users are shared records: main thread.
     void takeCurrentProfile();
+    // The signed-in user now follows this official account, or no longer does: the flag, and
+    // the fan count one up or down (never below 0, never past the largest).
+    void takeFollow(bool follow);
     // Clears the user for logout, keeping its social identity, location and device settings.
     void resetUser();
     bool isResetUser() const;

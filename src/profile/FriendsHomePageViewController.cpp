@@ -1,6 +1,7 @@
 #include "profile/FriendsHomePageViewController.h"
 
 #include "BaseUI-Kit/QVColors.h"
+#include "BaseUI-Kit/QVEmptyListTitle.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
 #include "core/AnalyticsManager.h"
@@ -10,10 +11,12 @@
 #include "discover/FindPersonalActivityViewController.h"
 #include "discover/FindPersonalShowViewController.h"
 #include "discover/FindPersonalVoteViewController.h"
-#include "feed/QVCardCount.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
+#include "people/AddFriendRequestViewController.h"
+#include "people/ContactsViewController.h"
+#include "people/FriendsMoreOperationViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
@@ -278,9 +281,7 @@ void FriendsHomePageViewController::sendUnFollowCommandToServer() {
 void FriendsHomePageViewController::followFinished(const std::weak_ptr<FriendsHomePageViewController>& page,
                                                    QVUser& user, bool success, bool follow) {
     if (success) {
-        user.followed = follow;
-        user.follower_count =
-            follow ? QVCardCount::raised(user.follower_count) : QVCardCount::lowered(user.follower_count);
+        user.takeFollow(follow);
     }
     if (follow) {
         NotificationCenter::defaultCenter().post(kPublicAccountRefreshMessage);
@@ -291,14 +292,40 @@ void FriendsHomePageViewController::followFinished(const std::weak_ptr<FriendsHo
     }
 }
 
-// The request screen is built elsewhere; its result leaves this page as it is.
-void FriendsHomePageViewController::inviteAction() { logFunctionAndLine(); }
+// A request that went out closes the request screen; the page stays a stranger's page.
+void FriendsHomePageViewController::inviteAction() {
+    auto request = std::make_shared<AddFriendRequestViewController>();
+    request->user = user_;
+    request->addResultHandle = [weak = weakSelf()](bool success) {
+        auto self = weak.lock();
+        if (!success || !self) {
+            return;
+        }
+        if (UINavigationController* navigation = self->getNavigationController()) {
+            navigation->popViewControllerAnimated(true);
+        }
+    };
+    pushScreen(request);
+}
 
 void FriendsHomePageViewController::settingAction() { pushScreen(std::make_shared<SettingViewController>()); }
 
-void FriendsHomePageViewController::moreOperationAction() { logFunctionAndLine(); }
+void FriendsHomePageViewController::moreOperationAction() {
+    auto more = std::make_shared<FriendsMoreOperationViewController>();
+    more->user = user_;
+    more->operationBlock = [weak = weakSelf()] {
+        if (auto self = weak.lock()) {
+            self->updateUI();
+        }
+    };
+    pushScreen(more);
+}
 
-void FriendsHomePageViewController::openFriendList() { logFunctionAndLine(); }
+void FriendsHomePageViewController::openFriendList() {
+    auto friends = std::make_shared<ContactsViewController>();
+    pushScreen(friends);
+    friends->setupUI();
+}
 
 void FriendsHomePageViewController::openGroupList() { logFunctionAndLine(); }
 
@@ -447,11 +474,7 @@ std::shared_ptr<UIImage> FriendsHomePageViewController::imageForEmptyDataSet(UIS
 }
 
 std::optional<NSAttributedString> FriendsHomePageViewController::titleForEmptyDataSet(UIScrollView*) {
-    TextAttributes attributes;
-    attributes.font = UIFont::systemFontOfSize(15);
-    attributes.foregroundColor = UIColor::lightGrayColor();
-    attributes.shadow = NSShadow{UIColor::whiteColor(), CGSizeMake(1, 1), 0};
-    return NSAttributedString(NSLocalizedString("PERSONAL_EMPTY_PROFILE"), attributes);
+    return QVEmptyListTitle::titleWithKey("PERSONAL_EMPTY_PROFILE");
 }
 
 std::optional<UIColor> FriendsHomePageViewController::backgroundColorForEmptyDataSet(UIScrollView*) {

@@ -96,9 +96,9 @@ public:
     void profileChooseAction(int type);
     void settingAction();
     void openDraftBox();
-    // Screens not built yet: each records the request.
     void moreOperationAction();
     void openFriendList();
+    // Screens not built yet: each records the request.
     void openGroupList();
     void openOfficialAccounts();
     void openFans();

@@ -182,8 +182,9 @@ private:
     void refreshHomePage();
     // A chat, opened by the Messages tab.
     void openConversation(const std::shared_ptr<QVConversation>& conversation);
-    // Screens not built yet: each logs its call.
+    // The Me tab's friend list.
     void openFriendList();
+    // Screens not built yet: each logs its call.
     void openActivityAlerts();
     void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
     // The invite-and-share popup after an activity was published, over `over`.

@@ -16,6 +16,8 @@
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
 #include "people/QVSelfManager.h"
+#include "profile/FriendsHomePageCell.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
@@ -240,11 +242,16 @@ void ViewController::refreshHomePage() {
     }
 }
 
+// As the Me tab's friends entry does, with its usage event.
+void ViewController::openFriendList() {
+    if (FriendsHomePageViewController* me = meViewController()) {
+        me->profileChooseAction(FriendsHomePageCell::kFriends);
+    }
+}
+
 // The screens below are not built yet.
 
 void ViewController::followAccount() { logFunctionAndLine(); }
-
-void ViewController::openFriendList() { logFunctionAndLine(); }
 
 void ViewController::openActivityAlerts() { logFunctionAndLine(); }
 

@@ -114,6 +114,20 @@ TEST(DeferredFriendSortSectionsTest, SectionsShowTheNamesTheyWereMadeWith) {
     EXPECT_TRUE(NamedSections().sections()->empty());
 }
 
+// The search walks the people in the order the sections show them, by the same names.
+TEST(DeferredFriendSortSectionsTest, TheSearchListFollowsTheSectionsAndTheirNames) {
+    const auto people = namedPeople({"张三", "3M", "apple", "曾小明"});
+    const NamedSections deferred(people, [](const Named& person) { return person.name; });
+    people[2]->name = "zebra";
+
+    const auto list = deferred.searchList();
+    EXPECT_EQ(list->items(), (std::vector<std::shared_ptr<Named>>{people[2], people[0], people[3], people[1]}));
+    EXPECT_EQ(list->matchingIndices("app"), std::vector<std::size_t>{0}) << "by the name it had";
+    EXPECT_EQ(list->matchingIndices("zxm"), std::vector<std::size_t>{2});
+    EXPECT_EQ(deferred.searchList(), list);
+    EXPECT_TRUE(NamedSections().searchList()->items().empty());
+}
+
 TEST(DeferredFriendSortSectionsTest, FirstReadersOnSeveralThreadsShareOneBuild) {
     constexpr int kThreads = 8;
     std::vector<std::string> names;
