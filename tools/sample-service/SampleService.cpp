@@ -22,10 +22,10 @@
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleActivities.h"
 #include "sample-service/SampleChat.h"
-#include "sample-service/SampleChatSettings.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleGroupChats.h"
 #include "sample-service/SampleComments.h"
+#include "sample-service/SampleFriends.h"
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
 #include "sample-service/SampleNotices.h"
@@ -140,8 +140,8 @@ struct SampleService::State {
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
-          chatSettings(data["friends"]),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
+          friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people),
           pages(dataFile.parent_path() / "sample-pages.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
@@ -263,7 +263,7 @@ struct SampleService::State {
         activities.route(server, guard);
         uploads.route(server, guard);
         notices.route(server, guard);
-        chatSettings.route(server, [this](Handler mine, Handler newcomer) {
+        friends.route(server, [this](Handler mine, Handler newcomer) {
             return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
                                                                                auto& response) {
                 newcomer(request, response);
@@ -524,9 +524,9 @@ struct SampleService::State {
     SampleHome home;
     SampleSettings settings;
     SampleNotices notices;
-    SampleChatSettings chatSettings;
     SampleGroupChats groupChats;
     SamplePeople people;
+    SampleFriends friends;
     SamplePages pages;
     SampleProfile ownAccount;
     httplib::SSLServer server;

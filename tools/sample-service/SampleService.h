@@ -19,7 +19,7 @@
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   GET /account/user/followed/       the official accounts followed
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
-//   the friend records with the chat's mute flags: see SampleChatSettings.h
+//   the friends, friend requests and the search by phone number: see SampleFriends.h
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
 //   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
