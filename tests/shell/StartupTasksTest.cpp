@@ -14,6 +14,7 @@
 #include "foundation/NSStringFromClass.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
+#include "people/ContactsViewController.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishAtom.h"
@@ -101,13 +102,14 @@ struct TaskCase {
     std::uint64_t task;
     int tab;
     const char* logged;  // the screen not built yet that the task reached; none when null
+    bool friendList = false;  // the task opens the friend list over the main screen
 };
 
 TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) {
     const std::vector<TaskCase> cases = {
         {StartupTask::kChats, ViewController::kMsgTabTag, nullptr},
-        {StartupTask::kFriendInvite, ViewController::kSetTabTag, "openFriendList"},
-        {StartupTask::kFriendApprove, ViewController::kSetTabTag, "openFriendList"},
+        {StartupTask::kFriendInvite, ViewController::kSetTabTag, nullptr, true},
+        {StartupTask::kFriendApprove, ViewController::kSetTabTag, nullptr, true},
         {StartupTask::kActivityAlerts, ViewController::kMsgTabTag, "openActivityAlerts"},
         {StartupTask::kGroup, ViewController::kNewsTabTag, "pushGroupDetail"},
         {StartupTask::kFollowAccounts, ViewController::kNewsTabTag, "followAccount"},
@@ -129,7 +131,8 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         harness.world().loop().pump();
 
         EXPECT_TRUE(harness.mainScreen().tabItem(c.tab)->isSelected());
-        EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u);
+        EXPECT_EQ(harness.app().nav()->viewControllers().size(), c.friendList ? 2u : 1u);
+        EXPECT_EQ(dynamic_cast<ContactsViewController*>(harness.topScreen()) != nullptr, c.friendList);
         if (c.logged) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
         }
