@@ -292,6 +292,35 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
 
+// The friends by hand: found by initials, given an alias (which the list and the chat show), a
+// stranger found by phone number and asked, and the request waiting for the sample user approved.
+TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsApproved) {
+    // The Me tab's guide goes with a tap beside its entries. The search field's placeholder is also
+    // the screen's title: the field is tapped where it stands.
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 二维码名片\ntap at 40 240\nwait 0.5\ntap 好友\n" +
+        "wait for 3位好友\nwait 0.5\n" +
+        "tap 搜索\nwait for (ContactsSearchViewController)\nwait 0.5\ntap at 150 89\ntype zw\nwait for 张伟\n" +
+        "tap 张伟\nwait for 发消息\nwait 0.5\ntap ellipsis\nwait for 删除好友\nwait 0.5\ntap 备注名\nwait for 请输入备注名\n" +
+        "wait 0.5\ntap 请输入备注名\ntype 大伟\ntap 完成\nwait for 删除好友\nwait 0.5\nback\nwait 0.5\n" +
+        "tap 发消息\nwait for (ConversationViewController)\nwait 0.5\nshow\nback\nwait 0.5\ntap 我\ntap 好友\n" +
+        "wait for (ContactsViewController)\nwait 0.5\ntap icon_add_default\nwait for (AddFriendViewController)\nwait 0.5\n" +
+        "tap 请输入对方的手机号\ntype 13900139006\ntap 搜索\nwait for 添加\ntap 添加\nwait for 好友验证\nwait 0.5\n" +
+        "tap 保存\nwait for 等待验证\nwait 0.5\nback\nwait 0.5\ntap 新的朋友\nwait for 接受\ntap 接受\n" +
+        "wait 0.5\nback\nwait for 4位好友\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ContactsSearchViewController)", "row \"张伟\"",
+                                "[screen] (FriendAliasViewController)", "label \"大伟\"",
+                                "[screen] (ConversationViewController)", "label \"大伟 ",
+                                "[screen] (AddFriendViewController)", "row \"刘洋\"", "button \"等待验证\"",
+                                "[screen] (NewFriendViewController)", "row \"赵敏 | ", "[screen] (ContactsViewController)",
+                                "4位好友", "row \"大伟\"", "row \"赵敏\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
 // The Messages tab after the login: the sample friends' waiting messages, drained once the push
 // client registered, each chat under its friend's name with its newest message.
 class RunProgramWithPushTest : public RunProgramTest {
