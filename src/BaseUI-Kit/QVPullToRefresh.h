@@ -15,7 +15,8 @@ class QVPullToRefresh {
 public:
     // A new pull view above the content of `scrollView`, which keeps it; `handler` runs when
     // the user pulls (it should hold its owner weakly).
-    static PullToRefreshView* attach(UIScrollView* scrollView, std::function<void()> handler, const UIColor& background);
+    static PullToRefreshView* attach(UIScrollView* scrollView, std::function<void()> handler,
+                                     const UIColor& background);
 };
 
 }  // namespace quelto

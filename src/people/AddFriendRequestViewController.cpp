@@ -27,7 +27,9 @@ namespace {
 
 constexpr std::int32_t kActivityApplicationWaits = 2;
 
-void showRequestToast(const char* key) { QVUtils::showAlert(std::nullopt, NSLocalizedString(key)); }
+void showRequestToast(const char* key) {
+    QVUtils::showAlert(std::nullopt, NSLocalizedString(key));
+}
 
 // The toast for a group application the server answered, if its code says why it was not taken.
 const char* groupApplicationToast(std::int32_t code) {
@@ -44,6 +46,26 @@ const char* groupApplicationToast(std::int32_t code) {
 }
 
 }  // namespace
+
+std::shared_ptr<AddFriendRequestViewController> AddFriendRequestViewController::friendRequest(
+    std::shared_ptr<QVUser> user, std::function<void()> sent) {
+    auto request = std::make_shared<AddFriendRequestViewController>();
+    request->user = std::move(user);
+    request->addResultHandle = [weak = std::weak_ptr<AddFriendRequestViewController>(request),
+                                sent = std::move(sent)](bool success) {
+        auto self = weak.lock();
+        if (!success || !self) {
+            return;
+        }
+        if (UINavigationController* navigation = self->navigationController()) {
+            navigation->popViewControllerAnimated(true);
+        }
+        if (sent) {
+            sent();
+        }
+    };
+    return request;
+}
 
 std::weak_ptr<AddFriendRequestViewController> AddFriendRequestViewController::weakSelf() {
     return std::static_pointer_cast<AddFriendRequestViewController>(shared_from_this());
@@ -84,7 +106,8 @@ void AddFriendRequestViewController::setupUI() {
 
 bool AddFriendRequestViewController::textFieldShouldChangeCharactersInRangeReplacementString(
     UITextField* textField, NSRange range, const std::string& string) {
-    return textField != requestTextField_.get() || QVSearchStrip::acceptsEdit(*textField, range, string, kMessageMaxLength);
+    return textField != requestTextField_.get() ||
+           QVSearchStrip::acceptsEdit(*textField, range, string, kMessageMaxLength);
 }
 
 void AddFriendRequestViewController::textFieldDidChange(UITextField* textField) {
@@ -127,12 +150,12 @@ void AddFriendRequestViewController::saveAction() {
 }
 
 void AddFriendRequestViewController::sendGroupApplication(const std::string& message) {
-    QVContactsManager::sharedInstance().requestApplyForGroup(
-        *group, message, [weak = weakSelf()](bool answered, std::int32_t code) {
-            if (auto self = weak.lock()) {
-                self->groupApplicationAnswered(answered, code);
-            }
-        });
+    QVContactsManager::sharedInstance().requestApplyForGroup(*group, message,
+                                                             [weak = weakSelf()](bool answered, std::int32_t code) {
+                                                                 if (auto self = weak.lock()) {
+                                                                     self->groupApplicationAnswered(answered, code);
+                                                                 }
+                                                             });
 }
 
 void AddFriendRequestViewController::groupApplicationAnswered(bool answered, std::int32_t code) {
@@ -184,7 +207,8 @@ void AddFriendRequestViewController::applyForActivity() {
                                                       !result.httpFailure && result.code == kActivityApplyRepeat);
                 }
             },
-    }.send();
+    }
+        .send();
 }
 
 void AddFriendRequestViewController::activityApplicationAnswered(bool success, bool repeated) {

@@ -39,6 +39,11 @@ public:
     // The activity application's answer for one already made.
     static constexpr std::int32_t kActivityApplyRepeat = 1000004;
 
+    // A friend request to `user` that, once it went out, closes itself (the top of its stack)
+    // and then runs `sent`.
+    static std::shared_ptr<AddFriendRequestViewController> friendRequest(std::shared_ptr<QVUser> user,
+                                                                         std::function<void()> sent = {});
+
     std::shared_ptr<QVUser> user;
     std::shared_ptr<QVGroup> group;
     std::shared_ptr<QVPublishAtom> atom;

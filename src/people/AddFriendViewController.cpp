@@ -5,6 +5,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListTable.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
@@ -61,21 +62,23 @@ void AddFriendViewController::setupSearchView() {
     const double width = view()->frame().size.width;
     const std::string title = NSLocalizedString("FRIEND_SEARCH_BTN");
     const UIFont font = UIFont::systemFontOfSize(14);
-    const double buttonWidth = QVUtils::computeTextSize(title, font, CGSizeMake(width, 36)).width + kAddFriendButtonPadding;
+    const double buttonWidth =
+        QVUtils::computeTextSize(title, font, CGSizeMake(width, 36)).width + kAddFriendButtonPadding;
     const QVSearchStrip::Parts parts =
         QVSearchStrip::insert(view(), CGRectMake(0, kTitleBarHeight, width, kSearchStripHeight), kAddFriendGrey,
                               NSLocalizedString("FRIEND_SEARCH_EDIT_TIP"), this);
     searchView_ = parts.strip;
     searchTextField_ = parts.field;
     const double fieldWidth = width - 3 * kAddFriendStripInset - buttonWidth;
-    searchTextField_->setFrame(CGRectMake(kAddFriendStripInset, kAddFriendFieldTop, fieldWidth, QVSearchStrip::kFieldHeight));
+    searchTextField_->setFrame(
+        CGRectMake(kAddFriendStripInset, kAddFriendFieldTop, fieldWidth, QVSearchStrip::kFieldHeight));
     searchTextField_->setKeyboardType(UIKeyboardType::NumberPad);
     searchTextField_->setClearButtonMode(UITextFieldViewMode::WhileEditing);
     searchTextField_->addTarget(this, &AddFriendViewController::textFieldDidChange, UIControlEventEditingChanged);
 
     searchBtn_ = QVUtils::insertTextBtn(
-        CGRectMake(2 * kAddFriendStripInset + fieldWidth, kAddFriendFieldTop, buttonWidth, QVSearchStrip::kFieldHeight), title,
-        searchView_.get());
+        CGRectMake(2 * kAddFriendStripInset + fieldWidth, kAddFriendFieldTop, buttonWidth, QVSearchStrip::kFieldHeight),
+        title, searchView_.get());
     searchBtn_->setUniqueTextColor(UIColor::whiteColor());
     searchBtn_->titleLabel()->setFont(font);
     searchBtn_->setBackgroundColor(QVColors::kLightGrey);
@@ -85,44 +88,38 @@ void AddFriendViewController::setupSearchView() {
 }
 
 void AddFriendViewController::setupTableView() {
-    const CGSize size = view()->frame().size;
-    const double top = kTitleBarHeight + kSearchStripHeight;
-    tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
-                                       view());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->rowHeight = FriendStatusCell::kUserRowHeight;
+    tableView_ =
+        QVListTable::insert(view(), kTitleBarHeight + kSearchStripHeight, FriendStatusCell::kUserRowHeight, this, this);
     tableView_->setBackgroundColor(kAddFriendGrey);
     tableView_->setTableFooterView(std::make_shared<UIView>());
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
     EmptyDataSetView::attach(tableView_.get(), this, this);
 }
 
 // Lies over the table's top until a search hides it.
 void AddFriendViewController::setupImportView() {
     const double width = view()->frame().size.width;
-    importView_ = QVUtils::insertView(
-        CGRectMake(0, kTitleBarHeight + kSearchStripHeight, width, kImportRowHeight), view());
+    importView_ =
+        QVUtils::insertView(CGRectMake(0, kTitleBarHeight + kSearchStripHeight, width, kImportRowHeight), view());
     importView_->setBackgroundColor(UIColor::whiteColor());
     importView_->layer().borderWidth = 0.5;
     importView_->layer().borderColor = UIColor::lightGrayColor();
     QVUtils::insertImgView(CGRectMake(10, (kImportRowHeight - 40) / 2, 40, 40), UIImage::imageNamed("import_contact"),
                            importView_.get());
-    auto title = QVUtils::insertLabel(CGRectMake(60, 0, width - 92, kImportRowHeight), NSLocalizedString("FRIEND_IMPORT"),
-                                      importView_.get());
+    auto title = QVUtils::insertLabel(CGRectMake(60, 0, width - 92, kImportRowHeight),
+                                      NSLocalizedString("FRIEND_IMPORT"), importView_.get());
     title->setFont(UIFont::systemFontOfSize(15));
     title->setTextColor(UIColor::fromRGB(50, 50, 50));
     QVUtils::insertImgView(CGRectMake(width - 22, (kImportRowHeight - 12) / 2, 12, 12),
                            UIImage::imageNamed("detail_next_icon"), importView_.get());
-    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { importAction(); }, importView_.get());
+    QVUtils::addTapGestureTarget(
+        this, [this](UIGestureRecognizer*) { importAction(); }, importView_.get());
 }
 
 // --- The field ---
 
 bool AddFriendViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField,
-                                                                                    NSRange range,
-                                                                                    const std::string& string) {
+                                                                                      NSRange range,
+                                                                                      const std::string& string) {
     return QVSearchStrip::acceptsEdit(*textField, range, string, kSearchMaxLength);
 }
 
@@ -181,12 +178,12 @@ void AddFriendViewController::sendSearchCommandToServer() {
         .completion =
             [weak = weakSelf()](const RestCall<QVFriendSearchListResponse>::Result& result) {
                 if (auto self = weak.lock()) {
-                    self->searchFinished(result.success && result.response
-                                             ? std::optional(result.response->data)
-                                             : std::nullopt);
+                    self->searchFinished(result.success && result.response ? std::optional(result.response->data)
+                                                                           : std::nullopt);
                 }
             },
-    }.send();
+    }
+        .send();
 }
 
 // The overlay covers the screen and the strip shows "searching" while the request runs.
@@ -231,23 +228,17 @@ void AddFriendViewController::clearResults() {
 
 // --- Rows ---
 
+// The request screen closes once the request went out, and the row shows it waiting.
 void AddFriendViewController::inviteAction(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= resultArray_.size()) {
         return;
     }
-    auto request = std::make_shared<AddFriendRequestViewController>();
-    request->user = resultArray_[static_cast<std::size_t>(row)];
-    // The request screen closes on success, and the row shows the new relation.
-    request->addResultHandle = [weak = weakSelf()](bool success) {
-        auto self = weak.lock();
-        if (!success || !self) {
-            return;
-        }
-        if (UINavigationController* navigation = self->navigationController()) {
-            navigation->popViewControllerAnimated(true);
-        }
-        self->tableView_->reloadData();
-    };
+    auto request =
+        AddFriendRequestViewController::friendRequest(resultArray_[static_cast<std::size_t>(row)], [weak = weakSelf()] {
+            if (auto self = weak.lock()) {
+                self->tableView_->reloadData();
+            }
+        });
     if (UINavigationController* navigation = navigationController()) {
         navigation->pushViewController(request, true);
     }
@@ -258,14 +249,16 @@ void AddFriendViewController::openHomePage(const std::shared_ptr<QVUser>& user) 
 }
 
 // The address-book import is not built yet.
-void AddFriendViewController::importAction() { logFunctionAndLine(); }
+void AddFriendViewController::importAction() {
+    logFunctionAndLine();
+}
 
 std::size_t AddFriendViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) {
     return resultArray_.size();
 }
 
 std::shared_ptr<UITableViewCell> AddFriendViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
-                                                                                        NSIndexPath indexPath) {
+                                                                                         NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<FriendStatusCell>(
         tableView->dequeueReusableCellWithIdentifier(FriendStatusCell::kReuseIdentifier));
     if (!cell) {
@@ -280,7 +273,7 @@ std::shared_ptr<UITableViewCell> AddFriendViewController::tableViewCellForRowAtI
 }
 
 std::optional<double> AddFriendViewController::tableViewHeightForRowAtIndexPath(UITableView* tableView,
-                                                                               NSIndexPath indexPath) {
+                                                                                NSIndexPath indexPath) {
     return FriendStatusCell::getUserCellHeight(*resultArray_[indexPath.row], tableView->frame().size.width);
 }
 
@@ -305,8 +298,12 @@ std::optional<NSAttributedString> AddFriendViewController::titleForEmptyDataSet(
     return QVEmptyListTitle::titleWithKey("FRIEND_NO_FRIEND_MATCH");
 }
 
-std::optional<UIColor> AddFriendViewController::backgroundColorForEmptyDataSet(UIScrollView*) { return kAddFriendGrey; }
+std::optional<UIColor> AddFriendViewController::backgroundColorForEmptyDataSet(UIScrollView*) {
+    return kAddFriendGrey;
+}
 
-bool AddFriendViewController::emptyDataSetShouldDisplay(UIScrollView*) { return resultArray_.empty(); }
+bool AddFriendViewController::emptyDataSetShouldDisplay(UIScrollView*) {
+    return resultArray_.empty();
+}
 
 }  // namespace quelto

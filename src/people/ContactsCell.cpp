@@ -35,8 +35,8 @@ void ContactsCell::setupViews() {
     avatarView_ = std::make_shared<QVAvatarView>(
         CGRectMake(kContactsAvatarInset, kContactsAvatarInset, kContactsAvatarSide, kContactsAvatarSide));
     containView_->addSubview(avatarView_);
-    nameLable_ = QVUtils::insertLabel(CGRectMake(kContactsNameX, 0, width - kContactsNameX, kHeight), "",
-                                      containView_.get());
+    nameLable_ =
+        QVUtils::insertLabel(CGRectMake(kContactsNameX, 0, width - kContactsNameX, kHeight), "", containView_.get());
     nameLable_->setFont(UIFont::systemFontOfSize(14));
     nameLable_->setTextColor(UIColor::fromRGB(50, 50, 50));
     nameLable_->setBackgroundColor(UIColor::whiteColor());

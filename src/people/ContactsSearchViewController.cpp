@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "BaseUI-Kit/QVListTable.h"
 #include "core/QVUtils.h"
 #include "feed/QVPostNavigation.h"
 #include "foundation/LocalizedStringTable.h"
@@ -45,15 +46,8 @@ void ContactsSearchViewController::setupUI() {
     searchTextField_->setClearButtonMode(UITextFieldViewMode::WhileEditing);
     searchTextField_->addTarget(this, &ContactsSearchViewController::textFieldDidChange, UIControlEventEditingChanged);
 
-    const double top = kTitleBarHeight + kSearchStripHeight;
-    tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
-                                       view());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->rowHeight = ContactsCell::kHeight;
+    tableView_ = QVListTable::insert(view(), kTitleBarHeight + kSearchStripHeight, ContactsCell::kHeight, this, this);
     tableView_->setTableFooterView(std::make_shared<UIView>());
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
     showResults({});
 }
 
@@ -81,8 +75,8 @@ void ContactsSearchViewController::plusAction() {
 // --- The field ---
 
 bool ContactsSearchViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField,
-                                                                                         NSRange range,
-                                                                                         const std::string& string) {
+                                                                                           NSRange range,
+                                                                                           const std::string& string) {
     return QVSearchStrip::acceptsEdit(*textField, range, string, kSearchMaxLength);
 }
 
@@ -116,7 +110,7 @@ std::size_t ContactsSearchViewController::tableViewNumberOfRowsInSection(UITable
 }
 
 std::shared_ptr<UITableViewCell> ContactsSearchViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
-                                                                                             NSIndexPath indexPath) {
+                                                                                              NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<ContactsCell>(
         tableView->dequeueReusableCellWithIdentifier(ContactsCell::kReuseIdentifier));
     if (!cell) {
@@ -134,6 +128,8 @@ void ContactsSearchViewController::tableViewDidSelectRowAtIndexPath(UITableView*
     }
 }
 
-void ContactsSearchViewController::scrollViewWillBeginDragging(UIScrollView*) { view()->endEditing(true); }
+void ContactsSearchViewController::scrollViewWillBeginDragging(UIScrollView*) {
+    view()->endEditing(true);
+}
 
 }  // namespace quelto

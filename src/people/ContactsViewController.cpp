@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVListTable.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/QVUtils.h"
 #include "feed/QVPostNavigation.h"
@@ -57,7 +58,8 @@ void ContactsViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("MAIN_VIEW_TAB_ITEM_FRIEND"));
     insertBackButton(bar);
     plusBtn_ = insertAddButton(bar, [this] { plusAction(); });
-    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, bar);
+    QVUtils::addTapGestureTarget(
+        this, [this](UIGestureRecognizer*) { navTapAction(); }, bar);
 }
 
 // The strip only looks like a search field: a tap anywhere on it opens the search.
@@ -68,26 +70,20 @@ void ContactsViewController::setupSearchView() {
     searchView_ = parts.strip;
     searchTextField_ = parts.field;
     searchTextField_->setEnabled(false);
-    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { searchAction(); }, searchView_.get());
+    QVUtils::addTapGestureTarget(
+        this, [this](UIGestureRecognizer*) { searchAction(); }, searchView_.get());
 }
 
 void ContactsViewController::setupTableView() {
-    const CGSize size = view()->frame().size;
-    const double top = kTitleBarHeight + kSearchStripHeight;
-    tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
-                                       view());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
+    const double width = view()->frame().size.width;
+    tableView_ = QVListTable::insert(view(), kTitleBarHeight + kSearchStripHeight, ContactsCell::kHeight, this, this);
     tableView_->separatorColor = UIColor::fromRGB(204, 204, 204);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->rowHeight = ContactsCell::kHeight;
     tableView_->sectionHeaderHeight = LetterSectionHeader::kHeight;
     tableView_->sectionIndexBackgroundColor = UIColor::clearColor();
     tableView_->sectionIndexColor = UIColor::darkGrayColor();
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
-    newFriendsRow_ = makeNewFriendsRow(size.width);
+    newFriendsRow_ = makeNewFriendsRow(width);
     tableView_->setTableHeaderView(newFriendsRow_);
-    tableView_->setTableFooterView(makeFooter(size.width));
+    tableView_->setTableFooterView(makeFooter(width));
     EmptyDataSetView::attach(tableView_.get(), this, this);
     pullToRefreshView_ = QVPullToRefresh::attach(
         tableView_.get(),
@@ -113,12 +109,14 @@ std::shared_ptr<UIView> ContactsViewController::makeNewFriendsRow(double width) 
     title->setTextColor(kContactsRowText);
     title->setBackgroundColor(UIColor::whiteColor());
     newFriendsRedPointLable_ = QVUtils::insertView(
-        CGRectMake(width - 12 - kContactsRedPointSide, (kHeaderRowHeight - kContactsRedPointSide) / 2, kContactsRedPointSide, kContactsRedPointSide),
+        CGRectMake(width - 12 - kContactsRedPointSide, (kHeaderRowHeight - kContactsRedPointSide) / 2,
+                   kContactsRedPointSide, kContactsRedPointSide),
         row.get());
     newFriendsRedPointLable_->setBackgroundColor(kContactsRedPoint);
     newFriendsRedPointLable_->layer().cornerRadius = kContactsRedPointSide / 2;
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), UIColor::lightGrayColor(), row.get());
-    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { newFriendAction(); }, row.get());
+    QVUtils::addTapGestureTarget(
+        this, [this](UIGestureRecognizer*) { newFriendAction(); }, row.get());
     updateNewFriendsRedPoint();
     return row;
 }
@@ -228,7 +226,7 @@ std::size_t ContactsViewController::tableViewNumberOfRowsInSection(UITableView*,
 }
 
 std::shared_ptr<UITableViewCell> ContactsViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
-                                                                                       NSIndexPath indexPath) {
+                                                                                        NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<ContactsCell>(
         tableView->dequeueReusableCellWithIdentifier(ContactsCell::kReuseIdentifier));
     if (!cell) {
@@ -253,7 +251,7 @@ std::optional<double> ContactsViewController::tableViewHeightForHeaderInSection(
 }
 
 std::shared_ptr<UIView> ContactsViewController::tableViewViewForHeaderInSection(UITableView* tableView,
-                                                                               std::size_t section) {
+                                                                                std::size_t section) {
     return LetterSectionHeader::make(tableView->frame().size.width,
                                      section < contactsArray_->size() ? (*contactsArray_)[section].sectionTitle : "",
                                      kContactsListGrey);
@@ -281,6 +279,8 @@ std::optional<UIColor> ContactsViewController::backgroundColorForEmptyDataSet(UI
     return UIColor::whiteColor();
 }
 
-bool ContactsViewController::emptyDataSetShouldDisplay(UIScrollView*) { return contactsArray_->empty(); }
+bool ContactsViewController::emptyDataSetShouldDisplay(UIScrollView*) {
+    return contactsArray_->empty();
+}
 
 }  // namespace quelto

@@ -58,7 +58,8 @@ void FriendAliasViewController::viewDidLoad() {
 void FriendAliasViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("PERSONAL_ALIAS_TITLE"));
     if (UILabel* title = bar->findViewOfType<UILabel>()) {
-        title->setFrame(CGRectMake(kAliasTitleInset, 24, bar->frame().size.width - 2 * kAliasTitleInset, kTitleBarHeight - 24));
+        title->setFrame(
+            CGRectMake(kAliasTitleInset, 24, bar->frame().size.width - 2 * kAliasTitleInset, kTitleBarHeight - 24));
     }
     insertBackButton(bar);
     saveBtn_ = insertBarTextButton(bar, NSLocalizedString("POST_PERMISSION_SAVE"), [this] { saveAction(); });
@@ -75,8 +76,8 @@ void FriendAliasViewController::setupUI() {
 // --- Typing ---
 
 bool FriendAliasViewController::textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField,
-                                                                                      NSRange range,
-                                                                                      const std::string& string) {
+                                                                                        NSRange range,
+                                                                                        const std::string& string) {
     return acceptsEdit(*textField, range, string);
 }
 
@@ -99,8 +100,8 @@ bool FriendAliasViewController::textFieldShouldReturn(UITextField*) {
 // --- Saving ---
 
 void FriendAliasViewController::saveAction() {
-    if (!friendInfo || !friendInfo->friend_info ||
-        isUnchanged(aliasTextField_->text(), friendInfo->getAlias()) || !QVUtils::checkNetWorkEnable(true)) {
+    if (!friendInfo || !friendInfo->friend_info || isUnchanged(aliasTextField_->text(), friendInfo->getAlias()) ||
+        !QVUtils::checkNetWorkEnable(true)) {
         return;
     }
     showWaittingView();
@@ -121,7 +122,8 @@ void FriendAliasViewController::saveAction() {
                     self->saveFinished(saved);
                 }
             },
-    }.send();
+    }
+        .send();
 }
 
 void FriendAliasViewController::saveFinished(bool saved) {

@@ -79,12 +79,15 @@ std::string FriendStatusCell::getFriendRequestString(const QVFriend& record) {
     return NSLocalizedString("FRIEND_ADD_CELL_REASON") + record.comment.value_or("");
 }
 
-double FriendStatusCell::getUserCellHeight(const QVUser& /*user*/, double /*maxWidth*/) { return kUserRowHeight; }
+double FriendStatusCell::getUserCellHeight(const QVUser& /*user*/, double /*maxWidth*/) {
+    return kUserRowHeight;
+}
 
 double FriendStatusCell::getFriendCellHeight(const QVFriend& record, double maxWidth) {
     const double width = maxWidth - 12 - 60;
     const std::string nickname = record.friend_info ? record.friend_info->nickname.value_or("") : "";
-    const double height = statusRowTextHeight(nickname, 14, width) + kStatusRowNameGap + statusRowTextHeight(getFriendRequestString(record), 14, width) + 4;
+    const double height = statusRowTextHeight(nickname, 14, width) + kStatusRowNameGap +
+                          statusRowTextHeight(getFriendRequestString(record), 14, width) + 4;
     return std::max(height, kUserRowHeight);
 }
 
@@ -92,11 +95,12 @@ double FriendStatusCell::getFriendCellHeight(const QVFriend& record, double maxW
 
 void FriendStatusCell::setupViews() {
     containView_ = QVUtils::insertView(CGRectZero, contentView());
-    avatarImageView_ = QVUtils::insertImgView(CGRectMake(kStatusRowAvatarX, 0, kStatusRowAvatarSide, kStatusRowAvatarSide), nullptr,
-                                              containView_.get());
+    avatarImageView_ = QVUtils::insertImgView(
+        CGRectMake(kStatusRowAvatarX, 0, kStatusRowAvatarSide, kStatusRowAvatarSide), nullptr, containView_.get());
     avatarImageView_->modifyToAvatarEffect();
     avatarImageView_->setUserInteractionEnabled(true);
-    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { avatarTapAction(); }, avatarImageView_.get());
+    QVUtils::addTapGestureTarget(
+        this, [this](UIGestureRecognizer*) { avatarTapAction(); }, avatarImageView_.get());
     nicknameLable_ = QVUtils::insertLabel(CGRectZero, "", containView_.get());
     nicknameLable_->setBackgroundColor(UIColor::whiteColor());
     nicknameLable_->setFont(UIFont::systemFontOfSize(14));
@@ -106,7 +110,8 @@ void FriendStatusCell::setupViews() {
     reasonLable_->setFont(UIFont::systemFontOfSize(12));
     reasonLable_->setTextColor(kStatusRowReasonGrey);
     reasonLable_->setNumberOfLines(0);
-    statusBtn_ = QVUtils::insertTextBtn(CGRectMake(0, 0, kStatusRowButtonWidth, kStatusRowButtonHeight), "", containView_.get());
+    statusBtn_ =
+        QVUtils::insertTextBtn(CGRectMake(0, 0, kStatusRowButtonWidth, kStatusRowButtonHeight), "", containView_.get());
     statusBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(14));
     statusBtn_->layer().cornerRadius = 5;
     statusBtn_->setClipsToBounds(true);
@@ -123,8 +128,10 @@ void FriendStatusCell::updateUI() {
     const double height = request && friendAtom_ ? getFriendCellHeight(*friendAtom_, width) : kUserRowHeight;
     const double nameWidth = width - kStatusRowNameMargin;
     containView_->setFrame(CGRectMake(0, 0, width, height));
-    avatarImageView_->setFrame(CGRectMake(kStatusRowAvatarX, (height - kStatusRowAvatarSide) / 2, kStatusRowAvatarSide, kStatusRowAvatarSide));
-    statusBtn_->setFrame(CGRectMake(width - kStatusRowButtonRightMargin, (height - kStatusRowButtonHeight) / 2, kStatusRowButtonWidth, kStatusRowButtonHeight));
+    avatarImageView_->setFrame(
+        CGRectMake(kStatusRowAvatarX, (height - kStatusRowAvatarSide) / 2, kStatusRowAvatarSide, kStatusRowAvatarSide));
+    statusBtn_->setFrame(CGRectMake(width - kStatusRowButtonRightMargin, (height - kStatusRowButtonHeight) / 2,
+                                    kStatusRowButtonWidth, kStatusRowButtonHeight));
 
     const std::shared_ptr<QVUser> user = shownUser();
     const std::string nickname = user ? user->nickname.value_or("") : "";
@@ -142,7 +149,9 @@ void FriendStatusCell::updateUI() {
     updateStatusButton();
 }
 
-void FriendStatusCell::updateStatusButton() { showStatus(getFriendStatus() == kStatusStranger); }
+void FriendStatusCell::updateStatusButton() {
+    showStatus(getFriendStatus() == kStatusStranger);
+}
 
 void FriendStatusCell::showStatus(bool actionable) {
     const std::int64_t status = getFriendStatus();

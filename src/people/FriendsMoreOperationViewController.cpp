@@ -24,17 +24,19 @@ namespace quelto {
 namespace {
 
 constexpr UIColor kMoreOperationGrey = UIColor::fromRGB(242, 242, 242);
-constexpr UIColor kMoreOperationColor = UIColor::fromRGB(QVConfirmSheet::kOkRed, QVConfirmSheet::kOkGreen,
-                                                     QVConfirmSheet::kOkBlue);
-constexpr UIColor kMoreOperationPressed = UIColor::fromRGB(QVConfirmSheet::kOkPressedRed, QVConfirmSheet::kOkPressedGreen,
-                                                       QVConfirmSheet::kOkPressedBlue);
+constexpr UIColor kMoreOperationColor =
+    UIColor::fromRGB(QVConfirmSheet::kOkRed, QVConfirmSheet::kOkGreen, QVConfirmSheet::kOkBlue);
+constexpr UIColor kMoreOperationPressed =
+    UIColor::fromRGB(QVConfirmSheet::kOkPressedRed, QVConfirmSheet::kOkPressedGreen, QVConfirmSheet::kOkPressedBlue);
 constexpr double kMoreArrowValueInset = 30;
 constexpr double kMorePlainValueInset = 6;
 constexpr double kMoreButtonGap = 60;
 constexpr double kMoreButtonHeight = 48;
 constexpr double kMoreButtonInset = 18;
 
-bool isOfficialAccountUser(const QVUser& user) { return user.role.value_or(0) == 1; }
+bool isOfficialAccountUser(const QVUser& user) {
+    return user.role.value_or(0) == 1;
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ void FriendsMoreOperationViewController::setupUI() {
         Row alias = insertRow(y, "PERSONAL_MARK_NAME", record->getAlias(), kMoreArrowValueInset, true);
         QVUtils::insertSPLine(CGRectMake(0, 0, alias.view->frame().size.width, 0.5), UIColor::lightGrayColor(),
                               alias.view.get());
-        QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { aliasAction(); }, alias.view.get());
+        QVUtils::addTapGestureTarget(
+            this, [this](UIGestureRecognizer*) { aliasAction(); }, alias.view.get());
         aliasRow_ = alias.view;
         aliasLable_ = alias.value;
         y += kRowHeight;
@@ -75,8 +78,8 @@ void FriendsMoreOperationViewController::setupUI() {
     y += kRowHeight;
     if (isOfficialAccountUser(*user)) {
         authenticationRow_ = insertRow(y, "PERSONAL_AUTHENTICATION", "", kMoreArrowValueInset, true).view;
-        QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { authenticationAction(); },
-                                     authenticationRow_.get());
+        QVUtils::addTapGestureTarget(
+            this, [this](UIGestureRecognizer*) { authenticationAction(); }, authenticationRow_.get());
         y += kRowHeight;
     }
     const double width = view()->frame().size.width;
@@ -98,12 +101,12 @@ FriendsMoreOperationViewController::Row FriendsMoreOperationViewController::inse
     Row row;
     row.view = QVUtils::insertView(CGRectMake(0, y, width, kRowHeight), view());
     row.view->setBackgroundColor(UIColor::whiteColor());
-    auto title = QVUtils::insertLabel(CGRectMake(6, 0, width / 2, kRowHeight), NSLocalizedString(titleKey),
-                                      row.view.get());
+    auto title =
+        QVUtils::insertLabel(CGRectMake(6, 0, width / 2, kRowHeight), NSLocalizedString(titleKey), row.view.get());
     title->setFont(UIFont::systemFontOfSize(15));
     title->setTextColor(UIColor::fromRGB(50, 50, 50));
-    row.value = QVUtils::insertLabel(CGRectMake(width / 2, 0, width / 2 - valueInset, kRowHeight), value,
-                                     row.view.get());
+    row.value =
+        QVUtils::insertLabel(CGRectMake(width / 2, 0, width / 2 - valueInset, kRowHeight), value, row.view.get());
     row.value->setFont(UIFont::systemFontOfSize(15));
     row.value->setTextColor(UIColor::darkGrayColor());
     row.value->setTextAlignment(NSTextAlignment::Right);

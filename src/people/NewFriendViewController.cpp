@@ -2,6 +2,7 @@
 
 #include "BaseUI-Kit/OnMainWhileAlive.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListTable.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/QVUtils.h"
 #include "feed/QVPostNavigation.h"
@@ -46,14 +47,8 @@ void NewFriendViewController::setupNav() {
 }
 
 void NewFriendViewController::setupTableView() {
-    const CGSize size = view()->frame().size;
-    tableView_ = QVUtils::insertTBView(
-        CGRectMake(0, kTitleBarHeight, size.width, size.height - kTitleBarHeight), UITableViewStyle::Plain, view());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
-    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_ = QVListTable::insert(view(), kTitleBarHeight, FriendStatusCell::kUserRowHeight, this, this);
     tableView_->setTableFooterView(std::make_shared<UIView>());
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
     EmptyDataSetView::attach(tableView_.get(), this, this);
     // Called once per list fetched; the rows follow the request count, not the fetch.
     pullToRefreshView_ = QVPullToRefresh::attach(
@@ -75,8 +70,8 @@ void NewFriendViewController::setupKVO() {
     base_setupKVO();
     kvoController()->observe<std::int64_t>(
         QVContactsManager::sharedInstance().pendingFriendCount, [weak = weakSelf()](const std::int64_t&) {
-            onMainWhileAlive<NewFriendViewController>(weak,
-                                                      [](NewFriendViewController& screen) { screen.reloadTableView(); });
+            onMainWhileAlive<NewFriendViewController>(
+                weak, [](NewFriendViewController& screen) { screen.reloadTableView(); });
         });
 }
 
@@ -88,7 +83,9 @@ void NewFriendViewController::reloadTableView() {
     tableView_->reloadData();
 }
 
-void NewFriendViewController::stopPullToRefreshAnimation() { pullToRefreshView_->stopAnimating(); }
+void NewFriendViewController::stopPullToRefreshAnimation() {
+    pullToRefreshView_->stopAnimating();
+}
 
 // --- Actions ---
 
@@ -119,7 +116,7 @@ std::size_t NewFriendViewController::tableViewNumberOfRowsInSection(UITableView*
 }
 
 std::shared_ptr<UITableViewCell> NewFriendViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
-                                                                                        NSIndexPath indexPath) {
+                                                                                         NSIndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<FriendPendingStatusCell>(
         tableView->dequeueReusableCellWithIdentifier(FriendPendingStatusCell::kReuseIdentifier));
     if (!cell) {

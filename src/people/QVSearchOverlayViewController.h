@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "BaseUI-Kit/QVListTable.h"
 #include "BaseUI-Kit/QVViewController.h"
 #include "core/QVUtils.h"
 #include "people/QVPeopleSearcher.h"
@@ -92,15 +93,7 @@ protected:
     // The list under the strip, down to the screen's foot: plain rows `rowHeight` high with
     // lines between them and no scroll bar, answered by `source` and `delegate`.
     void insertSearchedList(double rowHeight, UITableViewDataSource* source, UITableViewDelegate* delegate) {
-        const CGSize size = view()->frame().size;
-        const double top = kTitleBarHeight + kSearchStripHeight;
-        tableView_ = QVUtils::insertTBView(CGRectMake(0, top, size.width, size.height - top), UITableViewStyle::Plain,
-                                           view());
-        tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
-        tableView_->setShowsVerticalScrollIndicator(false);
-        tableView_->rowHeight = rowHeight;
-        tableView_->setDataSource(source);
-        tableView_->setDelegate(delegate);
+        tableView_ = QVListTable::insert(view(), kTitleBarHeight + kSearchStripHeight, rowHeight, source, delegate);
     }
 
     // Walks `records` for `text`; the newest search's matches are shown over the list.

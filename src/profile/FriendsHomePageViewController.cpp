@@ -293,20 +293,7 @@ void FriendsHomePageViewController::followFinished(const std::weak_ptr<FriendsHo
 }
 
 // A request that went out closes the request screen; the page stays a stranger's page.
-void FriendsHomePageViewController::inviteAction() {
-    auto request = std::make_shared<AddFriendRequestViewController>();
-    request->user = user_;
-    request->addResultHandle = [weak = weakSelf()](bool success) {
-        auto self = weak.lock();
-        if (!success || !self) {
-            return;
-        }
-        if (UINavigationController* navigation = self->getNavigationController()) {
-            navigation->popViewControllerAnimated(true);
-        }
-    };
-    pushScreen(request);
-}
+void FriendsHomePageViewController::inviteAction() { pushScreen(AddFriendRequestViewController::friendRequest(user_)); }
 
 void FriendsHomePageViewController::settingAction() { pushScreen(std::make_shared<SettingViewController>()); }
 

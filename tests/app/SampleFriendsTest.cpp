@@ -51,7 +51,8 @@ protected:
 
     // The relation of each person found under `number`, by user id.
     std::vector<std::pair<std::int64_t, std::int32_t>> found(const std::string& number) {
-        const auto answer = get<QVFriendSearchListResponse>("/account/user/search/?keyword=" + number + "&page_size=10000");
+        const auto answer =
+            get<QVFriendSearchListResponse>("/account/user/search/?keyword=" + number + "&page_size=10000");
         std::vector<std::pair<std::int64_t, std::int32_t>> people;
         for (const auto& person : answer ? answer->data : std::vector<std::shared_ptr<QVUser>>{}) {
             people.emplace_back(person->id, person->friend_status.value_or(-1));
@@ -68,8 +69,8 @@ TEST_F(SampleFriendsTest, AFriendsChatIsMutedAndUnmutedUntilTheServiceStops) {
         bool mute;
     } changes[] = {{kSettingsFriend, true}, {kMutedFriend, false}, {kSettingsFriend, false}};
     for (const auto& change : changes) {
-        const auto answer = send<QVFriendOperationResponse>(HTTPMethod::PATCH, "/friend/" + std::to_string(change.user) + "/",
-                                                            {{"disturb_mode", change.mute}});
+        const auto answer = send<QVFriendOperationResponse>(
+            HTTPMethod::PATCH, "/friend/" + std::to_string(change.user) + "/", {{"disturb_mode", change.mute}});
         ASSERT_TRUE(answer.success);
         EXPECT_EQ(answer.response->data->friend_info->id, change.user);
         EXPECT_EQ(answer.response->data->disturb_mode, change.mute);
@@ -78,8 +79,8 @@ TEST_F(SampleFriendsTest, AFriendsChatIsMutedAndUnmutedUntilTheServiceStops) {
 }
 
 TEST_F(SampleFriendsTest, AFriendIsNamedAndTheFriendshipEnded) {
-    const auto named = send<QVFriendOperationResponse>(HTTPMethod::PATCH, "/friend/" + std::to_string(kSettingsFriend) + "/",
-                                                       {{"alias", "杰哥"}});
+    const auto named = send<QVFriendOperationResponse>(
+        HTTPMethod::PATCH, "/friend/" + std::to_string(kSettingsFriend) + "/", {{"alias", "杰哥"}});
     ASSERT_TRUE(named.success);
     EXPECT_EQ(named.response->data->alias, "杰哥");
     EXPECT_EQ(listed(kSettingsFriend)->alias, "杰哥");
@@ -112,8 +113,9 @@ TEST_F(SampleFriendsTest, AStrangerFoundByNumberIsAskedAndARequestApproved) {
     EXPECT_EQ(approved.response->data->status, 0);
     EXPECT_NE(listed(kOnlyAsked), nullptr);
     EXPECT_EQ(listed(kOnlyAsked, 1), nullptr);
-    EXPECT_EQ((send<QVFriendOperationResponse>(HTTPMethod::POST, "/friend/approve/", {{"friend", kOnlyAsked}}).httpStatus),
-              404);
+    EXPECT_EQ(
+        (send<QVFriendOperationResponse>(HTTPMethod::POST, "/friend/approve/", {{"friend", kOnlyAsked}}).httpStatus),
+        404);
 }
 
 TEST_F(SampleFriendsTest, RequestsThatDoNotFitAreRefused) {

@@ -37,12 +37,15 @@ TEST(FriendStatusCellTest, TheButtonShowsTheRelationAndActsOnlyWhereTheRowMay) {
     const struct {
         std::optional<std::int32_t> status;
         std::string title;
-        bool invites;    // a found user's row
-        bool approves;   // a request's row
+        bool invites;   // a found user's row
+        bool approves;  // a request's row
     } cases[] = {
-        {0, "FRIEND_STATUS_ADDED", false, false},     {1, "FRIEND_STATUS_PENDING", false, true},
-        {2, "FRIEND_STATUS_INVITING", false, false},  {3, "FRIEND_STATUS_DENIED", false, false},
-        {4, "FRIEND_STATUS_STRANGER", true, false},   {7, "", false, false},  // only the title goes
+        {0, "FRIEND_STATUS_ADDED", false, false},
+        {1, "FRIEND_STATUS_PENDING", false, true},
+        {2, "FRIEND_STATUS_INVITING", false, false},
+        {3, "FRIEND_STATUS_DENIED", false, false},
+        {4, "FRIEND_STATUS_STRANGER", true, false},
+        {7, "", false, false},  // only the title goes
         {std::nullopt, "FRIEND_STATUS_ADDED", false, false},
     };
     testing::TestWorld world;
@@ -99,11 +102,12 @@ TEST(FriendStatusCellTest, ARequestRowShowsItsMessageAndGrowsWithIt) {
 
     request->comment = std::string(20, 'x') + "我是读书会的赵敏，上次一起讨论过那本书，想加你为好友，以后一起参加活动";
     const double width = 320 - 12 - 60;
-    const double expected = QVUtils::computeTextSize("赵敏", UIFont::systemFontOfSize(14), CGSizeMake(width, 10000)).height + 8 +
-                            QVUtils::computeTextSize(FriendStatusCell::getFriendRequestString(*request),
-                                                     UIFont::systemFontOfSize(14), CGSizeMake(width, 10000))
-                                .height +
-                            4;
+    const double expected =
+        QVUtils::computeTextSize("赵敏", UIFont::systemFontOfSize(14), CGSizeMake(width, 10000)).height + 8 +
+        QVUtils::computeTextSize(FriendStatusCell::getFriendRequestString(*request), UIFont::systemFontOfSize(14),
+                                 CGSizeMake(width, 10000))
+            .height +
+        4;
     EXPECT_GT(expected, 54);
     EXPECT_EQ(FriendStatusCell::getFriendCellHeight(*request, 320), expected);
 

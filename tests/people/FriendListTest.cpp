@@ -56,7 +56,7 @@ protected:
 
     // `count` friends whose names start with `surname`.
     static std::vector<std::shared_ptr<QVFriend>> friendsNamed(const std::string& surname, int count,
-                                                                std::int64_t firstID) {
+                                                               std::int64_t firstID) {
         std::vector<std::shared_ptr<QVFriend>> made;
         for (int index = 0; index < count; ++index) {
             made.push_back(record(firstID + index, surname + std::to_string(index)));

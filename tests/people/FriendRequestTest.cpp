@@ -66,7 +66,8 @@ TEST_F(FriendRequestTest, TheMessageStartsWithTheOwnNameAndSendingAtOnceSendsIt)
     waitFor([&] { return !handled.empty(); });
     const auto sent = requestsTo("POST", "/friend/");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(json::parse(sent.front().body), (json{{"friend", kBig + 20}, {"comment", "FRIEND_ADD_DEFAULT_MESSAGE林小雨"}}));
+    EXPECT_EQ(json::parse(sent.front().body),
+              (json{{"friend", kBig + 20}, {"comment", "FRIEND_ADD_DEFAULT_MESSAGE林小雨"}}));
     EXPECT_EQ(handled, std::vector<bool>{true});
     EXPECT_EQ(stranger->friend_status, 2) << "the relation the answer gave";
     EXPECT_EQ(top(), request.get()) << "the opener decides";
@@ -157,7 +158,8 @@ TEST_F(FriendRequestTest, AnActivityApplicationMarksTheActivityWaiting) {
     send();
     waitFor([&] { return top() != request.get(); });
     EXPECT_EQ(activity->apply_status.get(), 2);
-    EXPECT_EQ(json::parse(requestsTo("POST", path).back().body), (json{{"comment", "FRIEND_ADD_DEFAULT_MESSAGE林小雨"}}));
+    EXPECT_EQ(json::parse(requestsTo("POST", path).back().body),
+              (json{{"comment", "FRIEND_ADD_DEFAULT_MESSAGE林小雨"}}));
 }
 
 TEST_F(FriendRequestTest, ARefusedActivityApplicationStays) {

@@ -64,7 +64,9 @@ protected:
         return nlohmann::json{{"meta", {{"code", code}}}, {"data", data}}.dump();
     }
     static std::string listEnvelope(const std::vector<nlohmann::json>& items) {
-        return nlohmann::json{{"meta", {{"code", 200}}}, {"count", items.size()}, {"page", {{"total_page", 1}}},
+        return nlohmann::json{{"meta", {{"code", 200}}},
+                              {"count", items.size()},
+                              {"page", {{"total_page", 1}}},
                               {"data", nlohmann::json(items)}}
             .dump();
     }

@@ -95,9 +95,9 @@ TEST_F(FriendSearchScreenTest, TheFieldHoldsTwentyCharacters) {
     const std::string twenty(20, 'a');
     const std::vector<SearchFieldCase> cases = {
         {"the 21st character", twenty, [](UITextField& f) { return f.insertText("b"); }, false, twenty},
-        {"a deletion at the limit", twenty, [](UITextField& f) { return f.deleteBackward(); }, true, std::string(19, 'a')},
-        {"a paste past the limit",
-         std::string(15, 'a'),
+        {"a deletion at the limit", twenty, [](UITextField& f) { return f.deleteBackward(); }, true,
+         std::string(19, 'a')},
+        {"a paste past the limit", std::string(15, 'a'),
          [](UITextField& f) {
              UIPasteboard::generalPasteboard().setString("bbbbbbbbbb");
              return f.paste();
@@ -108,7 +108,8 @@ TEST_F(FriendSearchScreenTest, TheFieldHoldsTwentyCharacters) {
         {"a line break goes in and is cut", std::string(19, 'a'), [](UITextField& f) { return f.insertText("b\nc"); },
          true, std::string(19, 'a') + "b"},
         {"a composition is cut when it ends", std::string(18, 'a'),
-         [](UITextField& f) { return f.setMarkedText("z") && f.setMarkedText("zhang") && f.unmarkText(); }, true, std::string(18, 'a') + "zh"},
+         [](UITextField& f) { return f.setMarkedText("z") && f.setMarkedText("zhang") && f.unmarkText(); }, true,
+         std::string(18, 'a') + "zh"},
     };
     for (const SearchFieldCase& c : cases) {
         field()->setText(c.before);

@@ -35,12 +35,12 @@ protected:
     MoreOperationsTest() {
         zhang->friend_info->birthday = "1990-01-02";
         importFriends({zhang});
-        deleted = NotificationCenter::defaultCenter().addObserver(ViewController::kDeleteFriendMessage,
-                                                                  [this](const Notification& note) {
-                                                                      if (auto* record = note.objectAs<std::shared_ptr<QVFriend>>()) {
-                                                                          deletedRecords.push_back(*record);
-                                                                      }
-                                                                  });
+        deleted = NotificationCenter::defaultCenter().addObserver(
+            ViewController::kDeleteFriendMessage, [this](const Notification& note) {
+                if (auto* record = note.objectAs<std::shared_ptr<QVFriend>>()) {
+                    deletedRecords.push_back(*record);
+                }
+            });
         refreshed = NotificationCenter::defaultCenter().addObserver(
             FriendsHomePageViewController::kPublicAccountRefreshMessage, [this](const Notification&) { ++refreshes; });
     }
@@ -152,7 +152,8 @@ TEST_F(MoreOperationsTest, ADeletedFriendLeavesTheListAndItsPageShowsAStranger) 
 
 TEST_F(MoreOperationsTest, AFailedDeleteSaysSoAndStays) {
     auto more = open(zhang->friend_info);
-    server.route("DELETE", "/friend/" + std::to_string(kBig + 1) + "/", FakeResponse::json(envelope(nullptr, 500), 500));
+    server.route("DELETE", "/friend/" + std::to_string(kBig + 1) + "/",
+                 FakeResponse::json(envelope(nullptr, 500), 500));
     more->operationBtn()->tap();
     more->confirmSheet()->tapButtonAtIndexPath(NSIndexPath{0, 0});
     waitFor([&] { return !toasts().empty(); });
@@ -226,7 +227,9 @@ protected:
                      FakeResponse::json(envelope(recordJson(kBig + 1, "张三", 0, alias), code)));
     }
 
-    UIColor saveColor() const { return editor->saveBtn()->titleColorForState(UIControlStateNormal).value_or(UIColor{}); }
+    UIColor saveColor() const {
+        return editor->saveBtn()->titleColorForState(UIControlStateNormal).value_or(UIColor{});
+    }
 
     std::shared_ptr<FriendsMoreOperationViewController> more;
     FriendAliasViewController* editor = nullptr;
@@ -248,11 +251,19 @@ TEST_F(AliasEditorTest, AnAliasWithAChineseCharacterTakesTwelveAnyOtherTwenty) {
         {"a 13th character with a Chinese one", chinese, {12, 0}, "b", false, chinese},
         {"the 20th latin character", std::string(19, 'a'), {19, 0}, "b", true, std::string(19, 'a') + "b"},
         {"the 21st latin character", std::string(20, 'a'), {20, 0}, "b", false, std::string(20, 'a')},
-        {"spaces around do not count", "  " + std::string(19, 'a'), {21, 0}, "b", true,
+        {"spaces around do not count",
+         "  " + std::string(19, 'a'),
+         {21, 0},
+         "b",
+         true,
          "  " + std::string(19, 'a') + "b"},
         {"a selection replaced within the limit", chinese, {1, 3}, "xyz", true, "张xyz" + std::string(8, 'a')},
         {"a selection replaced past the limit", chinese, {1, 1}, "xy", false, chinese},
-        {"a Chinese character ends a long latin alias: cut to twelve", std::string(19, 'a'), {19, 0}, "张", true,
+        {"a Chinese character ends a long latin alias: cut to twelve",
+         std::string(19, 'a'),
+         {19, 0},
+         "张",
+         true,
          std::string(12, 'a')},
         {"a line break goes in and is cut", std::string(20, 'a'), {20, 0}, "\n", true, std::string(20, 'a')},
     };
@@ -270,7 +281,8 @@ TEST_F(AliasEditorTest, OnlyAChangedAliasCanBeSaved) {
         std::string text;
         std::string alias;
         bool unchanged;
-    } cases[] = {{"小张", "小张", true}, {"   ", "", true}, {"", "小张", false}, {"", "", false}, {"老张", "小张", false}};
+    } cases[] = {
+        {"小张", "小张", true}, {"   ", "", true}, {"", "小张", false}, {"", "", false}, {"老张", "小张", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(FriendAliasViewController::isUnchanged(c.text, c.alias), c.unchanged) << c.text << "/" << c.alias;
     }

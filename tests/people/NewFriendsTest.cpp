@@ -62,7 +62,8 @@ protected:
 };
 
 TEST_F(NewFriendsTest, OpeningFetchesBothListsAndShowsIncomingRequestsFirst) {
-    answerRequests({recordJson(kBig + 6, "孙丽", 2)}, {recordJson(kBig + 7, "赵敏", 1), recordJson(kBig + 8, "钱七", 1)});
+    answerRequests({recordJson(kBig + 6, "孙丽", 2)},
+                   {recordJson(kBig + 7, "赵敏", 1), recordJson(kBig + 8, "钱七", 1)});
     open(3);
     const auto fetched = requestsTo("GET", "/friend/");
     ASSERT_EQ(fetched.size(), 2u);

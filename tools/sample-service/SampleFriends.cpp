@@ -32,7 +32,9 @@ json readFriendsFile(const std::filesystem::path& file) {
     return data;
 }
 
-std::string statusOf(const json& record) { return sample::text(record.value("status", json())); }
+std::string statusOf(const json& record) {
+    return sample::text(record.value("status", json()));
+}
 
 // The user id a body names under "friend", as its decimal text; "" when it names none.
 std::string friendOf(const json& body) {
