@@ -94,19 +94,21 @@ TEST(PeopleSearchTest, TheTextsOfANameAreWorkedOutOnce) {
     EXPECT_EQ(&list->prepared(), &list->prepared()) << "a list prepares its entries once";
 }
 
-// Walks on many threads at once share the remembered readings and names.
-TEST(PeopleSearchTest, WalksOnManyThreadsAtOnceAgree) {
+// Lists made and walked on many threads at once share the remembered readings and names.
+TEST(PeopleSearchTest, ListsWalkedOnManyThreadsAtOnceAgree) {
     std::vector<std::shared_ptr<std::string>> names;
-    for (const char* name : {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十"}) {
-        names.push_back(std::make_shared<std::string>(name));
+    for (const char* surname : {"张", "李", "王", "赵"}) {
+        for (int index = 0; index < 50; ++index) {
+            names.push_back(std::make_shared<std::string>(surname + std::string("同时") + std::to_string(index)));
+        }
     }
-    const auto list = QVPeopleSearchList<std::string>::make(
-        names, [](std::string& name) { return QVPeopleSearch::Entry{name, std::nullopt}; });
     std::atomic<int> agreed{0};
     testing::runOnThreadsAtOnce(8, [&](int thread) {
-        const std::string key = thread % 2 == 0 ? "zs" : "si";
-        const auto found = list->matchingIndices(key);
-        if (found == std::vector<std::size_t>{thread % 2 == 0 ? 0u : 1u}) {
+        // Each its own list, as each screen makes one: the names' texts come from the shared memory.
+        const auto list = QVPeopleSearchList<std::string>::make(
+            names, [](std::string& name) { return QVPeopleSearch::Entry{name, std::nullopt}; });
+        const auto found = list->matchingIndices(thread % 2 == 0 ? "zhangt" : "lit");
+        if (found.size() == 50 && found.front() == (thread % 2 == 0 ? 0u : 50u)) {
             ++agreed;
         }
     });
