@@ -141,7 +141,7 @@ TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
 
     EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=0&page_size=100000")->data.size(), 3u);
     EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=1&page_size=100000")->data.size(), 1u);
-    EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=2&page_size=100000")->data.size(), 0u);
+    EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=2&page_size=100000")->data.size(), 1u) << "one sent";
     const auto groups = get<QVListResponse<QVGroup>>("/group/?page_size=100000");
     ASSERT_EQ(groups->data.size(), 2u);
     EXPECT_EQ(groups->count, 2);
