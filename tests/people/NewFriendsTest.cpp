@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,12 @@ TEST_F(NewFriendsTest, OpeningFetchesBothListsAndShowsIncomingRequestsFirst) {
     answerRequests({recordJson(kBig + 6, "孙丽", 2)},
                    {recordJson(kBig + 7, "赵敏", 1), recordJson(kBig + 8, "钱七", 1)});
     open(3);
-    const auto fetched = requestsTo("GET", "/friend/");
-    ASSERT_EQ(fetched.size(), 2u);
-    EXPECT_EQ(fetched[0].query, "status=2&page_size=100000");
-    EXPECT_EQ(fetched[1].query, "status=1&page_size=100000");
+    // Both lists go out at once; they may arrive in either order.
+    std::set<std::string> queries;
+    for (const auto& request : requestsTo("GET", "/friend/")) {
+        queries.insert(request.query);
+    }
+    EXPECT_EQ(queries, (std::set<std::string>{"status=1&page_size=100000", "status=2&page_size=100000"}));
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"赵敏", "钱七", "孙丽"}));
     EXPECT_TRUE(row(0)->statusBtn()->isEnabled());
     EXPECT_TRUE(row(1)->statusBtn()->isEnabled());
