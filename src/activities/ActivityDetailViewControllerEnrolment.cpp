@@ -10,8 +10,8 @@
 #include "feed/QVCardCount.h"
 #include "feed/QVCardRequest.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
+#include "people/AddFriendRequestViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "ui/UILabel.h"
@@ -26,8 +26,14 @@ void ActivityDetailViewController::enrollAction() {
     }
 }
 
-// The screen that sends an application with a message is not built yet.
-void ActivityDetailViewController::sendApplyCommand() { logFunctionAndLine(); }
+// The application goes with a message; its screen marks the activity waiting and closes.
+void ActivityDetailViewController::sendApplyCommand() {
+    if (UINavigationController* navigation = navigationController()) {
+        auto request = std::make_shared<AddFriendRequestViewController>();
+        request->atom = atom_;
+        navigation->pushViewController(request, true);
+    }
+}
 
 // The overlay hides the enrol button until the answer; a success shows no message of its own.
 void ActivityDetailViewController::sendEnrollCommand() {

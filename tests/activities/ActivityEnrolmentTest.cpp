@@ -11,6 +11,7 @@
 #include "activities/ActivityShareGuideViewController.h"
 #include "core/NetWorkCore.h"
 #include "foundation/NotificationCenter.h"
+#include "people/AddFriendRequestViewController.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "ui/UILabel.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -119,13 +120,16 @@ TEST_F(ActivityEnrolmentTest, WithoutInvitationsNoPopupFollows) {
     EXPECT_FALSE(page->presentedViewController());
 }
 
-// With the author's approval the button leads to the application; the page sends nothing.
+// With the author's approval the button leads to the application with a message; the page
+// sends nothing itself.
 TEST_F(ActivityEnrolmentTest, AnActivityWithApprovalSendsNoEnrolment) {
     const auto page = openActivity(activityJson({{"check_applicant", true}}));
     page->applyActivityBtn()->tap();
     world.loop().pump();
     EXPECT_TRUE(requestsTo("POST", enrolPath()).empty());
-    EXPECT_EQ(logLines("sendApplyCommand"), 1u);
+    auto* request = dynamic_cast<AddFriendRequestViewController*>(page->navigationController()->topViewController());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->atom, page->atom());
 }
 
 TEST_F(ActivityEnrolmentTest, TheLikeControlLikesOrTakesTheLikeBack) {
