@@ -196,10 +196,12 @@ TEST_F(WebPagesTest, TheSignUpAgreementLinkOpensThePrivacyPageAndGivesTheBarBack
 TEST_F(WebPagesTest, APolicyRefusedWith401LeavesTheUserSignedIn) {
     harness.server().route("GET", "/setting/policy/", FakeResponse::json(R"({"meta": {"code": 401}})", 401));
     launchSignedIn();
-    push<AboutUsViewController>();
+    const auto about = push<AboutUsViewController>();
+    // The version check's waiting view covers the page until it answers.
+    ASSERT_TRUE(harness.runUntil([&] { return !about->progressView(); }));
     harness.command("tap " + NSLocalizedString("SETTING_PRIVACY"));
     auto* page = dynamic_cast<PrivacyViewController*>(harness.app().nav()->topViewController());
-    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page, nullptr) << harness.screenOutline();
     ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/setting/policy/").size() == 1 && !page->progressView(); }));
     harness.world().loop().pump();
     EXPECT_TRUE(GlobalData::sharedInstance().logined.get());
