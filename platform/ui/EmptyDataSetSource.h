@@ -27,6 +27,10 @@ public:
     virtual std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* /*scrollView*/) {
         return std::nullopt;
     }
+    // Moves the image and title from the middle of the view: negative is upwards.
+    virtual double verticalOffsetForEmptyDataSet(UIScrollView* /*scrollView*/) { return 0; }
+    // The gap between the image and the title.
+    virtual double spaceHeightForEmptyDataSet(UIScrollView* /*scrollView*/) { return 10; }
 };
 
 }  // namespace quelto

@@ -69,11 +69,13 @@ void EmptyDataSetView::reloadEmptyDataSet() {
     const std::shared_ptr<UIImage> image = source_ ? source_->imageForEmptyDataSet(tableView_) : nullptr;
     const CGSize imageSize = image ? image->size() : CGSize{};
     imageView_->setImage(image);
+    const double offset = source_ ? source_->verticalOffsetForEmptyDataSet(tableView_) : 0;
+    const double space = source_ ? source_->spaceHeightForEmptyDataSet(tableView_) : 10;
     imageView_->setFrame(CGRectMake((frame().size.width - imageSize.width) / 2,
-                                    (frame().size.height - imageSize.height) / 2 - 20, imageSize.width,
+                                    (frame().size.height - imageSize.height) / 2 - 20 + offset, imageSize.width,
                                     imageSize.height));
     titleLabel_->setAttributedText(source_ ? source_->titleForEmptyDataSet(tableView_) : std::nullopt);
-    titleLabel_->setFrame(CGRectMake(20, CGRectGetMaxY(imageView_->frame()) + 10, frame().size.width - 40, 40));
+    titleLabel_->setFrame(CGRectMake(20, CGRectGetMaxY(imageView_->frame()) + space, frame().size.width - 40, 40));
     std::optional<NSAttributedString> description = source_ ? source_->descriptionForEmptyDataSet(tableView_) : std::nullopt;
     descriptionLabel_->setHidden(!description);
     descriptionLabel_->setAttributedText(std::move(description));

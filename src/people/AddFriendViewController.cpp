@@ -302,6 +302,10 @@ std::optional<UIColor> AddFriendViewController::backgroundColorForEmptyDataSet(U
     return kAddFriendGrey;
 }
 
+double AddFriendViewController::verticalOffsetForEmptyDataSet(UIScrollView*) { return -64; }
+
+double AddFriendViewController::spaceHeightForEmptyDataSet(UIScrollView*) { return 30; }
+
 bool AddFriendViewController::emptyDataSetShouldDisplay(UIScrollView*) {
     return resultArray_.empty();
 }

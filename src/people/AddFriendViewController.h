@@ -65,6 +65,8 @@ public:
     std::shared_ptr<UIImage> imageForEmptyDataSet(UIScrollView* scrollView) override;
     std::optional<NSAttributedString> titleForEmptyDataSet(UIScrollView* scrollView) override;
     std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* scrollView) override;
+    double verticalOffsetForEmptyDataSet(UIScrollView* scrollView) override;
+    double spaceHeightForEmptyDataSet(UIScrollView* scrollView) override;
     bool emptyDataSetShouldDisplay(UIScrollView* scrollView) override;
     bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) override { return true; }
 

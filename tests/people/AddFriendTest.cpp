@@ -196,6 +196,10 @@ TEST_F(AddFriendTest, ANumberNobodyHasShowsThePlaceholderAndAFailureKeepsTheResu
     EXPECT_TRUE(screen->needShowEmptyDataSet());
     EXPECT_FALSE(placeholder()->isHidden());
     EXPECT_EQ(placeholder()->titleLabel()->text(), "FRIEND_NO_FRIEND_MATCH");
+    // It stands 64 pt higher than a plain list's, its title 30 pt under its image.
+    const CGRect image = placeholder()->imageView()->frame();
+    EXPECT_DOUBLE_EQ(CGRectGetMidY(image), placeholder()->frame().size.height / 2 - 20 - 64);
+    EXPECT_DOUBLE_EQ(placeholder()->titleLabel()->frame().origin.y, CGRectGetMaxY(image) + 30);
 
     answerSearch({person(kBig + 20, "刘洋", 4)});
     searchFor(kStrangerNumber);
