@@ -394,10 +394,13 @@ TEST_F(ConversationScreenTest, TheFirstMessageArrivingAsAnEmptyChatIsLeftIsKept)
     std::promise<void> second;
     std::atomic<bool> secondHolds{false};
     queue.async([opened = first.get_future().share()] { opened.wait(); });
+    // The clean-up starts from the global queue, so it may come at any point: when it slips in
+    // before the second hold, the message comes after its turn, and the chat must still keep it.
     std::thread arranging([&] {
         // Behind the first hold: the screen keeping its (empty) draft as it leaves.
-        if (!waitForWaiting(1)) {
-            return;
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (queue.waitingTasks() == 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
         }
         queue.async([&, opened = second.get_future().share()] {
             secondHolds = true;
@@ -408,9 +411,8 @@ TEST_F(ConversationScreenTest, TheFirstMessageArrivingAsAnEmptyChatIsLeftIsKept)
         while (!secondHolds.load()) {
             std::this_thread::yield();
         }
-        if (waitForWaiting(1)) {
-            queue.async([&] { chats.receiveMessage(receivedJson("first", wireTime(10, 0))); });
-        }
+        waitForWaiting(1);
+        queue.async([&] { chats.receiveMessage(receivedJson("first", wireTime(10, 0))); });
         second.set_value();
     });
     screen->cancelAction();
