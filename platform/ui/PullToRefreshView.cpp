@@ -25,7 +25,10 @@ PullToRefreshView* PullToRefreshView::attach(UIScrollView* scrollView, ActionHan
     }
     auto view = std::make_shared<PullToRefreshView>(
         CGRectMake(0, -kTriggerDistance, scrollView->bounds().size.width, kTriggerDistance));
+    view->scrollView_ = scrollView;
     view->handler_ = std::move(handler);
+    // The scroll view owns the view, so the view outlives every call of this observer.
+    view->scrolling_ = scrollView->observeScrolling([raw = view.get()] { raw->scrollViewDidScroll(); });
     scrollView->addSubview(view);
     return view.get();
 }
@@ -61,25 +64,18 @@ void PullToRefreshView::triggerRefresh() {
 
 void PullToRefreshView::stopAnimating() { setState(State::Stopped); }
 
-bool PullToRefreshView::scrolls() const {
-    const auto* scrollView = dynamic_cast<const UIScrollView*>(superview());
-    return scrollView && scrollView->isScrollEnabled() && scrollView->isUserInteractionEnabled();
-}
-
-bool PullToRefreshView::pullTo(double distance) {
-    if (state_ == State::Loading || !scrolls()) {
-        return false;
+void PullToRefreshView::scrollViewDidScroll() {
+    if (state_ == State::Loading) {
+        return;
     }
-    setState(distance >= kTriggerDistance ? State::Triggered : State::Stopped);
-    return true;
-}
-
-bool PullToRefreshView::release() {
-    if (state_ != State::Triggered) {
-        return false;
+    if (!scrollView_->isDragging()) {
+        if (state_ == State::Triggered) {
+            triggerRefresh();
+        }
+        return;
     }
-    triggerRefresh();
-    return true;
+    const double pulled = -(scrollView_->contentOffset().y + scrollView_->contentInset().top);
+    setState(pulled >= kTriggerDistance ? State::Triggered : State::Stopped);
 }
 
 }  // namespace quelto

@@ -1,7 +1,8 @@
 #pragma once
 // Pull-to-refresh for a scroll view (a published component): a view above the content with a
-// title for each state and an arrow that turns into a spinner while loading. Pulling the
-// content down past the trigger distance and letting go starts loading and calls the handler;
+// title for each state and an arrow that turns into a spinner while loading. A finger's drag
+// that pulls the content down past the trigger distance below its top, then lets go, starts
+// loading and calls the handler (the view follows the scroll view's offset as it changes);
 // triggerRefresh does the same from code. The owner stops it when its request has ended.
 //
 // The scroll view owns the pull view; the handler is the owner's and should hold it weakly.
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/ObserverToken.h"
 #include "ui/UIColor.h"
 #include "ui/UILabel.h"
 #include "ui/UIView.h"
@@ -46,16 +48,15 @@ public:
     void triggerRefresh();
     void stopAnimating();
 
-    // A finger pulling the content `distance` points below its top, then letting go. Nothing
-    // happens while loading or when the scroll view does not scroll.
-    bool pullTo(double distance);
-    bool release();
-
 private:
     void setState(State state);
-    bool scrolls() const;
+    // While a finger drags, how far the content is pulled below its top arms or disarms the
+    // refresh; once the finger is gone an armed refresh starts.
+    void scrollViewDidScroll();
 
+    UIScrollView* scrollView_ = nullptr;
     ActionHandler handler_;
+    ObserverToken scrolling_;
     State state_ = State::Stopped;
     std::map<State, std::string> titles_;
     std::shared_ptr<UILabel> titleLabel_;

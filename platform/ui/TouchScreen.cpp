@@ -83,11 +83,20 @@ bool movesAlong(const UIScrollView& scroll, CGPoint move) {
     return sideways ? content.width > box.width : content.height > box.height;
 }
 
+// Whether `scroll` has room only across `move`: a row of pictures that pages sideways, for a
+// drag up or down.
+bool movesOnlyAcross(const UIScrollView& scroll, CGPoint move) {
+    const CGPoint across = CGPointMake(move.y, move.x);
+    return !movesAlong(scroll, move) && movesAlong(scroll, across);
+}
+
 // The scroll view a drag moves: the nearest one around the touch that can move along the drag,
 // so a row of pictures that pages sideways lets the list around it scroll up and down; else the
-// nearest one, which follows the finger and springs back.
+// nearest one that does not move only across the drag (a short list pulled down to refresh),
+// which follows the finger and springs back.
 UIScrollView* scrollViewMovedBy(UIView* hit, CGPoint move) {
     UIScrollView* nearest = nullptr;
+    UIScrollView* nearestAlong = nullptr;
     for (UIScrollView* scroll = ancestorOfType<UIScrollView>(hit); scroll;
          scroll = ancestorOfType<UIScrollView>(scroll->superview())) {
         if (!scroll->isScrollEnabled()) {
@@ -97,8 +106,9 @@ UIScrollView* scrollViewMovedBy(UIView* hit, CGPoint move) {
             return scroll;
         }
         nearest = nearest ? nearest : scroll;
+        nearestAlong = nearestAlong || movesOnlyAcross(*scroll, move) ? nearestAlong : scroll;
     }
-    return nearest;
+    return nearestAlong ? nearestAlong : nearest;
 }
 
 struct Row {

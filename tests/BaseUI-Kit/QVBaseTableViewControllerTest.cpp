@@ -13,6 +13,7 @@
 #include "services/Reachability.h"
 #include "services/URLQuery.h"
 #include "support/RestTest.h"
+#include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UITapGestureRecognizer.h"
 
@@ -228,10 +229,12 @@ TEST_F(QVBaseTableViewControllerTest, AnEmptyListShowsThePlaceholderAndCanStillB
     EXPECT_EQ(placeholder->titleLabel()->attributedText()->string(), "");
     EXPECT_EQ(placeholder->backgroundColor(), UIColor::fromRGB(242, 242, 242));
 
+    // A finger pulls the empty list down past the trigger distance and lets go.
     PullToRefreshView* pull = screen->pullToRefreshView();
-    ASSERT_TRUE(pull->pullTo(80));
-    EXPECT_EQ(pull->currentTitle(), "PULL_REFRESH_TRIGGER");
-    ASSERT_TRUE(pull->release());
+    const UITableView& table = *screen->getTableView();
+    const CGRect shown = table.convertRectToView(table.bounds(), nullptr);
+    TouchScreen::current().drag(CGPointMake(CGRectGetMidX(shown), CGRectGetMinY(shown) + 20),
+                                CGPointMake(CGRectGetMidX(shown), CGRectGetMinY(shown) + 120));
     EXPECT_EQ(pull->currentTitle(), "PULL_REFRESH_ING");
     waitForAnswers(2);
     EXPECT_EQ(pull->currentTitle(), "PULL_REFRESH_STOP");

@@ -221,8 +221,8 @@ TEST_P(NoticePagingTest, OpeningPagingPullingAndFailing) {
                 ASSERT_TRUE(world.runUntil([&] { return !kind.loadMore(*screen)->isAnimating(); }));
                 break;
             case Action::Pull:
-                kind.pull(*screen)->pullTo(80);
-                kind.pull(*screen)->release();
+                // A finger's drag 80 points past the top.
+                kind.table(*screen)->dragTo(CGPointMake(0, -80));
                 ASSERT_TRUE(world.runUntil([&] { return !kind.pull(*screen)->isAnimating(); }));
                 break;
         }
@@ -283,8 +283,7 @@ TEST_F(NoticeListScreensTest, ALikeArrivingWhileTheListIsOpenShowsAfterThePull) 
 
     routeFirstPage(kLikeScreen,
                    FakeResponse::json(pageAnswer({notice("like", 2, "new"), notice("like", 1, "a")}, std::nullopt)));
-    kLikeScreen.pull(*screen)->pullTo(80);
-    kLikeScreen.pull(*screen)->release();
+    kLikeScreen.table(*screen)->dragTo(CGPointMake(0, -80));
     ASSERT_TRUE(world.runUntil([&] { return !kLikeScreen.pull(*screen)->isAnimating(); }));
     EXPECT_EQ(kLikeScreen.rows(*screen), (std::vector<std::string>{"2:new", "1:a"}));
     EXPECT_EQ(manager.unReadLikesCount.get(), 0);

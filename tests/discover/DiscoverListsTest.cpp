@@ -27,6 +27,7 @@
 #include "publishing/QVPublishFailedNotificationView.h"
 #include "services/Reachability.h"
 #include "ui/EmptyDataSetView.h"
+#include "ui/TouchScreen.h"
 #include "ui/UINavigationBar.h"
 
 namespace quelto {
@@ -139,6 +140,26 @@ TEST_F(DiscoverListsTest, EachListAsksForItsOwnPageStoresItUnderItsKeyAndSaysWhe
         shown.stack->popViewControllerAnimated(false);
         world.loop().pump();
     }
+}
+
+// A list read a minute ago is not asked for again on opening; a finger pulling it down past
+// its top and letting go asks for its first page.
+TEST_F(DiscoverListsTest, PullingTheListDownAsksForItsFirstPage) {
+    store("FIND_PAGE_VOTE_KEY", {}, 1min);
+    server.route("GET", "/publish/",
+                 testing::FakeResponse::json(testing::discoverPageAnswer(
+                     {testing::discoverPostJson(7, QVPublishAtom::kTypeVote)}, "", 1)));
+    auto list = open(testing::everybody<FindVoteViewController>());
+    world.loop().pump();
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    const UITableView& table = *list->getTableView();
+    const CGRect shown = table.convertRectToView(table.bounds(), nullptr);
+    TouchScreen::current().drag(CGPointMake(CGRectGetMidX(shown), CGRectGetMinY(shown) + 20),
+                                CGPointMake(CGRectGetMidX(shown), CGRectGetMinY(shown) + 200));
+    waitForPage(*list);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(list->atomArray->count(), 1u);
 }
 
 TEST_F(DiscoverListsTest, AnAnswerIsTakenForCodesUpTo299Only) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/TestWorld.h"
+#include "ui/PullToRefreshView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UIGestureRecognizerDelegate.h"
@@ -352,6 +353,35 @@ TEST_F(TouchesTest, ADragMovesTheNearestScrollViewThatCanMoveItsWay) {
     screen.drag(CGPointMake(250, 250), CGPointMake(50, 250));
     EXPECT_EQ(pictures->contentOffset(), CGPointMake(0, 0));
     EXPECT_EQ(list->contentOffset(), CGPointMake(0, 150));
+}
+
+// A finger that pulls a list down past the refresh view's trigger distance below its top and
+// lets go starts the refresh once; a shorter pull, or one that does not reach the top, does not.
+// A short list whose drag starts on a sideways row of pictures is pulled too.
+TEST_F(TouchesTest, PullingAListDownPastItsTopStartsItsRefresh) {
+    int refreshes = 0;
+    PullToRefreshView* pull = PullToRefreshView::attach(list.get(), [&refreshes] { ++refreshes; });
+    TouchScreen& screen = TouchScreen::current();
+
+    screen.drag(CGPointMake(160, 150), CGPointMake(160, 300));  // from offset 50: 100 past the top
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(pull->state(), PullToRefreshView::State::Loading);
+    EXPECT_EQ(list->contentOffset(), CGPointMake(0, 0));
+    pull->stopAnimating();
+
+    screen.drag(CGPointMake(160, 150), CGPointMake(160, 190));  // 40 down, from the top
+    screen.drag(CGPointMake(160, 300), CGPointMake(160, 150));
+    screen.drag(CGPointMake(160, 150), CGPointMake(160, 250));  // from offset 150: 50 short of it
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(pull->state(), PullToRefreshView::State::Stopped);
+
+    list->setContentSize(CGSizeMake(320, 200));
+    list->setContentOffset(CGPointMake(0, 0));
+    auto pictures = add(list.get(), "pictures", CGRectMake(0, 0, 320, 100), std::make_shared<UIScrollView>());
+    pictures->setContentSize(CGSizeMake(960, 100));
+    screen.drag(CGPointMake(160, 150), CGPointMake(160, 300));
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(pictures->contentOffset(), CGPointMake(0, 0));
 }
 
 }  // namespace

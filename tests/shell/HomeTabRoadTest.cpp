@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -62,6 +63,32 @@ TEST(HomeTabRoadTest, ASignedInStartShowsTheFiveAreasAndTheBannerPagesByItself) 
     harness.world().loop().pump();
     EXPECT_EQ(banner()->contentOffset().x, 2 * width);
     EXPECT_EQ(home->hotView()->titleLable()->text(), "广告");
+}
+
+// A swipe down on the home tab, as the run command makes it, pulls the page past its top: the
+// areas are asked for again.
+TEST(HomeTabRoadTest, ASwipeDownRefreshesTheAreas) {
+    testing::AppHarness harness;
+    const nlohmann::json areas = {{"activity_you_like", {homeActivity(6)}}};
+    harness.server().route("GET", "/activity/main/",
+                           testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", areas}}.dump()));
+    harness.saveSignIn(42, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    HomePageViewController* home = harness.mainScreen().homePageViewController();
+    ASSERT_TRUE(harness.runUntil(
+        [&] { return home->guessView() != nullptr && !home->pullToRefreshView()->isAnimating(); }));
+    const auto asked = [&] {
+        const auto requests = harness.server().requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& request) { return request.path == "/activity/main/"; });
+    };
+    const auto before = asked();
+
+    harness.command("swipe down");
+    EXPECT_TRUE(harness.runUntil([&] { return asked() == before + 1; }));
+    EXPECT_TRUE(harness.runUntil([&] { return !home->pullToRefreshView()->isAnimating(); }));
+    EXPECT_EQ(home->containScrollView()->contentOffset(), CGPointMake(0, 0));
 }
 
 }  // namespace
