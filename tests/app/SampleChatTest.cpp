@@ -88,6 +88,8 @@ TEST_F(SampleChatTest, TheWaitingMessagesAreDrainedOldestFirstPageByPage) {
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(*first[0]->msg_id, "C46D74BD-DA52-4D0D-BB5A-26461CD9429F");
     EXPECT_EQ(first[0]->sender->id, kFriend);
+    // The friend looks as in the posts.
+    EXPECT_EQ(first[0]->sender->icon_url, service.baseURL() + "/media/avatar-200.jpg");
     EXPECT_EQ(*first[0]->text, "周六的徒步你去吗？");
     EXPECT_LT(*first[0]->send_time, *first[1]->send_time);
     EXPECT_LT(*first[1]->send_time, *second[0]->send_time);
@@ -113,6 +115,7 @@ TEST_F(SampleChatTest, AFriendsReplyIsPushedToTheRegisteredClientAndWaitsInTheQu
     const std::shared_ptr<QVMessage> reply = livePayload(*client, recorder, 0);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->sender->id, kFriend);
+    EXPECT_EQ(reply->sender->icon_url, service.baseURL() + "/media/avatar-200.jpg");
     EXPECT_EQ(*reply->receiver_id, kMe);
     EXPECT_EQ(reply->content_type, 0);
     EXPECT_FALSE(reply->text->empty());

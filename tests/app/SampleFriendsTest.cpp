@@ -61,6 +61,18 @@ protected:
     }
 };
 
+// The friends come with the avatars they have in the posts, for the chats and the pickers.
+TEST_F(SampleFriendsTest, TheListedFriendsHaveTheirAvatars) {
+    const auto list = get<QVFriendListResponse>("/friend/?status=0");
+    ASSERT_TRUE(list && !list->data.empty());
+    for (const auto& record : list->data) {
+        ASSERT_TRUE(record->friend_info);
+        const std::string avatar = record->friend_info->icon_url.value_or("");
+        EXPECT_TRUE(avatar.starts_with(service.baseURL() + "/media/avatar-")) << avatar;
+        EXPECT_TRUE(download(avatar).has_value()) << avatar;
+    }
+}
+
 TEST_F(SampleFriendsTest, AFriendsChatIsMutedAndUnmutedUntilTheServiceStops) {
     ASSERT_EQ(listedMute(kSettingsFriend), false);
     ASSERT_EQ(listedMute(kMutedFriend), true);

@@ -21,6 +21,11 @@
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
 #include "core/JsonMapper.h"
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/FileManager.h"
+#include "media/QVMediaFile.h"
+#include "media/QVMediaFileUpload.h"
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleService.h"
@@ -90,6 +95,20 @@ protected:
             [done](const HTTPResponse&, const HTTPError&) { *done = true; });
         EXPECT_TRUE(world.runUntil([&] { return *done; }));
         return *body;
+    }
+
+    // Writes `bytes` as a file of the app's home and uploads it as the app does, with `type`;
+    // its address once stored.
+    std::optional<std::string> upload(const std::string& name, const std::string& bytes, const std::string& type) {
+        const auto path = AppContext::current().home().documents() / "uploads" / name;
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_TRUE(FileManager::writeAtomically(path, bytes));
+        auto file = std::make_shared<QVMediaFile>();
+        file->localURL = path.string();
+        std::optional<bool> stored;
+        QVMediaFileUpload::upload(file, type, [&](bool result) { stored = result; });
+        EXPECT_TRUE(world.runUntil([&] { return stored.has_value(); }));
+        return stored.value_or(false) ? file->url : std::nullopt;
     }
 
     template <class Answer>

@@ -128,6 +128,26 @@ void SampleActivities::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(applications_, origin);
 }
 
+json SampleActivities::saved() const {
+    std::lock_guard lock(mutex_);
+    return {{"applications", applications_}, {"next_id", nextID_}};
+}
+
+void SampleActivities::restore(const json& saved) {
+    const json waiting = saved.is_object() ? saved.value("applications", json()) : json();
+    const json next = saved.is_object() ? saved.value("next_id", json()) : json();
+    if (!waiting.is_object() || !next.is_number_integer()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [activity, entries] : waiting.items()) {
+        if (posts_.hasPost(activity) && entries.is_array()) {
+            applications_[activity] = entries;
+        }
+    }
+    nextID_ = std::max(nextID_, next.get<long long>());
+}
+
 void SampleActivities::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
     using Request = httplib::Request;
     using Response = httplib::Response;

@@ -18,7 +18,7 @@
 //
 // A body without a reason answers HTTP 400 with 400, an unknown post HTTP 404 with 404; refusals
 // by the rules above come with HTTP 200. Quitting and cancelling change the post (SamplePosts),
-// and last while the service runs. Requests arrive on the server's threads: this state is kept
+// and last while the service runs (and across runs with its state kept). Requests arrive on the server's threads: this state is kept
 // under a lock, taken before the posts' own.
 
 #include <httplib.h>
@@ -45,6 +45,11 @@ public:
     void setOrigin(const std::string& origin);
 
     void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+
+    // The applications waiting, and back; see SampleStateFile. The posts keep what quitting and
+    // cancelling changed.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
 
 private:
     void members(const httplib::Request& request, httplib::Response& response, const std::string& id) const;

@@ -1,6 +1,7 @@
 #include "sample-service/SampleChat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "foundation/NSUUID.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleMedia.h"
+#include "sample-service/SamplePosts.h"
 #include "sample-service/SampleTimes.h"
 
 namespace quelto {
@@ -75,9 +77,9 @@ json chatMessage(const json& sender, long long receiverID, const std::string& me
 
 }  // namespace
 
-SampleChat::SampleChat(const std::filesystem::path& file, const json& me, const json& friends, Publish publish,
-                       std::chrono::system_clock::time_point now)
-    : me_(me), friends_(friends), publish_(std::move(publish)) {
+SampleChat::SampleChat(const std::filesystem::path& file, const json& me, const json& friends,
+                       const SamplePosts& posts, Publish publish, std::chrono::system_clock::time_point now)
+    : me_(me), friends_(friends), posts_(posts), publish_(std::move(publish)) {
     const json data = readChatData(file);
     lastMediaID_ = data["first_media_id"].get<long long>() - 1;
     replyDelay_ = std::chrono::milliseconds(data["reply_delay_ms"].get<long long>());
@@ -114,6 +116,11 @@ SampleChat::~SampleChat() {
 void SampleChat::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     SampleMedia::makeAbsolute(voiceReply_, origin);
+    for (auto& [user, queue] : queues_) {
+        for (json& message : queue) {
+            SampleMedia::makeAbsolute(message["sender"], origin);
+        }
+    }
 }
 
 void SampleChat::route(httplib::Server& server, const Guard& signedIn) {
@@ -236,7 +243,7 @@ std::optional<json> SampleChat::friendOf(const json& user, long long id) const {
     for (const json& record : friends_) {
         const json person = record.value("friend", json());
         if (text(record.value("status", json())) == "0" && idOf(person) == id) {
-            return person;
+            return posts_.withAvatar(person);
         }
     }
     return std::nullopt;
@@ -257,6 +264,44 @@ void SampleChat::deliver(long long userID, const json& message) {
     for (const std::string& client : clients) {
         publish_(client, payload);
     }
+}
+
+json SampleChat::saved() {
+    std::lock_guard lock(mutex_);
+    json queues = json::object();
+    for (const auto& [user, queue] : queues_) {
+        if (!queue.empty()) {
+            queues[std::to_string(user)] = json(queue);
+        }
+    }
+    return {{"queues", std::move(queues)}, {"last_media_id", lastMediaID_}, {"replies_made", repliesMade_}};
+}
+
+void SampleChat::restore(const json& saved) {
+    if (!saved.is_object()) {
+        return;
+    }
+    const json queues = saved.value("queues", json::object());
+    if (!queues.is_object()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    queues_.clear();
+    for (const auto& [user, queue] : queues.items()) {
+        long long id = 0;
+        const auto [end, error] = std::from_chars(user.data(), user.data() + user.size(), id);
+        if (error != std::errc() || end != user.data() + user.size() || !queue.is_array()) {
+            continue;
+        }
+        std::deque<json>& kept = queues_[id];
+        for (const json& message : queue) {
+            if (message.is_object() && kept.size() < kMaxQueuedMessages) {
+                kept.push_back(message);
+            }
+        }
+    }
+    lastMediaID_ = std::max(lastMediaID_, saved.value("last_media_id", lastMediaID_));
+    repliesMade_ = saved.value("replies_made", repliesMade_);
 }
 
 void SampleChat::answerLater(long long to, const json& from, bool inVoice) {

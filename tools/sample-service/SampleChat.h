@@ -41,6 +41,8 @@
 
 namespace quelto {
 
+class SamplePosts;
+
 class SampleChat {
 public:
     static constexpr std::size_t kMaxQueuedMessages = 500;
@@ -55,23 +57,29 @@ public:
         std::function<void(const nlohmann::json& user, const httplib::Request&, httplib::Response&)>;
     using Guard = std::function<httplib::Server::Handler(UserHandler)>;
 
-    // Reads the file; `me` is the sample user, `friends` the sample user's friend records.
-    // Throws std::runtime_error when the file is not a chat data set.
+    // Reads the file; `me` is the sample user, `friends` the sample user's friend records, who
+    // send with the avatars of the posts' people (SamplePosts::withAvatar). Throws
+    // std::runtime_error when the file is not a chat data set.
     SampleChat(const std::filesystem::path& file, const nlohmann::json& me, const nlohmann::json& friends,
-               Publish publish, std::chrono::system_clock::time_point now);
+               const SamplePosts& posts, Publish publish, std::chrono::system_clock::time_point now);
     // Stops the replies still to come.
     ~SampleChat();
     SampleChat(const SampleChat&) = delete;
     SampleChat& operator=(const SampleChat&) = delete;
 
-    // The service's own address: the voice replies' clips are made absolute with it. Before the
-    // service starts.
+    // The service's own address: the voice replies' clips and the avatars of the messages
+    // waiting from the start are made absolute with it. Before the service starts.
     void setOrigin(const std::string& origin);
 
     void route(httplib::Server& server, const Guard& signedIn);
 
     // Queues the message for the user and publishes it to the user's push clients; any thread.
     void deliver(long long userID, const nlohmann::json& message);
+
+    // The queues of messages not yet read (so the messages waiting from the start, once read,
+    // do not come again) and the counters, and back; see SampleStateFile.
+    nlohmann::json saved();
+    void restore(const nlohmann::json& saved);
 
 private:
     struct Reply {
@@ -96,6 +104,7 @@ private:
 
     const nlohmann::json me_;
     const nlohmann::json friends_;
+    const SamplePosts& posts_;
     const Publish publish_;
     std::vector<std::string> replyTexts_;
     nlohmann::json voiceReply_;

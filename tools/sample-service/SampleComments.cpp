@@ -73,7 +73,7 @@ SampleComments::SampleComments(const std::filesystem::path& file, SamplePosts& p
     const json data = readComments(file);
     const json users = posts.users();
     me_ = users["me"];
-    nextID_ = data["first_new_id"].get<long long>();
+    nextID_ = firstNewID_ = data["first_new_id"].get<long long>();
     comments_ = json::object();
     for (const auto& [postID, listed] : data["comments"].items()) {
         if (!posts.hasPost(postID) || !listed.is_array()) {
@@ -88,11 +88,67 @@ SampleComments::SampleComments(const std::filesystem::path& file, SamplePosts& p
         std::stable_sort(resolved.begin(), resolved.end(), [](const json& a, const json& b) {
             return text(a["create_time"]) > text(b["create_time"]);
         });
+        for (const json& comment : resolved) {
+            dataSetComments_.push_back(postID + "/" + text(comment["id"]));
+        }
         comments_[postID] = std::move(resolved);
     }
-    posts.setCommentCounts([this](const std::string& id) {
+    countComments();
+}
+
+void SampleComments::countComments() {
+    posts_.setCommentCounts([this](const std::string& id) {
         return comments_.contains(id) ? static_cast<long long>(comments_[id].size()) : 0LL;
     });
+}
+
+json SampleComments::saved() const {
+    std::lock_guard lock(mutex_);
+    json added = json::object();
+    for (const auto& [postID, comments] : comments_.items()) {
+        for (const json& comment : comments) {
+            if (comment.value("id", 0LL) >= firstNewID_) {
+                added[postID].push_back(comment);
+            }
+        }
+    }
+    json removed = json::array();
+    for (const std::string& key : dataSetComments_) {
+        const auto slash = key.find('/');
+        if (!indexOf(key.substr(0, slash), key.substr(slash + 1))) {
+            removed.push_back(key);
+        }
+    }
+    return {{"next_id", nextID_}, {"added", std::move(added)}, {"removed", std::move(removed)}};
+}
+
+void SampleComments::restore(const json& saved) {
+    const json added = saved.is_object() ? saved.value("added", json::object()) : json();
+    const json removed = saved.is_object() ? saved.value("removed", json::array()) : json();
+    if (!added.is_object() || !removed.is_array()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    nextID_ = std::max(nextID_, saved.value("next_id", nextID_));
+    for (const json& key : removed) {
+        const std::string entry = text(key);
+        const auto slash = entry.find('/');
+        if (const std::optional<std::size_t> index =
+                slash == std::string::npos ? std::nullopt : indexOf(entry.substr(0, slash), entry.substr(slash + 1))) {
+            comments_[entry.substr(0, slash)].erase(*index);
+        }
+    }
+    for (const auto& [postID, comments] : added.items()) {
+        if (!comments.is_array() || !posts_.hasPost(postID)) {
+            continue;
+        }
+        json& kept = comments_[postID];
+        kept.insert(kept.begin(), comments.begin(), comments.end());
+        std::stable_sort(kept.begin(), kept.end(), [](const json& a, const json& b) {
+            return text(a.value("create_time", json())) > text(b.value("create_time", json()));
+        });
+    }
+    countComments();
 }
 
 void SampleComments::setOrigin(const std::string& origin) {

@@ -47,7 +47,14 @@ public:
 
     void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
 
+    // The comments written and deleted while the service ran, and back (after the posts' own,
+    // whose comment counts follow); see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
+
 private:
+    // Sets each post's comment count to its comments here.
+    void countComments();
     void list(const httplib::Request& request, httplib::Response& response, const std::string& postID) const;
     void add(const httplib::Request& request, httplib::Response& response, const std::string& postID);
     void remove(httplib::Response& response, const std::string& postID, const std::string& commentID);
@@ -61,7 +68,10 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json comments_;  // post id text -> its comments, newest first
     nlohmann::json me_;
+    long long firstNewID_ = 0;
     long long nextID_ = 0;
+    // The comments of the data set, as "<post id>/<comment id>".
+    std::vector<std::string> dataSetComments_;
     std::string origin_;
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/JsonText.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SamplePeople.h"
+#include "sample-service/SamplePosts.h"
 
 namespace quelto {
 
@@ -43,8 +44,9 @@ std::string friendOf(const json& body) {
 
 }  // namespace
 
-SampleFriends::SampleFriends(const std::filesystem::path& file, json friends, const SamplePeople& people)
-    : people_(people), friends_(std::move(friends)) {
+SampleFriends::SampleFriends(const std::filesystem::path& file, json friends, const SamplePeople& people,
+                             const SamplePosts& posts)
+    : people_(people), posts_(posts), friends_(std::move(friends)) {
     const json extra = readFriendsFile(file);
     for (const auto& [phone, id] : extra["phones"].items()) {
         phones_[phone] = sample::text(id);
@@ -52,6 +54,28 @@ SampleFriends::SampleFriends(const std::filesystem::path& file, json friends, co
     for (const json& request : extra["requests"]) {
         friends_.push_back(request);
     }
+}
+
+json SampleFriends::saved() {
+    std::lock_guard lock(mutex_);
+    return {{"records", friends_}};
+}
+
+void SampleFriends::restore(const json& saved) {
+    const json records = saved.is_object() ? saved.value("records", json()) : json();
+    if (!records.is_array()) {
+        return;
+    }
+    // Only records that name their person: the others could not be listed or found again.
+    json kept = json::array();
+    for (const json& record : records) {
+        const json user = record.is_object() ? record.value("friend", json()) : json();
+        if (user.is_object() && !sample::text(user.value("id", json())).empty() && !statusOf(record).empty()) {
+            kept.push_back(record);
+        }
+    }
+    std::lock_guard lock(mutex_);
+    friends_ = std::move(kept);
 }
 
 void SampleFriends::route(httplib::Server& server, const Guard& signedIn) {
@@ -87,6 +111,7 @@ void SampleFriends::listFriends(const httplib::Request& request, httplib::Respon
     for (const json& record : friends_) {
         if (statusOf(record) == status) {
             listed.push_back(record);
+            listed.back()["friend"] = posts_.withAvatar(record.value("friend", json()));
         }
     }
     sample::answerList(response, listed);

@@ -16,7 +16,8 @@
 //   GET /account/user/search/?keyword=<number>   the person registered under that number, with
 //                                   the relation to the sample user ("friend_status", 4 for none)
 //
-// An account signed up while the service runs has no friends and finds nobody. Bodies that do
+// The people listed carry the avatars they have in the posts. An account signed up while the
+// service runs has no friends and finds nobody. Bodies that do
 // not fit answer HTTP 400 with meta.code 400. Requests arrive on the server's threads; the state
 // is kept under one lock.
 
@@ -32,6 +33,7 @@
 namespace quelto {
 
 class SamplePeople;
+class SamplePosts;
 
 class SampleFriends {
 public:
@@ -40,11 +42,17 @@ public:
     // service runs reach `newcomer`.
     using Guard = std::function<Handler(Handler mine, Handler newcomer)>;
 
-    // `friends` are the data set's records; people found by number and asked are `people`'s.
-    // Throws std::runtime_error when `file` is not a friends data set.
-    SampleFriends(const std::filesystem::path& file, nlohmann::json friends, const SamplePeople& people);
+    // `friends` are the data set's records; people found by number and asked are `people`'s,
+    // the avatars the posts' (SamplePosts::withAvatar). Throws std::runtime_error when `file` is
+    // not a friends data set.
+    SampleFriends(const std::filesystem::path& file, nlohmann::json friends, const SamplePeople& people,
+                  const SamplePosts& posts);
 
     void route(httplib::Server& server, const Guard& signedIn);
+
+    // The records as they stand, and back; see SampleStateFile.
+    nlohmann::json saved();
+    void restore(const nlohmann::json& saved);
 
 private:
     void listFriends(const httplib::Request& request, httplib::Response& response);
@@ -57,6 +65,7 @@ private:
     nlohmann::json* recordOf(const std::string& userID);
 
     const SamplePeople& people_;
+    const SamplePosts& posts_;
     std::mutex mutex_;
     nlohmann::json friends_;
     // User ids by phone number.

@@ -37,6 +37,19 @@ bool fitsNewGroup(const json& body) {
 
 }  // namespace
 
+json SampleGroupChats::saved() {
+    std::lock_guard lock(mutex_);
+    return {{"next_group_id", nextGroupID_}};
+}
+
+void SampleGroupChats::restore(const json& saved) {
+    const json next = saved.is_object() ? saved.value("next_group_id", json()) : json();
+    std::lock_guard lock(mutex_);
+    if (next.is_number_integer() && next.get<std::int64_t>() > nextGroupID_) {
+        nextGroupID_ = next.get<std::int64_t>();
+    }
+}
+
 void SampleGroupChats::route(httplib::Server& server, const Guard& signedIn) {
     server.Post("/group/", signedIn([this](const json& profile, const auto& request, auto& response) {
                     createGroup(profile, request, response);

@@ -29,6 +29,11 @@ public:
 
     void route(httplib::Server& server, const Guard& signedIn);
 
+    // The next group's id, so that a group made after a restart gets a new one; see
+    // SampleStateFile.
+    nlohmann::json saved();
+    void restore(const nlohmann::json& saved);
+
 private:
     void createGroup(const nlohmann::json& profile, const httplib::Request& request, httplib::Response& response);
 

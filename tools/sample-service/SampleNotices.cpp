@@ -55,7 +55,7 @@ SampleNotices::SampleNotices(const std::filesystem::path& file, const SamplePost
                              std::chrono::system_clock::time_point now)
     : posts_(posts), chat_(chat), users_(posts.users()) {
     const json data = readNotices(file);
-    nextID_ = data["first_new_id"].get<long long>();
+    nextID_ = firstNewID_ = data["first_new_id"].get<long long>();
     firstAfter_ = std::chrono::milliseconds(data["first_after_ms"].get<long long>());
     every_ = std::chrono::milliseconds(data["every_ms"].get<long long>());
     for (List* list : {&likes_, &comments_}) {
@@ -96,6 +96,41 @@ void SampleNotices::setOrigin(const std::string& origin) {
     // From here on the people and the origin stay as they are.
     if (every_.count() > 0 && !arriving_.empty()) {
         arrivals_ = std::thread([this] { runArrivals(); });
+    }
+}
+
+json SampleNotices::saved() const {
+    std::lock_guard lock(mutex_);
+    json arrived = json::object();
+    for (const List* list : {&likes_, &comments_}) {
+        json& kept = arrived[list->itemKey] = json::array();
+        for (const json& notice : list->notices) {
+            if (notice[list->itemKey].value("id", 0LL) >= firstNewID_) {
+                kept.push_back(notice);
+            }
+        }
+    }
+    return {{"next_id", nextID_}, {"arrivals", arrived_}, {"arrived", std::move(arrived)}};
+}
+
+void SampleNotices::restore(const json& saved) {
+    if (!saved.is_object()) {
+        return;
+    }
+    const json arrived = saved.value("arrived", json::object());
+    std::lock_guard lock(mutex_);
+    nextID_ = std::max(nextID_, saved.value("next_id", nextID_));
+    arrived_ = saved.value("arrivals", arrived_);
+    for (List* list : {&likes_, &comments_}) {
+        const json kept = arrived.is_object() ? arrived.value(list->itemKey, json::array()) : json::array();
+        for (auto notice = kept.rbegin(); notice != kept.rend(); ++notice) {
+            if (notice->is_object() && notice->contains(list->itemKey)) {
+                list->notices.insert(list->notices.begin(), *notice);
+            }
+        }
+        while (list->notices.size() > kMaxNotices) {
+            list->notices.erase(list->notices.size() - 1);
+        }
     }
 }
 

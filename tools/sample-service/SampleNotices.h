@@ -58,6 +58,10 @@ public:
 
     void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
 
+    // The notices that arrived and how far the arrivals got, and back; see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
+
 private:
     // One list: its notices (newest first) and the key of their item ("like" or "comment").
     struct List {
@@ -88,6 +92,7 @@ private:
     List likes_{"like", kLikeEvent};
     List comments_{"comment", kCommentEvent};
     std::string origin_;
+    long long firstNewID_ = 0;
     long long nextID_ = 0;
     std::size_t arrived_ = 0;
     bool stopping_ = false;

@@ -62,15 +62,35 @@ std::optional<json> SamplePeople::profile(const std::string& id) const {
         }
         person = found->second;
     }
-    if (!person->contains("icon_url")) {
-        const json users = posts_.users();
-        for (const auto& [key, user] : users.items()) {
-            if (user.is_object() && sample::text(user.value("id", json())) == id && user.contains("icon_url")) {
-                (*person)["icon_url"] = user["icon_url"];
-            }
+    return posts_.withAvatar(std::move(*person));
+}
+
+json SamplePeople::saved() const {
+    std::lock_guard lock(mutex_);
+    json follows = json::object();
+    for (const auto& [id, person] : people_) {
+        if (person.contains("followed")) {
+            follows[id] = {{"followed", person["followed"]}, {"follower_count", person.value("follower_count", json(0))}};
         }
     }
-    return person;
+    return {{"follows", std::move(follows)}};
+}
+
+void SamplePeople::restore(const json& saved) {
+    const json follows = saved.is_object() ? saved.value("follows", json::object()) : json::object();
+    if (!follows.is_object()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, state] : follows.items()) {
+        const auto found = people_.find(id);
+        if (found == people_.end() || !state.is_object() || !state.value("followed", json()).is_boolean() ||
+            !state.value("follower_count", json()).is_number_unsigned()) {
+            continue;
+        }
+        found->second["followed"] = state["followed"];
+        found->second["follower_count"] = state["follower_count"];
+    }
 }
 
 void SamplePeople::route(httplib::Server& server, const Guard& signedIn) {

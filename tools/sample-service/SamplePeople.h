@@ -43,6 +43,10 @@ public:
     // The profile of the person of that id (its decimal text) as it stands now, or none.
     std::optional<nlohmann::json> profile(const std::string& id) const;
 
+    // The follow states and fan counts of the official accounts, and back; see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
+
 private:
     void answerProfile(const nlohmann::json& me, const httplib::Request& request, httplib::Response& response) const;
     void follow(const std::string& id, bool followed, httplib::Response& response);

@@ -96,6 +96,10 @@ long long number(const json& post, const char* key) {
     return integerOf(post.value(key, json())).value_or(0);
 }
 
+// What the user changes in a post.
+constexpr const char* kChangedKeys[] = {"to_top", "has_me", "like_count", "voted", "joined", "joined_count",
+                                       "users_joined", "status", "apply_status"};
+
 }  // namespace
 
 SamplePosts::SamplePosts(const std::filesystem::path& file,
@@ -105,6 +109,9 @@ SamplePosts::SamplePosts(const std::filesystem::path& file,
 SamplePosts::SamplePosts(json data, std::chrono::system_clock::time_point now)
     : shareIDs_(data["share_ids"]), users_(data["users"]), me_(data["users"]["me"]), media_(data) {
     posts_ = resolvePosts(std::move(data), now);
+    for (const json& post : posts_) {
+        dataSetIDs_.push_back(text(post["id"]));
+    }
 }
 
 void SamplePosts::setOrigin(const std::string& origin) {
@@ -119,6 +126,88 @@ void SamplePosts::setOrigin(const std::string& origin) {
 json SamplePosts::users() const {
     std::lock_guard lock(mutex_);
     return users_;
+}
+
+json SamplePosts::withAvatar(json person) const {
+    if (!person.is_object() || person.contains("icon_url")) {
+        return person;
+    }
+    const std::string id = text(person.value("id", json()));
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, user] : users_.items()) {
+        if (user.is_object() && text(user.value("id", json())) == id && user.contains("icon_url")) {
+            person["icon_url"] = user["icon_url"];
+            break;
+        }
+    }
+    return person;
+}
+
+json SamplePosts::saved() const {
+    std::lock_guard lock(mutex_);
+    json changed = json::object();
+    for (const json& post : posts_) {
+        json& fields = changed[text(post["id"])] = json::object();
+        for (const char* key : kChangedKeys) {
+            if (post.contains(key)) {
+                fields[key] = post[key];
+            }
+        }
+        if (post.contains("options") && post["options"].is_array()) {
+            json& counts = fields["option_counts"] = json::object();
+            for (const json& option : post["options"]) {
+                counts[text(option.value("id", json()))] = option.value("count", json(0));
+            }
+        }
+    }
+    json removed = json::array();
+    for (const std::string& id : dataSetIDs_) {
+        if (!indexOf(id)) {
+            removed.push_back(id);
+        }
+    }
+    return {{"changed", std::move(changed)}, {"removed", std::move(removed)}, {"share_ids", shareIDs_}};
+}
+
+void SamplePosts::restore(const json& saved) {
+    if (!saved.is_object()) {
+        return;
+    }
+    const json changed = saved.value("changed", json::object());
+    const json removed = saved.value("removed", json::array());
+    if (!changed.is_object() || !removed.is_array()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, fields] : changed.items()) {
+        json* post = find(id);
+        if (!post || !fields.is_object()) {
+            continue;
+        }
+        for (const char* key : kChangedKeys) {
+            if (fields.contains(key)) {
+                (*post)[key] = fields[key];
+            }
+        }
+        const json counts = fields.value("option_counts", json::object());
+        if (!post->contains("options") || !(*post)["options"].is_array() || !counts.is_object()) {
+            continue;
+        }
+        for (json& option : (*post)["options"]) {
+            const std::string optionID = option.is_object() ? text(option.value("id", json())) : "";
+            if (counts.contains(optionID) && counts[optionID].is_number_unsigned()) {
+                option["count"] = counts[optionID];
+            }
+        }
+    }
+    for (const json& id : removed) {
+        if (const std::optional<std::size_t> index = indexOf(text(id))) {
+            posts_.erase(*index);
+        }
+    }
+    if (saved.value("share_ids", json()).is_object()) {
+        shareIDs_ = saved["share_ids"];
+    }
 }
 
 bool SamplePosts::hasPost(const std::string& id) const {

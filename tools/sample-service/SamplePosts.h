@@ -57,6 +57,9 @@ public:
 
     // The people of the data set by their keys ("me", "jie", ...), media addresses absolute.
     nlohmann::json users() const;
+    // `person` (a user record) with the avatar of the posts' person of the same id when it has
+    // none of its own: the sample people look the same everywhere.
+    nlohmann::json withAvatar(nlohmann::json person) const;
     // Whether a post of that id (its decimal text) exists.
     bool hasPost(const std::string& id) const;
     // The post of that id as it stands now, media addresses absolute, or none.
@@ -71,6 +74,11 @@ public:
     void setCommentCounts(const std::function<long long(const std::string& id)>& count);
     // Moves the comment count of the post by `delta`, never below 0.
     void changeCommentCount(const std::string& id, int delta);
+
+    // The user's changes (likes, votes, enrolments, pins, deletions, share ids), and back onto
+    // the posts of the data set; see SampleStateFile. The posts' times stay those of this start.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
 
 private:
     SamplePosts(nlohmann::json data, std::chrono::system_clock::time_point now);
@@ -95,6 +103,7 @@ private:
 
     mutable std::mutex mutex_;
     nlohmann::json posts_;     // newest first
+    std::vector<std::string> dataSetIDs_;  // the posts of the data set, as decimal text
     nlohmann::json shareIDs_;  // share id -> post id
     nlohmann::json users_;
     nlohmann::json me_;

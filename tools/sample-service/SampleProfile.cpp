@@ -216,4 +216,32 @@ void SampleProfile::signUp(const httplib::Request& request, httplib::Response& r
            json{{"meta", {{"code", 200}}}, {"data", {{"token", account->token}, {"user", profileOfLocked(account->profile)}}}});
 }
 
+json SampleProfile::saved() const {
+    std::lock_guard lock(mutex_);
+    json links = json::object();
+    for (const auto& [key, link] : links_) {
+        links[key] = {{"user_id", link.userID}, {"token", link.token}};
+    }
+    return {{"edits", edits_}, {"links", std::move(links)}};
+}
+
+void SampleProfile::restore(const json& saved) {
+    if (!saved.is_object()) {
+        return;
+    }
+    const json edits = saved.value("edits", json::object());
+    const json links = saved.value("links", json::object());
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, changes] : edits.items()) {
+        if (changes.is_object()) {
+            edits_[id] = changes;
+        }
+    }
+    for (const auto& [key, link] : links.items()) {
+        if (link.is_object() && links_.size() < kMaxLinks) {
+            links_[key] = Link{sample::text(link.value("user_id", json())), link.value("token", json::object())};
+        }
+    }
+}
+
 }  // namespace quelto

@@ -64,6 +64,11 @@ public:
     // `profile` with its owner's changes.
     nlohmann::json profileOf(const nlohmann::json& profile) const;
 
+    // What changed while the service ran, and back (at the start, before the first request);
+    // see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
+
 private:
     struct Link {
         std::string userID;

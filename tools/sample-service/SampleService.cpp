@@ -28,6 +28,7 @@
 #include "sample-service/SampleFriends.h"
 #include "sample-service/SampleHome.h"
 #include "sample-service/SampleSettings.h"
+#include "sample-service/SampleStateFile.h"
 #include "sample-service/SampleNotices.h"
 #include "sample-service/SamplePages.h"
 #include "sample-service/SamplePeople.h"
@@ -126,13 +127,13 @@ std::string authorization(const json& token) {
 
 struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog,
-          PushPublisher* push, int preferredPort)
+          PushPublisher* push, int preferredPort, const std::optional<std::filesystem::path>& stateFolder)
         : data(readDataSet(dataFile)),
           passwordMD5(text(data["account"].value("password_md5", json()))),
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
           comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
           activities(dataFile.parent_path() / "sample-activities.json", posts, std::chrono::system_clock::now()),
-          chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"],
+          chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"], posts,
                [push](const std::string& clientID, const std::string& payload) {
                    return push && push->publish(clientID, payload);
                },
@@ -141,7 +142,7 @@ struct SampleService::State {
           settings(dataFile.parent_path() / "sample-settings.json"),
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
-          friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people),
+          friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts),
           pages(dataFile.parent_path() / "sample-pages.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
@@ -171,6 +172,12 @@ struct SampleService::State {
         home.setOrigin(origin());
         notices.setOrigin(origin());
         pages.setOrigin(origin());
+        if (stateFolder) {
+            stateFile.emplace(*stateFolder, origin());
+            uploads.keepFilesIn(stateFile->uploadsFolder());
+            restore(stateFile->load());
+            stateFile->startSaving([this] { return saved(); });
+        }
         thread = std::thread([this] {
             server.listen_after_bind();
             listenEnded = true;
@@ -184,6 +191,66 @@ struct SampleService::State {
     ~State() {
         server.stop();
         thread.join();
+        // The last changes are written before the areas go.
+        stateFile.reset();
+    }
+
+    // What changed while the service ran, by area; see SampleStateFile.
+    json saved() {
+        json accounts = json::array();
+        std::string password;
+        {
+            std::lock_guard lock(mutex);
+            password = passwordMD5;
+            for (const NewAccount& account : newAccounts) {
+                accounts.push_back({{"phone", account.phone},
+                                    {"password_md5", account.passwordMD5},
+                                    {"profile", account.profile},
+                                    {"token", account.token}});
+            }
+        }
+        return {{"password_md5", password}, {"new_accounts", std::move(accounts)},
+                {"profile", ownAccount.saved()},   {"uploads", uploads.saved()},
+                {"chat", chat.saved()},            {"friends", friends.saved()},
+                {"group_chats", groupChats.saved()}, {"settings", settings.saved()},
+                {"people", people.saved()},        {"posts", posts.saved()},
+                {"comments", comments.saved()},    {"notices", notices.saved()},
+                {"activities", activities.saved()}};
+    }
+
+    void restore(const json& saved) {
+        if (!saved.is_object()) {
+            return;
+        }
+        restoreAccounts(saved);
+        ownAccount.restore(saved.value("profile", json()));
+        uploads.restore(saved.value("uploads", json()));
+        chat.restore(saved.value("chat", json()));
+        friends.restore(saved.value("friends", json()));
+        groupChats.restore(saved.value("group_chats", json()));
+        settings.restore(saved.value("settings", json()));
+        people.restore(saved.value("people", json()));
+        // The posts first: the comments set their counts.
+        posts.restore(saved.value("posts", json()));
+        comments.restore(saved.value("comments", json()));
+        activities.restore(saved.value("activities", json()));
+        notices.restore(saved.value("notices", json()));
+    }
+
+    void restoreAccounts(const json& saved) {
+        std::lock_guard lock(mutex);
+        if (const std::string password = text(saved.value("password_md5", json())); !password.empty()) {
+            passwordMD5 = password;
+        }
+        for (const json& account : saved.value("new_accounts", json::array())) {
+            const bool whole = account.is_object() && account.value("profile", json()).is_object() &&
+                               account.value("token", json()).is_object() &&
+                               isMobileNumber(text(account.value("phone", json())));
+            if (whole && newAccounts.size() < kMaxNewAccounts) {
+                newAccounts.push_back({text(account["phone"]), text(account.value("password_md5", json())),
+                                       account["profile"], account["token"]});
+            }
+        }
     }
 
     void route() {
@@ -237,7 +304,7 @@ struct SampleService::State {
                    signedIn(
                        [this](const auto& request, auto& response) {
                            const json* group = findById(data["groups"], request.matches[1].str());
-                           group ? answerList(response, group->value("members", json::array())) : notFound(response);
+                           group ? answerList(response, membersWithAvatars(*group)) : notFound(response);
                        },
                        notMember));
         server.Get("/account/user/followed/", signedIn([this](const auto&, auto& response) {
@@ -261,7 +328,12 @@ struct SampleService::State {
         });
         comments.route(server, guard);
         activities.route(server, guard);
-        uploads.route(server, guard);
+        // Every account uploads: a new one its avatar and chat pictures too.
+        uploads.route(server, [this](Handler handler) {
+            return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
+                handler(request, response);
+            });
+        });
         notices.route(server, guard);
         friends.route(server, [this](Handler mine, Handler newcomer) {
             return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
@@ -296,6 +368,16 @@ struct SampleService::State {
             [this, handler](const NewAccount& account, const auto& request, auto& response) {
                 handler(ownAccount.profileOf(account.profile), request, response);
             });
+    }
+
+    json membersWithAvatars(const json& group) const {
+        json members = group.value("members", json::array());
+        for (json& member : members) {
+            if (member.is_object() && member.contains("member")) {
+                member["member"] = posts.withAvatar(member["member"]);
+            }
+        }
+        return members;
     }
 
     static json withoutMembers(json group) {
@@ -533,11 +615,14 @@ struct SampleService::State {
     int port = 0;
     std::atomic<bool> listenEnded{false};
     std::thread thread;
+    // Let go first in the destructor, writing the state while the areas are still there.
+    std::optional<SampleStateFile> stateFile;
 };
 
 SampleService::SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
-                             std::ostream* requestLog, PushPublisher* push, int preferredPort)
-    : state_(std::make_unique<State>(dataFile, certificate, requestLog, push, preferredPort)) {}
+                             std::ostream* requestLog, PushPublisher* push, int preferredPort,
+                             const std::optional<std::filesystem::path>& stateFolder)
+    : state_(std::make_unique<State>(dataFile, certificate, requestLog, push, preferredPort, stateFolder)) {}
 
 SampleService::~SampleService() = default;
 

@@ -8,8 +8,8 @@
 //   GET /account/retrieve_code/       an SMS code (always 123456) for a sign-up or a reset
 //   POST /account/verify_code/        checks a code
 //   POST /account/register/           a new account for a number without one; its user and
-//                                     token in one answer. Kept while the service runs: its
-//                                     lists are empty and it can sign in again
+//                                     token in one answer. Its lists are empty; it can sign in
+//                                     again and upload files as the sample user does
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
@@ -21,7 +21,7 @@
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   the friends, friend requests and the search by phone number: see SampleFriends.h
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
-//   SampleComments.h; the voice clips of comments, uploaded: see SampleUploads.h; the chat
+//   SampleComments.h; the pictures and voice clips uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
 //   the sample user's posts, with new ones now and then: see SampleNotices.h; profiles and
@@ -34,11 +34,16 @@
 // password); a code request for a sign-up of a number with an account and a sign-up of one
 // 2000001; a wrong code 2000005; a request without the sample token HTTP 401 with meta.code 401; an unknown path
 // HTTP 404 with meta.code 404.
+//
+// With a state folder, what changes (sign-ups, passwords, profiles, uploads, the chat queues,
+// likes, votes, comments, notices and the rest) is kept there and the next service given the
+// same folder goes on from it (SampleStateFile); without one it lasts while the service runs.
 
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quelto {
@@ -48,8 +53,8 @@ class PushPublisher;
 
 class SampleService {
 public:
-    // Room for an uploaded voice clip (SampleUploads::kMaxFileBytes) besides JSON bodies.
-    static constexpr std::size_t kMaxBody = 256 * 1024;
+    // Room for an uploaded picture (SampleUploads::kMaxPictureBytes) besides JSON bodies.
+    static constexpr std::size_t kMaxBody = 8 * 1024 * 1024 + 64 * 1024;
 
     // Reads the data set (and the area files beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each
@@ -57,9 +62,11 @@ public:
     // `requestLog` when given. Chat messages are pushed live through `push` when given (it must
     // outlive the service); without it they only wait in the queue. It listens on
     // `preferredPort` when that one is free: the app keeps the addresses of its last pages.
+    // What changes is kept in `stateFolder` when given, and what an earlier service kept there
+    // is taken up first.
     SampleService(const std::filesystem::path& dataFile, const LocalCertificate& certificate,
                   std::ostream* requestLog = nullptr, PushPublisher* push = nullptr,
-                  int preferredPort = 0);
+                  int preferredPort = 0, const std::optional<std::filesystem::path>& stateFolder = std::nullopt);
     ~SampleService();
     SampleService(const SampleService&) = delete;
     SampleService& operator=(const SampleService&) = delete;

@@ -107,6 +107,26 @@ void SampleSettings::takeFeedback(const httplib::Request& request, httplib::Resp
     answerData(response, {{"id", feedback_.size()}, {"content", content}});
 }
 
+json SampleSettings::saved() const {
+    std::lock_guard lock(mutex_);
+    return {{"setting", setting_}, {"feedback", feedback_}};
+}
+
+void SampleSettings::restore(const json& saved) {
+    if (!saved.is_object()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (saved.contains("setting") && saved["setting"].is_object()) {
+        setting_ = saved["setting"];
+    }
+    for (const json& content : saved.value("feedback", json::array())) {
+        if (content.is_string()) {
+            feedback_.push_back(content.get<std::string>());
+        }
+    }
+}
+
 std::vector<std::string> SampleSettings::feedback() const {
     std::lock_guard lock(mutex_);
     return feedback_;

@@ -36,6 +36,11 @@ public:
     // The feedback taken so far, oldest first.
     std::vector<std::string> feedback() const;
 
+    // What changed while the service ran, and back (at the start, before the first request);
+    // see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
+
 private:
     void change(const httplib::Request& request, httplib::Response& response);
     void takeFeedback(const httplib::Request& request, httplib::Response& response);

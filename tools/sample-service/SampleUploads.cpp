@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleEnvelopes.h"
 
@@ -18,7 +19,27 @@ using sample::answerData;
 using sample::refuse;
 using sample::text;
 
-constexpr const char* kClipType = "audio/amr";
+struct MediaType {
+    const char* name;
+    const char* extension;
+    std::size_t maxBytes;
+};
+
+// What the app uploads: camera and album pictures, avatars, voice clips.
+constexpr MediaType kMediaTypes[] = {
+    {"image/jpeg", ".jpg", SampleUploads::kMaxPictureBytes},
+    {"image/png", ".png", SampleUploads::kMaxPictureBytes},
+    {"audio/amr", ".amr", SampleUploads::kMaxClipBytes},
+};
+
+const MediaType* mediaTypeNamed(const std::string& name) {
+    for (const MediaType& type : kMediaTypes) {
+        if (name == type.name) {
+            return &type;
+        }
+    }
+    return nullptr;
+}
 
 std::string uploadMD5(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -46,12 +67,18 @@ void SampleUploads::setOrigin(const std::string& origin) {
     origin_ = origin;
 }
 
+void SampleUploads::keepFilesIn(std::filesystem::path folder) {
+    std::lock_guard lock(mutex_);
+    folder_ = std::move(folder);
+}
+
 void SampleUploads::route(httplib::Server& server, const Guard& signedIn) {
-    server.Post("/file/upload/", signedIn([this](const auto& request, auto& response) { registerFiles(request, response); },
-                                          false));
+    server.Post("/file/upload/", signedIn([this](const auto& request, auto& response) { registerFiles(request, response); }));
     // The storage takes no token, as object storage does not.
     server.Put(R"(/upload/([A-Za-z0-9.-]+))", [this](const auto& request, auto& response) { put(request, response); });
-    server.Get(R"(/upload/([A-Za-z0-9.-]+))", [this](const auto& request, auto& response) { get(request, response); });
+    // A thumbnail's suffix ("@200w_200h...") is ignored: the whole file is sent.
+    server.Get(R"(/upload/([A-Za-z0-9.-]+)(?:@[A-Za-z0-9_.]*)?)",
+               [this](const auto& request, auto& response) { get(request, response); });
 }
 
 bool SampleUploads::isStored(const std::string& url) const {
@@ -77,19 +104,23 @@ void SampleUploads::registerFiles(const httplib::Request& request, httplib::Resp
         const std::string id = entry.is_object() ? text(entry.value("id", json())) : "";
         const json size = entry.is_object() ? entry.value("size", json()) : json();
         const std::string md5 = entry.is_object() ? text(entry.value("md5", json())) : "";
+        const MediaType* type = entry.is_object() ? mediaTypeNamed(text(entry.value("media_type", json()))) : nullptr;
         const bool numberID =
-            !id.empty() && id.size() <= 9 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!numberID || !size.is_number_unsigned() || size.get<std::uint64_t>() > kMaxFileBytes ||
-            md5.empty() || text(entry.value("media_type", json())) != kClipType) {
-            refuse(response, 400, 400, "each file needs an id, an AMR media type, its size and its md5");
+            !id.empty() && id.size() <= 18 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!numberID || !type || !size.is_number_unsigned() || size.get<std::uint64_t>() > type->maxBytes ||
+            md5.empty()) {
+            refuse(response, 400, 400,
+                   "each file needs an id, a media type of a JPEG or PNG picture or an AMR clip, its size within its "
+                   "limit and its md5");
             return;
         }
-        if (files_.size() >= kMaxFiles) {
+        if (registered_ >= kMaxFiles) {
             refuse(response, 400, 400, "no room for more files");
             return;
         }
-        const std::string name = "clip-" + std::to_string(files_.size() + 1) + ".amr";
+        const std::string name = "file-" + std::to_string(++registered_) + type->extension;
         File& file = files_[name];
+        file.mediaType = type->name;
         file.md5 = md5;
         file.size = size.get<std::uint64_t>();
         file.signature = randomSignature();
@@ -100,7 +131,8 @@ void SampleUploads::registerFiles(const httplib::Request& request, httplib::Resp
 
 void SampleUploads::put(const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex_);
-    const auto found = files_.find(request.matches[1].str());
+    const std::string name = request.matches[1].str();
+    const auto found = files_.find(name);
     File* file = found == files_.end() ? nullptr : &found->second;
     const bool fits = file && !file->stored && request.get_param_value("signature") == file->signature &&
                       !request.has_header("Authorization") && request.body.size() == file->size &&
@@ -110,20 +142,63 @@ void SampleUploads::put(const httplib::Request& request, httplib::Response& resp
         response.set_content("the upload does not match its registration", "text/plain");
         return;
     }
-    file->bytes = request.body;
+    if (folder_ && !FileManager::writeAtomically(*folder_ / name, request.body)) {
+        response.status = 500;
+        response.set_content("the file could not be kept", "text/plain");
+        return;
+    }
+    if (!folder_) {
+        file->bytes = request.body;
+    }
     file->stored = true;
     response.status = 200;
 }
 
+std::optional<std::string> SampleUploads::bytesOf(const std::string& name, const File& file) const {
+    if (!file.stored) {
+        return std::nullopt;
+    }
+    return folder_ ? FileManager::readFile(*folder_ / name) : std::optional(file.bytes);
+}
+
 void SampleUploads::get(const httplib::Request& request, httplib::Response& response) const {
     std::lock_guard lock(mutex_);
-    const auto found = files_.find(request.matches[1].str());
-    if (found == files_.end() || !found->second.stored) {
+    const std::string name = request.matches[1].str();
+    const auto found = files_.find(name);
+    const std::optional<std::string> bytes = found == files_.end() ? std::nullopt : bytesOf(name, found->second);
+    if (!bytes) {
         response.status = 404;
         response.set_content("no such file", "text/plain");
         return;
     }
-    response.set_content(found->second.bytes.data(), found->second.bytes.size(), kClipType);
+    response.set_content(*bytes, found->second.mediaType);
+}
+
+json SampleUploads::saved() const {
+    std::lock_guard lock(mutex_);
+    json files = json::object();
+    for (const auto& [name, file] : files_) {
+        files[name] = {{"media_type", file.mediaType}, {"md5", file.md5},          {"size", file.size},
+                       {"signature", file.signature},  {"stored", file.stored}};
+    }
+    return {{"registered", registered_}, {"files", std::move(files)}};
+}
+
+void SampleUploads::restore(const json& saved) {
+    const json files = saved.is_object() ? saved.value("files", json()) : json();
+    if (!files.is_object()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    registered_ = saved.value("registered", registered_);
+    for (const auto& [name, record] : files.items()) {
+        const MediaType* type = record.is_object() ? mediaTypeNamed(text(record.value("media_type", json()))) : nullptr;
+        if (!type || !record.value("size", json()).is_number_unsigned()) {
+            continue;
+        }
+        files_[name] = File{type->name, text(record.value("md5", json())), record["size"].get<std::uint64_t>(),
+                            text(record.value("signature", json())), record.value("stored", false), {}};
+    }
 }
 
 }  // namespace quelto

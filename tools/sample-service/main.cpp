@@ -1,7 +1,7 @@
 // The sample service as a program, for scripts/run:
 //
 //   quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]
-//                         [--port <port>]
+//                         [--port <port>] [--state <folder>]
 //
 // The posts and the other areas are read from their files beside the data file. It makes a
 // fresh certificate in <folder> (certificate.pem is the CA file the app trusts), starts
@@ -9,7 +9,9 @@
 // until SIGINT or SIGTERM. With --app-settings (the app's settings file) it also starts a push
 // broker on loopback with the same certificate, which lets the app in with the settings' test
 // push credentials, writes the broker's port into <folder>/push_port and pushes chat messages
-// through it. Each request is logged to standard error (method, path and status only).
+// through it. With --state it keeps what changes in that folder and goes on from what an
+// earlier run kept there (scripts/run gives one in the app's home). Each request is logged to
+// standard error (method, path and status only).
 
 #include <charconv>
 #include <csignal>
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
     const std::optional<std::filesystem::path> folder = option(argc, argv, "--folder");
     if (!folder) {
         std::cerr << "usage: quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]"
-                     " [--port <port>]"
+                     " [--port <port>] [--state <folder>]"
                   << std::endl;
         return 2;
     }
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
             publisher.emplace(*broker);
         }
         const SampleService service(data, certificate, &std::clog, publisher ? &*publisher : nullptr,
-                                    preferredPort);
+                                    preferredPort, option(argc, argv, "--state"));
         const auto write = [&](const char* name, const std::string& value) {
             if (!FileManager::writeAtomically(*folder / name, value + "\n")) {
                 throw std::runtime_error("sample service: cannot write " + (*folder / name).string());

@@ -1,0 +1,133 @@
+// A sample service given a state folder goes on where the last one given it stopped: accounts,
+// passwords, profiles, likes, comments, friends, activities and uploads outlast a restart (on another
+// port), and the messages waiting from the start, once read, do not come again.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/SampleServiceFixture.h"
+#include "core/QVUtils.h"
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "sample-service/SampleService.h"
+#include "services/HTTPClient.h"
+#include "support/TempDir.h"
+
+namespace quelto {
+namespace {
+
+using nlohmann::json;
+
+class SampleServiceStateTest : public testing::SampleServiceTest {
+protected:
+    // A service on the state folder, as scripts/run starts one after another.
+    std::unique_ptr<SampleService> start() {
+        return std::make_unique<SampleService>(QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher, 0, state.path());
+    }
+
+    // A request of `method` to `path` of `at` with a JSON body and a token (none for ""): the
+    // answer's body, parsed, and its HTTP status.
+    std::pair<json, int> ask(const SampleService& at, HTTPMethod method, const std::string& path, const json& body,
+                             const std::string& token) {
+        HTTPRequest request(method, at.baseURL() + path);
+        if (!body.is_null()) {
+            request.body = body.dump();
+            request.headers.set("Content-Type", "application/json");
+        }
+        if (!token.empty()) {
+            request.headers.set("Authorization", token);
+        }
+        std::optional<std::pair<json, int>> answer;
+        HTTPClient client;
+        client.setExtraCAFile(certificate.certificateFile());
+        const auto keep = [&](const HTTPResponse& response) {
+            answer = std::make_pair(parseJsonText(response.text), static_cast<int>(response.statusCode));
+        };
+        client.send(std::move(request), keep, [&](const HTTPResponse& response, const HTTPError&) { keep(response); });
+        EXPECT_TRUE(world.runUntil([&] { return answer.has_value(); }));
+        return answer.value_or(std::make_pair(json(), 0));
+    }
+
+    json data(const SampleService& at, const std::string& path, const std::string& token) {
+        return ask(at, HTTPMethod::GET, path, json(), token).first.value("data", json());
+    }
+
+    testing::TempDir state;
+    const std::string sample = std::string("Bearer ") + testing::kSampleToken;
+    // Any bytes do: the service stores what was registered.
+    const std::string kPicture = "\x89PNG sample picture";
+};
+
+TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
+    std::string newcomer;
+    std::string picture;
+    {
+        const auto first = start();
+        // The messages waiting from the start are read.
+        EXPECT_FALSE(data(*first, "/message/?page_size=100", sample).empty());
+        EXPECT_TRUE(data(*first, "/message/?page_size=100", sample).empty());
+        const json made = ask(*first, HTTPMethod::POST, "/account/register/",
+                              {{"account", "13900139002"}, {"password", QVUtils::stringMD5("newpass9")},
+                               {"code", "123456"}, {"nickname", "阿明"}},
+                              "")
+                              .first.value("data", json());
+        newcomer = "Bearer " + made.value("access_token", std::string());
+        EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/account/user/profile/", {{"description", "爱读书"}}, newcomer).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/account/user/reset_password/",
+                      {{"account", kPhone}, {"code", "123456"}, {"password", QVUtils::stringMD5("another1")}}, "")
+                      .second,
+                  200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/publish/8112/like/", json::object(), sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/publish/8112/comment/", {{"text", "重启之后还在"}}, sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::PATCH, "/friend/10002/", {{"disturb_mode", true}}, sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::DELETE, "/friend/10004/", json(), sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/activity/7011/cancel/", {{"comment", "下雨"}}, sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, sample).second,
+                  200);
+        AppSettings::sharedInstance().apiBaseURL = first->baseURL();
+        signIn("Bearer", newcomer.substr(7));
+        const std::optional<std::string> url = upload("avatar.png", kPicture, "image/png");
+        ASSERT_TRUE(url && url->starts_with(first->baseURL()));
+        picture = url->substr(first->baseURL().size());
+    }
+
+    const auto second = start();
+    EXPECT_TRUE(data(*second, "/message/?page_size=100", sample).empty());
+    EXPECT_EQ(data(*second, "/account/user/profile/", newcomer).value("description", json()), "爱读书");
+    AppSettings::sharedInstance().apiBaseURL = second->baseURL();
+    EXPECT_FALSE(fromJsonText<QVToken>(logIn(kPhone, "another1"))->access_token.value_or("").empty());
+    const json post = data(*second, "/publish/8112/", sample);
+    EXPECT_EQ(post.value("has_me", false), true);
+    const json comments = data(*second, "/publish/8112/comment/?page_size=50", sample);
+    ASSERT_FALSE(comments.empty());
+    EXPECT_EQ(comments[0].value("text", json()), "重启之后还在");
+    EXPECT_EQ(post.value("comment_count", 0), static_cast<int>(comments.size()));
+    const json friends = data(*second, "/friend/?status=0&page_size=100", sample);
+    ASSERT_FALSE(friends.empty());
+    EXPECT_EQ(friends[0].value("disturb_mode", json()), true);
+    for (const json& record : friends) {
+        EXPECT_NE(record["friend"].value("id", 0), 10004) << "an ended friendship came back";
+    }
+    EXPECT_EQ(data(*second, "/publish/7011/", sample).value("status", 0), 3);
+    EXPECT_EQ(data(*second, "/publish/7025/", sample).value("apply_status", 0), 2);
+    EXPECT_EQ(ask(*second, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, sample)
+                  .first["meta"]
+                  .value("code", 0),
+              1000004);
+    // The file uploaded then is served now, on this run's origin.
+    EXPECT_EQ(download(second->baseURL() + picture), kPicture);
+}
+
+// A state folder that holds something else is left aside: the service starts from its data set.
+TEST_F(SampleServiceStateTest, AStateThatCannotBeReadIsLeftAside) {
+    ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", "{\"version\": 99}"));
+    const auto service = start();
+    EXPECT_FALSE(data(*service, "/message/?page_size=100", sample).empty());
+}
+
+}  // namespace
+}  // namespace quelto
