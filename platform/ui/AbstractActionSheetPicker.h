@@ -2,7 +2,10 @@
 // The pickers that slide up from the bottom of the screen (a published component): a title, a
 // done and a cancel bar button, and the picker itself. Done reports the value chosen, cancel
 // reports that nothing was. A picker on show is kept by the platform until one of its buttons
-// is pressed; tests find it among visiblePickers() and press its buttons. Main thread only.
+// is pressed; tests find it among visiblePickers() and press its buttons. The platform draws it
+// (ScreenChrome) at the bottom of the screen: its bar, then its wheel showing the chosen value
+// in the middle of its neighbours, as texts (valueText); a finger turns the wheel to a value
+// shown as such a text (chooseValue). Main thread only.
 
 #include <memory>
 #include <optional>
@@ -29,6 +32,17 @@ public:
     void setDoneButton(std::shared_ptr<UIBarButtonItem> button) { doneButton_ = std::move(button); }
     const std::shared_ptr<UIBarButtonItem>& cancelButton() const { return cancelButton_; }
     void setCancelButton(std::shared_ptr<UIBarButtonItem> button) { cancelButton_ = std::move(button); }
+
+    static constexpr double kBarHeight = 44;
+    static constexpr double kWheelHeight = 216;
+    static constexpr double kWheelRowHeight = 36;
+
+    // The text of the value `offset` steps from the chosen one on the wheel (0: the chosen one);
+    // empty past the wheel's ends.
+    virtual std::string valueText(int offset) const = 0;
+    // Turns the wheel to the value that `text` shows, in the form valueText gives; false (and
+    // nothing turns) for a text the wheel does not show.
+    virtual bool chooseValue(const std::string& text) = 0;
 
     // Slides the picker up; its bar buttons now report to it.
     void showActionSheetPicker();

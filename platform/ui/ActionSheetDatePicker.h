@@ -1,7 +1,8 @@
 #pragma once
 // The date picker of the pickers that slide up (see AbstractActionSheetPicker): a mode, a
 // selected date kept between an optional earliest and latest date, and a done and a cancel
-// callback.
+// callback. Its wheel shows days as "2024-05-01" (date mode), times of day as "08:30" (time
+// mode) or both as "2024-05-01 08:30", a day or a minute a step, in the device's time zone.
 
 #include <functional>
 #include <optional>
@@ -31,12 +32,16 @@ public:
     // The user turned the wheels to `date`; the picker keeps it within its bounds.
     void selectDate(Date date);
 
+    std::string valueText(int offset) const override;
+    bool chooseValue(const std::string& text) override;
+
 protected:
     void notifyTargetDone() override;
     void notifyTargetCancel() override;
 
 private:
     Date bounded(Date date) const;
+    bool showsDay() const { return mode_ == UIDatePickerMode::Date || mode_ == UIDatePickerMode::DateAndTime; }
 
     UIDatePickerMode mode_;
     Date selectedDate_;

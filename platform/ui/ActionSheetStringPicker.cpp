@@ -25,6 +25,16 @@ bool ActionSheetStringPicker::selectRow(std::size_t row) {
     return true;
 }
 
+std::string ActionSheetStringPicker::valueText(int offset) const {
+    const auto row = static_cast<std::ptrdiff_t>(selectedIndex_) + offset;
+    return row >= 0 && row < static_cast<std::ptrdiff_t>(rows_.size()) ? rows_[static_cast<std::size_t>(row)] : "";
+}
+
+bool ActionSheetStringPicker::chooseValue(const std::string& text) {
+    const auto found = std::find(rows_.begin(), rows_.end(), text);
+    return found != rows_.end() && selectRow(static_cast<std::size_t>(found - rows_.begin()));
+}
+
 void ActionSheetStringPicker::notifyTargetDone() {
     if (rows_.empty()) {
         notifyTargetCancel();  // nothing could be chosen

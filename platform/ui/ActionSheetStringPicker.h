@@ -27,6 +27,9 @@ public:
     // The user turned the wheel to `row`; rows past the end are out of reach.
     bool selectRow(std::size_t row);
 
+    std::string valueText(int offset) const override;
+    bool chooseValue(const std::string& text) override;
+
 protected:
     void notifyTargetDone() override;
     void notifyTargetCancel() override;

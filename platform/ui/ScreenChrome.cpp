@@ -1,20 +1,25 @@
 #include "ui/ScreenChrome.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <iterator>
 #include <string>
 
 #include "foundation/AppContext.h"
 #include "foundation/NSCalendar.h"
 #include "services/UIApplication.h"
+#include "ui/AbstractActionSheetPicker.h"
 #include "ui/NSStringDrawing.h"
 #include "ui/ProgressHUD.h"
 #include "ui/UIActionSheet.h"
 #include "ui/UIActivityIndicatorView.h"
 #include "ui/UIAlertView.h"
 #include "ui/UIImageView.h"
+#include "ui/UIKeyboard.h"
 #include "ui/UILabel.h"
+#include "ui/UIMenuController.h"
 #include "ui/UINavigationBar.h"
 #include "ui/UIPageControl.h"
 #include "ui/UITableView.h"
@@ -395,6 +400,112 @@ std::vector<Piece> pageDotPieces(const UIPageControl& dots) {
     return pieces;
 }
 
+// The edit menu: a dark rounded bar of its items' titles, a thin line between two.
+std::vector<Piece> editMenuPieces(const UIMenuController& menu) {
+    const std::optional<CGRect> frame = menu.frame();
+    if (!frame) {
+        return {};
+    }
+    std::vector<Piece> pieces{chromeBox(*frame, UIColor::colorWithWhite(0.1, 0.92), 7)};
+    const std::vector<CGRect> items = menu.itemFrames();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (index > 0) {
+            pieces.push_back(chromeBox(CGRectMake(items[index].origin.x, items[index].origin.y + 8, kChromeHairlineWidth,
+                                                  items[index].size.height - 16),
+                                       UIColor::colorWithWhite(1, 0.35)));
+        }
+        pieces.push_back(chromeLabel(menu.menuItems()[index].title, UIMenuController::font(), UIColor::whiteColor(),
+                                     items[index]));
+    }
+    return pieces;
+}
+
+// A picker sliding up from the bottom over the dimmed screen: its bar (cancel, title, done),
+// then its wheel with the chosen value in the middle between two lines and its neighbours
+// fading above and below.
+std::vector<Piece> pickerPieces(const AbstractActionSheetPicker& picker, CGRect screen) {
+    using Picker = AbstractActionSheetPicker;
+    std::vector<Piece> pieces{chromeBox(screen, kChromeDim)};
+    const double top = screen.size.height - Picker::kBarHeight - Picker::kWheelHeight;
+    const CGRect bar = CGRectMake(0, top, screen.size.width, Picker::kBarHeight);
+    pieces.push_back(chromeBox(bar, kChromeBar));
+    pieces.push_back(chromeBox(CGRectMake(0, CGRectGetMaxY(bar), screen.size.width, kChromeHairlineWidth), kChromeHairline));
+    // The buttons are placed as on a bar at the top, then moved down onto this one.
+    const std::size_t firstButton = pieces.size();
+    double left = kBarEdge;
+    if (const auto& cancel = picker.cancelButton()) {
+        left += addBarButton(pieces, *cancel, kChromeBlue, left, false, Picker::kBarHeight) + kBarItemGap;
+    }
+    double right = screen.size.width - kBarEdge;
+    if (const auto& done = picker.doneButton()) {
+        right -= addBarButton(pieces, *done, kChromeBlue, right, true, Picker::kBarHeight) + kBarItemGap;
+    }
+    for (std::size_t index = firstButton; index < pieces.size(); ++index) {
+        pieces[index].frame.origin.y += top;
+    }
+    const double side = std::max(left, screen.size.width - right);
+    pieces.push_back(chromeLabel(picker.title().value_or(""), UIFont::boldSystemFontOfSize(15), UIColor::blackColor(),
+                                 CGRectMake(side, top, std::max(0.0, screen.size.width - 2 * side), Picker::kBarHeight)));
+    const CGRect wheel = CGRectMake(0, CGRectGetMaxY(bar), screen.size.width, Picker::kWheelHeight);
+    pieces.push_back(chromeBox(wheel, UIColor::whiteColor()));
+    const double middle = CGRectGetMidY(wheel) - Picker::kWheelRowHeight / 2;
+    for (int offset = -2; offset <= 2; ++offset) {
+        const CGRect row = CGRectMake(0, middle + offset * Picker::kWheelRowHeight, screen.size.width,
+                                      Picker::kWheelRowHeight);
+        const bool chosen = offset == 0;
+        pieces.push_back(chromeLabel(picker.valueText(offset),
+                                     UIFont::systemFontOfSize(chosen ? 21 : 20 - 2 * std::abs(offset)),
+                                     chosen ? UIColor::blackColor() : kChromeGrey, row));
+    }
+    for (const double y : {middle, middle + Picker::kWheelRowHeight}) {
+        pieces.push_back(chromeBox(CGRectMake(0, y, screen.size.width, kChromeHairlineWidth), kChromeHairline));
+    }
+    return pieces;
+}
+
+// The keyboard while it is up: the candidate bar of a Chinese input mode, then rows of keys.
+std::vector<Piece> keyboardPieces(CGRect screen) {
+    const UIKeyboard& keyboard = UIKeyboard::current();
+    if (!keyboard.isVisible()) {
+        return {};
+    }
+    const CGRect frame = keyboard.frame();
+    std::vector<Piece> pieces{chromeBox(frame, UIColor::fromRGB(209, 212, 217))};
+    const double plain = UIKeyboard::heightForScreenWidth(screen.size.width, false);
+    const double candidates = std::max(0.0, frame.size.height - plain);
+    if (candidates > 0) {
+        pieces.push_back(chromeBox(CGRectMake(frame.origin.x, frame.origin.y, frame.size.width, candidates),
+                                   UIColor::fromRGB(240, 241, 243)));
+    }
+    static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    constexpr double kKeyGap = 6;
+    const double pitch = plain / 4;
+    const double keyWidth = (frame.size.width - 11 * kKeyGap) / 10;
+    const auto key = [&](CGRect rect, const std::string& text) {
+        pieces.push_back(chromeBox(rect, UIColor::whiteColor(), 5));
+        pieces.push_back(chromeLabel(text, UIFont::systemFontOfSize(text.size() == 1 ? 20 : 15), UIColor::blackColor(),
+                                     rect));
+    };
+    double y = frame.origin.y + candidates + kKeyGap * 1.5;
+    for (const char* row : kRows) {
+        const std::string keys = row;
+        const double width = static_cast<double>(keys.size()) * (keyWidth + kKeyGap) - kKeyGap;
+        double x = frame.origin.x + (frame.size.width - width) / 2;
+        for (const char letter : keys) {
+            key(CGRectMake(x, y, keyWidth, pitch - 2 * kKeyGap), std::string(1, letter));
+            x += keyWidth + kKeyGap;
+        }
+        y += pitch;
+    }
+    const double side = 2 * keyWidth + kKeyGap;
+    key(CGRectMake(frame.origin.x + kKeyGap, y, side, pitch - 2 * kKeyGap), "123");
+    key(CGRectMake(frame.origin.x + 2 * kKeyGap + side, y, frame.size.width - 2 * side - 4 * kKeyGap,
+                   pitch - 2 * kKeyGap),
+        "space");
+    key(CGRectMake(frame.origin.x + frame.size.width - kKeyGap - side, y, side, pitch - 2 * kKeyGap), "return");
+    return pieces;
+}
+
 // The time in the middle and the battery at the right, dark or light by the bar's style.
 std::vector<Piece> statusBarPieces(double width) {
     const UIColor ink = UIApplication::sharedApplication().statusBarStyle() == UIStatusBarStyle::LightContent
@@ -462,10 +573,15 @@ std::vector<Piece> ScreenChrome::overlaysOf(const UIWindow& window) {
     const auto add = [&pieces](std::vector<Piece> more) {
         pieces.insert(pieces.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
+    add(keyboardPieces(screen));
+    add(editMenuPieces(UIMenuController::sharedMenuController()));
     std::vector<const UIActionSheet*> sheets;
     collectShownSheets(window, sheets);
     for (const UIActionSheet* sheet : sheets) {
         add(actionSheetPieces(*sheet, screen));
+    }
+    for (const auto& picker : AbstractActionSheetPicker::visiblePickers()) {
+        add(pickerPieces(*picker, screen));
     }
     if (const auto alerts = UIAlertView::visibleAlerts(); !alerts.empty()) {
         add(alertPieces(*alerts.back(), screen));

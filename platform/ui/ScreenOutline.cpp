@@ -1,11 +1,13 @@
 #include "ui/ScreenOutline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <typeinfo>
 
 #include "foundation/NSStringFromClass.h"
 #include "foundation/UTF16.h"
+#include "ui/AbstractActionSheetPicker.h"
 #include "ui/ActionSheet.h"
 #include "ui/AttributedLabel.h"
 #include "ui/ToastView.h"
@@ -14,10 +16,15 @@
 #include "ui/UIAlertView.h"
 #include "ui/UIBarButtonItem.h"
 #include "ui/UIButton.h"
+#include "ui/UICollectionView.h"
+#include "ui/UIImageView.h"
 #include "ui/UILabel.h"
+#include "ui/UIMenuController.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIPageControl.h"
+#include "ui/UITableView.h"
 #include "ui/UITableViewCell.h"
+#include "ui/UITapGestureRecognizer.h"
 #include "ui/UITextField.h"
 #include "ui/UISwitch.h"
 #include "ui/UITextView.h"
@@ -83,15 +90,142 @@ std::vector<const ScreenOutline::Item*> onlyLinks(const std::vector<const Screen
     return links;
 }
 
+// The text without the pictures set in it (each stands on an object replacement character)
+// and the spaces that kept them apart from the words.
+std::string withoutPictures(const std::string& text) {
+    static const std::string kPicture = "\uFFFC";
+    if (text.find(kPicture) == std::string::npos) {
+        return text;
+    }
+    std::string words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find(kPicture, at);
+        words.append(text, at, next == std::string::npos ? std::string::npos : next - at);
+        at = next == std::string::npos ? text.size() : next + kPicture.size();
+    }
+    const auto first = words.find_first_not_of(' ');
+    return first == std::string::npos ? "" : words.substr(first, words.find_last_not_of(' ') - first + 1);
+}
+
 std::string labelText(const UILabel& label) {
-    return label.attributedText() ? label.attributedText()->string() : label.text();
+    return withoutPictures(label.attributedText() ? label.attributedText()->string() : label.text());
+}
+
+bool isShown(const UIView& view) { return !view.isHidden() && view.alpha() >= kVisibleAlpha; }
+
+// The labels shown in `view`'s tree, none of a control's (its title) nor of `skipped`'s.
+void collectLabels(const UIView& view, const UIView* skipped, std::vector<const UILabel*>& labels) {
+    if (&view == skipped || !isShown(view)) {
+        return;
+    }
+    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+        labels.push_back(label);
+        return;
+    }
+    if (dynamic_cast<const UIControl*>(&view)) {
+        return;
+    }
+    for (const auto& subview : view.subviews()) {
+        collectLabels(*subview, skipped, labels);
+    }
+}
+
+// The text of the label that names `control` as a form does: on its left (its middle before the
+// control), on its line (the label's height holds the control's middle), the nearest one, among
+// what the control's parent or grandparent shows.
+std::string labelOnTheLeft(const UIView& control) {
+    const CGRect own = reachableRect(control);
+    const double middle = CGRectGetMidY(own);
+    const UIView* around = control.superview();
+    for (int level = 0; level < 2 && around; ++level, around = around->superview()) {
+        std::vector<const UILabel*> labels;
+        collectLabels(*around, &control, labels);
+        const UILabel* nearest = nullptr;
+        double nearestRight = 0;
+        for (const UILabel* label : labels) {
+            const CGRect rect = reachableRect(*label);
+            const bool onTheLine = CGRectGetMinY(rect) <= middle && middle <= CGRectGetMaxY(rect);
+            if (CGRectGetWidth(rect) > 0 && onTheLine && CGRectGetMidX(rect) < CGRectGetMinX(own) &&
+                !labelText(*label).empty() && (!nearest || CGRectGetMaxX(rect) > nearestRight)) {
+                nearest = label;
+                nearestRight = CGRectGetMaxX(rect);
+            }
+        }
+        if (nearest) {
+            return labelText(*nearest);
+        }
+    }
+    return "";
+}
+
+// The text of a hint label laid inside a text input (a placeholder of its own), if one shows.
+std::string hintInside(const UIView& input) {
+    std::vector<const UILabel*> labels;
+    for (const auto& subview : input.subviews()) {
+        collectLabels(*subview, nullptr, labels);
+    }
+    for (const UILabel* label : labels) {
+        if (std::string text = labelText(*label); !text.empty()) {
+            return text;
+        }
+    }
+    return "";
+}
+
+bool takesTaps(const UIView& view) {
+    return std::any_of(view.gestureRecognizers().begin(), view.gestureRecognizers().end(), [](const auto& recognizer) {
+        return recognizer->isEnabled() && dynamic_cast<const UITapGestureRecognizer*>(recognizer.get());
+    });
+}
+
+bool holdsControls(const UIView& view) {
+    return dynamic_cast<const UIControl*>(&view) ||
+           std::any_of(view.subviews().begin(), view.subviews().end(),
+                       [](const auto& subview) { return holdsControls(*subview); });
+}
+
+// Whether `view` lies over most of the screen.
+bool coversTheScreen(const UIView& view) {
+    const UIWindow* window = view.window();
+    const CGRect rect = reachableRect(view);
+    const CGSize screen = window ? window->bounds().size : CGSize{};
+    return CGRectGetWidth(rect) * CGRectGetHeight(rect) >= 0.75 * screen.width * screen.height;
+}
+
+// The view that takes the tap on a named picture laid over the screen (a first-time guide,
+// which a finger taps away), when `view` is one: the picture or its parent, whichever has the
+// tap recogniser and covers the screen without controls of its own; none for other pictures.
+const UIView* screenPictureTaker(const UIImageView& view) {
+    const auto& picture = view.image();
+    if (!picture || picture->name().empty()) {
+        return nullptr;
+    }
+    for (const UIView* taker : {static_cast<const UIView*>(&view), static_cast<const UIView*>(view.superview())}) {
+        if (taker && takesTaps(*taker) && !holdsControls(*taker) && coversTheScreen(*taker)) {
+            return taker;
+        }
+    }
+    return nullptr;
+}
+
+// A list's rows in the order they show, top to bottom: the cells a list reuses come and go in
+// any order among its subviews.
+std::vector<std::shared_ptr<UIView>> subviewsAsShown(const UIView& view) {
+    std::vector<std::shared_ptr<UIView>> subviews = view.subviews();
+    if (dynamic_cast<const UITableView*>(&view) || dynamic_cast<const UICollectionView*>(&view)) {
+        std::stable_sort(subviews.begin(), subviews.end(), [](const auto& a, const auto& b) {
+            const CGPoint left = a->frame().origin, right = b->frame().origin;
+            return left.y < right.y || (left.y == right.y && left.x < right.x);
+        });
+    }
+    return subviews;
 }
 
 std::string buttonText(const UIButton& button) {
     std::string title = button.currentTitle();
     if (title.empty()) {
         if (const auto styled = button.attributedTitleForState(button.state())) {
-            title = styled->string();
+            title = withoutPictures(styled->string());
         }
     }
     return title;
@@ -247,9 +381,12 @@ ScreenOutline ScreenOutline::of(UIWindow& window) {
         outline.title_ = top->title().empty() ? name : top->title() + " " + name;
         outline.outlineBarButtons(*top);
     }
+    outline.window_ = window.weak_from_this();
     if (!window.isHidden()) {
         outline.outlineView(window, 1, false);
     }
+    outline.outlineMenu();
+    outline.outlinePickers();
     outline.outlineAlerts();
     return outline;
 }
@@ -279,7 +416,7 @@ void ScreenOutline::outlineBarButtons(UIViewController& top) {
 }
 
 void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
-    if (view.isHidden() || view.alpha() < kVisibleAlpha) {
+    if (!isShown(view)) {
         return;
     }
     const CGRect rect = reachableRect(view);
@@ -304,14 +441,48 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         sheetShown_ = true;
         firstSheetItem_ = items_.size();
     }
-    if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
-        add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+    if (!outlineControl(view, rect, depth)) {
+        if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+            const std::string text = labelText(*label);
+            if (!inRow && !text.empty()) {
+                add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect),
+                     .point = middleOf(rect), .rect = rect});
+            }
+            if (const auto* rich = dynamic_cast<const AttributedLabel*>(label)) {
+                outlineLinks(*rich, text, inRow ? depth : depth + 1);
+            }
+        }
         return;
     }
+    if (dynamic_cast<const UITableViewCell*>(&view)) {
+        inRow = true;
+        ++depth;
+    }
+    for (const auto& subview : subviewsAsShown(view)) {
+        outlineView(*subview, depth, inRow);
+    }
+}
+
+// A control, a toast, page dots, a picture that takes a tap or a row; false for what ends the
+// walk here (every item but a row, and a label, which the caller lists).
+bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth) {
+    // An item that a finger touches at the middle of what it can reach, `taker` taking the touch.
+    const auto touched = [&](Item item, const UIView* taker = nullptr) {
+        item.depth = depth;
+        item.tap = tapAt(rect);
+        item.point = middleOf(rect);
+        item.rect = rect;
+        item.view = (taker ? taker : &view)->weak_from_this();
+        add(std::move(item));
+        return false;
+    };
+    if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
+        add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+        return false;
+    }
     if (const auto* toggle = dynamic_cast<const UISwitch*>(&view)) {
-        add({.kind = "switch", .text = toggle->isOn() ? "on" : "off", .depth = depth, .tap = tapAt(rect),
-             .point = middleOf(rect)});
-        return;
+        const std::string name = labelOnTheLeft(view);
+        return touched({.kind = "switch", .text = name, .detail = toggle->isOn() ? "on" : "off", .names = {name}});
     }
     if (const auto* pages = dynamic_cast<const UIPageControl*>(&view)) {
         // Page dots alone do not tell a reader of the outline that the screen turns.
@@ -320,38 +491,38 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
                  .text = std::to_string(pages->currentPage() + 1) + " of " + std::to_string(pages->numberOfPages()),
                  .depth = depth});
         }
-        return;
+        return false;
     }
-    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
-        const std::string text = labelText(*label);
-        if (!inRow && !text.empty()) {
-            add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
-        }
-        if (const auto* rich = dynamic_cast<const AttributedLabel*>(label)) {
-            outlineLinks(*rich, text, inRow ? depth : depth + 1);
-        }
-        return;
+    if (dynamic_cast<const UILabel*>(&view)) {
+        return false;
     }
     if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
         const std::string title = buttonText(*button);
         const std::string picture = pictureName(*button);
-        add({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
-             .names = {title, picture}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
-        return;
+        return touched({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
+                        .names = {title, picture, title.empty() ? labelOnTheLeft(view) : ""}});
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view)) {
         const std::string& text = field->text();
-        add({.kind = "field", .text = field->isSecureTextEntry() ? dots(text) : text,
-             .detail = fieldDetail(field->placeholder(), field->isFirstResponder()),
-             .names = {field->placeholder(), field->isSecureTextEntry() ? "" : text}, .depth = depth,
-             .tap = tapAt(rect), .point = middleOf(rect)});
-        return;
+        const std::string hint = field->placeholder().empty() ? hintInside(view) : field->placeholder();
+        const std::string beside = hint.empty() ? labelOnTheLeft(view) : "";
+        return touched({.kind = "field", .text = field->isSecureTextEntry() ? dots(text) : text,
+                        .detail = fieldDetail(hint, field->isFirstResponder()),
+                        .names = {hint, beside, field->isSecureTextEntry() ? "" : text}});
     }
     if (const auto* textView = dynamic_cast<const UITextView*>(&view)) {
-        add({.kind = "field", .text = textView->text(),
-             .detail = fieldDetail(textView->placeholder(), textView->isFirstResponder()),
-             .names = {textView->placeholder(), textView->text()}, .depth = depth, .tap = tapAt(rect), .point = middleOf(rect)});
-        return;
+        const std::string hint = textView->placeholder().empty() ? hintInside(view) : textView->placeholder();
+        const std::string beside = hint.empty() ? labelOnTheLeft(view) : "";
+        return touched({.kind = "field", .text = textView->text(),
+                        .detail = fieldDetail(hint, textView->isFirstResponder()),
+                        .names = {hint, beside, textView->text()}});
+    }
+    if (const auto* picture = dynamic_cast<const UIImageView*>(&view)) {
+        if (const UIView* taker = screenPictureTaker(*picture)) {
+            const std::string& name = picture->image()->name();
+            touched({.kind = "picture", .text = name, .names = {name}}, taker);
+        }
+        return false;
     }
     if (dynamic_cast<const UITableViewCell*>(&view)) {
         std::vector<std::pair<std::string, std::optional<CGPoint>>> parts;
@@ -362,14 +533,10 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
         }
         const std::string text = joined(names);
         names.push_back(text);
-        add({.kind = "row", .text = text, .names = std::move(names), .depth = depth, .tap = tapAt(rect),
-             .point = middleOf(rect), .parts = std::move(parts)});
-        inRow = true;
-        ++depth;
+        touched({.kind = "row", .text = text, .names = std::move(names), .parts = std::move(parts)});
+        return true;
     }
-    for (const auto& subview : view.subviews()) {
-        outlineView(*subview, depth, inRow);
-    }
+    return true;
 }
 
 // Links and phone numbers are tapped by their text, or a link by its address.
@@ -377,6 +544,38 @@ void ScreenOutline::outlineLinks(const AttributedLabel& label, const std::string
     for (const NSTextCheckingResult& link : label.links()) {
         const std::string shown = UTF16::substring(text, link.range);
         add({.kind = "link", .text = shown, .names = {shown, link.URL}, .depth = depth, .tap = tapOnLink(label, link)});
+    }
+}
+
+// The edit menu's items are pressed: the platform draws them itself.
+void ScreenOutline::outlineMenu() {
+    const UIMenuController& menu = UIMenuController::sharedMenuController();
+    const std::vector<CGRect> frames = menu.itemFrames();
+    if (frames.empty()) {
+        return;
+    }
+    add({.kind = "menu", .text = "", .depth = 1});
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const std::string title = menu.menuItems()[index].title;
+        add({.kind = "button", .text = title, .names = {title}, .depth = 2,
+             .tap = [title] { return UIMenuController::sharedMenuController().pressItem(title); },
+             .point = middleOf(frames[index]), .rect = frames[index]});
+    }
+}
+
+// A picker takes every touch while it shows; its bar buttons are pressed.
+void ScreenOutline::outlinePickers() {
+    for (const auto& picker : AbstractActionSheetPicker::visiblePickers()) {
+        firstPickerItem_ = items_.size();
+        pickerShown_ = true;
+        add({.kind = "picker", .text = picker->title().value_or(""),
+             .detail = "value " + quoted(picker->valueText(0)), .depth = 0});
+        for (const auto& button : {picker->cancelButton(), picker->doneButton()}) {
+            if (button) {
+                add({.kind = "button", .text = button->title(), .names = {button->title()}, .depth = 1,
+                     .tap = pressBarButton(button)});
+            }
+        }
     }
 }
 
@@ -403,6 +602,10 @@ std::string ScreenOutline::lineOf(const Item& item) {
         line += item.kind;
         line += "] ";
         line += quoted(item.text);
+        if (!item.detail.empty()) {
+            line += ' ';
+            line += item.detail;
+        }
         return line;
     }
     line.assign(2 * static_cast<std::size_t>(item.depth), ' ');
@@ -440,7 +643,8 @@ std::string ScreenOutline::text() const {
 namespace {
 
 bool isOutlineOverlay(const ScreenOutline::Item& item) {
-    return item.kind == "alert" || item.kind == "sheet" || item.kind == "toast";
+    return item.kind == "alert" || item.kind == "sheet" || item.kind == "toast" || item.kind == "menu" ||
+           item.kind == "picker";
 }
 
 std::string outlineChangeLine(const char* mark, const std::string& line) {
@@ -509,23 +713,88 @@ bool ScreenOutline::Item::tapNamed(const std::string& name) const {
     return true;
 }
 
+std::optional<CGPoint> ScreenOutline::Item::pointNamed(const std::string& name) const {
+    const auto part = std::find_if(parts.begin(), parts.end(),
+                                   [&](const auto& candidate) { return candidate.first == name && candidate.second; });
+    return part == parts.end() ? point : part->second;
+}
+
+bool ScreenOutline::Item::namedByKind(const std::string& name) const {
+    return name == kind && std::all_of(names.begin(), names.end(), [](const std::string& own) { return own.empty(); });
+}
+
+namespace {
+
+// How surely a tap on a name shared by several items means each: the control a label names
+// before the row that holds it, the row before the label.
+int tapRank(const ScreenOutline::Item& item) {
+    if (item.kind == "label") {
+        return 2;
+    }
+    return item.kind == "row" ? 1 : 0;
+}
+
+std::string whereItIs(const ScreenOutline::Item& item) {
+    std::string text = item.kind + " " + ScreenOutline::quoted(item.text);
+    if (item.point) {
+        text += " at " + std::to_string(static_cast<int>(std::lround(item.point->x))) + " " +
+                std::to_string(static_cast<int>(std::lround(item.point->y)));
+    }
+    return text;
+}
+
+// The items that rank first; several of them are what the name could mean.
+std::vector<const ScreenOutline::Item*> firstRanked(const std::vector<const ScreenOutline::Item*>& items) {
+    int best = 3;
+    for (const ScreenOutline::Item* item : items) {
+        best = std::min(best, tapRank(*item));
+    }
+    std::vector<const ScreenOutline::Item*> first;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(first),
+                 [best](const ScreenOutline::Item* item) { return tapRank(*item) == best; });
+    return first;
+}
+
+std::string severalProblem(const std::string& name, const std::vector<const ScreenOutline::Item*>& items) {
+    std::string problem = ScreenOutline::quoted(name) + " could be any of:";
+    for (const ScreenOutline::Item* item : items) {
+        problem += (item == items.front() ? " " : ", ") + whereItIs(*item);
+    }
+    return problem + "; name it by more of its text or tap at its point";
+}
+
+}  // namespace
+
 const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::string& problem) const {
-    const std::size_t firstTappable = alertShown_ ? firstAlertItem_ : sheetShown_ ? firstSheetItem_ : 0;
+    const std::size_t firstTappable = alertShown_    ? firstAlertItem_
+                                      : pickerShown_ ? firstPickerItem_
+                                      : sheetShown_  ? firstSheetItem_
+                                                     : 0;
     const auto first = items_.begin() + static_cast<std::ptrdiff_t>(firstTappable);
     const auto named = [&](const Item& item, bool exactly) {
-        return item.tap && std::any_of(item.names.begin(), item.names.end(), [&](const std::string& candidate) {
-                   return !candidate.empty() && (exactly ? candidate == name : candidate.find(name) != std::string::npos);
-               });
+        return item.tap && (std::any_of(item.names.begin(), item.names.end(),
+                                        [&](const std::string& candidate) {
+                                            return !candidate.empty() && (exactly ? candidate == name
+                                                                                  : candidate.find(name) != std::string::npos);
+                                        }) ||
+                            (exactly && item.namedByKind(name)));
     };
-    if (const auto exact = std::find_if(first, items_.end(), [&](const Item& item) { return named(item, true); });
-        exact != items_.end()) {
-        return &*exact;
-    }
+    std::vector<const Item*> exact;
     std::vector<const Item*> partial;
     for (auto item = first; item != items_.end(); ++item) {
-        if (named(*item, false)) {
+        if (named(*item, true)) {
+            exact.push_back(&*item);
+        } else if (named(*item, false)) {
             partial.push_back(&*item);
         }
+    }
+    if (!exact.empty()) {
+        const std::vector<const Item*> meant = firstRanked(exact);
+        if (meant.size() == 1) {
+            return meant.front();
+        }
+        problem = severalProblem(name, meant);
+        return nullptr;
     }
     if (partial.size() == 1) {
         return partial.front();
@@ -535,15 +804,34 @@ const ScreenOutline::Item* ScreenOutline::find(const std::string& name, std::str
         return links.front();
     }
     if (partial.empty()) {
-        problem = alertShown_ ? "the alert has no button " + quoted(name) : "nothing to tap is called " + quoted(name);
+        problem = alertShown_    ? "the alert has no button " + quoted(name)
+                  : pickerShown_ ? "the picker has no button " + quoted(name)
+                                 : "nothing to tap is called " + quoted(name);
     } else {
-        problem = quoted(name) + " could be any of:";
-        for (const Item* item : partial) {
-            problem += ' ';
-            problem += quoted(item->text);
-        }
+        problem = severalProblem(name, partial);
     }
     return nullptr;
+}
+
+std::string ScreenOutline::coverOver(const Item& item) const {
+    const auto view = item.view.lock();
+    const auto window = window_.lock();
+    if (!view || !window || !item.point) {
+        return "";
+    }
+    const UIView* hit = window->hitTest(*item.point);
+    if (!hit || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit)) {
+        return "";
+    }
+    // The item of the hit view or of its nearest ancestor that is one.
+    for (const UIView* taker = hit; taker; taker = taker->superview()) {
+        for (const Item& other : items_) {
+            if (other.view.lock().get() == taker) {
+                return lineOf(other).substr(lineOf(other).find_first_not_of(' '));
+            }
+        }
+    }
+    return "something the outline does not list";
 }
 
 }  // namespace quelto

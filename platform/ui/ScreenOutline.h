@@ -1,28 +1,36 @@
 #pragma once
 // What the phone's screen shows, as a short text outline: the top screen's title, then what a
-// person can see and touch, top of the tree first: labels, buttons, text fields, table rows,
-// toasts and action sheets in the window, the bar buttons of the top screen, and the alerts
-// on top. Each line is one item:
+// person can see and touch, top of the tree first: labels, buttons, switches, text fields,
+// table rows (in the order they show, top to bottom), a named picture laid over the screen
+// that takes a tap (a first-time guide), toasts and action sheets in the window, the bar
+// buttons of the top screen, the edit menu, the pickers and the alerts on top. Each line is one
+// item:
 //
 //   [screen] 登录 (AccountViewController)
 //     label "欢迎"
 //     field "13800138000" placeholder "手机号" focused
+//     switch "自动登录" on
 //     button "登录"
 //     row "张三 | 在线 www.quelto.example"
 //       button "删除"
 //       link "www.quelto.example"
 //     toast "网络不可用"
+//   [picker] "选择生日" value "1990-05-12"
+//     button "完成"
 //   [alert] "标题 | 内容"
 //     button "确定"
 //   [end]
 //
 // Only views shown in the window count, and only the part of each inside all its ancestors
-// (what a finger can reach). A secure field shows one dot per character. Each item knows how
-// a finger taps it: views at the middle of their reachable part through the touch screen (a
-// rich label's links and phone numbers, items of their own, on a point of their text);
-// bar buttons, alert buttons and system action-sheet buttons, which the platform draws
+// (what a finger can reach). A secure field shows one dot per character. Pictures inside a
+// label's text are left out of its text. Every control has a name a person can type: its
+// title or text, its placeholder (or the hint label inside it), the name of its picture, or the
+// label on its left on the same line (a switch, an untitled button, a field without a hint);
+// one with none of these is named by its kind ("field"). Each item knows how a finger taps it:
+// views at the middle of their reachable part through the touch screen (a rich label's links
+// and phone numbers, items of their own, on a point of their text); bar buttons, alert buttons,
+// edit-menu items, picker buttons and system action-sheet buttons, which the platform draws
 // itself, by pressing them. Main thread.
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,19 +50,28 @@ class UIWindow;
 class ScreenOutline {
 public:
     struct Item {
-        std::string kind{};  // "label", "button", "field", "row", "toast", "sheet", "alert"
+        // "label", "button", "switch", "field", "row", "link", "picture", "pages", "toast",
+        // "sheet", "menu", "picker", "alert"
+        std::string kind{};
         std::string text{};
         std::string detail{};           // written after the text: a placeholder, "focused"
         std::vector<std::string> names{};  // what a tap may name it by
         int depth = 1;
         std::function<bool()> tap{};  // none for what cannot be tapped
         std::optional<CGPoint> point{};  // where a finger touches it, for what is on the screen
+        std::optional<CGRect> rect{};    // its reachable part, for what is on the screen
+        std::weak_ptr<const UIView> view{};  // the view that shows it, when it takes touches
         // A row's labels by their texts, where each is touched: a row named by one of them is
         // tapped there, as a finger would (a voice bubble plays, the row around it would not).
         std::vector<std::pair<std::string, std::optional<CGPoint>>> parts{};
 
         // Taps the part `name` names exactly, else the whole item.
         bool tapNamed(const std::string& name) const;
+        // Where a finger touches the part `name` names exactly, else the item; none when the
+        // item is not on the screen.
+        std::optional<CGPoint> pointNamed(const std::string& name) const;
+        // Whether the name was given by the item's kind, as it has none of its own.
+        bool namedByKind(const std::string& name) const;
     };
 
     // The outline of `window` as it is now (laid out first).
@@ -78,29 +95,45 @@ public:
     std::string changesSince(const ScreenOutline& before) const;
 
     // The item a tap on `name` means: one named exactly so, else the only one whose name
-    // contains it (or the only such link: its text stands in its label too). Only the topmost alert's buttons while an alert shows, and only the action
-    // sheet's while one shows. With none or several it says why in `problem`.
+    // contains it (or the only such link: its text stands in its label too). Among several,
+    // a control (a button, switch, field, link or picture) goes before a row and a row before a
+    // label, as a finger means the control that a label names; more of the first kind are
+    // several. Only the topmost alert's buttons while an alert shows, only the picker's while
+    // one shows, and only the action sheet's while one shows. With none or several it says why
+    // in `problem`, with where each of several is.
     const Item* find(const std::string& name, std::string& problem) const;
+    // What lies over `item` where a finger would touch it, as its outline line ("picture
+    // \"guide\""), when something else takes that touch; empty when the item itself does. Only
+    // for items that take touches themselves.
+    std::string coverOver(const Item& item) const;
 
     // How a finger presses the top screen's left bar button, when it has one.
     static std::function<bool()> leftBarButton(UIViewController& top);
 
 private:
     void outlineView(UIView& view, int depth, bool inRow);
+    // The view's own item, if it is one; false when its subviews are not looked at.
+    bool outlineControl(UIView& view, const CGRect& rect, int depth);
     void outlineLinks(const AttributedLabel& label, const std::string& text, int depth);
     void outlineBarButtons(UIViewController& top);
+    void outlineMenu();
+    void outlinePickers();
     void outlineAlerts();
     void add(Item item);
     static std::string lineOf(const Item& item);
     std::vector<std::string> itemLines() const;
 
     std::string title_;
+    std::weak_ptr<UIView> window_;
     std::vector<Item> items_;
     std::size_t firstAlertItem_ = 0;
     bool alertShown_ = false;
     // Where the app's action sheet begins, while one shows.
     std::size_t firstSheetItem_ = 0;
     bool sheetShown_ = false;
+    // Where the newest picker begins, while one shows.
+    std::size_t firstPickerItem_ = 0;
+    bool pickerShown_ = false;
 };
 
 }  // namespace quelto

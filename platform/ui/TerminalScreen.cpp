@@ -1,5 +1,6 @@
 #include "ui/TerminalScreen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +12,12 @@
 #include "foundation/AppContext.h"
 #include "foundation/RunLoop.h"
 #include "services/SocialShareService.h"
+#include "ui/AbstractActionSheetPicker.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationController.h"
+#include "ui/UIScreenEdgePanGestureRecognizer.h"
 #include "ui/UITextField.h"
 #include "ui/UITextView.h"
 #include "ui/UIWindow.h"
@@ -62,13 +65,21 @@ TerminalScreen::~TerminalScreen() = default;
 
 const char* TerminalScreen::helpText() {
     return "Commands:\n"
-           "  tap <text>      tap the button, row, field or label showing <text>\n"
+           "  tap <text>      tap the button, switch, row, field, picture or label showing <text>\n"
+           "                  (a field also by its placeholder, a switch by the label on its left)\n"
            "  tap at <x> <y>  tap the screen at that point (a picture); twice in a row: a double tap\n"
+           "  double tap <text>, double tap at <x> <y>\n"
+           "                  tap twice at once, as to zoom a picture\n"
+           "  long press <text>\n"
+           "                  hold a finger on it for a second, as for a message's menu\n"
            "  type <text>     type <text> into the field that has the focus\n"
            "  delete [n]      delete n characters before the cursor (default 1)\n"
-           "  swipe <way>     swipe a finger left, right, up or down across the screen\n"
+           "  swipe <way> [<text>]\n"
+           "                  swipe a finger left, right, up or down across the screen, or across\n"
+           "                  what shows <text> (a row swiped left shows its delete button)\n"
            "  hold <text> <seconds>\n"
            "                  press what shows <text> and lift the finger after <seconds>\n"
+           "  pick <value>    turn the picker's wheel to <value> (a date as 1990-05-12)\n"
            "  back            go back to the previous screen\n"
            "  wait <seconds>  let the app run for a while before the next command\n"
            "  wait for <text> let the app run until the screen shows <text> (a minute at most)\n"
@@ -108,12 +119,21 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     if (command.empty()) {
         return;
     }
-    static const std::set<std::string, std::less<>> kActing = {"tap", "type", "delete", "swipe", "back", "hold"};
+    static const std::set<std::string, std::less<>> kActing = {"tap",  "type", "delete", "swipe", "back",
+                                                               "hold", "pick", "double", "long"};
     commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
-        if (!tapAtPoint(argument)) {
+        if (const std::optional<CGPoint> point = pointOf(argument)) {
+            TouchScreen::current().tap(*point);
+        } else {
             tap(ScreenOutline::unquoted(argument));
         }
+    } else if (command == "double" && (argument == "tap" || argument.starts_with("tap "))) {
+        doubleTap(trimmed(argument.substr(3)));
+    } else if (command == "long" && (argument == "press" || argument.starts_with("press "))) {
+        longPress(ScreenOutline::unquoted(trimmed(argument.substr(5))));
+    } else if (command == "pick") {
+        pick(ScreenOutline::unquoted(argument));
     } else if (command == "type") {
         type(ScreenOutline::unquoted(argument));
     } else if (command == "delete") {
@@ -148,38 +168,72 @@ std::shared_ptr<UIWindow> TerminalScreen::window() const {
 }
 
 void TerminalScreen::tap(const std::string& name) {
-    const auto window = this->window();
-    if (name.empty() || !window) {
-        problem("tap what? Name a text of the screen");
-        return;
-    }
-    const ScreenOutline outline = ScreenOutline::of(*window);
-    std::string why;
-    if (const ScreenOutline::Item* item = outline.find(name, why)) {
+    if (const std::optional<ScreenOutline::Item> item = itemNamed(name)) {
         item->tapNamed(name);
-    } else {
-        problem(why);
     }
 }
 
-bool TerminalScreen::tapAtPoint(const std::string& argument) {
+std::optional<ScreenOutline::Item> TerminalScreen::itemNamed(const std::string& name) {
+    const auto window = this->window();
+    if (name.empty() || !window) {
+        problem("tap what? Name a text of the screen");
+        return std::nullopt;
+    }
+    const ScreenOutline outline = ScreenOutline::of(*window);
+    std::string why;
+    const ScreenOutline::Item* item = outline.find(name, why);
+    if (!item) {
+        problem(why);
+        return std::nullopt;
+    }
+    // A finger would touch what lies over it.
+    if (const std::string cover = outline.coverOver(*item); !cover.empty()) {
+        problem(ScreenOutline::quoted(name) + " is under " + cover + "; tap that first");
+        return std::nullopt;
+    }
+    return *item;
+}
+
+std::optional<CGPoint> TerminalScreen::pointOf(const std::string& argument) const {
     const auto window = this->window();
     if (!window || !argument.starts_with("at ")) {
-        return false;
+        return std::nullopt;
     }
     const std::string point = trimmed(argument.substr(3));
     const auto space = point.find(' ');
     if (space == std::string::npos) {
-        return false;
+        return std::nullopt;
     }
     const CGSize size = window->bounds().size;
     const std::optional<double> x = numberIn(point.substr(0, space), 0, size.width);
     const std::optional<double> y = numberIn(trimmed(point.substr(space + 1)), 0, size.height);
     if (!x || !y) {
-        return false;
+        return std::nullopt;
     }
-    TouchScreen::current().tap(CGPointMake(*x, *y));
-    return true;
+    return CGPointMake(*x, *y);
+}
+
+void TerminalScreen::doubleTap(const std::string& argument) {
+    std::optional<CGPoint> point = pointOf(argument);
+    if (!point) {
+        const std::string name = ScreenOutline::unquoted(argument);
+        const std::optional<ScreenOutline::Item> item = itemNamed(name);
+        if (!item) {
+            return;
+        }
+        point = item->pointNamed(name);
+        if (!point) {
+            problem(ScreenOutline::quoted(name) + " cannot be double-tapped; tap it instead");
+            return;
+        }
+    }
+    // Both taps at once, well within the time a second tap has.
+    TouchScreen::current().tap(*point);
+    TouchScreen::current().tap(*point);
+}
+
+void TerminalScreen::longPress(const std::string& name) {
+    pressFor(name, std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kLongPressSeconds)));
 }
 
 void TerminalScreen::type(const std::string& text) {
@@ -218,29 +272,41 @@ void TerminalScreen::deleteBackward(const std::string& count) {
     }
 }
 
-void TerminalScreen::swipe(const std::string& way) {
+void TerminalScreen::swipe(const std::string& argument) {
     const auto window = this->window();
     if (!window) {
         return;
     }
-    // Across most of the screen, as a thumb turns a page (past half of it) or scrolls a list.
-    const CGRect bounds = window->bounds();
-    const double left = bounds.size.width * 0.2, right = bounds.size.width * 0.8;
-    const double top = bounds.size.height * 0.25, bottom = bounds.size.height * 0.75;
-    const double midX = CGRectGetMidX(bounds), midY = CGRectGetMidY(bounds);
-    CGPoint from, to;
-    if (way == "left") {
-        from = CGPointMake(right, midY), to = CGPointMake(left, midY);
-    } else if (way == "right") {
-        from = CGPointMake(left, midY), to = CGPointMake(right, midY);
-    } else if (way == "up") {
-        from = CGPointMake(midX, bottom), to = CGPointMake(midX, top);
-    } else if (way == "down") {
-        from = CGPointMake(midX, top), to = CGPointMake(midX, bottom);
-    } else {
-        problem("swipe left, right, up or down");
+    const auto space = argument.find(' ');
+    const std::string way = argument.substr(0, space);
+    const std::string name = space == std::string::npos ? "" : ScreenOutline::unquoted(trimmed(argument.substr(space + 1)));
+    if (way != "left" && way != "right" && way != "up" && way != "down") {
+        problem("swipe left, right, up or down, across the screen or across what shows a text");
         return;
     }
+    // Across most of the screen, as a thumb turns a page (past half of it) or scrolls a list;
+    // across most of an item named.
+    CGRect across = window->bounds();
+    if (!name.empty()) {
+        const std::optional<ScreenOutline::Item> item = itemNamed(name);
+        if (!item) {
+            return;
+        }
+        if (!item->rect) {
+            problem(ScreenOutline::quoted(name) + " cannot be swiped");
+            return;
+        }
+        across = *item->rect;
+    }
+    const bool sideways = way == "left" || way == "right";
+    const double left = CGRectGetMinX(across) + across.size.width * (name.empty() ? 0.2 : 0.1);
+    const double right = CGRectGetMaxX(across) - across.size.width * (name.empty() ? 0.2 : 0.1);
+    const double top = CGRectGetMinY(across) + across.size.height * (name.empty() ? 0.25 : 0.1);
+    const double bottom = CGRectGetMaxY(across) - across.size.height * (name.empty() ? 0.25 : 0.1);
+    const double midX = CGRectGetMidX(across), midY = CGRectGetMidY(across);
+    const bool forwards = way == "right" || way == "down";
+    const CGPoint from = sideways ? CGPointMake(forwards ? left : right, midY) : CGPointMake(midX, forwards ? top : bottom);
+    const CGPoint to = sideways ? CGPointMake(forwards ? right : left, midY) : CGPointMake(midX, forwards ? bottom : top);
     TouchScreen::current().drag(from, to);
 }
 
@@ -254,18 +320,51 @@ void TerminalScreen::swipeInFromTheLeftEdge(UIWindow& window, const UIViewContro
     }
 }
 
+namespace {
+
+// Whether `screen`'s view goes back with a swipe in from the left edge of the screen.
+bool goesBackFromTheLeftEdge(UIViewController& screen) {
+    const UIView* view = screen.isViewLoaded() ? screen.view() : nullptr;
+    return view && std::any_of(view->gestureRecognizers().begin(), view->gestureRecognizers().end(),
+                               [](const auto& recognizer) {
+                                   const auto* edge = dynamic_cast<const UIScreenEdgePanGestureRecognizer*>(recognizer.get());
+                                   return edge && edge->isEnabled() && (edge->edges & UIRectEdgeLeft);
+                               });
+}
+
+// The titles of the bar buttons of `screen`, as the outline would list them.
+std::string hiddenBarButtons(UIViewController& screen) {
+    std::string titles;
+    for (const auto* side : {&screen.navigationItem().leftBarButtonItems, &screen.navigationItem().rightBarButtonItems}) {
+        for (const auto& item : *side) {
+            if (item && !item->title().empty()) {
+                titles += (titles.empty() ? "" : ", ") + ScreenOutline::quoted(item->title());
+            }
+        }
+    }
+    return titles;
+}
+
+}  // namespace
+
 void TerminalScreen::back() {
     const auto window = this->window();
     UIViewController* top = window ? ScreenOutline::topScreen(*window) : nullptr;
-    UINavigationController* stack = top ? top->navigationController() : nullptr;
-    if (stack && stack->isNavigationBarHidden()) {
-        swipeInFromTheLeftEdge(*window, *top);
-    } else if (!stack) {
+    if (!top) {
         problem("this screen has no way back");
-    } else if (const auto left = ScreenOutline::leftBarButton(*top)) {
-        left();
-    } else if (stack->viewControllers().size() > 1 && !top->navigationItem().hidesBackButton) {
+        return;
+    }
+    UINavigationController* stack = top->navigationController();
+    const bool barShown = stack && !stack->isNavigationBarHidden();
+    if (barShown && ScreenOutline::leftBarButton(*top)) {
+        ScreenOutline::leftBarButton(*top)();
+    } else if (barShown && stack->viewControllers().size() > 1 && !top->navigationItem().hidesBackButton) {
         stack->popViewControllerAnimated(true);
+    } else if (goesBackFromTheLeftEdge(*top)) {
+        swipeInFromTheLeftEdge(*window, *top);
+    } else if (const std::string buttons = hiddenBarButtons(*top); !barShown && !buttons.empty()) {
+        // A swipe from the edge would only turn a page or scroll here.
+        problem("this screen has no way back while its bar (" + buttons + ") is hidden; tap the screen to show it");
     } else {
         problem("this screen has no way back");
     }
@@ -273,32 +372,41 @@ void TerminalScreen::back() {
 
 void TerminalScreen::hold(const std::string& argument) {
     const auto space = argument.rfind(' ');
-    const auto window = this->window();
-    if (space == std::string::npos || !window) {
+    if (space == std::string::npos || !window()) {
         problem("hold what, and how long? Name a text of the screen and a number of seconds");
         return;
     }
     const std::string name = ScreenOutline::unquoted(trimmed(argument.substr(0, space)));
-    const std::optional<Duration> time = waitTime(argument.substr(space + 1), "hold");
-    if (!time) {
-        return;
+    if (const std::optional<Duration> time = waitTime(argument.substr(space + 1), "hold")) {
+        pressFor(name, *time);
     }
-    std::string why;
-    const ScreenOutline outline = ScreenOutline::of(*window);
-    const ScreenOutline::Item* item = outline.find(name, why);
+}
+
+void TerminalScreen::pressFor(const std::string& name, Duration time) {
+    const std::optional<ScreenOutline::Item> item = itemNamed(name);
     if (!item) {
-        problem(why);
         return;
     }
-    if (!item->point) {
+    const std::optional<CGPoint> point = item->pointNamed(name);
+    if (!point) {
         problem(ScreenOutline::quoted(name) + " cannot be held; tap it instead");
         return;
     }
-    TouchScreen::current().touchDown(*item->point);
-    waitThen(*time, [this] {
+    TouchScreen::current().touchDown(*point);
+    waitThen(time, [this] {
         TouchScreen::current().touchUp();
         commandActed_ = true;
     });
+}
+
+void TerminalScreen::pick(const std::string& value) {
+    const auto pickers = AbstractActionSheetPicker::visiblePickers();
+    if (pickers.empty()) {
+        problem("no picker shows");
+    } else if (value.empty() || !pickers.back()->chooseValue(value)) {
+        problem("the picker has no value " + ScreenOutline::quoted(value) + "; it shows them as " +
+                ScreenOutline::quoted(pickers.back()->valueText(0)));
+    }
 }
 
 std::optional<Duration> TerminalScreen::waitTime(const std::string& seconds, const char* command) {

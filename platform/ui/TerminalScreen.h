@@ -5,15 +5,23 @@
 // its changed lines ("~ button ...") when the same screen changed by itself (a timer's tick).
 // Command lines drive the screen as a person would:
 //
-//   tap <text>      a button, row, field or label by its text (a field also by its placeholder)
+//   tap <text>      a button, switch, row, field, picture or label by its text (a field also by
+//                   its placeholder, a switch or an untitled control by the label on its left,
+//                   an unnamed control by its kind: "field"); a text several items share is
+//                   refused with where each is
 //   tap at <x> <y>  the screen at that point (what the outline does not list: a picture); two
 //                   such taps in a row at one point are a double tap
+//   double tap <text>, double tap at <x> <y>   two taps at once at one place
+//   long press <text>   a finger held on it for a second (a message's menu)
 //   type <text>     types into the field that has the focus
 //   delete [n]      deletes n characters before the cursor (1 when not given)
-//   swipe <way>     a finger across the screen: left, right, up or down
+//   swipe <way> [<text>]   a finger across the screen (left, right, up or down), or across the
+//                   item showing <text> (a row swiped left shows its delete button)
 //   hold <text> <seconds>   a finger presses what shows <text> and lifts after <seconds>; the
 //                   commands after it wait as after a wait
-//   back            the navigation bar's back (or left) button
+//   pick <value>    turns the picker's wheel to that value (a date as 1990-05-12)
+//   back            the navigation bar's back (or left) button, or the swipe in from the left
+//                   edge of a screen that goes back that way
 //   wait <seconds>  lets the app run before the next command
 //   wait for <text> lets the app run until the outline shows <text>, a minute at most
 //   show            prints the screen again
@@ -36,6 +44,7 @@
 #include "foundation/LineReader.h"
 #include "foundation/ObserverToken.h"
 #include "foundation/Timer.h"
+#include "ui/CGGeometry.h"
 #include "ui/ScreenOutline.h"
 
 namespace quelto {
@@ -49,6 +58,8 @@ public:
     static constexpr double kMaxWaitSeconds = 3600;
     static constexpr double kMaxWaitForSeconds = 60;
     static constexpr int kMaxDeletes = 1000;
+    // Longer than a long press takes to be recognised.
+    static constexpr double kLongPressSeconds = 1;
 
     // Shows `window` on `out`; `quit` ends the app.
     TerminalScreen(UIWindow& window, std::ostream& out, std::function<void()> quit);
@@ -67,13 +78,21 @@ private:
     void runPending();
     void run(const std::string& command, const std::string& argument);
     void tap(const std::string& name);
-    // "at <x> <y>" within the window: taps there and is true; false for any other text.
-    bool tapAtPoint(const std::string& argument);
+    // "at <x> <y>" within the window: the point; none for any other text.
+    std::optional<CGPoint> pointOf(const std::string& argument) const;
+    // The item `name` means, on the screen as it is now; none (and a problem said) when it
+    // means none, several or one that something covers.
+    std::optional<ScreenOutline::Item> itemNamed(const std::string& name);
+    void doubleTap(const std::string& argument);
+    void longPress(const std::string& name);
     void type(const std::string& text);
     void deleteBackward(const std::string& count);
-    void swipe(const std::string& way);
+    void swipe(const std::string& argument);
     void swipeInFromTheLeftEdge(UIWindow& window, const UIViewController& top);
     void hold(const std::string& argument);
+    // Presses the item `name` means and lifts the finger after `time`; the next commands wait.
+    void pressFor(const std::string& name, Duration time);
+    void pick(const std::string& value);
     void back();
     void wait(const std::string& seconds);
     // The seconds of a wait, bounded; none (and a problem said) when they are not.

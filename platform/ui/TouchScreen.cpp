@@ -7,6 +7,7 @@
 
 #include "foundation/AppContext.h"
 #include "ui/UIControl.h"
+#include "ui/UIMenuController.h"
 #include "ui/UIGestureRecognizerDelegate.h"
 #include "ui/UILongPressGestureRecognizer.h"
 #include "ui/UIScreenEdgePanGestureRecognizer.h"
@@ -161,6 +162,10 @@ void TouchScreen::touchDown(CGPoint point) {
     tapSeriesTimer_.reset();
     if (tapCount_ > 0 && !continuesSeries) {
         settleTaps();
+    }
+    if (touchesMenu(point)) {
+        down_ = false;
+        return;
     }
     UIWindow* window = UIWindow::keyWindow();
     UIView* hit = window ? window->hitTest(point) : nullptr;
@@ -424,6 +429,24 @@ void TouchScreen::deliverTap() {
             return;
         }
     }
+}
+
+bool TouchScreen::touchesMenu(CGPoint point) {
+    UIMenuController& menu = UIMenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) {
+        return false;
+    }
+    const std::vector<CGRect> frames = menu.itemFrames();
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        if (CGRectContainsPoint(frames[index], point)) {
+            // Copied: the item's action may set other items.
+            const std::string title = menu.menuItems()[index].title;
+            menu.pressItem(title);
+            return true;
+        }
+    }
+    menu.setMenuVisible(false, true);
+    return false;
 }
 
 UIControl* TouchScreen::trackingControlAt(UIView* hit) {

@@ -11,7 +11,8 @@
 // that no recogniser took (or whose recogniser lets touches through) reaches the nearest enabled
 // control, else selects the table row under it; a drag nobody took reveals the delete button
 // of the table row under it when it goes left along the row (a tap on the button deletes the
-// row), else scrolls the scroll view.
+// row), else scrolls the scroll view. While the edit menu shows (UIMenuController), a finger
+// that comes down on one of its items presses it; one anywhere else hides it and goes on.
 //
 // Tests and the app's screen commands tap here; UIControl::tap and the like remain for code
 // that names its control.
@@ -75,6 +76,9 @@ private:
     // A drag no recogniser took: a swipe along a table row, else a scroll.
     void endDrag();
     void scrollByDrag();
+    // A finger that comes down on the edit menu presses the item under it (true); anywhere
+    // else the menu goes and the touch goes on.
+    static bool touchesMenu(CGPoint point);
     // The enabled control under `hit` that follows the finger's course, if any.
     static UIControl* trackingControlAt(UIView* hit);
 

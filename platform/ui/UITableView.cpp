@@ -12,7 +12,10 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
     : UIScrollView(frame),
       sectionHeaderHeight(style == UITableViewStyle::Plain ? 22 : 10),
       sectionFooterHeight(style == UITableViewStyle::Plain ? 22 : 10),
-      style_(style) {}
+      style_(style) {
+    // Opaque, as on the platform: a list laid over another hides it.
+    setBackgroundColor(style == UITableViewStyle::Plain ? UIColor::whiteColor() : UIColor::fromRGB(239, 239, 244));
+}
 
 UITableView::~UITableView() { hideDeleteConfirmation(); }
 

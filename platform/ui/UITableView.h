@@ -4,7 +4,8 @@
 // and section footers within the visible part ask for their views (a footer under its
 // section's rows). Cells that scroll out of sight go to a pool by reuse identifier, and
 // the data source gets them back through dequeueReusableCellWithIdentifier. A table that was
-// never loaded loads itself at its first layout, so rows that existed before it show.
+// never loaded loads itself at its first layout, so rows that existed before it show. As on
+// the platform it starts opaque: white when plain, light grey when grouped.
 
 #include <functional>
 #include <map>

@@ -252,7 +252,7 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
         "tap 投票\nwait for 周末活动去哪儿？\n" + scroll + scroll + scroll +
-        "wait for 年底聚会定在哪天？\nshow\ntap share_green\nwait for 微信好友\nwait 0.5\ntap 微信好友\nwait 0.5\n"
+        "wait for 年底聚会定在哪天？\nshow\ntap share_green\ntap at 343 402\nwait for 微信好友\nwait 0.5\ntap 微信好友\nwait 0.5\n"
         "shares\nback\nwait 1\ntap 活动\nwait for 西湖环湖徒步\nshow\nback\nwait 1\n"
         "tap 秀场\nwait for 今天的晚霞太美了\nshow\nback\nwait 1\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
@@ -263,7 +263,11 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
                                 "[screen] (FindActivityViewController)", "[screen] (FindShowViewController)"}),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    // Each vote row has its share button: the tap says where they are, and one is tapped there.
+    EXPECT_NE(out.find("! \"share_green\" could be any of: button \"\" at 343 160, button \"\" at 343 402;"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! ", out.find("could be any of") + 1), std::string::npos) << out;
     // Back on the discover tab at the end.
     EXPECT_NE(out.rfind("[screen] (ViewController)"), std::string::npos);
     EXPECT_GT(out.rfind("[screen] (ViewController)"), out.rfind("[screen] (FindShowViewController)")) << out;
@@ -273,7 +277,8 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
 // held for two seconds join its list at once, the service takes both (reopened, the page shows
 // them from the service), and the show's row counts them.
 TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
-    const std::string show = "今天的晚霞太美了，下班路上停下来看了好久。\"\n    button \"￼ ";
+    // The comment button's count, without the icon before it.
+    const std::string show = "今天的晚霞太美了，下班路上停下来看了好久。\"\n    button \"";
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
         "tap 秀场\nwait for 今天的晚霞太美了\nwait 0.5\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\n"
@@ -283,9 +288,9 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
         "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", show + "2 \"", "[screen] (DiscoverItemViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", show + "2\"", "[screen] (DiscoverItemViewController)",
                                 "这个颜色太梦幻了", "林小雨: | 我也想去看晚霞", "松开结束", "林小雨: | 2\\\"",
-                                "[screen] (FindShowViewController)", show + "4 \"", "[screen] (DiscoverItemViewController)",
+                                "[screen] (FindShowViewController)", show + "4\"", "[screen] (DiscoverItemViewController)",
                                 "林小雨: | 2\\\"", "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
               std::string::npos)
         << out;
@@ -416,32 +421,36 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
 // tapped away, the own shows and back.
 // A chat muted from its settings is still muted when they open again: the service kept it.
 TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
-    // The switch has no text of its own: it is tapped where it stands in its row.
+    // The switch is named by the label on its left, and tapped by it before the label.
     const std::string openSettings = "tap 阿杰\nwait for tab_icon_user_white\ntap tab_icon_user_white\nwait for 消息免打扰\n";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\n" + openSettings +
-                                         "tap at 335 223\nwait 1\nback\nwait for (ConversationViewController)\nback\nwait for 收到的赞\n" +
+                                         "tap 消息免打扰\nwait 1\nback\nwait for (ConversationViewController)\nback\nwait for 收到的赞\n" +
                                          openSettings + "show\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     const std::size_t reopened = out.rfind("[screen] (SingleChatViewController)");
     ASSERT_NE(reopened, std::string::npos) << out;
-    EXPECT_NE(out.find("switch \"on\"", reopened), std::string::npos) << out;
+    EXPECT_NE(out.find("switch \"消息免打扰\" on", reopened), std::string::npos) << out;
     EXPECT_EQ(out.find("设置失败"), std::string::npos) << out;
 }
 
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n"
-        "tap 我的动态\nwait 0.5\ntap 我的动态\nwait for (FindPersonalShowViewController)\nwait for 早上六点的外滩\nshow\n"
+        "tap 我的动态\ntap guide_self_home_page_0\nwait 0.5\ntap 我的动态\nwait for (FindPersonalShowViewController)\n"
+        "wait for 早上六点的外滩\nshow\n"
         "back\nwait for (ViewController)\nwait 0.5\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
+    // The first-time guide lies over the page: it is listed, and a tap under it says so.
     EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "林小雨", "上海", "喜欢徒步和摄影", "好友", "我的动态",
-                                "二维码名片", "[screen] (FindPersonalShowViewController)", "早上六点的外滩",
+                                "二维码名片", "picture \"guide_self_home_page_0\"",
+                                "! \"我的动态\" is under picture \"guide_self_home_page_0\"; tap that first",
+                                "[screen] (FindPersonalShowViewController)", "早上六点的外滩",
                                 "[screen] (ViewController)", "我的动态"}),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    EXPECT_EQ(out.find("! ", out.find("tap that first")), std::string::npos) << out;
 }
 
 // Opened by another app with a post's address: the post's page opens once the login is done.

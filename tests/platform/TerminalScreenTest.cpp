@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 #include <string>
 
+#include "foundation/NSCalendar.h"
 #include "foundation/Timer.h"
+#include "ui/ActionSheetDatePicker.h"
+#include "ui/UIImageView.h"
+#include "ui/UILongPressGestureRecognizer.h"
+#include "ui/UIMenuController.h"
+#include "ui/UISwipeGestureRecognizer.h"
+#include "ui/UISwitch.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetSection.h"
 #include "ui/AttributedLabel.h"
@@ -202,9 +210,9 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
     EXPECT_EQ(form->removals, 1);
     EXPECT_EQ(form->selected, 0u);
 
-    // A view laid over the button takes the finger, as on the phone.
+    // A view laid over the button would take the finger, as on the phone: the tap says so.
     auto cover = form->add(std::make_shared<UIView>(CGRectMake(0, 190, 320, 60)));
-    perform({"tap 登录"});
+    EXPECT_EQ(perform({"tap 登录"}), "! \"登录\" is under something the outline does not list; tap that first\n");
     EXPECT_EQ(form->logins, 1);
     cover->removeFromSuperview();
 
@@ -212,7 +220,8 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
     form->names[2] = "张三丰";
     form->table->reloadData();
     world.loop().pump();
-    EXPECT_EQ(perform({"tap 张"}), "! \"张\" could be any of: \"张三 | 在线\" \"张三丰\"\n");
+    EXPECT_EQ(perform({"tap 张"}), "! \"张\" could be any of: row \"张三 | 在线\" at 160 322, row \"张三丰\" at 160 410; "
+                                   "name it by more of its text or tap at its point\n");
     EXPECT_EQ(perform({"tap 三丰"}).find('!'), std::string::npos);  // a part naming one item will do
     EXPECT_EQ(form->selected, 2u);
 }
@@ -460,6 +469,230 @@ TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText
     world.loop().pump();
     EXPECT_EQ(out.str().rfind("! the screen did not show \"收到\" within 60 seconds\n", 0), 0u) << out.str();
     EXPECT_EQ(form->logins, 3);
+}
+
+
+// A screen pushed over the form for the tests below, with views laid where they are told.
+class PlainScreen : public UIViewController {
+public:
+    template <class T>
+    std::shared_ptr<T> add(CGRect frame, std::shared_ptr<T> view = std::make_shared<T>(), UIView* parent = nullptr) {
+        view->setFrame(frame);
+        (parent ? parent : this->view())->addSubview(view);
+        return view;
+    }
+    std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, UIView* parent = nullptr) {
+        auto made = add(frame, std::make_shared<UILabel>(), parent);
+        made->setText(text);
+        return made;
+    }
+};
+
+class TerminalControlsTest : public TerminalScreenTest {
+protected:
+    TerminalControlsTest() {
+        stack->pushViewController(screen, false);
+        world.loop().pump();
+    }
+    std::shared_ptr<PlainScreen> screen = std::make_shared<PlainScreen>();
+};
+
+// Every control has a name a person can type: a switch and an untitled button the label on
+// their left, a text view the hint laid inside it, one with nothing around it its kind; a label
+// shows and is named without the pictures set in its text.
+TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
+    screen->label(CGRectMake(20, 80, 150, 30), "自动登录");
+    auto toggle = screen->add(CGRectMake(250, 80, 51, 31), std::make_shared<UISwitch>());
+    auto row = screen->add(CGRectMake(0, 130, 320, 30), std::make_shared<UIView>());
+    screen->label(CGRectMake(20, 0, 200, 30), "周六爬山", row.get());
+    auto tick = screen->add(CGRectMake(270, 2, 40, 26), std::make_shared<UIButton>(), row.get());
+    tick->setImage(UIImage::imageNamed("check_icon_default"), UIControlStateNormal);
+    int ticks = 0;
+    tick->addTarget(screen.get(), [&ticks](UIControl*) { ++ticks; }, UIControlEventTouchUpInside);
+    auto feedback = screen->add(CGRectMake(20, 180, 280, 80), std::make_shared<UITextView>());
+    screen->label(CGRectMake(5, 0, 270, 30), "请写下你的意见", feedback.get());
+    auto chat = screen->add(CGRectMake(20, 280, 280, 36), std::make_shared<UITextView>());
+    auto iconed = screen->add(CGRectMake(20, 330, 280, 30), std::make_shared<UILabel>());
+    NSAttributedString text("\uFFFC  即将开始的活动");
+    iconed->setAttributedText(text);
+
+    const std::string shown = perform({"show"});
+    for (const char* line : {"  switch \"自动登录\" off\n", "  button \"\" picture \"check_icon_default\"\n",
+                             "  field \"\" placeholder \"请写下你的意见\"\n", "  field \"\"\n",
+                             "  label \"即将开始的活动\"\n"}) {
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+    }
+    // The control goes before the label that names it.
+    EXPECT_EQ(perform({"tap 自动登录", "tap 周六爬山", "tap 即将开始的活动"}).find("! "), std::string::npos);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(ticks, 1);
+    perform({"tap 请写下你的意见", "type 很好用"});
+    EXPECT_EQ(feedback->text(), "很好用");
+    perform({"tap field", "type 你好"});
+    EXPECT_EQ(chat->text(), "你好");
+}
+
+// A text several items share is refused with where each is; a control named by it goes first.
+TEST_F(TerminalControlsTest, ASharedTextIsRefusedWithWhereEachIs) {
+    int presses = 0;
+    for (const double y : {100.0, 200.0}) {
+        auto more = screen->add(CGRectMake(200, y, 100, 40), std::make_shared<UIButton>());
+        more->setTitle("更多", UIControlStateNormal);
+        more->addTarget(screen.get(), [&presses](UIControl*) { ++presses; }, UIControlEventTouchUpInside);
+    }
+    EXPECT_EQ(perform({"tap 更多"}).rfind("! \"更多\" could be any of: button \"更多\" at 250 120, button \"更多\" at "
+                                        "250 220; name it by more of its text or tap at its point\n",
+                                        0),
+              0u);
+    EXPECT_EQ(presses, 0);
+    perform({"tap at 250 220"});
+    EXPECT_EQ(presses, 1);
+}
+
+// The rows of a list are listed in the order they show, also after it scrolled back up.
+TEST_F(TerminalScreenTest, RowsAreListedTopToBottomAfterScrolling) {
+    form->names[0] = "甲";
+    form->names[1] = "乙";
+    form->names[2] = "丙";
+    form->table->rowHeight = 200;
+    form->table->reloadData();
+    world.loop().pump();
+    form->table->dragTo(CGPointMake(0, 400));
+    world.loop().pump();
+    form->table->dragTo(CGPointMake(0, 150));
+    world.loop().pump();
+    const std::string shown = perform({"show"});
+    const std::size_t first = shown.find("row \"甲"), second = shown.find("row \"乙");
+    ASSERT_NE(first, std::string::npos) << shown;
+    ASSERT_NE(second, std::string::npos) << shown;
+    EXPECT_LT(first, second) << shown;
+}
+
+// A first-time guide laid over the screen is listed by its picture, and a tap on what lies under
+// it says so instead of being taken by the guide.
+TEST_F(TerminalControlsTest, AGuideOverTheScreenIsListedAndATapUnderItSaysSo) {
+    auto open = screen->add(CGRectMake(20, 100, 280, 44), std::make_shared<UIButton>());
+    open->setTitle("我的动态", UIControlStateNormal);
+    int opened = 0;
+    open->addTarget(screen.get(), [&opened](UIControl*) { ++opened; }, UIControlEventTouchUpInside);
+    auto guide = screen->add(window->bounds(), std::make_shared<UIView>(), window.get());
+    auto picture = screen->add(CGRectMake(0, 80, 320, 200), std::make_shared<UIImageView>(), guide.get());
+    picture->setImage(UIImage::imageNamed("guide_self_home_page_0"));
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(screen.get(), [&guide](UIGestureRecognizer*) { guide->removeFromSuperview(); });
+    guide->addGestureRecognizer(tap);
+
+    EXPECT_NE(perform({"show"}).find("  picture \"guide_self_home_page_0\"\n"), std::string::npos);
+    EXPECT_EQ(perform({"tap 我的动态"}),
+              "! \"我的动态\" is under picture \"guide_self_home_page_0\"; tap that first\n");
+    EXPECT_EQ(opened, 0);
+    perform({"tap guide_self_home_page_0", "wait 0.5"});
+    world.clock().advance(500ms);
+    perform({"tap 我的动态"});
+    EXPECT_EQ(opened, 1);
+}
+
+// A long press on a message shows its menu, which the outline lists with its items; an item is
+// pressed by its title, and a touch elsewhere takes the menu away.
+TEST_F(TerminalControlsTest, ALongPressShowsAMenuThatIsListedAndPressed) {
+    auto bubble = screen->add(CGRectMake(40, 200, 200, 40), std::make_shared<UIView>());
+    screen->label(CGRectMake(10, 5, 180, 30), "明天见", bubble.get());
+    std::vector<std::string> done;
+    auto press = std::make_shared<UILongPressGestureRecognizer>();
+    press->addTarget(screen.get(), [&](UIGestureRecognizer* recognizer) {
+        if (recognizer->state() != UIGestureRecognizerState::Began) {
+            return;
+        }
+        UIMenuController& menu = UIMenuController::sharedMenuController();
+        menu.setMenuItems({{"复制", [&done] { done.push_back("copy"); }}, {"删除", [&done] { done.push_back("delete"); }}});
+        menu.setTargetRect(bubble->bounds(), bubble.get());
+        menu.setMenuVisible(true);
+    });
+    bubble->addGestureRecognizer(press);
+
+    perform({"long press 明天见"});
+    EXPECT_FALSE(UIMenuController::sharedMenuController().isMenuVisible());
+    out.str("");
+    world.clock().advance(1s);
+    world.loop().pump();
+    EXPECT_NE(out.str().find("  menu \"\"\n    button \"复制\"\n    button \"删除\"\n[end]\n"), std::string::npos)
+        << out.str();
+    perform({"tap 删除"});
+    EXPECT_EQ(done, std::vector<std::string>{"delete"});
+    EXPECT_FALSE(UIMenuController::sharedMenuController().isMenuVisible());
+
+    UIMenuController::sharedMenuController().setMenuVisible(true);
+    perform({"tap at 160 400"});
+    EXPECT_FALSE(UIMenuController::sharedMenuController().isMenuVisible());
+    EXPECT_EQ(perform({"long press 飞机"}), "! nothing to tap is called \"飞机\"\n");
+}
+
+// Two taps at once on a named item or at a point are a double tap; a swipe across a row goes
+// along that row.
+TEST_F(TerminalControlsTest, ADoubleTapAndASwipeAlongANamedItem) {
+    auto photo = screen->add(CGRectMake(20, 100, 280, 200), std::make_shared<UIView>());
+    screen->label(CGRectMake(100, 90, 80, 20), "照片", photo.get());
+    int doubles = 0;
+    auto twice = std::make_shared<UITapGestureRecognizer>();
+    twice->numberOfTapsRequired = 2;
+    twice->addTarget(screen.get(), [&doubles](UIGestureRecognizer*) { ++doubles; });
+    photo->addGestureRecognizer(twice);
+    perform({"double tap 照片", "double tap at 60 150"});
+    EXPECT_EQ(doubles, 2);
+
+    std::vector<UISwipeGestureRecognizerDirection> swipes;
+    auto row = screen->add(CGRectMake(0, 350, 320, 44), std::make_shared<UIView>());
+    screen->label(CGRectMake(10, 7, 200, 30), "王芳", row.get());
+    auto swipe = std::make_shared<UISwipeGestureRecognizer>();
+    swipe->direction = UISwipeGestureRecognizerDirectionLeft;
+    swipe->addTarget(screen.get(), [&swipes](UIGestureRecognizer*) { swipes.push_back(UISwipeGestureRecognizerDirectionLeft); });
+    row->addGestureRecognizer(swipe);
+    perform({"swipe left", "swipe left 王芳"});
+    EXPECT_EQ(swipes.size(), 1u) << "the screen's middle is not the row";
+    EXPECT_EQ(perform({"swipe sideways 王芳"}), "! swipe left, right, up or down, across the screen or across what shows a text\n");
+}
+
+// While a picker shows, the outline lists it with its value and only its buttons take a tap;
+// pick turns its wheel to a value it shows.
+TEST_F(TerminalControlsTest, APickerIsListedTakesAValueAndItsButtons) {
+    std::optional<NSDateComponents> chosen;
+    const Date start = *NSCalendar::dateFromComponents({2000, 1, 2, 9, 30, 0});
+    auto picker = std::make_shared<ActionSheetDatePicker>(
+        "选择生日", UIDatePickerMode::Date, start, screen->view(),
+        [&chosen](ActionSheetDatePicker*, Date date, UIView*) { chosen = NSCalendar::components(date); });
+    picker->setMaximumDate(*NSCalendar::dateFromComponents({2020, 1, 1, 0, 0, 0}));
+    picker->showActionSheetPicker();
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("[picker] \"选择生日\" value \"2000-01-02\"\n  button \"Cancel\"\n  button \"Done\"\n[end]\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(perform({"tap 登录"}), "! the picker has no button \"登录\"\n");
+    for (const char* wrong : {"1990-02-30", "2030-01-01", "1990-5-12x", "明天"}) {
+        EXPECT_EQ(perform({(std::string("pick ") + wrong).c_str()}),
+                  "! the picker has no value \"" + std::string(wrong) + "\"; it shows them as \"2000-01-02\"\n");
+    }
+    EXPECT_NE(perform({"pick 1990-05-12"}).find("value \"1990-05-12\""), std::string::npos);
+    perform({"tap Done"});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(std::tie(chosen->year, chosen->month, chosen->day), std::make_tuple(1990, 5, 12));
+    EXPECT_TRUE(AbstractActionSheetPicker::visiblePickers().empty());
+    EXPECT_EQ(perform({"pick 1990-05-12"}), "! no picker shows\n");
+}
+
+// A screen whose bar is hidden and that does not go back from the left edge (a photo browser)
+// is not swiped: back says where its way back is instead of turning a page.
+TEST_F(TerminalControlsTest, BackNeverTurnsThePageOfAScreenWithoutAnEdgeSwipe) {
+    stack->setNavigationBarHidden(true, false);
+    screen->navigationItem().setRightBarButtonItem(
+        std::make_shared<UIBarButtonItem>("完成", UIBarButtonItemStyle::Plain, [](UIBarButtonItem*) {}));
+    auto pages = screen->add(window->bounds(), std::make_shared<UIScrollView>());
+    pages->setPagingEnabled(true);
+    pages->setContentSize(CGSizeMake(window->bounds().size.width * 3, window->bounds().size.height));
+    pages->setContentOffset(CGPointMake(window->bounds().size.width, 0));
+    EXPECT_EQ(perform({"back"}),
+              "! this screen has no way back while its bar (\"完成\") is hidden; tap the screen to show it\n");
+    EXPECT_EQ(pages->contentOffset().x, window->bounds().size.width);
+    EXPECT_EQ(stack->topViewController(), screen.get());
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "support/TestWorld.h"
+#include "ui/ActionSheetDatePicker.h"
 #include "ui/UIActivityIndicatorView.h"
+#include "ui/UIKeyboard.h"
+#include "ui/UIMenuController.h"
+#include "ui/UITableView.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
 #include "ui/UIActionSheet.h"
@@ -721,6 +725,66 @@ TEST_F(ScreenDrawingTest, PageDotsMarkTheCurrentPage) {
     const CGRect current = dots->convertRectToView(dots->dotFrames()[2], nullptr);
     EXPECT_EQ(current.size, CGSizeMake(12, 12));
     EXPECT_EQ(pixelAt(pictured, current.origin.x + 1, current.origin.y + 1), pixelOf(UIColor::fromRGB(0, 255, 0)));
+}
+
+}  // namespace
+}  // namespace quelto
+
+namespace quelto {
+namespace {
+
+// What the phone draws of its own over the screen: the keyboard under a focused field, a picker
+// rising from the bottom, the edit menu over its target; and a list, opaque as on the phone.
+TEST_F(ScreenDrawingTest, TheKeyboardThePickerAndTheEditMenuAreDrawnOverTheScreen) {
+    stack->setNavigationBarHidden(true, false);
+    auto field = std::make_shared<UITextField>(CGRectMake(20, 100, 280, 40));
+    screen->view()->addSubview(field);
+    const Pixel keyboardGrey = pixelOf(UIColor::fromRGB(209, 212, 217));
+    Bitmap before = draw("no-keyboard");
+    EXPECT_NE(pixelAt(before, 2, 478), keyboardGrey);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    Bitmap typing = draw("keyboard");
+    const CGRect keyboard = UIKeyboard::current().frame();
+    EXPECT_EQ(pixelAt(typing, 2, CGRectGetMaxY(keyboard) - 2), keyboardGrey);
+    EXPECT_GT(pixelsIn(typing, keyboard, isDark), 100) << "the keys' letters";
+    field->resignFirstResponder();
+
+    const Date day = std::chrono::system_clock::now();
+    auto picker = std::make_shared<ActionSheetDatePicker>("选择生日", UIDatePickerMode::Date, day, screen->view(),
+                                                          [](ActionSheetDatePicker*, Date, UIView*) {});
+    picker->showActionSheetPicker();
+    Bitmap picking = draw("picker");
+    const double wheelTop = 480 - AbstractActionSheetPicker::kWheelHeight;
+    EXPECT_NEAR(pixelAt(picking, 160, 100)[0], 153, 1) << "the screen dimmed";
+    EXPECT_GT(pixelsIn(picking, CGRectMake(0, wheelTop - AbstractActionSheetPicker::kBarHeight, 320, 44), isSystemBlue),
+              20)
+        << "Done and Cancel";
+    EXPECT_EQ(pixelAt(picking, 5, wheelTop + 5), pixelOf(UIColor::whiteColor()));
+    const double middle = wheelTop + AbstractActionSheetPicker::kWheelHeight / 2;
+    EXPECT_GT(pixelsIn(picking, CGRectMake(0, middle - 15, 320, 30), isDark), 50) << "the chosen day";
+    picker->cancelButton()->press();
+
+    auto bubble = std::make_shared<UIView>(CGRectMake(40, 200, 200, 40));
+    screen->view()->addSubview(bubble);
+    UIMenuController& menu = UIMenuController::sharedMenuController();
+    menu.setMenuItems({{"复制", [] {}}, {"删除", [] {}}});
+    menu.setTargetRect(bubble->bounds(), bubble.get());
+    menu.setMenuVisible(true);
+    Bitmap menuShown = draw("menu");
+    const std::vector<CGRect> items = menu.itemFrames();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_LE(CGRectGetMaxY(items[0]), 200) << "above its target";
+    for (const CGRect& item : items) {
+        EXPECT_GT(pixelsIn(menuShown, item, isWhite), 20) << "a title on the dark bar";
+        EXPECT_GT(pixelsIn(menuShown, item, isDark), 100);
+    }
+    menu.setMenuVisible(false);
+
+    auto list = std::make_shared<UITableView>(CGRectMake(0, 300, 320, 100));
+    screen->view()->setBackgroundColor(UIColor::redColor());
+    screen->view()->addSubview(list);
+    Bitmap listed = draw("list");
+    EXPECT_EQ(pixelAt(listed, 160, 350), pixelOf(UIColor::whiteColor()));
 }
 
 }  // namespace
