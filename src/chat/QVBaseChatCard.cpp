@@ -188,6 +188,16 @@ UIView& QVBaseChatCard::placeFilledBubble(const std::shared_ptr<UIView>& content
     return bubble;
 }
 
+void QVBaseChatCard::fitIntoBubbleBody(UIView& content) const {
+    const UIView* bubble = content.superview();
+    if (!bubble) {
+        return;
+    }
+    content.setFrame(chatBubbleBody(CGRect{{}, bubble->frame().size}, isIncoming()));
+    content.layer().cornerRadius = kChatBubbleCorner;
+    content.setClipsToBounds(true);
+}
+
 // The bubble's fill and outline are made once per card; each message moves and recolours them.
 void QVBaseChatCard::setupBubbleView(UIView& view) {
     const bool incoming = isIncoming();

@@ -104,6 +104,9 @@ protected:
     double bubbleHeight() const;
     // The message area as a bubble `width` wide at the sender's side, filled by `content`.
     UIView& placeFilledBubble(const std::shared_ptr<UIView>& content, double width);
+    // Puts `content` of the bubble inside the outline's rounded body, clipped to it, so that
+    // nothing of it shows beside the outline (a picture).
+    void fitIntoBubbleBody(UIView& content) const;
     // Replace the fill and the outline of `view`, each as large as it.
     void setupBubbleView(UIView& view);
     void setupBubbleLine(UIView& view);

@@ -52,6 +52,7 @@ void QVImageChatCard::updateMessageView() {
         imageView_->setImageClickHandle([this](const std::shared_ptr<QVMessage>& tapped) { browserImage(tapped); });
     }
     UIView& bubble = placeFilledBubble(imageView_, width);
+    fitIntoBubbleBody(*imageView_);
     imageView_->setImageFile(picture, message());
     setupBubbleLine(bubble);
     bubble.bringSubviewToFront(msgImageViewInBGContentView());

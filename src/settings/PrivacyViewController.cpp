@@ -1,13 +1,14 @@
 #include "settings/PrivacyViewController.h"
 
+#include "BaseUI-Kit/QVBaseCard.h"
 #include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
 #include "core/QVTextResponse.h"
 #include "core/RestCall.h"
 #include "foundation/LocalizedStringTable.h"
+#include "foundation/NotificationCenter.h"
 #include "settings/SettingNavigationBar.h"
 #include "ui/UINavigationController.h"
-#include "ui/WebBrowserViewController.h"
 #include "ui/WebPageView.h"
 
 namespace quelto {
@@ -75,12 +76,9 @@ void PrivacyViewController::requrestPrivacy() {
         .send();
 }
 
+// In the app's own browser, as a link in a post or a chat opens, in the app's colours.
 void PrivacyViewController::openLink(const std::string& url) {
-    if (UINavigationController* navigation = navigationController()) {
-        auto browser = std::make_shared<WebBrowserViewController>();
-        browser->loadURL(url);
-        navigation->pushViewController(std::move(browser), true);
-    }
+    NotificationCenter::defaultCenter().post(Notification{QVBaseCard::kBrowserURLMessage, std::any(url), nullptr, {}});
 }
 
 }  // namespace quelto

@@ -183,6 +183,22 @@ TEST_F(ChatCardsTest, APictureBubbleKeepsThePicturesProportions) {
     }
 }
 
+// The picture lies inside the bubble's outline, rounded and clipped as it is, on either side:
+// nothing of it shows where the outline leaves room for the tail.
+TEST_F(ChatCardsTest, APictureStaysInsideItsBubblesOutline) {
+    for (const bool incoming : {false, true}) {
+        SCOPED_TRACE(incoming ? "incoming" : "outgoing");
+        const auto cell = rowFor(pictureMessage(400, 300, incoming));
+        auto* card = static_cast<QVImageChatCard*>(cell->cardView());
+        const UIView* outline = card->msgImageViewInBGContentView()->subviews().front().get();
+        const UIView* picture = card->imageView();
+        EXPECT_EQ(picture->convertRectToView(picture->bounds(), nullptr),
+                  outline->convertRectToView(outline->bounds(), nullptr));
+        EXPECT_TRUE(picture->layer().masksToBounds);
+        EXPECT_EQ(picture->layer().cornerRadius, outline->layer().cornerRadius);
+    }
+}
+
 TEST_F(ChatCardsTest, ARowKeepsItsCardForTheSameKindAndReplacesItForAnother) {
     const auto cell = rowFor(messageOf(0, false, "first"));
     QVBaseChatCard* text = cell->cardView();

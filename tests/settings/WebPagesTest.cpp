@@ -1,6 +1,7 @@
 // The FAQ, the feedback form and the privacy page against the fake server.
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVColors.h"
 #include "core/GlobalData.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
@@ -66,6 +67,9 @@ TEST_F(WebPagesTest, ThePrivacyPageAsksWithoutTokenInTheTablesLanguageAndShowsTh
     auto* browser = dynamic_cast<WebBrowserViewController*>(harness.app().nav()->topViewController());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->URL(), "https://quelto.example/privacy");
+    // In the app's colours, as a link of a post opens: a white title on the green bar.
+    EXPECT_EQ(browser->barTintColor(), QVColors::kAppGreen);
+    EXPECT_EQ(browser->tintColor(), UIColor::whiteColor());
 }
 
 TEST_F(WebPagesTest, ThePrivacyPageGivesTheNavigationBarBackOnlyWhenItWasShown) {
