@@ -174,6 +174,8 @@ void ViewController::openUserSession(std::uint64_t databaseTicket) {
     QVSelfManager::sharedInstance().sendGetProfileCommandToServer();
     QVContactsManager& people = QVContactsManager::sharedInstance();
     people.requestFriendsFromServer();
+    // The friend requests waiting, for the red point of the friends entry.
+    people.requestFriendsPendingFromServer();
     people.requestChatsGroupsFromServer({});
     people.requestFriendsGroupFromServer({});
     people.requestOfficialAccountFromServer();

@@ -93,6 +93,30 @@ TEST_F(MeTabRoadTest, TheMeTabShowsTheProfileAndCountsOpensAPersonalListAndComes
     EXPECT_TRUE(main.checkPersonalCenterVisable());
 }
 
+// A friend request waiting on the service when the app starts shows on the friends entry: the
+// start asks for the requests.
+TEST(MeTabRedPointTest, AFriendRequestWaitingAtTheStartShowsItsRedPoint) {
+    testing::AppHarness harness;
+    harness.server().route("GET", "/account/user/profile/",
+                           testing::FakeResponse::json(envelope({{"id", kMe}, {"nickname", "林小雨"}}).dump()));
+    const nlohmann::json request = {{"id", 504}, {"status", 1}, {"comment", "我是赵敏"},
+                                    {"friend", {{"id", 10005}, {"nickname", "赵敏"}, {"friend_status", 1}}}};
+    harness.server().route("GET", "/friend/?status=1&page_size=100000",
+                           testing::FakeResponse::json(listOf(nlohmann::json::array({request})).dump()));
+    harness.saveSignIn(kMe, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().pendingFriendCount.get() == 1; }));
+    ViewController& main = harness.mainScreen();
+    main.tabItem(ViewController::kSetTabTag)->tap();
+    harness.world().loop().pump();
+    FriendsHomePageViewController* me = main.meViewController();
+    ASSERT_TRUE(me);
+    const auto* row = dynamic_cast<FriendsHomePageCell*>(me->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->itemButton(FriendsHomePageCell::kFriends)->redPointImageView());
+}
+
 TEST_F(MeTabRoadTest, AnAvatarInAFeedOpensThatPersonsPage) {
     const nlohmann::json post = {{"id", 8101},
                                  {"type", 2},
