@@ -5,6 +5,7 @@
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/AnalyticsManager.h"
+#include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "discover/DiscoverItemViewController.h"
 #include "feed/QVPostNavigation.h"
@@ -121,7 +122,8 @@ void HomePageViewController::initKVO() {
     kvoController()->observe<std::int64_t>(
         QVContactsManager::sharedInstance().officialAccountsCount, [weak = weakSelf()](const std::int64_t&) {
             DispatchQueue::main().async([weak] {
-                if (auto self = weak.lock()) {
+                // The logout clears the count too: nobody is signed in to ask for the home data.
+                if (auto self = weak.lock(); self && GlobalData::sharedInstance().logined.get()) {
                     self->triggerPullToRefresh();
                 }
             });

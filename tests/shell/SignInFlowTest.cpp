@@ -21,6 +21,9 @@
 #include "core/RestCall.h"
 #include "foundation/AppHome.h"
 #include "foundation/DispatchQueue.h"
+#include "home/HomePageViewController.h"
+#include "people/QVContactsManager.h"
+#include "ui/PullToRefreshView.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "people/QVUser.h"
@@ -131,9 +134,11 @@ TEST_F(SignInFlowTest, RestoredSignInRunsThePostLoginStepInOrder) {
     EXPECT_EQ(harness.push().current()->tokens().back(), "");
     EXPECT_EQ(main.flashImageView(), nullptr);
     EXPECT_EQ(main.progressView(), nullptr);
-    // The own profile, the five lists and the version check are asked for; a token refreshed
-    // just now is not due.
+    // The own profile, the five lists, the friend requests both ways (for the friends entry's
+    // red point) and the version check are asked for; a token refreshed just now is not due.
     const std::vector<std::string> expected = {"/account/user/profile/",
+                                               "/friend/",
+                                               "/friend/",
                                                "/friend/",
                                                "/group/",
                                                "/friend/group/",
@@ -237,6 +242,30 @@ TEST_F(SignInFlowTest, SignedOutBroadcastsShowNothing) {
     NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
     NotificationCenter::defaultCenter().post(ViewController::kAccountLoginOnOtherDevice);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+// The logout clears the followed accounts, whose count the home page follows: that change asks
+// for nothing, as nobody is signed in to ask with.
+TEST_F(SignInFlowTest, ALogoutAsksForNoHomeDataAfterIt) {
+    harness.server().route("GET", "/account/user/followed/",
+                           testing::FakeResponse::json(
+                               R"({"meta": {"code": 200}, "count": 1, "page": {"total_page": 1},
+                                   "data": [{"id": 20001, "nickname": "小助手", "role": 1}]})"));
+    harness.server().route("POST", "/account/logout/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    launchSignedIn();
+    ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().officialAccountsCount.get() == 1; }));
+    HomePageViewController* home = harness.mainScreen().homePageViewController();
+    ASSERT_TRUE(harness.runUntil([&] { return !home->pullToRefreshView()->isAnimating(); }));
+
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    const std::size_t before = harness.server().requests().size();
+    ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().officialAccountsCount.get() == 0; }));
+    harness.world().loop().pump();
+    // A refresh that started would have ended by now, its request on the server.
+    ASSERT_TRUE(harness.runUntil([&] { return !home->pullToRefreshView()->isAnimating(); }));
+    const auto requests = harness.server().requests();
+    EXPECT_TRUE(std::none_of(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
+                             [](const auto& request) { return request.path == "/activity/main/"; }));
 }
 
 TEST_F(SignInFlowTest, LogoutReleasesTheDatabaseBeforeTheCleansAndClearsTheTokenAfterThem) {
