@@ -4,9 +4,9 @@
 
 namespace quelto {
 
-void NewLikeViewController::viewDidLoad() {
-    QVNoticeListViewController::viewDidLoad();
-    tableView->rowHeight = NewLikeCell::kRowHeight;
+std::optional<double> NewLikeViewController::tableViewHeightForRowAtIndexPath(UITableView* /*tableView*/,
+                                                                              NSIndexPath /*indexPath*/) {
+    return NewLikeCell::kRowHeight;
 }
 
 std::shared_ptr<UITableViewCell> NewLikeViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,

@@ -12,10 +12,11 @@ class NewLikeViewController : public QVNoticeListViewController<QVLikePushMsgRes
 public:
     NewLikeViewController() = default;
 
-    void viewDidLoad() override;
-
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                     NSIndexPath indexPath) override;
+    // Every row is as high as a like's row, also in the first layout, of what the manager held
+    // before the first page answers.
+    std::optional<double> tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
 };
 
 }  // namespace quelto

@@ -261,6 +261,11 @@ TEST_F(NoticeListScreensTest, OpeningWithoutANetworkKeepsTheListAndSaysSo) {
     LikeCommentManager::sharedInstance().updateUnReadLikes(1);
     const auto again = open(kLikeScreen);
     EXPECT_EQ(kLikeScreen.rows(*again), std::vector<std::string>{"1:a"});
+    // Laid out as a like's row, though no page answered.
+    world.loop().pump();
+    const UITableViewCell* row = kLikeScreen.table(*again)->cellForRowAtIndexPath(NSIndexPath{0, 0});
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->frame().size.height, NewLikeCell::kRowHeight);
     EXPECT_EQ(LikeCommentManager::sharedInstance().unReadLikesCount.get(), 1);
     EXPECT_EQ(server.requestCount(), 1u);
     ASSERT_TRUE(world.runUntil([&] { return screens.window->findViewOfType<ToastView>() != nullptr; }));
