@@ -16,6 +16,7 @@
 #include "services/ImageCache.h"
 #include "services/WebImageManager.h"
 #include "settings/AboutUsViewController.h"
+#include "settings/IdeaFeedbackViewController.h"
 #include "settings/NormalSettingViewController.h"
 #include "settings/SettingViewController.h"
 #include "settings/SettingsFixture.h"
@@ -157,6 +158,23 @@ TEST_F(SettingMenuTest, GeneralSettingsSwitchesStoreTheirSettingsOnTheUser) {
     // Saved with the sign-in state.
     global.readCurrentUserInformation();
     EXPECT_EQ(global.user()->autoLocationClose, true);
+}
+
+// In the words a person reads: the about screen's version row says it is the version row, the
+// feedback form is titled as the entry that leads to it.
+TEST_F(SettingMenuTest, TheVersionRowAndTheFeedbackFormSayWhatTheyAre) {
+    launchSignedIn();
+    LocalizedStringTable::current().setShowsKeys(false);
+    push<AboutUsViewController>();
+    harness.world().loop().pump();
+    const std::string about = harness.screenOutline();
+    EXPECT_NE(about.find("label \"版本更新\"\n  label \"已是最新版本\""), std::string::npos) << about;
+    EXPECT_EQ(about.find("发现新版本"), std::string::npos) << about;
+    push<IdeaFeedbackViewController>();
+    harness.world().loop().pump();
+    const std::string feedback = harness.screenOutline();
+    EXPECT_NE(feedback.find("label \"常见问题与反馈\""), std::string::npos) << feedback;
+    LocalizedStringTable::current().setShowsKeys(true);
 }
 
 TEST_F(SettingMenuTest, ClearingTheCacheRemovesThePictureFilesAndKeepsTheDatabase) {
