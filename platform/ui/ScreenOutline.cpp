@@ -497,10 +497,12 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth) 
         return false;
     }
     if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
-        const std::string title = buttonText(*button);
+        // An untitled button (a tick) goes by the label on its left, and shows it.
+        const std::string own = buttonText(*button);
+        const std::string title = own.empty() ? labelOnTheLeft(view) : own;
         const std::string picture = pictureName(*button);
         return touched({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
-                        .names = {title, picture, title.empty() ? labelOnTheLeft(view) : ""}});
+                        .names = {title, picture}});
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view)) {
         const std::string& text = field->text();

@@ -25,7 +25,8 @@
 // (what a finger can reach). A secure field shows one dot per character. Pictures inside a
 // label's text are left out of its text. Every control has a name a person can type: its
 // title or text, its placeholder (or the hint label inside it), the name of its picture, or the
-// label on its left on the same line (a switch, an untitled button, a field without a hint);
+// label on its left on the same line (a switch or an untitled button, which show it, or a
+// field without a hint);
 // one with none of these is named by its kind ("field"). Each item knows how a finger taps it:
 // views at the middle of their reachable part through the touch screen (a rich label's links
 // and phone numbers, items of their own, on a point of their text); bar buttons, alert buttons,

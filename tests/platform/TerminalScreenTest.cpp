@@ -517,7 +517,7 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     iconed->setAttributedText(text);
 
     const std::string shown = perform({"show"});
-    for (const char* line : {"  switch \"自动登录\" off\n", "  button \"\" picture \"check_icon_default\"\n",
+    for (const char* line : {"  switch \"自动登录\" off\n", "  button \"周六爬山\" picture \"check_icon_default\"\n",
                              "  field \"\" placeholder \"请写下你的意见\"\n", "  field \"\"\n",
                              "  label \"即将开始的活动\"\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
