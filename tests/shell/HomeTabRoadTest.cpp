@@ -24,6 +24,22 @@ using namespace std::chrono_literals;
 
 nlohmann::json homeActivity(std::int64_t id) { return {{"id", id}, {"type", 4}, {"title", "活动" + std::to_string(id)}}; }
 
+// A signed-in start against a service that answers the home areas with `areas`; the home page
+// once its areas are in (the followed accounts read at start may ask for them once more: both
+// answers are in once the refresh has stopped), none when they do not come.
+HomePageViewController* startWithAreas(testing::AppHarness& harness, const nlohmann::json& areas) {
+    harness.server().route("GET", "/activity/main/",
+                           testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", areas}}.dump()));
+    harness.saveSignIn(42, "token-1");
+    harness.launch();
+    HomePageViewController* home =
+        harness.runUntilStarted() ? harness.mainScreen().homePageViewController() : nullptr;
+    const bool shown = home && harness.runUntil([&] {
+        return home->guessView() != nullptr && !home->pullToRefreshView()->isAnimating();
+    });
+    return shown ? home : nullptr;
+}
+
 TEST(HomeTabRoadTest, ASignedInStartShowsTheFiveAreasAndTheBannerPagesByItself) {
     testing::AppHarness harness;
     const nlohmann::json areas = {
@@ -33,18 +49,8 @@ TEST(HomeTabRoadTest, ASignedInStartShowsTheFiveAreasAndTheBannerPagesByItself) 
         {"friend_joined_activity", {homeActivity(5)}},
         {"activity_you_like", {homeActivity(6), homeActivity(7)}},
     };
-    harness.server().route("GET", "/activity/main/",
-                           testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", areas}}.dump()));
-    harness.saveSignIn(42, "token-1");
-    harness.launch();
-    ASSERT_TRUE(harness.runUntilStarted());
-
-    HomePageViewController* home = harness.mainScreen().homePageViewController();
+    HomePageViewController* home = startWithAreas(harness, areas);
     ASSERT_TRUE(home);
-    // The followed accounts read at start may ask for the areas once more: both answers are in
-    // once the refresh has stopped.
-    ASSERT_TRUE(harness.runUntil(
-        [&] { return home->guessView() != nullptr && !home->pullToRefreshView()->isAnimating(); }));
     EXPECT_FALSE(home->containScrollView()->isHidden());
     EXPECT_TRUE(home->containScrollView()->isShownInWindow());
     EXPECT_TRUE(home->hotView() && home->alertView() && home->showView() && home->joinedView());
@@ -69,15 +75,8 @@ TEST(HomeTabRoadTest, ASignedInStartShowsTheFiveAreasAndTheBannerPagesByItself) 
 // areas are asked for again.
 TEST(HomeTabRoadTest, ASwipeDownRefreshesTheAreas) {
     testing::AppHarness harness;
-    const nlohmann::json areas = {{"activity_you_like", {homeActivity(6)}}};
-    harness.server().route("GET", "/activity/main/",
-                           testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", areas}}.dump()));
-    harness.saveSignIn(42, "token-1");
-    harness.launch();
-    ASSERT_TRUE(harness.runUntilStarted());
-    HomePageViewController* home = harness.mainScreen().homePageViewController();
-    ASSERT_TRUE(harness.runUntil(
-        [&] { return home->guessView() != nullptr && !home->pullToRefreshView()->isAnimating(); }));
+    HomePageViewController* home = startWithAreas(harness, {{"activity_you_like", {homeActivity(6)}}});
+    ASSERT_TRUE(home);
     const auto asked = [&] {
         const auto requests = harness.server().requests();
         return std::count_if(requests.begin(), requests.end(),
