@@ -36,6 +36,8 @@ namespace {
 
 // Below this a view is as good as invisible; hit-testing skips it too.
 constexpr double kVisibleAlpha = 0.01;
+// The most room between a label and the untitled button that it names.
+constexpr double kButtonLabelGap = 20;
 
 // The part of `view` inside all its ancestors, in window coordinates; empty when none is.
 CGRect reachableRect(const UIView& view) {
@@ -131,9 +133,9 @@ void collectLabels(const UIView& view, const UIView* skipped, std::vector<const 
 }
 
 // The text of the label that names `control` as a form does: on its left (its middle before the
-// control), on its line (the label's height holds the control's middle), the nearest one, among
-// what the control's parent or grandparent shows.
-std::string labelOnTheLeft(const UIView& control) {
+// control, its end at most `maxGap` before it), on its line (the label's height holds the
+// control's middle), the nearest one, among what the control's parent or grandparent shows.
+std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
     const CGRect own = reachableRect(control);
     const double middle = CGRectGetMidY(own);
     const UIView* around = control.superview();
@@ -145,7 +147,9 @@ std::string labelOnTheLeft(const UIView& control) {
         for (const UILabel* label : labels) {
             const CGRect rect = reachableRect(*label);
             const bool onTheLine = CGRectGetMinY(rect) <= middle && middle <= CGRectGetMaxY(rect);
-            if (CGRectGetWidth(rect) > 0 && onTheLine && CGRectGetMidX(rect) < CGRectGetMinX(own) &&
+            const bool before = CGRectGetMidX(rect) < CGRectGetMinX(own) &&
+                                CGRectGetMinX(own) - CGRectGetMaxX(rect) <= maxGap;
+            if (CGRectGetWidth(rect) > 0 && onTheLine && before &&
                 !labelText(*label).empty() && (!nearest || CGRectGetMaxX(rect) > nearestRight)) {
                 nearest = label;
                 nearestRight = CGRectGetMaxX(rect);
@@ -497,9 +501,10 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth) 
         return false;
     }
     if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
-        // An untitled button (a tick) goes by the label on its left, and shows it.
+        // An untitled button right after a label (an option's tick) goes by it, and shows it; one
+        // further along the line (a card's share button after its author) does not.
         const std::string own = buttonText(*button);
-        const std::string title = own.empty() ? labelOnTheLeft(view) : own;
+        const std::string title = own.empty() ? labelOnTheLeft(view, kButtonLabelGap) : own;
         const std::string picture = pictureName(*button);
         return touched({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
                         .names = {title, picture}});

@@ -504,11 +504,16 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     screen->label(CGRectMake(20, 80, 150, 30), "自动登录");
     auto toggle = screen->add(CGRectMake(250, 80, 51, 31), std::make_shared<UISwitch>());
     auto row = screen->add(CGRectMake(0, 130, 320, 30), std::make_shared<UIView>());
-    screen->label(CGRectMake(20, 0, 200, 30), "周六爬山", row.get());
+    screen->label(CGRectMake(20, 0, 240, 30), "周六爬山", row.get());
     auto tick = screen->add(CGRectMake(270, 2, 40, 26), std::make_shared<UIButton>(), row.get());
     tick->setImage(UIImage::imageNamed("check_icon_default"), UIControlStateNormal);
     int ticks = 0;
     tick->addTarget(screen.get(), [&ticks](UIControl*) { ++ticks; }, UIControlEventTouchUpInside);
+    // A button further along a line is not named by the label at its start (a post's author).
+    auto header = screen->add(CGRectMake(0, 162, 320, 16), std::make_shared<UIView>());
+    screen->label(CGRectMake(20, 0, 40, 16), "王芳", header.get());
+    auto share = screen->add(CGRectMake(280, 0, 30, 16), std::make_shared<UIButton>(), header.get());
+    share->setImage(UIImage::imageNamed("share_green"), UIControlStateNormal);
     auto feedback = screen->add(CGRectMake(20, 180, 280, 80), std::make_shared<UITextView>());
     screen->label(CGRectMake(5, 0, 270, 30), "请写下你的意见", feedback.get());
     auto chat = screen->add(CGRectMake(20, 280, 280, 36), std::make_shared<UITextView>());
@@ -519,6 +524,7 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     const std::string shown = perform({"show"});
     for (const char* line : {"  switch \"自动登录\" off\n", "  button \"周六爬山\" picture \"check_icon_default\"\n",
                              "  field \"\" placeholder \"请写下你的意见\"\n", "  field \"\"\n",
+                             "  button \"\" picture \"share_green\"\n",
                              "  label \"即将开始的活动\"\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
     }
