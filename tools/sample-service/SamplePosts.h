@@ -21,7 +21,8 @@
 //
 // Unknown posts answer HTTP 404 with meta.code 404, someone else's post HTTP 403 with 403, a
 // body that does not fit HTTP 400 with 400; refusals by the rules above come with HTTP 200.
-// Changes (likes, votes, enrolments, pins, deletions) last while the service runs. Requests
+// Changes (likes, votes, enrolments, pins, deletions) last while the service runs, and across
+// runs with its state kept (saved, restore). Requests
 // arrive on the server's threads: the posts are kept under a lock.
 
 #include <httplib.h>
