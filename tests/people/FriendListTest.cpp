@@ -144,8 +144,7 @@ TEST_F(FriendListTest, WithoutFriendsThePlaceholderShowsAndAPullStillRefreshes) 
 
     server.route("GET", "/friend/", FakeResponse::json(listEnvelope({recordJson(kBig + 5, "王芳", 0)})));
     PullToRefreshView* pull = list->pullToRefreshView();
-    pull->pullTo(PullToRefreshView::kTriggerDistance + 10);
-    ASSERT_TRUE(pull->release());
+    pullDown(*list->tableView());
     EXPECT_EQ(pull->currentTitle(), "PULL_REFRESH_ING");
     waitFor([&] { return !pull->isAnimating(); });
     EXPECT_EQ(requestsTo("GET", "/friend/").front().query, "status=0&page_size=100000");

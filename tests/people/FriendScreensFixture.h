@@ -18,6 +18,8 @@
 #include "support/RestTest.h"
 #include "support/SignedInUser.h"
 #include "ui/ToastView.h"
+#include "ui/TouchScreen.h"
+#include "ui/UITableView.h"
 #include "ui/UIWindow.h"
 
 namespace quelto::testing {
@@ -91,6 +93,14 @@ protected:
     void waitFor(const std::function<bool()>& done) {
         ASSERT_TRUE(world.runUntil(done));
         settle();
+    }
+
+    // A finger pulls `table` down 100 points from near its top and lets go: past the refresh's
+    // trigger distance.
+    static void pullDown(const UITableView& table) {
+        const CGRect shown = table.convertRectToView(table.bounds(), nullptr);
+        TouchScreen::current().drag(CGPointMake(CGRectGetMidX(shown), CGRectGetMinY(shown) + 20),
+                                    CGPointMake(CGRectGetMidX(shown), CGRectGetMinY(shown) + 120));
     }
 
     std::vector<std::string> toasts() const {

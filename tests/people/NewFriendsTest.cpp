@@ -88,8 +88,7 @@ TEST_F(NewFriendsTest, WithoutRequestsThePlaceholderShowsAndAPullFetchesAgain) {
     EXPECT_EQ(placeholder->titleLabel()->text(), "FRIEND_NO_FRIEND_PENDING");
 
     answerRequests({}, {recordJson(kBig + 7, "赵敏", 1)});
-    screen->pullToRefreshView()->pullTo(PullToRefreshView::kTriggerDistance + 10);
-    ASSERT_TRUE(screen->pullToRefreshView()->release());
+    pullDown(*screen->tableView());
     waitFor([&] { return requestsTo("GET", "/friend/").size() == 4; });
     waitFor([&] { return !screen->newFriendsArray().empty(); });
     EXPECT_EQ(shownNames(), std::vector<std::string>{"赵敏"});
