@@ -133,7 +133,7 @@ void collectLabels(const UIView& view, const UIView* skipped, std::vector<const 
 }
 
 // The text of the label that names `control` as a form does: on its left (its middle before the
-// control, its end at most `maxGap` before it), on its line (the label's height holds the
+// control, its end at most `maxGap` before it and not past the control's middle), on its line (the label's height holds the
 // control's middle), the nearest one, among what the control's parent or grandparent shows.
 std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
     const CGRect own = reachableRect(control);
@@ -147,7 +147,8 @@ std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
         for (const UILabel* label : labels) {
             const CGRect rect = reachableRect(*label);
             const bool onTheLine = CGRectGetMinY(rect) <= middle && middle <= CGRectGetMaxY(rect);
-            const bool before = CGRectGetMidX(rect) < CGRectGetMinX(own) &&
+            // A title across a bar, with the bar's button lying over its end, names nothing.
+            const bool before = CGRectGetMidX(rect) < CGRectGetMinX(own) && CGRectGetMaxX(rect) <= CGRectGetMidX(own) &&
                                 CGRectGetMinX(own) - CGRectGetMaxX(rect) <= maxGap;
             if (CGRectGetWidth(rect) > 0 && onTheLine && before &&
                 !labelText(*label).empty() && (!nearest || CGRectGetMaxX(rect) > nearestRight)) {

@@ -38,6 +38,13 @@ protected:
         return testing::saveScreenshot(*screens.window, name);
     }
 
+    // The first row of search results; the keyboard covers the foot of the results.
+    static UIView* firstResult(UIView& results) {
+        UIView* row = results.findViewOfType<UITableView>()->cellForRowAtIndexPath(NSIndexPath{0, 0});
+        EXPECT_NE(row, nullptr);
+        return row ? row : &results;
+    }
+
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
 };
 
@@ -57,7 +64,7 @@ TEST_F(PickerDrawingTest, ThePickerWithChosenFriendsAndASearch) {
     picker->searchTextField()->insertText("wf");
     ASSERT_TRUE(world.runUntil([&] { return picker->searchResultView() != nullptr; }));
     ASSERT_EQ(picker->searchResultView()->resultArray().size(), 1u);
-    EXPECT_TRUE(draw("picker-search").shows(*picker->searchResultView()));
+    EXPECT_TRUE(draw("picker-search").shows(*firstResult(*picker->searchResultView())));
 }
 
 TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
@@ -80,7 +87,7 @@ TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
     chooser->searchTextField()->becomeFirstResponder();
     chooser->searchTextField()->insertText("阿");
     ASSERT_TRUE(world.runUntil([&] { return chooser->searchResultView() != nullptr; }));
-    EXPECT_TRUE(draw("chooser-search").shows(*chooser->searchResultView()));
+    EXPECT_TRUE(draw("chooser-search").shows(*firstResult(*chooser->searchResultView())));
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsAppr
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (ContactsSearchViewController)", "row \"张伟\"",
                                 "[screen] (FriendAliasViewController)", "label \"大伟\"",
-                                "[screen] (ConversationViewController)", "label \"大伟 ",
+                                "[screen] (ConversationViewController)", "label \"大伟\"\n",
                                 "[screen] (AddFriendViewController)", "row \"刘洋\"", "button \"等待验证\"",
                                 "[screen] (NewFriendViewController)", "row \"赵敏 | ", "[screen] (ContactsViewController)",
                                 "4位好友", "row \"大伟\"", "row \"赵敏\""}),
