@@ -147,10 +147,13 @@ std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
         for (const UILabel* label : labels) {
             const CGRect rect = reachableRect(*label);
             const bool onTheLine = CGRectGetMinY(rect) <= middle && middle <= CGRectGetMaxY(rect);
-            // A title across a bar, with the bar's button lying over its end, names nothing.
-            const bool before = CGRectGetMidX(rect) < CGRectGetMinX(own) && CGRectGetMaxX(rect) <= CGRectGetMidX(own) &&
+            // A title (centred, perhaps across a bar with the bar's button over its end) names
+            // nothing.
+            const bool title = label->textAlignment() == NSTextAlignment::Center ||
+                               CGRectGetMaxX(rect) > CGRectGetMidX(own);
+            const bool before = CGRectGetMidX(rect) < CGRectGetMinX(own) &&
                                 CGRectGetMinX(own) - CGRectGetMaxX(rect) <= maxGap;
-            if (CGRectGetWidth(rect) > 0 && onTheLine && before &&
+            if (CGRectGetWidth(rect) > 0 && onTheLine && before && !title &&
                 !labelText(*label).empty() && (!nearest || CGRectGetMaxX(rect) > nearestRight)) {
                 nearest = label;
                 nearestRight = CGRectGetMaxX(rect);

@@ -514,11 +514,16 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     screen->label(CGRectMake(20, 0, 40, 16), "王芳", header.get());
     auto share = screen->add(CGRectMake(280, 0, 30, 16), std::make_shared<UIButton>(), header.get());
     share->setImage(UIImage::imageNamed("share_green"), UIControlStateNormal);
-    // Nor is a button lying over the end of a title across the screen (a title bar's add button).
+    // Nor is a button lying over the end of a title across the screen (a title bar's add button),
+    // or one beside a centred title.
     auto bar = screen->add(CGRectMake(0, 40, 320, 30), std::make_shared<UIView>());
     screen->label(CGRectMake(0, 0, 320, 30), "好友", bar.get());
     auto add = screen->add(CGRectMake(290, 0, 30, 30), std::make_shared<UIButton>(), bar.get());
     add->setImage(UIImage::imageNamed("icon_add_default"), UIControlStateNormal);
+    auto chatBar = screen->add(CGRectMake(0, 0, 320, 30), std::make_shared<UIView>());
+    screen->label(CGRectMake(50, 0, 220, 30), "阿杰", chatBar.get())->setTextAlignment(NSTextAlignment::Center);
+    auto peer = screen->add(CGRectMake(280, 0, 30, 30), std::make_shared<UIButton>(), chatBar.get());
+    peer->setImage(UIImage::imageNamed("tab_icon_user_white"), UIControlStateNormal);
     auto feedback = screen->add(CGRectMake(20, 180, 280, 80), std::make_shared<UITextView>());
     screen->label(CGRectMake(5, 0, 270, 30), "请写下你的意见", feedback.get());
     auto chat = screen->add(CGRectMake(20, 280, 280, 36), std::make_shared<UITextView>());
@@ -530,6 +535,7 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     for (const char* line : {"  switch \"自动登录\" off\n", "  button \"周六爬山\" picture \"check_icon_default\"\n",
                              "  field \"\" placeholder \"请写下你的意见\"\n", "  field \"\"\n",
                              "  button \"\" picture \"share_green\"\n", "  button \"\" picture \"icon_add_default\"\n",
+                             "  button \"\" picture \"tab_icon_user_white\"\n",
                              "  label \"即将开始的活动\"\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
     }
