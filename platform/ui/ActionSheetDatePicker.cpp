@@ -45,7 +45,7 @@ std::string ActionSheetDatePicker::valueText(int offset) const {
         return "";
     }
     const NSDateComponents parts = NSCalendar::components(date);
-    char text[32];
+    char text[64];  // room for any five ints, which the optimiser checks
     if (mode_ == UIDatePickerMode::Date) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", parts.year, parts.month, parts.day);
     } else if (mode_ == UIDatePickerMode::DateAndTime) {
