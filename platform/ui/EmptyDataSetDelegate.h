@@ -14,6 +14,8 @@ public:
     virtual bool emptyDataSetShouldAllowTouch(UIScrollView* /*scrollView*/) { return true; }
     // Whether the list still scrolls (and so can be pulled) while the view shows.
     virtual bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) { return false; }
+    // The button under the texts was tapped.
+    virtual void emptyDataSetDidTapButton(UIScrollView* /*scrollView*/) {}
 };
 
 }  // namespace quelto

@@ -31,6 +31,11 @@ public:
     virtual double verticalOffsetForEmptyDataSet(UIScrollView* /*scrollView*/) { return 0; }
     // The gap between the image and the title.
     virtual double spaceHeightForEmptyDataSet(UIScrollView* /*scrollView*/) { return 10; }
+    // The title of a button under the texts in a control state; none: no button.
+    virtual std::optional<NSAttributedString> buttonTitleForEmptyDataSetForState(UIScrollView* /*scrollView*/,
+                                                                                 unsigned /*state*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace quelto

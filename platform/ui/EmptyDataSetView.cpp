@@ -12,7 +12,8 @@ EmptyDataSetView::EmptyDataSetView(CGRect frame)
     : UIView(frame),
       imageView_(std::make_shared<UIImageView>()),
       titleLabel_(std::make_shared<UILabel>()),
-      descriptionLabel_(std::make_shared<UILabel>()) {
+      descriptionLabel_(std::make_shared<UILabel>()),
+      button_(std::make_shared<UIButton>()) {
     for (const auto& label : {titleLabel_, descriptionLabel_}) {
         label->setTextAlignment(NSTextAlignment::Center);
         label->setNumberOfLines(0);
@@ -20,6 +21,15 @@ EmptyDataSetView::EmptyDataSetView(CGRect frame)
     addSubview(imageView_);
     addSubview(titleLabel_);
     addSubview(descriptionLabel_);
+    addSubview(button_);
+    button_->addTarget(
+        this,
+        [this](UIControl*) {
+            if (delegate_) {
+                delegate_->emptyDataSetDidTapButton(tableView_);
+            }
+        },
+        UIControlEventTouchUpInside);
     setHidden(true);
 }
 
@@ -58,6 +68,20 @@ CGRect EmptyDataSetView::frameUnderHeader() const {
     return area;
 }
 
+void EmptyDataSetView::layoutButton(double width) {
+    std::optional<NSAttributedString> normal =
+        source_ ? source_->buttonTitleForEmptyDataSetForState(tableView_, UIControlStateNormal) : std::nullopt;
+    button_->setHidden(!normal);
+    if (!normal) {
+        return;
+    }
+    button_->setAttributedTitle(std::move(normal), UIControlStateNormal);
+    button_->setAttributedTitle(source_->buttonTitleForEmptyDataSetForState(tableView_, UIControlStateHighlighted),
+                                UIControlStateHighlighted);
+    const CGRect above = descriptionLabel_->isHidden() ? titleLabel_->frame() : descriptionLabel_->frame();
+    button_->setFrame(CGRectMake(20, CGRectGetMaxY(above) + 10, width, 44));
+}
+
 void EmptyDataSetView::reloadEmptyDataSet() {
     const bool shows = tableIsEmpty() && (!delegate_ || delegate_->emptyDataSetShouldDisplay(tableView_));
     setHidden(!shows);
@@ -82,6 +106,7 @@ void EmptyDataSetView::reloadEmptyDataSet() {
     const double textWidth = frame().size.width - 40;
     const double textHeight = descriptionLabel_->sizeThatFits(CGSizeMake(textWidth, CGFLOAT_MAX)).height;
     descriptionLabel_->setFrame(CGRectMake(20, CGRectGetMaxY(titleLabel_->frame()), textWidth, textHeight));
+    layoutButton(textWidth);
     setBackgroundColor(source_ ? source_->backgroundColorForEmptyDataSet(tableView_) : std::nullopt);
     setUserInteractionEnabled(!delegate_ || delegate_->emptyDataSetShouldAllowTouch(tableView_));
     tableView_->setScrollEnabled(delegate_ && delegate_->emptyDataSetShouldAllowScroll(tableView_));

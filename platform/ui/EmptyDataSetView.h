@@ -1,5 +1,6 @@
 #pragma once
-// The empty-list placeholder (a published component): a picture, a title and a description
+// The empty-list placeholder (a published component): a picture, a title, a description and a
+// button
 // over a table that has no rows, below the table's header, asked of its source and delegate each
 // time the table reloads. While it shows, the table scrolls only when the delegate allows it.
 //
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "foundation/ObserverToken.h"
+#include "ui/UIButton.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIView.h"
@@ -30,6 +32,8 @@ public:
     UILabel* titleLabel() const { return titleLabel_.get(); }
     // Hidden when the source gives no description.
     UILabel* descriptionLabel() const { return descriptionLabel_.get(); }
+    // Hidden when the source gives no button title.
+    UIButton* button() const { return button_.get(); }
 
     // Asks the source and the delegate again; the table's reload calls it.
     void reloadEmptyDataSet();
@@ -37,6 +41,7 @@ public:
 private:
     bool tableIsEmpty() const;
     CGRect frameUnderHeader() const;
+    void layoutButton(double width);
 
     UITableView* tableView_ = nullptr;
     EmptyDataSetSource* source_ = nullptr;
@@ -45,6 +50,7 @@ private:
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> descriptionLabel_;
+    std::shared_ptr<UIButton> button_;
 };
 
 }  // namespace quelto

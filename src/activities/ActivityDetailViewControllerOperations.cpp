@@ -22,6 +22,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "media/CircularProgressView.h"
+#include "people/FriendsInActivityViewController.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/ActionSheet.h"
@@ -372,7 +373,9 @@ void ActivityDetailViewController::qrAction() { logFunctionAndLine(); }
 
 void ActivityDetailViewController::reviewAction() { logFunctionAndLine(); }
 
-void ActivityDetailViewController::friendJoinedAction() { logFunctionAndLine(); }
+void ActivityDetailViewController::friendJoinedAction() {
+    FriendsInActivityViewController::push(navigationController(), atom_);
+}
 
 // The guide over the shows strip, at every layout until the user taps it once.
 

@@ -15,6 +15,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/NotificationCenter.h"
 #include "people/AddFriendRequestViewController.h"
+#include "people/FriendsInActivityViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/ActionSheet.h"
 
@@ -253,8 +254,8 @@ void DiscoverItemViewController::showActivityApplyList() { logFunctionAndLine();
 void DiscoverItemViewController::activityQRCodeAction() { logFunctionAndLine(); }
 
 
-void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
+void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
+    FriendsInActivityViewController::push(navigationController(), activity);
 }
 
 

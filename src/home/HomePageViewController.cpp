@@ -22,6 +22,7 @@
 #include "home/HomePageManager.h"
 #include "home/QVHotView.h"
 #include "people/QVContactsManager.h"
+#include "people/RecommendAccountViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "ui/PullToRefreshView.h"
@@ -224,8 +225,9 @@ void HomePageViewController::scanAction() {
 }
 
 void HomePageViewController::followAccountAction() {
-    // The recommended official accounts are not built yet.
-    logFunctionAndLine();
+    if (UINavigationController* navigation = parentNavigation()) {
+        navigation->pushViewController(std::make_shared<RecommendAccountViewController>(), true);
+    }
 }
 
 void HomePageViewController::navTapAction() {

@@ -32,9 +32,6 @@ namespace {
 
 constexpr UIColor kAddFriendGrey = UIColor::fromRGB(242, 242, 242);
 constexpr UIColor kAddFriendOrange = UIColor::fromRGB(241, 122, 93);
-constexpr double kAddFriendStripInset = 6;
-constexpr double kAddFriendFieldTop = 7;
-constexpr double kAddFriendButtonPadding = 24;
 constexpr std::int64_t kAddFriendPageSize = 10000;
 
 }  // namespace
@@ -59,31 +56,14 @@ void AddFriendViewController::setupNav() {
 
 // The number field, then the search button at its right.
 void AddFriendViewController::setupSearchView() {
-    const double width = view()->frame().size.width;
-    const std::string title = NSLocalizedString("FRIEND_SEARCH_BTN");
-    const UIFont font = UIFont::systemFontOfSize(14);
-    const double buttonWidth =
-        QVUtils::computeTextSize(title, font, CGSizeMake(width, 36)).width + kAddFriendButtonPadding;
-    const QVSearchStrip::Parts parts =
-        QVSearchStrip::insert(view(), CGRectMake(0, kTitleBarHeight, width, kSearchStripHeight), kAddFriendGrey,
-                              NSLocalizedString("FRIEND_SEARCH_EDIT_TIP"), this);
-    searchView_ = parts.strip;
-    searchTextField_ = parts.field;
-    const double fieldWidth = width - 3 * kAddFriendStripInset - buttonWidth;
-    searchTextField_->setFrame(
-        CGRectMake(kAddFriendStripInset, kAddFriendFieldTop, fieldWidth, QVSearchStrip::kFieldHeight));
+    searchStrip_ = QVSearchStrip::insertWithButton(
+        view(), CGRectMake(0, kTitleBarHeight, view()->frame().size.width, kSearchStripHeight), kAddFriendGrey,
+        NSLocalizedString("FRIEND_SEARCH_EDIT_TIP"), this, NSLocalizedString("FRIEND_SEARCH_BTN"));
+    searchView_ = searchStrip_.strip;
+    searchTextField_ = searchStrip_.field;
+    searchBtn_ = searchStrip_.button;
     searchTextField_->setKeyboardType(UIKeyboardType::NumberPad);
-    searchTextField_->setClearButtonMode(UITextFieldViewMode::WhileEditing);
     searchTextField_->addTarget(this, &AddFriendViewController::textFieldDidChange, UIControlEventEditingChanged);
-
-    searchBtn_ = QVUtils::insertTextBtn(
-        CGRectMake(2 * kAddFriendStripInset + fieldWidth, kAddFriendFieldTop, buttonWidth, QVSearchStrip::kFieldHeight),
-        title, searchView_.get());
-    searchBtn_->setUniqueTextColor(UIColor::whiteColor());
-    searchBtn_->titleLabel()->setFont(font);
-    searchBtn_->setBackgroundColor(QVColors::kLightGrey);
-    searchBtn_->layer().cornerRadius = 3;
-    searchBtn_->setClipsToBounds(true);
     searchBtn_->addTarget(this, &AddFriendViewController::searchAction, UIControlEventTouchUpInside);
 }
 
@@ -188,17 +168,7 @@ void AddFriendViewController::sendSearchCommandToServer() {
 
 // The overlay covers the screen and the strip shows "searching" while the request runs.
 void AddFriendViewController::setSearching(bool searching) {
-    searchTextField_->setEnabled(!searching);
-    const auto strip = [this, searching] {
-        searchBtn_->setHidden(searching);
-        searchTextField_->setHidden(searching);
-    };
-    if (searching) {
-        showProgressView(NSLocalizedString("FRIEND_SEARCH_ING"), searchBtn_->titleLabel()->font(), searchView_.get(),
-                         strip);
-    } else {
-        hideProgressView(strip);
-    }
+    QVSearchStrip::showSearching(*this, searchStrip_, NSLocalizedString("FRIEND_SEARCH_ING"), searching);
 }
 
 // A failed search keeps the results shown.

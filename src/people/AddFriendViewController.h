@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVBaseViewController.h"
+#include "people/QVSearchStrip.h"
 #include "ui/EmptyDataSetDelegate.h"
 #include "ui/EmptyDataSetSource.h"
 #include "ui/UITableViewDataSource.h"
@@ -90,6 +91,7 @@ private:
 
     std::vector<std::shared_ptr<QVUser>> resultArray_;
     bool needShowEmptyDataSet_ = false;
+    QVSearchStrip::ButtonParts searchStrip_;
     std::shared_ptr<UIView> searchView_;
     std::shared_ptr<UITextField> searchTextField_;
     std::shared_ptr<QVBtn> searchBtn_;

@@ -153,6 +153,10 @@ public:
     std::shared_ptr<const OfficialAccountSections> getSortOfficialAccounts() const {
         return sortOfficialAccounts_.load()->sections();
     }
+    // The followed accounts as the local search walks them, by nickname, in section order.
+    std::shared_ptr<const QVPeopleSearchList<QVUser>> getSearchOfficialAccounts() const {
+        return sortOfficialAccounts_.load()->searchList();
+    }
     bool checkFriendIsOfficialAccount(const QVFriend& record) const;
     void sortOfficialAccountsList();
     // Walks `accounts` from last to first: a followed account of the same id takes the values

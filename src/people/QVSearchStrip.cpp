@@ -1,6 +1,10 @@
 #include "people/QVSearchStrip.h"
 
 #include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVBaseViewController.h"
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVColors.h"
+#include "ui/UILabel.h"
 #include "core/QVUtils.h"
 #include "foundation/UTF16.h"
 #include "ui/UIImage.h"
@@ -13,6 +17,8 @@ namespace {
 
 constexpr double kSearchFieldX = 6;
 constexpr double kSearchIconSide = 18;
+constexpr double kSearchButtonFieldTop = 7;
+constexpr double kSearchButtonPadding = 24;
 
 }  // namespace
 
@@ -38,6 +44,44 @@ QVSearchStrip::Parts QVSearchStrip::insert(UIView* parent, CGRect frame, const U
     parts.field->setLeftView(std::move(square));
     parts.strip->addSubview(parts.field);
     return parts;
+}
+
+QVSearchStrip::ButtonParts QVSearchStrip::insertWithButton(UIView* parent, CGRect frame, const UIColor& color,
+                                                           const std::string& placeholder,
+                                                           UITextFieldDelegate* delegate,
+                                                           const std::string& buttonTitle) {
+    ButtonParts parts;
+    static_cast<Parts&>(parts) = insert(parent, frame, color, placeholder, delegate);
+    const double width = frame.size.width;
+    const UIFont font = UIFont::systemFontOfSize(14);
+    const double buttonWidth =
+        QVUtils::computeTextSize(buttonTitle, font, CGSizeMake(width, kFieldHeight)).width + kSearchButtonPadding;
+    const double fieldWidth = width - 3 * kSearchFieldX - buttonWidth;
+    parts.field->setFrame(CGRectMake(kSearchFieldX, kSearchButtonFieldTop, fieldWidth, kFieldHeight));
+    parts.field->setClearButtonMode(UITextFieldViewMode::WhileEditing);
+    parts.button = QVUtils::insertTextBtn(
+        CGRectMake(2 * kSearchFieldX + fieldWidth, kSearchButtonFieldTop, buttonWidth, kFieldHeight), buttonTitle,
+        parts.strip.get());
+    parts.button->setUniqueTextColor(UIColor::whiteColor());
+    parts.button->titleLabel()->setFont(font);
+    parts.button->setBackgroundColor(QVColors::kLightGrey);
+    parts.button->layer().cornerRadius = 3;
+    parts.button->setClipsToBounds(true);
+    return parts;
+}
+
+void QVSearchStrip::showSearching(QVBaseViewController& screen, const ButtonParts& parts, const std::string& text,
+                                  bool searching) {
+    parts.field->setEnabled(!searching);
+    const auto strip = [button = parts.button, field = parts.field, searching] {
+        button->setHidden(searching);
+        field->setHidden(searching);
+    };
+    if (searching) {
+        screen.showProgressView(text, parts.button->titleLabel()->font(), parts.strip.get(), strip);
+    } else {
+        screen.hideProgressView(strip);
+    }
 }
 
 void QVSearchStrip::cutToLimit(UITextField& field, std::size_t limit) {

@@ -14,6 +14,8 @@
 
 namespace quelto {
 
+class QVBaseViewController;
+class QVBtn;
 class UITextField;
 class UITextFieldDelegate;
 class UIView;
@@ -30,6 +32,20 @@ public:
     // Adds the strip at `frame` to `parent`; `delegate` is the field's delegate.
     static Parts insert(UIView* parent, CGRect frame, const UIColor& color, const std::string& placeholder,
                         UITextFieldDelegate* delegate);
+
+    // A strip of the server searches: the field 7 pt from the top, then a search button titled
+    // `buttonTitle` in white 14 pt on light grey (as wide as its title plus 24), 6 pt apart
+    // and from the edges; the clear button shows while editing.
+    struct ButtonParts : Parts {
+        std::shared_ptr<QVBtn> button;
+    };
+    static ButtonParts insertWithButton(UIView* parent, CGRect frame, const UIColor& color,
+                                        const std::string& placeholder, UITextFieldDelegate* delegate,
+                                        const std::string& buttonTitle);
+    // While a server search runs: the screen's progress overlay, the strip's button and field
+    // hidden under its text; after it, both back and the field enabled again.
+    static void showSearching(QVBaseViewController& screen, const ButtonParts& parts, const std::string& text,
+                              bool searching);
     // After an edit: a text longer than `limit` UTF-16 units is cut to them, unless an input
     // method is still composing it (the composition is cut once it ends).
     static void cutToLimit(UITextField& field, std::size_t limit);

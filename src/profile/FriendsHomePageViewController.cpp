@@ -16,7 +16,9 @@
 #include "foundation/Log.h"
 #include "people/AddFriendRequestViewController.h"
 #include "people/ContactsViewController.h"
+#include "people/FansViewController.h"
 #include "people/FriendsMoreOperationViewController.h"
+#include "people/OfficialAccountsViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
@@ -316,9 +318,9 @@ void FriendsHomePageViewController::openFriendList() {
 
 void FriendsHomePageViewController::openGroupList() { logFunctionAndLine(); }
 
-void FriendsHomePageViewController::openOfficialAccounts() { logFunctionAndLine(); }
+void FriendsHomePageViewController::openOfficialAccounts() { pushScreen(std::make_shared<OfficialAccountsViewController>()); }
 
-void FriendsHomePageViewController::openFans() { logFunctionAndLine(); }
+void FriendsHomePageViewController::openFans() { pushScreen(std::make_shared<FansViewController>()); }
 
 void FriendsHomePageViewController::openDraftBox() { pushScreen(std::make_shared<PublishDraftBoxViewController>()); }
 

@@ -16,6 +16,7 @@
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
 #include "people/QVSelfManager.h"
+#include "people/RecommandOfficeAccountViewController.h"
 #include "profile/FriendsHomePageCell.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "people/QVUser.h"
@@ -249,9 +250,16 @@ void ViewController::openFriendList() {
     }
 }
 
-// The screens below are not built yet.
+// The bulk follow after a sign-up, in a container of its own over the main screen.
+void ViewController::followAccount() {
+    auto container = std::make_shared<UINavigationController>(std::make_shared<RecommandOfficeAccountViewController>());
+    container->setNavigationBarHidden(true, false);
+    container->modalPresentationStyle = UIModalPresentationStyle::OverCurrentContext;
+    container->modalTransitionStyle = UIModalTransitionStyle::CrossDissolve;
+    presentViewController(std::move(container), true);
+}
 
-void ViewController::followAccount() { logFunctionAndLine(); }
+// The screens below are not built yet.
 
 void ViewController::openActivityAlerts() { logFunctionAndLine(); }
 

@@ -15,6 +15,7 @@
 #include "activities/MembersInActivityViewController.h"
 #include "comments/CommentsViewController.h"
 #include "discover/ActivityShowViewController.h"
+#include "people/FriendsInActivityViewController.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/UIScreen.h"
@@ -203,7 +204,7 @@ TEST_F(ActivityOperationsTest, TheRowsLeadToTheirScreens) {
     EXPECT_EQ(top(), home) << "back to the author's open page";
 
     tapRecognizer(*third->sectionView(Section::FriendsJoined));
-    EXPECT_EQ(logLines("friendJoinedAction"), 1u);
+    EXPECT_TRUE(dynamic_cast<FriendsInActivityViewController*>(top()));
     screens.stack->popToRootViewControllerAnimated(false);
 
     const auto member = openActivity(activityJson({{"joined", true}}));

@@ -161,6 +161,10 @@ void SampleActivities::route(httplib::Server& server, const SamplePosts::Guard& 
                signedIn([this](const Request& request,
                                Response& response) { members(request, response, request.matches[1].str()); },
                         true));
+    server.Get(R"(/activity/(\d+)/friendjoined/)",
+               signedIn([this](const Request& request,
+                               Response& response) { friendsJoined(request, response, request.matches[1].str()); },
+                        true));
     server.Post(R"(/activity/(\d+)/quit/)", aboutPost(&SampleActivities::quit, false));
     server.Post(R"(/activity/(\d+)/cancel/)", aboutPost(&SampleActivities::cancel, false));
     server.Post(R"(/publish/(\d+)/report/)", aboutPost(&SampleActivities::report, false));
@@ -218,6 +222,22 @@ void SampleActivities::members(const httplib::Request& request, httplib::Respons
     }
     answerPage(response, memberList(id, *activity), size, page, [&](int next) {
         return origin_ + "/activity/" + id + "/member/?page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
+    });
+}
+
+// The friends the activity's post names, paged like its members.
+void SampleActivities::friendsJoined(const httplib::Request& request, httplib::Response& response,
+                                     const std::string& id) const {
+    const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);
+    const int page = queryNumber(request, "page", 1, 1, 100000);
+    const std::optional<json> activity = posts_.post(id);
+    if (!activity || !isSampleActivity(*activity)) {
+        notFound(response);
+        return;
+    }
+    answerPage(response, activity->value("friends_joined", json::array()), size, page, [&](int next) {
+        return origin_ + "/activity/" + id + "/friendjoined/?page_size=" + std::to_string(size) +
+               "&page=" + std::to_string(next);
     });
 }
 

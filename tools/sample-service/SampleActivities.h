@@ -6,6 +6,8 @@
 //   GET /activity/<id>/member/?page_size=<n>[&page=<p>]   the members, in the order they joined,
 //                                     paged (page.next absolute); the sample user is listed while
 //                                     the activity says joined
+//   GET /activity/<id>/friendjoined/?page_size=<n>[&page=<p>]   the sample user's friends who
+//                                     joined (the post's friends_joined), paged likewise
 //   POST /activity/<id>/quit/         {"comment": <reason>} leaves an activity the user joined
 //                                     that has not started: 2010003 not a member, 2010007 started
 //   POST /activity/<id>/cancel/       {"comment": <reason>} the author cancels an activity that
@@ -53,6 +55,7 @@ public:
 
 private:
     void members(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
+    void friendsJoined(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
     void quit(const httplib::Request& request, httplib::Response& response, const std::string& id);
     void cancel(const httplib::Request& request, httplib::Response& response, const std::string& id);
     void report(const httplib::Request& request, httplib::Response& response, const std::string& id);

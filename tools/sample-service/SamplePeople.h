@@ -1,17 +1,26 @@
 #pragma once
 // The people of the sample service as their home pages ask for them (sample-people.json beside
-// the sign-in data set adds to the data set's people, and names a stranger and an official
-// account the sample user does not follow):
+// the sign-in data set adds to the data set's people, and names a stranger, the official
+// accounts it recommends and the sample user's followers):
 //
 //   GET /account/user/profile/            the signed-in user's own profile
 //   GET /account/user/profile/?user_id=   the profile of the sample user, a friend, an official
 //                                         account or another person of the file; HTTP 404 else
-//   POST, DELETE /account/user/<id>/follow/   follows or unfollows an official account: its
-//                                         follow state and fan count change while the service
-//                                         runs (HTTP 404 for anyone else)
+//   POST, DELETE /account/user/<id>/follow/   follows or unfollows an official account for the
+//                                         signed-in user: the account's fan count changes while
+//                                         the service runs (HTTP 404 for anyone else)
+//   GET /account/user/followed/           the official accounts the signed-in user follows
+//   GET /account/public/recommend/?page_size=<n>[&page=<p>]   the recommended accounts, paged
+//                                         (page.next absolute)
+//   GET /account/public/search/?keyword=  the official accounts whose nickname holds the keyword
+//                                         (any case), all in one page
+//   GET /account/user/follower/?page_size=<n>[&page=<p>]   the sample user's followers, paged;
+//                                         none for anyone else
 //
-// Avatars are the posts' people's pictures (SamplePosts::users), by id. Requests arrive on the
-// server's threads: the profiles change under a lock; who is known is fixed at the start.
+// Each user follows accounts of their own (the sample user those of the data set, a new account
+// none); an account's `followed` is answered for the user who asks. Avatars are the posts'
+// people's pictures (SamplePosts::users), by id. Requests arrive on the server's threads: the
+// profiles and follows change under a lock; who is known is fixed at the start.
 
 #include <httplib.h>
 
@@ -22,6 +31,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quelto {
 
@@ -42,20 +52,32 @@ public:
 
     // The profile of the person of that id (its decimal text) as it stands now, or none.
     std::optional<nlohmann::json> profile(const std::string& id) const;
+    // Where the service answers: page.next addresses start with it.
+    void setOrigin(std::string origin) { origin_ = std::move(origin); }
 
-    // The follow states and fan counts of the official accounts, and back; see SampleStateFile.
+    // Who follows which official account and their fan counts, and back; see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
 
 private:
     void answerProfile(const nlohmann::json& me, const httplib::Request& request, httplib::Response& response) const;
-    void follow(const std::string& id, bool followed, httplib::Response& response);
+    void follow(const nlohmann::json& me, const std::string& id, bool followed, httplib::Response& response);
+    // The accounts of `ids` as `me` sees them.
+    nlohmann::json accountsFor(const nlohmann::json& me, const std::vector<std::string>& ids) const;
+    void answerAccountPage(const nlohmann::json& items, const httplib::Request& request, const std::string& path,
+                           httplib::Response& response) const;
+    void search(const nlohmann::json& me, const httplib::Request& request, httplib::Response& response) const;
 
     const SamplePosts& posts_;
     std::string sampleUserID_;
     mutable std::mutex mutex_;
     // Profiles by id text.
     std::map<std::string, nlohmann::json> people_;
+    // The accounts each user follows, in the order followed, by user id text.
+    std::map<std::string, std::vector<std::string>> follows_;
+    std::vector<std::string> recommended_;
+    nlohmann::json fans_ = nlohmann::json::array();
+    std::string origin_;
 };
 
 }  // namespace quelto

@@ -75,7 +75,8 @@ constexpr int kCodeWrong = 2000005;
 constexpr const char* kSampleCode = "123456";
 // Sign-ups kept while the service runs, and the first id they get.
 constexpr std::size_t kMaxNewAccounts = 20;
-constexpr long long kFirstNewUserID = 20001;
+// Past the data set's people and accounts, so a new account is nobody else.
+constexpr long long kFirstNewUserID = 90001;
 
 json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
@@ -172,6 +173,7 @@ struct SampleService::State {
         home.setOrigin(origin());
         notices.setOrigin(origin());
         pages.setOrigin(origin());
+        people.setOrigin(origin());
         if (stateFolder) {
             stateFile.emplace(*stateFolder, origin());
             uploads.keepFilesIn(stateFile->uploadsFolder());
@@ -307,9 +309,6 @@ struct SampleService::State {
                            group ? answerList(response, membersWithAvatars(*group)) : notFound(response);
                        },
                        notMember));
-        server.Get("/account/user/followed/", signedIn([this](const auto&, auto& response) {
-                       answerList(response, data["official_accounts"]);
-                   }));
         settings.route(server, [this](Handler handler) {
             return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
                 handler(request, response);

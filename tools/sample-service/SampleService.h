@@ -17,7 +17,6 @@
 //   GET /group/, /group/<id>/, /group/<id>/member
 //   POST /group/                      a new group chat: see SampleGroupChats.h
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
-//   GET /account/user/followed/       the official accounts followed
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   the friends, friend requests and the search by phone number: see SampleFriends.h
 //   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
@@ -25,7 +24,7 @@
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
 //   the sample user's posts, with new ones now and then: see SampleNotices.h; profiles and
-//   follows: see SamplePeople.h; the own profile, password and WeChat or QQ accounts as the user
+//   follows, recommended and searched official accounts and followers: see SamplePeople.h; the own profile, password and WeChat or QQ accounts as the user
 //   changes them, and the WeChat or QQ login and sign-up: see SampleProfile.h; the web pages
 //   that posts link to, for the in-app browser: see SamplePages.h
 //
