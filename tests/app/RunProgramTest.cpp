@@ -245,6 +245,33 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << run.output;
 }
 
+// A new user follows the first three recommended accounts offered after the sign-up, then finds
+// another account by the server's search and follows it on its page: the followed accounts show
+// all four. The follow bar of an account's page is tapped where it stands.
+TEST_F(RunProgramTest, ASignUpFollowsRecommendedAccountsAndASearchedOne) {
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + "tap 立即注册\nwait 0.5\n"
+        "tap 请输入手机号\ntype 13900139001\ntap 获取验证码\nwait for 秒\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\nwait 0.5\n"
+        "tap 请输入昵称\ntype 小白\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
+        "wait for (RecommandOfficeAccountViewController)\nwait for 城市读书会\nshow\ntap 完成\n"
+        "wait for (ViewController)\nwait 0.5\ntap 我\nwait 0.5\ntap at 40 240\nwait 0.5\ntap 关注\n"
+        "wait for Quelto 小助手\nwait 0.5\nshow\ntap icon_add_default\nwait for (AddOfficialAccountsViewController)\n"
+        "wait 0.5\ntap at 150 89\ntype cycling\ntap 搜索\nwait for City Cycling\ntap City Cycling\n"
+        "wait for 环湖骑行路线推荐\nwait 1\ntap at 187 645\nwait for 已关注\nwait 0.5\nback\nwait 0.5\nback\n"
+        "wait for City Cycling\nwait 0.5\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (RecommandOfficeAccountViewController)", "row \"Quelto 小助手",
+                                "[screen] (OfficialAccountsViewController)", "row \"城市户外 | ›\"",
+                                "row \"城市读书会 | ›\"", "row \"Quelto 小助手 | ›\"",
+                                "[screen] (OfficialAccountsViewController)", "row \"城市户外 | ›\"",
+                                "row \"城市读书会 | ›\"", "row \"City Cycling | ›\"", "row \"Quelto 小助手 | ›\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
 // The discover tab by hand: each list of the sample service, the votes scrolled to their third
 // page, a vote shared to WeChat (the stand-in records it), and back each time.
 TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
