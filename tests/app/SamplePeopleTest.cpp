@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVImageView.h"
@@ -13,6 +14,7 @@
 #include "core/GlobalData.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
@@ -84,6 +86,48 @@ TEST_F(SamplePeopleTest, FollowingAnOfficialAccountCountsOneFanMoreWhileTheServi
     EXPECT_EQ(account->follower_count, 3200);
     EXPECT_FALSE(account->followed.value_or(true));
     EXPECT_FALSE(follow(HTTPMethod::POST, "10002")) << "only official accounts are followed";
+}
+
+// The accounts each user follows, the recommended accounts in pages, the search, the sample
+// user's followers and the friends who joined an activity.
+TEST_F(SamplePeopleTest, FollowsAreEachUsersOwnAndTheListsPageOnTheService) {
+    const auto followedIDs = [&] {
+        std::vector<std::int64_t> ids;
+        const auto followed = get<QVOfficialAccountsResponse>("/account/user/followed/?page_size=10000");
+        for (const auto& account : followed->data) {
+            ids.push_back(account->id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(followedIDs(), (std::vector<std::int64_t>{20001, 20002}));
+    std::size_t pages = 0;
+    const auto recommended = everyItem<QVOfficialAccountsResponse>(
+        NetWorkCore::urlWithPath("/account/public/recommend/?page_size=16"), 16, &pages);
+    ASSERT_EQ(recommended.size(), 20u);
+    EXPECT_EQ(pages, 2u);
+    EXPECT_TRUE(recommended[0]->followed.value_or(false));
+    EXPECT_FALSE(recommended[2]->followed.value_or(true));
+    EXPECT_EQ(recommended[3]->icon_url->rfind(service.baseURL() + "/media/", 0), 0u);
+
+    const auto found = get<QVFriendSearchListResponse>("/account/public/search/?keyword=CYCLING&page_size=10000");
+    ASSERT_EQ(found->data.size(), 1u);
+    EXPECT_EQ(found->data[0]->nickname, "City Cycling");
+    EXPECT_TRUE(call<QVUserFollowResponse>({.method = HTTPMethod::POST,
+                                            .url = NetWorkCore::urlWithPath("/account/user/" +
+                                                                            std::to_string(found->data[0]->id) +
+                                                                            "/follow/")})
+                    .success);
+    EXPECT_EQ(followedIDs(), (std::vector<std::int64_t>{20001, 20002, found->data[0]->id}));
+    EXPECT_TRUE(get<QVFriendSearchListResponse>("/account/public/search/?keyword=%E6%B2%A1%E6%9C%89&page_size=10000")
+                    ->data.empty());
+
+    EXPECT_EQ(everyItem<QVOfficialAccountsResponse>(NetWorkCore::urlWithPath("/account/user/follower/?page_size=16"), 16)
+                  .size(),
+              20u);
+    const auto friends = get<QVFriendListResponse>("/activity/7001/friendjoined/?page_size=16");
+    ASSERT_EQ(friends->data.size(), 1u);
+    EXPECT_EQ(friends->data[0]->friend_info->nickname, "王芳");
+
 }
 
 TEST_F(SamplePeopleTest, TheMeTabAndAFriendsPage) {

@@ -117,6 +117,7 @@ TEST_F(SampleServiceTest, ASignUpMakesAnAccountThatSignsInAgain) {
     EXPECT_EQ(profile->data->phone_account, "13900139000");
     EXPECT_TRUE(get<QVFriendListResponse>("/friend/?status=0&page_size=100000")->data.empty());
     EXPECT_TRUE(get<QVListResponse<QVGroup>>("/group/?page_size=100000")->data.empty());
+    EXPECT_TRUE(get<QVOfficialAccountsResponse>("/account/user/followed/?page_size=10000")->data.empty());
 
     EXPECT_EQ(signUp("13900139000", "123456").code, 2000001);
     const auto code = call<QVRetrieveCodeResponse>(

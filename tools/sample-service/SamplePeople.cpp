@@ -89,6 +89,10 @@ std::optional<json> SamplePeople::profile(const std::string& id) const {
         }
         person = found->second;
     }
+    // Pictures of the file are named by path on the service.
+    if (person->contains("icon_url") && sample::text((*person)["icon_url"]).starts_with("/")) {
+        (*person)["icon_url"] = origin_ + sample::text((*person)["icon_url"]);
+    }
     return posts_.withAvatar(std::move(*person));
 }
 
@@ -172,8 +176,15 @@ void SamplePeople::route(httplib::Server& server, const Guard& signedIn) {
                    search(me, request, response);
                }));
     server.Get("/account/user/follower/", signedIn([this](const json& me, const auto& request, auto& response) {
-                   const bool sampleUser = sample::text(me.value("id", json())) == sampleUserID_;
-                   answerAccountPage(sampleUser ? fans_ : json::array(), request, "/account/user/follower/", response);
+                   json fans = json::array();
+                   if (sample::text(me.value("id", json())) == sampleUserID_) {
+                       for (const json& fan : fans_) {
+                           json shown = fan;
+                           shown["icon_url"] = origin_ + sample::text(fan.value("icon_url", json()));
+                           fans.push_back(std::move(shown));
+                       }
+                   }
+                   answerAccountPage(fans, request, "/account/user/follower/", response);
                }));
 }
 
