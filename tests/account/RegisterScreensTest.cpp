@@ -7,6 +7,7 @@
 #include "account/RegisterVerifyViewController.h"
 #include "core/QVTaskManager.h"
 #include "foundation/ObserverToken.h"
+#include "people/RecommandOfficeAccountViewController.h"
 #include "services/ALAssetsLibrary.h"
 #include "services/AVCaptureDevice.h"
 #include "support/TestPictures.h"
@@ -14,6 +15,7 @@
 #include "ui/UIActionSheet.h"
 #include "ui/UIImage.h"
 #include "ui/UIImagePickerController.h"
+#include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
 
 namespace quelto {
@@ -305,7 +307,11 @@ TEST_F(RegisterScreensTest, ASignUpWithoutAPictureSignsInAndUploadsNothing) {
     EXPECT_EQ(global.user()->nickname, "阿明");
     EXPECT_EQ(taskAtSignIn, 8u);       // asked for by the sign-up
     EXPECT_EQ(global.starupTask, 0u);  // and taken by the post-login step
-    EXPECT_EQ(harness.topScreen(), &harness.mainScreen());
+    // Over the main screen: the recommended accounts to follow.
+    auto* offered = dynamic_cast<UINavigationController*>(harness.topScreen());
+    ASSERT_NE(offered, nullptr);
+    EXPECT_TRUE(dynamic_cast<RecommandOfficeAccountViewController*>(offered->topViewController()));
+    EXPECT_EQ(harness.app().nav()->topViewController(), &harness.mainScreen());
     harness.runUntil(
         [] { return QVTaskManager::sharedInstance().opQueue().operationCount() == 0; });
     EXPECT_TRUE(requestsTo("/file/upload/").empty());

@@ -203,7 +203,8 @@ TEST_F(ActivityOperationsTest, TheRowsLeadToTheirScreens) {
     world.loop().pump();
     EXPECT_EQ(top(), home) << "back to the author's open page";
 
-    tapRecognizer(*third->sectionView(Section::FriendsJoined));
+    const auto withFriends = openActivity(activityJson({{"recommend_friend", true}}));
+    tapRecognizer(*withFriends->sectionView(Section::FriendsJoined));
     EXPECT_TRUE(dynamic_cast<FriendsInActivityViewController*>(top()));
     screens.stack->popToRootViewControllerAnimated(false);
 

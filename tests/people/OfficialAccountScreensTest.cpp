@@ -21,6 +21,7 @@
 #include "people/RecommendPublicCell.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "ui/EmptyDataSetView.h"
+#include "ui/PullToRefreshView.h"
 #include "ui/UILabel.h"
 #include "ui/UITableView.h"
 #include "ui/UITextField.h"
@@ -258,7 +259,9 @@ TEST_F(OfficialAccountScreensTest, RecommendedAccountsClearTheCountAndFollowFrom
     row(0)->statusBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     row(1)->statusBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_NE(recommended->progressView(), nullptr);
-    waitFor([&] { return requestsTo("GET", "/account/public/recommend/").size() == 2; });
+    waitFor([&] {
+        return requestsTo("GET", "/account/public/recommend/").size() == 2 && !recommended->pullToRefreshView()->isAnimating();
+    });
     EXPECT_EQ(requestsTo("POST", "/account/user/" + std::to_string(kBig + 1) + "/follow/").size(), 0u);
     EXPECT_EQ(contacts.getOfficialAccounts().size(), 1u);
 

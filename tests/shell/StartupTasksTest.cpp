@@ -16,6 +16,7 @@
 #include "groups/QVGroup.h"
 #include "people/ContactsViewController.h"
 #include "people/QVUser.h"
+#include "people/RecommandOfficeAccountViewController.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
@@ -103,6 +104,7 @@ struct TaskCase {
     int tab;
     const char* logged;  // the screen not built yet that the task reached; none when null
     bool friendList = false;  // the task opens the friend list over the main screen
+    bool bulkFollow = false;  // the task presents the recommended accounts to follow
 };
 
 TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) {
@@ -112,7 +114,7 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         {StartupTask::kFriendApprove, ViewController::kSetTabTag, nullptr, true},
         {StartupTask::kActivityAlerts, ViewController::kMsgTabTag, "openActivityAlerts"},
         {StartupTask::kGroup, ViewController::kNewsTabTag, "pushGroupDetail"},
-        {StartupTask::kFollowAccounts, ViewController::kNewsTabTag, "followAccount"},
+        {StartupTask::kFollowAccounts, ViewController::kNewsTabTag, nullptr, false, true},
         {StartupTask::kNone, ViewController::kNewsTabTag, "refreshHomePage"},
     };
     for (const TaskCase& c : cases) {
@@ -133,6 +135,9 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         EXPECT_TRUE(harness.mainScreen().tabItem(c.tab)->isSelected());
         EXPECT_EQ(harness.app().nav()->viewControllers().size(), c.friendList ? 2u : 1u);
         EXPECT_EQ(dynamic_cast<ContactsViewController*>(harness.topScreen()) != nullptr, c.friendList);
+        const auto* presented = dynamic_cast<UINavigationController*>(harness.app().nav()->presentedViewController());
+        EXPECT_EQ(presented && dynamic_cast<RecommandOfficeAccountViewController*>(presented->topViewController()),
+                  c.bulkFollow);
         if (c.logged) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
         }
