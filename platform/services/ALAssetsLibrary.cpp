@@ -7,6 +7,10 @@
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/FileManager.h"
+#include "foundation/NSUUID.h"
+#include "ui/ImageCodec.h"
+#include "ui/UIImage.h"
 
 namespace quelto {
 
@@ -108,6 +112,25 @@ void ALAssetsLibrary::assetForURL(const std::string& assetURL, ResultBlock resul
             return;
         }
         resultBlock(findAsset(assetURL));
+    });
+}
+
+void ALAssetsLibrary::writeImageToSavedPhotosAlbum(std::shared_ptr<UIImage> image, WriteBlock completionBlock) {
+    const bool allowed = photos_.ask();
+    queue_->async([allowed, image = std::move(image), completionBlock = std::move(completionBlock)] {
+        if (!allowed) {
+            completionBlock(std::nullopt, "the user refused access to the album");
+            return;
+        }
+        const std::vector<std::uint8_t> jpeg =
+            image ? ImageCodec::encodeJPEG(image->uprightBitmap(), 0.9) : std::vector<std::uint8_t>{};
+        const std::string name = NSUUID().UUIDString() + ".jpg";
+        const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+        if (jpeg.empty() || !FileManager::writeAtomically(albumFolder() / name, bytes)) {
+            completionBlock(std::nullopt, "the picture was not written");
+            return;
+        }
+        completionBlock(assetURLForFileName(name), "");
     });
 }
 

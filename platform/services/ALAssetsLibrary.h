@@ -7,8 +7,8 @@
 //
 // The system's authorisation status and the user's answer are set by the platform layer or a
 // test; the first access asks the user. Group enumeration answers on the main queue, as the
-// platform's library does; asset lookups answer on the library's own queue, so a caller may
-// wait for them on any other thread, the main thread included.
+// platform's library does; asset lookups and writes answer on the library's own queue, so a
+// caller may wait for them on any other thread, the main thread included.
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +24,7 @@
 namespace quelto {
 
 class DispatchQueue;
+class UIImage;
 
 using ALAuthorizationStatus = AVAuthorizationStatus;
 
@@ -34,6 +35,8 @@ public:
     // The asset, or none when the address names no picture of the album.
     using ResultBlock = std::function<void(std::shared_ptr<ALAsset> asset)>;
     using FailureBlock = std::function<void(const std::string& error)>;
+    // The new picture's address, or none with the reason.
+    using WriteBlock = std::function<void(std::optional<std::string> assetURL, const std::string& error)>;
 
     ALAssetsLibrary();
     ~ALAssetsLibrary();
@@ -46,6 +49,9 @@ public:
     void enumerateGroups(GroupBlock usingBlock, std::function<void()> failureBlock);
     // Fails when the user refuses access.
     void assetForURL(const std::string& assetURL, ResultBlock resultBlock, FailureBlock failureBlock);
+    // Puts the picture, upright, into the album as a new JPEG under a new name. Fails when the
+    // user refuses access or the file cannot be written.
+    void writeImageToSavedPhotosAlbum(std::shared_ptr<UIImage> image, WriteBlock completionBlock);
 
     // The album folder, made when missing.
     static std::filesystem::path albumFolder();

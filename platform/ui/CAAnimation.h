@@ -31,6 +31,20 @@ public:
     std::vector<CGPoint> values;
 };
 
+// A property carried from one value to another over the duration ("opacity").
+class CABasicAnimation : public CAAnimation {
+public:
+    static std::shared_ptr<CABasicAnimation> animationWithKeyPath(std::string keyPath) {
+        auto animation = std::make_shared<CABasicAnimation>();
+        animation->keyPath = std::move(keyPath);
+        return animation;
+    }
+
+    std::string keyPath;
+    double fromValue = 0;
+    double toValue = 0;
+};
+
 // A transition between two looks of a layer.
 class CATransition : public CAAnimation {
 public:

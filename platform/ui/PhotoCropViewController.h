@@ -1,7 +1,8 @@
 #pragma once
-// The crop editor the picker shows after a picture is chosen: the picture under a square or
-// circular mask the width of the screen. "Choose" gives back the part under the mask (the
-// centred square of the upright picture; a circle's square around it); "Cancel" tells the picker.
+// The crop editor the picker shows after a picture is chosen: the picture under a square,
+// circular or custom mask the width of the screen. "Choose" gives back the part under the mask
+// (the centred square of the upright picture, a circle's square around it, or the centred part
+// of the custom frame's shape); "Cancel" tells the picker.
 
 #include <memory>
 
@@ -22,8 +23,12 @@ public:
 
     // The centred square of the upright picture.
     static std::shared_ptr<UIImage> croppedPicture(const UIImage& picture);
+    // The largest centred part of the upright picture that is `aspect` (height by width) high.
+    static std::shared_ptr<UIImage> croppedPicture(const UIImage& picture, double aspect);
 
 private:
+    // Height by width of the mask.
+    double maskAspect() const;
     // The picker holding this page; none once it let the page go.
     UIImagePickerController* picker() const;
     std::shared_ptr<UIImage> picture_;

@@ -3,7 +3,8 @@
 // caller chooses. Its first page lists the album's pictures, or shoots one with the camera;
 // with a crop mode a chosen picture goes on to the crop editor, which gives back the part
 // inside its square or circle. The caller hears the finalisation (with the original and the
-// edited picture) or the cancellation and dismisses the picker itself.
+// edited picture) or the cancellation and dismisses the picker itself. The custom crop mode
+// cuts a frame as wide as the screen whose height the caller gives (a 16:9 frame).
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@ class UIImage;
 
 enum class UIImagePickerControllerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 enum class UIImagePickerControllerQualityType { High, Medium, Low };
-enum class PhotoCropMode { None, Square, Circular };
+enum class PhotoCropMode { None, Square, Circular, Custom };
 
 // The picker's info dictionary.
 struct UIImagePickerInfo {
@@ -36,6 +37,9 @@ public:
     void setVideoQuality(UIImagePickerControllerQualityType quality) { videoQuality_ = quality; }
     PhotoCropMode cropMode() const { return cropMode_; }
     void setCropMode(PhotoCropMode mode) { cropMode_ = mode; }
+    // The custom crop frame in points: its width is the screen's, its height gives the shape.
+    CGSize cropSize() const { return cropSize_; }
+    void setCropSize(CGSize size) { cropSize_ = size; }
     void setFinalizationBlock(Finalization block) { finalization_ = std::move(block); }
     void setCancellationBlock(Cancellation block) { cancellation_ = std::move(block); }
 
@@ -51,6 +55,7 @@ private:
     UIImagePickerControllerSourceType sourceType_ = UIImagePickerControllerSourceType::PhotoLibrary;
     UIImagePickerControllerQualityType videoQuality_ = UIImagePickerControllerQualityType::Medium;
     PhotoCropMode cropMode_ = PhotoCropMode::None;
+    CGSize cropSize_{0, 0};
     Finalization finalization_;
     Cancellation cancellation_;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/DispatchQueue.h"
 #include "services/ALAssetsLibrary.h"
+#include "ui/AssetsPickerController.h"
 #include "ui/MultiPhotoPickerController.h"
 #include "ui/UIImagePickerController.h"
 
@@ -38,6 +39,14 @@ std::shared_ptr<MultiPhotoPickerController> ALAssetsHelper::defaultMultiPhotoPic
     auto picker = std::make_shared<MultiPhotoPickerController>();
     useAppBar(picker->navigationBar());
     picker->setMaximumNumberOfSelection(maximum);
+    return picker;
+}
+
+std::shared_ptr<AssetsPickerController> ALAssetsHelper::defaultAssetsPickerController() {
+    auto picker = std::make_shared<AssetsPickerController>();
+    picker->assetsFilter = AssetsPickerFilter::AllPhotos;
+    picker->showsNumberOfAssets = false;
+    useAppBar(picker->navigationBar());
     return picker;
 }
 

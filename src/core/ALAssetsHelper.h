@@ -10,6 +10,7 @@ namespace quelto {
 
 class ALAsset;
 class ALAssetsLibrary;
+class AssetsPickerController;
 class MultiPhotoPickerController;
 class UIImagePickerController;
 
@@ -20,6 +21,9 @@ public:
     static std::shared_ptr<UIImagePickerController> defaultImagePickerController();
     // Several album photos at once, at most `maximum` of them.
     static std::shared_ptr<MultiPhotoPickerController> defaultMultiPhotoPickerController(std::size_t maximum);
+    // The post editors' multi-photo picker in the same colours, photos only, without counts; the
+    // editor decides each tick.
+    static std::shared_ptr<AssetsPickerController> defaultAssetsPickerController();
     // Blocks the calling thread, the main thread included, until the library answers; none
     // when the picture is gone or access fails.
     static std::shared_ptr<ALAsset> retrieveAssetFromAssetURL(const std::string& assetURL);
