@@ -89,6 +89,9 @@ public:
     static constexpr std::string_view kSpacesAndTabs = " \t";
     static constexpr std::string_view kWhiteSpace = " \t\r\n";
     static std::string trimmed(const std::string& text, std::string_view characters = kSpacesAndTabs);
+    // `text` without any white space or line break of Unicode's around it (the ideographic
+    // space of Chinese input too).
+    static std::string trimmedWhiteSpace(const std::string& text);
 
     // MD5 digests as Base64 (24 characters). A file that cannot be read has no digest.
     static std::string stringMD5(const std::string& text);

@@ -5,9 +5,9 @@
 #include "core/QVUtils.h"
 #include "discover/DiscoverItemViewController.h"
 #include "discover/NoticePinning.h"
+#include "editors/QVPostEditors.h"
 #include "feed/QVCellCard.h"
 #include "foundation/DispatchQueue.h"
-#include "foundation/Log.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishManager.h"
@@ -63,8 +63,7 @@ void ActivityShowViewController::setupPlusButton() {
     plusBtn_->addTarget(this, &ActivityShowViewController::plusAction, UIControlEventTouchUpInside);
 }
 
-// The chooser of the kind of post to write is not built yet.
-void ActivityShowViewController::plusAction() { logFunctionAndLine(); }
+void ActivityShowViewController::plusAction() { QVPostEditors::openActivityChooser(*this, activity_); }
 
 std::string ActivityShowViewController::firstPageURL() const {
     return NetWorkCore::urlWithPath("/activity/" + std::to_string(activity_->id) + "/related/?" +

@@ -4,10 +4,10 @@
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "core/QVUtils.h"
+#include "editors/QVPostEditors.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/KVOController.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "publishing/PublishDraftCell.h"
 #include "publishing/QVDraftManager.h"
 #include "publishing/QVPublishAtom.h"
@@ -17,6 +17,7 @@
 #include "ui/NSAttributedString.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationBar.h"
+#include "ui/UINavigationController.h"
 #include "ui/UITableView.h"
 
 namespace quelto {
@@ -38,20 +39,6 @@ std::shared_ptr<ActionSheet> makeClearDraftsSheet() {
     ok.setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     ok.setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
     return std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
-}
-
-const char* draftEditorName(PublishDraftBoxViewController::DraftEditor editor) {
-    switch (editor) {
-        case PublishDraftBoxViewController::DraftEditor::Vote:
-            return "PostVoteViewController";
-        case PublishDraftBoxViewController::DraftEditor::Activity:
-            return "PostActivityViewController";
-        case PublishDraftBoxViewController::DraftEditor::Blog:
-            return "PostBlogViewController";
-        case PublishDraftBoxViewController::DraftEditor::None:
-            break;
-    }
-    return "none";
 }
 
 }  // namespace
@@ -173,14 +160,9 @@ void PublishDraftBoxViewController::tableViewDidSelectRowAtIndexPath(UITableView
     if (!draft) {
         return;
     }
-    const DraftEditor editor = editorForDraft(*draft);
-    if (editor != DraftEditor::None) {
-        openDraftInEditor(editor, draft);
+    if (UINavigationController* navigation = navigationController()) {
+        QVPostEditors::pushDraftEditor(*navigation, draft);
     }
-}
-
-void PublishDraftBoxViewController::openDraftInEditor(DraftEditor editor, const std::shared_ptr<QVPublishAtom>& draft) {
-    debugLog("open the draft ", draft->uuid.value_or(""), " in ", draftEditorName(editor));
 }
 
 bool PublishDraftBoxViewController::tableViewCanEditRowAtIndexPath(UITableView* /*tableView*/,

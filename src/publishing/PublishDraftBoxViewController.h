@@ -66,10 +66,6 @@ public:
     bool emptyDataSetShouldDisplay(UIScrollView* scrollView) override;
     bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) override { return true; }
 
-protected:
-    // The editors are not part of this screen: opening records the request.
-    virtual void openDraftInEditor(DraftEditor editor, const std::shared_ptr<QVPublishAtom>& draft);
-
 private:
     void setupNavigationBar();
     void setupTableView();

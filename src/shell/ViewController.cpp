@@ -12,11 +12,15 @@
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "discover/FindViewController.h"
+#include "editors/PostBlogViewController.h"
+#include "editors/PostChooseViewController.h"
+#include "editors/QVPostEditors.h"
 #include "home/HomePageViewController.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
+#include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "ui/UIAlertView.h"
 #include "ui/UIImage.h"
@@ -308,7 +312,48 @@ void ViewController::tabAction(QVRedPointBtn* button) {
 }
 
 void ViewController::plusAction() {
-    // The post-type chooser lands with the post editors.
+    PostChooseViewController::present(*this, PostChooseViewController::kMainSet, [weak = weakSelf()](std::int64_t kind) {
+        if (const auto self = weak.lock()) {
+            self->closePostChooseView(kind);
+        }
+    });
+}
+
+void ViewController::closePostChooseView(std::int64_t kind) {
+    switch (kind) {
+        // The kind bits of a post with pictures or a voice clip mean a blog too.
+        case PostChooseViewController::kKindBlog:
+        case QVPublishAtom::kAtomPicture:
+        case QVPublishAtom::kAtomVoice:
+            showPostBlogView();
+            break;
+        case PostChooseViewController::kKindActivity:
+            showPostActivityView();
+            break;
+        case PostChooseViewController::kKindVote:
+            showPostVoteView();
+            break;
+        default:
+            break;
+    }
+}
+
+void ViewController::showPostBlogView() {
+    if (UINavigationController* navigation = navigationController()) {
+        QVPostEditors::pushBlogEditor(*navigation, PostBlogViewController::kMainFlowPost, nullptr);
+    }
+}
+
+void ViewController::showPostActivityView() {
+    if (UINavigationController* navigation = navigationController()) {
+        QVPostEditors::pushActivityEditor(*navigation, nullptr);
+    }
+}
+
+void ViewController::showPostVoteView() {
+    if (UINavigationController* navigation = navigationController()) {
+        QVPostEditors::pushVoteEditor(*navigation, PostBlogViewController::kMainFlowPost, nullptr, nullptr);
+    }
 }
 
 bool ViewController::checkPersonalCenterVisable() const { return setTabItem_ && setTabItem_->isSelected(); }

@@ -73,7 +73,13 @@ public:
     void showConfigurationView(int page);
     void updateTabState(QVRedPointBtn* button);
     void tabAction(QVRedPointBtn* button);
+    // The post-type chooser; a kind chosen there opens its editor: 1, 2 or 4 a blog, 16 an
+    // activity, 32 a vote, any other nothing.
     void plusAction();
+    void closePostChooseView(std::int64_t kind);
+    void showPostBlogView();
+    void showPostActivityView();
+    void showPostVoteView();
     bool checkPersonalCenterVisable() const;
     void popToSelfViewController(bool animated);
     // The startup task of an own screen's route id, and the screen it opens over the Me tab.

@@ -16,6 +16,7 @@
 #include "core/JsonMapper.h"
 #include "core/QVDBManager.h"
 #include "core/QVImageLoadTaskManager.h"
+#include "editors/PostBlogViewController.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "media/QVMediaFile.h"
@@ -42,17 +43,6 @@ namespace quelto {
 namespace {
 
 using Editor = PublishDraftBoxViewController::DraftEditor;
-
-// A draft box that keeps the editor requests instead of logging them.
-class RecordingDraftBox : public PublishDraftBoxViewController {
-public:
-    std::vector<std::pair<Editor, std::string>> opened;
-
-protected:
-    void openDraftInEditor(Editor editor, const std::shared_ptr<QVPublishAtom>& draft) override {
-        opened.emplace_back(editor, draft->uuid.value_or(""));
-    }
-};
 
 std::shared_ptr<QVPublishAtom> draftFromJson(const std::string& text) {
     auto atom = fromStoredJsonText<QVPublishAtom>(text);
@@ -94,7 +84,7 @@ protected:
 
     // The screen on a navigation stack in the key window, its list laid out.
     void show() {
-        screen = std::make_shared<RecordingDraftBox>();
+        screen = std::make_shared<PublishDraftBoxViewController>();
         window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
         stack = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
         stack->setNavigationBarHidden(true, false);  // the app's screens draw their own bars
@@ -124,7 +114,7 @@ protected:
     }
 
     QVDraftManager& drafts = QVDraftManager::sharedInstance();
-    std::shared_ptr<RecordingDraftBox> screen;
+    std::shared_ptr<PublishDraftBoxViewController> screen;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> stack;
 };
@@ -227,6 +217,7 @@ TEST_F(DraftBoxTest, ATapOpensTheEditorOfTheDraftsKind) {
         {blogDraft("empty", {}), std::nullopt},
     };
     for (const auto& [draft, editor] : cases) {
+        EXPECT_EQ(PublishDraftBoxViewController::editorForDraft(*draft), editor.value_or(Editor::None));
         drafts.insertDraft(draft);
     }
     show();
@@ -234,19 +225,25 @@ TEST_F(DraftBoxTest, ATapOpensTheEditorOfTheDraftsKind) {
     for (std::size_t row = 0; row < rows(); ++row) {
         const auto& [draft, editor] = cases[cases.size() - 1 - row];  // newest first
         SCOPED_TRACE(*draft->uuid);
-        screen->opened.clear();
         screen->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0),
                                                     UITableViewScrollPosition::Top, false);
         pump();
         screen->tableView()->tapRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
-        if (editor) {
-            ASSERT_EQ(screen->opened.size(), 1u);
-            EXPECT_EQ(screen->opened[0], std::make_pair(*editor, *draft->uuid));
-        } else {
-            EXPECT_TRUE(screen->opened.empty());
+        pumpMainQueue();
+        // The blog editor opens on the draft; the vote and activity editors are not built yet.
+        auto* blog = dynamic_cast<PostBlogViewController*>(stack->topViewController());
+        EXPECT_EQ(blog != nullptr, editor == Editor::Blog);
+        if (blog) {
+            EXPECT_TRUE(blog->isDraftPublish());
+            EXPECT_EQ(blog->atomForPublish()->uuid, draft->uuid);
+            stack->popViewControllerAnimated(false);
+            pumpMainQueue();
         }
+        EXPECT_EQ(stack->topViewController(), screen.get());
         EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow());
     }
+    EXPECT_TRUE(world.logContains("the vote editor is not built yet"));
+    EXPECT_TRUE(world.logContains("the activity editor is not built yet"));
     EXPECT_EQ(drafts.getDraftArray().count(), cases.size());  // opening keeps the draft
 }
 
@@ -303,11 +300,11 @@ TEST_F(DraftBoxTest, ClearAsksFirstAndOKRemovesEveryDraftAlsoThoseOutOfView) {
 
 TEST_F(DraftBoxTest, ADraftsChangeHeardAfterTheScreenWentTouchesNothing) {
     drafts.insertDraft(blogDraft("A", {}, "one"));
-    screen = std::make_shared<RecordingDraftBox>();
+    screen = std::make_shared<PublishDraftBoxViewController>();
     screen->view();
     // The change is heard now, its reload waits on the main queue.
     drafts.insertDraft(blogDraft("B", {}, "two"));
-    std::weak_ptr<RecordingDraftBox> gone = screen;
+    std::weak_ptr<PublishDraftBoxViewController> gone = screen;
     screen.reset();
     ASSERT_TRUE(gone.expired());
     pumpMainQueue();

@@ -1,0 +1,159 @@
+#include "editors/QVPostPreparation.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/ALAssetsHelper.h"
+#include "core/IOS8601.h"
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
+#include "foundation/Log.h"
+#include "groups/QVGroup.h"
+#include "media/QVMediaFile.h"
+#include "people/QVContactsManager.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr std::int32_t kPostBeingPrepared = 1;
+
+std::vector<std::shared_ptr<QVGroup>> firstVisibilityGroupOnly() {
+    const std::vector<std::shared_ptr<QVGroup>> groups = QVContactsManager::sharedInstance().getFriendsGroups();
+    if (groups.empty()) {
+        return {};
+    }
+    return {groups.front()};
+}
+
+// A local file of the post's that is still on the phone, inside the app's home.
+bool postFileStillThere(const std::optional<std::string>& path) {
+    std::error_code error;
+    return path && !path->empty() && AppContext::current().home().contains(*path) &&
+           std::filesystem::is_regular_file(*path, error);
+}
+
+bool draftPictureStillThere(QVMediaFile& picture) {
+    if (picture.assetURL) {
+        picture.asset = ALAssetsHelper::retrieveAssetFromAssetURL(*picture.assetURL);
+        if (picture.asset) {
+            return true;
+        }
+    }
+    return postFileStillThere(picture.localURL);
+}
+
+}  // namespace
+
+std::shared_ptr<QVPublishAtom> QVPostPreparation::newPost(std::int32_t type,
+                                                          const std::shared_ptr<QVPublishAtom>& parent) {
+    auto post = std::make_shared<QVPublishAtom>();
+    const Date now = AppContext::current().clock().now();
+    post->id = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    post->type = type;
+    post->publishState.set(kPostBeingPrepared);
+    post->author = std::make_shared<QVUser>();
+    post->create_time = IOS8601::toIOS8601String(now);
+    post->update_time = post->create_time;
+    if (auto groups = firstVisibilityGroupOnly(); !groups.empty()) {
+        post->for_groups = std::move(groups);
+    }
+    if (parent) {
+        post->parent = parent;
+    }
+    return post;
+}
+
+std::shared_ptr<QVPublishAtom> QVPostPreparation::postFromDraft(const QVPublishAtom& draft) {
+    auto post = snapshot(draft);
+    keepExistingGroups(*post);
+    return post;
+}
+
+std::shared_ptr<QVPublishAtom> QVPostPreparation::snapshot(const QVPublishAtom& post) {
+    auto copy = std::make_shared<QVPublishAtom>();
+    copy->id = post.id;
+    copy->copyPublishAtom(post);
+    // The media files are the copy's own: a send or a browser tick on one never reaches the other.
+    if (copy->media_files) {
+        for (auto& file : *copy->media_files) {
+            if (file) {
+                file = std::make_shared<QVMediaFile>(*file);
+            }
+        }
+    }
+    return copy;
+}
+
+void QVPostPreparation::keepExistingGroups(QVPublishAtom& post) {
+    if (!post.for_groups) {
+        return;
+    }
+    std::vector<std::shared_ptr<QVGroup>> kept;
+    for (const auto& group : *post.for_groups) {
+        if (group && QVContactsManager::sharedInstance().getGroupByID(group->id)) {
+            kept.push_back(group);
+        }
+    }
+    if (kept.empty()) {
+        kept = firstVisibilityGroupOnly();
+    }
+    if (!kept.empty()) {
+        post.for_groups = std::move(kept);
+    }
+}
+
+void QVPostPreparation::keepFoundMedia(QVPublishAtom& post) {
+    const std::int32_t kind = post.getAtomType();
+    std::vector<std::shared_ptr<QVMediaFile>> kept;
+    if (kind & QVPublishAtom::kAtomPicture) {
+        for (const auto& picture : post.getMultiImagesAtom()) {
+            if (draftPictureStillThere(*picture)) {
+                kept.push_back(picture);
+            } else {
+                debugLog("a picture of the draft ", post.uuid.value_or(""), " is gone; dropped");
+            }
+        }
+    }
+    if (kind & QVPublishAtom::kAtomVoice) {
+        const std::shared_ptr<QVMediaFile> clip = post.getSingleAudioAtom();
+        if (postFileStillThere(clip->localURL)) {
+            kept.push_back(clip);
+        } else {
+            debugLog("the voice clip of the draft ", post.uuid.value_or(""), " is gone; dropped");
+        }
+    }
+    post.media_files = std::move(kept);
+}
+
+void QVPostPreparation::attachVoiceClip(QVPublishAtom& post, std::shared_ptr<QVMediaFile> clip) {
+    std::vector<std::shared_ptr<QVMediaFile>> media;
+    for (const auto& file : post.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+        if (file && file->typeNumber() != 2) {
+            media.push_back(file);
+        }
+    }
+    media.push_back(std::move(clip));
+    post.media_files = std::move(media);
+}
+
+bool QVPostPreparation::removeVoiceClip(QVPublishAtom& post) {
+    const std::shared_ptr<QVMediaFile> clip = post.getSingleAudioAtom();
+    if (!clip) {
+        return false;
+    }
+    std::vector<std::shared_ptr<QVMediaFile>> media;
+    for (const auto& file : *post.media_files) {
+        if (file != clip) {
+            media.push_back(file);
+        }
+    }
+    post.media_files = std::move(media);
+    return true;
+}
+
+}  // namespace quelto

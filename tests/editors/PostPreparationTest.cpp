@@ -1,0 +1,183 @@
+// The editors' shared steps on the post: a new post's defaults, a post opened from a draft and
+// the groups it keeps, a reopened blog's media that are still there, the order of the media
+// when pictures and a clip come, and a draft copy that the editor's later changes never reach.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/IOS8601.h"
+#include "editors/EditorTestWorld.h"
+#include "editors/QVChooseImage.h"
+#include "editors/QVPostPreparation.h"
+#include "media/AudioFilePaths.h"
+#include "media/QVMediaFile.h"
+#include "people/QVUser.h"
+#include "publishing/QVPublishAtom.h"
+#include "core/ALAssetsHelper.h"
+#include "services/ALAsset.h"
+
+namespace quelto {
+namespace {
+
+using testing::EditorTestWorld;
+
+class PostPreparationTest : public EditorTestWorld {
+protected:
+    std::shared_ptr<QVMediaFile> albumMedia(const std::string& name) {
+        return QVMediaFile::generateImageMediaFromAssetFile(ALAssetsHelper::retrieveAssetFromAssetURL(albumPicture(name)));
+    }
+    // A recorded clip's file in the recordings folder.
+    std::shared_ptr<QVMediaFile> clip(const std::string& name) {
+        const std::filesystem::path path = *AudioFilePaths::recordFolder() / (name + ".amr");
+        testing::writeFile(path, {'#', '!', 'A', 'M', 'R', '\n'});
+        auto media = std::make_shared<QVMediaFile>();
+        media->type = "2";
+        media->localURL = path.string();
+        return media;
+    }
+    static std::vector<std::string> kinds(const QVPublishAtom& post) {
+        std::vector<std::string> shown;
+        for (const auto& media : post.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+            shown.push_back(*media->type + ":" + media->assetURL.value_or(media->localURL.value_or("")));
+        }
+        return shown;
+    }
+};
+
+TEST_F(PostPreparationTest, ANewPostIsBeingPreparedWithTheFirstVisibilityGroupAndNoAuthorYet) {
+    const auto activity = std::make_shared<QVPublishAtom>();
+    auto plain = QVPostPreparation::newPost(QVPublishAtom::kTypeBlog, nullptr);
+    EXPECT_FALSE(plain->for_groups) << "a user without visibility groups";
+    useVisibilityGroups();
+    auto post = QVPostPreparation::newPost(QVPublishAtom::kTypeActivityNotice, activity);
+    const Date now = world.clock().now();
+    EXPECT_EQ(post->id, std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+    EXPECT_EQ(post->type, QVPublishAtom::kTypeActivityNotice);
+    EXPECT_EQ(post->publishState.get(), 1);
+    ASSERT_TRUE(post->author);
+    EXPECT_EQ(post->author->id, 0) << "the send queue puts the signed-in user there";
+    EXPECT_EQ(post->create_time, IOS8601::toIOS8601String(now));
+    EXPECT_EQ(post->update_time, post->create_time);
+    ASSERT_TRUE(post->for_groups && post->for_groups->size() == 1);
+    EXPECT_EQ(post->for_groups->front()->id, 1);
+    EXPECT_EQ(post->parent, activity);
+    // Two posts of the same second share the provisional id and stay apart by uuid.
+    EXPECT_EQ(plain->id, post->id);
+    EXPECT_NE(plain->uuid, post->uuid);
+}
+
+TEST_F(PostPreparationTest, ADraftKeepsOnlyTheGroupsThatStillExist) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> draftGroups;
+        bool userHasGroups;
+        std::vector<std::int64_t> kept;
+    };
+    const Case cases[] = {
+        {"all still there", {11, 12}, true, {11, 12}},
+        {"one deleted", {99, 12}, true, {12}},
+        {"all deleted", {98, 99}, true, {1}},
+        {"all deleted and no groups at all", {98, 99}, false, {98, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVContactsManager::sharedInstance().clean();
+        if (c.userHasGroups) {
+            useVisibilityGroups();
+        }
+        QVPublishAtom draft;
+        draft.id = 77;
+        draft.type = QVPublishAtom::kTypeBlog;
+        draft.text_content = "草稿";
+        std::vector<std::shared_ptr<QVGroup>> groups;
+        for (const std::int64_t id : c.draftGroups) {
+            groups.push_back(fromJsonText<QVGroup>(R"({"id": )" + std::to_string(id) + "}"));
+        }
+        draft.for_groups = groups;
+        const auto post = QVPostPreparation::postFromDraft(draft);
+        EXPECT_EQ(post->id, 77);
+        EXPECT_EQ(post->uuid, draft.uuid);
+        EXPECT_EQ(post->text_content, "草稿");
+        std::vector<std::int64_t> kept;
+        for (const auto& group : *post->for_groups) {
+            kept.push_back(group->id);
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST_F(PostPreparationTest, AReopenedBlogKeepsWhatIsStillOnThePhoneAndNotesWhatIsGone) {
+    QVPublishAtom draft;
+    draft.type = QVPublishAtom::kTypeBlog;
+    auto kept = albumMedia("kept");
+    auto gone = albumMedia("gone");
+    auto voice = clip("voice");
+    draft.media_files = std::vector{voice, kept, gone};
+    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "gone.jpg");
+    auto post = QVPostPreparation::postFromDraft(draft);
+    QVPostPreparation::keepFoundMedia(*post);
+    EXPECT_EQ(kinds(*post), (std::vector<std::string>{"0:" + *kept->assetURL, "2:" + *voice->localURL}))
+        << "the pictures first, then the clip";
+    EXPECT_TRUE(post->media_files->front()->asset) << "found again";
+    EXPECT_TRUE(world.logContains("is gone; dropped"));
+
+    std::filesystem::remove(*voice->localURL);
+    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "kept.jpg");
+    QVPostPreparation::keepFoundMedia(*post);
+    ASSERT_TRUE(post->media_files);
+    EXPECT_TRUE(post->media_files->empty()) << "nothing left: an empty list";
+}
+
+TEST_F(PostPreparationTest, PicturesComeAfterTheClipAndAClipAfterThePictures) {
+    QVPublishAtom post;
+    const auto first = albumMedia("first");
+    QVChooseImage::generateMediaFiles({first}, post);
+    const auto voice = clip("one");
+    QVPostPreparation::attachVoiceClip(post, voice);
+    EXPECT_EQ(kinds(post), (std::vector<std::string>{"0:" + *first->assetURL, "2:" + *voice->localURL}));
+    const auto second = albumMedia("second");
+    QVChooseImage::generateMediaFiles({second}, post);
+    EXPECT_EQ(kinds(post), (std::vector<std::string>{"2:" + *voice->localURL, "0:" + *first->assetURL,
+                                                     "0:" + *second->assetURL}));
+    // A new clip replaces the old one; the post never carries two.
+    const auto replacement = clip("two");
+    QVPostPreparation::attachVoiceClip(post, replacement);
+    EXPECT_EQ(kinds(post), (std::vector<std::string>{"0:" + *first->assetURL, "0:" + *second->assetURL,
+                                                     "2:" + *replacement->localURL}));
+    EXPECT_TRUE(QVPostPreparation::removeVoiceClip(post));
+    EXPECT_FALSE(post.getSingleAudioAtom());
+    EXPECT_FALSE(QVPostPreparation::removeVoiceClip(post));
+}
+
+TEST_F(PostPreparationTest, ItemsBecomePicturesAtFullSizeOrReducedAndOthersAreSkipped) {
+    const auto asset = ALAssetsHelper::retrieveAssetFromAssetURL(albumPicture("item"));
+    const std::vector<QVChooseImage::PickedItem> items = {asset, std::string(), std::shared_ptr<ALAsset>()};
+    const auto reduced = QVChooseImage::mediaFilesFromItems(items, false);
+    const auto full = QVChooseImage::mediaFilesFromItems(items, true);
+    ASSERT_EQ(reduced.size(), 1u);
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_EQ(full[0]->image_width, 64);
+    EXPECT_EQ(reduced[0]->type, "0");
+    EXPECT_TRUE(reduced[0]->localCacheSelected.value_or(false));
+    EXPECT_LT(reduced[0]->id.value_or(0), 0) << "a temporary id";
+}
+
+TEST_F(PostPreparationTest, ASnapshotSharesNoMediaWithTheEditorsPost) {
+    QVPublishAtom post;
+    post.id = 5;
+    post.text_content = "原文";
+    QVChooseImage::generateMediaFiles({albumMedia("shared")}, post);
+    const auto saved = QVPostPreparation::snapshot(post);
+    post.text_content = "改了";
+    post.media_files->front()->localCacheSelected = false;
+    post.media_files->front()->localURL = "/elsewhere.jpg";
+    EXPECT_EQ(saved->text_content, "原文");
+    EXPECT_EQ(saved->uuid, post.uuid);
+    EXPECT_TRUE(saved->media_files->front()->localCacheSelected.value_or(false));
+    EXPECT_FALSE(saved->media_files->front()->localURL);
+}
+
+}  // namespace
+}  // namespace quelto
