@@ -111,6 +111,7 @@ SamplePosts::SamplePosts(json data, std::chrono::system_clock::time_point now)
     posts_ = resolvePosts(std::move(data), now);
     for (const json& post : posts_) {
         dataSetIDs_.push_back(text(post["id"]));
+        nextID_ = std::max(nextID_, number(post, "id") + 1);
     }
 }
 
@@ -315,6 +316,8 @@ void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
                   aboutPost([this](const Request&, Response& response, const std::string& id) {
                       remove(response, id, true);
                   }));
+    server.Post("/publish/", signedIn([this](const Request& request, Response& response) { create(request, response); },
+                                      false));
     server.Post("/publish/top/", signedIn([this](const Request& request,
                                                  Response& response) { pin(request, response); },
                                           false));

@@ -16,6 +16,11 @@
 //   POST /vote/<id>/vote/             {"options": [ids]}: 2100001 voted, 2100003 closed
 //   POST /activity/<id>/apply/        enrols: 2010006 cancelled, 2010005 enrolment closed,
 //                                     2010001 already a member, 2010002 full
+//   POST /publish/                    a new blog ("type" "2") or notice ("5") of the sample
+//                                     user: its "text_content", its "media_files" (each an
+//                                     address the uploads keep) and a "parent_id" for a post
+//                                     inside an activity (the user's own or joined one; a
+//                                     notice only inside the user's own); it leads the lists
 //   GET /media/<name>                 the pictures and clips (a thumbnail suffix "@..." is
 //                                     ignored: the whole picture is sent)
 //
@@ -55,6 +60,8 @@ public:
     void setOrigin(const std::string& origin);
 
     void route(httplib::Server& server, const Guard& signedIn);
+    // Whether an address names a file the uploads keep; new posts carry only such media.
+    void setUploadCheck(std::function<bool(const std::string& url)> stored);
 
     // The people of the data set by their keys ("me", "jie", ...), media addresses absolute.
     nlohmann::json users() const;
@@ -93,6 +100,10 @@ private:
     void like(httplib::Response& response, const std::string& id, bool on);
     void vote(const httplib::Request& request, httplib::Response& response, const std::string& id);
     void apply(httplib::Response& response, const std::string& id);
+    // POST /publish/ (SamplePostsCreate.cpp).
+    void create(const httplib::Request& request, httplib::Response& response);
+    // The post's media as the body names them, or none when one is not an uploaded file.
+    std::optional<nlohmann::json> uploadedMedia(const nlohmann::json& files);
     void media(const httplib::Request& request, httplib::Response& response) const;
 
     // Where the post of that id (its decimal text) is, or null. Under the lock.
@@ -110,6 +121,8 @@ private:
     nlohmann::json me_;
     std::string origin_;
     SampleMedia media_;
+    std::function<bool(const std::string& url)> isUploaded_;
+    long long nextID_ = 0;  // of the next new post or media file
 };
 
 }  // namespace quelto

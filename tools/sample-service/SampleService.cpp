@@ -166,6 +166,7 @@ struct SampleService::State {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
         }
         posts.setOrigin(origin());
+        posts.setUploadCheck([this](const std::string& url) { return uploads.isStored(url); });
         chat.setOrigin(origin());
         comments.setOrigin(origin());
         activities.setOrigin(origin());
