@@ -1,8 +1,6 @@
 #include "chat/QVInputBarView.h"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <unicode/uchar.h>
 
 #include "BaseUI-Kit/QVBtn.h"
@@ -10,11 +8,8 @@
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
-#include "media/AudioManager.h"
-#include "media/QVAudioHUD.h"
-#include "ui/ProgressHUD.h"
+#include "media/QVRecordHold.h"
 #include "ui/UIImage.h"
-#include "ui/UIWindow.h"
 
 namespace quelto {
 
@@ -22,7 +17,6 @@ namespace {
 
 constexpr double kBarMargin = 5;
 constexpr double kBarAnimationTime = 0.3;
-constexpr double kRecordHUDSide = 100;
 constexpr UIColor kBarSendColor = UIColor::fromRGB(241, 122, 93);
 constexpr UIColor kBarTextColor = UIColor::fromRGB(50, 50, 50);
 
@@ -34,11 +28,6 @@ bool isBlankText(const std::string& text) {
         }
     }
     return true;
-}
-
-void removeRecording(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
 }
 
 std::shared_ptr<QVBtn> barImageButton(CGRect frame, const char* normal, const char* pressed, UIView* view) {
@@ -57,13 +46,9 @@ QVInputBarView::QVInputBarView(CGRect frame) : QVBaseView(frame) {
     setInputBarState(kVoiceState);
 }
 
-QVInputBarView::~QVInputBarView() {
-    // A recording of this bar that is still going is stopped; nobody is left to send it.
-    if (recordProgressHUD_) {
-        hideRecordHUD();
-        AudioManager::sharedInstance().stopRecord();
-    }
-}
+// A recording of this bar that is still going is stopped by its hold; nobody is left to send
+// it, so it is deleted.
+QVInputBarView::~QVInputBarView() = default;
 
 void QVInputBarView::setupUI() {
     const double width = bounds().size.width;
@@ -256,29 +241,23 @@ void QVInputBarView::recordButtonTouchDown() {
         return;
     }
     setRecordButtonLook("RECORD_COMMENT_AUDIO_BTN_PRESS", kBarSendColor);
-    showRecordHUD();
-    startRecord();
-    needSendFile_ = true;
+    // Without a send handle a finished note is deleted by the hold.
+    recordHold_ = std::make_shared<QVRecordHold>(kVoiceLimitSeconds, sendAudioHandle_, [this] { finishRecordTouch(); });
+    recordHold_->begin();
 }
 
 void QVInputBarView::recordDragOutside() {
     recordAudioBtn_->setUniqueText(NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_CANCEL"));
-    if (recordProgressHUD_) {
-        recordProgressHUD_->labelText = NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_CANCEL");
-        recordProgressHUD_->labelBackgroundColor = kBarSendColor;
-        recordProgressHUD_->setNeedsLayout();
+    if (recordHold_) {
+        recordHold_->fingerLeft();
     }
-    needSendFile_ = false;
 }
 
 void QVInputBarView::recordDragInside() {
     recordAudioBtn_->setUniqueText(NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_PRESS"));
-    if (recordProgressHUD_) {
-        recordProgressHUD_->labelText = NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_MOVE_CANCEL");
-        recordProgressHUD_->labelBackgroundColor = UIColor::clearColor();
-        recordProgressHUD_->setNeedsLayout();
+    if (recordHold_) {
+        recordHold_->fingerReturned();
     }
-    needSendFile_ = true;
 }
 
 void QVInputBarView::recordButtonTouchUpInside() { finishRecordTouch(); }
@@ -287,73 +266,17 @@ void QVInputBarView::recordButtonTouchUpOutside() { finishRecordTouch(); }
 
 void QVInputBarView::finishRecordTouch() {
     setRecordButtonLook("RECORD_COMMENT_AUDIO_BTN_NORMAL", UIColor::whiteColor());
-    if (recordProgressHUD_) {
-        recordProgressHUD_->labelBackgroundColor = UIColor::clearColor();
-    }
-    hideRecordHUD();
-    stopRecord();
-}
-
-void QVInputBarView::showRecordHUD() {
-    UIWindow* window = UIWindow::keyWindow();
-    if (!window) {
-        return;
-    }
-    hideRecordHUD();
-    recordProgressHUD_ = ProgressHUD::showHUDAddedTo(window, true);
-    audioHUDView_ = std::make_shared<QVAudioHUD>(CGRectMake(0, 0, kRecordHUDSide, kRecordHUDSide));
-    recordProgressHUD_->mode = ProgressHUDMode::CustomView;
-    recordProgressHUD_->setCustomView(audioHUDView_);
-    recordProgressHUD_->color = UIColor::fromRGB(178, 178, 178, 0.5);
-    recordProgressHUD_->opacity = 0.5;
-    recordProgressHUD_->labelText = NSLocalizedString("RECORD_COMMENT_AUDIO_BTN_MOVE_CANCEL");
-    recordProgressHUD_->labelCornerRadius = 3;
-}
-
-void QVInputBarView::hideRecordHUD() {
-    if (recordProgressHUD_) {
-        recordProgressHUD_->hide(true);
-        recordProgressHUD_.reset();
+    if (recordHold_) {
+        recordHold_->end();
     }
 }
 
-void QVInputBarView::startRecord() {
-    installRecordHandles();
-    if (!AudioManager::sharedInstance().startRecord(kVoiceLimitSeconds)) {
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("RECORD_ERROR_OCCUR"));
-    }
+ProgressHUD* QVInputBarView::recordProgressHUD() const {
+    return recordHold_ ? recordHold_->recordProgressHUD() : nullptr;
 }
 
-void QVInputBarView::stopRecord() { AudioManager::sharedInstance().stopRecord(); }
+QVAudioHUD* QVInputBarView::audioHUDView() const { return recordHold_ ? recordHold_->audioHUDView() : nullptr; }
 
-void QVInputBarView::installRecordHandles() {
-    AudioManager& recorder = AudioManager::sharedInstance();
-    const std::weak_ptr<UIView> weakBar = weak_from_this();
-    const auto bar = [weakBar] { return std::static_pointer_cast<QVInputBarView>(weakBar.lock()); };
-    recorder.setRecordErrorHandle([bar](std::int32_t kind) {
-        const auto self = bar();
-        if (!self) {
-            return;
-        }
-        self->needSendFile_ = false;
-        const char* title = kind == AudioManager::kRecordErrorTooShort ? "RECORD_ERROR_SHORT" : "RECORD_ERROR_OCCUR";
-        QVUtils::showAlertInView(NSLocalizedString(title), "", UIWindow::keyWindow());
-    });
-    recorder.setRecordStopHandle([bar](const std::string& path) {
-        const auto self = bar();
-        if (self && self->needSendFile_ && self->sendAudioHandle_) {
-            self->sendAudioHandle_(path);
-        } else {
-            removeRecording(path);
-        }
-    });
-    recorder.setRecordTimeLimitHandle([bar] {
-        if (const auto self = bar()) {
-            self->finishRecordTouch();
-        } else {
-            AudioManager::sharedInstance().stopRecord();
-        }
-    });
-}
+bool QVInputBarView::needSendFile() const { return recordHold_ && recordHold_->needSendFile(); }
 
 }  // namespace quelto

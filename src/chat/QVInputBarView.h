@@ -12,7 +12,7 @@
 // sliding back keeps it; the time limit ends the note as a lift would. Only a note the recorder
 // finished whole (long enough, converted) and kept reaches sendAudioHandle; any other is never
 // sent, and a cancelled one is deleted. Main thread only; the recorder's handles hold the bar
-// weakly, and a bar that goes while recording stops the recording and deletes it.
+// weakly (QVRecordHold), and a bar that goes while recording stops the recording and deletes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,7 @@ namespace quelto {
 class ProgressHUD;
 class QVAudioHUD;
 class QVBtn;
+class QVRecordHold;
 
 class QVInputBarView : public QVBaseView, private GrowingTextViewDelegate {
 public:
@@ -60,10 +61,10 @@ public:
     QVBtn* plusBtn() const { return plusBtn_.get(); }
     QVBtn* recordAudioBtn() const { return recordAudioBtn_.get(); }
     // The recording overlay on the window and its level view, while the finger is down.
-    ProgressHUD* recordProgressHUD() const { return recordProgressHUD_.get(); }
-    QVAudioHUD* audioHUDView() const { return audioHUDView_.get(); }
+    ProgressHUD* recordProgressHUD() const;
+    QVAudioHUD* audioHUDView() const;
     // Whether the recording that ends next is to be sent.
-    bool needSendFile() const { return needSendFile_; }
+    bool needSendFile() const;
 
     // Unset handles are not called. The bar never calls the removed and hidden handles.
     void setFrameChangeHandle(FrameHandle handle) { frameChangeHandle_ = std::move(handle); }
@@ -94,11 +95,6 @@ private:
     bool canSendText() const;
     void finishRecordTouch();
     void setRecordButtonLook(const char* titleKey, const UIColor& background);
-    void showRecordHUD();
-    void hideRecordHUD();
-    void startRecord();
-    void stopRecord();
-    void installRecordHandles();
 
     bool growingTextViewShouldChangeTextInRangeReplacementText(GrowingTextView* view, NSRange range,
                                                                const std::string& text) override;
@@ -111,11 +107,9 @@ private:
     std::shared_ptr<QVBtn> plusBtn_;
     std::shared_ptr<QVBtn> recordAudioBtn_;
     std::shared_ptr<GrowingTextView> inputTextView_;
-    std::shared_ptr<QVAudioHUD> audioHUDView_;
-    std::shared_ptr<ProgressHUD> recordProgressHUD_;
+    std::shared_ptr<QVRecordHold> recordHold_;
     std::uint64_t inputBarState_ = kTextState;
     std::uint64_t inputBarType_ = kCommentBar;
-    bool needSendFile_ = false;
 
     FrameHandle frameChangeHandle_;
     Handle subViewRemovedHandle_;
