@@ -1,7 +1,8 @@
 // A program that the outbox durability test runs and kills: it opens user 42's database in the
 // given home (which gives the outbox back), then hands the send queue a series of new posts
-// against the given server: text, a camera picture, text, a picture vote whose two options are
-// the album's pictures "option-1.jpg" and "option-2.jpg" (put there by the test), and so on.
+// against the given server: text, a camera picture, a blog made as the blog editor makes it (the
+// album's two pictures and a voice clip), a picture vote whose two options are the album's
+// pictures "option-1.jpg" and "option-2.jpg" (put there by the test), and so on.
 // After publish() accepts a post it writes one line, "accepted<TAB>uuid<TAB>file", the file
 // as PublishingChildFile.h writes it; then it waits to be killed (it ends by itself after a
 // minute).
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,9 +24,12 @@
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/QVFileCache.h"
+#include "editors/QVChooseImage.h"
+#include "editors/QVPostPreparation.h"
 #include "foundation/AppContext.h"
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "media/AudioFilePaths.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
@@ -59,13 +64,29 @@ std::shared_ptr<QVMediaFile> cameraPicture(int seed) {
     return file;
 }
 
+// The album picture "option-<n>.jpg".
+std::shared_ptr<ALAsset> albumPicture(int n) {
+    const std::optional<std::string> url = ALAssetsLibrary::assetURLForFileName("option-" + std::to_string(n) + ".jpg");
+    return ALAssetsHelper::retrieveAssetFromAssetURL(*url);
+}
+
 // An album picture as a vote option with temporary id -n.
 std::shared_ptr<QVVoteOption> albumOption(int n) {
-    const std::optional<std::string> url = ALAssetsLibrary::assetURLForFileName("option-" + std::to_string(n) + ".jpg");
     auto option = std::make_shared<QVVoteOption>();
-    option->media_files = QVMediaFile::generateImageMediaFromAssetFile(ALAssetsHelper::retrieveAssetFromAssetURL(*url));
+    option->media_files = QVMediaFile::generateImageMediaFromAssetFile(albumPicture(n));
     option->media_files->id = -n;
     return option;
+}
+
+// A blog as the editor makes it: its two album pictures, then a recorded voice clip.
+std::shared_ptr<QVPublishAtom> editorBlog(const std::string& run, int n) {
+    auto atom = QVPostPreparation::newPost(QVPublishAtom::kTypeBlog, nullptr);
+    QVChooseImage::generateMediaFiles(QVChooseImage::mediaFilesFromItems({albumPicture(1), albumPicture(2)}, false),
+                                      *atom);
+    const std::string clip = (*AudioFilePaths::recordFolder() / ("R" + run + "-" + std::to_string(n) + ".amr")).string();
+    std::ofstream(clip, std::ios::binary) << "#!AMR\n";
+    QVPostPreparation::attachVoiceClip(*atom, QVMediaFile::generateAudioMediaFile(clip));
+    return atom;
 }
 
 }  // namespace
@@ -91,7 +112,7 @@ int main(int argc, char** argv) {
     QVDBManager::sharedInstance().initWithCurrentUserDB();
 
     for (int n = 0; n < posts; ++n) {
-        auto atom = std::make_shared<QVPublishAtom>();
+        auto atom = n % 4 == 2 ? editorBlog(run, n) : std::make_shared<QVPublishAtom>();
         // The editors' provisional id: the second the post was made.
         atom->id = std::chrono::duration_cast<std::chrono::seconds>(context.clock().now().time_since_epoch()).count();
         atom->type = QVPublishAtom::kTypeBlog;
@@ -103,7 +124,7 @@ int main(int argc, char** argv) {
             atom->title = "which?";
             atom->vote_type = 1;
             atom->options = std::vector{albumOption(1), albumOption(2)};
-        } else if (n % 2 == 1) {
+        } else if (n % 4 == 1) {
             atom->media_files = std::vector{cameraPicture(n)};
         }
         QVPublishManager::sharedInstance().publish(atom);

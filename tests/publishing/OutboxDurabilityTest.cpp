@@ -1,7 +1,8 @@
 // The outbox against a real process ending: a publishing program is killed at random points
 // while the server holds every creation answer, and a fresh start of the send queue on the same
 // home must list every post it accepted, once, with its text and picture, a picture vote with
-// its album pictures found again.
+// its album pictures found again, a blog made by the editor's steps with its album pictures
+// and its voice clip.
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,15 @@ std::string textOf(const std::string& uuid) { return "第" + uuid.substr(uuid.fi
 void expectAsAccepted(const QVPublishAtom& atom, const std::string& uuid, const std::string& file) {
     EXPECT_EQ(atom.text_content, textOf(uuid));
     EXPECT_EQ(testing::publishingChildFileOf(atom), file) << uuid;
-    if (file.starts_with("album:")) {
+    if (file.starts_with("blog:")) {
+        ASSERT_EQ(atom.getMultiImagesAtom().size(), 2u) << uuid;
+        for (const auto& picture : atom.getMultiImagesAtom()) {
+            EXPECT_TRUE(picture->asset) << uuid << " lost its album picture";
+        }
+        const auto clip = atom.getSingleAudioAtom();
+        ASSERT_TRUE(clip && clip->localURL) << uuid;
+        EXPECT_TRUE(std::filesystem::exists(*clip->localURL)) << uuid << " lost its voice clip";
+    } else if (file.starts_with("album:")) {
         ASSERT_TRUE(atom.options && atom.options->size() == 2) << uuid;
         for (const auto& option : *atom.options) {
             EXPECT_TRUE(option->media_files->asset) << uuid << " lost its album picture";
