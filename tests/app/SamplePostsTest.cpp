@@ -1,6 +1,6 @@
 // The sample service's posts, read through the client's own models and managers: the discover
-// lists and their pages, the variety the feeds draw, the pictures and clips it serves, and the
-// changes that last while it runs.
+// lists and their pages, the variety the feeds draw, the pictures and clips it serves, the
+// changes that last while it runs, and new posts sent by the send queue.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublicTask.h"
 #include "publishing/QVVoteOption.h"
 #include "services/AMRFile.h"
 #include "services/HTTPClient.h"
@@ -401,6 +402,65 @@ TEST_F(SamplePostsTest, ChangesAnswerWithTheCodesTheCardsKnowAndLast) {
         run([&](auto h) { manager.deleteActivityAtomFromServer(fetch(3'000'000'701), h); }));
     EXPECT_FALSE(ids(everyPostOfKind(4)).contains(3'000'000'701));
     EXPECT_FALSE(ids(everyPostOfKind(2)).contains(8102));
+}
+
+// New posts through the send queue: a blog leads the shows; a notice goes only into the
+// user's own activity, a post only into one the user made or joined; an empty post, or one
+// naming a file that was never uploaded, is refused.
+TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
+    struct Case {
+        const char* name;
+        std::int32_t type;
+        std::optional<std::int64_t> parent;
+        std::string text;
+        bool foreignPicture;
+        long status;  // 0: created
+    };
+    const Case cases[] = {
+        {"a blog", QVPublishAtom::kTypeBlog, std::nullopt, "新的动态", false, 0},
+        {"a notice in the user's activity", QVPublishAtom::kTypeActivityNotice, 3'000'000'701, "集合改到八点", false, 0},
+        {"a post in a joined activity", QVPublishAtom::kTypeBlog, 7002, "我也来了", false, 0},
+        {"a notice in someone else's activity", QVPublishAtom::kTypeActivityNotice, 7002, "公告", false, 403},
+        {"a post in an activity not joined", QVPublishAtom::kTypeBlog, 7001, "路过", false, 403},
+        {"a notice outside any activity", QVPublishAtom::kTypeActivityNotice, std::nullopt, "公告", false, 400},
+        {"nothing", QVPublishAtom::kTypeBlog, std::nullopt, "", false, 400},
+        {"a picture never uploaded", QVPublishAtom::kTypeBlog, std::nullopt, "看图", true, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto post = std::make_shared<QVPublishAtom>();
+        post->id = 1;
+        post->type = c.type;
+        post->text_content = c.text;
+        if (c.parent) {
+            post->parent = fromJsonText<QVPublishAtom>(R"({"id": )" + std::to_string(*c.parent) + "}");
+        }
+        if (c.foreignPicture) {
+            post->media_files = std::vector{fromJsonText<QVMediaFile>(R"({"type": "0", "url": "https://example.com/a.jpg"})")};
+        }
+        const auto answer = call<QVPublishAtomResponse>({.method = HTTPMethod::POST,
+                                                         .url = NetWorkCore::urlWithPath("/publish/"),
+                                                         .parameters = QVPublicTask::creationBody(*post),
+                                                         .postsTokenExpiry = false});
+        if (c.status != 0) {
+            EXPECT_FALSE(answer.success);
+            EXPECT_EQ(answer.httpStatus, c.status);
+            continue;
+        }
+        ASSERT_TRUE(answer.success);
+        const auto created = answer.response->data;
+        EXPECT_GT(created->id, 4'294'967'624) << "a new id, past every other";
+        EXPECT_EQ(created->author->id, testing::kSampleUser);
+        const std::string list = c.parent ? "/activity/" + std::to_string(*c.parent) + "/related/?page_size=8"
+                                          : "/publish/?type=2&page_size=8";
+        const auto first = get<QVPublishAtomListResponse>(list);
+        ASSERT_TRUE(first && !first->data.empty());
+        EXPECT_EQ(first->data.front()->id, created->id) << "at the top of its list";
+        EXPECT_EQ(first->data.front()->text_content, c.text);
+        EXPECT_EQ(first->data.front()->to_top, c.type == QVPublishAtom::kTypeActivityNotice ? std::optional(true)
+                                                                                            : (c.parent ? std::optional(false)
+                                                                                                        : std::nullopt));
+    }
 }
 
 }  // namespace
