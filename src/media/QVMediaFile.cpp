@@ -42,8 +42,8 @@ std::int32_t QVMediaFile::typeNumber() const {
 
 namespace {
 
-constexpr const char* kPictureType = "0";
-constexpr const char* kVoiceType = "2";
+constexpr const char* kPictureMediaTypeText = "0";
+constexpr const char* kVoiceMediaTypeText = "2";
 
 std::uint64_t fileSize(const std::string& path) {
     std::error_code error;
@@ -78,7 +78,7 @@ std::int32_t truncated(double value) {
 std::shared_ptr<QVMediaFile> QVMediaFile::generateAudioMediaFile(const std::string& path) {
     auto media = std::make_shared<QVMediaFile>();
     media->id = GlobalData::sharedInstance().generateRadomNumber();
-    media->type = kVoiceType;
+    media->type = kVoiceMediaTypeText;
     media->localURL = path;
     media->size = fileSize(path);
     media->duration = truncated(Sound::soundWithContentsOfFile(path)->duration() * 1000);
@@ -87,7 +87,7 @@ std::shared_ptr<QVMediaFile> QVMediaFile::generateAudioMediaFile(const std::stri
 
 void QVMediaFile::setPicture(double width, double height, std::int64_t fileSize, bool reduced) {
     id = GlobalData::sharedInstance().generateRadomNumber();
-    type = kPictureType;
+    type = kPictureMediaTypeText;
     localCacheSelected = true;
     CGSize size{width, height};
     if (reduced) {

@@ -23,7 +23,7 @@
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
-#include "publishing/QVPublicTask.h"
+#include "publishing/QVPublishManager.h"
 #include "publishing/QVVoteOption.h"
 #include "services/AMRFile.h"
 #include "services/HTTPClient.h"
@@ -414,17 +414,17 @@ TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
         std::optional<std::int64_t> parent;
         std::string text;
         bool foreignPicture;
-        long status;  // 0: created
+        bool created;
     };
     const Case cases[] = {
-        {"a blog", QVPublishAtom::kTypeBlog, std::nullopt, "新的动态", false, 0},
-        {"a notice in the user's activity", QVPublishAtom::kTypeActivityNotice, 3'000'000'701, "集合改到八点", false, 0},
-        {"a post in a joined activity", QVPublishAtom::kTypeBlog, 7002, "我也来了", false, 0},
-        {"a notice in someone else's activity", QVPublishAtom::kTypeActivityNotice, 7002, "公告", false, 403},
-        {"a post in an activity not joined", QVPublishAtom::kTypeBlog, 7001, "路过", false, 403},
-        {"a notice outside any activity", QVPublishAtom::kTypeActivityNotice, std::nullopt, "公告", false, 400},
-        {"nothing", QVPublishAtom::kTypeBlog, std::nullopt, "", false, 400},
-        {"a picture never uploaded", QVPublishAtom::kTypeBlog, std::nullopt, "看图", true, 400},
+        {"a blog", QVPublishAtom::kTypeBlog, std::nullopt, "新的动态", false, true},
+        {"a notice in the user's activity", QVPublishAtom::kTypeActivityNotice, 3'000'000'701, "集合改到八点", false, true},
+        {"a post in a joined activity", QVPublishAtom::kTypeBlog, 7002, "我也来了", false, true},
+        {"a notice in someone else's activity", QVPublishAtom::kTypeActivityNotice, 7002, "公告", false, false},
+        {"a post in an activity not joined", QVPublishAtom::kTypeBlog, 7001, "路过", false, false},
+        {"a notice outside any activity", QVPublishAtom::kTypeActivityNotice, std::nullopt, "公告", false, false},
+        {"nothing", QVPublishAtom::kTypeBlog, std::nullopt, "", false, false},
+        {"a picture never uploaded", QVPublishAtom::kTypeBlog, std::nullopt, "看图", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,34 +432,31 @@ TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
         post->id = 1;
         post->type = c.type;
         post->text_content = c.text;
+        post->publishState.set(1);
         if (c.parent) {
             post->parent = fromJsonText<QVPublishAtom>(R"({"id": )" + std::to_string(*c.parent) + "}");
         }
         if (c.foreignPicture) {
-            post->media_files = std::vector{fromJsonText<QVMediaFile>(R"({"type": "0", "url": "https://example.com/a.jpg"})")};
+            auto picture = fromJsonText<QVMediaFile>(R"({"type": "0", "url": "https://example.com/a.jpg"})");
+            post->media_files = std::vector{picture};
         }
-        const auto answer = call<QVPublishAtomResponse>({.method = HTTPMethod::POST,
-                                                         .url = NetWorkCore::urlWithPath("/publish/"),
-                                                         .parameters = QVPublicTask::creationBody(*post),
-                                                         .postsTokenExpiry = false});
-        if (c.status != 0) {
-            EXPECT_FALSE(answer.success);
-            EXPECT_EQ(answer.httpStatus, c.status);
+        QVPublishManager::sharedInstance().publish(post);
+        ASSERT_TRUE(world.runUntil([&] { return post->publishState.get() != 1; }));
+        if (!c.created) {
+            EXPECT_EQ(post->publishState.get(), 2) << "refused: it waits in the outbox";
             continue;
         }
-        ASSERT_TRUE(answer.success);
-        const auto created = answer.response->data;
-        EXPECT_GT(created->id, 4'294'967'624) << "a new id, past every other";
-        EXPECT_EQ(created->author->id, testing::kSampleUser);
+        EXPECT_GT(post->id, 4'294'967'624) << "a new id, past every other";
         const std::string list = c.parent ? "/activity/" + std::to_string(*c.parent) + "/related/?page_size=8"
                                           : "/publish/?type=2&page_size=8";
         const auto first = get<QVPublishAtomListResponse>(list);
         ASSERT_TRUE(first && !first->data.empty());
-        EXPECT_EQ(first->data.front()->id, created->id) << "at the top of its list";
-        EXPECT_EQ(first->data.front()->text_content, c.text);
-        EXPECT_EQ(first->data.front()->to_top, c.type == QVPublishAtom::kTypeActivityNotice ? std::optional(true)
-                                                                                            : (c.parent ? std::optional(false)
-                                                                                                        : std::nullopt));
+        const QVPublishAtom& top = *first->data.front();
+        EXPECT_EQ(top.id, post->id) << "at the top of its list";
+        EXPECT_EQ(top.author->id, testing::kSampleUser);
+        EXPECT_EQ(top.text_content, c.text);
+        EXPECT_EQ(top.to_top, c.type == QVPublishAtom::kTypeActivityNotice ? std::optional(true)
+                                                                          : (c.parent ? std::optional(false) : std::nullopt));
     }
 }
 
