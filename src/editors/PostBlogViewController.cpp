@@ -71,7 +71,7 @@ void PostBlogViewController::adoptDraft() {
 
 void PostBlogViewController::updateDraft() {
     inputTextView_->setText(atomForPublish()->text_content.value_or(""));
-    updatePlaceholderAndCounter();
+    updateCounter();
     refreshPictures();
     if (atomForPublish()->getSingleAudioAtom()) {
         setupAudioCard();
@@ -106,7 +106,10 @@ void PostBlogViewController::setupUI() {
         setupJoinedVisableBox();
     }
     updateUI(false);
-    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { tapAction(); }, view());
+    // A tap anywhere closes the keyboard, and still reaches what lies under the finger: the text
+    // input takes the focus, a picture opens.
+    QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { tapAction(); }, view())
+        ->setCancelsTouchesInView(false);
 }
 
 void PostBlogViewController::setupTextBox() {
@@ -119,16 +122,14 @@ void PostBlogViewController::setupTextBox() {
     inputTextView_->setShowsHorizontalScrollIndicator(false);
     inputTextView_->setDelegate(this);
     inputBGView_->addSubview(inputTextView_);
-    placeHolderLable_ = QVUtils::insertLabel(CGRectMake(UITextView::kLineFragmentPadding, 8, width, 18),
-                                             NSLocalizedString("POST_TEXT_PLACE_HOLDER"), inputTextView_.get());
-    placeHolderLable_->setFont(UIFont::systemFontOfSize(15));
-    placeHolderLable_->setTextColor(QVColors::kLightGrey);
+    // Shown in light grey exactly while the text is empty.
+    inputTextView_->setPlaceholder(NSLocalizedString("POST_TEXT_PLACE_HOLDER"));
     numLable_ = QVUtils::insertLabel(CGRectMake(0, kBlogTextBoxHeight - kBlogCounterHeight, width - kBlogSideInset, kBlogCounterHeight),
                                      "", inputBGView_.get());
     numLable_->setFont(UIFont::systemFontOfSize(14));
     numLable_->setTextColor(QVColors::kLightGrey);
     numLable_->setTextAlignment(NSTextAlignment::Right);
-    updatePlaceholderAndCounter();
+    updateCounter();
 }
 
 void PostBlogViewController::updateUI(bool animated) {
@@ -173,7 +174,7 @@ void PostBlogViewController::scrollViewDidScroll(UIScrollView* scrollView) {
 // The text: at most 1,000 UTF-16 units.
 
 bool PostBlogViewController::textViewShouldBeginEditing(UITextView* /*textView*/) {
-    updatePlaceholderAndCounter();
+    updateCounter();
     return true;
 }
 
@@ -191,12 +192,11 @@ void PostBlogViewController::textViewDidChange(UITextView* textView) {
     if (!textView->markedTextRange() && UTF16::length(textView->text()) > kMaxTextLength) {
         textView->setText(UTF16::prefixOfWholeGraphemes(textView->text(), kMaxTextLength));
     }
-    updatePlaceholderAndCounter();
+    updateCounter();
 }
 
-void PostBlogViewController::updatePlaceholderAndCounter() {
+void PostBlogViewController::updateCounter() {
     const std::size_t length = UTF16::length(inputTextView_->text());
-    placeHolderLable_->setHidden(length > 0);
     numLable_->setText(std::to_string(std::min(length, kMaxTextLength)) + "/" + std::to_string(kMaxTextLength));
 }
 

@@ -82,7 +82,6 @@ public:
     UIScrollView* scrollView() const { return scrollView_.get(); }
     UITextView* inputTextView() const { return inputTextView_.get(); }
     UILabel* numLable() const { return numLable_.get(); }
-    UILabel* placeHolderLable() const { return placeHolderLable_.get(); }
     PickerImageView* pickView() const { return pickView_.get(); }
     QVBtn* recordBtn() const { return recordBtn_.get(); }
     MGLine* audioBox() const { return audioBox_.get(); }
@@ -116,7 +115,7 @@ private:
     void setupJoinedVisableBox();
     std::shared_ptr<MGLine> makeRow(CGRect frame, double borderHeight);
     void refreshPictures();
-    void updatePlaceholderAndCounter();
+    void updateCounter();
     void setRecordLook(const char* titleKey, const char* imageName);
     void finishRecordTouch();
     // The row under the voice row: the visibility or the members-only row, if any.
@@ -127,7 +126,6 @@ private:
     std::shared_ptr<UIView> inputBGView_;
     std::shared_ptr<UITextView> inputTextView_;
     std::shared_ptr<UILabel> numLable_;
-    std::shared_ptr<UILabel> placeHolderLable_;
     std::shared_ptr<PickerImageView> pickView_;
     std::shared_ptr<MGLine> audioBox_;
     std::shared_ptr<QVAudioCard> audioCard_;

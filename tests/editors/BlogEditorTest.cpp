@@ -149,7 +149,7 @@ TEST_F(BlogEditorTest, EachKindMakesItsPostAndShowsItsRow) {
         EXPECT_EQ(editor->permissionBox() != nullptr, c.visibilityRow);
         EXPECT_EQ(editor->joinedVisableBox() != nullptr, c.membersRow);
         EXPECT_EQ(editor->numLable()->text(), "0/1000");
-        EXPECT_FALSE(editor->placeHolderLable()->isHidden());
+        EXPECT_EQ(editor->inputTextView()->placeholder(), "POST_TEXT_PLACE_HOLDER");
         EXPECT_TRUE(editor->audioBox()->isHidden());
         EXPECT_EQ(editor->recordBtn()->frame(), CGRectMake(0, 567, 375, 100));
         EXPECT_EQ(editor->scrollView()->frame(), CGRectMake(0, 88, 375, 479));
@@ -201,10 +201,6 @@ TEST_F(BlogEditorTest, TheTextStopsAtAThousandUnitsWithoutCuttingACharacter) {
     EXPECT_TRUE(input.deleteBackward());
     EXPECT_EQ(input.text(), almost);
     EXPECT_EQ(editor->numLable()->text(), "999/1000");
-    input.setText("");
-    input.insertText("x");
-    input.deleteBackward();
-    EXPECT_FALSE(editor->placeHolderLable()->isHidden());
 }
 
 TEST_F(BlogEditorTest, SavingRefusesAPostWithoutTextOrMediaAndSendsAnyOther) {
@@ -342,7 +338,6 @@ TEST_F(BlogEditorTest, AKeptDraftReopensWithItsPicturesAndClipAndStaysOneEntry) 
     EXPECT_TRUE(editor->isDraftPublish());
     EXPECT_EQ(editor->atomForPublish()->uuid, uuid);
     EXPECT_EQ(editor->inputTextView()->text(), "海边的日落");
-    EXPECT_TRUE(editor->placeHolderLable()->isHidden());
     EXPECT_EQ(editor->numLable()->text(), "5/1000");
     EXPECT_EQ(editor->pickView()->imageCells().size(), 2u);
     EXPECT_FALSE(editor->audioBox()->isHidden());
