@@ -18,6 +18,8 @@
 #include "core/QVPage.h"
 #include "discover/QVDiscoversManager.h"
 #include "feed/SharePublishView.h"
+#include "foundation/AppContext.h"
+#include "foundation/AppHome.h"
 #include "foundation/FileManager.h"
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
@@ -25,6 +27,7 @@
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "publishing/QVVoteOption.h"
+#include "sample-service/SampleMedia.h"
 #include "services/AMRFile.h"
 #include "services/HTTPClient.h"
 #include "services/URLQuery.h"
@@ -404,9 +407,10 @@ TEST_F(SamplePostsTest, ChangesAnswerWithTheCodesTheCardsKnowAndLast) {
     EXPECT_FALSE(ids(everyPostOfKind(2)).contains(8102));
 }
 
-// New posts through the send queue: a blog leads the shows; a notice goes only into the
-// user's own activity, a post only into one the user made or joined; an empty post, or one
-// naming a file that was never uploaded, is refused.
+// New posts through the send queue: a blog leads the shows, with its uploaded picture served
+// where the post says; a notice goes only into the user's own activity, a post only into one
+// the user made or joined; an empty post, or one naming a file that was never uploaded, is
+// refused.
 TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
     struct Case {
         const char* name;
@@ -415,9 +419,16 @@ TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
         std::string text;
         bool foreignPicture;
         bool created;
+        bool localPicture = false;
     };
+    const std::optional<SampleMedia::File> photo = SampleMedia::make("scene-100-800x600.jpg");
+    ASSERT_TRUE(photo);
+    const auto photoFile = AppContext::current().home().documents() / "Camera_Cache" / "new-post.jpg";
+    std::filesystem::create_directories(photoFile.parent_path());
+    ASSERT_TRUE(FileManager::writeAtomically(photoFile, photo->bytes));
     const Case cases[] = {
         {"a blog", QVPublishAtom::kTypeBlog, std::nullopt, "新的动态", false, true},
+        {"a blog with a picture", QVPublishAtom::kTypeBlog, std::nullopt, "", false, true, true},
         {"a notice in the user's activity", QVPublishAtom::kTypeActivityNotice, 3'000'000'701, "集合改到八点", false, true},
         {"a post in a joined activity", QVPublishAtom::kTypeBlog, 7002, "我也来了", false, true},
         {"a notice in someone else's activity", QVPublishAtom::kTypeActivityNotice, 7002, "公告", false, false},
@@ -440,6 +451,9 @@ TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
             auto picture = fromJsonText<QVMediaFile>(R"({"type": "0", "url": "https://example.com/a.jpg"})");
             post->media_files = std::vector{picture};
         }
+        if (c.localPicture) {
+            post->media_files = std::vector{QVMediaFile::generateImageMediaFromLocalFileWithOutHandle(photoFile.string())};
+        }
         QVPublishManager::sharedInstance().publish(post);
         ASSERT_TRUE(world.runUntil([&] { return post->publishState.get() != 1; }));
         if (!c.created) {
@@ -457,6 +471,13 @@ TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
         EXPECT_EQ(top.text_content, c.text);
         EXPECT_EQ(top.to_top, c.type == QVPublishAtom::kTypeActivityNotice ? std::optional(true)
                                                                           : (c.parent ? std::optional(false) : std::nullopt));
+        if (c.localPicture) {
+            const std::vector<std::shared_ptr<QVMediaFile>> pictures = top.getMultiImagesAtom();
+            ASSERT_EQ(pictures.size(), 1u);
+            const std::string url = pictures[0]->url.value_or("");
+            EXPECT_EQ(download(url), photo->bytes) << url;
+            EXPECT_EQ(download(url + "@600w_600h_100q_1e_1x_1o.jpeg"), photo->bytes) << "a size request gets the picture";
+        }
     }
 }
 

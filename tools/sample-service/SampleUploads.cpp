@@ -105,10 +105,13 @@ void SampleUploads::registerFiles(const httplib::Request& request, httplib::Resp
         const json size = entry.is_object() ? entry.value("size", json()) : json();
         const std::string md5 = entry.is_object() ? text(entry.value("md5", json())) : "";
         const MediaType* type = entry.is_object() ? mediaTypeNamed(text(entry.value("media_type", json()))) : nullptr;
-        const bool numberID =
-            !id.empty() && id.size() <= 18 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!numberID || !type || !size.is_number_unsigned() || size.get<std::uint64_t>() > type->maxBytes ||
-            md5.empty()) {
+        // The client numbers a post's new files below zero until the service gives them ids.
+        const std::string digits = id.starts_with('-') ? id.substr(1) : id;
+        const bool numberID = !digits.empty() && digits.size() <= 18 &&
+                              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool sized = type && size.is_number_integer() && size.get<std::int64_t>() >= 0 &&
+                           size.get<std::uint64_t>() <= type->maxBytes;
+        if (!numberID || !sized || md5.empty()) {
             refuse(response, 400, 400,
                    "each file needs an id, a media type of a JPEG or PNG picture or an AMR clip, its size within its "
                    "limit and its md5");
