@@ -15,6 +15,7 @@
 #include "ui/AbstractActionSheetPicker.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
+#include "ui/UIAlertView.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreenEdgePanGestureRecognizer.h"
@@ -314,8 +315,10 @@ void TerminalScreen::swipeInFromTheLeftEdge(UIWindow& window, const UIViewContro
     // Screens that draw their own bar go back as a finger does, from the screen's left edge.
     const CGRect bounds = window.bounds();
     const double midY = CGRectGetMidY(bounds);
+    const std::size_t alerts = UIAlertView::visibleAlerts().size();
     TouchScreen::current().drag(CGPointMake(1, midY), CGPointMake(bounds.size.width * 0.8, midY));
-    if (ScreenOutline::topScreen(window) == &top) {
+    // A screen may ask first (keep a draft?) rather than go at once.
+    if (ScreenOutline::topScreen(window) == &top && UIAlertView::visibleAlerts().size() == alerts) {
         problem("this screen has no way back");
     }
 }

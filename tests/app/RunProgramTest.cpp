@@ -480,6 +480,45 @@ TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     EXPECT_EQ(out.find("! ", out.find("tap that first")), std::string::npos) << out;
 }
 
+// A blog by hand: the plus button's chooser, a text, two album pictures and a held clip, sent and
+// found at the top of the shows; then a text left in a new editor is kept as a draft and
+// reopens from the draft box.
+TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
+    const std::filesystem::path album = home.path() / "PhotoLibrary";
+    std::filesystem::create_directories(album);
+    const std::filesystem::path pictures = std::filesystem::path(QUELTO_SOURCE_DIR) / "resources/images";
+    std::filesystem::copy_file(pictures / "activity_default_image_1@2x.jpg", album / "lake.jpg");
+    std::filesystem::copy_file(pictures / "activity_default_image_2@2x.jpg", album / "hills.jpg");
+    const std::string openBlogEditor = "tap tab_icon_ruvu\nwait for 发布动态\nwait 1\ntap 发布动态\n"
+                                       "wait for 这一刻的想法…\ntap 这一刻的想法…\n";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + openBlogEditor + "type 周末去西湖边走了走\n" +
+        // The grid's add cell.
+        "tap at 43 236\nwait for 从相册选择\ntap 从相册选择\nwait for 完成 (0)\ntap lake.jpg\ntap hills.jpg\n"
+        "tap 完成 (2)\nwait for 还可以添加7张图片\nhold 按住说话 2\nwait for 2\\\"\nshow\ntap 发布\n"
+        "wait for (FindShowViewController)\nwait for 周末去西湖边走了走\nwait 1\nshow\nback\nwait for (ViewController)\nwait 0.5\n" +
+        openBlogEditor + "type 还没写完的游记\nback\nwait for 是否保存到草稿箱\ntap 确定\nwait for (ViewController)\n"
+        "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap 草稿箱\nwait 0.5\ntap 草稿箱\n"
+        "wait for (PublishDraftBoxViewController)\nwait for 还没写完的游记\ntap 还没写完的游记\n"
+        "wait for (PostBlogViewController)\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (PostChooseViewController)", "button \"发布动态\"", "[screen] (PostBlogViewController)",
+                                "field \"周末去西湖边走了走\"", "还可以添加7张图片", "label \"2\\\"\"",
+                                "[screen] (FindShowViewController)", "  row \"林小雨 | ", "周末去西湖边走了走 | 2\\\"\"",
+                                "pages \"1 of 2\"", "[alert] \"是否保存到草稿箱？\"",
+                                "[screen] (PublishDraftBoxViewController)", "row \"[动态]还没写完的游记",
+                                "[screen] (PostBlogViewController)", "field \"还没写完的游记\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    EXPECT_EQ(out.find("动态发布失败"), std::string::npos) << out;
+    // By the time the draft reopened, the service had taken the pictures, the clip and the post.
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    EXPECT_NE(findInOrder(requests, {"POST /file/upload/ 200", "PUT /upload/", "POST /publish/ 200"}), std::string::npos)
+        << requests;
+}
+
 // Opened by another app with a post's address: the post's page opens once the login is done.
 TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     const ChildProcess::Run run =
