@@ -498,7 +498,7 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
         "tap 完成 (2)\nwait for 还可以添加7张图片\nhold 按住说话 2\nwait for 2\\\"\nshow\ntap 发布\n"
         "wait for (FindShowViewController)\nwait for 周末去西湖边走了走\nwait 1\nshow\nback\nwait for (ViewController)\nwait 0.5\n" +
         openBlogEditor + "type 还没写完的游记\nback\nwait for 是否保存到草稿箱\ntap 确定\nwait for (ViewController)\n"
-        "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap 草稿箱\nwait 0.5\ntap 草稿箱\n"
+        "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap guide_self_home_page_0\nwait 0.5\ntap 草稿箱\n"
         "wait for (PublishDraftBoxViewController)\nwait for 还没写完的游记\ntap 还没写完的游记\n"
         "wait for (PostBlogViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
