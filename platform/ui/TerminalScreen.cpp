@@ -11,8 +11,10 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/RunLoop.h"
+#include "services/BarcodeCapture.h"
 #include "services/SocialShareService.h"
 #include "ui/AbstractActionSheetPicker.h"
+#include "ui/ImageCodec.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIAlertView.h"
@@ -87,6 +89,7 @@ const char* TerminalScreen::helpText() {
            "  show            show the screen again\n"
            "  draw <file>     draw the screen to a PNG file\n"
            "  shares          list the latest shares handed to WeChat, QQ and Qzone\n"
+           "  camera <file>   hold the picture in <file> up to the camera while the scanner shows\n"
            "  quit            quit the app\n"
            "  help            show this list\n";
 }
@@ -121,7 +124,7 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
         return;
     }
     static const std::set<std::string, std::less<>> kActing = {"tap",  "type", "delete", "swipe", "back",
-                                                               "hold", "pick", "double", "long"};
+                                                               "hold", "pick", "double", "long", "camera"};
     commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
         if (const std::optional<CGPoint> point = pointOf(argument)) {
@@ -155,6 +158,8 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
         draw(ScreenOutline::unquoted(argument));
     } else if (command == "shares") {
         listShares();
+    } else if (command == "camera") {
+        holdUpToCamera(ScreenOutline::unquoted(argument));
     } else if (command == "quit") {
         quit();
     } else if (command == "help") {
@@ -477,6 +482,24 @@ void TerminalScreen::draw(const std::string& file) {
         problem("could not draw the screen to " + ScreenOutline::quoted(file));
     } else {
         out_ << "drew the screen to " << ScreenOutline::quoted(file) << std::endl;
+    }
+}
+
+void TerminalScreen::holdUpToCamera(const std::string& file) {
+    if (file.empty()) {
+        problem("camera needs a picture file, such as code.png");
+        return;
+    }
+    // The header first: a picture too large for a camera is refused before it is decoded.
+    const std::optional<std::vector<std::uint8_t>> data = ImageCodec::readFile(file);
+    const std::optional<ImageCodec::Dimensions> size = data ? ImageCodec::dimensions(*data) : std::nullopt;
+    const bool fits = size && static_cast<long long>(size->decoded.first) * size->decoded.second <= kMaxCameraPixels;
+    const std::shared_ptr<UIImage> picture = fits ? UIImage::imageWithData(*data) : nullptr;
+    if (!picture) {
+        problem("could not read a picture of at most " + std::to_string(kMaxCameraPixels / 1'000'000) +
+                " million pixels from " + ScreenOutline::quoted(file));
+    } else if (!BarcodeCapture::holdUpPicture(*picture)) {
+        problem("the camera is off: open the scanner first");
     }
 }
 

@@ -27,6 +27,8 @@
 //   show            prints the screen again
 //   draw <file>     draws the screen to a PNG file
 //   shares          lists the latest shares handed to the social-share service
+//   camera <file>   holds the picture in <file> up to the camera: a running barcode reader
+//                   sees it within its scan rectangle
 //   quit            ends the app; so does the end of the input
 //   help            lists these
 //
@@ -60,6 +62,8 @@ public:
     static constexpr int kMaxDeletes = 1000;
     // Longer than a long press takes to be recognised.
     static constexpr double kLongPressSeconds = 1;
+    // The largest picture the camera command takes.
+    static constexpr long long kMaxCameraPixels = 40'000'000;
 
     // Shows `window` on `out`; `quit` ends the app.
     TerminalScreen(UIWindow& window, std::ostream& out, std::function<void()> quit);
@@ -104,6 +108,7 @@ private:
     void resumeAfterWaiting();
     void draw(const std::string& file);
     void listShares();
+    void holdUpToCamera(const std::string& file);
     void quit();
     ScreenOutline outline() const;
     void showIfChanged();
