@@ -1,5 +1,8 @@
 #pragma once
-// A check-in that an activity's author opened; members check in to it with its code.
+// A check-in that an activity's author opened; members check in to it with its code. One object
+// per round is shared by the screens that show it: the round's page, the member's check-in and
+// the scanner change `status` and `isCheckedIn` in place, and the rounds list's cards follow
+// `stateChanged`, told after either is set, on the setter's thread.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +14,8 @@
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
 #include "core/QVTextResponse.h"
+#include "foundation/ChangeSignal.h"
+#include "foundation/Observable.h"
 
 namespace quelto {
 
@@ -19,8 +24,9 @@ class QVUser;
 class QVActivityCheckIn {
 public:
     std::optional<std::int64_t> id;
-    std::optional<bool> status;       // open
-    std::optional<bool> isCheckedIn;  // JSON key "signed"
+    ChangeSignal stateChanged;
+    Observable<std::optional<bool>> status{std::nullopt, stateChanged};       // open
+    Observable<std::optional<bool>> isCheckedIn{std::nullopt, stateChanged};  // JSON key "signed"
     std::optional<std::string> code;
     std::optional<std::string> reason;  // empty: the default title
     std::optional<std::string> create_time;

@@ -375,7 +375,7 @@ TEST_F(PostInWorldTest, TheAuthorIsShownByTheFriendsAliasWhenThereIsOne) {
 TEST(PostCompanionsTest, CheckInStateTravelsAsSigned) {
     auto checkIn = fromJsonText<QVActivityCheckIn>(R"({"id":3,"signed":1,"status":0})");
     ASSERT_TRUE(checkIn);
-    EXPECT_EQ(checkIn->isCheckedIn, true);
+    EXPECT_EQ(checkIn->isCheckedIn.get(), true);
     const nlohmann::json written = toJson(*checkIn);
     EXPECT_EQ(written.at("signed"), true);
     EXPECT_FALSE(written.contains("isCheckedIn"));
