@@ -167,11 +167,15 @@ public:
     std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* /*scrollView*/) override { return listGray(); }
     bool emptyDataSetShouldDisplay(UIScrollView* /*scrollView*/) override { return needShowEmptyView; }
     std::optional<NSAttributedString> titleForEmptyDataSet(UIScrollView* /*scrollView*/) override {
+        return emptyListTitle("");
+    }
+    // The placeholder's title in the lists' style: 15 pt light grey with a white shadow.
+    static NSAttributedString emptyListTitle(const std::string& text) {
         TextAttributes attributes;
         attributes.font = UIFont::systemFontOfSize(15);
         attributes.foregroundColor = UIColor::colorWithRed(0.78, 0.78, 0.80, 1);
         attributes.shadow = NSShadow{UIColor::whiteColor(), CGSizeMake(1, 1), 0};
-        return NSAttributedString("", attributes);
+        return NSAttributedString(text, attributes);
     }
     bool emptyDataSetShouldAllowTouch(UIScrollView* /*scrollView*/) override { return true; }
     bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) override { return true; }

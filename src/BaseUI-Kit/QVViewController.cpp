@@ -102,6 +102,12 @@ std::shared_ptr<UIButton> QVViewController::insertBarTextButton(UIView* bar, con
     return button;
 }
 
+UINavigationBar* QVViewController::insertTitleBarWithBackButton(const std::string& title) {
+    UINavigationBar* bar = insertTitleBar(title);
+    insertBackButton(bar);
+    return bar;
+}
+
 bool QVViewController::isViewVisable() { return isViewLoaded() && view()->window() != nullptr; }
 
 void QVViewController::cancelAction() {

@@ -89,6 +89,8 @@ public:
     // A text button 10 pt from the bar's right edge, as wide as `title` in 15 pt plus 10, with
     // the title in bold 15-pt white; it runs `action`.
     std::shared_ptr<UIButton> insertBarTextButton(UIView* bar, const std::string& title, std::function<void()> action);
+    // The title bar with its back button.
+    UINavigationBar* insertTitleBarWithBackButton(const std::string& title);
     // The back action: pops the screen, animated.
     virtual void cancelAction();
     // Takes the screen off its navigation stack when it is still on one: on top through its

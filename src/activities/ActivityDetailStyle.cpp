@@ -22,10 +22,10 @@ std::shared_ptr<UIImage> ActivityDetailStyle::picture(const char* name, CGSize s
 }
 
 NSAttributedString ActivityDetailStyle::iconText(const char* name, double lowered, const std::string& text,
-                                                 const UIFont& font, const UIColor& colour) {
+                                                 const UIFont& font, const UIColor& colour, double side) {
     auto icon = std::make_shared<NSTextAttachment>();
-    icon->image = picture(name, CGSizeMake(kIconSide, kIconSide));
-    icon->bounds = CGRectMake(0, -lowered, kIconSide, kIconSide);
+    icon->image = picture(name, CGSizeMake(side, side));
+    icon->bounds = CGRectMake(0, -lowered, side, side);
     NSAttributedString shown = NSAttributedString::attributedStringWithAttachment(icon);
     TextAttributes style;
     style.font = font;

@@ -35,10 +35,10 @@ public:
     static std::shared_ptr<UILabel> label(CGRect frame, const UIFont& font, const UIColor& colour, UIView* parent);
     // The named picture of the resources redrawn at `size`.
     static std::shared_ptr<UIImage> picture(const char* name, CGSize size);
-    // The picture `name` (an 18 pt square standing `lowered` points below the line), a space,
-    // then `text`.
+    // The picture `name` (a square of `side`, 18 pt unless given, standing `lowered` points
+    // below the line), a space, then `text`.
     static NSAttributedString iconText(const char* name, double lowered, const std::string& text, const UIFont& font,
-                                       const UIColor& colour);
+                                       const UIColor& colour, double side = kIconSide);
     // The arrow of a row that leads on.
     static std::shared_ptr<QVImageView> generateArrowImageView(CGRect frame, UIView* parent);
     // A wire time as local "yyyy-MM-dd HH:mm"; empty when there is none or it does not read.

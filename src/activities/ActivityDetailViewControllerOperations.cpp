@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVLinkActions.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
+#include "activities/ActivityCheckInViewController.h"
 #include "activities/ActivityDetailForAuthorViewController.h"
 #include "activities/ActivityDetailStyle.h"
 #include "activities/ActivityDetailViewController.h"
@@ -25,6 +26,7 @@
 #include "people/FriendsInActivityViewController.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
+#include "settings/QRCodeViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/StretchyHeaderView.h"
 #include "ui/UIImage.h"
@@ -327,12 +329,7 @@ void ActivityDetailViewController::chooseShareToAction(const std::shared_ptr<QVP
 }
 
 void ActivityDetailViewController::checkinAction() {
-    if (!atom_->isActivityStarted() && !atom_->isActivityEnd()) {
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ACTIVITY_ALERT_CAN_NOT_CHECKIN"));
-        return;
-    }
-    // The rounds of check-in are not built yet.
-    logFunctionAndLine();
+    ActivityCheckInViewController::open(navigationController(), atom_);
 }
 
 void ActivityDetailViewController::locationAction() {
@@ -367,9 +364,9 @@ void ActivityDetailViewController::callAction() { QVLinkActions::callNumber(atom
 
 void ActivityDetailViewController::imageBrowserAction(std::int64_t tag) { ActivityPicturesView::browse(atom_, tag); }
 
-// Screens not built yet: each only records the request.
+void ActivityDetailViewController::qrAction() { QRCodeViewController::push(navigationController(), atom_); }
 
-void ActivityDetailViewController::qrAction() { logFunctionAndLine(); }
+// Screens not built yet: each only records the request.
 
 void ActivityDetailViewController::reviewAction() { logFunctionAndLine(); }
 

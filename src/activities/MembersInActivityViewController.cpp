@@ -3,7 +3,7 @@
 #include "activities/ActivityDetailStyle.h"
 #include "activities/MembersCell.h"
 #include "core/RestCall.h"
-#include "profile/FriendsHomePageViewController.h"
+#include "feed/QVPostNavigation.h"
 #include "publishing/QVPublishAtom.h"
 #include "services/URLQuery.h"
 
@@ -116,15 +116,9 @@ void MembersInActivityViewController::tableViewWillDisplayCellForRowAtIndexPath(
 
 void MembersInActivityViewController::tableViewDidSelectRowAtIndexPath(UITableView* table, NSIndexPath indexPath) {
     table->deselectRowAtIndexPath(indexPath, true);
-    const std::shared_ptr<QVActivityMember> member = atomArray->objectAtIndex(indexPath.row);
-    UINavigationController* navigation = navigationController();
-    if (!member || !member->member || !navigation) {
-        return;
+    if (const std::shared_ptr<QVActivityMember> member = atomArray->objectAtIndex(indexPath.row)) {
+        QVPostNavigation::pushUserHomePage(navigationController(), member->member, true);
     }
-    auto page = std::make_shared<FriendsHomePageViewController>(member->member);
-    page->setCanOperation(true);
-    navigation->pushViewController(page, true);
-    page->setupView();
 }
 
 }  // namespace quelto

@@ -154,16 +154,15 @@ private:
     std::function<void(const std::shared_ptr<QVPublishAtom>&)> pageAction(
         void (DiscoverItemViewController::*action)(const std::shared_ptr<QVPublishAtom>&));
 
+    void activityQRCodeAction();
     // Screens that are not built yet: where each would be opened.
     void showActivityApplyList();
-    void activityQRCodeAction();
     void applyActivity(const std::shared_ptr<QVPublishAtom>& activity);
     void inviteFriendsToActivity(const std::shared_ptr<QVPublishAtom>& activity);
     void showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& activity);
     void locationAction(const std::shared_ptr<QVPublishAtom>& activity);
     void chooseShareToAction(const std::shared_ptr<QVPublishAtom>& post);
     void pushActivityShows(const std::shared_ptr<QVPublishAtom>& activity);
-    void pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& activity);
     void showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity);
     // The reason sheets: report (0), cancel the activity (1), cancel the enrolment (2).
     void showReasonSheet(int kind);

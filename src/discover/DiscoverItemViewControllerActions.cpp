@@ -3,6 +3,7 @@
 
 #include "discover/DiscoverItemViewController.h"
 
+#include "activities/ActivityCheckInViewController.h"
 #include "activities/MembersInActivityViewController.h"
 #include "activities/ReasonViewController.h"
 #include "chat/QVInputView.h"
@@ -17,6 +18,7 @@
 #include "people/AddFriendRequestViewController.h"
 #include "people/FriendsInActivityViewController.h"
 #include "publishing/QVPublishAtom.h"
+#include "settings/QRCodeViewController.h"
 #include "ui/ActionSheet.h"
 
 namespace quelto {
@@ -207,12 +209,10 @@ void DiscoverItemViewController::shareAction() {
 // Activities.
 
 void DiscoverItemViewController::activityCheckInAction() {
-    if (!atom_->isActivityStarted() && !atom_->isActivityEnd()) {
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("PUBLIC_ACTIVITY_ALERT_CAN_NOT_CHECKIN"));
-        return;
-    }
-    pushActivityCheckIn(atom_);
+    ActivityCheckInViewController::open(navigationController(), atom_);
 }
+
+void DiscoverItemViewController::activityQRCodeAction() { QRCodeViewController::push(navigationController(), atom_); }
 
 void DiscoverItemViewController::activityShowAction() { pushActivityShows(atom_); }
 
@@ -251,17 +251,8 @@ void DiscoverItemViewController::applyActivity(const std::shared_ptr<QVPublishAt
 
 void DiscoverItemViewController::showActivityApplyList() { logFunctionAndLine(); }
 
-void DiscoverItemViewController::activityQRCodeAction() { logFunctionAndLine(); }
-
-
 void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
     FriendsInActivityViewController::push(navigationController(), activity);
-}
-
-
-
-void DiscoverItemViewController::pushActivityCheckIn(const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
 }
 
 void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {

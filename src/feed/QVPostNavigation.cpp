@@ -84,6 +84,11 @@ UIViewController* QVPostNavigation::findActivityShows(UINavigationController* na
     });
 }
 
+UIViewController* QVPostNavigation::findNewest(UINavigationController* navigation,
+                                              const std::function<bool(const UIViewController&)>& test) {
+    return newestShowing(navigation, test);
+}
+
 void QVPostNavigation::openUserHomePage(UINavigationController* navigation,
                                         const std::shared_ptr<QVUser>& user) {
     if (!navigation || !user) {
@@ -135,11 +140,12 @@ void QVPostNavigation::pushActivityDetail(UINavigationController* navigation,
 }
 
 void QVPostNavigation::pushUserHomePage(UINavigationController* navigation,
-                                        const std::shared_ptr<QVUser>& user) {
+                                        const std::shared_ptr<QVUser>& user, bool canOperation) {
     if (!navigation || !user) {
         return;
     }
     auto page = std::make_shared<FriendsHomePageViewController>(user);
+    page->setCanOperation(canOperation);
     navigation->pushViewController(page, true);
     page->setupView();
 }

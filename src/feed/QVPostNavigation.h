@@ -47,6 +47,9 @@ public:
     // The newest screen of the stack listing the posts of the activity with `activityID`.
     static UIViewController* findActivityShows(UINavigationController* navigation,
                                                std::int64_t activityID);
+    // The newest screen of the stack that passes `test`.
+    static UIViewController* findNewest(UINavigationController* navigation,
+                                        const std::function<bool(const UIViewController&)>& test);
 
     // Back to the open page of the user or the activity, else a new one.
     static void openUserHomePage(UINavigationController* navigation,
@@ -62,8 +65,9 @@ public:
                                const std::shared_ptr<QVPublishAtom>& post, VoteHandle voteHandle);
     static void pushActivityDetail(UINavigationController* navigation,
                                    const std::shared_ptr<QVPublishAtom>& activity);
+    // `canOperation`: the page offers its actions on the person (a member list's rows).
     static void pushUserHomePage(UINavigationController* navigation,
-                                 const std::shared_ptr<QVUser>& user);
+                                 const std::shared_ptr<QVUser>& user, bool canOperation = false);
     static void pushActivityMap(UINavigationController* navigation,
                                 const std::shared_ptr<QVPublishAtom>& activity);
     // The contact picker inviting friends and groups to the activity.

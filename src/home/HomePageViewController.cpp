@@ -25,6 +25,7 @@
 #include "people/RecommendAccountViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
+#include "settings/QRScanViewController.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationBar.h"
@@ -219,8 +220,9 @@ void HomePageViewController::moreGuessYouLikeAction() {
 }
 
 void HomePageViewController::scanAction() {
-    // The QR scanner is not built yet.
-    logFunctionAndLine();
+    if (UINavigationController* navigation = parentNavigation()) {
+        navigation->pushViewController(std::make_shared<QRScanViewController>(), true);
+    }
     AnalyticsManager::sharedInstance().homePageClickEvent(kClickScan);
 }
 

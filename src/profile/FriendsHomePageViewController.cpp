@@ -26,6 +26,7 @@
 #include "publishing/PublishDraftBoxViewController.h"
 #include "publishing/QVDraftManager.h"
 #include "settings/SettingViewController.h"
+#include "settings/QRCodeViewController.h"
 #include "shell/ViewController.h"
 #include "ui/EmptyDataSetView.h"
 #include "ui/StretchyHeaderView.h"
@@ -324,7 +325,7 @@ void FriendsHomePageViewController::openFans() { pushScreen(std::make_shared<Fan
 
 void FriendsHomePageViewController::openDraftBox() { pushScreen(std::make_shared<PublishDraftBoxViewController>()); }
 
-void FriendsHomePageViewController::openQRCard() { logFunctionAndLine(); }
+void FriendsHomePageViewController::openQRCard() { QRCodeViewController::push(getNavigationController(), user_); }
 
 void FriendsHomePageViewController::pushScreen(const std::shared_ptr<UIViewController>& screen) {
     if (UINavigationController* navigation = getNavigationController()) {

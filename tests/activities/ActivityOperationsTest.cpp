@@ -10,6 +10,7 @@
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
+#include "activities/ActivityCheckInViewController.h"
 #include "activities/ActivityDetailForAuthorViewController.h"
 #include "activities/ActivityPageFixture.h"
 #include "activities/MembersInActivityViewController.h"
@@ -17,6 +18,7 @@
 #include "discover/ActivityShowViewController.h"
 #include "people/FriendsInActivityViewController.h"
 #include "profile/FriendsHomePageViewController.h"
+#include "settings/QRCodeViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/UIScreen.h"
 #include "ui/UIScrollView.h"
@@ -158,11 +160,11 @@ TEST_F(ActivityOperationsTest, CheckInOpensOnlyOnceTheActivityStarted) {
     before->operationButton(Operation::CheckIn)->tap();
     world.loop().pump();
     EXPECT_EQ(toasts(), std::vector<std::string>{"PUBLIC_ACTIVITY_ALERT_CAN_NOT_CHECKIN"});
-    EXPECT_EQ(logLines("checkinAction"), 0u);
+    EXPECT_EQ(top(), before.get());
     screens.stack->popViewControllerAnimated(false);
     const auto after = openActivity(activityJson({{"joined", true}, {"status", 4}}));
     after->operationButton(Operation::CheckIn)->tap();
-    EXPECT_EQ(logLines("checkinAction"), 1u);
+    EXPECT_TRUE(dynamic_cast<ActivityCheckInViewController*>(top()));
 }
 
 TEST_F(ActivityOperationsTest, DeletingLeavesThePageOrSaysItCannot) {
@@ -219,8 +221,9 @@ TEST_F(ActivityOperationsTest, TheRowsLeadToTheirScreens) {
     EXPECT_TRUE(dynamic_cast<CommentsViewController*>(top()));
     screens.stack->popViewControllerAnimated(false);
     member->activityQRBtn()->tap();
-    EXPECT_EQ(logLines("qrAction"), 1u);
-    EXPECT_EQ(top(), member.get());
+    const auto* card = dynamic_cast<QRCodeViewController*>(top());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->qrType(), QRCodeViewController::kActivityType);
 }
 
 // The guide comes back at every pass until it is tapped once; then never again for the user.

@@ -27,6 +27,7 @@
 #include "people/QVContactsManager.h"
 #include "publishing/QVPublishManager.h"
 #include "services/UsageAnalytics.h"
+#include "settings/QRScanViewController.h"
 #include "support/RestTest.h"
 #include "support/SignedInUser.h"
 #include "ui/PullToRefreshView.h"
@@ -214,7 +215,8 @@ TEST_F(HomePageViewControllerTest, TapsOpenTheirPagesAndAreCounted) {
         {"guess you like, more", [&] { home->guessView()->footerButton()->sendActionsForControlEvents(UIControlEventTouchUpInside); },
          "猜你喜欢_更多",
          [&] { return dynamic_cast<GuessYouLikeViewController*>(screens.stack->topViewController()) != nullptr; }},
-        {"scan", [&] { home->scanAction(); }, "扫描二维码", [&] { return world.logContains("scanAction"); }},
+        {"scan", [&] { home->scanAction(); }, "扫描二维码",
+         [&] { return dynamic_cast<QRScanViewController*>(screens.stack->topViewController()) != nullptr; }},
     };
     std::vector<std::string> labels;
     for (const auto& tap : taps) {
