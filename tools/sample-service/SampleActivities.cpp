@@ -210,6 +210,15 @@ json SampleActivities::memberList(const std::string& id, const json& activity) c
     return listed;
 }
 
+std::optional<json> SampleActivities::members(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    const std::optional<json> activity = posts_.post(id);
+    if (!activity || !isSampleActivity(*activity)) {
+        return std::nullopt;
+    }
+    return memberList(id, *activity);
+}
+
 void SampleActivities::members(const httplib::Request& request, httplib::Response& response,
                                const std::string& id) const {
     const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);

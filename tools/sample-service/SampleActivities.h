@@ -52,6 +52,11 @@ public:
     // cancelling changed.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // The members of the activity of that id as they stand now, in the order they joined, each
+    // {"create_time", "member": person}; none when there is no such activity.
+    std::optional<nlohmann::json> members(const std::string& id) const;
+    // The people by key, the sample user's "me" among them.
+    const nlohmann::json& people() const { return people_; }
 
 private:
     void members(const httplib::Request& request, httplib::Response& response, const std::string& id) const;

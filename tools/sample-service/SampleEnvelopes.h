@@ -48,9 +48,11 @@ inline nlohmann::json shareLink(const nlohmann::json& id, const std::string& ori
 }
 
 // One page (numbered from 1) of `items`, `size` to a page, with the list's count and, when a
-// later page exists, its absolute address made by `nextPage` from its number.
+// later page exists, its absolute address made by `nextPage` from its number; `extra` adds
+// keys of the whole list beside "count".
 inline void answerPage(httplib::Response& response, const nlohmann::json& items, int size, int page,
-                       const std::function<std::string(int page)>& nextPage) {
+                       const std::function<std::string(int page)>& nextPage,
+                       const nlohmann::json& extra = nlohmann::json::object()) {
     const int total = static_cast<int>(items.size());
     const int pages = std::max(1, (total + size - 1) / size);
     nlohmann::json data = nlohmann::json::array();
@@ -61,8 +63,9 @@ inline void answerPage(httplib::Response& response, const nlohmann::json& items,
     if (page < pages) {
         paging["next"] = nextPage(page + 1);
     }
-    answer(response, 200,
-           nlohmann::json{{"count", total}, {"meta", {{"code", 200}}}, {"page", paging}, {"data", data}});
+    nlohmann::json body{{"count", total}, {"meta", {{"code", 200}}}, {"page", paging}, {"data", data}};
+    body.update(extra);
+    answer(response, 200, body);
 }
 
 inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }

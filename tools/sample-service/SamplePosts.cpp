@@ -374,22 +374,28 @@ void SamplePosts::fetch(const httplib::Request& request, httplib::Response& resp
 
 void SamplePosts::shareLink(httplib::Response& response, const std::string& id) {
     std::lock_guard lock(mutex_);
+    const std::optional<std::string> shareID = shareIDLocked(id);
+    shareID ? answerData(response, sample::shareLink((*find(id))["id"], origin_, *shareID)) : notFound(response);
+}
+
+std::optional<std::string> SamplePosts::shareIDOf(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return shareIDLocked(id);
+}
+
+std::optional<std::string> SamplePosts::shareIDLocked(const std::string& id) {
     const json* post = find(id);
     if (!post) {
-        notFound(response);
-        return;
+        return std::nullopt;
     }
-    std::string shareID;
     for (const auto& [candidate, postID] : shareIDs_.items()) {
         if (text(postID) == id) {
-            shareID = candidate;
+            return candidate;
         }
     }
-    if (shareID.empty()) {
-        shareID = "publish-" + id;
-        shareIDs_[shareID] = (*post)["id"];
-    }
-    answerData(response, sample::shareLink((*post)["id"], origin_, shareID));
+    const std::string made = "publish-" + id;
+    shareIDs_[made] = (*post)["id"];
+    return made;
 }
 
 void SamplePosts::remove(httplib::Response& response, const std::string& id, bool activity) {

@@ -72,6 +72,9 @@ public:
     bool hasPost(const std::string& id) const;
     // The post of that id as it stands now, media addresses absolute, or none.
     std::optional<nlohmann::json> post(const std::string& id) const;
+    // The share id of the post of that id (one is made for a post without), or none when
+    // there is no such post.
+    std::optional<std::string> shareIDOf(const std::string& id);
     // Runs `change` on the post of that id (its decimal text) under the posts' lock; false when
     // there is none.
     bool changePost(const std::string& id, const std::function<void(nlohmann::json& post)>& change);
@@ -95,6 +98,8 @@ private:
               const std::function<bool(const nlohmann::json&)>& wanted) const;
     void fetch(const httplib::Request& request, httplib::Response& response, std::string id) const;
     void shareLink(httplib::Response& response, const std::string& id);
+    // Under the lock.
+    std::optional<std::string> shareIDLocked(const std::string& id);
     void remove(httplib::Response& response, const std::string& id, bool activity);
     void pin(const httplib::Request& request, httplib::Response& response);
     void like(httplib::Response& response, const std::string& id, bool on);

@@ -21,6 +21,7 @@
 #include "certificate/LocalCertificate.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleActivities.h"
+#include "sample-service/SampleCheckIns.h"
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleGroupChats.h"
@@ -134,6 +135,7 @@ struct SampleService::State {
           posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
           comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
           activities(dataFile.parent_path() / "sample-activities.json", posts, std::chrono::system_clock::now()),
+          checkIns(dataFile.parent_path() / "sample-checkins.json", posts, activities, std::chrono::system_clock::now()),
           chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"], posts,
                [push](const std::string& clientID, const std::string& payload) {
                    return push && push->publish(clientID, payload);
@@ -170,6 +172,7 @@ struct SampleService::State {
         chat.setOrigin(origin());
         comments.setOrigin(origin());
         activities.setOrigin(origin());
+        checkIns.setOrigin(origin());
         uploads.setOrigin(origin());
         home.setOrigin(origin());
         notices.setOrigin(origin());
@@ -334,6 +337,7 @@ struct SampleService::State {
                 handler(request, response);
             });
         });
+        checkIns.route(server, guard);
         notices.route(server, guard);
         friends.route(server, [this](Handler mine, Handler newcomer) {
             return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
@@ -602,6 +606,7 @@ struct SampleService::State {
     SampleUploads uploads;
     SampleComments comments;
     SampleActivities activities;
+    SampleCheckIns checkIns;
     SampleChat chat;
     SampleHome home;
     SampleSettings settings;

@@ -19,7 +19,8 @@
 //   GET /group/<id>/shareurl/         the group's share link, on the service's origin
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   the friends, friend requests and the search by phone number: see SampleFriends.h
-//   and the posts with their pictures and voice clips: see SamplePosts.h; their comments: see
+//   and the posts with their pictures and voice clips: see SamplePosts.h; the check-in rounds of
+//   the activities and the share URLs of QR codes: see SampleCheckIns.h; their comments: see
 //   SampleComments.h; the pictures and voice clips uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of

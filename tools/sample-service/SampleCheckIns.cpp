@@ -1,0 +1,306 @@
+#include "sample-service/SampleCheckIns.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+#include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleTimes.h"
+
+namespace quelto {
+
+namespace {
+
+using nlohmann::json;
+using sample::answerData;
+using sample::answerPage;
+using sample::isDecimalDigit;
+using sample::notFound;
+using sample::nowText;
+using sample::queryNumber;
+using sample::refuse;
+using sample::resolveTime;
+using sample::text;
+
+constexpr int kSampleNoPermission = 1000003;
+constexpr int kSampleRoundClosed = 2010009;
+constexpr int kSampleWrongCode = 2010010;
+constexpr int kSampleCheckedInBefore = 2010011;
+constexpr int kSampleRoundStillOpen = 2010012;
+constexpr int kSampleRoundPageSize = 16;
+constexpr int kSampleMaxRoundPageSize = 50;
+constexpr std::size_t kSampleCodeLength = 4;
+constexpr std::size_t kSampleMaxTitleBytes = 64;
+constexpr int kSampleUserObject = 1;
+constexpr int kSampleRoundObject = 2;
+constexpr int kSampleActivityObject = 3;
+
+json readCheckInsData(const std::filesystem::path& file) {
+    const std::optional<std::string> contents = FileManager::readFile(file);
+    json data = contents ? parseJsonText(*contents) : json(json::value_t::discarded);
+    if (!data.is_object() || !data.value("rounds", json()).is_object()) {
+        throw std::runtime_error("sample service: " + file.string() + " is not a rounds data set");
+    }
+    return data;
+}
+
+bool isRoundCode(const std::string& code) {
+    return code.size() == kSampleCodeLength && std::all_of(code.begin(), code.end(), isDecimalDigit);
+}
+
+bool hasSigned(const json& round, const std::string& key) {
+    const json& signedIn = round["signed"];
+    return std::find(signedIn.begin(), signedIn.end(), key) != signedIn.end();
+}
+
+}  // namespace
+
+SampleCheckIns::SampleCheckIns(const std::filesystem::path& file, SamplePosts& posts, SampleActivities& activities,
+                               std::chrono::system_clock::time_point now)
+    : posts_(posts), activities_(activities) {
+    rounds_ = std::move(readCheckInsData(file)["rounds"]);
+    const json& people = activities_.people();
+    for (auto& [activity, list] : rounds_.items()) {
+        if (!posts_.hasPost(activity) || !list.is_array()) {
+            throw std::runtime_error("sample service: no activity " + activity + " to keep rounds of");
+        }
+        for (json& round : list) {
+            const bool known = people.contains(text(round.value("author", json()))) &&
+                               std::all_of(round["signed"].begin(), round["signed"].end(),
+                                           [&](const json& key) { return people.contains(text(key)); });
+            if (!known || !round["signed"].is_array()) {
+                throw std::runtime_error("sample service: an unknown person in a round of " + activity);
+            }
+            round["create_time"] = resolveTime(text(round.value("create_time", json())), now);
+            nextID_ = std::max(nextID_, round.value("id", 0LL) + 1);
+        }
+    }
+}
+
+void SampleCheckIns::setOrigin(const std::string& origin) {
+    std::lock_guard lock(mutex_);
+    origin_ = origin;
+}
+
+void SampleCheckIns::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
+    using Request = httplib::Request;
+    using Response = httplib::Response;
+    using Step = void (SampleCheckIns::*)(const Request&, Response&, const std::string&);
+    const auto step = [&](Step handler, bool list) {
+        return signedIn([this, handler](const Request& request,
+                                        Response& response) { (this->*handler)(request, response, request.matches[1].str()); },
+                        list);
+    };
+    server.Get(R"(/activity/(\d+)/sign/)", signedIn(
+                                                [this](const Request& request, Response& response) {
+                                                    rounds(request, response, request.matches[1].str());
+                                                },
+                                                true));
+    server.Post(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::open, false));
+    server.Put(R"(/activity/sign/(\d+)/)", step(&SampleCheckIns::close, false));
+    server.Get(R"(/activity/sign/(\d+)/record/)", signedIn(
+                                                       [this](const Request& request, Response& response) {
+                                                           records(request, response, request.matches[1].str());
+                                                       },
+                                                       true));
+    server.Post(R"(/activity/sign/(\d+)/record/)", step(&SampleCheckIns::checkIn, false));
+    server.Get(R"(/share/(\d+)/shareurl/)", step(&SampleCheckIns::shareURL, false));
+}
+
+json* SampleCheckIns::findRound(const std::string& roundID, std::string* activityID) {
+    return const_cast<json*>(std::as_const(*this).findRound(roundID, activityID));
+}
+
+const json* SampleCheckIns::findRound(const std::string& roundID, std::string* activityID) const {
+    for (const auto& [activity, list] : rounds_.items()) {
+        for (const json& round : list) {
+            if (text(round["id"]) == roundID) {
+                if (activityID) {
+                    *activityID = activity;
+                }
+                return &round;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The code goes to the round's author alone.
+json SampleCheckIns::shown(const json& round) const {
+    const std::string author = text(round["author"]);
+    json told{{"id", round["id"]},
+              {"status", round["status"]},
+              {"signed", hasSigned(round, "me")},
+              {"reason", round["reason"]},
+              {"create_time", round["create_time"]},
+              {"author", activities_.people()[author]}};
+    if (author == "me") {
+        told["code"] = round["code"];
+    }
+    return told;
+}
+
+bool SampleCheckIns::isMyActivity(const std::string& id) const {
+    const std::optional<json> activity = posts_.post(id);
+    const json& me = activities_.people()["me"];
+    return activity && text(activity->value("author", json()).value("id", json())) == text(me["id"]);
+}
+
+void SampleCheckIns::rounds(const httplib::Request& request, httplib::Response& response, const std::string& id) const {
+    const int size = queryNumber(request, "page_size", kSampleRoundPageSize, 1, kSampleMaxRoundPageSize);
+    const int page = queryNumber(request, "page", 1, 1, 100000);
+    if (!activities_.members(id)) {
+        notFound(response);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    json told = json::array();
+    for (const json& round : rounds_.value(id, json::array())) {
+        told.push_back(shown(round));
+    }
+    answerPage(response, told, size, page, [&](int next) {
+        return origin_ + "/activity/" + id + "/sign/?page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
+    });
+}
+
+void SampleCheckIns::open(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+    const json body = parseJsonText(request.body);
+    const std::string code = body.is_object() ? text(body.value("code", json())) : "";
+    const json reason = body.is_object() ? body.value("reason", json("")) : json();
+    if (!isRoundCode(code) || !reason.is_string() || reason.get<std::string>().size() > kSampleMaxTitleBytes) {
+        refuse(response, 400, 400, "a round needs a code of four digits and a short title");
+        return;
+    }
+    if (!activities_.members(id)) {
+        notFound(response);
+        return;
+    }
+    if (!isMyActivity(id)) {
+        refuse(response, 403, 403, "only the organiser opens a round");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    json& list = rounds_[id];
+    if (!list.is_array()) {
+        list = json::array();
+    }
+    if (std::any_of(list.begin(), list.end(), [](const json& round) { return round.value("status", false); })) {
+        refuse(response, 200, kSampleRoundStillOpen, "a round is still open");
+        return;
+    }
+    json round{{"id", nextID_++}, {"reason", reason}, {"code", code}, {"status", true},
+               {"create_time", nowText()}, {"author", "me"}, {"signed", json::array({"me"})}};
+    list.insert(list.begin(), round);
+    answerData(response, shown(round));
+}
+
+void SampleCheckIns::close(const httplib::Request& request, httplib::Response& response, const std::string& roundID) {
+    const json body = parseJsonText(request.body);
+    if (!body.is_object() || body.value("status", json()) != json(false)) {
+        refuse(response, 400, 400, "a round is only ever closed");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    std::string activity;
+    json* round = findRound(roundID, &activity);
+    if (!round) {
+        notFound(response);
+    } else if (!isMyActivity(activity)) {
+        refuse(response, 403, 403, "only the organiser closes a round");
+    } else {
+        (*round)["status"] = false;
+        answerData(response, shown(*round));
+    }
+}
+
+void SampleCheckIns::records(const httplib::Request& request, httplib::Response& response,
+                             const std::string& roundID) const {
+    const int size = queryNumber(request, "page_size", kSampleRoundPageSize, 1, kSampleMaxRoundPageSize);
+    const int page = queryNumber(request, "page", 1, 1, 100000);
+    std::lock_guard lock(mutex_);
+    std::string activity;
+    const json* round = findRound(roundID, &activity);
+    const std::optional<json> members = round ? activities_.members(activity) : std::nullopt;
+    if (!members) {
+        notFound(response);
+        return;
+    }
+    std::vector<std::string> signedIDs;
+    for (const json& key : (*round)["signed"]) {
+        signedIDs.push_back(text(activities_.people()[text(key)].value("id", json())));
+    }
+    json listed = json::array();
+    long long checkedIn = 0;
+    for (const json& member : *members) {
+        const std::string userID = text(member["member"].value("id", json()));
+        const bool in = std::find(signedIDs.begin(), signedIDs.end(), userID) != signedIDs.end();
+        checkedIn += in ? 1 : 0;
+        listed.push_back({{"id", member["id"]}, {"status", in}, {"create_time", member["create_time"]},
+                          {"user", member["member"]}});
+    }
+    answerPage(
+        response, listed, size, page,
+        [&](int next) {
+            return origin_ + "/activity/sign/" + roundID + "/record/?page_size=" + std::to_string(size) +
+                   "&page=" + std::to_string(next);
+        },
+        json{{"signed_count", checkedIn}});
+}
+
+void SampleCheckIns::checkIn(const httplib::Request& request, httplib::Response& response, const std::string& roundID) {
+    const json body = parseJsonText(request.body);
+    const std::string code = body.is_object() ? text(body.value("code", json())) : "";
+    std::lock_guard lock(mutex_);
+    std::string activity;
+    json* round = findRound(roundID, &activity);
+    const std::optional<json> post = round ? posts_.post(activity) : std::nullopt;
+    if (!round || !post) {
+        notFound(response);
+    } else if (!post->value("joined", false)) {
+        refuse(response, 200, kSampleNoPermission, "not a member of the activity");
+    } else if (!round->value("status", false)) {
+        refuse(response, 200, kSampleRoundClosed, "the round is closed");
+    } else if (hasSigned(*round, "me")) {
+        refuse(response, 200, kSampleCheckedInBefore, "checked in before");
+    } else if (code != text((*round)["code"])) {
+        refuse(response, 200, kSampleWrongCode, "the code is wrong");
+    } else {
+        (*round)["signed"].push_back("me");
+        answerData(response, "ok");
+    }
+}
+
+void SampleCheckIns::shareURL(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+    constexpr std::size_t kSampleMaxIDDigits = 18;
+    if (id.size() > kSampleMaxIDDigits) {
+        notFound(response);
+        return;
+    }
+    const int type = queryNumber(request, "object_type", 0, 0, 9);
+    std::string page;
+    std::string shareID;
+    if (type == kSampleUserObject) {
+        page = "/user.html?id=";
+        shareID = id;
+    } else if (type == kSampleActivityObject && activities_.members(id)) {
+        page = "/activity.html?id=";
+        shareID = posts_.shareIDOf(id).value_or("");
+    } else if (type == kSampleRoundObject) {
+        std::string activity;
+        std::lock_guard lock(mutex_);
+        if (findRound(id, &activity)) {
+            page = "/checkin.html?id=";
+            shareID = posts_.shareIDOf(activity).value_or("");
+        }
+    }
+    if (shareID.empty()) {
+        notFound(response);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    answerData(response, json{{"id", std::stoll(id)}, {"share_url", origin_ + page + shareID}, {"create_time", nowText()}});
+}
+
+}  // namespace quelto

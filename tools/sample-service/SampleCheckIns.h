@@ -1,0 +1,74 @@
+#pragma once
+// The check-in rounds of the sample activities (sample-checkins.json beside the posts) and the
+// share URLs of the QR codes, with the routes that answer them for the sample user:
+//
+//   GET /activity/<id>/sign/?page_size=<n>[&page=<p>]   the activity's rounds, newest first,
+//                                     paged; "signed" says whether the sample user checked in,
+//                                     "code" is given to the round's author only
+//   POST /activity/<id>/sign/         {"code": 4 digits, "reason"?: title} the author opens a
+//                                     round (checked in at once): 403 another's activity,
+//                                     2010012 a round is still open, 400 a code of another form
+//   PUT /activity/sign/<rid>/         {"status": false} the author closes the round
+//   GET /activity/sign/<rid>/record/?page_size=<n>[&page=<p>]   the activity's members with
+//                                     whether each checked in to the round; "count" and
+//                                     "signed_count" of the whole list
+//   POST /activity/sign/<rid>/record/ {"code"} the sample user checks in: 1000003 not a member,
+//                                     2010009 closed, 2010011 checked in before, 2010010 wrong code
+//   GET /share/<id>/shareurl/?object_type=<1|2|3>   the share URL of a user, a round or an
+//                                     activity: "<origin>/user.html?id=<user id>",
+//                                     "<origin>/checkin.html?id=<activity share id>",
+//                                     "<origin>/activity.html?id=<share id>"
+//
+// Unknown activities and rounds answer HTTP 404 with 404; refusals by the rules above come with
+// HTTP 200. Rounds opened, closed and checked into last while the service runs. Requests arrive
+// on the server's threads: the rounds are kept under a lock, taken before the activities' own.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "sample-service/SampleActivities.h"
+#include "sample-service/SamplePosts.h"
+
+namespace quelto {
+
+class SampleCheckIns {
+public:
+    // Reads the file; times are taken from `now`. Throws std::runtime_error when the file is not
+    // a rounds data set or names an unknown activity or person.
+    SampleCheckIns(const std::filesystem::path& file, SamplePosts& posts, SampleActivities& activities,
+                   std::chrono::system_clock::time_point now);
+
+    // The service's own address, for the share URLs. Called once, before the first request.
+    void setOrigin(const std::string& origin);
+
+    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+
+private:
+    void rounds(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
+    void open(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void close(const httplib::Request& request, httplib::Response& response, const std::string& roundID);
+    void records(const httplib::Request& request, httplib::Response& response, const std::string& roundID) const;
+    void checkIn(const httplib::Request& request, httplib::Response& response, const std::string& roundID);
+    void shareURL(const httplib::Request& request, httplib::Response& response, const std::string& id);
+
+    // The round of that id and its activity's id, or null. Under the lock.
+    nlohmann::json* findRound(const std::string& roundID, std::string* activityID = nullptr);
+    const nlohmann::json* findRound(const std::string& roundID, std::string* activityID = nullptr) const;
+    // The round as the sample user is told it. Under the lock.
+    nlohmann::json shown(const nlohmann::json& round) const;
+    bool isMyActivity(const std::string& id) const;
+
+    SamplePosts& posts_;
+    SampleActivities& activities_;
+    mutable std::mutex mutex_;
+    nlohmann::json rounds_;  // activity id text -> [round], newest first; "author" and "signed" hold keys
+    long long nextID_ = 0;
+    std::string origin_;
+};
+
+}  // namespace quelto
