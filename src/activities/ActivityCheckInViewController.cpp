@@ -107,7 +107,8 @@ void ActivityCheckInViewController::sendPage(const std::string& url, bool first)
                 if (self->lanuchCheckBtn_) {
                     self->lanuchCheckBtn_->setEnabled(!self->atom_->isActivityEnd());
                 }
-                self->didReceiveFirstPage(rounds, result.response->page, std::nullopt);
+                self->didReceiveFirstPage(rounds, result.response->page,
+                                          static_cast<std::int64_t>(result.response->data.size()));
             },
     }
         .send();
@@ -225,8 +226,9 @@ std::optional<NSAttributedString> ActivityCheckInViewController::titleForEmptyDa
     return emptyListTitle(NSLocalizedString("ACTIVITY_CHECK_IN_NO_CHECK"));
 }
 
+// Once a first page said there is none: not while the first one loads.
 bool ActivityCheckInViewController::emptyDataSetShouldDisplay(UIScrollView* /*scrollView*/) {
-    return atomArray && atomArray->count() == 0;
+    return needShowEmptyView && atomArray && atomArray->count() == 0;
 }
 
 }  // namespace quelto

@@ -128,8 +128,12 @@ std::shared_ptr<QVBtn> CheckInViewController::makeKey(int index, CGRect frame) {
         key->setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
         key->setBackgroundImage(QVUtils::createImageFromColor(UIColor::whiteColor()), UIControlStateNormal);
         key->setBackgroundImage(QVUtils::createImageFromColor(QVColors::kAppGreen), UIControlStateHighlighted);
+        // A border in every state: the button sets its border colour at each state change.
         key->layer().borderWidth = 1;
         key->layer().borderColor = QVColors::kAppGreen;
+        key->setNormalBorderColor(QVColors::kAppGreen);
+        key->setHighlightBorderColor(QVColors::kAppGreen);
+        key->setDisableBorderColor(QVColors::kAppGreen);
         key->layer().cornerRadius = kKeySide / 2;
         key->setClipsToBounds(true);
     }

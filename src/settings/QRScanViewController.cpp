@@ -72,7 +72,11 @@ void QRScanViewController::viewDidLoad() {
             QVUtils::showAlert(NSLocalizedString("Permission_Camera"), "");
             return;
         }
-        self->showWaittingView();
+        // The first answers to both questions may come in either order: once the camera is
+        // built, the indicator it hid stays hidden.
+        if (!self->capture_) {
+            self->showWaittingView();
+        }
         self->observeProcessing();
     });
 }

@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "ui/ImageCodec.h"
+#include "ui/UIImage.h"
 
 namespace quelto::testing {
 
@@ -255,6 +256,43 @@ FakeResponse pictureAnswer(int width, int height, bool held) {
     response.contentType = "image/png";
     response.held = held;
     return response;
+}
+
+std::shared_ptr<UIImage> ean13Picture(const std::string& digits) {
+    // The left digits' codes (L, or G as the first digit says) and the right digits' (R).
+    static const char* const kLeft[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                        "0110001", "0101111", "0111011", "0110111", "0001011"};
+    static const char* const kEven[] = {"0100111", "0110011", "0011011", "0100001", "0011101",
+                                        "0111001", "0000101", "0010001", "0001001", "0010111"};
+    static const char* const kRight[] = {"1110010", "1100110", "1101100", "1000010", "1011100",
+                                         "1001110", "1010000", "1000100", "1001000", "1110100"};
+    static const char* const kParity[] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                          "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
+    std::string modules = "101";
+    for (int n = 1; n <= 6; ++n) {
+        const int digit = digits.at(static_cast<std::size_t>(n)) - '0';
+        modules += kParity[digits.at(0) - '0'][n - 1] == 'L' ? kLeft[digit] : kEven[digit];
+    }
+    modules += "01010";
+    for (int n = 7; n <= 12; ++n) {
+        modules += kRight[digits.at(static_cast<std::size_t>(n)) - '0'];
+    }
+    modules += "101";
+    constexpr int kModule = 4;
+    constexpr int kQuiet = 11;
+    constexpr int kHeight = 240;
+    Bitmap bars(static_cast<int>(modules.size() + 2 * kQuiet) * kModule, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < bars.width(); ++x) {
+            const int module = x / kModule - kQuiet;
+            const bool dark = module >= 0 && module < static_cast<int>(modules.size()) &&
+                              modules[static_cast<std::size_t>(module)] == '1';
+            std::uint8_t* pixel = bars.pixel(x, y);
+            pixel[0] = pixel[1] = pixel[2] = dark ? 0 : 255;
+            pixel[3] = 255;
+        }
+    }
+    return std::make_shared<UIImage>(std::move(bars));
 }
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& data) {

@@ -1,14 +1,21 @@
 #pragma once
 // Pictures made at test time: random noise (which JPEG cannot shrink much, so files are large),
-// files carrying an Exif orientation, hostile files, and picture answers of the fake server.
+// files carrying an Exif orientation, hostile files, a barcode, and picture answers of the fake
+// server.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "support/FakeServer.h"
 #include "ui/Bitmap.h"
+
+namespace quelto {
+class UIImage;
+}
 
 namespace quelto::testing {
 
@@ -51,6 +58,9 @@ std::vector<std::uint8_t> inkJPEG(const Bitmap& bitmap, InkForm form);
 // A PNG answer of `width` by `height` pixels (costing width * height * 4 bytes decoded),
 // optionally held until the server's release().
 FakeResponse pictureAnswer(int width, int height, bool held = false);
+
+// The EAN-13 barcode of 13 digits, black bars on white, with its quiet zones.
+std::shared_ptr<UIImage> ean13Picture(const std::string& digits);
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& data);
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
