@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <vector>
 
 #include "foundation/NSCalendar.h"
 #include "foundation/Timer.h"
+#include "services/BarcodeCapture.h"
+#include "services/BarcodeCaptureDelegate.h"
+#include "support/TempDir.h"
+#include "support/TestPictures.h"
 #include "ui/ActionSheetDatePicker.h"
 #include "ui/UIImageView.h"
 #include "ui/UILongPressGestureRecognizer.h"
@@ -14,6 +20,7 @@
 #include "ui/UISwitch.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetSection.h"
+#include "ui/ImageCodec.h"
 #include "ui/AttributedLabel.h"
 #include "ui/AttributedLabelDelegate.h"
 #include "ui/NSDataDetector.h"
@@ -37,6 +44,7 @@
 #include "ui/UITapGestureRecognizer.h"
 #include "ui/UITextField.h"
 #include "ui/UITextFieldDelegate.h"
+#include "ui/UIImage.h"
 #include "ui/UIWindow.h"
 
 namespace quelto {
@@ -710,6 +718,37 @@ TEST_F(TerminalControlsTest, BackNeverTurnsThePageOfAScreenWithoutAnEdgeSwipe) {
               "! this screen has no way back while its bar (\"完成\") is hidden; tap the screen to show it\n");
     EXPECT_EQ(pages->contentOffset().x, window->bounds().size.width);
     EXPECT_EQ(stack->topViewController(), screen.get());
+}
+
+struct HeardCodes : BarcodeCaptureDelegate {
+    void captureResult(BarcodeCapture*, const BarcodeResult& result) override { texts.push_back(result.text); }
+    std::vector<std::string> texts;
+};
+
+// "camera" holds a picture file up to every running camera; a file that is no picture, or whose
+// header claims more pixels than a camera sees, is refused before it is decoded.
+TEST_F(TerminalScreenTest, CameraHoldsAPictureFileUpToTheRunningCamera) {
+    testing::TempDir folder;
+    const std::filesystem::path code = folder.path() / "code.png";
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(testing::ean13Picture("4006381333931")->uprightBitmap());
+    testing::writeFile(code, png);
+    testing::writeFile(folder.path() / "huge.png", testing::withDeclaredSize(png, 65000, 65000));
+    testing::writeFile(folder.path() / "text.png", {'h', 'i'});
+
+    const std::string path = code.string();
+    EXPECT_EQ(perform({("camera " + path).c_str()}), "! the camera is off: open the scanner first\n");
+    HeardCodes heard;
+    const auto camera = std::make_shared<BarcodeCapture>();
+    camera->setDelegate(&heard);
+    camera->start();
+    for (const std::string bad : {"huge.png", "text.png", "missing.png"}) {
+        const std::string said = perform({("camera " + (folder.path() / bad).string()).c_str()});
+        EXPECT_EQ(said.rfind("! could not read a picture of at most 40 million pixels", 0), 0u) << said;
+    }
+    EXPECT_EQ(perform({"camera"}), "! camera needs a picture file, such as code.png\n");
+    EXPECT_TRUE(heard.texts.empty());
+    EXPECT_EQ(perform({("camera " + path).c_str()}), "");
+    EXPECT_EQ(heard.texts, std::vector<std::string>{"4006381333931"});
 }
 
 }  // namespace
