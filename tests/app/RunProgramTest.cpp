@@ -629,6 +629,39 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
 
+// The organiser of an activity under way starts a check-in round with a code; then, as a member
+// of another, the user types its round's code and the round's counts and card change.
+TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
+    const ChildProcess::Run organiser = runApp(
+        kToTheLoginScreen + kLogIn + "wait for 街头摄影实拍：武康路\nwait 1\ntap at 100 300\nwait 0.5\ntap 签到\n" +
+            "wait for 开场签到\nwait 0.5\ntap 发起\nwait for 签到码\nwait 0.5\ntap 选填\ntype 集合拍照\n" +
+            "tap 请设置4位数字\ntype 0315\ntap 发起\nwait for 已签到: 1\nshow\nquit\n",
+        {"--open", "tavrino://get/publish?id=7026"});
+    ASSERT_TRUE(endedWell(organiser));
+    EXPECT_NE(findInOrder(organiser.output, {"[screen] (ActivityCheckInViewController)", "开场签到",
+                                             "[screen] (NewActivityCheckInViewController)",
+                                             "[screen] (ActivityCheckInDetailViewController)", "label \"集合拍照\"",
+                                             "已签到: 1", "未签到: 5", "label \"0315\""}),
+              std::string::npos)
+        << organiser.output;
+    EXPECT_EQ(organiser.output.find("! "), std::string::npos) << organiser.output;
+
+    const ChildProcess::Run member = runApp(
+        "wait for 滨江绿道骑行\nwait 1\ntap 签到\nwait for 出发集合\nwait 0.5\ntap 出发集合\n"
+        "wait for 已签到: 4\nwait 0.5\ntap 签到\nwait for 请输入组织者公布\nwait 0.5\n"
+        "tap 2\ntap 4\ntap 6\ntap 8\nwait for 已签到: 5\nwait 0.5\nback\nwait for 活动签到\nshow\nquit\n",
+        {"--open", "tavrino://get/publish?id=7024"});
+    ASSERT_TRUE(endedWell(member));
+    EXPECT_NE(findInOrder(member.output, {"[screen] (ActivityCheckInDetailViewController)", "已签到: 4", "未签到: 5",
+                                          "[screen] (CheckInViewController)",
+                                          "[screen] (ActivityCheckInDetailViewController)", "已签到: 5", "未签到: 4",
+                                          "[screen] (ActivityCheckInViewController)", "row \"出发集合 | ",
+                                          "已签到\""}),
+              std::string::npos)
+        << member.output;
+    EXPECT_EQ(member.output.find("! "), std::string::npos) << member.output;
+}
+
 // Another service signs in only the OAuth client it gave out: without one the app does not
 // start, and names the file and the settings to fill in.
 TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {

@@ -224,6 +224,16 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
     EXPECT_EQ(form->logins, 1);
     cover->removeFromSuperview();
 
+    // A label showing the button's text, listed first (a keypad's typed digit), leaves the tap to
+    // the button.
+    auto echo = std::make_shared<UILabel>(CGRectMake(20, 40, 280, 20));
+    echo->setText("登录");
+    form->view()->insertSubview(echo, 0);
+    EXPECT_EQ(perform({"tap 登录"}).find('!'), std::string::npos);
+    EXPECT_EQ(form->logins, 2);
+    echo->removeFromSuperview();
+    perform({});
+
     EXPECT_EQ(perform({"tap 赵六"}), "! nothing to tap is called \"赵六\"\n");
     form->names[2] = "张三丰";
     form->table->reloadData();
