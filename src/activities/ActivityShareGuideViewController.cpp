@@ -1,5 +1,6 @@
 #include "activities/ActivityShareGuideViewController.h"
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "activities/ActivityDetailStyle.h"
 #include "core/QVUtils.h"
