@@ -8,6 +8,7 @@
 #include "BaseUI-Kit/QVImageView.h"
 #include "core/GlobalData.h"
 #include "core/QVFileCache.h"
+#include "foundation/DispatchQueue.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVUser.h"
@@ -254,9 +255,13 @@ void QRCodeViewController::qrSaveAction() {
         QVUtils::showAlert(std::nullopt, NSLocalizedString("QR_SAVE_RESULT_FAIL"));
         return;
     }
+    // The library answers on its own queue; the alert shows on the main queue.
     ALAssetsLibrary::defaultAssetsLibrary().writeImageToSavedPhotosAlbum(
-        *card, [](const std::optional<std::string>& error) {
-            QVUtils::showAlert(std::nullopt, NSLocalizedString(error ? "QR_SAVE_RESULT_FAIL" : "QR_SAVE_RESULT_OK"));
+        card, [](const std::optional<std::string>& assetURL, const std::string& /*error*/) {
+            const bool saved = assetURL.has_value();
+            DispatchQueue::main().async([saved] {
+                QVUtils::showAlert(std::nullopt, NSLocalizedString(saved ? "QR_SAVE_RESULT_OK" : "QR_SAVE_RESULT_FAIL"));
+            });
         });
 }
 
