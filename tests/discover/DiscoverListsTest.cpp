@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DiscoverListFixture.h"
+#include "core/JsonMapper.h"
 #include "activities/ActivityDetailViewController.h"
 #include "discover/FindActivityViewController.h"
 #include "discover/FindPersonalActivityViewController.h"
@@ -145,7 +146,8 @@ TEST_F(DiscoverListsTest, EachListAsksForItsOwnPageStoresItUnderItsKeyAndSaysWhe
 // A list read a minute ago is not asked for again on opening; a finger pulling it down past
 // its top and letting go asks for its first page.
 TEST_F(DiscoverListsTest, PullingTheListDownAsksForItsFirstPage) {
-    store("FIND_PAGE_VOTE_KEY", {}, 1min);
+    // An empty list is asked for whenever it opens: this one holds a vote.
+    store("FIND_PAGE_VOTE_KEY", {fromJson<QVPublishAtom>(testing::discoverPostJson(6, QVPublishAtom::kTypeVote))}, 1min);
     server.route("GET", "/publish/",
                  testing::FakeResponse::json(testing::discoverPageAnswer(
                      {testing::discoverPostJson(7, QVPublishAtom::kTypeVote)}, "", 1)));
