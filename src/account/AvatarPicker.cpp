@@ -20,7 +20,8 @@ constexpr std::size_t kCameraButton = 1;
 
 }  // namespace
 
-AvatarPicker::AvatarPicker(UIViewController& host, Picked picked) : host_(host), picked_(std::move(picked)) {}
+AvatarPicker::AvatarPicker(UIViewController& host, Picked picked, PhotoCropMode cropMode, CGSize cropSize)
+    : host_(host), picked_(std::move(picked)), cropMode_(cropMode), cropSize_(cropSize) {}
 
 std::function<void()> AvatarPicker::whileHostLives(std::function<void(AvatarPicker&)> action) {
     // The host owns this picker: while the host lives, so does the picker.
@@ -66,7 +67,8 @@ void AvatarPicker::visitImage(bool camera) {
     } else {
         imagePickerController_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
     }
-    imagePickerController_->setCropMode(PhotoCropMode::Circular);
+    imagePickerController_->setCropMode(cropMode_);
+    imagePickerController_->setCropSize(cropSize_);
     auto info = std::make_shared<UIImagePickerInfo>();
     const auto finished = whileHostLives([info](AvatarPicker& self) { self.imageCropFinalAction(*info); });
     imagePickerController_->setFinalizationBlock([info, finished](const UIImagePickerInfo& picked) {
@@ -79,8 +81,9 @@ void AvatarPicker::visitImage(bool camera) {
 }
 
 void AvatarPicker::imageCropFinalAction(const UIImagePickerInfo& info) {
-    if (auto square = QVUtils::CropSqureImage(info.editedImage)) {
-        picked_(std::move(square));
+    auto picture = cropMode_ == PhotoCropMode::Circular ? QVUtils::CropSqureImage(info.editedImage) : info.editedImage;
+    if (picture) {
+        picked_(std::move(picture));
     }
     imagePickerController_->dismissViewControllerAnimated(true);
 }

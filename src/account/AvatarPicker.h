@@ -1,27 +1,30 @@
 #pragma once
-// The picture source of an avatar, as the sign-up and the profile editor offer it: a sheet with
-// the album and the camera, the permission question (a refusal is told in a toast), the system
-// picker with its circular crop, and the cropped picture made square. Cancelling the crop goes
-// back to the album, and there out of the picker. The host screen owns it. Main thread only.
+// The picture source of an avatar, as the sign-up, the profile editor and the group editor
+// offer it: a sheet with the album and the camera, the permission question (a refusal is told
+// in a toast), the system picker with its crop (circular by default, the cropped picture made
+// square; or another mask, such as the group editor's wide one for description pictures), and
+// the cropped picture. Cancelling the crop goes back to the album, and there out of the picker.
+// The host screen owns it. Main thread only.
 
 #include <functional>
 #include <memory>
 
 #include "ui/UIActionSheetDelegate.h"
+#include "ui/UIImagePickerController.h"
 
 namespace quelto {
 
 class UIImage;
-class UIImagePickerController;
 class UIViewController;
-struct UIImagePickerInfo;
 
 class AvatarPicker : public UIActionSheetDelegate {
 public:
     using Picked = std::function<void(std::shared_ptr<UIImage> picture)>;
 
-    // `picked` gets the square picture before the picker closes.
-    AvatarPicker(UIViewController& host, Picked picked);
+    // `picked` gets the cropped picture (square for a circular crop) before the picker closes.
+    // `cropSize` shapes the custom crop frame.
+    AvatarPicker(UIViewController& host, Picked picked, PhotoCropMode cropMode = PhotoCropMode::Circular,
+                 CGSize cropSize = {});
 
     // The album-or-camera sheet over the host's view.
     void showSourceSheet();
@@ -39,6 +42,8 @@ private:
 
     UIViewController& host_;
     Picked picked_;
+    PhotoCropMode cropMode_;
+    CGSize cropSize_;
     std::shared_ptr<UIImagePickerController> imagePickerController_;
 };
 

@@ -16,6 +16,7 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
+#include "groups/RuvuGroupDetailViewController.h"
 #include "people/ChooseContactsViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/UIImage.h"
@@ -220,7 +221,9 @@ std::shared_ptr<UITableViewCell> ChatsViewController::tableViewCellForRowAtIndex
     if (!cell) {
         cell = std::make_shared<ConversationCell>(tableView->frame().size.width);
     }
-    cell->avatarAction = [](const std::shared_ptr<QVConversation>&) { logFunctionAndLine(); };
+    cell->avatarAction = [this](const std::shared_ptr<QVConversation>& conversation) {
+        avatarActionFromConversation(conversation);
+    };
     // The list may have shrunk since the table counted it; its reload is on the way.
     const auto conversations = QVChatsManager::sharedInstance().getConversations();
     cell->setConversation(indexPath.row < conversations.size() ? conversations[indexPath.row] : nullptr);
@@ -300,6 +303,22 @@ ActionSheet* ChatsViewController::deleteSheet() const {
 void ChatsViewController::likeAction() { pushOnMainScreen(std::make_shared<NewLikeViewController>()); }
 
 void ChatsViewController::commentAction() { pushOnMainScreen(std::make_shared<NewCommentViewController>()); }
+
+// A group chat's avatar opens the group's page; a person's page from here is not built yet.
+void ChatsViewController::avatarActionFromConversation(const std::shared_ptr<QVConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    const auto [type, peer] = QVChatsManager::sharedInstance().onChatQueue([&] {
+        return std::pair{conversation->type.value_or(QVConversation::kSingleChat), conversation->toUserOrGroup.value_or(0)};
+    });
+    const auto main = parent();
+    if (type != QVConversation::kGroupChat) {
+        logFunctionAndLine();
+    } else if (main) {
+        RuvuGroupDetailViewController::openGroupOfChat(main->navigationController(), peer, nullptr);
+    }
+}
 
 // The activity alerts' screen is not built yet.
 void ChatsViewController::activityAction() { logFunctionAndLine(); }

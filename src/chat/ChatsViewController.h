@@ -51,6 +51,7 @@ public:
     void activityAction();
     void pushConversationViewController(const std::shared_ptr<QVConversation>& conversation);
     void pushOnMainScreen(std::shared_ptr<UIViewController> screen);
+    void avatarActionFromConversation(const std::shared_ptr<QVConversation>& conversation);
     void openContactPicker();
 
     // The title for the push client's state.

@@ -10,6 +10,7 @@
 #include "chat/QVChatAudioView.h"
 #include "chat/QVChatsManager.h"
 #include "chat/SingleChatViewController.h"
+#include "groups/RuvuGroupDetailViewController.h"
 #include "chat/QVConversation.h"
 #include "chat/QVInputBarView.h"
 #include "chat/QVInputView.h"
@@ -63,10 +64,18 @@ void ConversationViewController::onMainWhileAlive(std::function<void(Conversatio
 }
 
 std::shared_ptr<QVConversation> ConversationViewController::chatWithUser(std::int64_t userID) {
+    return listedChat(QVConversation::kSingleChat, userID);
+}
+
+std::shared_ptr<QVConversation> ConversationViewController::chatWithGroup(std::int64_t groupID) {
+    return listedChat(QVConversation::kGroupChat, groupID);
+}
+
+std::shared_ptr<QVConversation> ConversationViewController::listedChat(std::int32_t type, std::int64_t peerID) {
     auto conversation = std::make_shared<QVConversation>();
-    conversation->type = QVConversation::kSingleChat;
+    conversation->type = type;
     conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
-    conversation->toUserOrGroup = userID;
+    conversation->toUserOrGroup = peerID;
     return QVChatsManager::sharedInstance().insertConversation(std::move(conversation));
 }
 
@@ -200,8 +209,12 @@ void ConversationViewController::updateTitle() {
 }
 
 void ConversationViewController::groupChatDetailAction() {
-    // The group's page is another screen's work; the shell opens it when it is there.
-    logFunctionAndLine();
+    if (!conversation_) {
+        return;
+    }
+    const std::int64_t groupID =
+        QVChatsManager::sharedInstance().onChatQueue([&] { return conversation_->toUserOrGroup.value_or(0); });
+    RuvuGroupDetailViewController::openGroupOfChat(navigationController(), groupID, conversation_);
 }
 
 void ConversationViewController::singleChatDetailAction() {

@@ -59,6 +59,8 @@ public:
 
     // The single chat of the signed-in user with `userID`, listed (the one listed already, if any).
     static std::shared_ptr<QVConversation> chatWithUser(std::int64_t userID);
+    // The signed-in user's chat of the group with `groupID`, listed likewise.
+    static std::shared_ptr<QVConversation> chatWithGroup(std::int64_t groupID);
 
     // Before the view is built: building reads the conversation.
     void setConversation(std::shared_ptr<QVConversation> conversation);
@@ -132,6 +134,7 @@ public:
     std::shared_ptr<ShareToMessageView> sharePopup() const { return sharePopup_.lock(); }
 
 private:
+    static std::shared_ptr<QVConversation> listedChat(std::int32_t type, std::int64_t peerID);
     std::weak_ptr<ConversationViewController> weakSelf();
     void observeConversation();
     void observeTitleSources();

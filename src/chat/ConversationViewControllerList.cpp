@@ -18,6 +18,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "groups/QVGroup.h"
+#include "groups/RuvuGroupDetailViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/ScreenChrome.h"
@@ -292,9 +293,9 @@ void ConversationViewController::tableViewDidSelectRowAtIndexPath(UITableView* t
             }
             break;
         case QVMessage::kSharedGroupContent:
-            if (message.getShareObjectType() == 0 && message.getGroup()) {
-                // The group's page is another screen's work; the shell opens it when it is there.
-                logFunctionAndLine();
+            // The card is the sender's copy: the page starts from its public face only.
+            if (const auto group = message.getShareObjectType() == 0 ? message.getGroup() : nullptr) {
+                RuvuGroupDetailViewController::openSeenGroup(navigation, *group);
             }
             break;
         default:

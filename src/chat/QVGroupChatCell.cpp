@@ -13,7 +13,7 @@ QVShareChatCard::SharedItem QVGroupChatCell::sharedItemOf(const QVMessage& messa
     SharedItem item{.pictureBorder = kIncomingColor};
     if (const std::shared_ptr<QVGroup> group = message.getGroup()) {
         item.title = NSLocalizedString("SHARE_TYPE_GROUP") + " " + group->group_name.get().value_or("");
-        item.content = group->group_description.value_or("");
+        item.content = group->group_description.get().value_or("");
         item.pictureURL = QVFileCache::sharedInstance().getThumbnailURLForAvtar(group->icon_url.get());
     }
     return item;

@@ -41,17 +41,6 @@ std::shared_ptr<QVMediaFile> firstMediaOfType(const QVMessage& message, std::int
     return nullptr;
 }
 
-template <std::size_t Count>
-nlohmann::json keptKeys(const nlohmann::json& object, const std::array<std::string_view, Count>& keys) {
-    nlohmann::json kept = nlohmann::json::object();
-    for (std::string_view key : keys) {
-        if (auto found = object.find(key); found != object.end()) {
-            kept[std::string(key)] = *found;
-        }
-    }
-    return kept;
-}
-
 std::shared_ptr<QVShareObject> shareObjectOf(const QVMessage& message) {
     return message.text ? fromJsonText<QVShareObject>(*message.text) : nullptr;
 }
@@ -140,8 +129,7 @@ void QVMessage::dropLocalOnlyFields() {
 }
 
 nlohmann::json QVMessage::sentMediaObject(const QVMediaFile& media) {
-    const nlohmann::json whole = toJson(media);
-    return media.typeNumber() == kVoiceMedia ? keptKeys(whole, kSentVoiceKeys) : keptKeys(whole, kSentPictureKeys);
+    return media.typeNumber() == kVoiceMedia ? media.toJsonWithKeys(kSentVoiceKeys) : media.toJsonWithKeys(kSentPictureKeys);
 }
 
 bool QVMessage::needsTimeSeparator(Date earlier, Date later) {

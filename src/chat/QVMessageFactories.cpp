@@ -136,7 +136,9 @@ std::shared_ptr<QVMessage> QVMessage::generateOutGroupMessage(const QVGroup& gro
                                                               std::int32_t messageType) {
     auto message = outMessage(to, messageType, kSharedGroupContent);
     message->share_id = group.id;
-    message->text = jsonText(nlohmann::json{{"obj_type", 0}, {"obj", toJson(group)}});
+    // The card goes to whoever is in the chat: the group's public face, never its members or
+    // the sharer's own membership.
+    message->text = jsonText(nlohmann::json{{"obj_type", 0}, {"obj", toJson(*group.cardCopy())}});
     return message;
 }
 

@@ -84,7 +84,7 @@ std::string ShareToMessageView::getTitle() const {
 
 std::string ShareToMessageView::getContent() const {
     if (isGroupShare_) {
-        return group_ ? group_->group_description.value_or("") : "";
+        return group_ ? group_->group_description.get().value_or("") : "";
     }
     return atom_ ? atom_->text_content.value_or("") : "";
 }

@@ -4,6 +4,7 @@
 #include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVConfirmSheet.h"
+#include "BaseUI-Kit/QVMutedTitle.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
 #include "core/NetWorkCore.h"
@@ -151,18 +152,7 @@ void SingleChatViewController::updateTitle() {
     if (!titleLable_) {
         return;
     }
-    TextAttributes attributes;
-    attributes.font = UIFont::boldSystemFontOfSize(18);
-    attributes.foregroundColor = UIColor::whiteColor();
-    NSAttributedString title(NSLocalizedString("SINGLE_CHAT_TITLE"), attributes);
-    if (isMuted()) {
-        auto mark = std::make_shared<NSTextAttachment>();
-        mark->image = QVUtils::resizeImage(UIImage::imageNamed("not-disturb_white"), CGSizeMake(12, 13));
-        mark->bounds = CGRectMake(0, 0, 12, 13);
-        title.appendAttributedString(NSAttributedString(" ", attributes));
-        title.appendAttributedString(NSAttributedString::attributedStringWithAttachment(mark));
-    }
-    titleLable_->setAttributedText(title);
+    titleLable_->setAttributedText(QVMutedTitle::text(NSLocalizedString("SINGLE_CHAT_TITLE"), isMuted()));
 }
 
 void SingleChatViewController::updateUserNickname() {

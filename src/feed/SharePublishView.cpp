@@ -172,8 +172,24 @@ void SharePublishView::sharePost(const std::shared_ptr<QVPublishAtom>& post,
     }
     auto sheet = std::make_shared<SharePublishView>(host->view()->bounds());
     sheet->share(post, host);
+    showOnceLinked(sheet, host, std::move(inApp), &SharePublishView::createShareLinkURL);
+}
+
+void SharePublishView::shareGroup(const std::shared_ptr<QVGroup>& group, const std::shared_ptr<QVViewController>& host,
+                                  ShareToRuvuBlock inApp) {
+    if (!group || !host) {
+        return;
+    }
+    auto sheet = std::make_shared<SharePublishView>(host->view()->bounds());
+    sheet->groupShare(group, host);
+    showOnceLinked(sheet, host, std::move(inApp), &SharePublishView::createShareGroupLinkURL);
+}
+
+void SharePublishView::showOnceLinked(const std::shared_ptr<SharePublishView>& sheet,
+                                      const std::shared_ptr<QVViewController>& host, ShareToRuvuBlock inApp,
+                                      void (SharePublishView::*link)(Completion)) {
     sheet->setShareToRuvuBlock(std::move(inApp));
-    sheet->createShareLinkURL([sheet, weakHost = std::weak_ptr(host)](bool success) {
+    ((*sheet).*link)([sheet, weakHost = std::weak_ptr(host)](bool success) {
         if (auto shown = weakHost.lock(); success && shown) {
             shown->view()->addSubview(sheet);
         }

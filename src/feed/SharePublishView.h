@@ -62,6 +62,9 @@ public:
     // `inApp`, the link asked for, and the sheet shown only once the link came.
     static void sharePost(const std::shared_ptr<QVPublishAtom>& post,
                           const std::shared_ptr<QVViewController>& host, ShareToRuvuBlock inApp);
+    // The same for a group.
+    static void shareGroup(const std::shared_ptr<QVGroup>& group, const std::shared_ptr<QVViewController>& host,
+                           ShareToRuvuBlock inApp);
 
     void share(std::shared_ptr<QVPublishAtom> post, const std::shared_ptr<QVViewController>& host);
     void groupShare(std::shared_ptr<QVGroup> group, const std::shared_ptr<QVViewController>& host);
@@ -104,6 +107,10 @@ public:
 
 private:
     void setupUI();
+    // Asks for the link with `link` and shows the sheet over the host once it came.
+    static void showOnceLinked(const std::shared_ptr<SharePublishView>& sheet,
+                               const std::shared_ptr<QVViewController>& host, ShareToRuvuBlock inApp,
+                               void (SharePublishView::*link)(Completion));
     static std::vector<Target> listedTargets(bool appShare);
     void insertShareAtomView(Target target, CGRect frame);
     // Fetches the link the service makes at `path`.

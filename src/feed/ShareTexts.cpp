@@ -46,8 +46,8 @@ ShareTexts ShareTexts::forGroup(const QVGroup& group, const QVUser& signedInUser
     const std::string name = group.group_name.get().value_or("");
     return ShareTexts(
         localizedFormat("SHARE_GROUP_TO_WECHAT_TITLE", {sharerNameInGroup(group, signedInUser), name}),
-        group.group_description.value_or(""),
-        localizedFormat("SHARE_GROUP_TO_WECHAT_SESSION_TITLE", {name, shareTextOr(group.group_description, " ")}),
+        group.group_description.get().value_or(""),
+        localizedFormat("SHARE_GROUP_TO_WECHAT_SESSION_TITLE", {name, shareTextOr(group.group_description.get(), " ")}),
         localizedFormat("SHARE_GROUP_TO_WECHAT_SESSION_TITLE", {name, ""}));
 }
 

@@ -26,10 +26,10 @@ void QVGroup::copyGroup(const QVGroup& other) {
     group_type = other.group_type;
     group_private = other.group_private;
     group_name.set(other.group_name.get());
-    group_description = other.group_description;
+    group_description.set(other.group_description.get());
     create_time = other.create_time;
     update_time = other.update_time;
-    image_desc = other.image_desc;
+    image_desc.set(other.image_desc.get());
     apply_mode = other.apply_mode;
     if (other.owner) {
         if (!owner) {
@@ -57,6 +57,34 @@ std::string QVGroup::getGroup_name() {
         group_name.set(name);
     }
     return *name;
+}
+
+std::shared_ptr<QVGroup> QVGroup::cardCopy() const {
+    auto card = std::make_shared<QVGroup>();
+    card->id = id;
+    card->group_name.set(group_name.get());
+    card->icon_url.set(icon_url.get());
+    card->group_description.set(group_description.get());
+    // Through JSON, so the pictures keep only what the server gave them, none of this
+    // device's own fields.
+    std::vector<std::shared_ptr<QVMediaFile>> pictures;
+    for (const auto& picture : image_desc.get()) {
+        if (auto copy = picture ? fromJson<QVMediaFile>(toJson(*picture)) : nullptr) {
+            pictures.push_back(std::move(copy));
+        }
+    }
+    card->image_desc.set(std::move(pictures));
+    card->member_count.set(member_count.get());
+    card->max_member = max_member;
+    card->apply_mode = apply_mode;
+    card->group_type = group_type;
+    if (owner) {
+        card->owner = std::make_shared<QVUser>();
+        card->owner->id = owner->id;
+        card->owner->nickname = owner->nickname;
+        card->owner->icon_url = owner->icon_url;
+    }
+    return card;
 }
 
 const JsonFields<QVGroup>& QVGroup::jsonFields() {

@@ -38,10 +38,10 @@ public:
     std::optional<bool> apply_mode;     // joining needs approval
     std::optional<bool> group_private;  // a post-visibility group
     Observable<std::optional<std::string>> group_name;
-    std::optional<std::string> group_description;  // JSON key "description"
+    Observable<std::optional<std::string>> group_description;  // JSON key "description"
     std::optional<std::string> create_time;
     std::optional<std::string> update_time;
-    std::vector<std::shared_ptr<QVMediaFile>> image_desc;
+    Observable<std::vector<std::shared_ptr<QVMediaFile>>> image_desc;
     // The members cached on this device, active ones only; the people manager changes the list.
     QMSafeMutableArray<QVGroupMember> group_members;
     Observable<std::optional<std::int64_t>> group_members_count;
@@ -55,6 +55,10 @@ public:
     void copyGroup(const QVGroup& other);
     // The name, never absent: an absent one becomes "" from here on.
     std::string getGroup_name();
+    // What a shared card carries and what a page opened from one starts with: the group's
+    // public face only (id, name, picture, description and its pictures, counts, approval,
+    // kind, the owner's id, name and picture); never anyone's membership or the members.
+    std::shared_ptr<QVGroup> cardCopy() const;
 
     static const JsonFields<QVGroup>& jsonFields();
 };

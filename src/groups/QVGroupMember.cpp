@@ -31,6 +31,7 @@ void QVGroupMember::copyGroupMember(const QVGroupMember& other) {
     if (other.user) {
         user->copyUser(*other.user);
     }
+    changed.notify();
 }
 
 std::optional<std::string> QVGroupMember::getMemberRoleString() const {

@@ -10,6 +10,7 @@
 #include "core/JsonFields.h"
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
+#include "foundation/ChangeSignal.h"
 #include "people/QVUser.h"
 
 namespace quelto {
@@ -25,6 +26,10 @@ public:
     std::optional<std::int32_t> group_role;  // 0 owner, 1 administrator, 2 member
     std::optional<bool> disturb_mode;         // the member muted the group's chat
     std::optional<std::int32_t> status;       // 0 an active membership
+
+    // Told, on the changing thread, after a merge or a change the server accepted (the alias,
+    // the mute switch, the role) wrote into this record.
+    ChangeSignal changed;
 
     // Takes each of the other's fields that is present, and merges its user into this one's.
     void copyGroupMember(const QVGroupMember& other);

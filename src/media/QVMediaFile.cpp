@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/QVFileCache.h"
@@ -175,6 +177,17 @@ const JsonFields<QVMediaFile>& QVMediaFile::jsonFields() {
                                    .local("assetURL", &QVMediaFile::assetURL)
                                    .local("localCacheSelected", &QVMediaFile::localCacheSelected);
     return fields;
+}
+
+nlohmann::json QVMediaFile::toJsonWithKeys(std::span<const std::string_view> keys) const {
+    const nlohmann::json whole = toJson(*this);
+    nlohmann::json kept = nlohmann::json::object();
+    for (std::string_view key : keys) {
+        if (auto found = whole.find(key); found != whole.end()) {
+            kept[std::string(key)] = *found;
+        }
+    }
+    return kept;
 }
 
 }  // namespace quelto

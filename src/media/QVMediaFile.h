@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/JsonFields.h"
 
@@ -61,6 +64,9 @@ public:
     static void fillImageMediaFromLocalFileWithOutHandle(const std::string& path, QVMediaFile& media);
 
     static const JsonFields<QVMediaFile>& jsonFields();
+
+    // The record's JSON with only `keys`, each left out when the record has no value for it.
+    nlohmann::json toJsonWithKeys(std::span<const std::string_view> keys) const;
 
 private:
     static void fillFromAsset(const std::shared_ptr<ALAsset>& asset, QVMediaFile& media, bool reduced);

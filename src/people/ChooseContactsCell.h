@@ -6,20 +6,15 @@
 
 #include <memory>
 
-#include "BaseUI-Kit/QVTableViewCell.h"
+#include "people/QVSelectableRowCell.h"
 
 namespace quelto {
 
-class QVBaseView;
 class QVFriend;
-class QVImageView;
-class UIImageView;
-class UILabel;
 
-class ChooseContactsCell : public QVTableViewCell {
+class ChooseContactsCell : public QVSelectableRowCell {
 public:
     static constexpr const char* kReuseIdentifier = "ChooseContactsCell";
-    static constexpr double kHeight = 52;
 
     // A row as wide as the table that shows it.
     explicit ChooseContactsCell(double width);
@@ -38,21 +33,10 @@ public:
 
     void updateUI();
 
-    UIImageView* checkImageView() const;
-    QVImageView* avatarImageView() const { return avatarImageView_.get(); }
-    UILabel* nicknameLable() const { return nicknameLable_.get(); }
-
 private:
-    void setupViews();
-    void setCheckImage(const char* name);
-
     std::shared_ptr<QVFriend> friendAtom_;
     bool friendSelected_ = false;
     bool friendDisable_ = false;
-    std::shared_ptr<QVBaseView> containView_;
-    std::shared_ptr<QVImageView> checkImageView_;
-    std::shared_ptr<QVImageView> avatarImageView_;
-    std::shared_ptr<UILabel> nicknameLable_;
 };
 
 }  // namespace quelto

@@ -8,14 +8,18 @@
 
 #include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVBtn.h"
-#include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "core/LocalizedFormat.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
+#include "groups/ChooseGroupViewController.h"
+#include "groups/GroupsViewController.h"
 #include "people/ChooseContactsCell.h"
 #include "people/FriendSortSection.h"
+#include "people/LetterIndex.h"
 #include "people/LetterSectionHeader.h"
+#include "BaseUI-Kit/QVSaveBar.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVSearchStrip.h"
@@ -37,10 +41,6 @@ namespace {
 constexpr UIColor kPickerStripGray = UIColor::fromRGB(244, 244, 244);
 constexpr UIColor kPickerRowText = UIColor::fromRGB(50, 50, 50);
 constexpr UIColor kPickerCountText = UIColor::fromRGB(87, 109, 130);
-constexpr double kPreviewGap = 10;
-constexpr double kPreviewAvatarInset = 6;
-constexpr double kPreviewSlide = 0.1;
-constexpr double kPreviewFadeIn = 0.2;
 
 std::shared_ptr<const QVContactsManager::FriendSections> currentFriendSections() {
     return QVContactsManager::sharedInstance().getSortFriends();
@@ -48,7 +48,16 @@ std::shared_ptr<const QVContactsManager::FriendSections> currentFriendSections()
 
 }  // namespace
 
-ChooseContactsViewController::ChooseContactsViewController() = default;
+ChooseContactsViewController::ChooseContactsViewController()
+    : previewStrip_(
+          [](const QVFriend& record, CGRect frame) {
+              auto avatar = std::make_shared<QVAvatarView>(frame);
+              if (record.friend_info) {
+                  avatar->setUser(*record.friend_info);
+              }
+              return avatar;
+          },
+          [this](const std::shared_ptr<QVFriend>& record) { removeFriendFromPreviewAction(record); }) {}
 
 ChooseContactsViewController::~ChooseContactsViewController() { debugLog("the contact picker goes"); }
 
@@ -70,13 +79,11 @@ void ChooseContactsViewController::viewDidLoad() {
 }
 
 void ChooseContactsViewController::setupNav() {
-    UINavigationBar* bar = insertTitleBar(NSLocalizedString("FRIEND_CHOOSE_TITLE"));
-    if (auto* title = bar->findViewOfType<UILabel>()) {
-        title->setUserInteractionEnabled(true);
-        QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, title);
-    }
-    insertBackButton(bar);
-    doneButton_ = insertBarTextButton(bar, NSLocalizedString("POST_PERMISSION_SAVE"), [this] { saveAction(); });
+    doneButton_ = QVSaveBar::insert(*this, NSLocalizedString("FRIEND_CHOOSE_TITLE"),
+                                      NSLocalizedString("POST_PERMISSION_SAVE"),
+                                      {.back = [this] { cancelAction(); },
+                                       .save = [this] { saveAction(); },
+                                       .titleTap = [this] { navTapAction(); }});
 }
 
 void ChooseContactsViewController::setupUI() {
@@ -86,17 +93,7 @@ void ChooseContactsViewController::setupUI() {
     setupTableView();
 }
 
-void ChooseContactsViewController::setupPreview() {
-    const CGSize size = view()->frame().size;
-    previewScrollView_ = std::make_shared<UIScrollView>(
-        CGRectMake(0, size.height - kPreviewHeight, size.width, kPreviewHeight));
-    previewScrollView_->setBackgroundColor(UIColor::whiteColor());
-    previewScrollView_->setShowsHorizontalScrollIndicator(false);
-    previewScrollView_->layer().borderWidth = 0.5;
-    previewScrollView_->layer().borderColor = UIColor::lightGrayColor();
-    previewScrollView_->setHidden(true);
-    view()->addSubview(previewScrollView_);
-}
+void ChooseContactsViewController::setupPreview() { previewStrip_.insert(view()); }
 
 void ChooseContactsViewController::setupTableView() {
     insertSearchedList(ChooseContactsCell::kHeight, this, this);
@@ -185,14 +182,13 @@ std::shared_ptr<UITableViewCell> ChooseContactsViewController::tableViewCellForR
 }
 
 std::vector<std::string> ChooseContactsViewController::sectionIndexTitlesForTableView(UITableView*) {
-    return friendIndexTitles();
+    return LetterIndex::letters();
 }
 
-std::size_t ChooseContactsViewController::tableViewSectionForSectionIndexTitleAtIndex(UITableView*,
+std::size_t ChooseContactsViewController::tableViewSectionForSectionIndexTitleAtIndex(UITableView* tableView,
                                                                                       const std::string& title,
                                                                                       std::size_t) {
-    // No section at or after the letter: the list stays where it is.
-    return sectionForIndexTitle(*currentFriendSections(), title).value_or(UITableView::kSectionNotFound);
+    return LetterIndex::sectionFor(*currentFriendSections(), title, *tableView);
 }
 
 std::optional<double> ChooseContactsViewController::tableViewHeightForHeaderInSection(UITableView*, std::size_t) {
@@ -273,78 +269,30 @@ void ChooseContactsViewController::updateFriendSelect(const std::shared_ptr<QVFr
 // --- The preview strip ---
 
 QVAvatarView* ChooseContactsViewController::previewAvatarOf(const QVFriend& record) const {
-    const auto found = std::find_if(previewAvatars_.begin(), previewAvatars_.end(),
-                                    [&](const PreviewAvatar& avatar) { return avatar.record.get() == &record; });
-    return found == previewAvatars_.end() ? nullptr : found->view.get();
+    return dynamic_cast<QVAvatarView*>(previewStrip_.avatarOf(record));
 }
 
 void ChooseContactsViewController::updatePreview() {
-    if (!previewScrollView_ || !tableView_) {
+    if (!previewStrip_.scrollView() || !tableView_) {
         return;
     }
-    layoutPreviewAvatars();
+    previewStrip_.layout(selcectFriendsArray_);
     const std::size_t count = selcectFriendsArray_.size();
-
     const CGSize size = view()->frame().size;
     CGRect tableFrame = tableView_->frame();
     tableFrame.size.height = size.height - kTitleBarHeight - kSearchStripHeight - (count > 0 ? kPreviewHeight : 0);
     tableView_->setFrame(tableFrame);
-    previewScrollView_->setHidden(count == 0);
     if (ChooseContactSearchView* results = searchResultView()) {
         results->setFrame(tableFrame);
     }
 }
 
-// Chosen friend i sits at x = (i + 1) * 10 + i * side: avatars already there slide, a newly
-// chosen friend's fades in and the strip scrolls to it.
-void ChooseContactsViewController::layoutPreviewAvatars() {
-    const double side = kPreviewHeight - 2 * kPreviewAvatarInset;
-    bool added = false;
-    for (std::size_t index = 0; index < selcectFriendsArray_.size(); ++index) {
-        const auto& record = selcectFriendsArray_[index];
-        const double i = static_cast<double>(index);
-        const CGRect frame = CGRectMake((i + 1) * kPreviewGap + i * side, kPreviewAvatarInset, side, side);
-        if (QVAvatarView* avatar = previewAvatarOf(*record)) {
-            UIView::animateWithDuration(kPreviewSlide, [avatar, frame] { avatar->setFrame(frame); });
-            continue;
-        }
-        auto avatar = std::make_shared<QVAvatarView>(frame);
-        if (record->friend_info) {
-            avatar->setUser(*record->friend_info);
-        }
-        QVUtils::addTapGestureTarget(
-            this,
-            [this](UIGestureRecognizer* tap) { removeFriendFromPreviewAction(dynamic_cast<QVAvatarView*>(tap->view())); },
-            avatar.get());
-        avatar->setAlpha(0);
-        previewScrollView_->addSubview(avatar);
-        UIView::animateWithDuration(kPreviewFadeIn, [shown = avatar.get()] { shown->setAlpha(1); });
-        previewAvatars_.push_back({record, std::move(avatar)});
-        added = true;
-    }
-    const std::size_t count = selcectFriendsArray_.size();
-    const double contentWidth = static_cast<double>(count + 2) * kPreviewGap + static_cast<double>(count) * side;
-    previewScrollView_->setContentSize(CGSizeMake(contentWidth, kPreviewHeight));
-    if (added) {
-        const double x = contentWidth - previewScrollView_->frame().size.width;
-        previewScrollView_->setContentOffsetAnimated(CGPointMake(std::max(0.0, x), 0), true);
-    }
-}
-
 void ChooseContactsViewController::removeFriendFromPreview(const std::shared_ptr<QVFriend>& record) {
-    const auto found = std::find_if(previewAvatars_.begin(), previewAvatars_.end(),
-                                    [&](const PreviewAvatar& avatar) { return avatar.record == record; });
-    if (found != previewAvatars_.end()) {
-        found->view->removeFromSuperview();
-        previewAvatars_.erase(found);
-    }
+    previewStrip_.remove(*record);
 }
 
-void ChooseContactsViewController::removeFriendFromPreviewAction(QVAvatarView* avatar) {
-    const auto found = std::find_if(previewAvatars_.begin(), previewAvatars_.end(),
-                                    [&](const PreviewAvatar& shown) { return shown.view.get() == avatar; });
-    if (found != previewAvatars_.end() && isChosen(*found->record)) {
-        const std::shared_ptr<QVFriend> record = found->record;
+void ChooseContactsViewController::removeFriendFromPreviewAction(const std::shared_ptr<QVFriend>& record) {
+    if (record && isChosen(*record)) {
         unchoose(*record);
         removeFriendFromPreview(record);
         updatePreview();
@@ -413,12 +361,32 @@ void ChooseContactsViewController::chooseGroupsResult(const std::vector<std::sha
     }
 }
 
-// The group picker (choosing groups to invite, answering chooseGroupsResult), the group list
-// as a forward or share target, and the face-to-face group are the groups screens' work.
-void ChooseContactsViewController::pushGroupChooser() { logFunctionAndLine(); }
+// The groups chosen before come preselected; the answer is kept as a copy.
+void ChooseContactsViewController::pushGroupChooser() {
+    auto chooser = std::make_shared<ChooseGroupViewController>();
+    chooser->setSelectGroups(inviteGroupsArray_.value_or(std::vector<std::shared_ptr<QVGroup>>{}));
+    chooser->setChooseResultHandle([weak = weakSelf()](const std::vector<std::shared_ptr<QVGroup>>& groups) {
+        if (const auto self = weak.lock()) {
+            self->chooseGroupsResult(groups);
+        }
+    });
+    navigationController()->pushViewController(chooser, true);
+}
 
-void ChooseContactsViewController::pushGroupList() { logFunctionAndLine(); }
+// The group list as the target of this picker's forward or share; its own forward message
+// goes along, and a post or card to share hides the list's create button.
+void ChooseContactsViewController::pushGroupList() {
+    auto list = std::make_shared<GroupsViewController>();
+    list->setForwardMessage(forwardMessage);
+    if (forwardPublish || forwardGroup) {
+        list->setForwardPublish(forwardPublish);
+        list->setForwardGroup(forwardGroup);
+        list->setNeedHideCreateNewGroup(true);
+    }
+    navigationController()->pushViewController(list, true);
+}
 
+// The face-to-face group is built elsewhere; until it lands the request is recorded.
 void ChooseContactsViewController::pushFaceToFace() { logFunctionAndLine(); }
 
 // --- The empty list ---
@@ -428,7 +396,7 @@ std::shared_ptr<UIImage> ChooseContactsViewController::imageForEmptyDataSet(UISc
 }
 
 std::optional<NSAttributedString> ChooseContactsViewController::titleForEmptyDataSet(UIScrollView*) {
-    return QVEmptyListTitle::titleWithKey("FRIEND_NO_FRIEND_ADDED");
+    return QVListLook::emptyTitle("FRIEND_NO_FRIEND_ADDED", UIFont::systemFontOfSize(15), UIColor::lightGrayColor());
 }
 
 std::optional<UIColor> ChooseContactsViewController::backgroundColorForEmptyDataSet(UIScrollView*) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "people/ChooseContactSearchView.h"
+#include "people/QVPreviewStrip.h"
 #include "people/QVSearchOverlayViewController.h"
 #include "ui/EmptyDataSetDelegate.h"
 #include "ui/EmptyDataSetSource.h"
@@ -63,7 +64,7 @@ public:
     // Posted once a forward has been sent; the screen that opened the picker closes it.
     static constexpr const char* kForwardFriendMessage = "_QV_FORWARD_FRIEND_MESSAGE_";
 
-    static constexpr double kPreviewHeight = 52;
+    static constexpr double kPreviewHeight = QVPreviewStrip<QVFriend>::kHeight;
     static constexpr double kHeaderRowHeight = 52;
     static constexpr double kSectionHeaderHeight = 20;
     static constexpr std::size_t kSearchMaxLength = 20;
@@ -102,7 +103,7 @@ public:
 
     // --- Views ---
     UITableView* getTableView() const { return tableView_.get(); }
-    UIScrollView* previewScrollView() const { return previewScrollView_.get(); }
+    UIScrollView* previewScrollView() const { return previewStrip_.scrollView(); }
     UILabel* choosedGroupsCountLable() const { return choosedGroupsCountLable_.get(); }
     UIButton* doneButton() const { return doneButton_.get(); }
     // The preview avatar of a chosen friend, or null.
@@ -125,7 +126,7 @@ public:
     void updateFriendSelect(const std::shared_ptr<QVFriend>& record, ChooseContactsCell* cell);
     void updatePreview();
     void removeFriendFromPreview(const std::shared_ptr<QVFriend>& record);
-    void removeFriendFromPreviewAction(QVAvatarView* avatar);
+    void removeFriendFromPreviewAction(const std::shared_ptr<QVFriend>& record);
 
     // --- Search ---
     void search(const std::string& text) override;
@@ -171,11 +172,6 @@ protected:
     void prepareSearchResultView(ChooseContactSearchView& results) override;
 
 private:
-    struct PreviewAvatar {
-        std::shared_ptr<QVFriend> record;
-        std::shared_ptr<QVAvatarView> view;
-    };
-
     void setupNav();
     void setupUI();
     void setupPreview();
@@ -190,9 +186,9 @@ private:
     void unchoose(const QVFriend& record);
     // The chosen friends, then the preselected ones.
     std::vector<std::shared_ptr<QVFriend>> chatMembers() const;
-    void layoutPreviewAvatars();
     void reloadTables();
-    // Screens built elsewhere: each records the request until it lands.
+    // The group picker (an invitation) or the group list (the other modes) for the header row;
+    // the face-to-face group, built elsewhere, records the request until it lands.
     void pushGroupChooser();
     void pushGroupList();
     void pushFaceToFace();
@@ -200,10 +196,9 @@ private:
     std::vector<std::shared_ptr<QVFriend>> selcectFriendsArray_;
     std::optional<std::vector<std::shared_ptr<QVFriend>>> unCancelableSelectFriendsArray_;
     std::optional<std::vector<std::shared_ptr<QVGroup>>> inviteGroupsArray_;
-    std::vector<PreviewAvatar> previewAvatars_;
+    QVPreviewStrip<QVFriend> previewStrip_;
 
     std::shared_ptr<UIButton> doneButton_;
-    std::shared_ptr<UIScrollView> previewScrollView_;
     std::shared_ptr<UIView> chooseGroupRow_;
     std::shared_ptr<UIView> f2fRow_;
     std::shared_ptr<UILabel> choosedGroupsCountLable_;

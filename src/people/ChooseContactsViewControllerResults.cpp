@@ -28,15 +28,6 @@ namespace {
 
 std::int64_t userIDOf(const QVFriend& record) { return record.friend_info ? record.friend_info->id : 0; }
 
-// The chat of the signed-in user with the group, listed (the one listed already, if any).
-std::shared_ptr<QVConversation> groupChatOf(std::int64_t groupID) {
-    auto conversation = std::make_shared<QVConversation>();
-    conversation->type = QVConversation::kGroupChat;
-    conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
-    conversation->toUserOrGroup = groupID;
-    return QVChatsManager::sharedInstance().insertConversation(std::move(conversation));
-}
-
 // The toast of an invitation's answer code.
 const char* invitationRefusalKey(std::int32_t code) {
     switch (code) {
@@ -154,7 +145,7 @@ void ChooseContactsViewController::handleCreateChatGroupSucceed(const std::share
     QVContactsManager::sharedInstance().insertChatGroup(group);
     // The cached group, which the insertion may have merged the answer into.
     const auto cached = QVContactsManager::sharedInstance().getChatGroupByID(group->id);
-    const auto conversation = groupChatOf((cached ? cached : group)->id);
+    const auto conversation = ConversationViewController::chatWithGroup((cached ? cached : group)->id);
     if (chooseConversationHandle) {
         chooseConversationHandle(conversation);
     }

@@ -230,11 +230,13 @@ public:
     void requestLogoutGroup(const QVGroup& group, GroupDetailResult result);
     void requestTransferGroup(const QVGroup& group, const QVGroupMember& newOwner,
                               GroupResult result);
-    // Succeeds whenever an answer arrives; the caller reads the code (2050002 to 2050004).
+    // Succeeds on the service's yes only; a refusal reports its code (2050002 to 2050004), a
+    // failure without an answer 0.
     void requestApplyForGroup(const QVGroup& group, const std::string& applyInfo,
                               GroupCodeResult result);
     void requestCommentApply(const QVGroupApplication& application, const std::string& comment,
                              GroupResult result);
+    // The new member joins the cached group of that id; none is stored when it is not cached.
     void requestApproveGroupApply(const std::shared_ptr<QVGroup>& group, const QVUser& newMember,
                                   GroupResult result);
 
@@ -351,6 +353,9 @@ private:
     void mergeChatGroup(const std::shared_ptr<QVGroup>& incoming);
     static bool upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
     static void recountMembers(QVGroup& group);
+    // Tells the record's observers of a change the server accepted, and the group's own
+    // membership's observers when it is that record.
+    static void announceMemberChange(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
     // Recounts the members and writes the group's row.
     static void saveMembers(QVGroup& group);
 

@@ -148,13 +148,11 @@ void QVContactsManager::requestApplyForGroup(const QVGroup& group, const std::st
                     .parameters = {{"comment", applyInfo}}},
         .completion =
             [result = std::move(result)](const GroupCall::Result& outcome) {
-                if (!result) {
-                    return;
+                if (result) {
+                    // Only the service's yes is a success; a refusal brings its code, which
+                    // says why (gone, joined already, applied already).
+                    result(outcome.success, outcome.httpFailure ? 0 : outcome.code);
                 }
-                // Any answer that arrived is reported; the screens judge its code.
-                const bool answered =
-                    !outcome.httpFailure && outcome.failure != RestRule::Failure::NoNetwork;
-                result(answered, answered ? outcome.code : 0);
             },
     }
         .send();
@@ -178,11 +176,16 @@ void QVContactsManager::requestApproveGroupApply(const std::shared_ptr<QVGroup>&
         .request = {.method = HTTPMethod::POST,
                     .url = groupURL(group->id, "approve/"),
                     .parameters = {{"user_id", newMember.id}}},
+        // The member joins the cached group of that id, never the caller's copy (an
+        // application's thin group), which would be stored over the group's row.
         .onSuccess = withManager(weak_from_this(),
-                                 [group](QVContactsManager& self, QVGroupMemberResponse& answer) {
-                                     if (answer.data) {
-                                         self.insertMembers({answer.data}, group);
-                                     }
+                                 [groupID = group->id](QVContactsManager& self, QVGroupMemberResponse& answer) {
+                                     change([&self, groupID, member = answer.data] {
+                                         const auto cached = self.getChatGroupByID(groupID);
+                                         if (cached && member) {
+                                             self.insertMembers({member}, cached);
+                                         }
+                                     });
                                  }),
         .completion = reportSuccess(std::move(result)),
     }

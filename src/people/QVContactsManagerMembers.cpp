@@ -83,6 +83,13 @@ void sendMemberChange(std::weak_ptr<QVContactsManager> manager, const QVGroup& g
 
 }  // namespace
 
+void QVContactsManager::announceMemberChange(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
+    member->changed.notify();
+    if (group.member_info.get() == member) {
+        group.member_info.set(member);
+    }
+}
+
 void QVContactsManager::requestChatsGroupsMembersInPageFromServer(
     const std::shared_ptr<QVGroup>& group, MemberPageResult result) {
     requestChatsGroupsMemberByPage(group, memberListURL(group->id, kMemberPageSize),
@@ -208,6 +215,7 @@ void QVContactsManager::requestUpdateMemberDisturbMode(const std::shared_ptr<QVG
             change([&self, member, group, disturbMode] {
                 member->disturb_mode = disturbMode;
                 self.insertChatGroup(group);
+                announceMemberChange(member, *group);
             });
         },
         std::move(result));
@@ -222,6 +230,7 @@ void QVContactsManager::requestUpdateMember(const std::shared_ptr<QVGroupMember>
             change([&self, member, group, alias] {
                 member->alias = alias;
                 self.insertMembers({member}, group);
+                announceMemberChange(member, *group);
             });
         },
         std::move(result));

@@ -32,6 +32,7 @@
 #include "ui/StretchyHeaderView.h"
 #include "ui/UIImage.h"
 #include "ui/UITableView.h"
+#include "groups/GroupsViewController.h"
 
 namespace quelto {
 
@@ -317,7 +318,7 @@ void FriendsHomePageViewController::openFriendList() {
     friends->setupUI();
 }
 
-void FriendsHomePageViewController::openGroupList() { logFunctionAndLine(); }
+void FriendsHomePageViewController::openGroupList() { pushScreen(std::make_shared<GroupsViewController>()); }
 
 void FriendsHomePageViewController::openOfficialAccounts() { pushScreen(std::make_shared<OfficialAccountsViewController>()); }
 

@@ -15,6 +15,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "groups/QVGroup.h"
+#include "groups/RuvuGroupDetailViewController.h"
 #include "people/QVSelfManager.h"
 #include "people/RecommandOfficeAccountViewController.h"
 #include "profile/FriendsHomePageCell.h"
@@ -197,6 +198,11 @@ void ViewController::thirdPartyAppGroupTask(const std::shared_ptr<QVGroup>& grou
     pushGroupDetail(group);
 }
 
+// A link names the group by its id alone; the page asks the service for the rest.
+void ViewController::pushGroupDetail(const std::shared_ptr<QVGroup>& group) {
+    RuvuGroupDetailViewController::openSeenGroup(navigationController(), *group);
+}
+
 void ViewController::goFriendHomePageAction(const Notification& notification) {
     if (const auto* userID = notification.objectAs<std::string>()) {
         goFriendHomePage(*userID);
@@ -263,6 +269,6 @@ void ViewController::followAccount() {
 
 void ViewController::openActivityAlerts() { logFunctionAndLine(); }
 
-void ViewController::pushGroupDetail(const std::shared_ptr<QVGroup>& /*group*/) { logFunctionAndLine(); }
+
 
 }  // namespace quelto

@@ -104,7 +104,7 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
     QVGroup group;
     group.id = 3001;
     group.group_name.set(std::string("周末徒步队"));
-    group.group_description = "每周末一起走走";
+    group.group_description.set("每周末一起走走");
     auto sharedGroup = QVMessage::generateOutGroupMessage(group, kDrawnFriend, 0);
     nlohmann::json groupJson = fromFriend("g1", 50, QVMessage::kSharedGroupContent);
     groupJson["text"] = *sharedGroup->text;

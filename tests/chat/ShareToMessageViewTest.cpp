@@ -48,7 +48,7 @@ std::shared_ptr<QVGroup> sharedGroup(const char* name) {
     auto made = std::make_shared<QVGroup>();
     made->id = testing::kGroup;
     made->group_name.set(std::string(name));
-    made->group_description = "每周六爬山";
+    made->group_description.set("每周六爬山");
     return made;
 }
 

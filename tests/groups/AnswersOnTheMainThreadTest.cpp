@@ -22,7 +22,7 @@ using testing::answer;
 class AnswersOnTheMainThreadTest : public testing::GroupTest {
 protected:
     AnswersOnTheMainThreadTest() {
-        cached->group_description = "before";
+        cached->group_description.set("before");
         manager.insertChatGroup(cached);
         record->group_role = 2;
         record->alias = "before";
@@ -62,7 +62,7 @@ TEST_F(AnswersOnTheMainThreadTest, GroupsMembersAndTheUserChangeWhereScreensRead
     server.route("PATCH", "/group/12/member/30/", answer(R"({"id":30,"status":0,"group_role":1})"));
     server.route("GET", "/setting/", answer(R"({"out_app":true,"disturb_mode":true,
         "no_alert_start":"T22:00:00","no_alert_end":"T07:00:00"})"));
-    const auto description = [&] { return cached->group_description.value_or(""); };
+    const auto description = [&] { return cached->group_description.get().value_or(""); };
     const auto flag = [](const auto& value) { return value ? std::to_string(*value) : std::string("none"); };
     struct Case {
         const char* name;

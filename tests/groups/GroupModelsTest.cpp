@@ -28,7 +28,7 @@ TEST_F(GroupModelsTest, ReadingWithKeyMapsAndDefaults) {
     auto group = fromJsonText<QVGroup>(R"({"id": 12, "description": "about",
         "member_count": 3, "group_members": [{"id": 5, "group": 12, "member": {"id": 99}}]})");
     ASSERT_TRUE(group);
-    EXPECT_EQ(group->group_description, "about");
+    EXPECT_EQ(group->group_description.get(), "about");
     EXPECT_EQ(group->member_count.get(), 3);
     ASSERT_TRUE(group->member_info.get());  // present even when the JSON has none
     EXPECT_EQ(group->member_info.get()->group_role, std::nullopt);
@@ -79,7 +79,7 @@ TEST_F(GroupModelsTest, MergesKeepWhatTheirRulesKeep) {
     cached->group_members.addObject(std::make_shared<QVGroupMember>());
 
     cached->copyGroup(*fresh);
-    EXPECT_EQ(cached->group_description, std::nullopt);  // absent in the copy clears it
+    EXPECT_EQ(cached->group_description.get(), std::nullopt);  // absent in the copy clears it
     EXPECT_EQ(cached->group_name.get(), "new");
     EXPECT_EQ(cached->owner, owner);                     // merged into the same object
     EXPECT_EQ(cached->owner->nickname, "B");

@@ -112,7 +112,9 @@ TEST_F(GroupRequestsTest, QuittingRemovesTheGroupAndItsChatButNeverBroadcastsExp
     EXPECT_EQ(lastBody(), (nlohmann::json{{"member_id", 61}}));
 }
 
-TEST_F(GroupRequestsTest, ApplyingReportsAnyAnswerThatArrivesWithItsCode) {
+// Only the service's yes is a success: a refusal (the group gone, joined or applied already)
+// fails and says why by its code.
+TEST_F(GroupRequestsTest, ApplyingSucceedsOnlyOnTheServicesYesAndAReasonComesWithARefusal) {
     struct Case {
         const char* name;
         FakeResponse response;
@@ -121,8 +123,9 @@ TEST_F(GroupRequestsTest, ApplyingReportsAnyAnswerThatArrivesWithItsCode) {
     };
     const Case cases[] = {
         {"accepted", answer(R"({"id":8})"), true, 200},
-        {"already applied", answer("null", 2050004), true, 2050004},
-        {"unreadable", FakeResponse::json("{\"meta\":1}"), true, 0},
+        {"already applied", answer("null", 2050004), false, 2050004},
+        {"group gone", answer("null", 2050002), false, 2050002},
+        {"unreadable", FakeResponse::json("{\"meta\":1}"), false, 0},
         {"http 500", answer("null", 500, 500), false, 0},
     };
     for (const Case& c : cases) {
@@ -172,6 +175,33 @@ TEST_F(GroupRequestsTest, RequestsSendTheirBodiesToTheirPaths) {
               (nlohmann::json{{"group_name", "renamed"}, {"apply_mode", true}}));
     EXPECT_EQ(memberIDs(*cached), std::vector<std::int64_t>{90});
     EXPECT_EQ(cached->group_name.get(), "renamed");
+}
+
+// An application's group is a thin copy: the new member joins the cached group of its id, whose
+// stored row keeps its name and the viewer's membership; an uncached group stores nothing.
+TEST_F(GroupRequestsTest, ApprovalAddsTheMemberToTheCachedGroupNeverToTheApplicationsCopy) {
+    const auto cached = group(9, "hikers");
+    cached->member_info.get()->member_id = 91;
+    cached->member_info.get()->group_role = 0;
+    manager.insertChatGroup(cached);
+    world.loop().pump();
+    server.route("POST", "/group/9/approve/", answer(R"({"id":90,"status":0,"member":{"id":44}})"));
+    server.route("POST", "/group/12/approve/", answer(R"({"id":120,"status":0,"member":{"id":44}})"));
+    QVUser applicant;
+    applicant.id = 44;
+    const auto thin = group(9);
+    EXPECT_TRUE(await([&](auto done) { manager.requestApproveGroupApply(thin, applicant, done); }));
+    EXPECT_EQ(memberIDs(*cached), std::vector<std::int64_t>{90});
+    EXPECT_TRUE(memberIDs(*thin).empty());
+    const auto stored = storedGroup(9);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->group_name.get(), "hikers");
+    EXPECT_EQ(stored->member_info.get()->group_role, 0);
+    EXPECT_EQ(memberIDs(*stored), std::vector<std::int64_t>{90});
+
+    EXPECT_TRUE(await([&](auto done) { manager.requestApproveGroupApply(group(12), applicant, done); }));
+    EXPECT_EQ(storedGroup(12), nullptr);
+    EXPECT_EQ(manager.getChatGroupByID(12), nullptr);
 }
 
 TEST_F(GroupRequestsTest, WithoutNetworkCheckedRequestsFailAtOnceAndOthersStillSend) {
