@@ -595,6 +595,16 @@ void ScreenOutline::outlineAlerts() {
         firstAlertItem_ = items_.size();
         alertShown_ = true;
         add({.kind = "alert", .text = joined({alert->title(), alert->message()}), .depth = 0});
+        // The alert's text fields, typed into once tapped.
+        for (std::size_t index = 0; UITextField* field = alert->textFieldAtIndex(index); ++index) {
+            add({.kind = "field", .text = field->isSecureTextEntry() ? dots(field->text()) : field->text(),
+                 .detail = fieldDetail(field->placeholder(), field->isFirstResponder()),
+                 .names = {field->placeholder(), field->isSecureTextEntry() ? "" : field->text()}, .depth = 1,
+                 .tap = [weak = std::weak_ptr<UIView>(field->weak_from_this())] {
+                     const auto held = weak.lock();
+                     return held && held->becomeFirstResponder();
+                 }});
+        }
         for (std::size_t index = 0; index < alert->numberOfButtons(); ++index) {
             const std::string title = alert->buttonTitleAtIndex(index);
             add({.kind = "button", .text = title, .names = {title}, .depth = 1,

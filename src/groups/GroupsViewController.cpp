@@ -110,6 +110,8 @@ void GroupsViewController::setupTableView() {
     tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->rowHeight = GroupsCell::kHeight;
+    tableView_->sectionIndexColor = UIColor::darkGrayColor();
+    tableView_->sectionIndexBackgroundColor = UIColor::clearColor();
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     tableView_->setTableHeaderView(makeHeaderRow());

@@ -270,6 +270,7 @@ std::shared_ptr<UITableViewCell> ReplyGroupApplicationViewController::tableViewC
             initBlankCell(*cell);
             break;
     }
+    cell->setNeedsLayout();
     return cell;
 }
 

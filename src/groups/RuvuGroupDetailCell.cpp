@@ -21,6 +21,8 @@ void RuvuGroupDetailCell::prepare() {
     accessoryType = UITableViewCellAccessoryType::None;
     setBackgroundColor(UIColor::whiteColor());
     contentView()->setBackgroundColor(UIColor::whiteColor());
+    // The mark follows the accessory type at the next layout.
+    setNeedsLayout();
 }
 
 }  // namespace quelto

@@ -350,6 +350,7 @@ std::shared_ptr<UITableViewCell> RuvuGroupDetailViewController::tableViewCellFor
     if (group_ && indexPath.row < rowsArray_.size()) {
         configureCell(*cell, rowsArray_[indexPath.row]);
     }
+    cell->setNeedsLayout();
     return cell;
 }
 

@@ -33,7 +33,7 @@ protected:
     MessagesTabDrawingTest() {
         signInWithFriendsForDrawing(*screens.stack);
         QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
-        EXPECT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 2; }));
+        EXPECT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 3; }));
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -51,10 +51,10 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     const auto row = [&](std::size_t index) {
         return dynamic_cast<ConversationCell*>(tab->tableView()->cellForRowAtIndexPath(NSIndexPath{0, index}));
     };
-    ASSERT_TRUE(world.runUntil([&] { return row(1) && !row(1)->nicknameLable()->text().empty(); }));
+    ASSERT_TRUE(world.runUntil([&] { return row(2) && !row(2)->nicknameLable()->text().empty(); }));
     EXPECT_EQ(row(0)->nicknameLable()->text(), "阿杰");
     EXPECT_EQ(row(0)->messageLable()->attributedText()->string(), "记得带水和防晒");
-    EXPECT_EQ(row(1)->nicknameLable()->text(), "王芳");
+    EXPECT_EQ(row(2)->nicknameLable()->text(), "王芳");
     screens.window->layoutIfNeeded();
     const auto drawnTab = testing::saveScreenshot(*screens.window, "tab");
     for (const char* text : {"阿杰", "记得带水和防晒", "王芳"}) {

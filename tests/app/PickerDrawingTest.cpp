@@ -69,7 +69,7 @@ TEST_F(PickerDrawingTest, ThePickerWithChosenFriendsAndASearch) {
 
 TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
     QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
-    ASSERT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 2; }));
+    ASSERT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 3; }));
     auto chooser = std::make_shared<ShareToViewController>();
     auto post = std::make_shared<QVPublishAtom>();
     post->id = 8116;

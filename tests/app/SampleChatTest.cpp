@@ -18,6 +18,7 @@
 #include "core/JsonMapper.h"
 #include "foundation/FileManager.h"
 #include "foundation/NSUUID.h"
+#include "groups/QVGroup.h"
 #include "services/AMRFile.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
@@ -79,21 +80,36 @@ protected:
 };
 
 // The sample friends' messages wait from the start; each read takes the oldest off the queue,
-// so reading the first page again ends with an empty one.
+// so reading the first page again ends with an empty one. Among them a text in a group's chat
+// and a group's card.
 TEST_F(SampleChatTest, TheWaitingMessagesAreDrainedOldestFirstPageByPage) {
-    const Messages first = page(2);
-    const Messages second = page(2);
+    Messages all;
+    for (std::size_t pages = 0; pages < 5; ++pages) {
+        const Messages next = page(2);
+        ASSERT_LE(next.size(), 2u);
+        if (next.empty()) {
+            break;
+        }
+        all.insert(all.end(), next.begin(), next.end());
+    }
     EXPECT_TRUE(page(2).empty());
-    ASSERT_EQ(first.size(), 2u);
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(*first[0]->msg_id, "C46D74BD-DA52-4D0D-BB5A-26461CD9429F");
-    EXPECT_EQ(first[0]->sender->id, kFriend);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(*all[0]->msg_id, "C46D74BD-DA52-4D0D-BB5A-26461CD9429F");
+    EXPECT_EQ(all[0]->sender->id, kFriend);
     // The friend looks as in the posts.
-    EXPECT_EQ(first[0]->sender->icon_url, service.baseURL() + "/media/avatar-200.jpg");
-    EXPECT_EQ(*first[0]->text, "周六的徒步你去吗？");
-    EXPECT_LT(*first[0]->send_time, *first[1]->send_time);
-    EXPECT_LT(*first[1]->send_time, *second[0]->send_time);
-    EXPECT_EQ(*second[0]->receiver_id, kMe);
+    EXPECT_EQ(all[0]->sender->icon_url, service.baseURL() + "/media/avatar-200.jpg");
+    EXPECT_EQ(*all[0]->text, "周六的徒步你去吗？");
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        EXPECT_LT(*all[i - 1]->send_time, *all[i]->send_time);
+    }
+    EXPECT_EQ(*all[2]->type, 1);
+    EXPECT_EQ(*all[2]->receiver_id, 3001);
+    EXPECT_EQ(*all[3]->content_type, QVMessage::kSharedGroupContent);
+    const auto card = all[3]->getGroup();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->id, 3004);
+    EXPECT_EQ(card->icon_url.get()->rfind(service.baseURL() + "/media/", 0), 0u) << "the card's picture is on the service";
+    EXPECT_EQ(*all[4]->receiver_id, kMe);
 }
 
 // A friend answers a single-chat text a moment later: live to every registered client, and

@@ -21,7 +21,7 @@
 #include "people/ChooseContactsViewController.h"
 #include "people/QVContactsManager.h"
 #include "publishing/QVPublishAtom.h"
-#include "sample-service/SampleGroupChats.h"
+#include "sample-service/SampleGroups.h"
 #include "sample-service/SampleService.h"
 #include "support/AppHarness.h"
 #include "support/TempDir.h"
@@ -86,7 +86,7 @@ TEST_F(ShareToChatRoadTest, APostGoesThroughTheChooserAndANewGroupChatIntoThatCh
     const auto conversation = dynamic_cast<ConversationViewController*>(top())->conversation();
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     EXPECT_EQ(chats.onChatQueue([&] { return conversation->type; }), QVConversation::kGroupChat);
-    EXPECT_EQ(chats.onChatQueue([&] { return conversation->toUserOrGroup; }), SampleGroupChats::kFirstGroupID);
+    EXPECT_EQ(chats.onChatQueue([&] { return conversation->toUserOrGroup; }), SampleGroups::kFirstGroupID);
     EXPECT_EQ(chats.getConversationTitle(*conversation), "阿杰,王芳");
     EXPECT_EQ(chats.onChatQueue([&] { return conversation->forwardPublishAtom; }), post);
     EXPECT_EQ(harness.app().nav()->viewControllers().size(), 2u) << "the post, chooser and picker went";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "chat/QVMessage.h"
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -154,6 +156,33 @@ TEST_F(GroupModelsTest, ApplicationsAnswersAndPayloadsRead) {
     ASSERT_TRUE(read && read->obj);
     EXPECT_EQ(read->obj->group_members.count(), 1u);
     EXPECT_EQ(read->obj->leaveForwardMessage, "");
+}
+
+// The card a person sends goes to whoever is in the chat: the group's public face only, never
+// its members, the sharer's membership or this device's own picture fields.
+TEST_F(GroupModelsTest, ASentGroupCardCarriesOnlyThePublicFace) {
+    auto shared = fromStoredJsonText<QVGroup>(R"({"id":3000000123,"group_name":"夜跑","description":"周三",
+        "icon_url":"https://files.example/g.jpg","member_count":12,"max_member":300,"apply_mode":true,
+        "owner":{"id":7,"nickname":"阿杰","phone_account":"13900000000"},
+        "member_info":{"id":91,"group_role":0,"alias":"队长"},
+        "group_members":[{"id":91,"member":{"id":1}}],
+        "image_desc":[{"id":3,"type":"0","url":"https://files.example/p.jpg","localURL":"/phone/p.jpg"}]})");
+    ASSERT_TRUE(shared);
+    const auto message = QVMessage::generateOutGroupMessage(*shared, 7, 0);
+    const nlohmann::json card = nlohmann::json::parse(*message->text);
+    const nlohmann::json& group = card["obj"];
+    EXPECT_EQ(card["obj_type"], 0);
+    EXPECT_EQ(message->share_id, 3000000123);
+    EXPECT_EQ(group["id"], 3000000123);
+    EXPECT_EQ(group["group_name"], "夜跑");
+    EXPECT_EQ(group["description"], "周三");
+    EXPECT_EQ(group["member_count"], 12);
+    EXPECT_EQ(group["apply_mode"], true);
+    EXPECT_FALSE(group.contains("member_info") && group["member_info"].contains("group_role"));
+    EXPECT_FALSE(group.contains("group_members") && !group["group_members"].empty());
+    EXPECT_EQ(group["owner"], (nlohmann::json{{"id", 7}, {"nickname", "阿杰"}}));
+    EXPECT_FALSE(group["image_desc"][0].contains("localURL"));
+    EXPECT_EQ(group["image_desc"][0]["url"], "https://files.example/p.jpg");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ constexpr std::size_t kMaxURLBytes = 2048;
 // The payload type of a chat message.
 constexpr int kChatPayload = 0;
 constexpr int kVoiceContentType = 3;
+constexpr int kGroupCardContentType = 6;
 constexpr const char* kVoiceMediaType = "2";
 
 // The content types a client sends, and the media type each one's single file must have
@@ -90,16 +91,7 @@ SampleChat::SampleChat(const std::filesystem::path& file, const json& me, const 
                        {"url", data["voice_reply"]["url"]},
                        {"duration", data["voice_reply"]["duration"]}};
     for (const json& waiting : data["waiting"]) {
-        const json sender = waiting.is_object() ? waiting.value("from", json()) : json();
-        const std::optional<json> from = friendOf(me_, sender.is_number_integer() ? sender.get<long long>() : 0);
-        if (!from || !isBoundedText(waiting.value("text", json()), kMaxTextBytes) ||
-            !NSUUID::fromString(text(waiting.value("msg_id", json())))) {
-            throw std::runtime_error("sample service: a waiting message has no friend, text or msg_id");
-        }
-        const std::string time = sample::resolveTime(text(waiting.value("send_time", json())), now);
-        json message = chatMessage(*from, idOf(me_), waiting["text"], time);
-        message["msg_id"] = waiting["msg_id"];
-        queues_[idOf(me_)].push_back(std::move(message));
+        queues_[idOf(me_)].push_back(waitingMessage(waiting, now));
     }
     replier_ = std::thread([this] { runReplies(); });
 }
@@ -113,12 +105,46 @@ SampleChat::~SampleChat() {
     replier_.join();
 }
 
+// A message of the data file: a text from a friend, in the chat with the sample user or in a
+// group ("group": its id), or a group's card ("card": the group's public face).
+json SampleChat::waitingMessage(const json& waiting, std::chrono::system_clock::time_point now) const {
+    const json sender = waiting.is_object() ? waiting.value("from", json()) : json();
+    const std::optional<json> from = friendOf(me_, sender.is_number_integer() ? sender.get<long long>() : 0);
+    const json card = waiting.is_object() ? waiting.value("card", json()) : json();
+    const json group = waiting.is_object() ? waiting.value("group", json()) : json();
+    const bool readable = card.is_null() ? isBoundedText(waiting.value("text", json()), kMaxTextBytes)
+                                         : card.is_object() && card.value("id", json()).is_number_integer();
+    if (!from || !readable || (!group.is_null() && !group.is_number_integer()) ||
+        !NSUUID::fromString(text(waiting.value("msg_id", json())))) {
+        throw std::runtime_error("sample service: a waiting message has no friend, text or card, or msg_id");
+    }
+    const std::string time = sample::resolveTime(text(waiting.value("send_time", json())), now);
+    json message = chatMessage(*from, idOf(me_), card.is_null() ? waiting["text"] : json(""), time);
+    message["msg_id"] = waiting["msg_id"];
+    if (group.is_number_integer()) {
+        message["type"] = 1;
+        message["receiver_id"] = group;
+    }
+    if (card.is_object()) {
+        message["content_type"] = kGroupCardContentType;
+        message["share_id"] = card["id"];
+        message["text"] = jsonText(json{{"obj_type", 0}, {"obj", card}});
+    }
+    return message;
+}
+
 void SampleChat::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     SampleMedia::makeAbsolute(voiceReply_, origin);
+    // The senders' avatars and the cards' pictures are on this service's origin.
     for (auto& [user, queue] : queues_) {
         for (json& message : queue) {
             SampleMedia::makeAbsolute(message["sender"], origin);
+            if (message["content_type"] == kGroupCardContentType) {
+                json card = parseJsonText(text(message["text"]));
+                SampleMedia::makeAbsolute(card, origin);
+                message["text"] = jsonText(card);
+            }
         }
     }
 }

@@ -18,7 +18,8 @@
 // ({"type": 0, "data": <message>}) at QoS 1, to every push client the user registered: the
 // service cannot tell whether a live payload reached the phone, so the next drain brings it
 // again and the client keeps one message per msg_id. The sample friends' messages in the data
-// file wait for the sample user from the start.
+// file wait for the sample user from the start: texts in the single chats or in a group's chat,
+// and a group's card.
 //
 // Bodies that do not fit answer HTTP 400 with meta.code 400. Requests arrive on the server's
 // threads and the replies come from a thread of this class's own; the state is kept under one
@@ -89,6 +90,7 @@ private:
         bool inVoice;
     };
 
+    nlohmann::json waitingMessage(const nlohmann::json& waiting, std::chrono::system_clock::time_point now) const;
     void registerClient(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
     void removeClient(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
     void readQueue(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);

@@ -38,17 +38,6 @@ json readNotices(const std::filesystem::path& file) {
     return data;
 }
 
-// The in-app event carried by a chat message, as the service sends its events: no sender.
-json eventCarrier(int event, const json& notice, long long receiver) {
-    const json payload{{"type", 1}, {"action", event}, {"data", notice}};
-    return json{{"msg_id", NSUUID().UUIDString()},
-                {"type", 0},
-                {"content_type", 4},
-                {"text", jsonText(payload)},
-                {"receiver_id", receiver},
-                {"send_time", sample::nowText()}};
-}
-
 }  // namespace
 
 SampleNotices::SampleNotices(const std::filesystem::path& file, const SamplePosts& posts, SampleChat& chat,
@@ -236,7 +225,7 @@ void SampleNotices::arrive() {
         }
     }
     const long long me = users_.at("me").value("id", 0LL);
-    chat_.deliver(me, eventCarrier(list.event, withPost(std::move(notice)), me));
+    chat_.deliver(me, sample::eventCarrier(list.event, withPost(std::move(notice)), me));
 }
 
 }  // namespace quelto

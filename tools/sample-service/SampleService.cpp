@@ -24,7 +24,7 @@
 #include "sample-service/SampleCheckIns.h"
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
-#include "sample-service/SampleGroupChats.h"
+#include "sample-service/SampleGroups.h"
 #include "sample-service/SampleComments.h"
 #include "sample-service/SampleFriends.h"
 #include "sample-service/SampleHome.h"
@@ -83,7 +83,7 @@ json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
     const json data = text ? parseJsonText(*text) : json(json::value_t::discarded);
     const char* objects[] = {"account", "token", "profile"};
-    const char* lists[] = {"friends", "groups", "friend_groups", "official_accounts"};
+    const char* lists[] = {"friends", "friend_groups", "official_accounts"};
     bool complete = data.is_object();
     for (const char* key : objects) {
         complete = complete && data.contains(key) && data[key].is_object();
@@ -98,17 +98,18 @@ json readDataSet(const std::filesystem::path& file) {
     return data;
 }
 
-// The record of `list` whose `key` reads as `id`, or null.
-const json* findById(const json& list, const std::string& id, const char* key = "id") {
-    for (const json& item : list) {
-        if (item.is_object() && item.contains(key) && text(item[key]) == id) {
-            return &item;
+}  // namespace
+
+// The people a group's new members are found among: the sample user and the friends.
+json peopleOf(const json& data) {
+    json people = json::array({data["profile"]});
+    for (const json& record : data["friends"]) {
+        if (record.contains("friend")) {
+            people.push_back(record["friend"]);
         }
     }
-    return nullptr;
+    return people;
 }
-
-}  // namespace
 
 // An account made by a sign-up while the service runs: no friends, groups or followed accounts.
 struct NewAccount {
@@ -146,6 +147,7 @@ struct SampleService::State {
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
           friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts),
+          groups(dataFile.parent_path() / "sample-groups.json", peopleOf(data), posts, chat),
           pages(dataFile.parent_path() / "sample-pages.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
@@ -178,6 +180,7 @@ struct SampleService::State {
         notices.setOrigin(origin());
         pages.setOrigin(origin());
         people.setOrigin(origin());
+        groups.setOrigin(origin());
         if (stateFolder) {
             stateFile.emplace(*stateFolder, origin());
             uploads.keepFilesIn(stateFile->uploadsFolder());
@@ -218,7 +221,7 @@ struct SampleService::State {
         return {{"password_md5", password}, {"new_accounts", std::move(accounts)},
                 {"profile", ownAccount.saved()},   {"uploads", uploads.saved()},
                 {"chat", chat.saved()},            {"friends", friends.saved()},
-                {"group_chats", groupChats.saved()}, {"settings", settings.saved()},
+                {"groups", groups.saved()}, {"settings", settings.saved()},
                 {"people", people.saved()},        {"posts", posts.saved()},
                 {"comments", comments.saved()},    {"notices", notices.saved()},
                 {"activities", activities.saved()}};
@@ -233,7 +236,7 @@ struct SampleService::State {
         uploads.restore(saved.value("uploads", json()));
         chat.restore(saved.value("chat", json()));
         friends.restore(saved.value("friends", json()));
-        groupChats.restore(saved.value("group_chats", json()));
+        groups.restore(saved.value("groups", json()));
         settings.restore(saved.value("settings", json()));
         people.restore(saved.value("people", json()));
         // The posts first: the comments set their counts.
@@ -283,36 +286,6 @@ struct SampleService::State {
         server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["friend_groups"]);
                    }));
-        server.Get("/group/", signedIn([this](const auto&, auto& response) {
-                       json groups = json::array();
-                       for (const json& group : data["groups"]) {
-                           groups.push_back(withoutMembers(group));
-                       }
-                       answerList(response, groups);
-                   }));
-        server.Get(R"(/group/(\d+)/)", signedIn(
-                                             [this](const auto& request, auto& response) {
-                                                 const json* group = findById(data["groups"], request.matches[1].str());
-                                                 group ? answerData(response, withoutMembers(*group))
-                                                       : notFound(response);
-                                             },
-                                             notMember));
-        server.Get(R"(/group/(\d+)/shareurl/)",
-                   signedIn(
-                       [this](const auto& request, auto& response) {
-                           const json* group = findById(data["groups"], request.matches[1].str());
-                           group ? answerData(response, sample::shareLink((*group)["id"], origin(),
-                                                                          "group-" + text((*group)["id"])))
-                                 : notFound(response);
-                       },
-                       notMember));
-        server.Get(R"(/group/(\d+)/member)",
-                   signedIn(
-                       [this](const auto& request, auto& response) {
-                           const json* group = findById(data["groups"], request.matches[1].str());
-                           group ? answerList(response, membersWithAvatars(*group)) : notFound(response);
-                       },
-                       notMember));
         settings.route(server, [this](Handler handler) {
             return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
                 handler(request, response);
@@ -346,8 +319,7 @@ struct SampleService::State {
             });
         });
         chat.route(server, [this](SampleChat::UserHandler handler) { return forEitherUser(std::move(handler)); });
-        groupChats.route(server,
-                         [this](SampleGroupChats::UserHandler handler) { return forEitherUser(std::move(handler)); });
+        groups.route(server, [this](SampleGroups::UserHandler handler) { return forEitherUser(std::move(handler)); });
 
         ownAccount.route(server, ownAccountHooks());
         pages.route(server);
@@ -372,21 +344,6 @@ struct SampleService::State {
             [this, handler](const NewAccount& account, const auto& request, auto& response) {
                 handler(ownAccount.profileOf(account.profile), request, response);
             });
-    }
-
-    json membersWithAvatars(const json& group) const {
-        json members = group.value("members", json::array());
-        for (json& member : members) {
-            if (member.is_object() && member.contains("member")) {
-                member["member"] = posts.withAvatar(member["member"]);
-            }
-        }
-        return members;
-    }
-
-    static json withoutMembers(json group) {
-        group.erase("members");
-        return group;
     }
 
     using NewAccountHandler = std::function<void(const NewAccount&, const httplib::Request&, httplib::Response&)>;
@@ -611,9 +568,9 @@ struct SampleService::State {
     SampleHome home;
     SampleSettings settings;
     SampleNotices notices;
-    SampleGroupChats groupChats;
     SamplePeople people;
     SampleFriends friends;
+    SampleGroups groups;
     SamplePages pages;
     SampleProfile ownAccount;
     httplib::SSLServer server;

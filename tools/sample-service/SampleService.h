@@ -14,9 +14,7 @@
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the sample token:
 //   GET /friend/group/                the friend groups
-//   GET /group/, /group/<id>/, /group/<id>/member
-//   POST /group/                      a new group chat: see SampleGroupChats.h
-//   GET /group/<id>/shareurl/         the group's share link, on the service's origin
+//   the chat groups, their members and the applications to join them: see SampleGroups.h
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   the friends, friend requests and the search by phone number: see SampleFriends.h
 //   and the posts with their pictures and voice clips: see SamplePosts.h; the check-in rounds of
