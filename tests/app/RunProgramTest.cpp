@@ -461,6 +461,36 @@ TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
     EXPECT_EQ(out.find("设置失败"), std::string::npos) << out;
 }
 
+// Groups by hand: the owner's group opened from the list by its avatar, muted, its description
+// changed and an application approved from its thread; then a group's card in a chat opened as
+// a visitor, who joins it.
+TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) {
+    // The avatar and the switch have no text of their own: they are tapped where they stand. The
+    // Me tab's first tap puts its one-time guide away.
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap 群聊\nwait 0.5\ntap 群聊\nwait for 周末徒步队\ntap at 26 352\n" +
+        "wait for 编辑群资料\ntap at 335 633\nwait 1\n" +
+        "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for (RuvuGroupDetailViewController)\n" +
+        "tap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\nwait for 赵敏\nwait 1\n" +
+        "back\nback\nback\ntap 消息\nwait for 阿杰\ntap 阿杰\nwait for 城市夜跑团\ntap 城市夜跑团\n" +
+        "wait for 申请加入\ntap 申请加入\nwait for (ConversationViewController)\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (GroupsViewController)", "[screen] (RuvuGroupDetailViewController)",
+                                "[screen] (EditGroupInfoViewController)", "装备自备。",
+                                "[screen] (ReplyGroupApplicationViewController)", "[screen] (GroupApplyViewController)",
+                                "[screen] (RuvuGroupDetailViewController)", "城市夜跑团", "申请加入",
+                                "[screen] (ConversationViewController)"}),
+              std::string::npos)
+        << out;
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    for (const char* sent : {"PATCH /group/3001/member/9001/ 200", "PATCH /group/3001/ 200",
+                             "POST /group/3001/approve/ 200", "GET /group/3004/ 200", "POST /group/3004/apply/ 200"}) {
+        EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
+    }
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n"

@@ -307,6 +307,22 @@ TEST_F(TerminalScreenTest, AnAlertOnTopTakesTheTapsUntilItGoes) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// An alert's text field is listed under it, taken by a tap and typed into like any field.
+TEST_F(TerminalScreenTest, AnAlertsTextFieldIsTypedInto) {
+    AlertClicks clicks;
+    auto alert = std::make_shared<UIAlertView>("", "", &clicks, "取消", std::vector<std::string>{"发送"});
+    alert->setAlertViewStyle(UIAlertViewStyle::PlainTextInput);
+    alert->textFieldAtIndex(0)->setPlaceholder("回复刘洋");
+    alert->show();
+    const std::string typed = perform({"tap 回复刘洋", "type 周六见"});
+    EXPECT_NE(typed.find("[alert] \"\"\n  field \"周六见\" placeholder \"回复刘洋\" focused\n  button \"取消\"\n"),
+              std::string::npos)
+        << typed;
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "周六见");
+    perform({"tap 发送"});
+    EXPECT_EQ(clicks.alert, 1u);
+}
+
 // The app's own sheet takes the taps while it shows, also of a text the screen under it has.
 TEST_F(TerminalScreenTest, TheAppsActionSheetTakesTheTapsWhileItShows) {
     auto entries = std::make_shared<ActionSheetSection>("退出吗？", std::nullopt, std::vector<std::string>{"登录", "取消"});

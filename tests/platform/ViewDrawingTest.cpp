@@ -24,6 +24,9 @@
 #include "ui/UIPageControl.h"
 #include "ui/UIScrollView.h"
 #include "ui/UIScreen.h"
+#include "ui/UITableView.h"
+#include "ui/UITableViewCell.h"
+#include "ui/UITableViewDataSource.h"
 #include "ui/UIWindow.h"
 #include "ui/CAGradientLayer.h"
 #include "ui/ImageCodec.h"
@@ -609,6 +612,33 @@ TEST_F(ScreenDrawingTest, TheNavigationBarShowsItsColourTitleAndButtonsUnderTheS
     stack->setNavigationBarHidden(true, false);
     Bitmap hidden = draw("bar-hidden");
     EXPECT_EQ(pixelAt(hidden, 3, 40), pixelOf(UIColor::whiteColor()));
+}
+
+// A table's section index runs down its right edge over its rows, in the table's colour.
+TEST_F(ScreenDrawingTest, ATablesSectionIndexRunsDownItsRightEdgeOverItsRows) {
+    struct Letters : UITableViewDataSource {
+        std::size_t numberOfSectionsInTableView(UITableView*) override { return 2; }
+        std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return 20; }
+        std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView*, NSIndexPath) override {
+            auto cell = std::make_shared<UITableViewCell>();
+            cell->setBackgroundColor(UIColor::whiteColor());
+            return cell;
+        }
+        std::vector<std::string> sectionIndexTitlesForTableView(UITableView*) override { return {"A", "B", "#"}; }
+    } letters;
+    stack->setNavigationBarHidden(true, false);
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 20, 320, 460));
+    table->setDataSource(&letters);
+    screen->view()->addSubview(table);
+    table->reloadData();
+    const CGRect strip = CGRectMake(304, 20, 16, 460);
+    Bitmap blue = draw("section-index");
+    EXPECT_GT(pixelsIn(blue, strip, isSystemBlue), 10);
+    table->sectionIndexColor = UIColor::darkGrayColor();
+    Bitmap grey = draw("section-index-grey");
+    EXPECT_EQ(pixelsIn(grey, strip, isSystemBlue), 0);
+    EXPECT_GT(pixelsIn(grey, strip, isDark), 10);
+    EXPECT_EQ(pixelsIn(grey, CGRectMake(0, 20, 300, 460), isDark), 0) << "only down the edge";
 }
 
 TEST_F(ScreenDrawingTest, AnAlertLiesInTheMiddleOverTheDimmedScreen) {

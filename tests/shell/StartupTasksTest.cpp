@@ -103,18 +103,18 @@ struct TaskCase {
     std::uint64_t task;
     int tab;
     const char* logged;  // the screen not built yet that the task reached; none when null
-    bool friendList = false;  // the task opens the friend list over the main screen
-    bool bulkFollow = false;  // the task presents the recommended accounts to follow
+    const char* pushed = nullptr;  // the screen the task opened over the main screen, if any
+    bool bulkFollow = false;       // the task presents the recommended accounts to follow
 };
 
 TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) {
     const std::vector<TaskCase> cases = {
         {StartupTask::kChats, ViewController::kMsgTabTag, nullptr},
-        {StartupTask::kFriendInvite, ViewController::kSetTabTag, nullptr, true},
-        {StartupTask::kFriendApprove, ViewController::kSetTabTag, nullptr, true},
+        {StartupTask::kFriendInvite, ViewController::kSetTabTag, nullptr, "ContactsViewController"},
+        {StartupTask::kFriendApprove, ViewController::kSetTabTag, nullptr, "ContactsViewController"},
         {StartupTask::kActivityAlerts, ViewController::kMsgTabTag, "openActivityAlerts"},
-        {StartupTask::kGroup, ViewController::kNewsTabTag, "pushGroupDetail"},
-        {StartupTask::kFollowAccounts, ViewController::kNewsTabTag, nullptr, false, true},
+        {StartupTask::kGroup, ViewController::kNewsTabTag, nullptr, "RuvuGroupDetailViewController"},
+        {StartupTask::kFollowAccounts, ViewController::kNewsTabTag, nullptr, nullptr, true},
         {StartupTask::kNone, ViewController::kNewsTabTag, "refreshHomePage"},
     };
     for (const TaskCase& c : cases) {
@@ -133,8 +133,11 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         harness.world().loop().pump();
 
         EXPECT_TRUE(harness.mainScreen().tabItem(c.tab)->isSelected());
-        EXPECT_EQ(harness.app().nav()->viewControllers().size(), c.friendList ? 2u : 1u);
-        EXPECT_EQ(dynamic_cast<ContactsViewController*>(harness.topScreen()) != nullptr, c.friendList);
+        const auto& screens = harness.app().nav()->viewControllers();
+        ASSERT_EQ(screens.size(), c.pushed ? 2u : 1u);
+        if (c.pushed) {
+            EXPECT_EQ(NSStringFromClass(typeid(*screens.back())), c.pushed);
+        }
         const auto* presented = dynamic_cast<UINavigationController*>(harness.app().nav()->presentedViewController());
         EXPECT_EQ(presented && dynamic_cast<RecommandOfficeAccountViewController*>(presented->topViewController()),
                   c.bulkFollow);
@@ -151,7 +154,7 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
 TEST_F(StartupTasksTest, AGroupTaskOfAPushAlertWithoutAGroupOpensTheHomeTabOnly) {
     launchWithTask(StartupTask::kGroup);
     EXPECT_TRUE(selected(ViewController::kNewsTabTag));
-    EXPECT_FALSE(harness.world().logContains("pushGroupDetail"));
+    EXPECT_EQ(harness.app().nav()->viewControllers().size(), 1u) << "no group's page";
     EXPECT_TRUE(harness.world().logContains("refreshHomePage"));
     EXPECT_EQ(GlobalData::sharedInstance().starupTask, StartupTask::kNone);
 }
