@@ -172,17 +172,13 @@ void ChooseGroupViewController::prepareSearchResultView(ChooseGroupSearchView& r
 // --- The table ---
 
 std::shared_ptr<QVGroup> ChooseGroupViewController::groupAt(NSIndexPath indexPath) const {
-    if (indexPath.section >= sortGroupsArray_->size() ||
-        indexPath.row >= (*sortGroupsArray_)[indexPath.section].sectionArray.size()) {
-        return nullptr;
-    }
-    return (*sortGroupsArray_)[indexPath.section].sectionArray[indexPath.row];
+    return LetterIndex::recordAt(*sortGroupsArray_, indexPath);
 }
 
 std::size_t ChooseGroupViewController::numberOfSectionsInTableView(UITableView*) { return sortGroupsArray_->size(); }
 
 std::size_t ChooseGroupViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t section) {
-    return section < sortGroupsArray_->size() ? (*sortGroupsArray_)[section].sectionArray.size() : 0;
+    return LetterIndex::rowsIn(*sortGroupsArray_, section);
 }
 
 std::shared_ptr<UITableViewCell> ChooseGroupViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
@@ -213,16 +209,8 @@ std::optional<double> ChooseGroupViewController::tableViewHeightForHeaderInSecti
 
 std::shared_ptr<UIView> ChooseGroupViewController::tableViewViewForHeaderInSection(UITableView* tableView,
                                                                                    std::size_t section) {
-    const double width = tableView->frame().size.width;
-    auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, kSectionHeaderHeight));
-    header->setBackgroundColor(kGroupChooserGrey);
-    auto title = QVUtils::insertLabel(CGRectMake(6, 0, width - 12, kSectionHeaderHeight),
-                                      section < sortGroupsArray_->size() ? (*sortGroupsArray_)[section].sectionTitle : "",
-                                      header.get());
-    title->setFont(UIFont::systemFontOfSize(14));
-    title->setTextColor(UIColor::darkGrayColor());
-    title->setBackgroundColor(UIColor::clearColor());
-    return header;
+    return LetterIndex::headerView(section < sortGroupsArray_->size() ? (*sortGroupsArray_)[section].sectionTitle : "",
+                                   tableView->frame().size.width, kSectionHeaderHeight, kGroupChooserGrey);
 }
 
 void ChooseGroupViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {

@@ -280,17 +280,13 @@ void GroupsViewController::avatarActionFromGroup(const std::shared_ptr<QVGroup>&
 // --- The table ---
 
 std::shared_ptr<QVGroup> GroupsViewController::groupAt(NSIndexPath indexPath) const {
-    if (indexPath.section >= sortGroupArray_->size() ||
-        indexPath.row >= (*sortGroupArray_)[indexPath.section].sectionArray.size()) {
-        return nullptr;
-    }
-    return (*sortGroupArray_)[indexPath.section].sectionArray[indexPath.row];
+    return LetterIndex::recordAt(*sortGroupArray_, indexPath);
 }
 
 std::size_t GroupsViewController::numberOfSectionsInTableView(UITableView*) { return sortGroupArray_->size(); }
 
 std::size_t GroupsViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t section) {
-    return section < sortGroupArray_->size() ? (*sortGroupArray_)[section].sectionArray.size() : 0;
+    return LetterIndex::rowsIn(*sortGroupArray_, section);
 }
 
 std::shared_ptr<UITableViewCell> GroupsViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
@@ -326,15 +322,8 @@ std::shared_ptr<UIView> GroupsViewController::tableViewViewForHeaderInSection(UI
     if (section == 0 || section >= sortGroupArray_->size()) {
         return nullptr;
     }
-    const double width = tableView->frame().size.width;
-    auto header = std::make_shared<UIView>(CGRectMake(0, 0, width, kSectionHeaderHeight));
-    header->setBackgroundColor(kGroupListPageGrey);
-    auto title = QVUtils::insertLabel(CGRectMake(kGroupListTextInset, 0, width - 2 * kGroupListTextInset, kSectionHeaderHeight),
-                                      (*sortGroupArray_)[section].sectionTitle, header.get());
-    title->setFont(UIFont::systemFontOfSize(14));
-    title->setTextColor(UIColor::darkGrayColor());
-    title->setBackgroundColor(UIColor::clearColor());
-    return header;
+    return LetterIndex::headerView((*sortGroupArray_)[section].sectionTitle, tableView->frame().size.width,
+                                   kSectionHeaderHeight, kGroupListPageGrey);
 }
 
 void GroupsViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {

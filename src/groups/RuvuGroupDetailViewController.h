@@ -162,6 +162,7 @@ private:
     void joinAnswered(bool success, std::int32_t code);
     void leavePage();
     void showAlert(const char* titleKey, std::function<void()> confirmed);
+    std::function<void(bool)> switchAnswer(UISwitch& toggle, const char* failureKey);
     // Screens of their own.
     void pushAliasEditor();
     void pushDescription();

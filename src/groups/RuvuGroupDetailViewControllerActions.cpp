@@ -213,51 +213,43 @@ void RuvuGroupDetailViewController::joinAnswered(bool success, std::int32_t code
 
 // --- The switches ---
 
-// The membership changes only once the service agreed; a refusal puts the switch back.
+// What a switch's request answers: the waiting view goes; a refusal puts the switch back and
+// says `failureKey`. The shared records change only once the service agreed (the manager).
+std::function<void(bool)> RuvuGroupDetailViewController::switchAnswer(UISwitch& toggle, const char* failureKey) {
+    const bool wanted = toggle.isOn();
+    showWaittingView();
+    return [weak = weakSelf(), shown = std::weak_ptr<UIView>(toggle.weak_from_this()), wanted,
+            failureKey](bool success) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->hideWaittingView();
+        if (!success) {
+            if (auto still = std::dynamic_pointer_cast<UISwitch>(shown.lock())) {
+                still->setOn(!wanted);
+            }
+            toastDetailAction(failureKey);
+        }
+    };
+}
+
 void RuvuGroupDetailViewController::noDisturbChanged(UISwitch* noDisturb) {
     const auto membership = group_->member_info.get();
     if (!noDisturb || !membership) {
         return;
     }
     const bool muted = noDisturb->isOn();
-    showWaittingView();
     QVContactsManager::sharedInstance().requestUpdateMemberDisturbMode(
-        membership, group_, muted, [weak = weakSelf(), toggle = std::weak_ptr<UIView>(noDisturb->weak_from_this()), muted](bool success) {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->hideWaittingView();
-            if (!success) {
-                if (auto shown = std::dynamic_pointer_cast<UISwitch>(toggle.lock())) {
-                    shown->setOn(!muted);
-                }
-                toastDetailAction("FRIEND_NO_DISTURB_FAILED");
-            }
-        });
+        membership, group_, muted, switchAnswer(*noDisturb, "FRIEND_NO_DISTURB_FAILED"));
 }
 
 void RuvuGroupDetailViewController::approvalChanged(UISwitch* approval) {
     if (!approval) {
         return;
     }
-    const bool needsApproval = approval->isOn();
-    showWaittingView();
-    QVContactsManager::sharedInstance().requestUpdateGroup(
-        *group_, nlohmann::json{{"apply_mode", needsApproval}},
-        [weak = weakSelf(), toggle = std::weak_ptr<UIView>(approval->weak_from_this()), needsApproval](bool success) {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->hideWaittingView();
-            if (!success) {
-                if (auto shown = std::dynamic_pointer_cast<UISwitch>(toggle.lock())) {
-                    shown->setOn(!needsApproval);
-                }
-                toastDetailAction("FRIEND_APPROVE_FAILED");
-            }
-        });
+    QVContactsManager::sharedInstance().requestUpdateGroup(*group_, nlohmann::json{{"apply_mode", approval->isOn()}},
+                                                           switchAnswer(*approval, "FRIEND_APPROVE_FAILED"));
 }
 
 // --- Clearing the group's chat ---

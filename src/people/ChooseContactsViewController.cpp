@@ -18,7 +18,6 @@
 #include "people/ChooseContactsCell.h"
 #include "people/FriendSortSection.h"
 #include "people/LetterIndex.h"
-#include "people/LetterSectionHeader.h"
 #include "BaseUI-Kit/QVSaveBar.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
@@ -150,11 +149,7 @@ std::shared_ptr<UIView> ChooseContactsViewController::makeHeaderRow(double y, co
 // --- The friend table ---
 
 std::shared_ptr<QVFriend> ChooseContactsViewController::friendAt(NSIndexPath indexPath) const {
-    const auto sections = currentFriendSections();
-    if (indexPath.section >= sections->size() || indexPath.row >= (*sections)[indexPath.section].sectionArray.size()) {
-        return nullptr;
-    }
-    return (*sections)[indexPath.section].sectionArray[indexPath.row];
+    return LetterIndex::recordAt(*currentFriendSections(), indexPath);
 }
 
 std::size_t ChooseContactsViewController::numberOfSectionsInTableView(UITableView*) {
@@ -162,8 +157,7 @@ std::size_t ChooseContactsViewController::numberOfSectionsInTableView(UITableVie
 }
 
 std::size_t ChooseContactsViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t section) {
-    const auto sections = currentFriendSections();
-    return section < sections->size() ? (*sections)[section].sectionArray.size() : 0;
+    return LetterIndex::rowsIn(*currentFriendSections(), section);
 }
 
 std::shared_ptr<UITableViewCell> ChooseContactsViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
@@ -198,9 +192,8 @@ std::optional<double> ChooseContactsViewController::tableViewHeightForHeaderInSe
 std::shared_ptr<UIView> ChooseContactsViewController::tableViewViewForHeaderInSection(UITableView* tableView,
                                                                                     std::size_t section) {
     const auto sections = currentFriendSections();
-    return LetterSectionHeader::make(tableView->frame().size.width,
-                                     section < sections->size() ? (*sections)[section].sectionTitle : "",
-                                     kPickerStripGray);
+    return LetterIndex::headerView(section < sections->size() ? (*sections)[section].sectionTitle : "",
+                                   tableView->frame().size.width, kSectionHeaderHeight, kPickerStripGray);
 }
 
 void ChooseContactsViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
