@@ -98,8 +98,8 @@ public:
     void openDraftBox();
     void moreOperationAction();
     void openFriendList();
-    // Screens not built yet: each records the request.
     void openGroupList();
+    // Screens not built yet: each records the request.
     void openOfficialAccounts();
     void openFans();
     void openQRCard();

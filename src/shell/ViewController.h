@@ -190,9 +190,10 @@ private:
     void openConversation(const std::shared_ptr<QVConversation>& conversation);
     // The Me tab's friend list.
     void openFriendList();
+    // A group's page, from a link naming the group.
+    void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
     // Screens not built yet: each logs its call.
     void openActivityAlerts();
-    void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
     // The invite-and-share popup after an activity was published, over `over`.
     void showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over);
     void closeActivityShareGuide();
