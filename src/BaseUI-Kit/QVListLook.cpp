@@ -1,6 +1,8 @@
 #include "BaseUI-Kit/QVListLook.h"
 
-#include "BaseUI-Kit/QVColors.h"
+#include <utility>
+
+#include "BaseUI-Kit/QVPullToRefresh.h"
 #include "foundation/LocalizedStringTable.h"
 #include "ui/TextAttributes.h"
 
@@ -8,14 +10,7 @@ namespace quelto {
 
 PullToRefreshView* QVListLook::attachPullToRefresh(UIScrollView* scrollView, PullToRefreshView::ActionHandler handler,
                                                    const UIColor& background) {
-    PullToRefreshView* pull = PullToRefreshView::attach(scrollView, std::move(handler));
-    pull->setTextColor(QVColors::kAppGreen);
-    pull->setArrowColor(QVColors::kAppGreen);
-    pull->setBackgroundColor(background);
-    pull->setTitle(NSLocalizedString("PULL_REFRESH_STOP"), PullToRefreshView::State::Stopped);
-    pull->setTitle(NSLocalizedString("PULL_REFRESH_TRIGGER"), PullToRefreshView::State::Triggered);
-    pull->setTitle(NSLocalizedString("PULL_REFRESH_ING"), PullToRefreshView::State::Loading);
-    return pull;
+    return QVPullToRefresh::attach(scrollView, std::move(handler), background);
 }
 
 NSAttributedString QVListLook::emptyTitle(const std::string& key, const UIFont& font, const UIColor& color) {

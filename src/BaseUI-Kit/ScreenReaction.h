@@ -6,21 +6,15 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/DispatchQueue.h"
+#include "BaseUI-Kit/OnMainWhileAlive.h"
 #include "ui/UIViewController.h"
 
 namespace quelto {
 
 template <class Screen>
 std::function<void()> mainQueueScreenReaction(Screen& screen, void (Screen::*reaction)()) {
-    const std::weak_ptr<UIViewController> weak = screen.shared_from_this();
-    return [weak, reaction] {
-        DispatchQueue::main().async([weak, reaction] {
-            if (const auto self = std::static_pointer_cast<Screen>(weak.lock())) {
-                ((*self).*reaction)();
-            }
-        });
-    };
+    const std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());
+    return [weak, reaction] { onMainWhileAlive<Screen>(weak, [reaction](Screen& self) { (self.*reaction)(); }); };
 }
 
 }  // namespace quelto

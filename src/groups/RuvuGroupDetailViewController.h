@@ -168,10 +168,10 @@ private:
     void pushDescription();
     void pushEditor();
     void pushApplications();
+    void pushJoinRequest();
     // Screens built elsewhere, recorded until they land.
     void pushMemberList();
     void pushTransferOwner();
-    void pushJoinRequest();
 
     std::shared_ptr<QVGroup> group_;
     std::shared_ptr<QVConversation> conversation_;

@@ -24,6 +24,7 @@
 #include "groups/QVGroupApply.h"
 #include "groups/QVGroupMember.h"
 #include "groups/RuvuGroupDetailViewController.h"
+#include "people/AddFriendRequestViewController.h"
 #include "people/QVContactsManager.h"
 #include "ui/ActionSheet.h"
 #include "ui/UISwitch.h"
@@ -117,13 +118,18 @@ void RuvuGroupDetailViewController::pushApplications() {
     navigationController()->pushViewController(list, true);
 }
 
-// The member list, the ownership transfer and the join request with a message are built
-// elsewhere; until they land the request is recorded.
+// The application with a message; the page stays underneath as it was.
+void RuvuGroupDetailViewController::pushJoinRequest() {
+    auto request = std::make_shared<AddFriendRequestViewController>();
+    request->group = group_;
+    navigationController()->pushViewController(request, true);
+}
+
+// The member list and the ownership transfer are built elsewhere; until they land the request
+// is recorded.
 void RuvuGroupDetailViewController::pushMemberList() { logFunctionAndLine(); }
 
 void RuvuGroupDetailViewController::pushTransferOwner() { logFunctionAndLine(); }
-
-void RuvuGroupDetailViewController::pushJoinRequest() { logFunctionAndLine(); }
 
 // --- Leaving or dissolving ---
 

@@ -151,21 +151,24 @@ void AddFriendRequestViewController::saveAction() {
 
 void AddFriendRequestViewController::sendGroupApplication(const std::string& message) {
     QVContactsManager::sharedInstance().requestApplyForGroup(*group, message,
-                                                             [weak = weakSelf()](bool answered, std::int32_t code) {
+                                                             [weak = weakSelf()](bool success, std::int32_t code) {
                                                                  if (auto self = weak.lock()) {
-                                                                     self->groupApplicationAnswered(answered, code);
+                                                                     self->groupApplicationAnswered(success, code);
                                                                  }
                                                              });
 }
 
-void AddFriendRequestViewController::groupApplicationAnswered(bool answered, std::int32_t code) {
+// The screen closes once the application went in, or when the service says why it cannot
+// (the group gone, joined or applied already); any other refusal leaves the message to retry.
+void AddFriendRequestViewController::groupApplicationAnswered(bool success, std::int32_t code) {
     hideWaittingView();
-    if (!answered) {
+    const char* refusal = groupApplicationToast(code);
+    if (!success && !refusal) {
         showRequestToast("GROUP_APPLY_FAILED");
         return;
     }
-    if (const char* key = groupApplicationToast(code)) {
-        showRequestToast(key);
+    if (refusal) {
+        showRequestToast(refusal);
     }
     QVViewController::cancelAction();
 }

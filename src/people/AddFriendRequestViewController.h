@@ -4,7 +4,7 @@
 //   user   a friend request through the people manager; addResultHandle hears whether it
 //          succeeded and decides what happens to the screen (the screen stays either way)
 //   group  an application to join a group that admits members on approval; the screen
-//          closes whenever the server answered
+//          closes when it went in or the server said why not (gone, joined, applied already)
 //   atom   an application to join an activity whose author checks applicants; the screen
 //          closes when it was accepted, and the activity then shows the application waiting
 //
@@ -72,7 +72,7 @@ private:
     void setupUI();
     void sendGroupApplication(const std::string& message);
     void sendFriendRequest(const std::string& message);
-    void groupApplicationAnswered(bool answered, std::int32_t code);
+    void groupApplicationAnswered(bool success, std::int32_t code);
     void activityApplicationAnswered(bool success, bool repeated);
 
     std::shared_ptr<UIButton> sendButton_;

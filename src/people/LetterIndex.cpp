@@ -5,25 +5,12 @@
 
 namespace quelto {
 
-const std::vector<std::string>& LetterIndex::letters() {
-    static const std::vector<std::string> titles = [] {
-        std::vector<std::string> letters;
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            letters.emplace_back(1, letter);
-        }
-        letters.emplace_back("#");
-        return letters;
-    }();
-    return titles;
-}
+const std::vector<std::string>& LetterIndex::letters() { return friendIndexTitles(); }
 
 std::size_t LetterIndex::sectionFor(const std::vector<std::string>& sectionTitles, const std::string& title,
-                                    const UITableView& tableView) {
-    if (const auto section = sectionForIndexTitle(sectionTitles, title)) {
-        return *section;
-    }
-    const auto shown = tableView.indexPathsForVisibleRows();
-    return shown.empty() ? 0 : shown.front().section;
+                                    const UITableView&) {
+    // No section at or after the letter: the list stays where it is.
+    return sectionForIndexTitle(sectionTitles, title).value_or(UITableView::kSectionNotFound);
 }
 
 std::shared_ptr<UIView> LetterIndex::headerView(const std::string& title, double width, double height,

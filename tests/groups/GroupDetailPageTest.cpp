@@ -12,6 +12,7 @@
 #include "chat/QVMessage.h"
 #include "core/QVUtils.h"
 #include "media/QVMediaFile.h"
+#include "people/AddFriendRequestViewController.h"
 #include "foundation/JsonText.h"
 #include "groups/GroupApplyViewController.h"
 #include "groups/QVGroupApply.h"
@@ -366,6 +367,29 @@ TEST_F(GroupDetailPageTest, ADirectJoinLeavesOnTheServicesYesAndSaysWhyItWasRefu
             EXPECT_NE(top(), &page);
         }
     }
+}
+
+// Joining a group that takes members on approval opens the application with a message and
+// sends nothing from the page, which stays underneath.
+TEST_F(GroupDetailPageTest, JoiningAGroupWithApprovalAsksForAMessage) {
+    auto answerGroup = nlohmann::json::parse(groupAnswer(41, std::nullopt));
+    answerGroup["apply_mode"] = true;
+    server.route("GET", path(41),
+                 FakeResponse::json(jsonText(nlohmann::json{{"meta", {{"code", 2050001}}}, {"data", answerGroup}})));
+    auto seen = std::make_shared<QVGroup>();
+    seen->id = 41;
+    Page& page = open(seen);
+    ASSERT_TRUE(world.runUntil([&] { return page.rows().size() == 15; }));
+    settle();
+    const std::size_t before = server.requestCount();
+    pressRowButton(page, Page::kJoinRow);
+    auto* request = dynamic_cast<AddFriendRequestViewController*>(top());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->group, page.group());
+    EXPECT_EQ(server.requestCount(), before);
+    const auto& stack = screens.stack->viewControllers();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2].get(), &page);
 }
 
 // The mute and approval switches change the shared records only once the service agreed; a

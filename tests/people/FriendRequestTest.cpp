@@ -111,7 +111,7 @@ TEST_F(FriendRequestTest, TheMessageHoldsThirtySixCharacters) {
     EXPECT_EQ(field()->text(), std::string(35, 'a') + "n") << "a composition is cut when it ends";
 }
 
-TEST_F(FriendRequestTest, AGroupApplicationClosesWhenAnsweredAndSaysWhy) {
+TEST_F(FriendRequestTest, AGroupApplicationClosesWhenTakenOrRefusedForAReasonAndSaysWhy) {
     const struct {
         int status;
         int code;
@@ -122,6 +122,7 @@ TEST_F(FriendRequestTest, AGroupApplicationClosesWhenAnsweredAndSaysWhy) {
         {200, 2050003, {"GROUP_ALREADY_JOINED"}, true},
         {200, 2050004, {"GROUP_ALREADY_APPLIED"}, true},
         {200, 2050002, {"GROUP_NOT_EXIST"}, true},
+        {200, 3000, {"GROUP_APPLY_FAILED"}, false},
         {500, 500, {"GROUP_APPLY_FAILED"}, false},
     };
     for (const auto& c : cases) {
