@@ -10,13 +10,6 @@
 
 namespace quelto {
 
-namespace {
-
-constexpr double kPickerBarButtonTop = 24;
-constexpr double kPickerBarButtonHeight = 40;
-
-}  // namespace
-
 std::shared_ptr<UIButton> QVSaveBar::insert(QVViewController& screen, const std::string& title,
                                               const std::string& saveTitle, Actions actions) {
     UINavigationBar* bar = screen.insertTitleBar(title);
@@ -31,21 +24,10 @@ std::shared_ptr<UIButton> QVSaveBar::insert(QVViewController& screen, const std:
             },
             titleLabel);
     }
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, kPickerBarButtonTop, 40, kPickerBarButtonHeight),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    QVBtn* back = screen.insertBackButton(bar);
+    back->removeTarget(&screen, UIControlEventTouchUpInside);
     back->addTarget(&screen, [action = std::move(actions.back)](UIControl*) { action(); }, UIControlEventTouchUpInside);
-
-    const UIFont font = UIFont::boldSystemFontOfSize(15);
-    const double width =
-        QVUtils::computeTextSize(saveTitle, UIFont::systemFontOfSize(15), CGSizeMake(1000, 40)).width + 10;
-    auto save = std::make_shared<UIButton>(
-        CGRectMake(bar->frame().size.width - 10 - width, kPickerBarButtonTop, width, kPickerBarButtonHeight));
-    save->setTitle(saveTitle, UIControlStateNormal);
-    save->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    save->titleLabel()->setFont(font);
-    save->addTarget(&screen, [action = std::move(actions.save)](UIControl*) { action(); }, UIControlEventTouchUpInside);
-    bar->addSubview(save);
-    return save;
+    return screen.insertBarTextButton(bar, saveTitle, std::move(actions.save));
 }
 
 }  // namespace quelto
