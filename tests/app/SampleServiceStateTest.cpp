@@ -1,9 +1,10 @@
 // A sample service given a state folder goes on where the last one given it stopped: accounts,
-// passwords, profiles, likes, comments, friends, activities and uploads outlast a restart (on another
+// passwords, profiles, likes, comments, friends, groups, activities and uploads outlast a restart (on another
 // port), and the messages waiting from the start, once read, do not come again.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -85,6 +86,8 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
         EXPECT_EQ(ask(*first, HTTPMethod::POST, "/publish/8112/comment/", {{"text", "重启之后还在"}}, sample).second, 200);
         EXPECT_EQ(ask(*first, HTTPMethod::PATCH, "/friend/10002/", {{"disturb_mode", true}}, sample).second, 200);
         EXPECT_EQ(ask(*first, HTTPMethod::DELETE, "/friend/10004/", json(), sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::PATCH, "/group/3001/", {{"description", "装备自备"}}, sample).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/group/3001/approve/", {{"user_id", 10006}}, sample).second, 200);
         EXPECT_EQ(ask(*first, HTTPMethod::POST, "/activity/7011/cancel/", {{"comment", "下雨"}}, sample).second, 200);
         EXPECT_EQ(ask(*first, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, sample).second,
                   200);
@@ -112,6 +115,12 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
     for (const json& record : friends) {
         EXPECT_NE(record["friend"].value("id", 0), 10004) << "an ended friendship came back";
     }
+    const json group = data(*second, "/group/3001/", sample);
+    EXPECT_EQ(group.value("description", json()), "装备自备");
+    const json members = data(*second, "/group/3001/member?page_size=100000", sample);
+    EXPECT_TRUE(std::any_of(members.begin(), members.end(),
+                            [](const json& member) { return member["member"].value("id", 0) == 10006; }))
+        << "the approved member went";
     EXPECT_EQ(data(*second, "/publish/7011/", sample).value("status", 0), 3);
     EXPECT_EQ(data(*second, "/publish/7025/", sample).value("apply_status", 0), 2);
     EXPECT_EQ(ask(*second, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, sample)

@@ -178,6 +178,19 @@ SampleGroups::SampleGroups(const std::filesystem::path& file, json people, Sampl
     : chat_(chat), people_(std::move(people)) {
     json data = readGroups(file);
     posts.addMedia(data);
+    // The people look as in the posts.
+    for (json& group : data["groups"]) {
+        for (json& member : group["members"]) {
+            if (member.contains("member")) {
+                member["member"] = posts.withAvatar(member["member"]);
+            }
+        }
+    }
+    for (json& application : data["applications"]) {
+        if (application.contains("user")) {
+            application["user"] = posts.withAvatar(application["user"]);
+        }
+    }
     groups_ = std::move(data["groups"]);
     applications_ = std::move(data["applications"]);
     recountIds();
