@@ -466,9 +466,9 @@ TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
 // a visitor, who joins it.
 TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) {
     // The avatar and the switch have no text of their own: they are tapped where they stand. The
-    // Me tab's first tap puts its one-time guide away.
+    // Me tab's one-time guide is tapped away first.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap 群聊\nwait 0.5\ntap 群聊\nwait for 周末徒步队\ntap at 26 352\n" +
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap guide_self_home_page_0\nwait 0.5\ntap 群聊\nwait for 周末徒步队\ntap at 26 352\n" +
         "wait for 编辑群资料\ntap at 335 633\nwait 1\n" +
         "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for (RuvuGroupDetailViewController)\n" +
         "tap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\nwait for 赵敏\nwait 1\n" +
