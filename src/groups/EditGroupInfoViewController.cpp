@@ -253,7 +253,7 @@ void EditGroupInfoViewController::editGroupAvatarAction() { chooseImageAction(tr
 void EditGroupInfoViewController::addImageAction() { chooseImageAction(false); }
 
 // The group's pictures are cropped to a 16:9 frame the width of the screen.
-CGSize EditGroupInfoViewController::wideCropSize() const {
+CGSize EditGroupInfoViewController::wideCropSize() {
     const double width = view()->bounds().size.width;
     return CGSizeMake(width, width * 9 / 16);
 }

@@ -96,7 +96,7 @@ private:
     void insertPictures(double y);
     std::shared_ptr<UIView> insertSection(double y, double height, bool bordered);
     void chooseImageAction(bool avatar);
-    CGSize wideCropSize() const;
+    CGSize wideCropSize();
     void updateDescriptionMarks();
     // The grid took the pictures' height: the section and the page follow.
     void mediaFilesChanged();
