@@ -4,6 +4,7 @@
 // that refreshes the page.
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
 #include "BaseUI-Kit/QVLinkActions.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "activities/ActivityCheckInViewController.h"
