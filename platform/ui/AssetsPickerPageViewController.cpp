@@ -8,13 +8,14 @@
 #include "ui/UIButton.h"
 #include "ui/UIColor.h"
 #include "ui/UILabel.h"
+#include "ui/UIScrollView.h"
 
 namespace quelto {
 
 namespace {
 
-constexpr double kAssetsPageRowHeight = 44;
-constexpr double kAssetsPageTop = 64;
+constexpr double kAssetsPageRowHeight = ImagePickerSourceViewController::kRowHeight;
+constexpr double kAssetsPageTop = ImagePickerSourceViewController::kTop;
 constexpr const char* kAssetsTickMark = "✓ ";
 
 }  // namespace
@@ -23,7 +24,10 @@ void AssetsPickerPageViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::whiteColor());
     setTitle(NSLocalizedString("IMAGE_PICKER_PHOTOS_TITLE"));
-    double top = kAssetsPageTop;
+    const CGSize size = view()->bounds().size;
+    rows_ = std::make_shared<UIScrollView>(CGRectMake(0, kAssetsPageTop, size.width, size.height - kAssetsPageTop));
+    view()->addSubview(rows_);
+    double top = 0;
     addRow(NSLocalizedString("IMAGE_PICKER_CANCEL"), top)->addTarget(
         this,
         [this](UIControl*) {
@@ -63,16 +67,17 @@ void AssetsPickerPageViewController::viewDidLoad() {
         pictureRows_.push_back(std::move(row));
         top += kAssetsPageRowHeight;
     }
+    rows_->setContentSize(CGSizeMake(size.width, top));
     updateDoneRow();
 }
 
 std::shared_ptr<UIButton> AssetsPickerPageViewController::addRow(const std::string& title, double top) {
     auto row = UIButton::buttonWithType(UIButtonType::Custom);
-    row->setFrame(CGRectMake(0, top, view()->bounds().size.width, kAssetsPageRowHeight));
+    row->setFrame(CGRectMake(0, top, rows_->bounds().size.width, kAssetsPageRowHeight));
     row->setTitle(title, UIControlStateNormal);
     row->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
     row->titleLabel()->setFont(UIFont::systemFontOfSize(16));
-    view()->addSubview(row);
+    rows_->addSubview(row);
     return row;
 }
 

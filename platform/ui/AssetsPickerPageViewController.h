@@ -1,6 +1,6 @@
 #pragma once
 // The multi-photo picker's page: a cancel row, a done row showing how many are ticked, then one
-// row per album picture by file name, marked when ticked.
+// row per album picture by file name, marked when ticked. The rows scroll under the bar.
 
 #include <memory>
 #include <vector>
@@ -11,6 +11,7 @@ namespace quelto {
 
 class AssetsPickerController;
 class UIButton;
+class UIScrollView;
 
 class AssetsPickerPageViewController : public UIViewController {
 public:
@@ -24,6 +25,7 @@ private:
     std::shared_ptr<UIButton> addRow(const std::string& title, double top);
     void updateDoneRow();
 
+    std::shared_ptr<UIScrollView> rows_;
     std::shared_ptr<UIButton> doneRow_;
     std::vector<std::shared_ptr<UIButton>> pictureRows_;
 };
