@@ -23,6 +23,7 @@
 #include "BaseUI-Kit/QVViewController.h"
 #include "chat/QVChatRows.h"
 #include "chat/ShareToMessageView.h"
+#include "ui/AssetsPickerControllerDelegate.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
 
@@ -44,7 +45,8 @@ class UITableView;
 
 class ConversationViewController : public QVViewController,
                                    public UITableViewDataSource,
-                                   public UITableViewDelegate {
+                                   public UITableViewDelegate,
+                                   public AssetsPickerControllerDelegate {
 public:
     static constexpr double kNavigationBarHeight = 64;
     static constexpr double kInputAreaHeight = 46;
@@ -119,6 +121,11 @@ public:
     void sendText(const std::string& text);
     void sendAudio(const std::string& path);
     void chooseImageAction();
+    // The album picker: a further photo while fewer than the limit are ticked; the ticked ones
+    // go out in their order. Cancelling sends nothing (the picker closes itself).
+    bool assetsPickerControllerShouldSelectAsset(AssetsPickerController* picker, const ALAsset& asset) override;
+    void assetsPickerControllerDidFinishPickingAssets(AssetsPickerController* picker,
+                                                      const std::vector<std::shared_ptr<ALAsset>>& assets) override;
     void sendPublishMessage(const std::shared_ptr<QVPublishAtom>& post);
     void sendGroupMessage(const std::shared_ptr<QVGroup>& group);
     void forwardMessage(const std::shared_ptr<QVMessage>& message);

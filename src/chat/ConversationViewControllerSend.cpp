@@ -19,7 +19,7 @@
 #include "publishing/QVPublishAtom.h"
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetSection.h"
-#include "ui/MultiPhotoPickerController.h"
+#include "ui/AssetsPickerController.h"
 #include "ui/UIButton.h"
 #include "ui/UIImagePickerController.h"
 
@@ -127,19 +127,21 @@ void ConversationViewController::chooseAlbumPhotos() {
 }
 
 void ConversationViewController::presentAlbumPicker() {
-    const std::shared_ptr<MultiPhotoPickerController> picker =
-        ALAssetsHelper::defaultMultiPhotoPickerController(kMaxAlbumPhotos);
-    MultiPhotoPickerController* shown = picker.get();
-    picker->setFinishBlock([weak = weakSelf(), shown](const std::vector<std::shared_ptr<ALAsset>>& assets) {
-        // Copied first: the picker and its list go with the dismissal.
-        const std::vector<std::shared_ptr<ALAsset>> picked = assets;
-        shown->dismissViewControllerAnimated(false);
-        if (const auto self = weak.lock()) {
-            self->sendAlbumPhotos(picked);
-        }
-    });
-    picker->setCancellationBlock([shown] { shown->dismissViewControllerAnimated(true); });
+    const std::shared_ptr<AssetsPickerController> picker = ALAssetsHelper::defaultAssetsPickerController();
+    // The screen presents the picker, so it outlives it.
+    picker->setDelegate(std::weak_ptr<AssetsPickerControllerDelegate>(weakSelf()));
     presentViewController(picker, true);
+}
+
+bool ConversationViewController::assetsPickerControllerShouldSelectAsset(AssetsPickerController* picker,
+                                                                         const ALAsset&) {
+    return picker->selectedAssets().size() < kMaxAlbumPhotos;
+}
+
+void ConversationViewController::assetsPickerControllerDidFinishPickingAssets(
+    AssetsPickerController* picker, const std::vector<std::shared_ptr<ALAsset>>& assets) {
+    picker->dismissViewControllerAnimated(false);
+    sendAlbumPhotos(assets);
 }
 
 // One picture message per photo, in the order picked.

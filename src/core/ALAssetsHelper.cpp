@@ -5,7 +5,6 @@
 #include "foundation/DispatchQueue.h"
 #include "services/ALAssetsLibrary.h"
 #include "ui/AssetsPickerController.h"
-#include "ui/MultiPhotoPickerController.h"
 #include "ui/UIImagePickerController.h"
 
 namespace quelto {
@@ -32,13 +31,6 @@ ALAssetsLibrary& ALAssetsHelper::defaultAssetsLibrary() { return ALAssetsLibrary
 std::shared_ptr<UIImagePickerController> ALAssetsHelper::defaultImagePickerController() {
     auto picker = std::make_shared<UIImagePickerController>();
     useAppBar(picker->navigationBar());
-    return picker;
-}
-
-std::shared_ptr<MultiPhotoPickerController> ALAssetsHelper::defaultMultiPhotoPickerController(std::size_t maximum) {
-    auto picker = std::make_shared<MultiPhotoPickerController>();
-    useAppBar(picker->navigationBar());
-    picker->setMaximumNumberOfSelection(maximum);
     return picker;
 }
 

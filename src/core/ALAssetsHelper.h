@@ -2,7 +2,6 @@
 // The app's access to the photo album: the shared library, the picture pickers in the app's
 // colours, and a lookup of an album picture by its address that waits for the library.
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,7 +10,6 @@ namespace quelto {
 class ALAsset;
 class ALAssetsLibrary;
 class AssetsPickerController;
-class MultiPhotoPickerController;
 class UIImagePickerController;
 
 class ALAssetsHelper {
@@ -19,10 +17,8 @@ public:
     static ALAssetsLibrary& defaultAssetsLibrary();
     // The caller chooses the album or the camera.
     static std::shared_ptr<UIImagePickerController> defaultImagePickerController();
-    // Several album photos at once, at most `maximum` of them.
-    static std::shared_ptr<MultiPhotoPickerController> defaultMultiPhotoPickerController(std::size_t maximum);
-    // The post editors' multi-photo picker in the same colours, photos only, without counts; the
-    // editor decides each tick.
+    // Several album photos at once, in the same colours, photos only, without counts; the
+    // picker's delegate decides each tick.
     static std::shared_ptr<AssetsPickerController> defaultAssetsPickerController();
     // Blocks the calling thread, the main thread included, until the library answers; none
     // when the picture is gone or access fails.

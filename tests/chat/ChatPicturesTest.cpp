@@ -25,8 +25,9 @@
 #include "services/ALAssetsLibrary.h"
 #include "support/TestPictures.h"
 #include "ui/ActionSheet.h"
+#include "ui/AssetsPickerController.h"
+#include "ui/AssetsPickerPageViewController.h"
 #include "ui/ImageCodec.h"
-#include "ui/MultiPhotoPickerController.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UIImageView.h"
@@ -104,12 +105,14 @@ TEST_F(ChatPicturesTest, TheAlbumSendsUpToNinePickedPhotosInThePickedOrder) {
     ASSERT_NE(sheet, nullptr);
     sheet->tapButtonAtIndexPath(NSIndexPath{0, 0});  // GLOBAL_ALBUM
     settleAll();
-    auto* picker = dynamic_cast<MultiPhotoPickerController*>(screen->presentedViewController());
+    auto* picker = dynamic_cast<AssetsPickerController*>(screen->presentedViewController());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->navigationBar().barTintColor(), UIColor::fromRGB(46, 183, 144));
 
     const std::vector<std::size_t> picked = {3, 1, 7, 0, 2, 10, 5, 6, 8};
-    UIView& page = *picker->topViewController()->view();
+    auto* pickerPage = dynamic_cast<AssetsPickerPageViewController*>(picker->topViewController());
+    ASSERT_NE(pickerPage, nullptr);
+    UIView& page = *pickerPage->view();
     for (std::size_t index : picked) {
         tapOn(*rowTitled(page, names[index]));
     }
@@ -120,7 +123,7 @@ TEST_F(ChatPicturesTest, TheAlbumSendsUpToNinePickedPhotosInThePickedOrder) {
     tapOn(*rowTitled(page, names[8]));
     tapOn(*tenth);
     EXPECT_TRUE(tenth->isSelected());
-    tapOn(*rowTitled(page, "IMAGE_PICKER_CHOOSE"));
+    tapOn(*pickerPage->doneRow());
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 
     std::vector<std::string> expected;
@@ -143,7 +146,7 @@ TEST_F(ChatPicturesTest, CancellingTheAlbumSendsNothing) {
     tapOn(*screen->inputView()->inputBarView()->plusBtn());
     window->findViewOfType<ActionSheet>()->tapButtonAtIndexPath(NSIndexPath{0, 0});
     settleAll();
-    auto* picker = dynamic_cast<MultiPhotoPickerController*>(screen->presentedViewController());
+    auto* picker = dynamic_cast<AssetsPickerController*>(screen->presentedViewController());
     ASSERT_NE(picker, nullptr);
     UIView& page = *picker->topViewController()->view();
     tapOn(*rowTitled(page, "a.jpg"));
