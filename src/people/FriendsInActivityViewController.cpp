@@ -1,5 +1,6 @@
 #include "people/FriendsInActivityViewController.h"
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "core/RestCall.h"
 #include "foundation/Log.h"
 #include "people/ContactsCell.h"
