@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "people/AddFriendRequestViewController.h"
 #include "people/FriendStatusCell.h"
+#include "people/ImportViewController.h"
 #include "people/QVFriend.h"
 #include "people/QVSearchStrip.h"
 #include "people/QVUser.h"
@@ -218,9 +219,10 @@ void AddFriendViewController::openHomePage(const std::shared_ptr<QVUser>& user) 
     QVPostNavigation::pushUserHomePage(navigationController(), user);
 }
 
-// The address-book import is not built yet.
 void AddFriendViewController::importAction() {
-    logFunctionAndLine();
+    if (UINavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::make_shared<ImportViewController>(), true);
+    }
 }
 
 std::size_t AddFriendViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) {

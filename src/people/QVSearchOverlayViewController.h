@@ -81,7 +81,7 @@ public:
 protected:
     // The strip under the title bar, across the screen.
     void insertSearchStrip(const UIColor& color, const std::string& placeholder) {
-        const CGRect frame = CGRectMake(0, kTitleBarHeight, view()->frame().size.width, kSearchStripHeight);
+        const CGRect frame = CGRectMake(0, kTitleBarHeight, view()->frame().size.width, searchStripHeight_);
         const auto parts = QVSearchStrip::insert(view(), frame, color, placeholder, this);
         searchView_ = parts.strip;
         searchTextField_ = parts.field;
@@ -93,7 +93,7 @@ protected:
     // The list under the strip, down to the screen's foot: plain rows `rowHeight` high with
     // lines between them and no scroll bar, answered by `source` and `delegate`.
     void insertSearchedList(double rowHeight, UITableViewDataSource* source, UITableViewDelegate* delegate) {
-        tableView_ = QVListTable::insert(view(), kTitleBarHeight + kSearchStripHeight, rowHeight, source, delegate);
+        tableView_ = QVListTable::insert(view(), kTitleBarHeight + searchStripHeight_, rowHeight, source, delegate);
     }
 
     // Walks `records` for `text`; the newest search's matches are shown over the list.
@@ -110,6 +110,8 @@ protected:
 
     // The list the results lie over, made by the screen.
     std::shared_ptr<UITableView> tableView_;
+    // The strip's height, set before it is inserted.
+    double searchStripHeight_ = kSearchStripHeight;
 
 private:
     typename QVPeopleSearcher<Record>::Deliver showMatches() {

@@ -53,6 +53,7 @@ public:
     void reloadTableView() { tableView_->reloadData(); }
 
     void setSelectHandle(SelectHandle handle) { selectHandle_ = std::move(handle); }
+    const SelectHandle& selectHandle() const { return selectHandle_; }
     void setDismissKeyboardHandle(std::function<void()> handle) { dismissKeyboardHandle_ = std::move(handle); }
 
     UITableView* tableView() const { return tableView_.get(); }
