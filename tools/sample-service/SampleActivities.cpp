@@ -169,6 +169,7 @@ void SampleActivities::route(httplib::Server& server, const SamplePosts::Guard& 
     server.Post(R"(/activity/(\d+)/cancel/)", aboutPost(&SampleActivities::cancel, false));
     server.Post(R"(/publish/(\d+)/report/)", aboutPost(&SampleActivities::report, false));
     server.Post(R"(/activity/(\d+)/apply/check/)", aboutPost(&SampleActivities::apply, false));
+    server.Post(R"(/activity/(\d+)/member/)", aboutPost(&SampleActivities::invite, false));
     server.Get(R"(/activity/(\d+)/apply/check/)",
                signedIn([this](const Request& request,
                                Response& response) { applications(response, request.matches[1].str()); },
@@ -296,6 +297,41 @@ void SampleActivities::cancel(const httplib::Request& request, httplib::Response
         } else {
             post["status"] = kSampleCancelledStatus;
             answerData(response, "ok");
+        }
+    });
+    if (!known) {
+        notFound(response);
+    }
+}
+
+namespace {
+
+// A list of ids under `key`: absent, or an array of integers.
+bool sampleIDsFit(const json& body, const char* key) {
+    const json ids = body.value(key, json::array());
+    return ids.is_array() && std::all_of(ids.begin(), ids.end(), [](const json& id) { return id.is_number_integer(); });
+}
+
+}  // namespace
+
+void SampleActivities::invite(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+    const json body = parseJsonText(request.body);
+    const bool fits = body.is_object() && sampleIDsFit(body, "user_ids") && sampleIDsFit(body, "groups") &&
+                      (!body.value("user_ids", json::array()).empty() || !body.value("groups", json::array()).empty());
+    if (!fits) {
+        refuse(response, 400, 400, "user_ids or groups must list ids");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const bool known = posts_.changePost(id, [&](json& post) {
+        if (!isSampleActivity(post)) {
+            notFound(response);
+        } else if (sampleNumberOf(post, "status") == kSampleCancelledStatus) {
+            refuse(response, 200, kSampleAlreadyCancelled, "the activity was cancelled");
+        } else if (!isMine(post) && !post.value("joined", false)) {
+            refuse(response, 200, kSampleNotMember, "not a member");
+        } else {
+            answerData(response, json::object());
         }
     });
     if (!known) {

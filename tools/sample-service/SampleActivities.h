@@ -17,6 +17,9 @@
 //   POST /activity/<id>/apply/check/  {"comment": <message>} applies to an activity whose author
 //                                     approves members: 1000004 applied before, 2010001 a member
 //   GET /activity/<id>/apply/check/   the applications waiting for the author's own activity
+//   POST /activity/<id>/member/       {"user_ids": [ids], "groups": [ids]} invites friends and
+//                                     groups (either list may be left out, not both): 2010006
+//                                     cancelled, 2010003 neither the author nor a member
 //
 // A body without a reason answers HTTP 400 with 400, an unknown post HTTP 404 with 404; refusals
 // by the rules above come with HTTP 200. Quitting and cancelling change the post (SamplePosts),
@@ -65,6 +68,7 @@ private:
     void cancel(const httplib::Request& request, httplib::Response& response, const std::string& id);
     void report(const httplib::Request& request, httplib::Response& response, const std::string& id);
     void apply(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    void invite(const httplib::Request& request, httplib::Response& response, const std::string& id);
     void applications(httplib::Response& response, const std::string& id) const;
 
     // The members of the activity as it stands now. Under the lock.

@@ -92,6 +92,9 @@ void SampleFriends::route(httplib::Server& server, const Guard& signedIn) {
     server.Delete(R"(/friend/(\d+)/)", mine(&SampleFriends::deleteFriend));
     server.Post("/friend/", mine(&SampleFriends::invite));
     server.Post("/friend/approve/", mine(&SampleFriends::approve));
+    server.Post("/friend/import/",
+                signedIn([this](const auto& request, auto& response) { importContacts(request, response); },
+                         [](const auto&, auto& response) { sample::answerData(response, json::array()); }));
 }
 
 json* SampleFriends::recordOf(const std::string& userID) {
@@ -199,19 +202,51 @@ void SampleFriends::approve(const httplib::Request& request, httplib::Response& 
     sample::answerData(response, *record);
 }
 
+json SampleFriends::personWithRelation(const std::string& phone) {
+    const auto registered = phones_.find(phone);
+    if (registered == phones_.end()) {
+        return nullptr;
+    }
+    std::optional<json> person = people_.profile(registered->second);
+    if (!person) {
+        return nullptr;
+    }
+    const json* record = recordOf(registered->second);
+    (*person)["friend_status"] = record ? record->value("status", kStranger) : kStranger;
+    (*person)["phone_account"] = phone;
+    return *person;
+}
+
 void SampleFriends::search(const httplib::Request& request, httplib::Response& response) {
     const std::string keyword = request.has_param("keyword") ? request.get_param_value("keyword") : "";
     json found = json::array();
     std::lock_guard lock(mutex_);
-    const auto phone = phones_.find(keyword);
-    if (phone != phones_.end()) {
-        if (std::optional<json> person = people_.profile(phone->second)) {
-            const json* record = recordOf(phone->second);
-            (*person)["friend_status"] = record ? record->value("status", kStranger) : kStranger;
-            found.push_back(*person);
-        }
+    if (json person = personWithRelation(keyword); !person.is_null()) {
+        found.push_back(std::move(person));
     }
     sample::answerList(response, found);
+}
+
+void SampleFriends::importContacts(const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    if (!body.is_object() || !body.contains("accounts") || !body["accounts"].is_array()) {
+        sample::refuse(response, kBadBody, kBadBody, "accounts must be a list");
+        return;
+    }
+    json matches = json::array();
+    std::lock_guard lock(mutex_);
+    for (const json& account : body["accounts"]) {
+        const json phone = account.is_object() ? account.value("phone_account", json()) : json();
+        json person = phone.is_string() ? personWithRelation(phone.get<std::string>()) : json();
+        if (person.is_null()) {
+            continue;
+        }
+        const json name = account.value("name", json(""));
+        matches.push_back({{"status", person["friend_status"]},
+                           {"phone_name", name.is_string() ? name : json("")},
+                           {"friend", std::move(person)}});
+    }
+    sample::answerData(response, matches);
 }
 
 }  // namespace quelto

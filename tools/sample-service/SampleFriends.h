@@ -15,6 +15,9 @@
 //                                   friend's record (status 0); 404 when there is none
 //   GET /account/user/search/?keyword=<number>   the person registered under that number, with
 //                                   the relation to the sample user ("friend_status", 4 for none)
+//   POST /friend/import/            {"accounts": [{"phone_account", "name"}...]}: a record for
+//                                   each number someone is registered under, in the body's order,
+//                                   with the relation ("status", 4 for none) and "phone_name"
 //
 // The people listed carry the avatars they have in the posts. An account signed up while the
 // service runs has no friends and finds nobody. Bodies that do
@@ -61,6 +64,10 @@ private:
     void invite(const httplib::Request& request, httplib::Response& response);
     void approve(const httplib::Request& request, httplib::Response& response);
     void search(const httplib::Request& request, httplib::Response& response);
+    void importContacts(const httplib::Request& request, httplib::Response& response);
+    // The person registered under `phone` with the relation to the sample user, or null; under
+    // the lock.
+    nlohmann::json personWithRelation(const std::string& phone);
     // The record of the person of `userID` (its decimal text), or null; under the lock.
     nlohmann::json* recordOf(const std::string& userID);
 
