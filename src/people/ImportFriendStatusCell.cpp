@@ -1,7 +1,9 @@
 #include "people/ImportFriendStatusCell.h"
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "core/LocalizedFormat.h"
+#include "core/QVUtils.h"
 #include "feed/MainQueueReaction.h"
 #include "foundation/LocalizedStringTable.h"
 #include "people/QVContactsManager.h"
@@ -65,6 +67,11 @@ void ImportFriendStatusCell::layoutLabels() {
     serviceName->setFrame(CGRectMake(kImportRowNameX, kImportRowLineHeight, nameWidth, kImportRowLineHeight));
     statusBtn()->setFrame(CGRectMake(width - kImportRowButtonRightMargin, (kHeight - kImportRowButtonHeight) / 2,
                                      kImportRowButtonWidth, kImportRowButtonHeight));
+    const CGRect line = CGRectMake(0, kHeight - 0.5, width, 0.5);
+    if (!spLineView_) {
+        spLineView_ = QVUtils::insertSPLine(line, UIColor::lightGrayColor(), contentView());
+    }
+    spLineView_->setFrame(line);
 }
 
 void ImportFriendStatusCell::updateStatusButton() {

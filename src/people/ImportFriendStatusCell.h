@@ -47,6 +47,8 @@ private:
 
     std::shared_ptr<QVFriend> record_;
     std::uint64_t observation_ = 0;
+    // The rows draw their own line along the bottom.
+    std::shared_ptr<UIView> spLineView_;
 };
 
 }  // namespace quelto

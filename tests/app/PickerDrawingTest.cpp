@@ -14,8 +14,10 @@
 #include "foundation/LocalizedStringTable.h"
 #include "people/ChooseContactSearchView.h"
 #include "people/ChooseContactsViewController.h"
+#include "people/ImportViewController.h"
 #include "people/QVContactsManager.h"
 #include "publishing/QVPublishAtom.h"
+#include "services/AddressBook.h"
 #include "support/Screenshots.h"
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
@@ -88,6 +90,30 @@ TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
     chooser->searchTextField()->insertText("阿");
     ASSERT_TRUE(world.runUntil([&] { return chooser->searchResultView() != nullptr; }));
     EXPECT_TRUE(draw("chooser-search").shows(*firstResult(*chooser->searchResultView())));
+}
+
+// The address-book import over the sample service's numbers: strangers to add, a request to
+// accept, friends, and the search by number.
+TEST_F(PickerDrawingTest, TheImportList) {
+    AddressBook::defaultAddressBook().contactsQuestion().setStatus(AVAuthorizationStatus::Authorized);
+    AddressBook::defaultAddressBook().setContacts(std::vector<AddressBookContact>{
+        {"", "", "", "刘洋", {"+86 139-0013-9006"}}, {"", "", "", "赵敏", {"139 0013 9005"}},
+        {"", "", "", "芳芳", {"13900139003"}},       {"", "", "", "孙丽", {"13900139007"}},
+        {"", "", "", "陈杰", {"13900139002"}},       {"", "", "", "路人", {"13700000000"}},
+    });
+    auto import = std::make_shared<ImportViewController>();
+    screens.stack->pushViewController(import, false);
+    ASSERT_TRUE(world.runUntil([&] { return !import->resultArray().empty(); }));
+    EXPECT_EQ(import->resultArray().size(), 5u) << "all but the number nobody has";
+    const auto drawn = draw("import");
+    EXPECT_TRUE(drawn.showsText("刘洋"));
+    EXPECT_TRUE(drawn.showsText(NSLocalizedString("FRIEND_STATUS_PENDING")));
+    EXPECT_TRUE(drawn.shows(*import->searchView()));
+
+    import->searchTextField()->becomeFirstResponder();
+    import->searchTextField()->insertText("9006");
+    ASSERT_TRUE(world.runUntil([&] { return import->searchResultView() != nullptr; }));
+    EXPECT_TRUE(draw("import-search").shows(*import->searchResultView()));
 }
 
 }  // namespace
