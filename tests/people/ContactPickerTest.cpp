@@ -427,6 +427,39 @@ TEST_F(ContactPickerTest, AnInvitationSendsTheChosenGroupsAndFriendsAndReadsTheR
     ASSERT_TRUE(world.runUntil([&] { return screens.stack->topViewController() != picker.get(); }));
 }
 
+// Every answer to an invitation, as the toast it shows; only a success closes the picker.
+TEST_F(ContactPickerTest, AnInvitationsAnswerShowsTheToastOfItsCode) {
+    const struct {
+        testing::FakeResponse answer;
+        std::string toast;
+    } cases[] = {
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010001}})"), "PUBLIC_ATOM_ACTIVITY_ALREADY_APPLIED"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010002}})"), "PUBLIC_ATOM_ACTIVITY_MAX_COUNT"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010003}})"), "PUBLIC_ATOM_NOT_ACTIVITY_MEMBER"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010005}})"), "PUBLIC_ATOM_ACTIVITY_DEADLINE"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010006}})"), "PUBLIC_ATOM_ACTIVITY_CANCEL"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010004}})"), "PUBLIC_ATOM_INVITE_FAILED"},
+        {testing::FakeResponse::json(R"(["not", "an", "answer"])"), "PUBLIC_ATOM_INVITE_FAILED"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 2010002}})", 500), "PUBLIC_ATOM_INVITE_FAILED"},
+        {testing::FakeResponse::json(R"({"meta": {"code": 200}})"), "PUBLIC_ATOM_INVITE_SUCCEED"},
+    };
+    picker->inviteActivity = std::make_shared<QVPublishAtom>();
+    picker->inviteActivity->id = 78;
+    open(ChooseContactsViewController::kModeInvite);
+    tapFriend(chen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast);
+        server.route("POST", "/activity/78/member/", c.answer);
+        const std::size_t shown = toasts().size();
+        picker->doneButton()->tap();
+        ASSERT_TRUE(world.runUntil([&] { return toasts().size() > shown; }));
+        EXPECT_EQ(toasts().back(), c.toast);
+        EXPECT_EQ(json::parse(requestsTo("/activity/78/member/").back().body), (json{{"user_ids", {kChen}}}));
+        settle();
+        EXPECT_EQ(screens.stack->topViewController() == picker.get(), c.toast != "PUBLIC_ATOM_INVITE_SUCCEED");
+    }
+}
+
 // --- Mode 3 ---
 
 TEST_F(ContactPickerTest, AForwardSendsOneCopyToEachChosenFriendThenBroadcastsOnce) {
