@@ -97,6 +97,8 @@ void ChooseContactsViewController::setupPreview() { previewStrip_.insert(view())
 void ChooseContactsViewController::setupTableView() {
     insertSearchedList(ChooseContactsCell::kHeight, this, this);
     tableView_->sectionHeaderHeight = kSectionHeaderHeight;
+    tableView_->sectionIndexBackgroundColor = UIColor::clearColor();
+    tableView_->sectionIndexColor = UIColor::darkGrayColor();
     if (needShowHeader) {
         tableView_->setTableHeaderView(getHeaderView());
     }

@@ -353,6 +353,44 @@ TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsAppr
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
 
+// Two friends picked from the Messages tab's plus button make a group chat that takes a message;
+// then an address book of ten contacts, kept as a vCard file in the app's home, finds the people
+// the service knows, and one of them is asked from the import list.
+TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonToAsk) {
+    std::string book;
+    for (const auto& [name, number] : std::vector<std::pair<std::string, std::string>>{
+             {"刘洋", "+86 139-0013-9006"}, {"王芳", "139 0013 9003"}, {"孙丽", "13900139007"},
+             {"陈杰", "+8613900139002"}, {"李雷", "13911112222"}, {"韩梅梅", "13922223333"},
+             {"Tom Smith", "+1 415 555 0100"}, {"张三", "021-5555-6666"}, {"老王", "12345"},
+             {"自己", "13800138000"}}) {
+        book += "BEGIN:VCARD\nVERSION:3.0\nFN:" + name + "\nTEL;TYPE=CELL:" + number + "\nEND:VCARD\n";
+    }
+    std::ofstream(home.path() / "AddressBook.vcf") << book;
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait 0.5\ntap start_chat_default\n" +
+        "wait for (ChooseContactsViewController)\nwait for 阿杰\nwait 0.5\ntap 阿杰\ntap 王芳\ntap 完成\n" +
+        "wait for (ConversationViewController)\nwait 1\ntap at 187 644\ntype 周六一起爬山吧\ntap 发送\n" +
+        "wait for 周六一起爬山吧\nwait 0.5\nback\nwait 0.5\ntap 我\nwait for 二维码名片\ntap at 40 240\nwait 0.5\n" +
+        "tap 好友\nwait for 3位好友\nwait 0.5\ntap icon_add_default\nwait for (AddFriendViewController)\nwait 0.5\n" +
+        "tap 添加手机通讯录好友\nwait for 刘洋\nwait 0.5\ntap 添加\nwait for 好友验证\nwait 0.5\ntap 保存\n" +
+        "wait for (ImportViewController)\nwait for 等待验证\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ChooseContactsViewController)", "[screen] (ConversationViewController)",
+                                "label \"阿杰,王芳\"", "row \"周六一起爬山吧\"", "[screen] (ImportViewController)",
+                                "row \"陈杰 | Quelto: 阿杰\"", "row \"刘洋 | Quelto: 刘洋\"\n    button \"等待验证\"",
+                                "row \"孙丽 | Quelto: 孙丽\"", "row \"王芳 | Quelto: 王芳\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    EXPECT_NE(findInOrder(requests, {"POST /group/ 200", "POST /message/ 200", "POST /friend/import/ 200",
+                                     "POST /friend/ 200"}),
+              std::string::npos)
+        << requests;
+    EXPECT_EQ(out.find("13911112222"), std::string::npos) << "numbers stay out of what the app prints";
+}
+
 // The Messages tab after the login: the sample friends' waiting messages, drained once the push
 // client registered, each chat under its friend's name with its newest message.
 class RunProgramWithPushTest : public RunProgramTest {

@@ -497,6 +497,7 @@ TEST_F(ContactPickerTest, TheHeaderRowsAndTheIndex) {
     EXPECT_NE(picker->chooseGroupRow(), nullptr);
     EXPECT_NE(picker->f2fRow(), nullptr);
     EXPECT_EQ(picker->getTableView()->sectionIndexTitles().size(), 27u);
+    EXPECT_EQ(picker->getTableView()->sectionIndexColor, UIColor::darkGrayColor());
 
     auto none = std::make_shared<ChooseContactsViewController>();
     none->needShowHeader = true;
