@@ -103,6 +103,8 @@ public:
     std::shared_ptr<UIImage> imageForEmptyDataSet(UIScrollView* scrollView) override;
     std::optional<NSAttributedString> titleForEmptyDataSet(UIScrollView* scrollView) override;
     std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* scrollView) override;
+    double verticalOffsetForEmptyDataSet(UIScrollView* /*scrollView*/) override { return -64; }
+    double spaceHeightForEmptyDataSet(UIScrollView* /*scrollView*/) override { return 30; }
     bool emptyDataSetShouldDisplay(UIScrollView* scrollView) override;
     bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) override { return true; }
 
