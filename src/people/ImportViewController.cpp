@@ -16,6 +16,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UTF16.h"
 #include "people/AddFriendRequestViewController.h"
+#include "people/LetterIndex.h"
 #include "people/LetterSectionHeader.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
@@ -287,17 +288,13 @@ void ImportViewController::openHomePage(const std::shared_ptr<QVFriend>& record)
 // --- The table ---
 
 std::shared_ptr<QVFriend> ImportViewController::recordAt(NSIndexPath indexPath) const {
-    if (indexPath.section >= resultArray_->size()) {
-        return nullptr;
-    }
-    const auto& records = (*resultArray_)[indexPath.section].sectionArray;
-    return indexPath.row < records.size() ? records[indexPath.row] : nullptr;
+    return LetterIndex::recordAt(*resultArray_, indexPath);
 }
 
 std::size_t ImportViewController::numberOfSectionsInTableView(UITableView*) { return resultArray_->size(); }
 
 std::size_t ImportViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t section) {
-    return section < resultArray_->size() ? (*resultArray_)[section].sectionArray.size() : 0;
+    return LetterIndex::rowsIn(*resultArray_, section);
 }
 
 std::shared_ptr<UITableViewCell> ImportViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
@@ -324,17 +321,17 @@ std::optional<double> ImportViewController::tableViewHeightForHeaderInSection(UI
 std::shared_ptr<UIView> ImportViewController::tableViewViewForHeaderInSection(UITableView* tableView,
                                                                              std::size_t section) {
     const std::string title = section < resultArray_->size() ? (*resultArray_)[section].sectionTitle : "";
-    return LetterSectionHeader::make(tableView->frame().size.width, title, kImportGrey);
+    return LetterIndex::headerView(title, tableView->frame().size.width, LetterSectionHeader::kHeight, kImportGrey);
 }
 
 // The index shows while there are matches.
 std::vector<std::string> ImportViewController::sectionIndexTitlesForTableView(UITableView*) {
-    return needShowEmptyDataSet_ || resultArray_->empty() ? std::vector<std::string>{} : friendIndexTitles();
+    return needShowEmptyDataSet_ || resultArray_->empty() ? std::vector<std::string>{} : LetterIndex::letters();
 }
 
-std::size_t ImportViewController::tableViewSectionForSectionIndexTitleAtIndex(UITableView*, const std::string& title,
-                                                                            std::size_t) {
-    return sectionForIndexTitle(*resultArray_, title).value_or(UITableView::kSectionNotFound);
+std::size_t ImportViewController::tableViewSectionForSectionIndexTitleAtIndex(UITableView* tableView,
+                                                                            const std::string& title, std::size_t) {
+    return LetterIndex::sectionFor(*resultArray_, title, *tableView);
 }
 
 void ImportViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
