@@ -8,6 +8,7 @@
 #include "BaseUI-Kit/QVLinkActions.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "activities/ActivityCheckInViewController.h"
+#include "activities/ActivityApplyViewController.h"
 #include "activities/ActivityDetailForAuthorViewController.h"
 #include "activities/ActivityDetailStyle.h"
 #include "activities/ActivityDetailViewController.h"
@@ -341,6 +342,8 @@ void ActivityDetailViewController::activityShowAction() {
     QVPostNavigation::openActivityShows(navigationController(), atom_);
 }
 
+void ActivityDetailViewController::reviewAction() { ActivityApplyViewController::push(navigationController(), atom_); }
+
 void ActivityDetailViewController::memberJoinedAction() {
     MembersInActivityViewController::push(navigationController(), atom_);
 }
@@ -368,8 +371,6 @@ void ActivityDetailViewController::imageBrowserAction(std::int64_t tag) { Activi
 void ActivityDetailViewController::qrAction() { QRCodeViewController::push(navigationController(), atom_); }
 
 // Screens not built yet: each only records the request.
-
-void ActivityDetailViewController::reviewAction() { logFunctionAndLine(); }
 
 void ActivityDetailViewController::friendJoinedAction() {
     FriendsInActivityViewController::push(navigationController(), atom_);

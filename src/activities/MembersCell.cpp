@@ -1,6 +1,7 @@
 #include "activities/MembersCell.h"
 
 #include "BaseUI-Kit/QVAvatarView.h"
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVLinkActions.h"
 #include "activities/ActivityDetailStyle.h"

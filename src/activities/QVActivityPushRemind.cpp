@@ -14,7 +14,9 @@ const JsonFields<QVActivityPushRemind>& QVActivityPushRemind::jsonFields() {
                                    .optional("inviter", &QVActivityPushRemind::inviter)
                                    .optional("user", &QVActivityPushRemind::user)
                                    .optional("member", &QVActivityPushRemind::member)
-                                   .optional("sign", &QVActivityPushRemind::sign);
+                                   .optional("sign", &QVActivityPushRemind::sign)
+                                   .lenient("delay", &QVActivityPushRemind::delay)
+                                   .lenient("joined_code", &QVActivityPushRemind::joined_code);
     return fields;
 }
 

@@ -2,7 +2,9 @@
 // An activity event pushed to the user: the activity, who invited, who acted, the membership
 // concerned and the check-in concerned, as the event's action has them.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/JsonFields.h"
 
@@ -20,6 +22,9 @@ public:
     std::shared_ptr<QVUser> user;
     std::shared_ptr<QVActivityMember> member;
     std::shared_ptr<QVActivityCheckIn> sign;
+    // Carried, never read: a value of another form does not fail the event.
+    std::optional<std::int64_t> delay;
+    std::optional<std::int64_t> joined_code;
 
     static const JsonFields<QVActivityPushRemind>& jsonFields();
 };

@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVConfirmSheet.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "activities/ActivityRemindViewController.h"
 #include "activities/QVActivityRemindManager.h"
 #include "chat/ConversationCell.h"
 #include "chat/ConversationViewController.h"
@@ -320,8 +321,7 @@ void ChatsViewController::avatarActionFromConversation(const std::shared_ptr<QVC
     }
 }
 
-// The activity alerts' screen is not built yet.
-void ChatsViewController::activityAction() { logFunctionAndLine(); }
+void ChatsViewController::activityAction() { pushOnMainScreen(std::make_shared<ActivityRemindViewController>()); }
 
 // A new chat: the picker gives its chat, then goes (without a movement) for the chat screen.
 void ChatsViewController::openContactPicker() {

@@ -125,19 +125,7 @@ void QVNoticeListViewController<Notice>::tableViewDidSelectRowAtIndexPath(UITabl
 
 template <class Notice>
 UIViewController* QVNoticeListViewController<Notice>::findPushTarget(const std::shared_ptr<QVUser>& user) const {
-    UINavigationController* navigation = this->navigationController();
-    if (!navigation || !user) {
-        return nullptr;
-    }
-    const std::vector<std::shared_ptr<UIViewController>> stack = navigation->viewControllers();
-    for (auto screen = stack.rbegin(); screen != stack.rend(); ++screen) {
-        const auto* page = dynamic_cast<const QVPostNavigation::UserHomePage*>(screen->get());
-        const std::shared_ptr<QVUser> shown = page ? page->user() : nullptr;
-        if (shown && shown->id == user->id) {
-            return screen->get();
-        }
-    }
-    return nullptr;
+    return user ? QVPostNavigation::findNewestUserHomePage(this->navigationController(), user->id) : nullptr;
 }
 
 template <class Notice>

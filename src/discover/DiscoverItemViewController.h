@@ -155,7 +155,7 @@ private:
         void (DiscoverItemViewController::*action)(const std::shared_ptr<QVPublishAtom>&));
 
     void activityQRCodeAction();
-    // Screens that are not built yet: where each would be opened.
+    // Where the page's actions lead.
     void showActivityApplyList();
     void applyActivity(const std::shared_ptr<QVPublishAtom>& activity);
     void inviteFriendsToActivity(const std::shared_ptr<QVPublishAtom>& activity);

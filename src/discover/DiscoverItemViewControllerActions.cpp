@@ -4,6 +4,7 @@
 #include "discover/DiscoverItemViewController.h"
 
 #include "activities/ActivityCheckInViewController.h"
+#include "activities/ActivityApplyViewController.h"
 #include "activities/MembersInActivityViewController.h"
 #include "activities/ReasonViewController.h"
 #include "chat/QVInputView.h"
@@ -249,10 +250,13 @@ void DiscoverItemViewController::applyActivity(const std::shared_ptr<QVPublishAt
 // Screens not built yet: each is opened here, and only logged until it exists. The activity's
 // detail page and its posts are looked for on the stack first once they exist.
 
-void DiscoverItemViewController::showActivityApplyList() { logFunctionAndLine(); }
 
 void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
     FriendsInActivityViewController::push(navigationController(), activity);
+}
+
+void DiscoverItemViewController::showActivityApplyList() {
+    ActivityApplyViewController::push(navigationController(), atom_);
 }
 
 void DiscoverItemViewController::showJoinedMembersDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {

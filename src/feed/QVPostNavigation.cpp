@@ -69,6 +69,11 @@ UIViewController* QVPostNavigation::findUserHomePage(UINavigationController* nav
         stack, [userID](const UIViewController& screen) { return showsUser(screen, userID); });
 }
 
+UIViewController* QVPostNavigation::findNewestUserHomePage(UINavigationController* navigation,
+                                                          std::int64_t userID) {
+    return newestShowing(navigation, [userID](const UIViewController& screen) { return showsUser(screen, userID); });
+}
+
 UIViewController* QVPostNavigation::findActivityPage(UINavigationController* navigation,
                                                      std::int64_t activityID) {
     return newestShowing(navigation, [activityID](const UIViewController& screen) {

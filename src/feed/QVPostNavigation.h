@@ -40,6 +40,9 @@ public:
     // The oldest screen of the stack showing the home page of the user with `userID`.
     static UIViewController* findUserHomePage(UINavigationController* navigation,
                                               std::int64_t userID);
+    // The newest screen of the stack showing the home page of the user with `userID`.
+    static UIViewController* findNewestUserHomePage(UINavigationController* navigation,
+                                                    std::int64_t userID);
     // The newest screen of the stack showing the detail page of the activity with `activityID`.
     static UIViewController* findActivityPage(UINavigationController* navigation,
                                               std::int64_t activityID);

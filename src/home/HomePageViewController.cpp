@@ -1,6 +1,7 @@
 #include "home/HomePageViewController.h"
 
 #include "BaseUI-Kit/QVBaseView.h"
+#include "activities/ActivityAlertViewController.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
@@ -203,8 +204,9 @@ void HomePageViewController::showPublishAtomDetail(const std::shared_ptr<QVPubli
 }
 
 void HomePageViewController::moreActivityAlertAction() {
-    // The list of the user's activities about to start is not built yet.
-    logFunctionAndLine();
+    if (UINavigationController* navigation = parentNavigation()) {
+        navigation->pushViewController(std::make_shared<ActivityAlertViewController>(), true);
+    }
 }
 
 void HomePageViewController::moreActivityFriendJoinedAction() {

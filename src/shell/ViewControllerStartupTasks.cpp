@@ -7,6 +7,7 @@
 #include "account/BindAccountViewController.h"
 #include "account/CPasswordViewController.h"
 #include "account/PDataViewController.h"
+#include "chat/ChatsViewController.h"
 #include "chat/ConversationViewController.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
@@ -85,6 +86,13 @@ void ViewController::runStartupTask() {
         global.starupTask = StartupTask::kNone;
     }
     checkUpdate();
+}
+
+// The messages tab's activity-alerts row opens the list.
+void ViewController::openActivityAlerts() {
+    if (ChatsViewController* chats = chatsViewController()) {
+        chats->activityAction();
+    }
 }
 
 void ViewController::openStartupChat() {
@@ -266,9 +274,6 @@ void ViewController::followAccount() {
 }
 
 // The screens below are not built yet.
-
-void ViewController::openActivityAlerts() { logFunctionAndLine(); }
-
 
 
 }  // namespace quelto

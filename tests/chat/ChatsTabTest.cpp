@@ -294,18 +294,13 @@ TEST_F(ChatsTabTest, HeaderRedPointsFollowTheFlagsAndTheRowsOpenTheirScreens) {
         EXPECT_EQ(points(), step.points);
     }
 
-    // Without a main screen the likes and comments rows have nowhere to push their lists; the
-    // activity alerts' row records its request.
-    const char* recorders[] = {nullptr, nullptr, "ChatsViewController::activityAction"};
+    // Without a main screen the rows have nowhere to push their lists; each counts its click.
     for (std::size_t index = 0; index < ChatsViewController::kHeaderRowCount; ++index) {
         UIView* headerRow = tab->headerRow(index);
         ASSERT_NE(headerRow, nullptr);
         EXPECT_EQ(headerRow->frame().origin.y, 60.0 * index);
         ASSERT_FALSE(headerRow->gestureRecognizers().empty());
         std::dynamic_pointer_cast<UITapGestureRecognizer>(headerRow->gestureRecognizers().front())->tap();
-        if (recorders[index]) {
-            EXPECT_TRUE(world.logContains(recorders[index])) << recorders[index];
-        }
     }
     EXPECT_EQ(msgPageClicks(), (std::vector<std::string>{"赞", "评论", "活动提醒"}));
 }

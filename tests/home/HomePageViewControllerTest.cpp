@@ -10,6 +10,7 @@
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/ScreenStack.h"
+#include "activities/ActivityAlertViewController.h"
 #include "activities/ActivityDetailViewController.h"
 #include "core/JsonMapper.h"
 #include "core/QVGuideManager.h"
@@ -205,7 +206,8 @@ TEST_F(HomePageViewControllerTest, TapsOpenTheirPagesAndAreCounted) {
          [&] { return dynamic_cast<ActivityDetailViewController*>(screens.stack->topViewController()) != nullptr; }},
         {"about to start", [&] { home->alertView()->showActivityDetailHandle()(activity); }, "即将开始", nullptr},
         {"about to start, more", [&] { home->alertView()->moreButton()->sendActionsForControlEvents(UIControlEventTouchUpInside); },
-         "即将开始_更多", [&] { return world.logContains("moreActivityAlertAction"); }},
+         "即将开始_更多",
+         [&] { return dynamic_cast<ActivityAlertViewController*>(screens.stack->topViewController()) != nullptr; }},
         {"shows, a vote", [&] { home->showView()->showActivityDetailHandle()(vote); }, "活动秀",
          [&] { return dynamic_cast<DiscoverItemViewController*>(screens.stack->topViewController()) != nullptr; }},
         {"friends joined", [&] { home->joinedView()->showActivityDetailHandle()(activity); }, "好友参加", nullptr},

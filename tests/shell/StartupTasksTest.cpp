@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BaseUI-Kit/QVRedPointBtn.h"
+#include "activities/ActivityRemindViewController.h"
 #include "core/GlobalData.h"
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/NSStringFromClass.h"
@@ -112,7 +113,7 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         {StartupTask::kChats, ViewController::kMsgTabTag, nullptr},
         {StartupTask::kFriendInvite, ViewController::kSetTabTag, nullptr, "ContactsViewController"},
         {StartupTask::kFriendApprove, ViewController::kSetTabTag, nullptr, "ContactsViewController"},
-        {StartupTask::kActivityAlerts, ViewController::kMsgTabTag, "openActivityAlerts"},
+        {StartupTask::kActivityAlerts, ViewController::kMsgTabTag, nullptr, "ActivityRemindViewController"},
         {StartupTask::kGroup, ViewController::kNewsTabTag, nullptr, "RuvuGroupDetailViewController"},
         {StartupTask::kFollowAccounts, ViewController::kNewsTabTag, nullptr, nullptr, true},
         {StartupTask::kNone, ViewController::kNewsTabTag, "refreshHomePage"},
@@ -141,6 +142,7 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         const auto* presented = dynamic_cast<UINavigationController*>(harness.app().nav()->presentedViewController());
         EXPECT_EQ(presented && dynamic_cast<RecommandOfficeAccountViewController*>(presented->topViewController()),
                   c.bulkFollow);
+        EXPECT_EQ(dynamic_cast<ActivityRemindViewController*>(harness.topScreen()) != nullptr, c.alerts);
         if (c.logged) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
         }

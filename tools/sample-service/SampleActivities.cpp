@@ -37,6 +37,9 @@ constexpr int kSampleActivityKind = 4;
 constexpr int kSampleCancelledStatus = 3;
 constexpr int kSampleStartedStatus = 2;
 constexpr std::size_t kSampleMaxReasonBytes = 4000;
+constexpr int kSampleApplicationAlert = 10;
+constexpr int kSampleWaiting = 2;
+constexpr int kSampleApproved = 0;
 
 json readActivitiesData(const std::filesystem::path& file) {
     const std::optional<std::string> contents = FileManager::readFile(file);
@@ -82,6 +85,19 @@ json sampleWithout(const json& list, const std::function<bool(const json&)>& dro
     return kept;
 }
 
+// The application of that id among the lists of every activity, or null.
+template <class Json>
+Json* sampleApplicationIn(Json& applications, long long applicationID) {
+    for (auto& [activity, entries] : applications.items()) {
+        for (auto& application : entries) {
+            if (sampleNumberOf(application, "id") == applicationID) {
+                return &application;
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SampleActivities::SampleActivities(const std::filesystem::path& file, SamplePosts& posts,
@@ -113,6 +129,7 @@ SampleActivities::SampleActivities(const std::filesystem::path& file, SamplePost
     resolve(applications_, "applicant");
     for (auto& [activity, entries] : applications_.items()) {
         for (json& entry : entries) {
+            entry["key"] = entry["applicant"];
             entry["applicant"] = people_[text(entry["applicant"])];
             entry["activity"] = std::stoll(activity);
             nextID_ = std::max(nextID_, sampleNumberOf(entry, "id") + 1);
@@ -141,9 +158,18 @@ void SampleActivities::restore(const json& saved) {
     }
     std::lock_guard lock(mutex_);
     for (const auto& [activity, entries] : waiting.items()) {
-        if (posts_.hasPost(activity) && entries.is_array()) {
-            applications_[activity] = entries;
+        if (!posts_.hasPost(activity) || !entries.is_array()) {
+            continue;
         }
+        // A state saved before applications carried their state and applicant key is left out.
+        json kept = json::array();
+        for (const json& entry : entries) {
+            if (entry.is_object() && entry.value("key", json()).is_string() &&
+                entry.value("apply_status", json()).is_number_integer()) {
+                kept.push_back(entry);
+            }
+        }
+        applications_[activity] = std::move(kept);
     }
     nextID_ = std::max(nextID_, next.get<long long>());
 }
@@ -376,8 +402,8 @@ void SampleActivities::apply(const httplib::Request& request, httplib::Response&
             refuse(response, 200, kSampleAppliedBefore, "applied before");
         } else {
             post["apply_status"] = 2;
-            made = json{{"id", nextID_++}, {"activity", std::stoll(id)}, {"applicant", me_},
-                        {"comment", *message},  {"status", 0},              {"create_time", nowText()}};
+            made = json{{"id", nextID_++}, {"activity", std::stoll(id)}, {"applicant", me_}, {"key", "me"},
+                        {"comment", *message},  {"apply_status", kSampleWaiting}, {"create_time", nowText()}};
             answerData(response, *made);
         }
     });
@@ -396,8 +422,95 @@ void SampleActivities::applications(httplib::Response& response, const std::stri
     } else if (!isMine(*activity)) {
         refuse(response, 403, 403, "only the author sees the applications");
     } else {
-        answerList(response, applications_.value(id, json::array()));
+        json alerts = json::array();
+        for (const json& application : applications_.value(id, json::array())) {
+            alerts.push_back(alertOf(application));
+        }
+        answerList(response, alerts);
     }
+}
+
+json SampleActivities::alertOf(const json& application) const {
+    const json post = posts_.post(text(application["activity"])).value_or(json::object());
+    return json{{"id", application["id"]},
+                {"type", kSampleApplicationAlert},
+                {"owner", post.value("author", json())},
+                {"sender", application["applicant"]},
+                {"activity", post},
+                {"apply_status", application["apply_status"]},
+                {"comments", {{"author", application["applicant"]},
+                              {"comment", application["comment"]},
+                              {"activity_alert", application["id"]}}},
+                {"create_time", application["create_time"]}};
+}
+
+json SampleActivities::applicationAlerts() const {
+    std::lock_guard lock(mutex_);
+    json alerts = json::array();
+    for (const auto& [activity, entries] : applications_.items()) {
+        const std::optional<json> post = posts_.post(activity);
+        for (const json& application : entries) {
+            if ((post && isMine(*post)) || text(application["key"]) == "me") {
+                alerts.push_back(alertOf(application));
+            }
+        }
+    }
+    return alerts;
+}
+
+json SampleActivities::applicationAlert(long long applicationID) const {
+    std::lock_guard lock(mutex_);
+    const json* application = sampleApplicationIn(applications_, applicationID);
+    if (!application) {
+        return json();
+    }
+    const std::optional<json> post = posts_.post(text((*application)["activity"]));
+    const bool seen = (post && isMine(*post)) || text((*application)["key"]) == "me";
+    return seen ? alertOf(*application) : json();
+}
+
+int SampleActivities::approve(long long applicationID) {
+    std::lock_guard lock(mutex_);
+    json* application = sampleApplicationIn(applications_, applicationID);
+    if (!application) {
+        return 404;
+    }
+    const std::string activity = text((*application)["activity"]);
+    const std::optional<json> post = posts_.post(activity);
+    if (!post || !isMine(*post)) {
+        return 403;
+    }
+    if (sampleNumberOf(*application, "apply_status") != kSampleWaiting) {
+        return 400;
+    }
+    (*application)["apply_status"] = kSampleApproved;
+    const json applicant = (*application)["applicant"];
+    members_[activity].push_back({{"user", (*application)["key"]}, {"create_time", nowText()}});
+    posts_.changePost(activity, [&](json& changed) {
+        changed["joined_count"] = sampleNumberOf(changed, "joined_count") + 1;
+        json joined = changed.value("users_joined", json::array());
+        joined.push_back(applicant);
+        changed["users_joined"] = joined;
+    });
+    return 200;
+}
+
+json SampleActivities::addApplication(const std::string& activityID, const std::string& applicantKey,
+                                      const std::string& comment) {
+    std::lock_guard lock(mutex_);
+    if (!people_.contains(applicantKey) || !posts_.hasPost(activityID)) {
+        return json();
+    }
+    json application{{"id", nextID_++},          {"activity", std::stoll(activityID)}, {"applicant", people_[applicantKey]},
+                     {"key", applicantKey},      {"comment", comment},                 {"apply_status", kSampleWaiting},
+                     {"create_time", nowText()}};
+    applications_[activityID].push_back(application);
+    return alertOf(application);
+}
+
+json SampleActivities::person(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return people_.contains(key) ? people_[key] : json();
 }
 
 }  // namespace quelto

@@ -16,7 +16,9 @@
 //   POST /publish/<id>/report/        {"comment": <reason>} reports any post
 //   POST /activity/<id>/apply/check/  {"comment": <message>} applies to an activity whose author
 //                                     approves members: 1000004 applied before, 2010001 a member
-//   GET /activity/<id>/apply/check/   the applications waiting for the author's own activity
+//   GET /activity/<id>/apply/check/   the applications to the author's own activity, whole, as
+//                                     activity alerts of type 10 (their apply_status: 2 waiting,
+//                                     0 approved, 3 not approved)
 //   POST /activity/<id>/member/       {"user_ids": [ids], "groups": [ids]} invites friends and
 //                                     groups (either list may be left out, not both): 2010006
 //                                     cancelled, 2010003 neither the author nor a member
@@ -60,6 +62,21 @@ public:
     std::optional<nlohmann::json> members(const std::string& id) const;
     // The people by key, the sample user's "me" among them.
     const nlohmann::json& people() const { return people_; }
+    // The applications the sample user sees as activity alerts: those to the user's own
+    // activities and the user's own.
+    nlohmann::json applicationAlerts() const;
+    // The application of that id as an alert, when the sample user sees it; null otherwise.
+    nlohmann::json applicationAlert(long long applicationID) const;
+    // The author approves a waiting application to their own activity, which makes the
+    // applicant a member: 200, or the refusal's code (404 no such application, 403 another's
+    // activity, 400 decided before).
+    int approve(long long applicationID);
+    // A new waiting application of the person of `applicantKey` to `activityID`, as an alert;
+    // null for an unknown person or activity.
+    nlohmann::json addApplication(const std::string& activityID, const std::string& applicantKey,
+                                  const std::string& comment);
+    // A person of the data set by key, media addresses absolute; null when unknown.
+    nlohmann::json person(const std::string& key) const;
 
 private:
     void members(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
@@ -74,12 +91,14 @@ private:
     // The members of the activity as it stands now. Under the lock.
     nlohmann::json memberList(const std::string& id, const nlohmann::json& activity) const;
     bool isMine(const nlohmann::json& post) const;
+    // An application as its alert, the activity as it stands now. Under the lock.
+    nlohmann::json alertOf(const nlohmann::json& application) const;
 
     SamplePosts& posts_;
     mutable std::mutex mutex_;
     nlohmann::json people_;        // key -> person
     nlohmann::json members_;       // activity id text -> [{"user": key, "create_time": time}]
-    nlohmann::json applications_;  // activity id text -> [application]
+    nlohmann::json applications_;  // activity id text -> [application, its applicant's key in "key"]
     nlohmann::json reports_ = nlohmann::json::array();
     nlohmann::json me_;
     long long nextID_ = 0;

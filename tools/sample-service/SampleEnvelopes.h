@@ -70,6 +70,18 @@ inline void answerPage(httplib::Response& response, const nlohmann::json& items,
     answer(response, 200, body);
 }
 
+// The in-app event `event` with `data` for the user `receiver`, carried by a chat message as the
+// service sends its events: no sender.
+inline nlohmann::json eventCarrier(int event, const nlohmann::json& data, long long receiver) {
+    const nlohmann::json payload{{"type", 1}, {"action", event}, {"data", data}};
+    return nlohmann::json{{"msg_id", NSUUID().UUIDString()},
+                          {"type", 0},
+                          {"content_type", 4},
+                          {"text", jsonText(payload)},
+                          {"receiver_id", receiver},
+                          {"send_time", nowText()}};
+}
+
 inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A whole number query value within its limits, or the default.

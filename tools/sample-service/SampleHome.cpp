@@ -16,7 +16,7 @@ using nlohmann::json;
 
 constexpr const char* kPostAreas[] = {"start_activity", "activity_show", "friend_joined_activity",
                                       "activity_you_like"};
-constexpr const char* kListPaths[] = {"/activity/friend/joined/", "/activity/like/"};
+constexpr const char* kListPaths[] = {"/activity/friend/joined/", "/activity/like/", "/activity/start/"};
 constexpr int kHomePageSize = 8;
 constexpr int kHomeMaxPageSize = 50;
 

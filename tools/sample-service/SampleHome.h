@@ -1,6 +1,6 @@
 #pragma once
 // The home tab of the sample service (sample-home.json beside the sign-in data set): which
-// posts of the sample posts fill the five home areas and the two full lists behind them, and
+// posts of the sample posts fill the five home areas and the three full lists behind them, and
 // the advertisements of the banner, whose pictures are made in memory with the posts' own.
 //
 //   GET /activity/main/?flag=<n>      the five areas, whatever the flag, from the posts as they
@@ -8,6 +8,7 @@
 //                                     areas are empty
 //   GET /activity/friend/joined/?page_size=<n>[&page=<p>]   the activities friends joined
 //   GET /activity/like/?page_size=<n>[&page=<p>]            the activities the user may like
+//   GET /activity/start/?page_size=<n>[&page=<p>]           the user's activities about to start
 //                                     both in the data set's order, paged, page.next absolute;
 //                                     a new account's lists are empty
 //

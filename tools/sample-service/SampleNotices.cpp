@@ -4,7 +4,6 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
-#include "foundation/NSUUID.h"
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleMedia.h"

@@ -22,6 +22,7 @@
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleActivities.h"
 #include "sample-service/SampleCheckIns.h"
+#include "sample-service/SampleAlerts.h"
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleGroups.h"
@@ -145,6 +146,7 @@ struct SampleService::State {
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
+          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, chat, std::chrono::system_clock::now()),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
           friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts),
           groups(dataFile.parent_path() / "sample-groups.json", peopleOf(data), posts, chat),
@@ -178,6 +180,7 @@ struct SampleService::State {
         uploads.setOrigin(origin());
         home.setOrigin(origin());
         notices.setOrigin(origin());
+        alerts.setOrigin(origin());
         pages.setOrigin(origin());
         people.setOrigin(origin());
         groups.setOrigin(origin());
@@ -312,6 +315,7 @@ struct SampleService::State {
         });
         checkIns.route(server, guard);
         notices.route(server, guard);
+        alerts.route(server, guard);
         friends.route(server, [this](Handler mine, Handler newcomer) {
             return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
                                                                                auto& response) {
@@ -568,6 +572,7 @@ struct SampleService::State {
     SampleHome home;
     SampleSettings settings;
     SampleNotices notices;
+    SampleAlerts alerts;
     SamplePeople people;
     SampleFriends friends;
     SampleGroups groups;

@@ -22,7 +22,9 @@
 //   SampleComments.h; the pictures and voice clips uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
-//   the sample user's posts, with new ones now and then: see SampleNotices.h; profiles and
+//   the sample user's posts, with new ones now and then: see SampleNotices.h; the activity
+//   alerts and the conversations about applications, with new applications now and then: see
+//   SampleAlerts.h; profiles and
 //   follows, recommended and searched official accounts and followers: see SamplePeople.h; the own profile, password and WeChat or QQ accounts as the user
 //   changes them, and the WeChat or QQ login and sign-up: see SampleProfile.h; the web pages
 //   that posts link to, for the in-app browser: see SamplePages.h
