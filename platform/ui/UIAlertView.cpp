@@ -58,9 +58,13 @@ std::size_t UIAlertView::addButtonWithTitle(std::string title) {
     return buttons_.size() - 1;
 }
 
+// As on a phone, an alert with a text field shows with the keyboard up: its first field has the focus.
 void UIAlertView::show() {
     if (!isVisible()) {
         visible().push_back(shared_from_this());
+        if (!textFields_.empty()) {
+            textFields_.front()->becomeFirstResponder();
+        }
     }
 }
 
@@ -77,6 +81,9 @@ void UIAlertView::dismissWithClickedButtonIndex(std::size_t index, bool /*animat
     }
     std::shared_ptr<UIAlertView> self = std::move(*found);
     alerts.erase(found);
+    for (const auto& field : textFields_) {
+        field->resignFirstResponder();
+    }
     if (delegate_) {
         delegate_->alertViewDidDismissWithButtonIndex(this, index);
     }

@@ -45,11 +45,15 @@ using testing::TempDir;
 class RunProgramTest : public ::testing::Test {
 protected:
     // With a push broker the service runs one beside it, as scripts/run starts it. With
-    // `firstNoticeAfter` it reads a copy of its data whose first new like or comment comes then.
+    // `firstNoticeAfter` it reads a copy of its data whose first new like or comment comes then,
+    // with `firstAlertAfter` one whose first new application to the user's activities does.
     explicit RunProgramTest(bool withPushBroker = false,
-                            std::optional<std::chrono::milliseconds> firstNoticeAfter = std::nullopt)
-        : noticesData(firstNoticeAfter ? std::make_unique<testing::SampleNoticesData>(*firstNoticeAfter, 10min)
-                                       : nullptr),
+                            std::optional<std::chrono::milliseconds> firstNoticeAfter = std::nullopt,
+                            std::optional<std::chrono::milliseconds> firstAlertAfter = std::nullopt)
+        : noticesData(firstNoticeAfter || firstAlertAfter
+                          ? std::make_unique<testing::SampleNoticesData>(
+                                firstNoticeAfter.value_or(0ms), firstNoticeAfter ? 10min : 0min, firstAlertAfter)
+                          : nullptr),
           service(serviceCommand(withPushBroker), serviceFolder.path() / "service.log") {
         const std::filesystem::path address = serviceFolder.path() / "address";
         const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -455,6 +459,37 @@ TEST_F(RunProgramWithALikeTest, TheNewLikesRowOpensTheLikeThatCame) {
     const std::string row = out.substr(firstRow, out.find('\n', firstRow) - firstRow);
     EXPECT_NE(row.find("赞了你 | 林小雨 | 小区楼下的桂花开了"), std::string::npos)
         << out << FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+}
+
+// An application to the sample user's activity that comes while the app runs lights the
+// activity alerts row's point; the alerts list shows it first and the user approves it there.
+class RunProgramWithAnAlertTest : public RunProgramTest {
+protected:
+    RunProgramWithAnAlertTest() : RunProgramTest(true, std::nullopt, 1s) {}
+};
+
+TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsApproved) {
+    const std::filesystem::path messages = home.path() / "messages.png";
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 活动消息\nwait 1\ndraw " +
+                                         messages.string() + "\ntap 活动消息\nwait for 请问需要自带相机吗？\n" +
+                                         "tap 待审核\nwait for 已加入\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (ActivityRemindViewController)", "请问需要自带相机吗？", "button \"已加入\"",
+                                "[end]"}),
+              std::string::npos)
+        << out;
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    EXPECT_NE(requests.find("PUT /activity/alert/"), std::string::npos) << requests;
+
+    // The point of the activity alerts' row, the third of the tab's top rows, at its right end.
+    const std::optional<std::vector<std::uint8_t>> data = ImageCodec::readFile(messages);
+    ASSERT_TRUE(data);
+    std::optional<Bitmap> picture = ImageCodec::decode(*data);
+    ASSERT_TRUE(picture);
+    const int scale = picture->width() / 375;
+    const std::uint8_t* point = picture->pixel(365 * scale, (64 + 2 * 60 + 30) * scale);
+    EXPECT_EQ((std::vector<int>{point[0], point[1], point[2]}), (std::vector<int>{241, 122, 93}));
 }
 
 // Signing out by hand: the next start opens the settings menu by its address, the logout is

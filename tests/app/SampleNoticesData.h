@@ -1,10 +1,12 @@
 #pragma once
 // A copy of the sample data set whose new likes and comments arrive as a test needs: the first
-// after `firstAfter`, then one every `every` (zero: none arrive).
+// after `firstAfter`, then one every `every` (zero: none arrive). With `firstAlertAfter` the
+// first new application to the sample user's activities comes then, and no more after it.
 
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
@@ -13,7 +15,8 @@
 namespace quelto::testing {
 
 struct SampleNoticesData {
-    SampleNoticesData(std::chrono::milliseconds firstAfter, std::chrono::milliseconds every) {
+    SampleNoticesData(std::chrono::milliseconds firstAfter, std::chrono::milliseconds every,
+                      std::optional<std::chrono::milliseconds> firstAlertAfter = std::nullopt) {
         const std::filesystem::path source = std::filesystem::path(QUELTO_SAMPLE_DATA).parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(source)) {
             if (entry.path().extension() == ".json") {
@@ -25,6 +28,13 @@ struct SampleNoticesData {
         data["first_after_ms"] = firstAfter.count();
         data["every_ms"] = every.count();
         FileManager::writeAtomically(notices, jsonText(data));
+        if (firstAlertAfter) {
+            const std::filesystem::path alerts = folder.path() / "sample-alerts.json";
+            nlohmann::json alertData = parseJsonText(FileManager::readFile(alerts).value_or(""));
+            alertData["first_after_ms"] = firstAlertAfter->count();
+            alertData["every_ms"] = std::chrono::milliseconds(std::chrono::hours(1)).count();
+            FileManager::writeAtomically(alerts, jsonText(alertData));
+        }
     }
 
     std::filesystem::path dataFile() const { return folder.path() / "sample-data.json"; }
