@@ -10,6 +10,8 @@
 #include "activities/ActivityApplyViewController.h"
 #include "activities/ActivityCell.h"
 #include "activities/ActivityDetailViewController.h"
+#include "activities/ActivityHistoryCell.h"
+#include "activities/ActivityHistoryViewController.h"
 #include "activities/ActivityRemindViewController.h"
 #include "activities/AlertsFixture.h"
 #include "activities/ReplyActivityApplyViewController.h"
@@ -18,7 +20,9 @@
 #include "foundation/UTF16.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
+#include "ui/LoadMoreView.h"
 #include "ui/PullToRefreshView.h"
+#include "ui/UILabel.h"
 #include "ui/UITableView.h"
 
 namespace quelto {
@@ -241,6 +245,61 @@ TEST_F(ActivityAlertScreensTest, TheConversationShowsTheLastRepliesAndApprovalRe
     page->approveAction();
     ASSERT_TRUE(world.runUntil([&] { return top() == opener.get(); }));
     EXPECT_EQ(opener->approvals, 1);
+}
+
+// The history: a post that comes again (same id, or same uuid) updates its row in place, the
+// state word follows `status` alone, and an untitled activity has no title band.
+TEST_F(ActivityAlertScreensTest, TheHistoryMergesRepeatsAndNamesEachState) {
+    const auto historyPost = [](std::int64_t id, int status, const std::string& title, const std::string& uuid) {
+        nlohmann::json made = activity(kMe, status, title);
+        made["id"] = id;
+        made["uuid"] = uuid;
+        made["start_time"] = wireTime(-std::chrono::hours(2));  // started, whatever the state says
+        return made;
+    };
+    const std::string next = server.baseURL() + "/activity/user/?page_size=8&page=2";
+    const auto listPage = [](const std::vector<nlohmann::json>& posts, const std::string& more) {
+        nlohmann::json paging = {{"total_page", 2}};
+        if (!more.empty()) {
+            paging["next"] = more;
+        }
+        return nlohmann::json{{"meta", {{"code", 200}}}, {"count", 7}, {"page", paging}, {"data", posts}}.dump();
+    };
+    server.route("GET", "/activity/user/?page_size=8",
+                 FakeResponse::json(listPage({historyPost(5'000'000'401, 0, "夜跑", "u1"), historyPost(5'000'000'402, 2, "", "u2"),
+                                              historyPost(5'000'000'403, 3, "c", "u3"), historyPost(5'000'000'404, 4, "d", "u4"),
+                                              historyPost(5'000'000'405, 5, "e", "u5")},
+                                             next)));
+    server.route("GET", "/activity/user/?page_size=8&page=2",
+                 FakeResponse::json(listPage({historyPost(5'000'000'401, 1, "夜跑（改期）", "u1"),
+                                              historyPost(7, 4, "同一个", "u2"), historyPost(5'000'000'406, 0, "f", "u6")},
+                                             "")));
+    auto history = std::make_shared<ActivityHistoryViewController>();
+    screens.stack->pushViewController(history, false);
+    UITableView* table = nullptr;
+    ASSERT_TRUE(world.runUntil([&] {
+        table = history->getTableView();
+        return table && table->numberOfRowsInSection(0) == 5 && !history->pullToRefreshView()->isAnimating();
+    }));
+    const std::vector<std::string> words = {"MY_ACTIVITY_STATE_NO_START", "MY_ACTIVITY_STATE_STARTED",
+                                            "MY_ACTIVITY_STATE_CANCEL", "MY_ACTIVITY_STATE_END", ""};
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        auto* cell = dynamic_cast<ActivityHistoryCell*>(table->cellForRowAtIndexPath(NSIndexPath{0, index}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->activityStateLable()->text(), words[index]) << index;
+    }
+    auto* untitled = dynamic_cast<ActivityHistoryCell*>(table->cellForRowAtIndexPath(NSIndexPath{0, 1}));
+    EXPECT_EQ(untitled->titleLable()->frame().size.height, 0);
+    EXPECT_EQ(untitled->activityStartTimeLable()->frame().origin.y, 60);
+
+    EXPECT_TRUE(history->loadMoreView()->isEnabled());
+    history->sendGetNextPageDataCommand();
+    ASSERT_TRUE(world.runUntil([&] { return table->numberOfRowsInSection(0) == 6; }));
+    EXPECT_FALSE(history->loadMoreView()->isEnabled()) << "the last page";
+    auto* first = dynamic_cast<ActivityHistoryCell*>(table->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+    EXPECT_EQ(first->titleLable()->text(), "夜跑（改期）");
+    auto* second = dynamic_cast<ActivityHistoryCell*>(table->cellForRowAtIndexPath(NSIndexPath{0, 1}));
+    EXPECT_EQ(second->titleLable()->text(), "同一个") << "matched by uuid";
 }
 
 }  // namespace
