@@ -462,7 +462,8 @@ TEST_F(RunProgramWithALikeTest, TheNewLikesRowOpensTheLikeThatCame) {
 }
 
 // An application to the sample user's activity that comes while the app runs lights the
-// activity alerts row's point; the alerts list shows it first and the user approves it there.
+// activity alerts row's point; the alerts list shows it first and the user approves it there
+// (its button, 待审核, is the first of several: tapped where it stands).
 class RunProgramWithAnAlertTest : public RunProgramTest {
 protected:
     RunProgramWithAnAlertTest() : RunProgramTest(true, std::nullopt, 1s) {}
@@ -472,7 +473,7 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
     const std::filesystem::path messages = home.path() / "messages.png";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 活动消息\nwait 1\ndraw " +
                                          messages.string() + "\ntap 活动消息\nwait for 请问需要自带相机吗？\n" +
-                                         "tap 待审核\nwait for 已加入\nshow\nquit\n");
+                                         "wait 0.5\ntap at 337 96\nwait for 已加入\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (ActivityRemindViewController)", "请问需要自带相机吗？", "button \"已加入\"",
