@@ -160,6 +160,8 @@ public:
     void photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser* photoBrowser, std::size_t index) override;
 
 protected:
+    // A screen that fills the browser itself (a vote's picture options being written).
+    void setBrowserType(std::uint64_t type) { browserType_ = type; }
     // Broadcast observations end with releaseRetain and with the screen.
     void observeBroadcast(std::string name, NotificationCenter::Handler handler);
     void removeAllBroadcastObservers() { broadcastObservers_.unobserveAll(); }

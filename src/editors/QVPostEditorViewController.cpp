@@ -105,6 +105,12 @@ void QVPostEditorViewController::popViewController() {
     }
 }
 
+void QVPostEditorViewController::placeAt(UIView& view, double y) {
+    CGRect frame = view.frame();
+    frame.origin.y = y;
+    view.setFrame(frame);
+}
+
 void QVPostEditorViewController::finishPublishing(const char* mainFlowBroadcast) {
     if (isDraftPublish_ && atomForPublish_) {
         QVDraftManager::sharedInstance().deleteDraft(*atomForPublish_);

@@ -78,6 +78,13 @@ protected:
     virtual void willLeave() {}
 
     void setAtomForPublish(std::shared_ptr<QVPublishAtom> atom) { atomForPublish_ = std::move(atom); }
+    // This editor, weakly, as its own class: what a chooser's callback holds.
+    template <class Editor>
+    std::weak_ptr<Editor> weakEditor() {
+        return std::static_pointer_cast<Editor>(shared_from_this());
+    }
+    // Moves `view` so that its top is at `y`.
+    static void placeAt(UIView& view, double y);
     // The 64 pt bar with `title`, the back button (cancelAction) and "POST_SAVE" (saveAction).
     UINavigationBar* setupEditorBar(const std::string& title);
     // After the post was handed to the send queue: the draft it came from leaves the draft box;

@@ -1,9 +1,10 @@
 #include "editors/QVPostEditors.h"
 
 #include "core/GlobalData.h"
+#include "editors/PostActivityViewController.h"
 #include "editors/PostBlogViewController.h"
 #include "editors/PostChooseViewController.h"
-#include "foundation/Log.h"
+#include "editors/PostVoteViewController.h"
 #include "people/QVUser.h"
 #include "publishing/PublishDraftBoxViewController.h"
 #include "publishing/QVPublishAtom.h"
@@ -78,16 +79,20 @@ void QVPostEditors::openActivityChooser(UIViewController& page, const std::share
     });
 }
 
-void QVPostEditors::pushActivityEditor(UINavigationController& /*navigation*/,
-                                       const std::shared_ptr<QVPublishAtom>& draft) {
-    debugLog("the activity editor is not built yet", draft ? " (a draft)" : "");
+void QVPostEditors::pushActivityEditor(UINavigationController& navigation, const std::shared_ptr<QVPublishAtom>& draft) {
+    auto editor = std::make_shared<PostActivityViewController>();
+    editor->setDraftPublish(draft);
+    navigation.pushViewController(std::move(editor), true);
 }
 
-void QVPostEditors::pushVoteEditor(UINavigationController& /*navigation*/, std::uint64_t postType,
+void QVPostEditors::pushVoteEditor(UINavigationController& navigation, std::uint64_t postType,
                                    const std::shared_ptr<QVPublishAtom>& parent,
                                    const std::shared_ptr<QVPublishAtom>& draft) {
-    debugLog("the vote editor is not built yet: kind ", postType, parent ? " inside an activity" : "",
-             draft ? " (a draft)" : "");
+    auto editor = std::make_shared<PostVoteViewController>();
+    editor->setPostType(postType);
+    editor->setParentPublish(parent);
+    editor->setDraftPublish(draft);
+    navigation.pushViewController(std::move(editor), true);
 }
 
 }  // namespace quelto

@@ -1,8 +1,8 @@
 #pragma once
 // Where the screens open the post editors: the blog editor (new, or on a blog draft) and the
 // chooser of the kind of post inside an activity, which the activity's pages open (the author's
-// buttons for the activity's author, the member's for anyone else). The activity and vote
-// editors are not built yet: opening one records the request. Main thread only.
+// buttons for the activity's author, the member's for anyone else), the activity editor and the
+// vote editor. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,8 @@ public:
     // inside it, a notice the notice editor, a vote the vote editor.
     static void openActivityChooser(UIViewController& page, const std::shared_ptr<QVPublishAtom>& activity);
 
-    // Not built yet: each records the request.
+    // The activity editor, new or on a draft; the vote editor of `postType` (0 main flow, 1
+    // inside `parent`), new or on a draft.
     static void pushActivityEditor(UINavigationController& navigation, const std::shared_ptr<QVPublishAtom>& draft);
     static void pushVoteEditor(UINavigationController& navigation, std::uint64_t postType,
                                const std::shared_ptr<QVPublishAtom>& parent, const std::shared_ptr<QVPublishAtom>& draft);

@@ -10,6 +10,7 @@
 #include "core/GlobalData.h"
 #include "editors/EditorTestWorld.h"
 #include "editors/PostBlogViewController.h"
+#include "editors/PostVoteViewController.h"
 #include "editors/PostChooseViewController.h"
 #include "editors/QVPostEditors.h"
 #include "people/QVUser.h"
@@ -199,10 +200,15 @@ TEST_F(PostChooserTest, InsideAnActivityItsAuthorWritesNoticesAndAMemberPostsIns
     chooser = dynamic_cast<Chooser*>(stack->presentedViewController());
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->chooseType(), Chooser::kActivityMemberSet);
-    chooser->kindButtons()[1]->tap();  // the vote editor is not built yet
+    chooser->kindButtons()[1]->tap();
     pump();
-    EXPECT_EQ(top(), root.get());
-    EXPECT_TRUE(world.logContains("the vote editor is not built yet"));
+    auto* vote = dynamic_cast<PostVoteViewController*>(top());
+    ASSERT_TRUE(vote);
+    EXPECT_EQ(vote->postType(), PostVoteViewController::kPostInActivity);
+    EXPECT_EQ(vote->atomForPublish()->parent, activity);
+    EXPECT_TRUE(vote->voteJoinedVisableSwitch());
+    stack->popViewControllerAnimated(false);
+    pump();
     QVPostEditors::openActivityChooser(*root, activity);
     pump();
     dynamic_cast<Chooser*>(stack->presentedViewController())->kindButtons()[0]->tap();

@@ -16,7 +16,9 @@
 #include "core/JsonMapper.h"
 #include "core/QVDBManager.h"
 #include "core/QVImageLoadTaskManager.h"
+#include "editors/PostActivityViewController.h"
 #include "editors/PostBlogViewController.h"
+#include "editors/PostVoteViewController.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "media/QVMediaFile.h"
@@ -230,20 +232,22 @@ TEST_F(DraftBoxTest, ATapOpensTheEditorOfTheDraftsKind) {
         pump();
         screen->tableView()->tapRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
         pumpMainQueue();
-        // The blog editor opens on the draft; the vote and activity editors are not built yet.
-        auto* blog = dynamic_cast<PostBlogViewController*>(stack->topViewController());
-        EXPECT_EQ(blog != nullptr, editor == Editor::Blog);
-        if (blog) {
-            EXPECT_TRUE(blog->isDraftPublish());
-            EXPECT_EQ(blog->atomForPublish()->uuid, draft->uuid);
+        // The editor of the draft's kind opens on it.
+        auto* opened = dynamic_cast<QVPostEditorViewController*>(stack->topViewController());
+        const bool right = editor == Editor::Blog     ? dynamic_cast<PostBlogViewController*>(opened) != nullptr
+                           : editor == Editor::Vote     ? dynamic_cast<PostVoteViewController*>(opened) != nullptr
+                           : editor == Editor::Activity ? dynamic_cast<PostActivityViewController*>(opened) != nullptr
+                                                        : opened == nullptr;
+        EXPECT_TRUE(right);
+        if (opened) {
+            EXPECT_TRUE(opened->isDraftPublish());
+            EXPECT_EQ(opened->atomForPublish()->uuid, draft->uuid);
             stack->popViewControllerAnimated(false);
             pumpMainQueue();
         }
         EXPECT_EQ(stack->topViewController(), screen.get());
         EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow());
     }
-    EXPECT_TRUE(world.logContains("the vote editor is not built yet"));
-    EXPECT_TRUE(world.logContains("the activity editor is not built yet"));
     EXPECT_EQ(drafts.getDraftArray().count(), cases.size());  // opening keeps the draft
 }
 
