@@ -1,0 +1,297 @@
+// The vote editor: its defaults, the checks of saving in their order, the option limits and
+// typing rules, the two option lists behind the picture switch, picture options from the album
+// and the image browser, the long-description screen, and leaving.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVBtn.h"
+#include "core/IOS8601.h"
+#include "editors/EditorTestWorld.h"
+#include "editors/PictureVoteItemView.h"
+#include "editors/PickerImageView.h"
+#include "editors/PostDescriptionViewController.h"
+#include "editors/PostVoteViewController.h"
+#include "editors/QVMultiImageChooser.h"
+#include "editors/QVPostEditors.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/NotificationCenter.h"
+#include "media/PBPhotoBrowser.h"
+#include "media/QVMediaFile.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishManager.h"
+#include "publishing/QVVoteOption.h"
+#include "shell/ViewController.h"
+#include "support/Screenshots.h"
+#include "ui/ActionSheet.h"
+#include "ui/AssetsPickerController.h"
+#include "ui/AssetsPickerPageViewController.h"
+#include "ui/UIButton.h"
+#include "ui/UILabel.h"
+#include "ui/UISwitch.h"
+#include "ui/UITextField.h"
+#include "ui/UITextView.h"
+
+namespace quelto {
+namespace {
+
+using namespace std::chrono_literals;
+
+class VoteEditorTest : public testing::EditorTestWorld {
+protected:
+    VoteEditorTest() { useVisibilityGroups(); }
+
+    std::shared_ptr<PostVoteViewController> open() {
+        QVPostEditors::pushVoteEditor(*stack, PostVoteViewController::kMainFlowPost, nullptr, nullptr);
+        pump();
+        return std::dynamic_pointer_cast<PostVoteViewController>(stack->viewControllers().back());
+    }
+    static UITextField* optionField(PostVoteViewController& editor, std::size_t index) {
+        return editor.optionFields().at(index).second.get();
+    }
+    // A vote that may be sent but for what a case breaks.
+    static void fill(PostVoteViewController& editor) {
+        editor.voteTitleField()->setText("周末去哪");
+        optionField(editor, 0)->insertText("爬山");
+        optionField(editor, 1)->insertText("看电影");
+        editor.atomForPublish()->text_content = "选一个";
+    }
+    void pickFromAlbum(PostVoteViewController& editor, const std::vector<std::string>& names) {
+        editor.addOptionBtn()->tap();
+        window->findViewOfType<ActionSheet>()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+        pump();
+        AssetsPickerController* picker = editor.imageChooser()->imagePicker();
+        ASSERT_TRUE(picker);
+        auto* page = dynamic_cast<AssetsPickerPageViewController*>(picker->topViewController());
+        ASSERT_TRUE(page);
+        for (const std::string& name : names) {
+            for (const auto& row : page->pictureRows()) {
+                if (row->titleForState(UIControlStateNormal) == name + ".jpg") {
+                    row->tap();
+                }
+            }
+        }
+        page->doneRow()->tap();
+        pump();
+    }
+    static bool shakes(UIView* view) { return view && view->layer().animationForKey("position"); }
+    std::size_t queued() { return QVPublishManager::sharedInstance().getPublishArray().count(); }
+};
+
+TEST_F(VoteEditorTest, ANewVoteHasTwoEmptyTextOptionsAndIsSentWithTrimmedNames) {
+    std::vector<std::string> broadcasts;
+    ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        ViewController::kGoToVoteAfterPost, [&](const Notification& note) { broadcasts.push_back(note.name); });
+    auto editor = open();
+    ASSERT_TRUE(editor);
+    const QVPublishAtom& vote = *editor->atomForPublish();
+    EXPECT_EQ(vote.type, QVPublishAtom::kTypeVote);
+    EXPECT_EQ(vote.vote_type, 0);
+    EXPECT_EQ(vote.end_time, IOS8601::toIOS8601String(world.clock().now() + 24h * 7));
+    EXPECT_EQ(editor->optionFields().size(), 2u);
+    EXPECT_FALSE(editor->votePicSwitch()->isOn());
+    EXPECT_TRUE(editor->votePermissionField());
+    EXPECT_FALSE(editor->voteJoinedVisableSwitch());
+
+    editor->voteTitleField()->setText("  周末去哪 ");
+    optionField(*editor, 0)->insertText(" A");
+    optionField(*editor, 1)->insertText("A");
+    editor->atomForPublish()->text_content = "选一个";
+    const std::size_t before = queued();
+    editor->saveButton()->tap();
+    pump();
+    ASSERT_EQ(queued(), before + 1);
+    EXPECT_EQ(vote.title, "周末去哪");
+    ASSERT_EQ(vote.options->size(), 2u);
+    EXPECT_EQ((*vote.options)[0]->name, "A");
+    EXPECT_EQ((*vote.options)[1]->name, "A");
+    EXPECT_EQ(broadcasts.size(), 1u);
+}
+
+TEST_F(VoteEditorTest, SavingChecksInOrderAndShakesTheFirstFaultyView) {
+    struct Case {
+        const char* name;
+        std::function<void(PostVoteViewController&)> breakIt;
+        std::function<std::vector<UIView*>(PostVoteViewController&)> shaken;
+    };
+    const Case cases[] = {
+        {"a title of spaces", [](auto& e) { e.voteTitleField()->setText("   "); },
+         [](auto& e) { return std::vector<UIView*>{e.voteTitleField()}; }},
+        {"one option left",
+         [](auto& e) { e.removeOption(e.textOptionArray().back()); },
+         [](auto& e) { return std::vector<UIView*>{e.addOptionBtn()}; }},
+        {"an empty option", [](auto& e) { optionField(e, 0)->setText(" "); },
+         [](auto& e) { return std::vector<UIView*>{optionField(e, 0)}; }},
+        {"two equal options", [](auto& e) { optionField(e, 1)->setText("爬山"); },
+         [](auto& e) { return std::vector<UIView*>{optionField(e, 0), optionField(e, 1)}; }},
+        {"a closing time now",
+         [this](auto& e) { e.atomForPublish()->end_time = IOS8601::toIOS8601String(world.clock().now()); },
+         [](auto& e) { return std::vector<UIView*>{e.voteDeadlineField()}; }},
+        {"no description", [](auto& e) { e.atomForPublish()->text_content = ""; },
+         [](auto& e) { return std::vector<UIView*>{e.voteDescriptionField()}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = open();
+        fill(*editor);
+        c.breakIt(*editor);
+        const std::size_t before = queued();
+        editor->saveButton()->tap();
+        pump();
+        EXPECT_EQ(queued(), before);
+        for (UIView* view : c.shaken(*editor)) {
+            EXPECT_TRUE(shakes(view));
+        }
+        stack->popToRootViewControllerAnimated(false);
+        pump();
+    }
+}
+
+TEST_F(VoteEditorTest, TitlesAndOptionsRefuseTypingPastTheirLimits) {
+    auto editor = open();
+    editor->voteTitleField()->setText(std::string(18, 'a'));
+    EXPECT_FALSE(editor->voteTitleField()->insertText("b")) << "a 19th character";
+    UITextField* option = optionField(*editor, 0);
+    option->setText(std::string(18, 'a'));
+    EXPECT_FALSE(option->insertText("bcd")) << "a paste past the limit is refused whole";
+    EXPECT_TRUE(option->insertText("bc "));
+    EXPECT_EQ(editor->textOptionArray()[0]->name, std::string(18, 'a') + "bc ") << "kept as typed";
+}
+
+TEST_F(VoteEditorTest, TheAddButtonStopsAtTwentyTextOptions) {
+    auto editor = open();
+    while (editor->textOptionArray().size() < 19) {
+        editor->addOptionBtn()->tap();
+    }
+    EXPECT_FALSE(editor->addOptionBtn()->isHidden());
+    editor->addOptionBtn()->tap();
+    EXPECT_EQ(editor->textOptionArray().size(), 20u);
+    EXPECT_TRUE(editor->addOptionBtn()->isHidden());
+    editor->addVoteOptionAction();
+    EXPECT_EQ(editor->textOptionArray().size(), 20u);
+}
+
+TEST_F(VoteEditorTest, PictureOptionsComeFromTheAlbumAndTheSwitchKeepsBothLists) {
+    albumPicture("one", 1);
+    albumPicture("two", 2);
+    auto editor = open();
+    fill(*editor);
+    editor->addOptionBtn()->tap();
+    optionField(*editor, 2)->insertText("游泳");
+    editor->votePicSwitch()->setOn(true);
+    editor->picAction();
+    EXPECT_EQ(editor->atomForPublish()->vote_type, 1);
+    EXPECT_TRUE(editor->optionFields().empty());
+    pickFromAlbum(*editor, {"one", "two"});
+    ASSERT_EQ(editor->pictureItems().size(), 2u);
+    EXPECT_NE(editor->imageOptionArray()[0]->id, editor->imageOptionArray()[1]->id);
+    editor->pictureItems()[0]->imageDescTextView()->insertText(std::string(25, 'c'));
+    EXPECT_EQ(editor->imageOptionArray()[0]->media_files->file_description, std::string(20, 'c'));
+
+    editor->votePicSwitch()->setOn(false);
+    editor->picAction();
+    ASSERT_EQ(editor->optionFields().size(), 3u);
+    EXPECT_EQ(optionField(*editor, 2)->text(), "游泳");
+    editor->votePicSwitch()->setOn(true);
+    editor->picAction();
+
+    // Unticked in the browser, an option is deleted when the browser closes.
+    editor->pictureItems()[1]->showImageAction();
+    pump();
+    ASSERT_TRUE(editor->browserNav());
+    auto* browser = dynamic_cast<PBPhotoBrowser*>(editor->browserNav()->topViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(editor->numberOfPhotosInPhotoBrowser(browser), 2u);
+    EXPECT_TRUE(editor->photoBrowserIsPhotoSelectedAtIndex(browser, 1));
+    browser->setPhotoSelectedAtIndex(false, 1);
+    browser->doneButtonPressed();
+    pump();
+    ASSERT_EQ(editor->imageOptionArray().size(), 1u);
+    editor->saveButton()->tap();
+    pump();
+    EXPECT_TRUE(shakes(editor->addOptionBtn())) << "one picture option is too few";
+
+    pickFromAlbum(*editor, {"one"});
+    ASSERT_EQ(editor->pictureItems().size(), 2u);
+    const std::size_t before = queued();
+    editor->saveButton()->tap();
+    pump();
+    EXPECT_EQ(queued(), before) << "the same album picture twice";
+    EXPECT_TRUE(shakes(editor->pictureItems()[0].get()));
+    EXPECT_TRUE(shakes(editor->pictureItems()[1].get()));
+    editor->deleteImageOption(editor->imageOptionArray()[1]);
+    pickFromAlbum(*editor, {"two"});
+    editor->saveButton()->tap();
+    pump();
+    ASSERT_EQ(queued(), before + 1);
+    const QVPublishAtom& vote = *editor->atomForPublish();
+    EXPECT_TRUE(vote.isImageVote());
+    EXPECT_EQ(vote.options->size(), 2u) << "only the options of the mode in force";
+}
+
+TEST_F(VoteEditorTest, TheDescriptionScreenWritesItsTrimmedTextWhenLeft) {
+    auto editor = open();
+    editor->voteDescriptionField()->becomeFirstResponder();
+    pump();
+    auto* screen = dynamic_cast<PostDescriptionViewController*>(top());
+    ASSERT_TRUE(screen) << "the field opens the description instead of a keyboard";
+    EXPECT_EQ(screen->nav_title(), "PUBLIC_VOTE_DESCRIPTION");
+    UITextView& input = *screen->inputTextView();
+    input.becomeFirstResponder();
+    input.insertText(std::string(3000, 'x'));
+    EXPECT_EQ(input.text().size(), 2500u);
+    EXPECT_EQ(screen->numLable()->text(), "2500/2500");
+    input.setText(" \n 一起选一个地方 \n");
+    EXPECT_EQ(editor->atomForPublish()->text_content, "") << "the text waits for leaving";
+    screen->cancelAction();
+    pump();
+    EXPECT_EQ(top(), editor.get());
+    EXPECT_EQ(editor->atomForPublish()->text_content, "一起选一个地方");
+    EXPECT_EQ(editor->voteDescriptionField()->text(), "一起选一个地方");
+}
+
+TEST_F(VoteEditorTest, LeavingWithOnlyOptionsAsksNothingAndTheMembersSwitchSetsItsFlag) {
+    auto editor = open();
+    optionField(*editor, 0)->insertText("爬山");
+    editor->cancelAction();
+    pump();
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(top(), root.get());
+
+    auto activity = fromJsonText<QVPublishAtom>(R"({"id": 7002, "type": 4})");
+    QVPostEditors::pushVoteEditor(*stack, PostVoteViewController::kPostInActivity, activity, nullptr);
+    pump();
+    auto* inside = dynamic_cast<PostVoteViewController*>(top());
+    ASSERT_TRUE(inside);
+    EXPECT_FALSE(inside->votePermissionField());
+    EXPECT_EQ(inside->atomForPublish()->allow_joiner, std::nullopt);
+    inside->voteJoinedVisableSwitch()->setOn(true);
+    inside->visableStateChanged(inside->voteJoinedVisableSwitch());
+    inside->voteJoinedVisableSwitch()->setOn(false);
+    inside->visableStateChanged(inside->voteJoinedVisableSwitch());
+    EXPECT_EQ(inside->atomForPublish()->allow_joiner, false);
+    fill(*inside);
+    inside->saveButton()->tap();
+    pump();
+    EXPECT_EQ(top(), root.get()) << "inside an activity the editor closes itself";
+}
+
+TEST_F(VoteEditorTest, Draws) {
+    LocalizedStringTable::current().setShowsKeys(false);  // drawn in Chinese
+    albumPicture("one", 1);
+    albumPicture("two", 2);
+    auto editor = open();
+    editor->voteTitleField()->setText("周末去哪");
+    editor->votePicSwitch()->setOn(true);
+    editor->picAction();
+    pickFromAlbum(*editor, {"one", "two"});
+    editor->pictureItems()[0]->imageDescTextView()->insertText("香山");
+    const testing::Drawing drawing = testing::saveScreenshot(*window, "pictures");
+    EXPECT_TRUE(drawing.showsText("周末去哪"));
+    EXPECT_TRUE(drawing.shows(*editor->pictureItems()[1]->imageView()));
+}
+
+}  // namespace
+}  // namespace quelto
