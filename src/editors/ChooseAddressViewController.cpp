@@ -52,6 +52,7 @@ void ChooseAddressViewController::setupSearchView() {
         CGRectMake(kAddressInset, (kSearchBarHeight - kAddressFieldHeight) / 2, width - 2 * kAddressInset,
                    kAddressFieldHeight),
         originString_, "", searchView_.get());
+    searchTextField_->setBorderStyle(UITextBorderStyle::None);
     searchTextField_->setBackgroundColor(UIColor::whiteColor());
     searchTextField_->setReturnKeyType(UIReturnKeyType::Done);
     searchTextField_->setClearButtonMode(UITextFieldViewMode::WhileEditing);

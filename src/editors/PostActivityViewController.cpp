@@ -166,6 +166,7 @@ void PostActivityViewController::setupNameBox(double width) {
     activityNameField_ =
         QVUtils::insertTextField(CGRectMake(kActivityIconArea, 0, width - kActivityIconArea - kActivityMargin, kRowHeight),
                                  "", NSLocalizedString("PUBLIC_ACTIVITY_TITLE_PLACEHODLE"), nameBox_.get());
+    activityNameField_->setBorderStyle(UITextBorderStyle::None);
     activityNameField_->setFont(UIFont::systemFontOfSize(14));
     activityNameField_->setTextColor(kActivityText);
     activityNameField_->setReturnKeyType(UIReturnKeyType::Done);

@@ -174,6 +174,7 @@ void PostVoteViewController::setupUI() {
 
 std::shared_ptr<UITextField> PostVoteViewController::makeField(CGRect frame, UIView* parent) {
     auto field = QVUtils::insertTextField(frame, "", "", parent);
+    field->setBorderStyle(UITextBorderStyle::None);
     field->setFont(UIFont::systemFontOfSize(14));
     field->setTextColor(UIColor::darkGrayColor());
     field->setAdjustsFontSizeToFitWidth(true);

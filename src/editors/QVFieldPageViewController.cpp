@@ -47,6 +47,7 @@ void QVFieldPageViewController::setupNav() {
 
 void QVFieldPageViewController::setupUI() {
     field_ = QVUtils::insertTextField(CGRectMake(0, kFieldTop, view()->frame().size.width, kFieldHeight), "", "", view());
+    field_->setBorderStyle(UITextBorderStyle::None);
     field_->setBackgroundColor(UIColor::whiteColor());
     field_->setTextColor(kFieldPageText);
     field_->setFont(UIFont::systemFontOfSize(15));

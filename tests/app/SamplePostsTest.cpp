@@ -481,5 +481,72 @@ TEST_F(SamplePostsTest, NewPostsLeadTheirListsAndOnlyWhereTheUserMayWrite) {
     }
 }
 
+// New activities and votes through the send queue lead the user's own lists; an activity
+// without an address, or a vote with one option, is refused.
+TEST_F(SamplePostsTest, NewActivitiesAndVotesLeadTheUsersLists) {
+    const auto activity = [](std::optional<std::string> address) {
+        auto post = std::make_shared<QVPublishAtom>();
+        post->type = QVPublishAtom::kTypeActivity;
+        post->title = "周末爬山";
+        post->address = std::move(address);
+        post->text_content = "一起去";
+        post->start_time = "2030-03-20T10:47:00Z";
+        post->end_time = "2030-03-21T10:47:00Z";
+        post->loc_latitude = 39.99;
+        return post;
+    };
+    const auto vote = [](std::vector<std::string> names) {
+        auto post = std::make_shared<QVPublishAtom>();
+        post->type = QVPublishAtom::kTypeVote;
+        post->vote_type = 0;
+        post->title = "周末去哪";
+        post->text_content = "选一个";
+        post->end_time = "2030-03-27T10:47:00Z";
+        std::vector<std::shared_ptr<QVVoteOption>> options;
+        for (std::string& name : names) {
+            options.push_back(std::make_shared<QVVoteOption>());
+            options.back()->name = std::move(name);
+        }
+        post->options = std::move(options);
+        return post;
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<QVPublishAtom> post;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"an activity", activity("香山公园"), "/activity/user/?page_size=8"},
+        {"an activity without an address", activity(std::nullopt), nullptr},
+        {"a vote", vote({"爬山", "看电影"}), "/vote/user/?page_size=8"},
+        {"a vote of one option", vote({"爬山"}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<QVPublishAtom>& post = c.post;
+        post->id = 1;
+        post->publishState.set(1);
+        QVPublishManager::sharedInstance().publish(post);
+        ASSERT_TRUE(world.runUntil([&] { return post->publishState.get() != 1; }));
+        if (!c.list) {
+            EXPECT_EQ(post->publishState.get(), 2) << "refused: it waits in the outbox";
+            continue;
+        }
+        const auto first = get<QVPublishAtomListResponse>(c.list);
+        ASSERT_TRUE(first && !first->data.empty());
+        const QVPublishAtom& top = *first->data.front();
+        EXPECT_EQ(top.id, post->id);
+        EXPECT_EQ(top.title, post->title);
+        EXPECT_EQ(top.type, post->type);
+        if (top.type == QVPublishAtom::kTypeVote) {
+            ASSERT_TRUE(top.options && top.options->size() == 2);
+            EXPECT_EQ((*top.options)[1]->name, "看电影");
+        } else {
+            EXPECT_EQ(top.address, "香山公园");
+            EXPECT_EQ(top.joined.get(), true);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quelto

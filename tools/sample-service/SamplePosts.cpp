@@ -316,6 +316,10 @@ void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
                   aboutPost([this](const Request&, Response& response, const std::string& id) {
                       remove(response, id, true);
                   }));
+    server.Post("/activity/", signedIn([this](const Request& request, Response& response) { createActivity(request, response); },
+                                       false));
+    server.Post("/vote/", signedIn([this](const Request& request, Response& response) { createVote(request, response); },
+                                   false));
     server.Post("/publish/", signedIn([this](const Request& request, Response& response) { create(request, response); },
                                       false));
     server.Post("/publish/top/", signedIn([this](const Request& request,

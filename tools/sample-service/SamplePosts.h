@@ -107,6 +107,11 @@ private:
     void apply(httplib::Response& response, const std::string& id);
     // POST /publish/ (SamplePostsCreate.cpp).
     void create(const httplib::Request& request, httplib::Response& response);
+    // POST /activity/ and /vote/ (SamplePostsCreate.cpp).
+    void createActivity(const httplib::Request& request, httplib::Response& response);
+    void createVote(const httplib::Request& request, httplib::Response& response);
+    nlohmann::json newPost(long long type, const std::string& text, nlohmann::json media);
+    std::optional<nlohmann::json> voteOptions(const nlohmann::json& options, bool pictures);
     // The post's media as the body names them, or none when one is not an uploaded file.
     std::optional<nlohmann::json> uploadedMedia(const nlohmann::json& files);
     void media(const httplib::Request& request, httplib::Response& response) const;

@@ -1,4 +1,4 @@
-// The sample service's new blogs and notices.
+// The sample service's new blogs, notices, activities and votes.
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +17,30 @@ constexpr long long kNewBlogType = 2;
 constexpr long long kNewNoticeType = 5;
 constexpr long long kParentActivityType = 4;
 constexpr std::size_t kMaxNewPostMedia = 10;
+constexpr long long kNewVoteType = 3;
+constexpr long long kNewActivityType = 4;
+constexpr std::size_t kMaxVoteOptions = 20;
+constexpr std::size_t kMaxFieldLength = 2600;
+
+// The body's text at `key`, when it is a text of a sane length.
+std::optional<std::string> bodyText(const json& body, const char* key) {
+    const json& value = body.value(key, json());
+    if (!value.is_string() || value.get_ref<const std::string&>().size() > kMaxFieldLength) {
+        return std::nullopt;
+    }
+    return value.get<std::string>();
+}
+
+// Copies the keys of `body` that hold a value of the kind `keep` wants.
+void copyKeys(const json& body, json& post, std::initializer_list<const char*> keys,
+              bool (json::*keep)() const noexcept) {
+    for (const char* key : keys) {
+        const json& value = body.value(key, json());
+        if ((value.*keep)()) {
+            post[key] = value;
+        }
+    }
+}
 
 // A text or number of decimal digits, as the client sends numbers in bodies.
 std::optional<long long> bodyNumber(const json& value) {
@@ -77,10 +101,7 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
         sample::refuse(response, 400, 400, "a text or uploaded media are needed");
         return;
     }
-    json post = {{"id", nextID_++},          {"type", *type},          {"author", me_},
-                 {"text_content", text},     {"media_files", *media},  {"create_time", sample::nowText()},
-                 {"update_time", sample::nowText()}, {"comment_count", 0}, {"like_count", 0},
-                 {"has_me", false}};
+    json post = newPost(*type, text, *media);
     if (body.contains("uuid") && body["uuid"].is_string()) {
         post["uuid"] = body["uuid"];
     }
@@ -104,6 +125,99 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
         sample::refuse(response, 400, 400, "a notice belongs to an activity");
         return;
     }
+    posts_.insert(posts_.begin(), post);
+    sample::answerData(response, post);
+}
+
+// The fields every new post of the service has.
+json SamplePosts::newPost(long long type, const std::string& text, json media) {
+    json post = {{"id", nextID_++},          {"type", type},           {"author", me_},
+                 {"text_content", text},     {"media_files", std::move(media)}, {"create_time", sample::nowText()},
+                 {"update_time", sample::nowText()}, {"comment_count", 0}, {"like_count", 0},
+                 {"has_me", false}};
+    return post;
+}
+
+void SamplePosts::createActivity(const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const std::optional<std::string> title = body.is_object() ? bodyText(body, "title") : std::nullopt;
+    const std::optional<std::string> address = title ? bodyText(body, "address") : std::nullopt;
+    if (!title || title->empty() || !address || address->empty() || !bodyText(body, "start_time") ||
+        !bodyText(body, "end_time")) {
+        sample::refuse(response, 400, 400, "an activity needs a title, an address, a start and an end");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const std::optional<json> media = uploadedMedia(body.value("media_files", json()));
+    if (!media) {
+        sample::refuse(response, 400, 400, "media must be uploaded files");
+        return;
+    }
+    json post = newPost(kNewActivityType, bodyText(body, "text_content").value_or(""), *media);
+    copyKeys(body, post, {"title", "address", "start_time", "end_time", "deadline", "phone_no", "activity_type"},
+             &json::is_string);
+    copyKeys(body, post, {"max_count", "loc_latitude", "loc_longitude"}, &json::is_number);
+    copyKeys(body, post, {"allow_invite", "recommend_friend", "check_applicant"}, &json::is_boolean);
+    post["joined"] = true;
+    post["joined_count"] = 1;
+    post["users_joined"] = json::array({me_});
+    post["status"] = 0;
+    posts_.insert(posts_.begin(), post);
+    sample::answerData(response, post);
+}
+
+// A vote's options: texts, or uploaded pictures with their captions.
+std::optional<json> SamplePosts::voteOptions(const json& options, bool pictures) {
+    if (!options.is_array() || options.size() < 2 || options.size() > kMaxVoteOptions) {
+        return std::nullopt;
+    }
+    json kept = json::array();
+    for (const json& option : options) {
+        if (!option.is_object()) {
+            return std::nullopt;
+        }
+        json made = {{"id", nextID_++}, {"count", 0}};
+        if (pictures) {
+            const json& file = option.value("media_files", json());
+            const std::optional<json> media = uploadedMedia(json::array({file}));
+            if (!media || media->empty()) {
+                return std::nullopt;
+            }
+            made["media_files"] = (*media)[0];
+            made["media_files"]["description"] = file.is_object() ? bodyText(file, "description").value_or("") : "";
+        } else {
+            const std::optional<std::string> name = bodyText(option, "name");
+            if (!name || name->empty()) {
+                return std::nullopt;
+            }
+            made["name"] = *name;
+        }
+        kept.push_back(std::move(made));
+    }
+    return kept;
+}
+
+void SamplePosts::createVote(const httplib::Request& request, httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const std::optional<std::string> title = body.is_object() ? bodyText(body, "title") : std::nullopt;
+    if (!title || title->empty() || !bodyText(body, "end_time")) {
+        sample::refuse(response, 400, 400, "a vote needs a title and a closing time");
+        return;
+    }
+    const bool pictures = bodyNumber(body.value("vote_type", json())).value_or(0) == 1;
+    std::lock_guard lock(mutex_);
+    const std::optional<json> options = voteOptions(body.value("options", json()), pictures);
+    const std::optional<json> media = uploadedMedia(body.value("media_files", json()));
+    if (!options || !media) {
+        sample::refuse(response, 400, 400, "two to twenty options and uploaded media are needed");
+        return;
+    }
+    json post = newPost(kNewVoteType, bodyText(body, "text_content").value_or(""), *media);
+    copyKeys(body, post, {"title", "end_time"}, &json::is_string);
+    copyKeys(body, post, {"allow_joiner"}, &json::is_boolean);
+    post["vote_type"] = pictures ? 1 : 0;
+    post["options"] = *options;
+    post["voted"] = false;
     posts_.insert(posts_.begin(), post);
     sample::answerData(response, post);
 }
