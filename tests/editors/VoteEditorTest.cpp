@@ -229,6 +229,8 @@ TEST_F(VoteEditorTest, PictureOptionsComeFromTheAlbumAndTheSwitchKeepsBothLists)
     const QVPublishAtom& vote = *editor->atomForPublish();
     EXPECT_TRUE(vote.isImageVote());
     EXPECT_EQ(vote.options->size(), 2u) << "only the options of the mode in force";
+    // Its uploads are refused here; the vote waits in the outbox.
+    EXPECT_TRUE(world.runUntil([&] { return vote.publishState.get() == 2; }));
 }
 
 TEST_F(VoteEditorTest, TheDescriptionScreenWritesItsTrimmedTextWhenLeft) {
