@@ -1,6 +1,7 @@
 #include "activities/ActivityRemindViewController.h"
 
 #include "activities/ActivityApplyPendingStatusCell.h"
+#include "activities/ActivityCheckInDetailViewController.h"
 #include "activities/ActivityCell.h"
 #include "activities/QVActivityRemindManager.h"
 #include "activities/ReplyActivityApplyViewController.h"
@@ -193,7 +194,13 @@ void ActivityRemindViewController::openRemind(const std::shared_ptr<QVActivityRe
 }
 
 void ActivityRemindViewController::pushCheckInRound(const std::shared_ptr<QVActivityCheckIn>& round) {
-    debugLog("check-in round ", round && round->id ? *round->id : 0, " asked for");
+    UINavigationController* navigation = navigationController();
+    if (!navigation || !round) {
+        return;
+    }
+    auto page = std::make_shared<ActivityCheckInDetailViewController>();
+    page->setAtom(round);
+    navigation->pushViewController(std::move(page), true);
 }
 
 // --- Approving and people ---

@@ -9,6 +9,7 @@
 #include "activities/ActivityApplyPendingStatusCell.h"
 #include "activities/ActivityApplyViewController.h"
 #include "activities/ActivityCell.h"
+#include "activities/ActivityCheckInDetailViewController.h"
 #include "activities/ActivityDetailViewController.h"
 #include "activities/ActivityHistoryCell.h"
 #include "activities/ActivityHistoryViewController.h"
@@ -126,12 +127,15 @@ TEST_F(ActivityAlertScreensTest, RowTapsLeadByTheKindOfAlert) {
     };
     nlohmann::json noActivity = alert(6, 0);
     noActivity.erase("activity");
+    nlohmann::json roundBegan = alert(7, 11);
+    roundBegan["sign"] = {{"id", 77}, {"reason", "集合"}};
     const std::vector<TapCase> cases = {
         {"joined", alert(1, 0), is(static_cast<ActivityDetailViewController*>(nullptr))},
         {"an unknown kind", alert(2, 99), is(static_cast<ActivityDetailViewController*>(nullptr))},
         {"a notice", alert(3, 9), is(static_cast<ActivityShowViewController*>(nullptr))},
         {"a waiting application", application(4, 2), is(static_cast<ReplyActivityApplyViewController*>(nullptr))},
         {"an approved application", application(5, 0), is(static_cast<ActivityDetailViewController*>(nullptr))},
+        {"a check-in round began", roundBegan, is(static_cast<ActivityCheckInDetailViewController*>(nullptr))},
     };
     std::vector<nlohmann::json> alerts;
     for (const TapCase& c : cases) {
