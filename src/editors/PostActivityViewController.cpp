@@ -29,6 +29,7 @@
 #include "ui/UITextField.h"
 #include "ui/UITextView.h"
 #include "ui/UIViewAnimator.h"
+#include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
 

@@ -25,6 +25,7 @@
 #include "ui/UITextView.h"
 #include "ui/UIViewAnimator.h"
 #include "ui/UIWindow.h"
+#include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
 

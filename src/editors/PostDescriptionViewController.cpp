@@ -12,6 +12,7 @@
 #include "ui/UILabel.h"
 #include "ui/UINavigationBar.h"
 #include "ui/UITextView.h"
+#include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
 

@@ -27,6 +27,7 @@
 #include "ui/UIScrollView.h"
 #include "ui/UISwitch.h"
 #include "ui/UITextField.h"
+#include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
 
