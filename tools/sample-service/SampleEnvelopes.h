@@ -96,18 +96,6 @@ inline int queryNumber(const httplib::Request& request, const char* key, int fal
     return std::clamp(std::stoi(value), low, high);
 }
 
-// A chat message that carries an in-app event to `receiver`, as the service sends its events:
-// content type 4, no sender, the event's payload as the text.
-inline nlohmann::json eventCarrier(int event, const nlohmann::json& data, long long receiver) {
-    const nlohmann::json payload{{"type", 1}, {"action", event}, {"data", data}};
-    return nlohmann::json{{"msg_id", NSUUID().UUIDString()},
-                          {"type", 0},
-                          {"content_type", 4},
-                          {"text", jsonText(payload)},
-                          {"receiver_id", receiver},
-                          {"send_time", nowText()}};
-}
-
 inline void notFound(httplib::Response& response) {
     refuse(response, 404, 404, "not found");
 }
