@@ -169,7 +169,6 @@ private:
     void pushEditor();
     void pushApplications();
     void pushJoinRequest();
-    // Screens built elsewhere, recorded until they land.
     void pushMemberList();
     void pushTransferOwner();
 

@@ -19,11 +19,13 @@
 #include "groups/EditGroupInfoViewController.h"
 #include "groups/GroupApplyViewController.h"
 #include "groups/GroupDescriptionViewController.h"
+#include "groups/GroupMemberViewController.h"
 #include "groups/ModifyMyGroupAliasViewController.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
 #include "groups/QVGroupMember.h"
 #include "groups/RuvuGroupDetailViewController.h"
+#include "groups/TransferOwnerViewController.h"
 #include "people/AddFriendRequestViewController.h"
 #include "people/QVContactsManager.h"
 #include "ui/ActionSheet.h"
@@ -125,11 +127,17 @@ void RuvuGroupDetailViewController::pushJoinRequest() {
     navigationController()->pushViewController(request, true);
 }
 
-// The member list and the ownership transfer are built elsewhere; until they land the request
-// is recorded.
-void RuvuGroupDetailViewController::pushMemberList() { logFunctionAndLine(); }
+void RuvuGroupDetailViewController::pushMemberList() {
+    auto list = std::make_shared<GroupMemberViewController>();
+    list->setGroup(group_);
+    navigationController()->pushViewController(list, true);
+}
 
-void RuvuGroupDetailViewController::pushTransferOwner() { logFunctionAndLine(); }
+void RuvuGroupDetailViewController::pushTransferOwner() {
+    auto transfer = std::make_shared<TransferOwnerViewController>();
+    transfer->setGroup(group_);
+    navigationController()->pushViewController(transfer, true);
+}
 
 // --- Leaving or dissolving ---
 

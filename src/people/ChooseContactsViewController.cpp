@@ -14,6 +14,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "groups/ChooseGroupViewController.h"
+#include "groups/F2FViewController.h"
 #include "groups/GroupsViewController.h"
 #include "people/ChooseContactsCell.h"
 #include "people/FriendSortSection.h"
@@ -381,8 +382,9 @@ void ChooseContactsViewController::pushGroupList() {
     navigationController()->pushViewController(list, true);
 }
 
-// The face-to-face group is built elsewhere; until it lands the request is recorded.
-void ChooseContactsViewController::pushFaceToFace() { logFunctionAndLine(); }
+void ChooseContactsViewController::pushFaceToFace() {
+    navigationController()->pushViewController(std::make_shared<F2FViewController>(), true);
+}
 
 // --- The empty list ---
 

@@ -188,7 +188,7 @@ private:
     std::vector<std::shared_ptr<QVFriend>> chatMembers() const;
     void reloadTables();
     // The group picker (an invitation) or the group list (the other modes) for the header row;
-    // the face-to-face group, built elsewhere, records the request until it lands.
+    // the face-to-face group for its row.
     void pushGroupChooser();
     void pushGroupList();
     void pushFaceToFace();

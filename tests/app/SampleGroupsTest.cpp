@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "account/QVToken.h"
 #include "app/SampleServiceFixture.h"
+#include "core/QVUtils.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApplication.h"
 #include "groups/QVGroupApplyComment.h"
 #include "groups/QVGroupApplyCommnet.h"
+#include "groups/QVF2FGroup.h"
 #include "groups/QVGroupMember.h"
 
 namespace quelto {
@@ -18,6 +21,7 @@ constexpr std::int64_t kOwned = 3001;
 constexpr std::int64_t kMemberOf = 3002;
 constexpr std::int64_t kAdministered = 3003;
 constexpr std::int64_t kOpen = 3004;
+constexpr std::int64_t kCrowded = 3005;
 constexpr std::int64_t kByApplication = 4294967396;
 
 class SampleGroupsTest : public testing::SampleServiceTest {
@@ -38,11 +42,11 @@ protected:
 // with its public face.
 TEST_F(SampleGroupsTest, EachGroupComesWithTheViewersRole) {
     const auto mine = get<QVGroupListResponse>("/group/?page_size=100000");
-    ASSERT_EQ(mine->data.size(), 3u);
+    ASSERT_EQ(mine->data.size(), 4u);
     const struct Case {
         std::int64_t id;
         std::optional<std::int32_t> role;
-    } cases[] = {{kOwned, 0}, {kAdministered, 1}, {kMemberOf, 2}};
+    } cases[] = {{kOwned, 0}, {kAdministered, 1}, {kMemberOf, 2}, {kCrowded, 0}};
     for (const Case& c : cases) {
         const auto answer = group(c.id);
         ASSERT_TRUE(answer.success) << c.id;
@@ -135,6 +139,76 @@ TEST_F(SampleGroupsTest, AnOwnerRepliesToAndApprovesAnApplication) {
     EXPECT_EQ(get<QVGroupApplicationListResponse>("/group/3001/pending/?page_size=10000")->data.size(), 1u);
     EXPECT_EQ(group(kOwned).response->data->member_count.get(), 4);
     EXPECT_EQ(send(HTTPMethod::GET, "/group/3002/pending/", nullptr).httpStatus, 403) << "a member does not manage";
+}
+
+// The owner adds people, makes one an administrator and removes another (membership ids as
+// texts); an administrator removes only ordinary members; the whole list or its first page
+// comes; the owner hands the group over and may then leave it.
+TEST_F(SampleGroupsTest, MembersAreAddedRemovedAndHandedOver) {
+    const auto added = send<QVGroupMembersListResponse>(HTTPMethod::POST, "/group/3001/member/",
+                                                        {{"user_ids", {10004, 10005}}});
+    ASSERT_TRUE(added.success);
+    ASSERT_EQ(added.response->data.size(), 2u);
+    const std::int64_t zhang = added.response->data[0]->member_id.value_or(0);
+    const std::int64_t zhao = added.response->data[1]->member_id.value_or(0);
+    EXPECT_TRUE(send<QVGroupMemberResponse>(HTTPMethod::PATCH,
+                                            "/group/3001/member/" + std::to_string(zhang) + "/",
+                                            {{"group_role", "1"}})
+                    .success);
+    EXPECT_EQ(
+        send(HTTPMethod::POST, "/group/3001/member/remove/", {{"member_ids", {zhao}}}).httpStatus,
+        400)
+        << "ids are texts";
+    ASSERT_TRUE(send(HTTPMethod::POST, "/group/3001/member/remove/",
+                     {{"member_ids", {std::to_string(zhao)}}})
+                    .success);
+    EXPECT_EQ(group(kOwned).response->data->member_count.get(), 4);
+    EXPECT_EQ(
+        send(HTTPMethod::POST, "/group/3003/member/remove/", {{"member_ids", {"9020"}}}).httpStatus,
+        403)
+        << "an administrator does not remove the owner";
+    EXPECT_TRUE(
+        send(HTTPMethod::POST, "/group/3003/member/remove/", {{"member_ids", {"9022"}}}).success);
+
+    const auto page = get<QVGroupMembersListResponse>("/group/3005/member?page_size=16");
+    EXPECT_EQ(page->data.size(), 16u);
+    EXPECT_EQ(page->count, 303);
+
+    EXPECT_EQ(send(HTTPMethod::POST, "/group/3002/transfer/", {{"member_id", 9011}}).httpStatus,
+              403)
+        << "not the owner";
+    ASSERT_TRUE(send(HTTPMethod::POST, "/group/3001/transfer/", {{"member_id", zhang}}).success);
+    EXPECT_EQ(group(kOwned).response->data->member_info.get()->group_role, 2);
+    EXPECT_TRUE(send(HTTPMethod::POST, "/group/3001/member_quit/", nullptr).success);
+}
+
+// Two people typing the same four digits are in one group; the first hears of the second.
+TEST_F(SampleGroupsTest, TheSameDigitsMakeOneGroup) {
+    const auto first =
+        send<QVF2FGroupResponse>(HTTPMethod::POST, "/group/facetoface/apply/", {{"code", "0427"}});
+    ASSERT_TRUE(first.success && first.response->data) << first.httpStatus << " " << first.code;
+    const std::int64_t id = first.response->data->group->id;
+    EXPECT_EQ(first.response->data->member->group_role, 0);
+    EXPECT_EQ(send(HTTPMethod::POST, "/group/facetoface/apply/", {{"code", "427"}}).httpStatus,
+              400);
+
+    const auto made =
+        call<QVTokenResponse>({.method = HTTPMethod::POST,
+                               .url = NetWorkCore::urlWithPath("/account/register/"),
+                               .parameters = {{"account", "13900139000"},
+                                              {"password", QVUtils::stringMD5("newpass9")},
+                                              {"code", "123456"},
+                                              {"nickname", "阿明"}},
+                               .preset = NetWorkPreset::JSON,
+                               .networkCheck = NetworkCheck::None});
+    ASSERT_TRUE(made.success && made.response->data);
+    signIn(*made.response->data->token_type, *made.response->data->access_token);
+    const auto second =
+        send<QVF2FGroupResponse>(HTTPMethod::POST, "/group/facetoface/apply/", {{"code", "0427"}});
+    ASSERT_TRUE(second.success && second.response->data);
+    EXPECT_EQ(second.response->data->group->id, id);
+    EXPECT_EQ(second.response->data->group->member_count.get(), 2);
+    EXPECT_EQ(second.response->data->member->group_role, 2);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ constexpr std::size_t kDissolvableMembers = 3;
 // The in-app events: a group one is now in, a new application to a group one manages.
 constexpr int kGroupJoinedEvent = 1;
 constexpr int kApplicationEvent = 9;
+constexpr int kFaceToFaceJoinEvent = 14;
 
 long long groupIdOf(const json& record) {
     const json id = record.is_object() ? record.value("id", json()) : json();
@@ -207,6 +208,32 @@ void SampleGroups::recountIds() {
     for (const json& application : applications_) {
         nextApplicationID_ = std::max<std::int64_t>(nextApplicationID_, groupIdOf(application));
     }
+    addSampleMembers();
+}
+
+// Made-up people: a surname and a given name of the tables, in turn, with ids from 30001.
+void SampleGroups::addSampleMembers() {
+    static const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄",
+                                            "赵", "吴", "周", "徐", "孙", "马", "朱",
+                                            "胡", "郭", "何", "高", "林", "罗"};
+    static const char* const kGivenNames[] = {"伟", "芳", "娜", "敏",   "静", "丽", "强",
+                                              "磊", "军", "洋", "勇",   "艳", "杰", "娟",
+                                              "涛", "明", "超", "秀英", "霞", "平"};
+    std::int64_t nextUser = kFirstSampleMemberID;
+    for (json& group : groups_) {
+        const json wanted = group.value("sample_members", json());
+        if (!wanted.is_number_unsigned()) {
+            continue;
+        }
+        const std::size_t count = std::min<std::size_t>(wanted.get<std::size_t>(), kMaxMembers);
+        for (std::size_t index = 0; index < count; ++index, ++nextUser) {
+            const std::string name =
+                std::string(kSurnames[index % std::size(kSurnames)]) +
+                kGivenNames[(index / std::size(kSurnames) + index) % std::size(kGivenNames)];
+            addMember(group, json{{"id", nextUser}, {"nickname", name}}, kMemberRole);
+        }
+        group.erase("sample_members");
+    }
 }
 
 json SampleGroups::saved() const {
@@ -277,10 +304,19 @@ void SampleGroups::route(httplib::Server& server, const Guard& signedIn) {
                                                                        json& group, const auto&, auto& response) {
                     self.quit(caller, group, response);
                 }));
-    server.Get(R"(/group/(\d+)/member)", withGroup(signedIn, [](SampleGroups&, const json& caller, json& group,
-                                                                const auto&, auto& response) {
-                   membershipOf(group, groupIdOf(caller)) ? answerList(response, group["members"]) : notFound(response);
+    server.Post("/group/facetoface/apply/",
+                signedIn([this](const json& caller, const auto& request, auto& response) {
+                    faceToFace(caller, request, response);
+                }));
+    server.Get(R"(/group/(\d+)/member)",
+               withGroup(signedIn, [](SampleGroups& self, const json& caller, json& group,
+                                      const auto& request, auto& response) {
+                   self.listMembers(caller, group, request, response);
                }));
+    server.Post(R"(/group/(\d+)/member/)", withGroup(signedIn, &SampleGroups::addMembers));
+    server.Post(R"(/group/(\d+)/member/remove/)",
+                withGroup(signedIn, &SampleGroups::removeMembers));
+    server.Post(R"(/group/(\d+)/transfer/)", withGroup(signedIn, &SampleGroups::transfer));
     server.Patch(R"(/group/(\d+)/member/(\d+)/)", withGroup(signedIn, &SampleGroups::changeMember));
     server.Post(R"(/group/(\d+)/approve/)", withGroup(signedIn, &SampleGroups::approve));
     server.Get(R"(/group/(\d+)/pending/)", withGroup(signedIn, [](SampleGroups& self, const json& caller, json& group,
@@ -525,6 +561,154 @@ void SampleGroups::changeMember(const json& caller, json& group, const httplib::
         (*target)["group_role"] = std::stoi(body["group_role"].get<std::string>());
     }
     answerData(response, *target);
+}
+
+void SampleGroups::listMembers(const json& caller, const json& group,
+                               const httplib::Request& request, httplib::Response& response) const {
+    if (!membershipOf(group, groupIdOf(caller))) {
+        notFound(response);
+        return;
+    }
+    const json& members = group["members"];
+    std::size_t shown = members.size();
+    if (request.has_param("page_size")) {
+        const std::string size = request.get_param_value("page_size");
+        if (size.empty() || size.size() > 6 || !std::all_of(size.begin(), size.end(), ::isdigit)) {
+            badBody(response, "page_size is a number");
+            return;
+        }
+        shown = std::min<std::size_t>(shown, std::stoul(size));
+    }
+    answer(response, 200,
+           json{{"count", members.size()},
+                {"meta", {{"code", 200}}},
+                {"page", {{"total_page", 1}}},
+                {"data",
+                 json(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(shown))}});
+}
+
+void SampleGroups::addMembers(const json& caller, json& group, const httplib::Request& request,
+                              httplib::Response& response) {
+    if (!manages(caller, group)) {
+        forbid(response);
+        return;
+    }
+    const json body = parseJsonText(request.body);
+    const json ids = body.is_object() ? body.value("user_ids", json()) : json();
+    const bool fits =
+        ids.is_array() && !ids.empty() && ids.size() <= kMaxMembers &&
+        std::all_of(ids.begin(), ids.end(), [](const json& id) { return id.is_number_integer(); });
+    if (!fits) {
+        badBody(response, "adding members needs user_ids, numbers");
+        return;
+    }
+    if (group["members"].size() + ids.size() > group.value("max_member", kMaxMembers)) {
+        forbid(response);
+        return;
+    }
+    json added = json::array();
+    for (const json& id : ids) {
+        if (!membershipOf(group, id.get<long long>())) {
+            added.push_back(addMember(group, userOf(id.get<long long>()), kMemberRole));
+            announceJoin(group, added.back()["member"]);
+        }
+    }
+    answerList(response, added);
+}
+
+void SampleGroups::removeMembers(const json& caller, json& group, const httplib::Request& request,
+                                 httplib::Response& response) {
+    const json* mine = membershipOf(group, groupIdOf(caller));
+    if (!manages(caller, group)) {
+        forbid(response);
+        return;
+    }
+    const json body = parseJsonText(request.body);
+    const json ids = body.is_object() ? body.value("member_ids", json()) : json();
+    // Membership ids travel as decimal texts.
+    const bool fits =
+        ids.is_array() && !ids.empty() &&
+        std::all_of(ids.begin(), ids.end(), [](const json& id) { return id.is_string(); });
+    if (!fits) {
+        badBody(response, "removing members needs member_ids, decimal texts");
+        return;
+    }
+    const int myRole = roleOf(*mine);
+    for (const json& id : ids) {
+        const json* target = recordWithId(group["members"], id.get<std::string>());
+        if (target && roleOf(*target) <= myRole) {
+            forbid(response);
+            return;
+        }
+    }
+    removeRecords(group["members"], [&](const json& member) {
+        return std::any_of(ids.begin(), ids.end(),
+                           [&](const json& id) { return text(member["id"]) == id; });
+    });
+    answerData(response, viewOf(group, caller));
+}
+
+void SampleGroups::transfer(const json& caller, json& group, const httplib::Request& request,
+                            httplib::Response& response) {
+    json* mine = membershipOf(group, groupIdOf(caller));
+    if (!mine || roleOf(*mine) != kOwnerRole) {
+        forbid(response);
+        return;
+    }
+    const json body = parseJsonText(request.body);
+    const json id = body.is_object() ? body.value("member_id", json()) : json();
+    json* heir = id.is_number_integer() ? recordWithId(group["members"], text(id)) : nullptr;
+    if (!heir || heir == mine || text(heir->value("status", json())) != "0") {
+        badBody(response, "a transfer needs the member_id of another member");
+        return;
+    }
+    (*heir)["group_role"] = kOwnerRole;
+    (*mine)["group_role"] = kMemberRole;
+    group["owner"] = (*heir)["member"];
+    answerData(response, viewOf(group, caller));
+}
+
+void SampleGroups::faceToFace(const json& caller, const httplib::Request& request,
+                              httplib::Response& response) {
+    const json body = parseJsonText(request.body);
+    const json given = body.is_object() ? body.value("code", json()) : json();
+    const std::string code = given.is_string() ? given.get<std::string>() : "";
+    if (code.size() != 4 || !std::all_of(code.begin(), code.end(), ::isdigit)) {
+        badBody(response, "a face-to-face group needs a code of four digits");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const auto known = faceToFaceGroups_.find(code);
+    json* group = known == faceToFaceGroups_.end()
+                      ? nullptr
+                      : recordWithId(groups_, std::to_string(known->second));
+    if (!group) {
+        groups_.push_back(json{{"id", nextGroupID_},
+                               {"group_name", "面对面群" + code},
+                               {"group_type", 0},
+                               {"apply_mode", false},
+                               {"owner", caller},
+                               {"max_member", kMaxMembers},
+                               {"create_time", sample::nowText()},
+                               {"members", json::array()}});
+        faceToFaceGroups_[code] = nextGroupID_++;
+        group = &groups_.back();
+        addMember(*group, caller, kOwnerRole);
+    } else if (!membershipOf(*group, groupIdOf(caller))) {
+        const json joined = addMember(*group, caller, kMemberRole);
+        for (const json& member : (*group)["members"]) {
+            const long long other = groupIdOf(member["member"]);
+            if (other != groupIdOf(caller)) {
+                chat_.deliver(other,
+                              sample::eventCarrier(kFaceToFaceJoinEvent,
+                                                   json{{"group", viewOf(*group, member["member"])},
+                                                        {"member", joined}},
+                                                   other));
+            }
+        }
+    }
+    answerData(response, json{{"group", viewOf(*group, caller)},
+                              {"member", *membershipOf(*group, groupIdOf(caller))}});
 }
 
 void SampleGroups::approve(const json& caller, json& group, const httplib::Request& request,

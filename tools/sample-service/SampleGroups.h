@@ -17,9 +17,18 @@
 //   POST /group/<id>/apply/            {"comment": text}: joins at once a group without approval,
 //                                      else files an application; 2050002 no such group, 2050003
 //                                      already in it, 2050004 applied already
-//   GET /group/<id>/member             the members
+//   GET /group/<id>/member?page_size=<n>  the first n members (all without n), "count" all
+//   POST /group/<id>/member/           {"user_ids": [numbers]}: the owner or an administrator
+//                                      adds those people; the new members in "data"
+//   POST /group/<id>/member/remove/    {"member_ids": [decimal texts]}: the owner removes
+//                                      anyone else, an administrator ordinary members
 //   PATCH /group/<id>/member/<member id>/  one's own "alias" or "disturb_mode"; the owner's
 //                                      "group_role" ("1" or "2") of another member
+//   POST /group/<id>/transfer/         {"member_id": number}: the owner hands the group to that
+//                                      member and becomes an ordinary member
+//   POST /group/facetoface/apply/      {"code": four digits}: the group of that code (made by
+//                                      the first to type it), the caller in it; "data" holds
+//                                      "group" and the caller's "member"
 //   POST /group/<id>/approve/          {"user_id": id}: the owner or an administrator approves
 //                                      that user's pending application; the new member in "data"
 //   GET /group/<id>/pending/           the group's pending applications (owner, administrators)
@@ -30,8 +39,10 @@
 //   GET /group/<id>/shareurl/          the group's share link, on the service's origin
 //
 // The service tells the people concerned by an in-app event in their chat queue: a group one
-// joined (action 1, to the joiner), and a new application (action 9, to the group's owner and
-// administrators). New groups get ids above 2^31. Bodies that do not fit answer HTTP 400 with meta.code 400; a
+// joined (action 1, to the joiner), a new application (action 9, to the group's owner and
+// administrators) and someone joining a face-to-face group (action 14, to those in it). A
+// group may list "sample_members": that many people with made-up names join it as the
+// service starts. New groups get ids above 2^31. Bodies that do not fit answer HTTP 400 with meta.code 400; a
 // caller without the right HTTP 403. Requests arrive on the server's threads; the state is
 // kept under one lock.
 
@@ -40,6 +51,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -58,6 +70,7 @@ public:
     using Guard = std::function<httplib::Server::Handler(UserHandler)>;
 
     static constexpr std::int64_t kFirstGroupID = 3000000001;
+    static constexpr std::int64_t kFirstSampleMemberID = 30001;
     static constexpr std::size_t kMaxMembers = 500;
     static constexpr std::size_t kMaxNameUnits = 20;
     static constexpr std::size_t kMaxDescriptionUnits = 1000;
@@ -95,6 +108,15 @@ private:
                       httplib::Response& response);
     void approve(const nlohmann::json& caller, nlohmann::json& group, const httplib::Request& request,
                  httplib::Response& response);
+    void addMembers(const nlohmann::json& caller, nlohmann::json& group, const httplib::Request& request,
+                    httplib::Response& response);
+    void removeMembers(const nlohmann::json& caller, nlohmann::json& group, const httplib::Request& request,
+                       httplib::Response& response);
+    void transfer(const nlohmann::json& caller, nlohmann::json& group, const httplib::Request& request,
+                  httplib::Response& response);
+    void faceToFace(const nlohmann::json& caller, const httplib::Request& request, httplib::Response& response);
+    void listMembers(const nlohmann::json& caller, const nlohmann::json& group, const httplib::Request& request,
+                     httplib::Response& response) const;
     void pending(const nlohmann::json& caller, const nlohmann::json& group, httplib::Response& response) const;
     void requests(const nlohmann::json& caller, httplib::Response& response) const;
     void thread(const nlohmann::json& caller, const httplib::Request& request, httplib::Response& response) const;
@@ -106,6 +128,8 @@ private:
     nlohmann::json applicationOf(const nlohmann::json& application, bool withThread) const;
     bool manages(const nlohmann::json& caller, const nlohmann::json& group) const;
     nlohmann::json addMember(nlohmann::json& group, const nlohmann::json& user, int role);
+    // Gives the groups that ask for them their made-up members.
+    void addSampleMembers();
     nlohmann::json userOf(long long id) const;
     // Tells the group's new member that they are in it.
     void announceJoin(const nlohmann::json& group, const nlohmann::json& user);
@@ -121,6 +145,8 @@ private:
     std::int64_t nextGroupID_ = kFirstGroupID;
     std::int64_t nextMemberID_ = 0;
     std::int64_t nextApplicationID_ = 0;
+    // The face-to-face groups by their codes.
+    std::map<std::string, std::int64_t> faceToFaceGroups_;
 };
 
 }  // namespace quelto
