@@ -8,7 +8,13 @@
 
 #include "BaseUI-Kit/ScreenStack.h"
 #include "app/SampleServiceFixture.h"
+#include "BaseUI-Kit/KeyView.h"
+#include "groups/AddGroupMemberViewController.h"
 #include "groups/EditGroupInfoViewController.h"
+#include "groups/F2FNumPadView.h"
+#include "groups/F2FViewController.h"
+#include "groups/GroupMemberCell.h"
+#include "groups/GroupMemberViewController.h"
 #include "groups/GroupsViewController.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApplication.h"
@@ -16,7 +22,10 @@
 #include "groups/RuvuGroupDetailViewController.h"
 #include "people/QVContactsManager.h"
 #include "support/Screenshots.h"
+#include "ui/UIButton.h"
+#include "ui/UICollectionView.h"
 #include "ui/UILabel.h"
+#include "ui/UIScrollView.h"
 #include "ui/UITableView.h"
 #include "ui/UITextView.h"
 
@@ -32,11 +41,11 @@ protected:
         EXPECT_TRUE(world.runUntil([&] { return groups; }));
     }
 
-    void draw(const char* name) {
+    testing::Drawing draw(const char* name) {
         while (world.loop().pump() > 0) {
         }
         screens.window->layoutIfNeeded();
-        testing::saveScreenshot(*screens.window, name);
+        return testing::saveScreenshot(*screens.window, name);
     }
 
     template <class Screen>
@@ -50,7 +59,7 @@ protected:
 TEST_F(GroupScreensDrawingTest, TheListWithItsIndexAndAnOwnersAndAVisitorsPage) {
     auto list = std::make_shared<GroupsViewController>();
     screens.stack->pushViewController(list, false);
-    ASSERT_TRUE(world.runUntil([&] { return list->sections().size() == 3; }));
+    ASSERT_TRUE(world.runUntil([&] { return list->sections().size() == 4; }));
     EXPECT_EQ(list->tableView()->sectionIndexTitles().size(), 28u);
     draw("group-list");
 
@@ -94,6 +103,50 @@ TEST_F(GroupScreensDrawingTest, TheInfoEditorAndAnApplicationsThread) {
     ASSERT_TRUE(world.runUntil([&] { return thread->threadLines().size() == 3; }));
     EXPECT_EQ(thread->rows().back(), ReplyGroupApplicationViewController::kApproveRow);
     draw("application-thread");
+}
+
+// The member list of a crowded group, the add screen with friends ticked into its strip, and
+// the face-to-face keypad before and after the code.
+TEST_F(GroupScreensDrawingTest, TheMemberListTheAddScreenAndTheFaceToFaceKeypad) {
+    auto list = std::make_shared<GroupMemberViewController>();
+    list->setGroup(QVContactsManager::sharedInstance().getChatGroupByID(3005));
+    screens.stack->pushViewController(list, false);
+    ASSERT_TRUE(world.runUntil([&] { return list->group()->group_members.count() == 303; }));
+    ASSERT_TRUE(world.runUntil([&] { return !list->sections().empty() && list->sections().front().sectionTitle == "群成员(303)"; }));
+    const auto members = draw("member-list");
+    EXPECT_TRUE(members.showsText("群成员(303)"));
+    EXPECT_TRUE(members.showsText("林小雨"));
+    EXPECT_TRUE(members.showsText("群主"));
+    EXPECT_TRUE(members.shows(*list->moreButton()));
+
+    list->addGroupMemberOperation();
+    auto* adding = topAs<AddGroupMemberViewController>();
+    ASSERT_NE(adding, nullptr);
+    while (world.loop().pump() > 0) {
+    }
+    ASSERT_EQ(adding->sections().size(), 3u);  // 阿杰 and 张伟 are members already, 王芳 is not
+    adding->getTableView()->tapRowAtIndexPath({0, 0});
+    adding->getTableView()->tapRowAtIndexPath({1, 0});
+    EXPECT_EQ(adding->selcectFriendsArray().size(), 1u);
+    world.clock().advance(std::chrono::milliseconds(300));
+    const auto strip = draw("add-members");
+    EXPECT_TRUE(adding->saveButton()->isEnabled());
+    EXPECT_TRUE(strip.shows(*adding->previewScrollView()));
+    EXPECT_TRUE(strip.showsText("添加成员"));
+
+    auto f2f = std::make_shared<F2FViewController>();
+    screens.stack->pushViewController(f2f, false);
+    for (const int key : {0, 4, 2}) {
+        f2f->numPadView()->keyWithTag(key)->tap();
+    }
+    const auto keypad = draw("face-to-face-keypad");
+    EXPECT_TRUE(keypad.shows(*f2f->numPadView()));
+    EXPECT_TRUE(keypad.showsText("和身边的朋友输入同样的四个数字，进入同一个群聊"));
+    f2f->numPadView()->keyWithTag(7)->tap();
+    ASSERT_TRUE(world.runUntil([&] { return f2f->collectView() && !f2f->shownMembers().empty(); }));
+    const auto grid = draw("face-to-face-members");
+    EXPECT_TRUE(grid.showsText("林小雨"));
+    EXPECT_TRUE(grid.shows(*f2f->joinButton()));
 }
 
 }  // namespace
