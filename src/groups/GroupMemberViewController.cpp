@@ -7,7 +7,6 @@
 #include "core/QVUtils.h"
 #include "foundation/KVOController.h"
 #include "foundation/LocalizedStringTable.h"
-#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/AddGroupMemberViewController.h"
 #include "groups/DeleteMemberViewController.h"
@@ -16,6 +15,7 @@
 #include "groups/ModifyAdminViewController.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupMember.h"
+#include "people/AddFriendRequestViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "shell/ViewController.h"
@@ -228,8 +228,9 @@ void GroupMemberViewController::buttonAction(GroupMemberButton* button) {
                 ConversationViewController::chatWithUser(button->member()->user->id));
             break;
         case GroupMemberButton::kAddFriend:
-            // The friend request screen is built elsewhere; until it lands the tap is recorded.
-            logFunctionAndLine();
+            // The request closes itself once it went out, back to this list.
+            navigationController()->pushViewController(
+                AddFriendRequestViewController::friendRequest(button->member()->user), true);
             break;
         default:
             break;

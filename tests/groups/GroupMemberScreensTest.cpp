@@ -16,6 +16,7 @@
 #include "groups/GroupMemberViewController.h"
 #include "groups/ModifyAdminViewController.h"
 #include "groups/TransferOwnerViewController.h"
+#include "people/AddFriendRequestViewController.h"
 #include "people/QVFriend.h"
 #include "services/Reachability.h"
 #include "ui/ActionSheet.h"
@@ -182,6 +183,12 @@ TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLett
     }
     EXPECT_EQ(rowOf(list, 14)->nicknameLable()->text(), "阿娜");
     EXPECT_EQ(list.moreButton(), nullptr) << "a member has no menu";
+
+    rowOf(list, 10)->editBtn()->tap();
+    settle();
+    auto* request = dynamic_cast<AddFriendRequestViewController*>(top());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->user->id, 10);
 }
 
 // The menu follows the role at each tap: three entries for the owner, two for an
