@@ -144,8 +144,8 @@ TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
     EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=1&page_size=100000")->data.size(), 1u);
     EXPECT_EQ(get<QVFriendListResponse>("/friend/?status=2&page_size=100000")->data.size(), 1u) << "one sent";
     const auto groups = get<QVListResponse<QVGroup>>("/group/?page_size=100000");
-    ASSERT_EQ(groups->data.size(), 3u);
-    EXPECT_EQ(groups->count, 3);
+    ASSERT_EQ(groups->data.size(), 4u);
+    EXPECT_EQ(groups->count, 4);
     EXPECT_EQ(get<QVListResponse<QVGroupMember>>("/group/3001/member?page_size=16")->data.size(), 3u);
     EXPECT_EQ(get<QVDataResponse<std::shared_ptr<QVGroup>>>("/group/3002/")->data->group_name.get(), "读书会");
     EXPECT_EQ(get<QVListResponse<QVGroup>>("/friend/group/")->data.size(), 2u);
