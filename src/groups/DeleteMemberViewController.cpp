@@ -29,8 +29,7 @@ std::shared_ptr<const DeleteMemberViewController::Sections>
 DeleteMemberViewController::loadSections() {
     const Records listed = removableMembers(group_->group_members.allObjects(),
                                             GroupMemberSectionsViewController::viewerRole(*group_));
-    return GroupMemberSectionsViewController::sectionsOf(
-        listed, [](QVGroupMember& member) { return member.getMemberDisplayName(); });
+    return GroupMemberSectionsViewController::displayNameSections(listed);
 }
 
 std::optional<std::string> DeleteMemberViewController::nameOf(QVGroupMember& member) const {

@@ -10,6 +10,7 @@
 #include "groups/QVGroup.h"
 #include "groups/QVGroupMember.h"
 #include "people/LetterIndex.h"
+#include "people/QVContactsManager.h"
 #include "people/QVSearchStrip.h"
 #include "ui/UIImage.h"
 #include "ui/UINavigationBar.h"
@@ -62,6 +63,15 @@ UINavigationBar* GroupMemberSectionsViewController::setupFrame(const char* title
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     return bar;
+}
+
+std::shared_ptr<const GroupMemberSectionsViewController::Sections>
+GroupMemberSectionsViewController::displayNameSections(const Members& members) {
+    const QVContactsManager::FriendsByID friends = QVContactsManager::sharedInstance().friendsByID();
+    return sectionsOf(members, [&friends](QVGroupMember& member) {
+        const auto found = member.user ? friends.find(member.user->id) : friends.end();
+        return member.getMemberDisplayName(found != friends.end() ? found->second.get() : nullptr);
+    });
 }
 
 void GroupMemberSectionsViewController::navTapAction() {

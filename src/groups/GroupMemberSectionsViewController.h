@@ -61,6 +61,9 @@ public:
         }
         return makeFriendSortSections(members, names);
     }
+    // `members` in letter sections by their display names; the friends are indexed by id
+    // once, so the list is built in one pass.
+    static std::shared_ptr<const Sections> displayNameSections(const Members& members);
     // The index beside the list: an empty entry, "A" to "Z", "#".
     static const std::vector<std::string>& indexTitles();
     // The signed-in user's role in the group: 0 owner, 1 administrator, 2 member; an absent

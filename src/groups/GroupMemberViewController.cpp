@@ -58,8 +58,7 @@ GroupMemberViewController::memberSections(const Members& members, std::size_t ca
             others.push_back(member);
         }
     }
-    auto letters =
-        sectionsOf(others, [](QVGroupMember& member) { return member.getMemberDisplayName(); });
+    auto letters = displayNameSections(others);
     if (!owner) {
         return letters;
     }

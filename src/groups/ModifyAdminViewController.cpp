@@ -39,8 +39,7 @@ void ModifyAdminViewController::dataProcess(const Members& members) {
             listed.push_back(member);
         }
     }
-    showSections(
-        sectionsOf(listed, [](QVGroupMember& member) { return member.getMemberDisplayName(); }));
+    showSections(displayNameSections(listed));
 }
 
 void ModifyAdminViewController::showAllMembers() {

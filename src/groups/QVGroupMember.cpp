@@ -53,12 +53,13 @@ const std::string& QVGroupMember::getAlias() {
 }
 
 std::optional<std::string> QVGroupMember::getMemberDisplayName() {
-    if (user) {
-        if (auto record = QVContactsManager::sharedInstance().getFriendByID(user->id)) {
-            if (!record->getAlias().empty()) {
-                return record->getAlias();
-            }
-        }
+    const auto record = user ? QVContactsManager::sharedInstance().getFriendByID(user->id) : nullptr;
+    return getMemberDisplayName(record.get());
+}
+
+std::optional<std::string> QVGroupMember::getMemberDisplayName(QVFriend* friendRecord) {
+    if (friendRecord && !friendRecord->getAlias().empty()) {
+        return friendRecord->getAlias();
     }
     if (!getAlias().empty()) {
         return getAlias();

@@ -15,6 +15,8 @@
 
 namespace quelto {
 
+class QVFriend;
+
 class QVGroupMember {
 public:
     std::optional<std::int64_t> member_id;
@@ -39,6 +41,8 @@ public:
     const std::string& getAlias();
     // The friend alias the signed-in user gave, else the group alias, else the nickname.
     std::optional<std::string> getMemberDisplayName();
+    // The same name given the signed-in user's friend record of this member (null: none).
+    std::optional<std::string> getMemberDisplayName(QVFriend* friendRecord);
 
     static const JsonFields<QVGroupMember>& jsonFields();
 };

@@ -187,6 +187,18 @@ std::shared_ptr<QVFriend> QVContactsManager::getFriendByID(std::int64_t userID) 
     });
 }
 
+QVContactsManager::FriendsByID QVContactsManager::friendsByID() const {
+    const std::vector<std::shared_ptr<QVFriend>> records = friendsArray_.allObjects();
+    FriendsByID byID;
+    byID.reserve(records.size());
+    for (const auto& record : records) {
+        if (record->friend_info) {
+            byID.emplace(record->friend_info->id, record);
+        }
+    }
+    return byID;
+}
+
 bool QVContactsManager::checkUserIsMyFriend(const QVUser& user) const {
     return getFriendByID(user.id) != nullptr;
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/QMSafeMutableArray.h"
@@ -91,6 +92,10 @@ public:
     std::shared_ptr<QVFriend> getFriend(std::size_t index) const;
     // The first friend record whose user has this id, or null.
     std::shared_ptr<QVFriend> getFriendByID(std::int64_t userID) const;
+    // Every friend record by its user's id (the first one where ids repeat): for a whole
+    // list's names, where a lookup per row would walk the friend list each time.
+    using FriendsByID = std::unordered_map<std::int64_t, std::shared_ptr<QVFriend>>;
+    FriendsByID friendsByID() const;
     bool checkUserIsMyFriend(const QVUser& user) const;
 
     // The friends in letter sections, as last published; never null. The sections are worked
