@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVImageView.h"

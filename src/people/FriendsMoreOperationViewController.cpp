@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVConfirmSheet.h"
 #include "account/AuthenticationViewController.h"

@@ -1,6 +1,7 @@
 #include "people/OfficialAccountCell.h"
 
 #include "BaseUI-Kit/QVAvatarView.h"
+#include "BaseUI-Kit/QVBaseView.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"

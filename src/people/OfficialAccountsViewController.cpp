@@ -1,6 +1,7 @@
 #include "people/OfficialAccountsViewController.h"
 
 #include "BaseUI-Kit/OnMainWhileAlive.h"
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BaseUI-Kit/QVAvatarView.h"
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "core/QVUtils.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "core/RestCall.h"
 #include "foundation/DispatchGroup.h"
 #include "people/QVContactsManager.h"

@@ -1,6 +1,7 @@
 #include "people/RecommendPublicCell.h"
 
 #include "BaseUI-Kit/QVAvatarView.h"
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "core/QVUtils.h"
