@@ -539,10 +539,11 @@ TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
 // changed and an application approved from its thread; then a group's card in a chat opened as
 // a visitor, who joins it.
 TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) {
-    // The avatar and the switch have no text of their own: they are tapped where they stand. The
-    // Me tab's one-time guide is tapped away first.
+    // The avatar and the switch have no text of their own: they are tapped where they stand (the
+    // avatar of 周末徒步队, the last of four groups in sections C, D, S, Z). The Me tab's one-time
+    // guide is tapped away first.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap guide_self_home_page_0\nwait 0.5\ntap 群聊\nwait for 周末徒步队\ntap at 26 352\n" +
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap guide_self_home_page_0\nwait 0.5\ntap 群聊\nwait for 周末徒步队\ntap at 26 429\n" +
         "wait for 编辑群资料\ntap at 335 633\nwait 1\n" +
         "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for (RuvuGroupDetailViewController)\n" +
         "tap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\nwait for 赵敏\nwait 1\n" +
@@ -561,6 +562,38 @@ TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) 
     for (const char* sent : {"PATCH /group/3001/member/9001/ 200", "PATCH /group/3001/ 200",
                              "POST /group/3001/approve/ 200", "GET /group/3004/ 200", "POST /group/3004/apply/ 200"}) {
         EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
+    }
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+}
+
+// A face-to-face group made by four digits, opened from its chat: its owner adds two friends,
+// makes one an administrator and removes the other.
+TEST_F(RunProgramWithPushTest, AFaceToFaceGroupsOwnerAddsFriendsMakesAnAdministratorAndRemovesOne) {
+    const std::string menu = "wait 0.5\ntap ellipsis\nwait 0.5\n";
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap start_chat_default\nwait for 面对面建群\n" +
+        "tap 面对面建群\nwait for (F2FViewController)\nwait 0.5\ntap 2\ntap 5\ntap 8\ntap 0\nwait for 进入该群\n" +
+        "tap 进入该群\nwait for (ConversationViewController)\nwait 0.5\ntap tab_icon_groups\nwait for 群成员\n" +
+        "tap 群成员\nwait for (GroupMemberViewController)\n" + menu + "tap 添加成员\n" +
+        "wait for (AddGroupMemberViewController)\nwait 0.5\ntap 张伟\ntap 王芳\ntap 完成\n" +
+        "wait for (GroupMemberViewController)\nwait for 王芳\n" + menu + "tap 设置管理员\n" +
+        "wait for (ModifyAdminViewController)\nwait 0.5\ntap at 330 170\nwait for 取消\nback\n" +
+        "wait for (GroupMemberViewController)\n" + menu + "tap 删除成员\nwait for (DeleteMemberViewController)\n" +
+        "wait 0.5\ntap 张伟\ntap 完成\nwait for (GroupMemberViewController)\nwait 0.5\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (F2FViewController)", "[screen] (ConversationViewController)",
+                                "[screen] (GroupMemberViewController)", "[screen] (AddGroupMemberViewController)",
+                                "[screen] (ModifyAdminViewController)", "[screen] (DeleteMemberViewController)",
+                                "[screen] (GroupMemberViewController)", "王芳"}),
+              std::string::npos)
+        << out;
+    const std::size_t last = out.rfind("[screen] (GroupMemberViewController)");
+    EXPECT_EQ(out.find("张伟", last), std::string::npos) << out;
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    for (const char* sent : {R"(POST /group/facetoface/apply/ 200)", R"(POST /group/\d+/member/ 200)",
+                             R"(PATCH /group/\d+/member/\d+/ 200)", R"(POST /group/\d+/member/remove/ 200)"}) {
+        EXPECT_TRUE(std::regex_search(requests, std::regex(sent))) << sent << "\n" << requests;
     }
     EXPECT_EQ(out.find("! "), std::string::npos) << out;
 }
