@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchHome.h"
+#include "foundation/RunLoop.h"
 #include "groups/GroupMemberViewController.h"
 #include "groups/QVGroupMember.h"
 #include "people/DeferredFriendSortSections.h"
