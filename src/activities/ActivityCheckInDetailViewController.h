@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "BaseUI-Kit/QVBaseTableViewController.h"
+#include "BaseUI-Kit/QVBaseView.h"
 #include "publishing/QVActivityCheckIn.h"
 #include "publishing/QVActivityCheckInMemberListResponse.h"
 

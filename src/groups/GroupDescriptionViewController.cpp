@@ -1,5 +1,6 @@
 #include "groups/GroupDescriptionViewController.h"
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "core/QVUtils.h"
 #include "feed/QVImageCard.h"
 #include "foundation/LocalizedStringTable.h"

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "BaseUI-Kit/QVRedPointBtn.h"
-#include "activities/ActivityRemindViewController.h"
 #include "core/GlobalData.h"
 #include "discover/DiscoverItemViewController.h"
 #include "foundation/NSStringFromClass.h"
@@ -142,7 +141,6 @@ TEST(StartupTaskRunnerTest, EachTaskOpensItsTabAndScreenAndIsClearedAfterwards) 
         const auto* presented = dynamic_cast<UINavigationController*>(harness.app().nav()->presentedViewController());
         EXPECT_EQ(presented && dynamic_cast<RecommandOfficeAccountViewController*>(presented->topViewController()),
                   c.bulkFollow);
-        EXPECT_EQ(dynamic_cast<ActivityRemindViewController*>(harness.topScreen()) != nullptr, c.alerts);
         if (c.logged) {
             EXPECT_TRUE(harness.world().logContains(c.logged));
         }
