@@ -195,7 +195,7 @@ TEST_F(GroupListTest, AnEmptyListRefreshesAndTheApplicationsRowFollowsTheBadges)
     GroupsViewController& list = openList();
     ASSERT_TRUE(world.runUntil([&] { return names(list).size() == 1; }));
     settle();
-    EXPECT_FALSE(list.pullToRefreshView()->isAnimating());
+    EXPECT_TRUE(world.runUntil([&] { return !list.pullToRefreshView()->isAnimating(); }));
     EXPECT_TRUE(list.headerRedPoint()->isHidden());
 
     auto badge = std::make_shared<QVGroupApply>();

@@ -353,9 +353,9 @@ TEST_F(GroupMemberScreensTest, AddingTicksFriendsAndSendsThemOnce) {
     FakeResponse held = answer(R"([{"id":40,"group":5,"group_role":2,"status":0,"member":{"id":20,"nickname":"赵敏"}}])");
     held.held = true;
     server.route("POST", "/group/5/member/", held);
-    const std::size_t before = server.requestCount();
     adding->saveButton()->tap();
-    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == before + 1; }));
+    // Other requests (the list's refresh) may come meanwhile: only the add is counted.
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("/group/5/member/").size() == 1; }));
     const auto* waiting = adding->progressView();
     ASSERT_NE(waiting, nullptr);
     adding->saveButton()->tap();
