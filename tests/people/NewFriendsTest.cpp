@@ -129,6 +129,8 @@ TEST_F(NewFriendsTest, ARequestThatArrivesWhileOpenShowsWithoutAPull) {
     answerRequests({}, {});
     open(0);
     addRequests({record(kBig + 9, "周九", 1)});
+    // The list redraws on the main queue once it hears of the new count.
+    waitFor([&] { return shownNames() == std::vector<std::string>{"周九"}; });
     EXPECT_EQ(shownNames(), std::vector<std::string>{"周九"});
 }
 
