@@ -267,11 +267,13 @@ void QVPublicTask::prepareSendMediaBlogToServer() {
     if (std::shared_ptr<QVMediaFile> voice = publishAtom_->getSingleAudioAtom()) {
         files.push_back(voice);
     }
-    uploadUtil_ = QVUploadUtils::create();
+    // The job lives as long as its own requests and transfers; held here too, its handler would
+    // hold this task in a cycle whenever an answer never comes (one dropped at a logout).
+    const std::shared_ptr<QVUploadUtils> upload = QVUploadUtils::create();
     if (publishAtom_->type == QVPublishAtom::kTypeBlog) {
-        uploadUtil_->setNeedSendOriginFile(publishAtom_->sendOriginFile.value_or(false));
+        upload->setNeedSendOriginFile(publishAtom_->sendOriginFile.value_or(false));
     }
-    uploadUtil_->uploadImages(std::move(files), [self = shared_from_this()](bool success) {
+    upload->uploadImages(std::move(files), [self = shared_from_this()](bool success) {
         if (success) {
             self->postPublishToServer();
         } else {

@@ -18,7 +18,6 @@
 namespace quelto {
 
 class QVPublishAtom;
-class QVUploadUtils;
 
 class QVPublicTask final : public Operation, public std::enable_shared_from_this<QVPublicTask> {
 public:
@@ -47,7 +46,6 @@ private:
     void failed();
 
     std::shared_ptr<QVPublishAtom> publishAtom_;
-    std::shared_ptr<QVUploadUtils> uploadUtil_;
     Handle publishSucceedHandle_;
     Handle publishFailedHandle_;
     const SignInSession session_;

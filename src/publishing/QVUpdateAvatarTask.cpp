@@ -75,8 +75,8 @@ void QVUpdateAvatarTask::main() {
     file->type = "0";
     file->localURL = localFilePath_;
     file->uploadFailRetry = QVUploadUtils::kMaxRetries;
-    uploadUtil_ = QVUploadUtils::create();
-    uploadUtil_->uploadImages({file}, [self = shared_from_this(), file](bool stored) {
+    // Not kept: the job lives by its own pending work (see QVPublicTask).
+    QVUploadUtils::create()->uploadImages({file}, [self = shared_from_this(), file](bool stored) {
         if (!self->session_.isCurrent("avatar task")) {
             return;
         }

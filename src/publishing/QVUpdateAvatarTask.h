@@ -17,7 +17,6 @@
 namespace quelto {
 
 class QVGroup;
-class QVUploadUtils;
 class UIImage;
 
 class QVUpdateAvatarTask final : public Operation, public std::enable_shared_from_this<QVUpdateAvatarTask> {
@@ -46,7 +45,6 @@ private:
     std::shared_ptr<UIImage> avatarImage_;
     std::optional<std::string> localFilePath_;
     std::optional<std::string> remoteURL_;
-    std::shared_ptr<QVUploadUtils> uploadUtil_;
     std::shared_ptr<QVGroup> group_;
     std::uint64_t taskType_;
     ResultHandle resultHandle_;

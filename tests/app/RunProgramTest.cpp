@@ -466,7 +466,9 @@ TEST_F(RunProgramWithALikeTest, TheNewLikesRowOpensTheLikeThatCame) {
 
 // An application to the sample user's activity that comes while the app runs lights the
 // activity alerts row's point; the alerts list shows it first and the user approves it there
-// (its button, 待审核, is the first of several: tapped where it stands).
+// (its button, 待审核, is the first of several: tapped where it stands). The point has no text
+// to wait for: the picture is drawn a while after the first drain, which the waiting messages
+// show, so the application has come either in that drain or as a push after it.
 class RunProgramWithAnAlertTest : public RunProgramTest {
 protected:
     RunProgramWithAnAlertTest() : RunProgramTest(true, std::nullopt, 1s) {}
@@ -474,7 +476,7 @@ protected:
 
 TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsApproved) {
     const std::filesystem::path messages = home.path() / "messages.png";
-    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 活动消息\nwait 1\ndraw " +
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 记得带水和防晒\nwait 2\ndraw " +
                                          messages.string() + "\ntap 活动消息\nwait for 请问需要自带相机吗？\n" +
                                          "wait 0.5\ntap at 337 96\nwait for 已加入\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));

@@ -131,6 +131,26 @@ TEST_F(QVPublicTaskTest, ASendStopsWhenItsSignInEndsDuringTheUpload) {
     EXPECT_TRUE(firstUsers.getStringById(std::to_string(atom->id), QVDBManager::kPublishTaskTable));
 }
 
+// The registration of a post's picture is answered after a logout: the answer is dropped, so
+// the upload never ends, and the send lets go of its post all the same.
+TEST_F(QVPublicTaskTest, ASendWhoseUploadAnswerIsDroppedAtALogoutLetsGoOfItsPost) {
+    auto atom = post(R"({"id":-6,"type":2,"text_content":"first user's","uuid":"U-2"})");
+    atom->media_files = std::vector{picture()};
+    FakeResponse granted = FakeResponse::json(R"({"meta":{"code":200},"data":[]})");
+    granted.held = true;
+    server.route("POST", "/file/upload/", granted);
+    queue.publish(atom);
+    const std::weak_ptr<QVPublishAtom> sent = atom;
+    atom.reset();
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/file/upload/") == 1; }));
+
+    logOutThenSignIn(kNextUser);
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("/file/upload/ dropped"); }));
+    world.loop().pump();
+    EXPECT_TRUE(sent.expired());
+}
+
 // A success answer without the post still means sent; each post keeps its own provisional id
 // and times, so two of them never share one cached object.
 TEST_F(QVPublicTaskTest, ASuccessWithoutThePostKeepsTheProvisionalIdAndTimes) {
