@@ -1,5 +1,6 @@
 #include "activities/ActivityApplyViewController.h"
 
+#include "activities/ActivityApplyApproval.h"
 #include "activities/ActivityApplyPendingStatusCell.h"
 #include "activities/ActivityDetailStyle.h"
 #include "activities/QVActivityRemindManager.h"
@@ -139,32 +140,10 @@ void ActivityApplyViewController::avatarActionFromContact(const std::shared_ptr<
 // --- Approving ---
 
 void ActivityApplyViewController::approveAction(const std::shared_ptr<QVActivityRemind>& application) {
-    QVActivityRemindManager& manager = QVActivityRemindManager::sharedInstance();
-    const std::shared_ptr<QVActivityRemind> listed =
-        application ? atomArray->firstObjectPassingTest(
-                          [&](const QVActivityRemind& row) { return row.id == application->id; })
-                    : nullptr;
-    if (!listed || manager.getActivityApplyStatus(*listed) != QVActivityRemind::kStatePending) {
-        // The list changed under the row: nothing is approved, and the rows show what holds now.
-        debugLog("the application to approve is no longer listed as pending");
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("ACTIVITY_APPROVE_FAILED"));
-        reloadTableView();
-        return;
-    }
-    showWaittingView();
-    std::weak_ptr<ActivityApplyViewController> weak = weakSelf();
-    manager.requestApproveActivityApply(listed, [weak](bool success) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->hideWaittingView();
-        if (success) {
-            self->pullToRefreshView()->triggerRefresh();
-        } else {
-            QVUtils::showAlert(std::nullopt, NSLocalizedString("ACTIVITY_APPROVE_FAILED"));
-        }
-    });
+    ActivityApplyApproval::approve(
+        *this, application ? atomArray->firstObjectPassingTest(
+                                 [&](const QVActivityRemind& row) { return row.id == application->id; })
+                           : nullptr);
 }
 
 void ActivityApplyViewController::approveSuccess() {

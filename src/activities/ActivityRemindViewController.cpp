@@ -1,5 +1,6 @@
 #include "activities/ActivityRemindViewController.h"
 
+#include "activities/ActivityApplyApproval.h"
 #include "activities/ActivityApplyPendingStatusCell.h"
 #include "activities/ActivityCheckInDetailViewController.h"
 #include "activities/ActivityCell.h"
@@ -206,30 +207,9 @@ void ActivityRemindViewController::pushCheckInRound(const std::shared_ptr<QVActi
 // --- Approving and people ---
 
 void ActivityRemindViewController::approveAction(const std::shared_ptr<QVActivityRemind>& application) {
-    QVActivityRemindManager& manager = reminds();
-    const std::shared_ptr<QVActivityRemind> held = application ? manager.findRemind(application->id) : nullptr;
-    if (!held || held->type != QVActivityRemind::kTypeApplication ||
-        manager.getActivityApplyStatus(*held) != QVActivityRemind::kStatePending) {
-        // The list changed under the row: nothing is approved, and the rows show what holds now.
-        debugLog("the application to approve is no longer listed as pending");
-        QVUtils::showAlert(std::nullopt, NSLocalizedString("ACTIVITY_APPROVE_FAILED"));
-        reloadTableView();
-        return;
-    }
-    showWaittingView();
-    std::weak_ptr<ActivityRemindViewController> weak = weakSelf();
-    manager.requestApproveActivityApply(held, [weak](bool success) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->hideWaittingView();
-        if (success) {
-            self->pullToRefreshView()->triggerRefresh();
-        } else {
-            QVUtils::showAlert(std::nullopt, NSLocalizedString("ACTIVITY_APPROVE_FAILED"));
-        }
-    });
+    const std::shared_ptr<QVActivityRemind> held = application ? reminds().findRemind(application->id) : nullptr;
+    const bool isApplication = held && held->type == QVActivityRemind::kTypeApplication;
+    ActivityApplyApproval::approve(*this, isApplication ? held : nullptr);
 }
 
 UIViewController* ActivityRemindViewController::findPushTarget(const std::shared_ptr<QVUser>& user) const {

@@ -15,6 +15,10 @@
 #include <string>
 #include <string_view>
 
+// The views it makes come complete, so a caller can hold one as any of its bases.
+#include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVImageView.h"
 #include "foundation/Clock.h"
 #include "foundation/NSCalendar.h"
 #include "ui/ActionSheetTheme.h"
@@ -27,9 +31,6 @@
 
 namespace quelto {
 
-class QVBaseView;
-class QVBtn;
-class QVImageView;
 class QVRedPointBtn;
 class TextLayoutMemo;
 class UIImage;

@@ -1,5 +1,6 @@
 #include "groups/GroupApplyViewController.h"
 
+#include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVListLook.h"
 #include "core/NetWorkCore.h"
