@@ -9,6 +9,7 @@
 #include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVListLook.h"
+#include "BaseUI-Kit/OnMainWhileAlive.h"
 #include "core/LocalizedFormat.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
@@ -76,6 +77,7 @@ void ChooseContactsViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::fromRGB(242, 242, 242));
     setupNav();
     setupUI();
+    setupKVO();
 }
 
 void ChooseContactsViewController::setupNav() {
@@ -91,6 +93,18 @@ void ChooseContactsViewController::setupUI() {
     setupPreview();
     selcectFriendsArray_.clear();
     setupTableView();
+}
+
+// The friend list may arrive after the picker opened (right after signing in): the rows follow
+// it on the main thread; the chosen friends stay chosen, as the records keep their identity.
+void ChooseContactsViewController::setupKVO() {
+    base_cleanKVO();
+    base_setupKVO();
+    kvoController()->observe<std::int64_t>(
+        QVContactsManager::sharedInstance().friendCount, [weak = weakSelf()](const std::int64_t&) {
+            onMainWhileAlive<ChooseContactsViewController>(weak,
+                                                          [](ChooseContactsViewController& screen) { screen.reloadTables(); });
+        });
 }
 
 void ChooseContactsViewController::setupPreview() { previewStrip_.insert(view()); }

@@ -13,8 +13,9 @@
 //   4 share a post or a group card: as 0
 //
 // In modes 0, 3 and 4 the opener closes the picker. The list shown is the people manager's
-// letter sections, read afresh at every question of the table; friends are chosen by the
-// identity of the manager's records. Preselected friends show the disabled mark and count in
+// letter sections, read afresh at every question of the table and reloaded whenever the
+// friend count is set (the list may arrive after the picker opened); friends are chosen by
+// the identity of the manager's records. Preselected friends show the disabled mark and count in
 // the chat modes' result, but are never chosen, unchosen or previewed. A strip along the
 // bottom previews the chosen friends' avatars; a tap on one unchooses that friend.
 //
@@ -174,6 +175,7 @@ protected:
 private:
     void setupNav();
     void setupUI();
+    void setupKVO();
     void setupPreview();
     void setupTableView();
     std::shared_ptr<UIView> getHeaderView();

@@ -371,13 +371,10 @@ TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonT
     }
     std::ofstream(home.path() / "AddressBook.vcf") << book;
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn +
-        // The picker lists the friends the app has: the friend list is read first.
-        "tap 我\nwait for 二维码名片\ntap at 40 240\nwait 0.5\ntap 好友\nwait for 3位好友\nwait 0.5\nback\nwait 0.5\n" +
-        "tap 消息\nwait 0.5\ntap start_chat_default\n" +
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait 0.5\ntap start_chat_default\n" +
         "wait for (ChooseContactsViewController)\nwait for 阿杰\nwait 0.5\ntap 阿杰\ntap 王芳\ntap 完成\n" +
         "wait for (ConversationViewController)\nwait 1\ntap at 187 644\ntype 周六一起爬山吧\ntap 发送\n" +
-        "wait for 周六一起爬山吧\nwait 0.5\nback\nwait 0.5\ntap 我\nwait for 二维码名片\nwait 0.5\n" +
+        "wait for 周六一起爬山吧\nwait 0.5\nback\nwait 0.5\ntap 我\nwait for 二维码名片\ntap at 40 240\nwait 0.5\n" +
         "tap 好友\nwait for 3位好友\nwait 0.5\ntap icon_add_default\nwait for (AddFriendViewController)\nwait 0.5\n" +
         "tap 添加手机通讯录好友\nwait for 刘洋\nwait 0.5\ntap 添加\nwait for 好友验证\nwait 0.5\ntap 保存\n" +
         "wait for (ImportViewController)\nwait for 等待验证\nshow\nquit\n");

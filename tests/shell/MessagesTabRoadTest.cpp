@@ -1,6 +1,7 @@
 // The Messages tab through the whole app: after a signed-in start a friend's message arrives
 // over push and shows in the list with its unread point and the tab's red point; the chat's
-// settings mute it on the server and the list row shows the mark.
+// settings mute it on the server and the list row shows the mark. The plus button's contact
+// picker, opened before the friend list came in, lists the friends once it does.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,11 @@
 #include "chat/ConversationCell.h"
 #include "chat/QVChatsManager.h"
 #include "chat/SingleChatViewController.h"
+#include "people/ChooseContactsCell.h"
+#include "people/ChooseContactsViewController.h"
 #include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
 #include "shell/ViewController.h"
 #include "support/AppHarness.h"
 #include "ui/UILabel.h"
@@ -32,12 +37,14 @@ nlohmann::json friendRecord(bool muted) {
             {"friend", {{"id", kFriendUser}, {"nickname", "陈杰"}, {"friend_status", 0}}}};
 }
 
+testing::FakeResponse friendList(const nlohmann::json& records) {
+    return testing::FakeResponse::json(
+        nlohmann::json{{"meta", {{"code", 200}}}, {"count", records.size()}, {"data", records}}.dump());
+}
+
 TEST(MessagesTabRoadTest, AFriendsMessageShowsInTheListAndItsChatIsMutedFromItsSettings) {
     testing::AppHarness harness;
-    harness.server().route(
-        "GET", "/friend/",
-        testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"count", 1}, {"data", {friendRecord(false)}}}
-                                        .dump()));
+    harness.server().route("GET", "/friend/", friendList(nlohmann::json::array({friendRecord(false)})));
     harness.saveSignIn(kSignedIn, "token-1");
     harness.launch();
     ASSERT_TRUE(harness.runUntilStarted());
@@ -82,6 +89,42 @@ TEST(MessagesTabRoadTest, AFriendsMessageShowsInTheListAndItsChatIsMutedFromItsS
     ASSERT_TRUE(harness.runUntil([&] { return !row()->noDisturbImageView()->isHidden(); }));
     EXPECT_TRUE(settings->noDisturbSwitch()->isOn());
     EXPECT_TRUE(QVChatsManager::sharedInstance().getDisturbStateByConversation(*row()->conversationAtom()));
+}
+
+TEST(MessagesTabRoadTest, ThePickerOpenedBeforeTheFriendListCameInListsTheFriendsOnceItDoes) {
+    testing::AppHarness harness;
+    testing::FakeResponse held = friendList(nlohmann::json::array({friendRecord(false)}));
+    held.held = true;
+    harness.server().route("GET", "/friend/", held);
+    harness.saveSignIn(kSignedIn, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    harness.mainScreen().tabItem(ViewController::kMsgTabTag)->tap();
+    harness.command("tap start_chat_default");
+    ChooseContactsViewController* picker = nullptr;
+    ASSERT_TRUE(harness.runUntil([&] {
+        return (picker = dynamic_cast<ChooseContactsViewController*>(harness.topScreen())) != nullptr;
+    }));
+    UITableView& table = *picker->getTableView();
+    ASSERT_EQ(table.numberOfSections(), 0u) << "the friend list has not come in yet";
+
+    harness.server().release();
+    const auto firstRow = [&] { return dynamic_cast<ChooseContactsCell*>(table.cellForRowAtIndexPath(NSIndexPath{0, 0})); };
+    ASSERT_TRUE(harness.runUntil([&] { return firstRow() != nullptr; }));
+    EXPECT_EQ(firstRow()->nicknameLable()->text(), "阿杰");
+
+    // A later change of the list keeps the chosen friend chosen.
+    table.tapRowAtIndexPath(NSIndexPath{0, 0});
+    auto added = std::make_shared<QVFriend>();
+    added->id = 502;
+    added->alias = "王芳";
+    added->friend_info = std::make_shared<QVUser>();
+    added->friend_info->id = kFriendUser + 1;
+    QVContactsManager::sharedInstance().insertFriend(added);
+    ASSERT_TRUE(harness.runUntil([&] { return table.numberOfSections() == 2; }));
+    ASSERT_NE(firstRow(), nullptr);
+    EXPECT_EQ(firstRow()->nicknameLable()->text(), "阿杰");
+    EXPECT_TRUE(firstRow()->friendSelected());
 }
 
 }  // namespace
