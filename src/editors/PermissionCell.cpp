@@ -1,5 +1,6 @@
 #include "editors/PermissionCell.h"
 
+#include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "core/GlobalData.h"
 #include "core/QVFileCache.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr double kPermissionCheckSide = 20;
 constexpr double kPermissionAvatarSide = 40;
 constexpr double kPermissionNameLeft = 78;
+constexpr double kPermissionLineHeight = 0.5;
 
 }  // namespace
 
@@ -27,6 +29,8 @@ PermissionCell::PermissionCell() : UITableViewCell(UITableViewCellStyle::Default
     nameLabel_ = QVUtils::insertLabel(CGRectMake(kPermissionNameLeft, 0, 0, kRowHeight), "", contentView());
     nameLabel_->setFont(UIFont::systemFontOfSize(14));
     nameLabel_->setTextColor(UIColor::fromRGB(50, 50, 50));
+    // The table draws no lines: each row draws the one under it.
+    separatorLine_ = QVUtils::insertSPLine(CGRectZero, UIColor::lightGrayColor(), contentView());
     setGroupSelected(false);
 }
 
@@ -50,6 +54,7 @@ void PermissionCell::layoutSubviews() {
     checkImageView_->setFrame(
         CGRectMake(6, (size.height - kPermissionCheckSide) / 2, kPermissionCheckSide, kPermissionCheckSide));
     nameLabel_->setFrame(CGRectMake(kPermissionNameLeft, 0, size.width - kPermissionNameLeft, size.height));
+    separatorLine_->setFrame(CGRectMake(0, size.height - kPermissionLineHeight, size.width, kPermissionLineHeight));
 }
 
 }  // namespace quelto

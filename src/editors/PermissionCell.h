@@ -1,5 +1,6 @@
 #pragma once
-// A row of the visibility chooser: the check mark, the group's round picture and its name.
+// A row of the visibility chooser: the check mark, the group's round picture and its name,
+// over a light grey line along its bottom edge.
 
 #include <memory>
 
@@ -7,6 +8,7 @@
 
 namespace quelto {
 
+class QVBaseView;
 class QVGroup;
 class QVImageView;
 class UIImageView;
@@ -35,6 +37,7 @@ private:
     std::shared_ptr<UIImageView> checkImageView_;
     std::shared_ptr<QVImageView> avatarView_;
     std::shared_ptr<UILabel> nameLabel_;
+    std::shared_ptr<QVBaseView> separatorLine_;
 };
 
 }  // namespace quelto

@@ -63,7 +63,7 @@ void PermissionViewController::setupTableView() {
     tableView_ = QVUtils::insertTBView(CGRectMake(0, kTitleBarHeight, size.width, size.height - kTitleBarHeight),
                                        UITableViewStyle::Plain, view());
     tableView_->setBackgroundColor(UIColor::whiteColor());
-    tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
+    tableView_->separatorStyle = UITableViewCellSeparatorStyle::None;  // the rows draw their lines
     tableView_->setShowsVerticalScrollIndicator(false);
     tableView_->setTableFooterView(std::make_shared<UIView>());
     tableView_->setDelegate(this);

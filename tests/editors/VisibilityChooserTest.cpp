@@ -1,6 +1,6 @@
 // The visibility chooser: which rows show as chosen (built-in audiences by name, friend groups
 // by id, also after the refresh made new group objects), what a tap does to the selection, and
-// what save and back hand to the editor.
+// what save and back hand to the editor, and the line under each row.
 
 #include <gtest/gtest.h>
 
@@ -173,7 +173,15 @@ TEST_F(VisibilityChooserTest, Draws) {
     useVisibilityGroups();
     open({QVContactsManager::sharedInstance().getFriendsGroups()[3]});
     ASSERT_EQ(ticked(), (std::vector<std::string>{"同事"}));
-    testing::saveScreenshot(*window, "groups");
+    const testing::Drawing drawing = testing::saveScreenshot(*window, "groups");
+
+    // A light grey line parts the first row from the second, across the row's width.
+    auto* first = chooser->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0});
+    ASSERT_NE(first, nullptr);
+    const CGRect row = drawing.frameOf(*first);
+    const CGRect bottom = CGRectMake(row.origin.x, CGRectGetMaxY(row) - 0.5, row.size.width, 0.5);
+    const int pixelsAcross = static_cast<int>(row.size.width * testing::Drawing::kScale);
+    EXPECT_GT(drawing.pixelsNear(UIColor::lightGrayColor(), bottom, 12), pixelsAcross * 9 / 10);
 }
 
 }  // namespace
