@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "BaseUI-Kit/QVPullToRefresh.h"
+#include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "ui/TextAttributes.h"
+#include "ui/UIImage.h"
 
 namespace quelto {
 
@@ -19,6 +21,10 @@ NSAttributedString QVListLook::emptyTitle(const std::string& key, const UIFont& 
     attributes.foregroundColor = color;
     attributes.shadow = NSShadow{UIColor::whiteColor(), CGSizeMake(1, 1), 0};
     return NSAttributedString(NSLocalizedString(key), attributes);
+}
+
+std::shared_ptr<UIImage> QVListLook::emptyPeopleImage() {
+    return QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80));
 }
 
 }  // namespace quelto

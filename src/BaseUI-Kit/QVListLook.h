@@ -1,7 +1,9 @@
 #pragma once
 // What the app's lists share in their look: the pull-to-refresh control in the app's green
-// with its three texts, and the title of an empty list with its white shadow. Main thread only.
+// with its three texts, the title of an empty list with its white shadow and the picture of an
+// empty list of people. Main thread only.
 
+#include <memory>
 #include <string>
 
 #include "ui/NSAttributedString.h"
@@ -11,6 +13,7 @@
 
 namespace quelto {
 
+class UIImage;
 class UIScrollView;
 
 class QVListLook {
@@ -21,6 +24,8 @@ public:
                                                   const UIColor& background);
     // The key's text in `font` and `color`, with a white shadow 1 pt right and down.
     static NSAttributedString emptyTitle(const std::string& key, const UIFont& font, const UIColor& color);
+    // "no_publish_account", 80 pt square.
+    static std::shared_ptr<UIImage> emptyPeopleImage();
 };
 
 }  // namespace quelto

@@ -5,31 +5,23 @@
 
 #include <memory>
 
-#include "people/QVSelectableRowCell.h"
+#include "people/QVSelectablePersonCell.h"
 
 namespace quelto {
 
 class QVGroupMember;
 
-class ChooseMemberCell : public QVSelectableRowCell {
+class ChooseMemberCell : public QVSelectablePersonCell {
 public:
     static constexpr const char* kReuseIdentifier = "ChooseMemberCell";
 
-    explicit ChooseMemberCell(double width) : QVSelectableRowCell(width, kReuseIdentifier) {}
+    explicit ChooseMemberCell(double width) : QVSelectablePersonCell(width, kReuseIdentifier) {}
 
     void setGroupMember(std::shared_ptr<QVGroupMember> member);
     const std::shared_ptr<QVGroupMember>& groupMember() const { return groupMember_; }
 
-    void setFriendSelected(bool selected);
-    bool friendSelected() const { return friendSelected_; }
-    // The locked mark; taken off, the row shows its ticked mark again.
-    void setFriendDisable(bool disable);
-    bool friendDisable() const { return friendDisable_; }
-
 private:
     std::shared_ptr<QVGroupMember> groupMember_;
-    bool friendSelected_ = false;
-    bool friendDisable_ = false;
 };
 
 }  // namespace quelto

@@ -5,6 +5,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "BaseUI-Kit/QVListTable.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
@@ -259,8 +260,7 @@ void AddFriendViewController::tableViewDidSelectRowAtIndexPath(UITableView* tabl
 // --- The empty list ---
 
 std::shared_ptr<UIImage> AddFriendViewController::imageForEmptyDataSet(UIScrollView*) {
-    return needShowEmptyDataSet_ ? QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80))
-                                 : nullptr;
+    return needShowEmptyDataSet_ ? QVListLook::emptyPeopleImage() : nullptr;
 }
 
 std::optional<NSAttributedString> AddFriendViewController::titleForEmptyDataSet(UIScrollView*) {

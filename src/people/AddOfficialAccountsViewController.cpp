@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "BaseUI-Kit/QVListTable.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
@@ -172,8 +173,7 @@ void AddOfficialAccountsViewController::tableViewDidSelectRowAtIndexPath(UITable
 // --- The empty list ---
 
 std::shared_ptr<UIImage> AddOfficialAccountsViewController::imageForEmptyDataSet(UIScrollView*) {
-    return needShowEmptyDataSet_ ? QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80))
-                                 : nullptr;
+    return needShowEmptyDataSet_ ? QVListLook::emptyPeopleImage() : nullptr;
 }
 
 std::optional<NSAttributedString> AddOfficialAccountsViewController::titleForEmptyDataSet(UIScrollView*) {

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "people/QVSelectableRowCell.h"
+#include "people/QVSelectablePersonCell.h"
 
 namespace quelto {
 
 class QVFriend;
 
-class ChooseContactsCell : public QVSelectableRowCell {
+class ChooseContactsCell : public QVSelectablePersonCell {
 public:
     static constexpr const char* kReuseIdentifier = "ChooseContactsCell";
 
@@ -23,20 +23,10 @@ public:
     void setFriend(std::shared_ptr<QVFriend> record);
     const std::shared_ptr<QVFriend>& friendAtom() const { return friendAtom_; }
 
-    // Shows the selected or the empty check mark; the disabled mark is not consulted, so an
-    // owner that disables a row does so after this.
-    void setFriendSelected(bool selected);
-    bool friendSelected() const { return friendSelected_; }
-    // The disabled mark; taken off, the row shows its selected mark again.
-    void setFriendDisable(bool disable);
-    bool friendDisable() const { return friendDisable_; }
-
     void updateUI();
 
 private:
     std::shared_ptr<QVFriend> friendAtom_;
-    bool friendSelected_ = false;
-    bool friendDisable_ = false;
 };
 
 }  // namespace quelto

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
@@ -344,8 +345,7 @@ void ImportViewController::scrollViewWillBeginDragging(UIScrollView*) { view()->
 // --- The empty list ---
 
 std::shared_ptr<UIImage> ImportViewController::imageForEmptyDataSet(UIScrollView*) {
-    return needShowEmptyDataSet_ ? QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80))
-                                 : nullptr;
+    return needShowEmptyDataSet_ ? QVListLook::emptyPeopleImage() : nullptr;
 }
 
 std::optional<NSAttributedString> ImportViewController::titleForEmptyDataSet(UIScrollView*) {

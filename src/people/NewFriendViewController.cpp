@@ -2,6 +2,7 @@
 
 #include "BaseUI-Kit/OnMainWhileAlive.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "BaseUI-Kit/QVListTable.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/QVUtils.h"
@@ -148,7 +149,7 @@ void NewFriendViewController::tableViewDidSelectRowAtIndexPath(UITableView* tabl
 // --- The empty list ---
 
 std::shared_ptr<UIImage> NewFriendViewController::imageForEmptyDataSet(UIScrollView*) {
-    return QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80));
+    return QVListLook::emptyPeopleImage();
 }
 
 std::optional<NSAttributedString> NewFriendViewController::titleForEmptyDataSet(UIScrollView*) {

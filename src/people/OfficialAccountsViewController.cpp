@@ -4,6 +4,7 @@
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/QVUtils.h"
 #include "feed/QVPostNavigation.h"
@@ -272,7 +273,7 @@ void OfficialAccountsViewController::scrollViewWillBeginDragging(UIScrollView*) 
 // --- The empty list ---
 
 std::shared_ptr<UIImage> OfficialAccountsViewController::imageForEmptyDataSet(UIScrollView*) {
-    return QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80));
+    return QVListLook::emptyPeopleImage();
 }
 
 std::optional<NSAttributedString> OfficialAccountsViewController::titleForEmptyDataSet(UIScrollView*) {

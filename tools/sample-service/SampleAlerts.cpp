@@ -60,8 +60,7 @@ SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts&
     : posts_(posts), activities_(activities), chat_(chat) {
     const json data = readAlerts(file);
     nextReplyID_ = data["first_reply_id"].get<long long>();
-    firstAfter_ = std::chrono::milliseconds(data["first_after_ms"].get<long long>());
-    every_ = std::chrono::milliseconds(data["every_ms"].get<long long>());
+    arrivals_.setTimes(data);
     // Every name checked now, so a wrong data set stops the start rather than a request.
     const auto checkPerson = [&](const json& entry, const char* key) {
         if (entry.contains(key) && activities_.person(text(entry[key])).is_null()) {
@@ -96,22 +95,11 @@ SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts&
     }
 }
 
-SampleAlerts::~SampleAlerts() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    stopped_.notify_all();
-    if (arrivals_.joinable()) {
-        arrivals_.join();
-    }
-}
-
 void SampleAlerts::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
-    if (every_.count() > 0 && !arriving_.empty()) {
-        arrivals_ = std::thread([this] { runArrivals(); });
+    if (!arriving_.empty()) {
+        arrivals_.start([this] { arrive(); });
     }
 }
 
@@ -219,20 +207,6 @@ void SampleAlerts::reply(const httplib::Request& request, httplib::Response& res
         kept.erase(0);
     }
     answerData(response, "ok");
-}
-
-void SampleAlerts::runArrivals() {
-    auto due = std::chrono::steady_clock::now() + firstAfter_;
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (stopped_.wait_until(lock, due, [this] { return stopping_; })) {
-            break;
-        }
-        lock.unlock();
-        arrive();
-        lock.lock();
-        due += every_;
-    }
 }
 
 void SampleAlerts::arrive() {

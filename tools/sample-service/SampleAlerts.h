@@ -24,14 +24,13 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
+#include "sample-service/SampleArrivals.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -50,8 +49,6 @@ public:
     // an alerts data set or names an unknown person or activity.
     SampleAlerts(const std::filesystem::path& file, const SamplePosts& posts, SampleActivities& activities,
                  SampleChat& chat, std::chrono::system_clock::time_point now);
-    // Stops the arrivals still to come.
-    ~SampleAlerts();
     SampleAlerts(const SampleAlerts&) = delete;
     SampleAlerts& operator=(const SampleAlerts&) = delete;
 
@@ -69,7 +66,6 @@ private:
     // An alert of the data set as it is sent: its people and its activity as they stand now.
     nlohmann::json resolved(nlohmann::json alert) const;
     nlohmann::json personOf(const nlohmann::json& key) const;
-    void runArrivals();
     void arrive();
 
     const SamplePosts& posts_;
@@ -77,17 +73,13 @@ private:
     SampleChat& chat_;
     nlohmann::json alerts_;
     nlohmann::json arriving_;
-    std::chrono::milliseconds firstAfter_{0};
-    std::chrono::milliseconds every_{0};
 
     mutable std::mutex mutex_;
-    std::condition_variable stopped_;
     nlohmann::json replies_ = nlohmann::json::object();  // application id text -> [reply]
     long long nextReplyID_ = 0;
     std::string origin_;
     std::size_t arrived_ = 0;
-    bool stopping_ = false;
-    std::thread arrivals_;
+    SampleArrivals arrivals_;  // last: it stops before the rest goes
 };
 
 }  // namespace quelto

@@ -44,8 +44,7 @@ SampleNotices::SampleNotices(const std::filesystem::path& file, const SamplePost
     : posts_(posts), chat_(chat), users_(posts.users()) {
     const json data = readNotices(file);
     nextID_ = firstNewID_ = data["first_new_id"].get<long long>();
-    firstAfter_ = std::chrono::milliseconds(data["first_after_ms"].get<long long>());
-    every_ = std::chrono::milliseconds(data["every_ms"].get<long long>());
+    arrivals_.setTimes(data);
     for (List* list : {&likes_, &comments_}) {
         for (const json& entry : data[list == &likes_ ? "likes" : "comments"]) {
             const json id = entry.is_object() ? entry.value("id", json()) : json();
@@ -64,17 +63,6 @@ SampleNotices::SampleNotices(const std::filesystem::path& file, const SamplePost
     }
 }
 
-SampleNotices::~SampleNotices() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    stopped_.notify_all();
-    if (arrivals_.joinable()) {
-        arrivals_.join();
-    }
-}
-
 void SampleNotices::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
@@ -82,8 +70,8 @@ void SampleNotices::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(likes_.notices, origin);
     SampleMedia::makeAbsolute(comments_.notices, origin);
     // From here on the people and the origin stay as they are.
-    if (every_.count() > 0 && !arriving_.empty()) {
-        arrivals_ = std::thread([this] { runArrivals(); });
+    if (!arriving_.empty()) {
+        arrivals_.start([this] { arrive(); });
     }
 }
 
@@ -188,20 +176,6 @@ json SampleNotices::withPost(json notice) const {
         notice["object"] = *current;
     }
     return notice;
-}
-
-void SampleNotices::runArrivals() {
-    auto due = std::chrono::steady_clock::now() + firstAfter_;
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (stopped_.wait_until(lock, due, [this] { return stopping_; })) {
-            break;
-        }
-        lock.unlock();
-        arrive();
-        lock.lock();
-        due += every_;
-    }
 }
 
 void SampleNotices::arrive() {

@@ -20,14 +20,13 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
+#include "sample-service/SampleArrivals.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -47,8 +46,6 @@ public:
     // unknown person or post.
     SampleNotices(const std::filesystem::path& file, const SamplePosts& posts, SampleChat& chat,
                   std::chrono::system_clock::time_point now);
-    // Stops the arrivals still to come.
-    ~SampleNotices();
     SampleNotices(const SampleNotices&) = delete;
     SampleNotices& operator=(const SampleNotices&) = delete;
 
@@ -77,26 +74,21 @@ private:
     nlohmann::json makeNotice(const nlohmann::json& entry, const List& list, long long id, const std::string& time) const;
     // The notice as it is sent: with the post as it stands now, or without one once it is gone.
     nlohmann::json withPost(nlohmann::json notice) const;
-    void runArrivals();
     void arrive();
 
     const SamplePosts& posts_;
     SampleChat& chat_;
     nlohmann::json users_;
     nlohmann::json arriving_;
-    std::chrono::milliseconds firstAfter_{0};
-    std::chrono::milliseconds every_{0};
 
     mutable std::mutex mutex_;
-    std::condition_variable stopped_;
     List likes_{"like", kLikeEvent};
     List comments_{"comment", kCommentEvent};
     std::string origin_;
     long long firstNewID_ = 0;
     long long nextID_ = 0;
     std::size_t arrived_ = 0;
-    bool stopping_ = false;
-    std::thread arrivals_;
+    SampleArrivals arrivals_;  // last: it stops before the rest goes
 };
 
 }  // namespace quelto
