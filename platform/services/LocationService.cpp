@@ -1,13 +1,18 @@
 #include "services/LocationService.h"
 
+#include <cmath>
 #include <utility>
 
 #include "foundation/AppContext.h"
-#include "foundation/DispatchQueue.h"
 
 namespace quelto {
 
 LocationService& LocationService::sharedInstance() { return AppContext::current().shared<LocationService>(); }
+
+bool LocationService::isValidCoordinate(const Coordinate& coordinate) {
+    return std::isfinite(coordinate.latitude) && std::isfinite(coordinate.longitude) &&
+           std::abs(coordinate.latitude) <= 90 && std::abs(coordinate.longitude) <= 180;
+}
 
 LocationService::RequestStatus LocationService::statusForNow() const {
     if (!servicesEnabled_) {
@@ -31,7 +36,7 @@ std::int64_t LocationService::requestLocation(const Request& /*request*/, Reques
     ++requestCount_;
     const RequestStatus status = statusForNow();
     const std::optional<Coordinate> location = status == RequestStatus::Success ? position_ : std::nullopt;
-    answer([completion = std::move(completion), status, location] { completion(status, location); });
+    answers_.deliver([completion = std::move(completion), status, location] { completion(status, location); });
     return nextRequestID_++;
 }
 
@@ -41,22 +46,39 @@ void LocationService::reverseGeocodeLocation(Coordinate /*location*/, GeocodeCom
     if (city_) {
         placemarks = std::vector<Placemark>{Placemark{{{"City", *city_}}}};
     }
-    answer([completion = std::move(completion), placemarks = std::move(placemarks)] { completion(placemarks); });
+    answers_.deliver(
+        [completion = std::move(completion), placemarks = std::move(placemarks)] { completion(placemarks); });
 }
 
-void LocationService::answer(std::function<void()> delivery) {
-    if (held_) {
-        heldAnswers_.push_back(std::move(delivery));
+std::int64_t LocationService::startUpdatingLocation(const UpdateSettings& /*settings*/, UpdateHandler handler) {
+    const std::int64_t updates = nextRequestID_++;
+    updates_.emplace(updates, std::move(handler));
+    reportPosition(updates);
+    return updates;
+}
+
+void LocationService::stopUpdatingLocation(std::int64_t updates) { updates_.erase(updates); }
+
+void LocationService::setDevicePosition(std::optional<Coordinate> position) {
+    position_ = position;
+    for (const auto& [updates, handler] : updates_) {
+        reportPosition(updates);
+    }
+}
+
+void LocationService::reportPosition(std::int64_t updates) {
+    if (statusForNow() != RequestStatus::Success) {
         return;
     }
-    DispatchQueue::main().async(std::move(delivery));
-}
-
-void LocationService::releaseAnswers() {
-    held_ = false;
-    for (std::function<void()>& delivery : std::exchange(heldAnswers_, {})) {
-        DispatchQueue::main().async(std::move(delivery));
-    }
+    answers_.deliver([updates, position = *position_] {
+        // Looked up on delivery: updates stopped meanwhile hear nothing.
+        const auto& running = sharedInstance().updates_;
+        if (const auto found = running.find(updates); found != running.end()) {
+            // A copy: the handler may stop its own updates.
+            const UpdateHandler handler = found->second;
+            handler(position);
+        }
+    });
 }
 
 }  // namespace quelto

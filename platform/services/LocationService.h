@@ -6,7 +6,8 @@
 // geocoder does.
 //
 // Answers come on the main queue, one per request. A test may hold them (`holdAnswers`) and
-// release them in its own time, or never, as a request the system never answers. One per
+// release them in its own time, or never, as a request the system never answers. Continuous
+// updates report the position once they start and each time it moves, until they stop. One per
 // application context; main thread only.
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "services/HeldAnswers.h"
 
 namespace quelto {
 
@@ -60,11 +63,21 @@ public:
         bool delayUntilAuthorized = true;
     };
 
+    // Continuous updates; the stand-in reports every move, whatever the settings ask.
+    struct UpdateSettings {
+        double desiredAccuracyMeters = 10;
+        double distanceFilterMeters = 100;
+    };
+
     using RequestCompletion = std::function<void(RequestStatus status, std::optional<Coordinate> location)>;
     // The placemarks found, or none when the geocoder failed.
     using GeocodeCompletion = std::function<void(std::optional<std::vector<Placemark>> placemarks)>;
+    using UpdateHandler = std::function<void(Coordinate location)>;
 
     static LocationService& sharedInstance();
+
+    // Finite, with a latitude within 90 degrees and a longitude within 180.
+    static bool isValidCoordinate(const Coordinate& coordinate);
 
     bool locationServicesEnabled() const { return servicesEnabled_; }
     AuthorizationStatus authorizationStatus() const { return authorization_; }
@@ -73,30 +86,37 @@ public:
     std::int64_t requestLocation(const Request& request, RequestCompletion completion);
     void reverseGeocodeLocation(Coordinate location, GeocodeCompletion completion);
 
+    // Starts updates and gives their identifier; with use allowed and a position, the handler
+    // hears it on the main queue, and again after each move, until `stopUpdatingLocation`.
+    std::int64_t startUpdatingLocation(const UpdateSettings& settings, UpdateHandler handler);
+    void stopUpdatingLocation(std::int64_t updates);
+    std::size_t runningUpdates() const { return updates_.size(); }
+
     // The device, as the platform or a test sets it.
     void setLocationServicesEnabled(bool enabled) { servicesEnabled_ = enabled; }
     void setAuthorizationStatus(AuthorizationStatus status) { authorization_ = status; }
-    void setDevicePosition(std::optional<Coordinate> position) { position_ = position; }
+    void setDevicePosition(std::optional<Coordinate> position);
     void setGeocodedCity(std::optional<std::string> city) { city_ = std::move(city); }
     const std::optional<Coordinate>& devicePosition() const { return position_; }
 
     // While held, answers wait until released; releasing delivers them in order.
-    void holdAnswers(bool held) { held_ = held; }
-    void releaseAnswers();
-    std::size_t heldAnswers() const { return heldAnswers_.size(); }
+    void holdAnswers(bool held) { answers_.hold(held); }
+    void releaseAnswers() { answers_.release(); }
+    std::size_t heldAnswers() const { return answers_.count(); }
     // Requests and geocodings started so far.
     std::size_t requestCount() const { return requestCount_; }
 
 private:
-    void answer(std::function<void()> delivery);
     RequestStatus statusForNow() const;
+    // Tells the position to the updates `updates` while they still run.
+    void reportPosition(std::int64_t updates);
 
     bool servicesEnabled_ = true;
     AuthorizationStatus authorization_ = AuthorizationStatus::AuthorizedWhenInUse;
     std::optional<Coordinate> position_;
     std::optional<std::string> city_;
-    bool held_ = false;
-    std::vector<std::function<void()>> heldAnswers_;
+    HeldAnswers answers_;
+    std::map<std::int64_t, UpdateHandler> updates_;
     std::int64_t nextRequestID_ = 1;
     std::size_t requestCount_ = 0;
 };

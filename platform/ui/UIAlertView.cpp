@@ -15,7 +15,7 @@ struct VisibleAlerts {
     std::vector<std::shared_ptr<UIAlertView>> alerts;
 };
 
-std::vector<std::shared_ptr<UIAlertView>>& visible() { return AppContext::current().shared<VisibleAlerts>().alerts; }
+std::vector<std::shared_ptr<UIAlertView>>& shownAlerts() { return AppContext::current().shared<VisibleAlerts>().alerts; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ std::size_t UIAlertView::addButtonWithTitle(std::string title) {
 // As on a phone, an alert with a text field shows with the keyboard up: its first field has the focus.
 void UIAlertView::show() {
     if (!isVisible()) {
-        visible().push_back(shared_from_this());
+        shownAlerts().push_back(shared_from_this());
         if (!textFields_.empty()) {
             textFields_.front()->becomeFirstResponder();
         }
@@ -69,12 +69,12 @@ void UIAlertView::show() {
 }
 
 bool UIAlertView::isVisible() const {
-    const auto& alerts = visible();
+    const auto& alerts = shownAlerts();
     return std::any_of(alerts.begin(), alerts.end(), [this](const auto& alert) { return alert.get() == this; });
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(std::size_t index, bool /*animated*/) {
-    auto& alerts = visible();
+    auto& alerts = shownAlerts();
     const auto found = std::find_if(alerts.begin(), alerts.end(), [this](const auto& alert) { return alert.get() == this; });
     if (found == alerts.end()) {
         return;
@@ -113,6 +113,6 @@ void UIAlertView::cancel() {
     dismissWithClickedButtonIndex(cancelIndex_.value_or(0), false);
 }
 
-std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return visible(); }
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return shownAlerts(); }
 
 }  // namespace quelto

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/NSStringDrawing.h"
+#include "ui/UIFont.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
@@ -22,6 +23,10 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
     contentView_->addSubview(imageView_);
     contentView_->addSubview(textLabel_);
     contentView_->addSubview(detailTextLabel_);
+    if (style_ == UITableViewCellStyle::Subtitle) {
+        textLabel_->setFont(UIFont::systemFontOfSize(kSubtitleTextSize));
+        detailTextLabel_->setFont(UIFont::systemFontOfSize(kSubtitleDetailSize));
+    }
 }
 
 void UITableViewCell::layoutSubviews() {
@@ -55,6 +60,13 @@ void UITableViewCell::layoutSubviews() {
         detailTextLabel_->setTextAlignment(NSTextAlignment::Right);
         detailTextLabel_->setFrame(CGRectMake(right - detailWidth, 0, detailWidth, size.height));
         textLabel_->setFrame(CGRectMake(left, 0, std::max(0.0, width - detailWidth), size.height));
+    } else if (style_ == UITableViewCellStyle::Subtitle) {
+        // The two lines stand together in the middle of the row.
+        const double textHeight = textLabel_->font().lineHeight();
+        const double detailHeight = detailTextLabel_->font().lineHeight();
+        const double top = std::max(0.0, (size.height - textHeight - detailHeight) / 2);
+        textLabel_->setFrame(CGRectMake(left, top, width, textHeight));
+        detailTextLabel_->setFrame(CGRectMake(left, top + textHeight, width, detailHeight));
     } else {
         textLabel_->setFrame(CGRectMake(left, 0, width, size.height));
     }

@@ -21,6 +21,10 @@ enum class UITableViewCellEditingStyle { None, Delete, Insert };
 
 class UITableViewCell : public UIView {
 public:
+    // The two lines of the subtitle style, in points.
+    static constexpr double kSubtitleTextSize = 17;
+    static constexpr double kSubtitleDetailSize = 12;
+
     explicit UITableViewCell(UITableViewCellStyle style = UITableViewCellStyle::Default,
                              std::string reuseIdentifier = {});
 

@@ -13,6 +13,7 @@
 #include "editors/ChooseAddressViewController.h"
 #include "editors/PermissionViewController.h"
 #include "editors/PostActivityViewController.h"
+#include "services/LocationService.h"
 #include "editors/QVChooseImage.h"
 #include "foundation/AppContext.h"
 #include "foundation/LocalizedStringTable.h"
@@ -78,12 +79,12 @@ void PostActivityViewController::chooseAddress() {
     }
 }
 
-// The coordinate is kept as the post keeps it, in single precision.
+// The coordinate is kept as the post keeps it, in single precision; one out of range is not.
 void PostActivityViewController::setAddress(const std::string& text, bool hasCoordinate, double latitude,
                                             double longitude) {
     addressText_ = text;
     showAddress();
-    if (hasCoordinate) {
+    if (hasCoordinate && LocationService::isValidCoordinate({latitude, longitude})) {
         atomForPublish()->loc_latitude = static_cast<float>(latitude);
         atomForPublish()->loc_longitude = static_cast<float>(longitude);
     }

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
+#include "publishing/LocationInMapViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/UINavigationController.h"
 
@@ -179,9 +180,14 @@ void QVPostNavigation::pushInviteFriends(UINavigationController* navigation,
 
 // The pages below are not built yet.
 
-void QVPostNavigation::pushActivityMap(UINavigationController* /*navigation*/,
-                                       const std::shared_ptr<QVPublishAtom>& /*activity*/) {
-    logFunctionAndLine();
+void QVPostNavigation::pushActivityMap(UINavigationController* navigation,
+                                       const std::shared_ptr<QVPublishAtom>& activity) {
+    if (!navigation || !activity) {
+        return;
+    }
+    auto map = std::make_shared<LocationInMapViewController>();
+    map->setAtom(activity);
+    navigation->pushViewController(std::move(map), true);
 }
 
 

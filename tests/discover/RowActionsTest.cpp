@@ -27,6 +27,7 @@
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
+#include "publishing/LocationInMapViewController.h"
 #include "publishing/QVPublishFailedNotificationView.h"
 #include "services/SocialShareService.h"
 #include "services/UIApplication.h"
@@ -254,10 +255,12 @@ TEST_F(RowActionsTest, TheActivityCardsActionsAskForTheirPagesAndAVoteRedrawsThe
     auto list = openList(std::make_shared<FindVoteViewController>());
     QVCellCard& activityRow = cellOf(*list, 0);
     const auto activity = list->atomArray->objectAtIndex(0);
-    // The map is not built yet: the request is recorded.
-    const std::size_t before = testing::logLines("QVPostNavigation::pushActivityMap");
+    // The map of its address.
     activityRow.locationAction(activity);
-    EXPECT_EQ(testing::logLines("QVPostNavigation::pushActivityMap"), before + 1);
+    world.loop().pump();
+    EXPECT_TRUE(dynamic_cast<LocationInMapViewController*>(shown.stack->topViewController()));
+    shown.stack->popViewControllerAnimated(false);
+    world.loop().pump();
     // Share: the sheet shows over the list once the link came, and hands the post to WeChat.
     UIApplication::sharedApplication().setInstalledAppSchemes({"weixin"});
     server.route("GET", "/publish/1/shareurl/",

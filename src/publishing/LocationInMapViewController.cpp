@@ -1,0 +1,78 @@
+#include "publishing/LocationInMapViewController.h"
+
+#include "BaseUI-Kit/QVBtn.h"
+#include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
+#include "foundation/Log.h"
+#include "publishing/QVPublishAtom.h"
+#include "ui/UIImage.h"
+#include "ui/UINavigationBar.h"
+
+namespace quelto {
+
+namespace {
+
+constexpr double kMapStatusArea = 24;
+constexpr double kMapButtonGap = 10;
+
+}  // namespace
+
+void LocationInMapViewController::viewDidLoad() {
+    QVViewController::viewDidLoad();
+    setupNav();
+    const CGSize size = view()->frame().size;
+    mapView_ = std::make_shared<MapView>(CGRectMake(0, kTitleBarHeight, size.width, size.height - kTitleBarHeight));
+    mapView_->setDelegate(this);
+    view()->addSubview(mapView_);
+}
+
+void LocationInMapViewController::setupNav() {
+    UINavigationBar* bar = insertTitleBar(NSLocalizedString("ADDRESS_LOCATION_TITLE"));
+    const double side = kTitleBarHeight - kMapStatusArea;
+    auto back = QVUtils::insertBgImgBtn(CGRectMake(kMapButtonGap, kMapStatusArea, side, side),
+                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
+}
+
+void LocationInMapViewController::viewWillAppear(bool animated) {
+    QVViewController::viewWillAppear(animated);
+    showPin();
+}
+
+// The post's coordinate as it keeps it, in single precision; none counts as (0, 0).
+void LocationInMapViewController::showPin() {
+    if (!mapView_ || !atom_) {
+        return;
+    }
+    const LocationService::Coordinate at{static_cast<float>(atom_->loc_latitude.value_or(0)),
+                                         static_cast<float>(atom_->loc_longitude.value_or(0))};
+    if (!LocationService::isValidCoordinate(at)) {
+        debugLog("post ", atom_->id, " has a coordinate out of range");
+        return;
+    }
+    mapView_->setRegion(mapView_->regionThatFits({at, {kSpanDegrees, kSpanDegrees}}), true);
+    // Appearing again shows the one pin, not one more.
+    mapView_->removeAnnotations();
+    mapView_->addAnnotation({at, atom_->address.value_or("")});
+}
+
+void LocationInMapViewController::viewWillDisappear(bool animated) {
+    QVViewController::viewWillDisappear(animated);
+    if (mapView_) {
+        mapView_->viewWillDisappear();
+        mapView_->setDelegate(nullptr);
+        mapView_.reset();
+    }
+}
+
+std::shared_ptr<PinAnnotationView> LocationInMapViewController::viewForAnnotation(MapView& /*mapView*/,
+                                                                                  const PointAnnotation& annotation) {
+    auto pin = std::make_shared<PinAnnotationView>(annotation, kAnnotationIdentifier);
+    pin->setPinColor(PinAnnotationView::PinColor::Purple);
+    pin->setAnimatesDrop(true);
+    return pin;
+}
+
+void LocationInMapViewController::mapViewDidFinishLoading(MapView& /*mapView*/) { debugLog("Load finish"); }
+
+}  // namespace quelto
