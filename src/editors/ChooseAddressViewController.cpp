@@ -1,7 +1,6 @@
 #include "editors/ChooseAddressViewController.h"
 
 #include "BaseUI-Kit/QVBaseTableViewController.h"
-#include "BaseUI-Kit/QVBtn.h"
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "editors/ChooseAddressCell.h"
@@ -23,8 +22,6 @@ constexpr UIColor kAddressBackground = UIColor::fromRGB(242, 242, 242);
 constexpr double kAddressInset = 6;
 constexpr double kAddressFieldHeight = 36;
 constexpr double kAddressIconSide = 18;
-constexpr double kAddressStatusArea = 24;
-constexpr double kAddressButtonGap = 10;
 constexpr double kEmptyImageSide = 80;
 
 // What was asked of the map service, for the log only.
@@ -53,20 +50,8 @@ void ChooseAddressViewController::viewWillDisappear(bool animated) {
 }
 
 void ChooseAddressViewController::setupNav() {
-    UINavigationBar* bar = insertTitleBar(NSLocalizedString("MAP_SEARCH_TITLE"));
-    const double width = bar->frame().size.width;
-    const double side = kTitleBarHeight - kAddressStatusArea;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(kAddressButtonGap, kAddressStatusArea, side, side),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
-    back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
-    const std::string save = NSLocalizedString("GLOBAL_SAVE");
-    const double saveWidth =
-        QVUtils::computeTextSize(save, UIFont::systemFontOfSize(15), CGSizeMake(width, side)).width + kAddressButtonGap;
-    auto saveBtn = QVUtils::insertTextBtn(
-        CGRectMake(width - saveWidth - kAddressButtonGap, kAddressStatusArea, saveWidth, side), save, bar);
-    saveBtn->titleLabel()->setFont(UIFont::boldSystemFontOfSize(15));
-    saveBtn->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    saveBtn->addTarget(this, [this](UIControl*) { saveAction(); }, UIControlEventTouchUpInside);
+    UINavigationBar* bar = insertTitleBarWithBackButton(NSLocalizedString("MAP_SEARCH_TITLE"));
+    insertBarTextButton(bar, NSLocalizedString("GLOBAL_SAVE"), [this] { saveAction(); });
 }
 
 void ChooseAddressViewController::setupSearchView() {

@@ -1,37 +1,18 @@
 #include "publishing/LocationInMapViewController.h"
 
-#include "BaseUI-Kit/QVBtn.h"
-#include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "publishing/QVPublishAtom.h"
-#include "ui/UIImage.h"
-#include "ui/UINavigationBar.h"
 
 namespace quelto {
 
-namespace {
-
-constexpr double kMapStatusArea = 24;
-constexpr double kMapButtonGap = 10;
-
-}  // namespace
-
 void LocationInMapViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
-    setupNav();
+    insertTitleBarWithBackButton(NSLocalizedString("ADDRESS_LOCATION_TITLE"));
     const CGSize size = view()->frame().size;
     mapView_ = std::make_shared<MapView>(CGRectMake(0, kTitleBarHeight, size.width, size.height - kTitleBarHeight));
     mapView_->setDelegate(this);
     view()->addSubview(mapView_);
-}
-
-void LocationInMapViewController::setupNav() {
-    UINavigationBar* bar = insertTitleBar(NSLocalizedString("ADDRESS_LOCATION_TITLE"));
-    const double side = kTitleBarHeight - kMapStatusArea;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(kMapButtonGap, kMapStatusArea, side, side),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
-    back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }
 
 void LocationInMapViewController::viewWillAppear(bool animated) {

@@ -28,7 +28,6 @@ public:
     MapView* mapView() const { return mapView_.get(); }
 
 private:
-    void setupNav();
     void showPin();
 
     std::shared_ptr<QVPublishAtom> atom_;
