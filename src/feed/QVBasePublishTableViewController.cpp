@@ -187,6 +187,9 @@ void QVBasePublishTableViewController::publishSucced(const std::shared_ptr<QVPub
         return;
     }
     addAtomsAtFront({atom});
+    if (firstPageAsked_) {
+        sentWhileFirstPageAsked_.push_back(atom);
+    }
     reloadTableView();
 }
 
@@ -318,6 +321,8 @@ std::shared_ptr<UIView> QVBasePublishTableViewController::getPublishingAtomView(
 // Paging.
 
 void QVBasePublishTableViewController::sendGetFirstPageDataCommand() {
+    firstPageAsked_ = true;
+    sentWhileFirstPageAsked_.clear();
     requestPage(firstPageURL(), Page::First);
 }
 
@@ -346,9 +351,24 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
                 } else {
                     self->stopPageAnimation(page);
                 }
+                if (page == Page::First) {
+                    self->firstPageAsked_ = false;
+                    self->sentWhileFirstPageAsked_.clear();
+                }
             },
     }
         .send();
+}
+
+// A page asked for before a post was sent may come back without it: the post stays on top.
+void QVBasePublishTableViewController::keepPostsSentSinceAsked() {
+    std::vector<std::shared_ptr<QVPublishAtom>> missing;
+    for (const auto& sent : sentWhileFirstPageAsked_) {
+        if (std::ranges::none_of(atomArray->allObjects(), [&](const auto& listed) { return isSamePost(*listed, *sent); })) {
+            missing.push_back(sent);
+        }
+    }
+    addAtomsAtFront(missing);
 }
 
 void QVBasePublishTableViewController::stopPageAnimation(Page page) {
@@ -366,6 +386,7 @@ void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListRespons
     }
     addAtoms(answer.data);
     if (page == Page::First) {
+        keepPostsSentSinceAsked();
         didMergeFirstPage();
     }
     if (!relationKey().empty()) {

@@ -72,7 +72,8 @@ public:
     std::shared_ptr<UIView> getPublishingAtomView(
         const std::vector<std::shared_ptr<QVPublishAtom>>& atoms);
 
-    // The paging protocol: the first page replaces the list, later pages merge into it.
+    // The paging protocol: the first page replaces the list (a post sent while it was asked for
+    // stays on top), later pages merge into it.
     void sendGetFirstPageDataCommand() override;
     void sendGetNextPageDataCommand() override;
 
@@ -101,11 +102,16 @@ private:
     void requestPage(std::string url, Page page);
     void acceptPage(const QVPublishAtomListResponse& answer, Page page);
     void stopPageAnimation(Page page);
+    void keepPostsSentSinceAsked();
     void showStoredList(const std::shared_ptr<QVPublishAtomRelation>& relation);
     // Each post replaces its listed entry in place, or is put at the front or the end.
     void mergeAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, bool front);
     static std::shared_ptr<QVBasePublishTableViewController> lockFeed(
         const std::weak_ptr<UIViewController>& weak);
+
+    // The posts of this feed sent while a first page was on its way.
+    bool firstPageAsked_ = false;
+    std::vector<std::shared_ptr<QVPublishAtom>> sentWhileFirstPageAsked_;
 };
 
 }  // namespace quelto

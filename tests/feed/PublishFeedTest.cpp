@@ -406,6 +406,29 @@ TEST_F(PublishFeedTest, BroadcastsOfSentAndDeletedPostsChangeAnOpenListWithoutAR
     EXPECT_EQ(feed->ids(), (std::vector<std::int64_t>{51, 2}));
 }
 
+// A post sent while the first page is on its way stays on top of the page that comes back
+// without it; one the page holds is not listed twice, and the next pull shows the page alone.
+TEST_F(PublishFeedTest, APostSentWhileTheFirstPageIsOnItsWayStaysOnTopOfIt) {
+    FakeResponse held = FakeResponse::json(pageAnswer(postsFrom(1, 2), "", 2));
+    held.held = true;
+    server.route("GET", "/feed/", held);
+    auto feed = openFeed(QVPublishAtom::kTypeVote);
+    waitForRequests(1);
+    NotificationCenter& centre = NotificationCenter::defaultCenter();
+    centre.post(QVPublishManager::kPostSucceed, post(51, "vote"));
+    centre.post(QVPublishManager::kPostSucceed, post(2, "listed"));
+    server.release();
+    waitForPage(*feed);
+    EXPECT_EQ(feed->ids(), (std::vector<std::int64_t>{51, 1, 2}));
+    EXPECT_EQ(feed->getTableView()->numberOfRowsInSection(0), 3u);
+    EXPECT_EQ(idsOf(*stored()->data), (std::vector<std::int64_t>{51, 1, 2}));
+
+    server.route("GET", "/feed/", FakeResponse::json(pageAnswer(postsFrom(1, 2), "", 2)));
+    feed->pullToRefreshView()->triggerRefresh();
+    waitForPage(*feed);
+    EXPECT_EQ(feed->ids(), (std::vector<std::int64_t>{1, 2}));
+}
+
 TEST_F(PublishFeedTest, BannersOfThePostsInFlightHeadTheTableAndFollowTheirSend) {
     server.route("GET", "/feed/", FakeResponse::json(pageAnswer(postsFrom(1, 2), "", 2)));
     auto feed = openFeed(QVPublishAtom::kTypeVote);
