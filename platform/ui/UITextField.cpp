@@ -48,13 +48,17 @@ bool UITextField::edit(NSRange range, const std::string& text, bool marks) {
     return true;
 }
 
-void UITextField::setLeftView(std::shared_ptr<UIView> view) {
-    if (leftView_) {
-        leftView_->removeFromSuperview();
+void UITextField::setLeftView(std::shared_ptr<UIView> view) { replaceSideView(leftView_, std::move(view)); }
+
+void UITextField::setRightView(std::shared_ptr<UIView> view) { replaceSideView(rightView_, std::move(view)); }
+
+void UITextField::replaceSideView(std::shared_ptr<UIView>& kept, std::shared_ptr<UIView> view) {
+    if (kept) {
+        kept->removeFromSuperview();
     }
-    leftView_ = std::move(view);
-    if (leftView_) {
-        addSubview(leftView_);
+    kept = std::move(view);
+    if (kept) {
+        addSubview(kept);
     }
 }
 

@@ -54,6 +54,10 @@ public:
     // starts after it. The field owns it.
     UIView* leftView() const { return leftView_.get(); }
     void setLeftView(std::shared_ptr<UIView> view);
+    // A view inside the field's right end (a chooser's arrow); the text ends where it starts.
+    // The field owns it.
+    UIView* rightView() const { return rightView_.get(); }
+    void setRightView(std::shared_ptr<UIView> view);
     // A finger on the clear button (shown unless the mode is Never): asks the delegate, and
     // empties the field as an edit would when it agrees.
     bool tapClearButton();
@@ -84,6 +88,7 @@ public:
 
 private:
     bool edit(NSRange range, const std::string& text, bool marks);
+    void replaceSideView(std::shared_ptr<UIView>& kept, std::shared_ptr<UIView> view);
 
     TextEditing editing_;
     std::string placeholder_;
@@ -93,6 +98,7 @@ private:
     UIKeyboardType keyboardType_ = UIKeyboardType::Default;
     UITextFieldDelegate* delegate_ = nullptr;
     std::shared_ptr<UIView> leftView_;
+    std::shared_ptr<UIView> rightView_;
     bool secureTextEntry_ = false;
     bool adjustsFontSize_ = false;
     bool replacesOnNextEdit_ = false;

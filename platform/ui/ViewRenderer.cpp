@@ -431,7 +431,8 @@ void drawTextField(cairo_t* cr, const UITextField& field) {
                                                          : field.text();
     const double inset = field.borderStyle() == UITextBorderStyle::None ? 0 : kFieldTextInset;
     const double leading = inset + (field.leftView() ? field.leftView()->frame().size.width : 0);
-    const double width = std::max(0.0, bounds.width - leading - inset);
+    const double trailing = field.rightView() ? bounds.width - CGRectGetMinX(field.rightView()->frame()) : inset;
+    const double width = std::max(0.0, bounds.width - leading - trailing);
     const auto lines = NSStringDrawing::lines(
         text, field.font(), CGSizeMake(width, CGFLOAT_MAX),
         {NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,

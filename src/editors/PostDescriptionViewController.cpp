@@ -63,6 +63,8 @@ void PostDescriptionViewController::setupInputView() {
         CGRectMake(kDescriptionInset, kDescriptionInputTop, inner, kDescriptionInputHeight), text, inputView_.get());
     inputTextView_->setFont(UIFont::systemFontOfSize(15));
     inputTextView_->setTextColor(UIColor::darkGrayColor());
+    // White, as the counter under it, so the page shows where to write.
+    inputTextView_->setBackgroundColor(UIColor::whiteColor());
     inputTextView_->setDelegate(this);
     numLable_ = QVUtils::insertLabel(CGRectMake(kDescriptionInset, kDescriptionCounterTop, inner, kDescriptionLineHeight),
                                      "", inputView_.get());

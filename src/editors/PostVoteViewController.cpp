@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/ActionSheetBridge.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
+#include "BaseUI-Kit/QVImageView.h"
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"
 #include "core/QVUtils.h"
@@ -131,7 +132,7 @@ void PostVoteViewController::setupUI() {
     scrollView_->setDelegate(this);
     view()->addSubview(scrollView_);
 
-    const FieldRow title = makeFieldRow("PUBLIC_VOTE_TITLE", true);
+    const FieldRow title = makeFieldRow("PUBLIC_VOTE_TITLE");
     voteTitleView_ = title.view;
     voteTitleField_ = title.field;
     const double fieldX = kVoteSide + kVoteNarrowLabel;
@@ -151,11 +152,11 @@ void PostVoteViewController::setupUI() {
     QVUtils::insertSPLine(CGRectMake(0, switchBottom + 5, size.width, kVoteHairline), QVColors::kLightGrey,
                           scrollView_.get());
 
-    description_ = makeFieldRow("PUBLIC_VOTE_DESCRIPTION", false);
+    description_ = makeFieldRow("PUBLIC_VOTE_DESCRIPTION");
     description_.field->setText(atomForPublish()->text_content.value_or(""));
-    deadline_ = makeFieldRow("PUBLIC_VOTE_END_TIME", true);
+    deadline_ = makeFieldRow("PUBLIC_VOTE_END_TIME");
     if (postType() == kMainFlowPost) {
-        permission_ = makeFieldRow("PUBLIC_VOTE_PERMISSION", true);
+        permission_ = makeFieldRow("PUBLIC_VOTE_PERMISSION");
     } else {
         std::tie(voteJoinedVisableView_, voteJoinedVisableSwitch_) = makeSwitchRow("POST_JOINED_VISABLE");
         voteJoinedVisableView_->layer().borderWidth = 0;
@@ -190,13 +191,13 @@ std::shared_ptr<UITextField> PostVoteViewController::makeField(CGRect frame, UIV
     return field;
 }
 
-PostVoteViewController::FieldRow PostVoteViewController::makeFieldRow(const char* labelKey, bool narrowLabel) {
+// Each label ends before its field or switch, which it names.
+PostVoteViewController::FieldRow PostVoteViewController::makeFieldRow(const char* labelKey) {
     const double width = scrollView_->frame().size.width;
     FieldRow row;
     row.view = QVUtils::insertView(CGRectMake(0, 0, width, kRowHeight), scrollView_.get());
-    auto label = QVUtils::insertLabel(
-        CGRectMake(kVoteSide, 0, narrowLabel ? kVoteNarrowLabel : width - 2 * kVoteSide, kRowHeight),
-        NSLocalizedString(labelKey), row.view.get());
+    auto label = QVUtils::insertLabel(CGRectMake(kVoteSide, 0, kVoteNarrowLabel, kRowHeight), NSLocalizedString(labelKey),
+                                      row.view.get());
     label->setFont(UIFont::systemFontOfSize(15));
     label->setTextColor(kVoteLabelGrey);
     row.field = makeField(CGRectMake(width - kVoteRightGap - kVoteChooserFieldWidth, kVoteTop, kVoteChooserFieldWidth,
@@ -204,10 +205,12 @@ PostVoteViewController::FieldRow PostVoteViewController::makeFieldRow(const char
                           row.view.get());
     if (std::string(labelKey) != "PUBLIC_VOTE_TITLE") {
         row.field->setTextAlignment(NSTextAlignment::Center);
-        // The arrow stands inside the field's right end.
-        QVUtils::insertImgView(CGRectMake(width - kVoteRightGap - kVoteIconSide - 8, kVoteTop + (kVoteFieldHeight - kVoteIconSide) / 2,
-                                          kVoteIconSide, kVoteIconSide),
-                               UIImage::imageNamed("next_icon"), row.view.get());
+        // The arrow stands inside the field's right end, and the text ends before it.
+        auto arrow = std::make_shared<QVImageView>(CGRectMake(kVoteChooserFieldWidth - kVoteIconSide - 8,
+                                                              (kVoteFieldHeight - kVoteIconSide) / 2, kVoteIconSide,
+                                                              kVoteIconSide));
+        arrow->setImage(UIImage::imageNamed("next_icon"));
+        row.field->setRightView(std::move(arrow));
         QVUtils::insertSPLine(CGRectMake(0, 0, width, kVoteHairline), QVColors::kLightGrey, row.view.get());
     }
     return row;
@@ -217,11 +220,12 @@ std::pair<std::shared_ptr<QVBaseView>, std::shared_ptr<UISwitch>> PostVoteViewCo
     const char* labelKey) {
     const double width = scrollView_->frame().size.width;
     auto view = QVUtils::insertView(CGRectMake(0, 0, width, kRowHeight), scrollView_.get());
-    auto label = QVUtils::insertLabel(CGRectMake(kVoteSide, 0, width - 2 * kVoteSide, kRowHeight),
+    const CGRect switchFrame = CGRectMake(width - kVoteRightGap - 51, (kRowHeight - 31) / 2, 51, 31);
+    auto label = QVUtils::insertLabel(CGRectMake(kVoteSide, 0, switchFrame.origin.x - 2 * kVoteSide, kRowHeight),
                                       NSLocalizedString(labelKey), view.get());
     label->setFont(UIFont::systemFontOfSize(15));
     label->setTextColor(kVoteLabelGrey);
-    auto control = std::make_shared<UISwitch>(CGRectMake(width - kVoteRightGap - 51, (kRowHeight - 31) / 2, 51, 31));
+    auto control = std::make_shared<UISwitch>(switchFrame);
     control->setOnTintColor(kVoteSwitchOn);
     view->addSubview(control);
     return {view, control};

@@ -119,7 +119,7 @@ private:
     void setupVoteOptionsView(double top);
     void addTextOptionRow(const std::shared_ptr<QVVoteOption>& option, CGRect frame);
     void addPictureOptionRow(const std::shared_ptr<QVVoteOption>& option, CGRect frame);
-    FieldRow makeFieldRow(const char* labelKey, bool narrowLabel);
+    FieldRow makeFieldRow(const char* labelKey);
     std::shared_ptr<UITextField> makeField(CGRect frame, UIView* parent);
     std::pair<std::shared_ptr<QVBaseView>, std::shared_ptr<UISwitch>> makeSwitchRow(const char* labelKey);
     void layoutRowsBelowOptions();

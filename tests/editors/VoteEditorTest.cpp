@@ -28,6 +28,7 @@
 #include "ui/ActionSheet.h"
 #include "ui/AssetsPickerController.h"
 #include "ui/AssetsPickerPageViewController.h"
+#include "ui/ScreenOutline.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UISwitch.h"
@@ -278,6 +279,25 @@ TEST_F(VoteEditorTest, LeavingWithOnlyOptionsAsksNothingAndTheMembersSwitchSetsI
     inside->saveButton()->tap();
     pump();
     EXPECT_EQ(top(), root.get()) << "inside an activity the editor closes itself";
+}
+
+// A tap on a row's label reaches its switch or field, as the outline names them by it.
+TEST_F(VoteEditorTest, ARowsLabelNamesItsSwitchOrField) {
+    LocalizedStringTable::current().setShowsKeys(false);
+    auto editor = open();
+    const auto tapNamed = [&](const std::string& name, const char* kind) {
+        const ScreenOutline outline = ScreenOutline::of(*window);
+        std::string problem;
+        const ScreenOutline::Item* item = outline.find(name, problem);
+        ASSERT_TRUE(item) << problem;
+        EXPECT_EQ(item->kind, kind) << name;
+        EXPECT_TRUE(item->tap());
+        pump();
+    };
+    tapNamed("图片投票", "switch");
+    EXPECT_TRUE(editor->isImageMode());
+    tapNamed("投票说明", "field");
+    EXPECT_TRUE(dynamic_cast<PostDescriptionViewController*>(top()));
 }
 
 TEST_F(VoteEditorTest, Draws) {

@@ -503,6 +503,16 @@ TEST_F(ViewDrawingTest, AButtonCentresItsTitleAndAFieldInsetsItsText) {
     EXPECT_GE(text.left, 7 * kScale);
     EXPECT_LE(text.right,
               (7 + NSStringDrawing::widthOfText("说点什么", field->font())) * kScale + 1);
+
+    // Centred text ends where a right view (a chooser's arrow) starts: none of it lies under
+    // the arrow.
+    field->setBorderStyle(UITextBorderStyle::None);
+    field->setTextAlignment(NSTextAlignment::Center);
+    field->setText("选一个风景好的地方");
+    field->setRightView(std::make_shared<UIView>(CGRectMake(100, 13, 14, 14)));
+    Bitmap withArrow = ViewRenderer::drawView(*bar, kScale);
+    EXPECT_TRUE(inkIn(withArrow, 100 * kScale, 0, 130 * kScale, withArrow.height()).empty());
+    EXPECT_FALSE(inkIn(withArrow, 0, 0, 100 * kScale, withArrow.height()).empty());
 }
 
 TEST_F(ViewDrawingTest, ScreenshotsAreWrittenOnlyWhenAFolderIsNamed) {
