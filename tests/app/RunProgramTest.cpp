@@ -658,6 +658,74 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
         << requests;
 }
 
+// An activity by hand: the plus button's chooser, a name, a description, a typed address and a
+// people limit on their pages, sent with the dates the editor offers; the activities list
+// opens with it and its own page shows it, from the service.
+TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起活动\nwait 1\ntap 发起活动\n" +
+        // The first-time guide goes with a tap.
+        "wait for guide_publish_advance\ntap at 100 300\nwait 0.5\n" +
+        "tap 活动名称\ntype 周末湖边野餐\ntap 介绍一下活动内容吧\ntype 带上零食和垫子，一起去湖边晒太阳。\n" +
+        "tap 选择活动地点\nwait for (ChooseAddressViewController)\ntype 西湖断桥边草坪\ntap 保存\n" +
+        "wait for (PostActivityViewController)\ntap 高级设置\nwait 1\nswipe up\nwait for 人数上限\ntap 人数上限\n" +
+        "wait for (ChooseActivityMemberViewController)\ntype 20\ntap 保存\nwait for (PostActivityViewController)\n" +
+        "show\ntap 发布\nwait for 活动发布成功\ntap activity_share_guide_close\nwait for (FindActivityViewController)\n" +
+        "wait for 周末湖边野餐\ntap 周末湖边野餐\nwait for (ActivityDetailViewController)\nwait for 已报名 1/20\n" +
+        "show\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (PostActivityViewController)", "field \"周末湖边野餐\"",
+                                "label \"西湖断桥边草坪\"", "label \"人数上限\"\n  label \"20\"",
+                                "[screen] (ActivityShareGuideViewController)", "[screen] (FindActivityViewController)",
+                                "row \"已报名 1 | 周末湖边野餐 | ", "西湖断桥边草坪\"",
+                                "[screen] (ActivityDetailViewController)", "label \"周末湖边野餐\"", "已报名 1/20"}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    // The page was read from the service, after the service took the activity.
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    const std::size_t sent = requests.find("POST /activity/ 200");
+    ASSERT_NE(sent, std::string::npos) << requests;
+    EXPECT_TRUE(std::regex_search(requests.substr(sent), std::regex(R"(GET /publish/\d+/ 200)"))) << requests;
+}
+
+// A picture vote by hand: a title, the picture switch, two album pictures with captions and a
+// description on its own page; sent, it leads the votes list, where a tap on a picture and the
+// vote button vote on it.
+TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
+    const std::filesystem::path album = home.path() / "PhotoLibrary";
+    std::filesystem::create_directories(album);
+    const std::filesystem::path pictures = std::filesystem::path(QUELTO_SOURCE_DIR) / "resources/images";
+    std::filesystem::copy_file(pictures / "activity_default_image_1@2x.jpg", album / "lake.jpg");
+    std::filesystem::copy_file(pictures / "activity_default_image_2@2x.jpg", album / "hills.jpg");
+    const ChildProcess::Run run = runApp(
+        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起投票\nwait 1\ntap 发起投票\n" +
+        "wait for (PostVoteViewController)\ntap 投票主题\ntype 周末去哪里拍照\ntap 图片投票\ntap 添加选项\n" +
+        "wait for 从相册选择\ntap 从相册选择\nwait for 完成 (0)\ntap lake.jpg\ntap hills.jpg\ntap 完成 (2)\n" +
+        "wait for (PostVoteViewController)\nwait 0.5\n" +
+        // The captions beside the two pictures.
+        "tap at 245 210\ntype 湖边\ntap at 245 290\ntype 山上\n" +
+        "tap 投票说明\nwait for (PostDescriptionViewController)\ntap field\ntype 选一个风景好的地方\nback\n" +
+        "wait for (PostVoteViewController)\nshow\ntap 发布\nwait for (FindVoteViewController)\n" +
+        "wait for 周末去哪里拍照\ntap 山上\ntap 投票\nwait for 投票成功\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(run));
+    const std::string& out = run.output;
+    EXPECT_NE(findInOrder(out, {"[screen] (PostVoteViewController)", "field \"周末去哪里拍照\"",
+                                "switch \"图片投票\" on", "field \"选一个风景好的地方\"", "field \"湖边\"", "field \"山上\"",
+                                "[screen] (FindVoteViewController)",
+                                "row \"林小雨 | ", "周末去哪里拍照 | 选一个风景好的地方 | 湖边 | 0 | 山上 | 1\"",
+                                "toast \"投票成功\""}),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    EXPECT_NE(findInOrder(requests, {"POST /file/upload/ 200", "PUT /upload/", "PUT /upload/", "POST /vote/ 200"}),
+              std::string::npos)
+        << requests;
+    EXPECT_TRUE(std::regex_search(requests, std::regex(R"(POST /vote/\d+/vote/ 200)"))) << requests;
+}
+
 // Opened by another app with a post's address: the post's page opens once the login is done.
 TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     const ChildProcess::Run run =
