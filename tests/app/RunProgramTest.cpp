@@ -724,6 +724,14 @@ TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
               std::string::npos)
         << requests;
     EXPECT_TRUE(std::regex_search(requests, std::regex(R"(POST /vote/\d+/vote/ 200)"))) << requests;
+
+    // The next start shows the vote's pictures as the service keeps them.
+    const ChildProcess::Run again = runApp("wait for 即将开始的活动\ntap 发现\nwait for found_show\nwait 0.5\ntap 投票\n"
+                                           "wait for 周末去哪里拍照\nswipe down\nwait 2\nquit\n");
+    ASSERT_TRUE(endedWell(again));
+    EXPECT_TRUE(std::regex_search(FileManager::readFile(serviceFolder.path() / "service.log").value_or(""),
+                                  std::regex(R"(GET /upload/[^ ]+ 200)")))
+        << FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
 }
 
 // Opened by another app with a post's address: the post's page opens once the login is done.
