@@ -79,6 +79,15 @@ protected:
         writeSettings(settings);
     }
 
+    // The album folder with lake.jpg and hills.jpg.
+    void putTwoPicturesInTheAlbum() {
+        const std::filesystem::path album = home.path() / "PhotoLibrary";
+        std::filesystem::create_directories(album);
+        const std::filesystem::path pictures = std::filesystem::path(QUELTO_SOURCE_DIR) / "resources/images";
+        std::filesystem::copy_file(pictures / "activity_default_image_1@2x.jpg", album / "lake.jpg");
+        std::filesystem::copy_file(pictures / "activity_default_image_2@2x.jpg", album / "hills.jpg");
+    }
+
     void writeSettings(const nlohmann::json& settings) {
         std::ofstream(home.path() / "settings.json") << jsonText(settings, 2);
     }
@@ -623,11 +632,7 @@ TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
 // found at the top of the shows; then a text left in a new editor is kept as a draft and
 // reopens from the draft box.
 TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
-    const std::filesystem::path album = home.path() / "PhotoLibrary";
-    std::filesystem::create_directories(album);
-    const std::filesystem::path pictures = std::filesystem::path(QUELTO_SOURCE_DIR) / "resources/images";
-    std::filesystem::copy_file(pictures / "activity_default_image_1@2x.jpg", album / "lake.jpg");
-    std::filesystem::copy_file(pictures / "activity_default_image_2@2x.jpg", album / "hills.jpg");
+    putTwoPicturesInTheAlbum();
     const std::string openBlogEditor = "tap tab_icon_ruvu\nwait for 发布动态\nwait 1\ntap 发布动态\n"
                                        "wait for 这一刻的想法…\ntap 这一刻的想法…\n";
     const ChildProcess::Run run = runApp(
@@ -694,11 +699,7 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
 // description on its own page; sent, it leads the votes list, where a tap on a picture and the
 // vote button vote on it.
 TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
-    const std::filesystem::path album = home.path() / "PhotoLibrary";
-    std::filesystem::create_directories(album);
-    const std::filesystem::path pictures = std::filesystem::path(QUELTO_SOURCE_DIR) / "resources/images";
-    std::filesystem::copy_file(pictures / "activity_default_image_1@2x.jpg", album / "lake.jpg");
-    std::filesystem::copy_file(pictures / "activity_default_image_2@2x.jpg", album / "hills.jpg");
+    putTwoPicturesInTheAlbum();
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起投票\nwait 1\ntap 发起投票\n" +
         "wait for (PostVoteViewController)\ntap 投票主题\ntype 周末去哪里拍照\ntap 图片投票\ntap 添加选项\n" +
