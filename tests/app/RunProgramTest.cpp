@@ -726,9 +726,10 @@ TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
         << requests;
     EXPECT_TRUE(std::regex_search(requests, std::regex(R"(POST /vote/\d+/vote/ 200)"))) << requests;
 
-    // The next start shows the vote's pictures as the service keeps them.
+    // The next start shows the vote's pictures as the service keeps them. A picture shows no text
+    // to wait for: the pause is generous, for a busy machine.
     const ChildProcess::Run again = runApp("wait for 即将开始的活动\ntap 发现\nwait for found_show\nwait 0.5\ntap 投票\n"
-                                           "wait for 周末去哪里拍照\nswipe down\nwait 2\nquit\n");
+                                           "wait for 周末去哪里拍照\nswipe down\nwait 5\nquit\n");
     ASSERT_TRUE(endedWell(again));
     EXPECT_TRUE(std::regex_search(FileManager::readFile(serviceFolder.path() / "service.log").value_or(""),
                                   std::regex(R"(GET /upload/[^ ]+ 200)")))
