@@ -200,6 +200,8 @@ void QVActivityRemindManager::clearUnReadAtoms() {
 }
 
 void QVActivityRemindManager::clean() {
+    // The next user's list starts at its own first page.
+    curPage_.reset();
     clearRemindAtoms();
     clearUnReadAtoms();
 }

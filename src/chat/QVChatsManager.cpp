@@ -58,19 +58,7 @@ QVChatsManager& QVChatsManager::sharedInstance() { return AppContext::current().
 // --- Telling the screens ---
 
 void QVChatsManager::onMainThread(std::function<void()> change, const SignInSession& session) {
-    constexpr const char* kWork = "chat change for the screens";
-    DispatchQueue& main = DispatchQueue::main();
-    if (main.isCurrent()) {
-        if (session.isCurrent(kWork)) {
-            change();
-        }
-        return;
-    }
-    main.async([change = std::move(change), session] {
-        if (session.isCurrent(kWork)) {
-            change();
-        }
-    });
+    session.onMainThread(std::move(change));
 }
 
 void QVChatsManager::publishConversationCount() {

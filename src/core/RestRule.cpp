@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/QVErrorResponse.h"
 #include "core/RestRequest.h"
+#include "core/SignInSession.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -69,7 +69,6 @@ public:
           errorSuccessCodes_(request.errorSuccessCodes),
           postsTokenExpiry_(request.postsTokenExpiry),
           completesOnCallbackQueue_(request.completesOnCallbackQueue),
-          session_(GlobalData::sharedInstance().signInSession()),
           read_(std::move(read)),
           onSuccess_(std::move(onSuccess)),
           complete_(std::move(complete)) {}
@@ -82,7 +81,14 @@ public:
         const std::optional<std::int32_t> code = read_(response.text);
         const bool success =
             code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
+        // Reading a large answer takes a while: a logout may have come meanwhile.
+        if (fromEarlierSession()) {
+            return;
+        }
         if (success && onSuccess_) {
+            // Whatever the handler changes belongs to this request's sign-in, and is dropped
+            // with it if a logout comes while it runs.
+            const SignInSession::Scope scope(session_);
             onSuccess_();
         }
         using Failure = RestRule::Failure;
@@ -113,7 +119,7 @@ private:
     // An answer to a request made before a logout belongs to nobody now: it must not reach
     // the next user's caches, so no handler runs.
     bool fromEarlierSession() const {
-        if (GlobalData::sharedInstance().signInSession() == session_) {
+        if (!session_.hasEnded()) {
             return false;
         }
         debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_),
@@ -126,6 +132,10 @@ private:
             logFailure(method_, url_, outcome);
         }
         if (completesOnCallbackQueue_) {
+            if (fromEarlierSession()) {
+                return;
+            }
+            const SignInSession::Scope scope(session_);
             complete_(outcome);
             if (tokenExpired) {
                 DispatchQueue::main().async([self = shared_from_this()] {
@@ -142,6 +152,7 @@ private:
             if (self->fromEarlierSession()) {
                 return;
             }
+            const SignInSession::Scope scope(self->session_);
             self->complete_(outcome);
             if (tokenExpired) {
                 postTokenExpiry();
@@ -155,7 +166,7 @@ private:
     const std::function<bool(std::int32_t)> errorSuccessCodes_;
     const bool postsTokenExpiry_;
     const bool completesOnCallbackQueue_;
-    const std::uint64_t session_;
+    const SignInSession session_;
     const RestRule::Reader read_;
     const std::function<void()> onSuccess_;
     const RestRule::Completion complete_;

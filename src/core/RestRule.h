@@ -11,9 +11,11 @@
 //    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
 //    posted there, once.
 // 4. A request answered after the sign-in session it was made in has ended (a logout) is
-//    dropped: neither the cache work nor the completion runs. The session is checked again on
-//    the main thread just before the completion, since a logout may run between the two hops:
-//    a completion whose session ended meanwhile is dropped there.
+//    dropped: neither the cache work nor the completion runs. The session is checked when the
+//    answer comes, again once it is read, and again right before the completion runs, since a
+//    logout may come between any two of them. The cache work and the completion run within a
+//    SignInSession::Scope of the request's session: what they change belongs to that sign-in,
+//    never to the one current when the change is made.
 // A failure says why it failed and is logged with the method, the URL's path and its
 // description (why, the HTTP status, the meta.code); never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.

@@ -3,18 +3,58 @@
 #include <string>
 
 #include "core/GlobalData.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 
 namespace quelto {
 
-SignInSession::SignInSession() : session_(GlobalData::sharedInstance().signInSession()) {}
+namespace {
+
+// The session of the work this thread runs, while a Scope stands.
+thread_local const SignInSession* runningSession = nullptr;
+
+}  // namespace
+
+SignInSession::SignInSession()
+    : session_(runningSession ? runningSession->session_
+                              : GlobalData::sharedInstance().signInSession()) {}
+
+bool SignInSession::hasEnded() const {
+    return GlobalData::sharedInstance().signInSession() != session_;
+}
 
 bool SignInSession::isCurrent(std::string_view work, const std::source_location& where) const {
-    if (GlobalData::sharedInstance().signInSession() == session_) {
+    if (!hasEnded()) {
         return true;
     }
     writeLogLine(std::string(work) + " stopped: its sign-in has ended", where);
     return false;
 }
+
+void SignInSession::onMainThread(std::function<void()> work, std::string_view what) const {
+    // On the main thread, where logouts run, nothing comes between the check and the work.
+    auto run = [work = std::move(work), session = *this, what = std::string(what)] {
+        if (session.hasEnded()) {
+            if (!what.empty()) {
+                debugLog(what, " dropped: its sign-in has ended");
+            }
+            return;
+        }
+        const Scope scope(session);
+        work();
+    };
+    DispatchQueue& main = DispatchQueue::main();
+    if (main.isCurrent()) {
+        run();
+    } else {
+        main.async(std::move(run));
+    }
+}
+
+SignInSession::Scope::Scope(const SignInSession& session) : outer_(runningSession) {
+    runningSession = &session;
+}
+
+SignInSession::Scope::~Scope() { runningSession = outer_; }
 
 }  // namespace quelto

@@ -1,9 +1,16 @@
 #pragma once
-// The sign-in session that a piece of long work (an upload, a send, the post-login step) was
-// started in. The work checks it before each step: once a logout has ended that session the
-// work stops quietly, touching neither the next user's caches nor their database.
+// The sign-in session that a piece of work (an answer's handlers, an upload, a send, the
+// post-login step) belongs to. The work checks it before each step: once a logout has ended
+// that session the work stops quietly, touching neither the next user's caches nor their
+// database.
+//
+// A session travels with the work through a thread: while a `Scope` stands, every session
+// taken on that thread is the scope's, not the one current now. RestRule opens one around an
+// answer's handlers, so the changes they ask for belong to the request's sign-in even when a
+// logout comes while they run, and are dropped with it.
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
 #include <string_view>
 
@@ -11,12 +18,20 @@ namespace quelto {
 
 class SignInSession {
 public:
-    // The session current now (GlobalData::signInSession()).
+    // The session of the work this thread runs (an open Scope's), else the one current now
+    // (GlobalData::signInSession()).
     SignInSession();
 
     // Whether no logout has come since; when one has, logs "<work> stopped: ..." as the caller.
     bool isCurrent(std::string_view work,
                    const std::source_location& where = std::source_location::current()) const;
+    // The same, without a log line.
+    bool hasEnded() const;
+
+    // Runs `work` on the main thread while this session lasts, within a Scope of it: at once
+    // when called there, else posted in order; dropped once a logout has ended the session
+    // (logged as "<what> dropped: ..." when the work is named).
+    void onMainThread(std::function<void()> work, std::string_view what = {}) const;
 
     // The end of one step of the work (an upload, a request): `succeeded` when it `worked`, else
     // `failed`; neither once the session has ended.
@@ -32,6 +47,21 @@ public:
             failed();
         }
     }
+
+    friend bool operator==(const SignInSession&, const SignInSession&) = default;
+
+    // Makes `session` the session of whatever this thread runs until the scope ends. Scopes
+    // nest; each restores the one before it.
+    class Scope {
+    public:
+        explicit Scope(const SignInSession& session);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        const SignInSession* outer_;
+    };
 
 private:
     std::uint64_t session_;

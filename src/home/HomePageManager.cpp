@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/RestCall.h"
@@ -38,13 +37,13 @@ void HomePageManager::refreshHomePage(Completion completion) {
 }
 
 void HomePageManager::sendRefreshCommand(std::int32_t flag, Completion completion) {
-    const std::uint64_t session = GlobalData::sharedInstance().signInSession();
     RestCall<QVHomePageDataResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/activity/main/?" +
                                                     URLQuery{{"flag", std::int64_t{flag}}}.text())},
         .onSuccess =
-            [session](QVHomePageDataResponse& answer) {
-                sharedInstance().handleHomePageData(std::move(answer.data), true, session);
+            [](QVHomePageDataResponse& answer) {
+                // The request's sign-in, which this handler runs in.
+                sharedInstance().handleHomePageData(std::move(answer.data), true, SignInSession());
             },
         .completion =
             [completion = std::move(completion)](const auto& result) {
@@ -82,7 +81,7 @@ std::optional<std::vector<HomePageManager::AreaItem>> HomePageManager::getAreaDa
 }
 
 void HomePageManager::importAreaData(std::shared_ptr<QVHomePageData> data) {
-    handleHomePageData(std::move(data), false, GlobalData::sharedInstance().signInSession());
+    handleHomePageData(std::move(data), false, SignInSession());
 }
 
 void HomePageManager::clean() {
@@ -91,7 +90,7 @@ void HomePageManager::clean() {
 }
 
 void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data, bool storeCopy,
-                                         std::optional<std::uint64_t> session) {
+                                         std::optional<SignInSession> session) {
     // Built where it was read; merged into the shared posts and published on the main thread.
     if (data) {
         bound(data->advertise_activity, QVHomePageData::kHotArea);
@@ -113,18 +112,16 @@ void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data, b
         }
         runRefreshHandles();
     };
+    if (session) {
+        session->onMainThread(std::move(work), "home data");
+        return;
+    }
     DispatchQueue& main = DispatchQueue::main();
     if (main.isCurrent()) {
         work();
-        return;
+    } else {
+        main.async(std::move(work));
     }
-    main.async([work = std::move(work), session] {
-        if (session && *session != GlobalData::sharedInstance().signInSession()) {
-            debugLog("home data dropped: the sign-in it belonged to has ended");
-            return;
-        }
-        work();
-    });
 }
 
 void HomePageManager::syncDataWithDB(QVHomePageData& data) {

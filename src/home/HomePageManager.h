@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/SignInSession.h"
+
 namespace quelto {
 
 class QVHomePageData;
@@ -65,9 +67,9 @@ public:
 private:
     // Makes `data` (or none) the areas shown: cut to size, merged into the post cache,
     // published, stored when asked, and the handles told. On the main thread; from elsewhere
-    // it is posted there and dropped unless `session` is still the current sign-in.
+    // it is posted there and dropped once `session` has ended (none: a clean, never dropped).
     void handleHomePageData(std::shared_ptr<QVHomePageData> data, bool storeCopy,
-                            std::optional<std::uint64_t> session);
+                            std::optional<SignInSession> session);
     // Replaces every post of `data` by the post cache's instance of its id.
     static void syncDataWithDB(QVHomePageData& data);
     void runRefreshHandles() const;

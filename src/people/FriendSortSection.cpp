@@ -154,6 +154,12 @@ std::optional<std::size_t> sectionForIndexTitle(const std::vector<std::string>& 
     return std::nullopt;
 }
 
+void forgetRememberedSectionLetters() {
+    RememberedSectionLetters& remembered = rememberedSectionLetters();
+    std::lock_guard lock(remembered.mutex);
+    remembered.letters.clear();
+}
+
 std::string transliteratedSectionTitle(const std::optional<std::string>& name) {
     if (!name || name->empty()) {
         return "#";

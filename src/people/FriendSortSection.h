@@ -30,6 +30,8 @@ using FriendSortSections = std::vector<FriendSortSection<Person>>;
 // for a first character outside A to Z. The letter of each name start is worked out once and
 // remembered; safe on any thread.
 std::string friendSectionTitle(const std::optional<std::string>& name);
+// Forgets the remembered letters (at logout: the name starts are the last user's people's).
+void forgetRememberedSectionLetters();
 // The same letter, transliterated afresh on every call.
 std::string transliteratedSectionTitle(const std::optional<std::string>& name);
 

@@ -6,6 +6,7 @@
 #include "comments/LikeCommentManager.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
+#include "core/SignInSession.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
@@ -33,21 +34,16 @@ QVContactsManager& QVContactsManager::sharedInstance() {
 }
 
 void QVContactsManager::change(std::function<void()> work, Session session) {
+    if (session == Session::Current) {
+        SignInSession().onMainThread(std::move(work));
+        return;
+    }
     DispatchQueue& main = DispatchQueue::main();
     if (main.isCurrent()) {
         work();
-        return;
-    }
-    if (session == Session::Any) {
+    } else {
         main.async(std::move(work));
-        return;
     }
-    const std::uint64_t current = GlobalData::sharedInstance().signInSession();
-    main.async([work = std::move(work), current] {
-        if (GlobalData::sharedInstance().signInSession() == current) {
-            work();
-        }
-    });
 }
 
 void QVContactsManager::complete(const Completion& completion, bool success) {

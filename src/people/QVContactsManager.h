@@ -6,8 +6,8 @@
 // lists and the records, so a merge never writes into a friend or a user that a screen is
 // reading, and a compound change (look up, then change) never interleaves with another. A
 // change asked for on another thread (an answer on the REST callback queue, a push event on
-// the chat queue) is posted there, in order, and dropped if the sign-in it was asked for in
-// has ended by then. The lists stay lock-guarded, so reading a snapshot of one (allObjects,
+// the chat queue) is posted there, in order, and dropped if the sign-in it belongs to (the
+// request's, for an answer) has ended by then. The lists stay lock-guarded, so reading a snapshot of one (allObjects,
 // the published section lists) is safe from any thread; the records themselves are read on
 // the main thread.
 
@@ -313,7 +313,8 @@ public:
 private:
     enum class Session { Current, Any };
     // Runs `work` on the main thread: at once when called there, else posted, and then (for
-    // Session::Current) dropped if the sign-in session it was asked for in has ended.
+    // Session::Current) dropped if the sign-in of the work asking for it has ended: an answer's
+    // handler asks for its request's (SignInSession), whatever sign-in is current meanwhile.
     static void change(std::function<void()> work, Session session = Session::Current);
 
     // Calls the completion when there is one.

@@ -51,8 +51,10 @@ void QVContactsManager::requestFriendsGroupFromServer(GroupResult result) {
         .onSuccess =
             contacts::withManager(weak_from_this(),
                                   [](QVContactsManager& self, QVGroupListResponse& answer) {
-                                      self.friendGroupsArray_.removeAllObjects();
-                                      self.addFriendGroupsAtom(answer.data);
+                                      change([&self, groups = answer.data] {
+                                          self.friendGroupsArray_.removeAllObjects();
+                                          self.addFriendGroupsAtom(groups);
+                                      });
                                   }),
         .completion = contacts::reportSuccess(std::move(result)),
     }

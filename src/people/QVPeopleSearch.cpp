@@ -255,6 +255,12 @@ std::shared_ptr<const QVPeopleSearch::Texts> QVPeopleSearch::textsOf(std::string
     return texts;
 }
 
+void QVPeopleSearch::forgetRememberedNames() {
+    RememberedNames& remembered = rememberedNames();
+    std::lock_guard lock(remembered.mutex);
+    remembered.texts.clear();
+}
+
 QVPeopleSearch::Prepared QVPeopleSearch::prepare(const Entry& entry) {
     Prepared prepared;
     if (entry.text) {

@@ -51,6 +51,8 @@ public:
 
     // The texts of `name`, worked out at its first search and remembered for the process.
     static std::shared_ptr<const Texts> textsOf(std::string_view name);
+    // Forgets the remembered texts (at logout: they are the last user's people's names).
+    static void forgetRememberedNames();
     static Prepared prepare(const Entry& entry);
 
     // `key` as searchKey gives it.

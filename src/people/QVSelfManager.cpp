@@ -9,6 +9,7 @@
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "core/SignInSession.h"
 #include "foundation/AppContext.h"
 #include "foundation/Log.h"
 #include "people/QVContactsManager.h"
@@ -153,10 +154,15 @@ void QVSelfManager::refreshToken(Completion completion) {
                 auto fresh = std::make_shared<QVToken>(*result.response);
                 fresh->token_refresh_time =
                     IOS8601::toIOS8601String(AppContext::current().clock().now());
-                GlobalData& global = GlobalData::sharedInstance();
-                global.setToken(std::move(fresh));
-                global.saveCurrentUserInformation();
-                call(completion, true);
+                // Kept on the main thread, where a logout runs: one that came meanwhile drops
+                // the token instead of leaving it saved for a signed-out user.
+                SignInSession().onMainThread([fresh = std::move(fresh), completion] {
+                    GlobalData& global = GlobalData::sharedInstance();
+                    global.setToken(fresh);
+                    global.saveCurrentUserInformation();
+                    NetWorkCore::sharedInstance().getCallBackQueue().async(
+                        [completion] { call(completion, true); });
+                });
             },
     }.send();
 }

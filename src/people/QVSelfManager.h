@@ -35,7 +35,8 @@ public:
     void sendGetVerifyCodeCommandToServer(const std::string& account, std::uint32_t scope,
                                           CodeCompletion completion = {});
     // Refreshes the token when it is due. The completion runs on the calling thread when no
-    // request goes out, else on the REST callback queue.
+    // request goes out, else on the REST callback queue, after a fresh token was kept on the
+    // main thread; not at all once the sign-in it was asked in has ended.
     void refreshToken(Completion completion = {});
 
     // Whether a token received at its token_refresh_time is due for a refresh at `now`: from

@@ -23,7 +23,9 @@
 #include "foundation/Log.h"
 #include "home/HomePageManager.h"
 #include "home/HomePageViewController.h"
+#include "people/FriendSortSection.h"
 #include "people/QVContactsManager.h"
+#include "people/QVPeopleSearch.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
 #include "publishing/QVDraftManager.h"
@@ -295,6 +297,9 @@ void ViewController::cleanManagers() {
     HomePageManager::sharedInstance().clean();
     QVPublishAtomManger::sharedInstance().clean();
     QVGuideManager::sharedInstance().clean();
+    // Process-wide memos of the last user's people's names.
+    QVPeopleSearch::forgetRememberedNames();
+    forgetRememberedSectionLetters();
 }
 
 void ViewController::resetSignInState() {

@@ -181,6 +181,11 @@ TEST_F(ActivityAlertsManagerTest, NextPagesFollowTheAPIOriginOnly) {
     const std::size_t sent = server.requestCount();
     EXPECT_FALSE(load([&](auto done) { manager.getNextPageReminds(done); }));
     EXPECT_EQ(server.requestCount(), sent);
+
+    // The next user starts at their own first page.
+    ASSERT_TRUE(loadFirstPage(page({alert(1, 0)}, nextTarget())));
+    manager.clean();
+    EXPECT_FALSE(manager.getNextPageURL());
 }
 
 // The approval and the reply name the application by its whole id; without a network nothing
