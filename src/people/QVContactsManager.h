@@ -343,7 +343,9 @@ private:
     void refreshPendingApplicationCount();
     void refreshPendingFriendCount();
     void mergeFriend(const std::shared_ptr<QVFriend>& record);
-    void removePendingFriendsWithStatus(std::int32_t status);
+    // Removes the requests of that status that are among `among`.
+    void removePendingFriendsWithStatus(std::int32_t status,
+                                        const std::vector<std::shared_ptr<QVFriend>>& among);
 
     QMSafeMutableArray<QVFriend> friendsArray_;
     std::atomic<std::shared_ptr<const DeferredFriendSortSections<QVFriend>>> sortFriends_{

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
@@ -71,12 +73,14 @@ void QVContactsManager::requestFriendsPendingFromServer(Completion completion) {
         return;
     }
     for (const std::int32_t status : {kRequestsFromMe, kRequestsToMe}) {
+        // The answer replaces the requests held when it was asked for; one that arrives
+        // meanwhile (a push) is newer than the list the server answers with, and stays.
         RestCall<QVFriendListResponse>{
             .request = friendListRequest(status, NetworkCheck::None),
             .onSuccess =
-                [this, status](QVFriendListResponse& answer) {
-                    change([this, status, requests = answer.data] {
-                        removePendingFriendsWithStatus(status);
+                [this, status, held = pendingFriendsArray_.allObjects()](QVFriendListResponse& answer) {
+                    change([this, status, held, requests = answer.data] {
+                        removePendingFriendsWithStatus(status, held);
                         addPendingFriendsAtom(requests, true);
                     });
                 },
@@ -216,10 +220,18 @@ void QVContactsManager::addPendingFriendsAtom(std::vector<std::shared_ptr<QVFrie
     });
 }
 
-void QVContactsManager::removePendingFriendsWithStatus(std::int32_t status) {
+void QVContactsManager::removePendingFriendsWithStatus(
+    std::int32_t status, const std::vector<std::shared_ptr<QVFriend>>& among) {
+    const std::unordered_set<const QVFriend*> replaced = [&] {
+        std::unordered_set<const QVFriend*> records;
+        for (const auto& record : among) {
+            records.insert(record.get());
+        }
+        return records;
+    }();
     const auto cached = pendingFriendsArray_.allObjects();
     for (std::size_t index = cached.size(); index-- > 0;) {
-        if (requestStatus(*cached[index]) == status) {
+        if (replaced.contains(cached[index].get()) && requestStatus(*cached[index]) == status) {
             pendingFriendsArray_.removeObjectAtIndex(index);
         }
     }

@@ -125,13 +125,22 @@ TEST_F(NewFriendsTest, AFailedApprovalLeavesTheRow) {
     EXPECT_TRUE(toasts().empty());
 }
 
+// A request pushed while the screen fetches the lists shows at once, and stays once the list
+// of incoming requests, asked for before it came, arrives.
 TEST_F(NewFriendsTest, ARequestThatArrivesWhileOpenShowsWithoutAPull) {
     answerRequests({}, {});
+    FakeResponse incoming = FakeResponse::json(listEnvelope({recordJson(kBig + 7, "赵敏", 1)}));
+    incoming.held = true;
+    server.route("GET", "/friend/?status=1&page_size=100000", incoming);
     open(0);
     addRequests({record(kBig + 9, "周九", 1)});
     // The list redraws on the main queue once it hears of the new count.
     waitFor([&] { return shownNames() == std::vector<std::string>{"周九"}; });
-    EXPECT_EQ(shownNames(), std::vector<std::string>{"周九"});
+
+    server.release();
+    waitFor([&] { return shownNames().size() == 2; });
+    const auto shown = shownNames();
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), (std::set<std::string>{"周九", "赵敏"}));
 }
 
 TEST_F(NewFriendsTest, TheAvatarOpensThePersonAndThePlusButtonAddingAFriend) {

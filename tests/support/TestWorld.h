@@ -31,9 +31,13 @@ public:
     RunLoop& loop() { return context_->mainRunLoop(); }
     const std::filesystem::path& homeRoot() const { return home_.path(); }
 
+    // How long a wait for what a step shows may take before the test fails: a bound for a hung
+    // test, not a guess at how long the step takes. A busy machine runs these programs many
+    // times slower than an idle one, and a wait ends as soon as what it waits for holds.
+    static constexpr std::chrono::seconds kPatience{120};
+
     // Turns the main loop until `done` holds, for at most `timeout` of real time.
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds{10});
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
     bool logContains(std::string_view fragment) const;
 
 private:
