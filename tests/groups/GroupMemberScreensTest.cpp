@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "GroupScreensFixture.h"
 #include "core/QVUtils.h"
@@ -189,6 +190,31 @@ TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLett
     auto* request = dynamic_cast<AddFriendRequestViewController*>(top());
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->user->id, 10);
+}
+
+// The letter index looks past the owner's section: a letter shows its own section or the next
+// one there is, the empty entry the top.
+TEST_F(GroupMemberScreensTest, TheLetterIndexLooksPastTheOwnersSection) {
+    groupWithMembers(2);
+    makeFriends();
+    routeMembers();
+    auto& list = openWith<GroupMemberViewController>(manager.getChatGroupByID(kGroup));
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    settle();
+    ASSERT_EQ(titles(list.sections()), (std::vector<std::string>{"GROUP_MEMBER_COUNT(6)", "A", "L", "W", "#"}));
+    UITableView* table = list.tableView();
+    const std::vector<std::string> index = table->sectionIndexTitles();
+    ASSERT_EQ(index.size(), 28u);
+    const std::vector<std::pair<std::string, std::size_t>> taps = {
+        {"", 0}, {"A", 1}, {"B", 2}, {"L", 2}, {"M", 3}, {"W", 3}, {"X", 4}, {"#", 4},
+    };
+    for (const auto& [title, section] : taps) {
+        const auto at = std::find(index.begin(), index.end(), title);
+        ASSERT_NE(at, index.end()) << title;
+        EXPECT_EQ(list.tableViewSectionForSectionIndexTitleAtIndex(table, title, static_cast<std::size_t>(at - index.begin())),
+                  section)
+            << title;
+    }
 }
 
 // The menu follows the role at each tap: three entries for the owner, two for an
