@@ -138,6 +138,17 @@ protected:
                      FakeResponse::json(json{{"meta", {{"code", 200}}}, {"count", list.size()}, {"data", list}}.dump()));
     }
 
+    // The member list of the group above seen by a member with friends, once the whole list came.
+    GroupMemberViewController& openMemberListAsMember() {
+        groupWithMembers(2);
+        makeFriends();
+        routeMembers();
+        auto& list = openWith<GroupMemberViewController>(manager.getChatGroupByID(kGroup));
+        EXPECT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+        settle();
+        return list;
+    }
+
     std::vector<testing::RecordedRequest> requestsTo(const std::string& path) const {
         std::vector<testing::RecordedRequest> found;
         for (const auto& request : server.requests()) {
@@ -153,12 +164,7 @@ protected:
 // names shown for them (a friend's alias first), "#" last; the owner and administrators carry
 // their marks; a friend's row offers a message, a stranger's a friend request, one's own none.
 TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLetter) {
-    groupWithMembers(2);
-    makeFriends();
-    routeMembers();
-    auto& list = openWith<GroupMemberViewController>(manager.getChatGroupByID(kGroup));
-    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
-    settle();
+    auto& list = openMemberListAsMember();
     EXPECT_EQ(server.requests().front().path + "?" + server.requests().front().query, "/group/5/member?page_size=100000");
     EXPECT_EQ(titles(list.sections()), (std::vector<std::string>{"GROUP_MEMBER_COUNT(6)", "A", "L", "W", "#"}));
     EXPECT_EQ(users(list.sections()), (std::vector<std::int64_t>{10, 14, 11, 12, 1, 13}));
@@ -195,12 +201,7 @@ TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLett
 // The letter index looks past the owner's section: a letter shows its own section or the next
 // one there is, the empty entry the top.
 TEST_F(GroupMemberScreensTest, TheLetterIndexLooksPastTheOwnersSection) {
-    groupWithMembers(2);
-    makeFriends();
-    routeMembers();
-    auto& list = openWith<GroupMemberViewController>(manager.getChatGroupByID(kGroup));
-    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
-    settle();
+    auto& list = openMemberListAsMember();
     ASSERT_EQ(titles(list.sections()), (std::vector<std::string>{"GROUP_MEMBER_COUNT(6)", "A", "L", "W", "#"}));
     UITableView* table = list.tableView();
     const std::vector<std::string> index = table->sectionIndexTitles();
