@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "activities/AlertsFixture.h"
@@ -101,6 +102,31 @@ TEST_F(ActivityAlertsManagerTest, PagesMergeByTheirRules) {
         // Told once per merge, also when the count stays.
         EXPECT_EQ(counts, std::vector<std::int64_t>{static_cast<std::int64_t>(c.expected.size())});
     }
+}
+
+// The list keeps 1,000 alerts: a first page beyond them keeps its first 1,000, a next page
+// fills the list up to them, and a page after that adds nothing.
+TEST_F(ActivityAlertsManagerTest, TheListKeepsAThousandAlerts) {
+    const auto alerts = [](std::int64_t first, std::int64_t count) {
+        QVActivityRemindManager::Reminds made;
+        for (std::int64_t id = first; id < first + count; ++id) {
+            made.push_back(std::make_shared<Remind>());
+            made.back()->id = id;
+        }
+        return made;
+    };
+    constexpr auto kMax = static_cast<std::int64_t>(QVActivityRemindManager::kMaxReminds);
+    const auto ends = [&] {
+        const auto held = manager.remindsArray();
+        return std::tuple(static_cast<std::int64_t>(held.size()), held.front()->id, held.back()->id, manager.atomsCount.get());
+    };
+    manager.addRemindAtoms(alerts(1, kMax + 200), true);
+    EXPECT_EQ(ends(), std::tuple(kMax, 1, kMax, kMax));
+    manager.addRemindAtoms(alerts(1, kMax - 10), true);
+    manager.addRemindAtoms(alerts(5001, 20), false);
+    EXPECT_EQ(ends(), std::tuple(kMax, 1, 5010, kMax));
+    manager.addRemindAtoms(alerts(6001, QVActivityRemindManager::kPageSize), false);
+    EXPECT_EQ(ends(), std::tuple(kMax, 1, 5010, kMax));
 }
 
 struct StatusCase {

@@ -4,11 +4,14 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BaseUI-Kit/KeyView.h"
 #include "BaseUI-Kit/QVBaseView.h"
+#include "BaseUI-Kit/QVColors.h"
 #include "activities/CheckInFixture.h"
 #include "core/NetWorkCore.h"
 #include "foundation/NotificationCenter.h"
@@ -163,6 +166,27 @@ TEST_F(CheckInByCodeTest, TheScanButtonOpensTheScannerForThisRoundAlone) {
     const auto* scanner = dynamic_cast<QRScanViewController*>(top());
     ASSERT_TRUE(scanner);
     EXPECT_EQ(scanner->checkInAtom(), shown);
+}
+
+// A digit key keeps its 1 pt green ring pressed, let go and disabled: the button sets its
+// border's colour at every change of state.
+TEST_F(CheckInByCodeTest, TheDigitKeysKeepTheirRingInEveryState) {
+    const auto keypad = openKeypad(round(roundJson(kRoundID, kOrganiser, true)));
+    const auto green = std::pair(1.0, std::optional<UIColor>(QVColors::kAppGreen));
+    for (int digit = 0; digit <= 9; ++digit) {
+        QVBtn* key = keypad->keyWithTag(digit);
+        ASSERT_TRUE(key) << digit;
+        const auto ring = [key] { return std::pair(key->layer().borderWidth, key->layer().borderColor); };
+        EXPECT_EQ(ring(), green) << digit;
+        key->setHighlighted(true);
+        EXPECT_EQ(ring(), green) << digit << " pressed";
+        key->setHighlighted(false);
+        EXPECT_EQ(ring(), green) << digit << " let go";
+        key->setEnabled(false);
+        EXPECT_EQ(ring(), green) << digit << " disabled";
+        key->setEnabled(true);
+        EXPECT_EQ(ring(), green) << digit << " enabled again";
+    }
 }
 
 }  // namespace

@@ -124,6 +124,26 @@ TEST_F(CheckInRoundsTest, AListWithoutRoundsSaysSoAndPullsAgain) {
     EXPECT_TRUE(list->emptyDataSetView()->isHidden());
 }
 
+// While the first page loads, the list says nothing of having no rounds; an empty first page
+// then says so.
+TEST_F(CheckInRoundsTest, TheNoRoundsTextWaitsForTheFirstPage) {
+    FakeResponse held = FakeResponse::json(listPage(nlohmann::json::array(), 0));
+    held.held = true;
+    server.route("GET", roundsPath(), held);
+    auto list = std::make_shared<ActivityCheckInViewController>();
+    list->setAtom(post(startedActivity()));
+    screens.stack->pushViewController(list, false);
+    ASSERT_TRUE(world.runUntil([&] { return requestCount("GET", roundsPath()) == 1; }));
+    world.loop().pump();
+    EXPECT_TRUE(list->pullToRefreshView()->isAnimating());
+    EXPECT_TRUE(!list->emptyDataSetView() || list->emptyDataSetView()->isHidden());
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return !list->pullToRefreshView()->isAnimating(); }));
+    world.loop().pump();
+    ASSERT_TRUE(list->emptyDataSetView());
+    EXPECT_FALSE(list->emptyDataSetView()->isHidden());
+}
+
 // Load-more is on while a page has a next one; the next page is appended.
 TEST_F(CheckInRoundsTest, PagesFollowTheServersNextAddress) {
     nlohmann::json first = nlohmann::json::array();

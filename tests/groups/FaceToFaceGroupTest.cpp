@@ -90,6 +90,28 @@ TEST_F(FaceToFaceGroupTest, TheFourthDigitSendsTheCode) {
     EXPECT_EQ(screen.collectView(), nullptr) << "still typing";
 }
 
+// While a code is out, a fourth digit typed again sends nothing; once its answer came, the
+// retyped code goes.
+TEST_F(FaceToFaceGroupTest, AFourthDigitRetypedWhileTheCodeIsOutWaitsForItsAnswer) {
+    FakeResponse held = answer("null", 400, 400);
+    held.held = true;
+    server.route("POST", F2FViewController::kApplyPath, held);
+    F2FViewController& screen = open();
+    type(screen, {0, 4, 2, 7});
+    ASSERT_TRUE(world.runUntil([&] { return sentCodes().size() == 1; }));
+    type(screen, {F2FNumPadView::kDeleteTag, 8});
+    EXPECT_EQ(screen.keysArray(), (std::vector<int>{0, 4, 2, 8}));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return screen.progressView() == nullptr; }));
+    settle();
+    EXPECT_EQ(sentCodes(), std::vector<std::string>{"0427"});
+
+    server.route("POST", F2FViewController::kApplyPath, answer("null", 400, 400));
+    type(screen, {F2FNumPadView::kDeleteTag, 9});
+    ASSERT_TRUE(world.runUntil([&] { return sentCodes().size() == 2; }));
+    EXPECT_EQ(sentCodes().back(), "0429");
+}
+
 // The answer's group joins the cache with the user in it; the grid shows the cached members at
 // once and everyone the first page brings, then whoever a later change adds; the button opens
 // the group's chat, the same one each time.

@@ -192,6 +192,37 @@ TEST_F(GroupDetailPageTest, ACachedRoleShowsAtOnceAnUnknownOneAfterTheAnswer) {
     EXPECT_EQ(unknown.group(), manager.getChatGroupByID(8)) << "the page now shows the cached group";
 }
 
+// A chat's group that is not cached opens its page by the chat's id: the page loads it and
+// shows the viewer's rows.
+TEST_F(GroupDetailPageTest, AChatsGroupNotCachedOpensItsPageByItsID) {
+    constexpr std::int64_t kChatGroup = 4294967397;
+    server.route("GET", path(kChatGroup), answer(groupAnswer(kChatGroup, 2)));
+    ASSERT_EQ(manager.getChatGroupByID(kChatGroup), nullptr);
+    const auto chat = std::make_shared<QVConversation>();
+    Page::openGroupOfChat(screens.stack.get(), kChatGroup, chat);
+    settle();
+    auto* page = dynamic_cast<Page*>(top());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->group()->id, kChatGroup);
+    EXPECT_EQ(page->conversation(), chat);
+    ASSERT_TRUE(world.runUntil([&] { return page->rows().size() == 23; }));
+    EXPECT_EQ(server.requests().front().path, path(kChatGroup));
+    EXPECT_EQ(page->group(), manager.getChatGroupByID(kChatGroup));
+    EXPECT_EQ(page->groupNameLable()->text(), "徒步队");
+}
+
+// A membership answered without a role reads as not a member, never as the owner.
+TEST_F(GroupDetailPageTest, AMembershipWithoutARoleGetsANonMembersRows) {
+    server.route("GET", path(12),
+                 answer(R"({"id":12,"group_name":"徒步队","member_count":3,"member_info":{"id":912,"group":12}})"));
+    auto idOnly = std::make_shared<QVGroup>();
+    idOnly->id = 12;
+    Page& page = open(idOnly);
+    ASSERT_TRUE(world.runUntil([&] { return !page.rows().empty(); }));
+    EXPECT_EQ(page.viewerRole(), Page::kNotMember);
+    EXPECT_EQ(page.rows(), Page::rowsForRole(Page::kNotMember));
+}
+
 // A shared card carries its sender's role: the page opened from it shows no role rows, and a
 // viewer not in the group gets the non-member rows from the answer, without a members list to
 // open; the share button stays.

@@ -250,5 +250,22 @@ TEST_F(GroupEditorsTest, NewPhotosAreUploadedFirstAndOnlyTheyAre) {
     EXPECT_FALSE(patch["image_desc"][1].contains("localURL"));
 }
 
+// A photo that cannot be stored (a strip too thin for any JPEG) is placed neither as a picture
+// nor as the avatar, and the user is told.
+TEST_F(GroupEditorsTest, APhotoThatCannotBeStoredIsNotPlacedAndSaysSo) {
+    EditGroupInfoViewController& editor = openEditor(pictured(10));
+    for (const bool avatar : {false, true}) {
+        SCOPED_TRACE(avatar ? "avatar" : "picture");
+        avatar ? editor.editGroupAvatarAction() : editor.addImageAction();
+        editor.generateImageToLocal(std::make_shared<UIImage>(testing::noiseBitmap(60000, 8)));
+        ASSERT_TRUE(world.runUntil([&] { return !toasts().empty(); }));
+        EXPECT_EQ(toasts(), std::vector<std::string>{"GROUP_UPDATE_FAILED"});
+        EXPECT_EQ(editor.atomForPickImage()->getMultiImagesAtom().size(), 1u);
+        EXPECT_EQ(editor.avatarMediaFile(), nullptr);
+        EXPECT_FALSE(editor.progressView());
+        letToastsGo();
+    }
+}
+
 }  // namespace
 }  // namespace quelto

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "GroupScreensFixture.h"
 #include "core/QVUtils.h"
@@ -137,6 +138,17 @@ protected:
                      FakeResponse::json(json{{"meta", {{"code", 200}}}, {"count", list.size()}, {"data", list}}.dump()));
     }
 
+    // The member list of the group above seen by a member with friends, once the whole list came.
+    GroupMemberViewController& openMemberListAsMember() {
+        groupWithMembers(2);
+        makeFriends();
+        routeMembers();
+        auto& list = openWith<GroupMemberViewController>(manager.getChatGroupByID(kGroup));
+        EXPECT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+        settle();
+        return list;
+    }
+
     std::vector<testing::RecordedRequest> requestsTo(const std::string& path) const {
         std::vector<testing::RecordedRequest> found;
         for (const auto& request : server.requests()) {
@@ -152,12 +164,7 @@ protected:
 // names shown for them (a friend's alias first), "#" last; the owner and administrators carry
 // their marks; a friend's row offers a message, a stranger's a friend request, one's own none.
 TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLetter) {
-    groupWithMembers(2);
-    makeFriends();
-    routeMembers();
-    auto& list = openWith<GroupMemberViewController>(manager.getChatGroupByID(kGroup));
-    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
-    settle();
+    auto& list = openMemberListAsMember();
     EXPECT_EQ(server.requests().front().path + "?" + server.requests().front().query, "/group/5/member?page_size=100000");
     EXPECT_EQ(titles(list.sections()), (std::vector<std::string>{"GROUP_MEMBER_COUNT(6)", "A", "L", "W", "#"}));
     EXPECT_EQ(users(list.sections()), (std::vector<std::int64_t>{10, 14, 11, 12, 1, 13}));
@@ -189,6 +196,26 @@ TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLett
     auto* request = dynamic_cast<AddFriendRequestViewController*>(top());
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->user->id, 10);
+}
+
+// The letter index looks past the owner's section: a letter shows its own section or the next
+// one there is, the empty entry the top.
+TEST_F(GroupMemberScreensTest, TheLetterIndexLooksPastTheOwnersSection) {
+    auto& list = openMemberListAsMember();
+    ASSERT_EQ(titles(list.sections()), (std::vector<std::string>{"GROUP_MEMBER_COUNT(6)", "A", "L", "W", "#"}));
+    UITableView* table = list.tableView();
+    const std::vector<std::string> index = table->sectionIndexTitles();
+    ASSERT_EQ(index.size(), 28u);
+    const std::vector<std::pair<std::string, std::size_t>> taps = {
+        {"", 0}, {"A", 1}, {"B", 2}, {"L", 2}, {"M", 3}, {"W", 3}, {"X", 4}, {"#", 4},
+    };
+    for (const auto& [title, section] : taps) {
+        const auto at = std::find(index.begin(), index.end(), title);
+        ASSERT_NE(at, index.end()) << title;
+        EXPECT_EQ(list.tableViewSectionForSectionIndexTitleAtIndex(table, title, static_cast<std::size_t>(at - index.begin())),
+                  section)
+            << title;
+    }
 }
 
 // The menu follows the role at each tap: three entries for the owner, two for an

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "services/ALAssetRepresentation.h"
+#include "services/BarcodeDecoder.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "ui/ImageCodec.h"
@@ -101,6 +107,49 @@ TEST(HostilePicturesTest, AProgressiveJPEGMayHaveFewerScansTheLargerItIs) {
     };
     EXPECT_TRUE(ImageCodec::decode(picture(allowed)));
     EXPECT_EQ(ImageCodec::decode(picture(allowed + 150)), std::nullopt);
+}
+
+// The texts the barcode reader finds in `region` of `pixels`, or in all of them.
+std::vector<std::string> barcodeTexts(const Bitmap& pixels, std::optional<CGRect> region = std::nullopt) {
+    std::vector<std::string> texts;
+    for (const BarcodeResult& found : region ? BarcodeDecoder::decode(pixels, *region) : BarcodeDecoder::decode(pixels)) {
+        texts.push_back(found.text);
+    }
+    return texts;
+}
+
+// A picture of more pixels than the limit is not searched even where the code lies, one at the
+// limit is; pixels shorter than the picture's size are not read.
+TEST(HostilePicturesTest, TheBarcodeReaderSearchesNoPictureBeyondItsLimit) {
+    const Bitmap bars = testing::ean13Picture("4006381333931")->uprightBitmap();
+    const CGRect region = CGRectMake(0, 0, bars.width(), bars.height());
+    const std::vector<std::string> found = {"4006381333931"};
+    ASSERT_EQ(barcodeTexts(bars, region), found);
+
+    constexpr int kWidth = 512;
+    const int rows = static_cast<int>(BarcodeDecoder::kMaxPixels / kWidth);
+    ASSERT_LE(bars.width(), kWidth);
+    Bitmap over(kWidth, rows + 1);
+    const std::size_t barsRow = static_cast<std::size_t>(bars.width()) * 4;
+    for (int y = 0; y < bars.height(); ++y) {
+        std::copy_n(bars.rgba().begin() + static_cast<std::ptrdiff_t>(y * barsRow), barsRow, over.pixel(0, y));
+    }
+    EXPECT_TRUE(barcodeTexts(over, region).empty());
+    std::vector<std::uint8_t> pixels = std::move(over.rgba());
+    pixels.resize(pixels.size() - static_cast<std::size_t>(kWidth) * 4);
+    EXPECT_EQ(barcodeTexts(Bitmap(kWidth, rows, std::move(pixels)), region), found);
+
+    Bitmap cut = bars;
+    cut.rgba() = std::vector<std::uint8_t>(bars.rgba().begin(), bars.rgba().end() - static_cast<std::ptrdiff_t>(barsRow));
+    EXPECT_TRUE(barcodeTexts(cut, region).empty());
+}
+
+// A code's text longer than the limit is not taken: a structured QR code joins its symbols'
+// data into one text far longer than a single symbol holds.
+TEST(HostilePicturesTest, TheBarcodeReaderTakesNoTextBeyondItsLimit) {
+    const std::string longest(BarcodeDecoder::kMaxTextBytes, 'q');
+    EXPECT_EQ(barcodeTexts(testing::structuredQRBitmap(longest)), std::vector<std::string>{longest});
+    EXPECT_TRUE(barcodeTexts(testing::structuredQRBitmap(longest + "q")).empty());
 }
 
 }  // namespace

@@ -317,5 +317,19 @@ TEST_F(QRScannerTest, WithoutCameraAccessThereIsNoCamera) {
     EXPECT_EQ(screens.stack->view()->findViewOfType<ToastView>()->title(), "Permission_Camera");
 }
 
+// Asked for the first time, the camera question answers the screen's load later than its
+// appearance, which already built the camera: no waiting ring comes over the running camera.
+TEST_F(QRScannerTest, AFirstCameraQuestionLeavesNoRingOverTheCamera) {
+    AVCaptureDevice::cameraQuestion().setStatus(AVAuthorizationStatus::NotDetermined);
+    auto scanner = std::make_shared<QRScanViewController>();
+    screens.stack->pushViewController(scanner, false);
+    ASSERT_TRUE(scanner->capture()) << "the appearance's answer comes at once";
+    EXPECT_TRUE(scanner->capture()->running());
+    ASSERT_TRUE(world.runUntil([&] { return scanner->kvoController() != nullptr; })) << "the load's answer";
+    world.loop().pump();
+    EXPECT_FALSE(scanner->progressView());
+    EXPECT_EQ(AVCaptureDevice::cameraQuestion().questionsAsked(), 1);
+}
+
 }  // namespace
 }  // namespace quelto::testing

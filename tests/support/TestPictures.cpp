@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <qrencode.h>
 
 #include "ui/ImageCodec.h"
 #include "ui/UIImage.h"
@@ -293,6 +294,38 @@ std::shared_ptr<UIImage> ean13Picture(const std::string& digits) {
         }
     }
     return std::make_shared<UIImage>(std::move(bars));
+}
+
+Bitmap structuredQRBitmap(const std::string& data) {
+    constexpr int kPixelsPerModule = 2;
+    constexpr int kQuietModules = 4;
+    const std::unique_ptr<QRcode_List, decltype(&QRcode_List_free)> symbols(
+        QRcode_encodeDataStructured(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.data()),
+                                    40, QR_ECLEVEL_L),
+        QRcode_List_free);
+    if (!symbols) {
+        throw std::runtime_error("structuredQRBitmap: the data does not fit");
+    }
+    const int modules = symbols->code->width;
+    const int side = (modules + 2 * kQuietModules) * kPixelsPerModule;
+    Bitmap pixels(side * QRcode_List_size(symbols.get()), side);
+    std::fill(pixels.rgba().begin(), pixels.rgba().end(), 255);
+    int left = 0;
+    for (const QRcode_List* symbol = symbols.get(); symbol; symbol = symbol->next, left += side) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const int row = y / kPixelsPerModule - kQuietModules;
+                const int column = x / kPixelsPerModule - kQuietModules;
+                const bool dark = row >= 0 && row < modules && column >= 0 && column < modules &&
+                                  (symbol->code->data[row * modules + column] & 1) != 0;
+                if (dark) {
+                    std::uint8_t* pixel = pixels.pixel(left + x, y);
+                    pixel[0] = pixel[1] = pixel[2] = 0;
+                }
+            }
+        }
+    }
+    return pixels;
 }
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& data) {

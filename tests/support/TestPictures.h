@@ -1,6 +1,6 @@
 #pragma once
 // Pictures made at test time: random noise (which JPEG cannot shrink much, so files are large),
-// files carrying an Exif orientation, hostile files, a barcode, and picture answers of the fake
+// files carrying an Exif orientation, hostile files, barcodes, and picture answers of the fake
 // server.
 
 #include <cstddef>
@@ -61,6 +61,10 @@ FakeResponse pictureAnswer(int width, int height, bool held = false);
 
 // The EAN-13 barcode of 13 digits, black bars on white, with its quiet zones.
 std::shared_ptr<UIImage> ean13Picture(const std::string& digits);
+
+// `data` as a QR code split over as many version-40 symbols as it needs (structured append,
+// which a reader joins into one text), drawn black on white side by side, two pixels a module.
+Bitmap structuredQRBitmap(const std::string& data);
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& data);
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
