@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/NetWorkCore.h"
@@ -211,6 +212,42 @@ TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
 
     world.clock().advance(QVUploadUtils::kTimeLimit);
     EXPECT_EQ(finish(result), false);
+}
+
+// Once the time limit has ended the job, a transfer still going is the job's no more: stored or
+// refused later, it leaves the file as the end found it and is not tried again, so the editor's
+// next save starts on files no earlier job still writes.
+TEST_F(QVUploadUtilsTest, ATransferEndingAfterTheTimeLimitWritesNothingAndIsNotRetried) {
+    for (const int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        testing::FakeServer fresh;
+        testing::useApiServer(fresh);
+        api = &fresh;
+        auto files = std::vector{picture(1), picture(2)};
+        grant({1, 2});
+        fresh.routeUpload("/store/1");
+        FakeResponse late = FakeResponse::json("", status);
+        late.held = true;
+        fresh.route("PUT", "/store/2", late);
+        auto result = start(files, true);
+        ASSERT_TRUE(world.runUntil([&] { return !puts("/store/2").empty() && files[0]->uploadResult == true; }));
+        world.clock().advance(QVUploadUtils::kTimeLimit);
+        EXPECT_EQ(finish(result), false);
+
+        const std::weak_ptr<QVUploadUtils> ended = std::exchange(job, nullptr);
+        fresh.release();
+        ASSERT_TRUE(world.runUntil([&] { return ended.expired(); })) << "the late answer has come";
+        world.loop().pump();
+        const QVMediaFile& unheard = *files[1];
+        EXPECT_EQ(unheard.uploadResult, false);
+        EXPECT_FALSE(unheard.url);
+        EXPECT_FALSE(unheard.thumbnail_url);
+        EXPECT_FALSE(unheard.uploadURL);
+        EXPECT_EQ(unheard.uploadFailRetry, 0);
+        EXPECT_EQ(puts("/store/2").size(), 1u);
+        EXPECT_EQ(files[0]->url, fresh.baseURL() + "/store/1") << "stored in time";
+        api = &server;
+    }
 }
 
 TEST_F(QVUploadUtilsTest, AlbumPicturesAreSentUprightReducedOrAtFullSize) {
