@@ -451,11 +451,9 @@ TEST_F(ActivityEditorTest, ADraftsPicturesAndClipComeBackAndGoOutWithIt) {
     ASSERT_TRUE(reopened);
     EXPECT_EQ(media(*reopened->atomForPublish()), kept);
     EXPECT_EQ(reopened->activityNameField()->text(), "周末爬山");
-    const std::size_t before = queued();
-    reopened->saveButton()->tap();
-    pump();
-    ASSERT_EQ(queued(), before + 1);
-    EXPECT_EQ(media(*QVPublishManager::sharedInstance().getPublishArray().allObjects().back()), kept);
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(media(*sent), kept);
     EXPECT_TRUE(drafts().empty());
 }
 

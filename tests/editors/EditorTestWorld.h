@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
+#include "BaseUI-Kit/QVBtn.h"
 #include "core/JsonMapper.h"
 #include "editors/QVPostEditorViewController.h"
 #include "editors/QVPostEditors.h"
 #include "groups/QVGroup.h"
 #include "people/QVContactsManager.h"
 #include "publishing/QVDraftManager.h"
+#include "publishing/QVPublishManager.h"
 #include "services/ALAssetsLibrary.h"
 #include "support/RestTest.h"
 #include "support/SignedInUser.h"
@@ -121,6 +123,14 @@ protected:
         QVPostEditors::pushDraftEditor(*stack, draft);
         pump();
         return dynamic_cast<Editor*>(top());
+    }
+    // The post `editor`'s save button hands to the send queue; none when it hands none.
+    std::shared_ptr<QVPublishAtom> send(QVPostEditorViewController& editor) {
+        QMSafeMutableArray<QVPublishAtom>& queue = QVPublishManager::sharedInstance().getPublishArray();
+        const std::size_t before = queue.count();
+        editor.saveButton()->tap();
+        pump();
+        return queue.count() == before + 1 ? queue.allObjects().back() : nullptr;
     }
 
     std::shared_ptr<QVViewController> root = std::make_shared<QVViewController>();

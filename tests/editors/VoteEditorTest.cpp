@@ -316,11 +316,9 @@ TEST_F(VoteEditorTest, ADraftsTextOptionsStayAsKeptUntilSent) {
     ASSERT_TRUE(reopened);
     ASSERT_EQ(reopened->optionFields().size(), 2u);
     EXPECT_EQ(optionField(*reopened, 0)->text(), "爬山");
-    const std::size_t before = queued();
-    reopened->saveButton()->tap();
-    pump();
-    ASSERT_EQ(queued(), before + 1);
-    EXPECT_EQ(names(*QVPublishManager::sharedInstance().getPublishArray().allObjects().back()), kept);
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(names(*sent), kept);
     EXPECT_TRUE(drafts().empty());
 }
 
@@ -378,11 +376,9 @@ TEST_F(VoteEditorTest, ADraftsPictureOptionsStayAsKeptUntilSent) {
     ASSERT_TRUE(reopened);
     browseAndClose(*reopened, std::nullopt);
     EXPECT_EQ(reopened->imageOptionArray().size(), 2u) << "no option was ticked off in this editor";
-    const std::size_t before = queued();
-    reopened->saveButton()->tap();
-    pump();
-    ASSERT_EQ(queued(), before + 1);
-    EXPECT_EQ(shown(*QVPublishManager::sharedInstance().getPublishArray().allObjects().back()), kept);
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(shown(*sent), kept);
     EXPECT_TRUE(drafts().empty());
 }
 

@@ -218,24 +218,27 @@ TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
 // refused later, it leaves the file as the end found it and is not tried again, so the editor's
 // next save starts on files no earlier job still writes.
 TEST_F(QVUploadUtilsTest, ATransferEndingAfterTheTimeLimitWritesNothingAndIsNotRetried) {
-    for (const int status : {200, 500}) {
-        SCOPED_TRACE(status);
-        testing::FakeServer fresh;
-        testing::useApiServer(fresh);
-        api = &fresh;
-        auto files = std::vector{picture(1), picture(2)};
-        grant({1, 2});
-        fresh.routeUpload("/store/1");
-        FakeResponse late = FakeResponse::json("", status);
-        late.held = true;
-        fresh.route("PUT", "/store/2", late);
+    struct Case {
+        int status;
+        int inTime;
+        int late;
+    };
+    for (const Case& c : {Case{200, 1, 2}, Case{500, 3, 4}}) {
+        SCOPED_TRACE(c.status);
+        const std::string lateStore = "/store/" + std::to_string(c.late);
+        auto files = std::vector{picture(c.inTime), picture(c.late)};
+        grant({c.inTime, c.late});
+        server.routeUpload("/store/" + std::to_string(c.inTime));
+        FakeResponse held = FakeResponse::json("", c.status);
+        held.held = true;
+        server.route("PUT", lateStore, held);
         auto result = start(files, true);
-        ASSERT_TRUE(world.runUntil([&] { return !puts("/store/2").empty() && files[0]->uploadResult == true; }));
+        ASSERT_TRUE(world.runUntil([&] { return !puts(lateStore).empty() && files[0]->uploadResult == true; }));
         world.clock().advance(QVUploadUtils::kTimeLimit);
         EXPECT_EQ(finish(result), false);
 
         const std::weak_ptr<QVUploadUtils> ended = std::exchange(job, nullptr);
-        fresh.release();
+        server.release();
         ASSERT_TRUE(world.runUntil([&] { return ended.expired(); })) << "the late answer has come";
         world.loop().pump();
         const QVMediaFile& unheard = *files[1];
@@ -244,9 +247,8 @@ TEST_F(QVUploadUtilsTest, ATransferEndingAfterTheTimeLimitWritesNothingAndIsNotR
         EXPECT_FALSE(unheard.thumbnail_url);
         EXPECT_FALSE(unheard.uploadURL);
         EXPECT_EQ(unheard.uploadFailRetry, 0);
-        EXPECT_EQ(puts("/store/2").size(), 1u);
-        EXPECT_EQ(files[0]->url, fresh.baseURL() + "/store/1") << "stored in time";
-        api = &server;
+        EXPECT_EQ(puts(lateStore).size(), 1u);
+        EXPECT_EQ(files[0]->url, server.baseURL() + "/store/" + std::to_string(c.inTime)) << "stored in time";
     }
 }
 
