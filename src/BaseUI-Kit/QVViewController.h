@@ -162,6 +162,10 @@ public:
 protected:
     // A screen that fills the browser itself (a vote's picture options being written).
     void setBrowserType(std::uint64_t type) { browserType_ = type; }
+    // The photo of a vote option's picture, with its caption: from its web address, else its
+    // local file, else its album item; an empty photo when it has none, so that browser
+    // positions stay option positions.
+    static std::shared_ptr<PBPhoto> photoOfVoteOption(const QVMediaFile* picture);
     // Broadcast observations end with releaseRetain and with the screen.
     void observeBroadcast(std::string name, NotificationCenter::Handler handler);
     void removeAllBroadcastObservers() { broadcastObservers_.unobserveAll(); }

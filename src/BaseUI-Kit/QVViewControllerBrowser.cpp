@@ -126,16 +126,20 @@ void QVViewController::configureOptionImageArray() {
     }
     for (const auto& option : *photoBrowserAtom_->options) {
         const QVMediaFile* media = option ? option->media_files.get() : nullptr;
-        std::shared_ptr<PBPhoto> photo = media ? photoOfPicture(*media) : nullptr;
-        // An option without a picture still takes its place: positions are option positions.
-        if (!photo) {
-            photo = PBPhoto::photoWithURL("");
-        }
-        if (media) {
-            photo->setCaption(media->file_description.value_or(""));
-        }
-        addBrowsedPhoto(std::move(photo), option ? option->media_files : nullptr);
+        addBrowsedPhoto(photoOfVoteOption(media), option ? option->media_files : nullptr);
     }
+}
+
+std::shared_ptr<PBPhoto> QVViewController::photoOfVoteOption(const QVMediaFile* picture) {
+    std::shared_ptr<PBPhoto> photo = picture ? photoOfPicture(*picture) : nullptr;
+    // An option without a picture still takes its place: positions are option positions.
+    if (!photo) {
+        photo = PBPhoto::photoWithURL("");
+    }
+    if (picture) {
+        photo->setCaption(picture->file_description.value_or(""));
+    }
+    return photo;
 }
 
 std::int32_t QVViewController::configureImageArrayFromMessage(const QVMessage& tapped,

@@ -79,12 +79,22 @@ bool PostVoteViewController::isImageMode() const { return atomForPublish() && at
 
 // The vote.
 
+// Now in seconds plus the count plus 1, moved past every id the editor holds: after a
+// deletion that sum can repeat within the same second.
 std::shared_ptr<QVVoteOption> PostVoteViewController::newOption(std::size_t count) const {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              AppContext::current().clock().now().time_since_epoch())
                              .count();
+    std::int64_t id = static_cast<std::int64_t>(seconds) + static_cast<std::int64_t>(count) + 1;
+    for (const OptionList* options : {&textOptionArray_, &imageOptionArray_}) {
+        for (const auto& held : *options) {
+            if (held && held->id) {
+                id = std::max(id, *held->id + 1);
+            }
+        }
+    }
     auto option = std::make_shared<QVVoteOption>();
-    option->id = static_cast<std::int64_t>(seconds) + static_cast<std::int64_t>(count) + 1;
+    option->id = id;
     return option;
 }
 

@@ -33,10 +33,9 @@ namespace quelto {
 
 namespace {
 
-
-void removeById(PostVoteViewController::OptionList& options, const std::shared_ptr<QVVoteOption>& option) {
-    const auto found = std::find_if(options.begin(), options.end(),
-                                    [&](const auto& kept) { return kept && kept->id == option->id; });
+// By the object itself: two options may share an id (a draft made before ids were unique).
+void removeOptionFrom(PostVoteViewController::OptionList& options, const std::shared_ptr<QVVoteOption>& option) {
+    const auto found = std::find(options.begin(), options.end(), option);
     if (found != options.end()) {
         options.erase(found);
     }
@@ -67,12 +66,12 @@ void PostVoteViewController::addVoteOptionAction() {
 }
 
 void PostVoteViewController::removeOption(const std::shared_ptr<QVVoteOption>& option) {
-    removeById(textOptionArray_, option);
+    removeOptionFrom(textOptionArray_, option);
     updateUIAfterOptionChanged();
 }
 
 void PostVoteViewController::deleteImageOption(const std::shared_ptr<QVVoteOption>& option) {
-    removeById(imageOptionArray_, option);
+    removeOptionFrom(imageOptionArray_, option);
     updateUIAfterOptionChanged();
 }
 
@@ -200,13 +199,7 @@ void PostVoteViewController::imagesBrowerFromVoteImageOption(const std::shared_p
     }
     optionPhotos_.clear();
     for (const auto& kept : imageOptionArray_) {
-        const QVMediaFile& media = *kept->media_files;
-        const std::optional<std::string> source =
-            media.url ? media.url : media.localURL ? media.localURL : media.assetURL;
-        // Positions stay option positions: an option without a picture shows an empty photo.
-        auto photo = PBPhoto::photoWithURL(source.value_or(""));
-        photo->setCaption(media.file_description.value_or(""));
-        optionPhotos_.push_back(std::move(photo));
+        optionPhotos_.push_back(photoOfVoteOption(kept->media_files.get()));
     }
     const auto found = std::find(imageOptionArray_.begin(), imageOptionArray_.end(), option);
     setBrowserType(kBrowserSelect);

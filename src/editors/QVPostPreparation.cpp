@@ -15,6 +15,7 @@
 #include "people/QVContactsManager.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVVoteOption.h"
 
 namespace quelto {
 
@@ -78,11 +79,19 @@ std::shared_ptr<QVPublishAtom> QVPostPreparation::snapshot(const QVPublishAtom& 
     auto copy = std::make_shared<QVPublishAtom>();
     copy->id = post.id;
     copy->copyPublishAtom(post);
-    // The media files are the copy's own: a send or a browser tick on one never reaches the other.
+    // The media files and the vote's options are the copy's own: a send, a browser tick or an
+    // edit on one never reaches the other.
     if (copy->media_files) {
         for (auto& file : *copy->media_files) {
             if (file) {
                 file = std::make_shared<QVMediaFile>(*file);
+            }
+        }
+    }
+    if (copy->options) {
+        for (auto& option : *copy->options) {
+            if (option) {
+                option = option->deepCopy();
             }
         }
     }
@@ -108,19 +117,15 @@ void QVPostPreparation::keepExistingGroups(QVPublishAtom& post) {
 }
 
 void QVPostPreparation::keepFoundMedia(QVPublishAtom& post) {
-    const std::int32_t kind = post.getAtomType();
     std::vector<std::shared_ptr<QVMediaFile>> kept;
-    if (kind & QVPublishAtom::kAtomPicture) {
-        for (const auto& picture : post.getMultiImagesAtom()) {
-            if (draftPictureStillThere(*picture)) {
-                kept.push_back(picture);
-            } else {
-                debugLog("a picture of the draft ", post.uuid.value_or(""), " is gone; dropped");
-            }
+    for (const auto& picture : post.getMultiImagesAtom()) {
+        if (draftPictureStillThere(*picture)) {
+            kept.push_back(picture);
+        } else {
+            debugLog("a picture of the draft ", post.uuid.value_or(""), " is gone; dropped");
         }
     }
-    if (kind & QVPublishAtom::kAtomVoice) {
-        const std::shared_ptr<QVMediaFile> clip = post.getSingleAudioAtom();
+    if (const std::shared_ptr<QVMediaFile> clip = post.getSingleAudioAtom()) {
         if (postFileStillThere(clip->localURL)) {
             kept.push_back(clip);
         } else {

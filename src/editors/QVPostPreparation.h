@@ -26,9 +26,9 @@ public:
     static std::shared_ptr<QVPublishAtom> postFromDraft(const QVPublishAtom& draft);
     static void keepExistingGroups(QVPublishAtom& post);
 
-    // A reopened blog's media: the pictures whose album picture (or local file) is still
-    // there, in their order, then the voice clip when its file is; whatever is gone is
-    // dropped and noted in the log, so it is never sent.
+    // A reopened draft's media, whatever its kind: the pictures whose album picture (or local
+    // file) is still there, in their order, then the voice clip when its file is; whatever is
+    // gone is dropped and noted in the log, so it is never sent.
     static void keepFoundMedia(QVPublishAtom& post);
 
     // The post's voice clip becomes `clip`: any earlier one leaves the media, the new one ends
@@ -36,9 +36,9 @@ public:
     static void attachVoiceClip(QVPublishAtom& post, std::shared_ptr<QVMediaFile> clip);
     static bool removeVoiceClip(QVPublishAtom& post);
 
-    // A copy of the post as it stands, its media files copied too: what the editor changes
-    // later never reaches a saved draft, and what the draft box holds never changes under an
-    // editor.
+    // A copy of the post as it stands, its media files and vote options (with their pictures)
+    // copied too: what the editor changes later never reaches a saved draft, and what the
+    // draft box holds never changes under an editor.
     static std::shared_ptr<QVPublishAtom> snapshot(const QVPublishAtom& post);
 };
 

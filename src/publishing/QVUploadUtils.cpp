@@ -1,5 +1,6 @@
 #include "publishing/QVUploadUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -44,6 +45,12 @@ void QVUploadUtils::uploadImages(std::vector<std::shared_ptr<QVMediaFile>> files
         finish(false);
         return;
     }
+    for (const std::shared_ptr<QVMediaFile>& file : imageArray_) {
+        Transfer& transfer = transfers_.emplace_back();
+        transfer.file = file;
+        transfer.id = file->id.value_or(0);
+        transfer.path = *file->localURL;
+    }
     sendGetMediaUploadURLFromServer();
 }
 
@@ -66,15 +73,16 @@ bool QVUploadUtils::cacheImageBeforeUpload() {
 
 void QVUploadUtils::sendGetMediaUploadURLFromServer() {
     nlohmann::json entries = nlohmann::json::array();
-    for (const std::shared_ptr<QVMediaFile>& file : imageArray_) {
-        file->uploadResult = false;
+    for (const Transfer& transfer : transfers_) {
+        QVMediaFile& file = *transfer.file;
+        file.uploadResult = false;
         // An address granted in an earlier run has expired; only this answer's are used.
-        file->uploadURL.reset();
-        const std::filesystem::path path(*file->localURL);
-        entries.push_back({{"id", file->id.value_or(0)},
+        file.uploadURL.reset();
+        const std::filesystem::path path(transfer.path);
+        entries.push_back({{"id", transfer.id},
                            {"media_type", QVUtils::getFileMIME(path)},
                            {"md5", QVUtils::fileMD5(path).value_or("")},
-                           {"size", file->size.value_or(0)}});
+                           {"size", file.size.value_or(0)}});
     }
     auto self = shared_from_this();
     RestCall<QVUploadFileResponse>{
@@ -95,10 +103,10 @@ void QVUploadUtils::sendGetMediaUploadURLFromServer() {
 }
 
 void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QVUploadFile>>& granted) {
-    for (const std::shared_ptr<QVMediaFile>& file : imageArray_) {
+    for (Transfer& transfer : transfers_) {
         for (const std::shared_ptr<QVUploadFile>& entry : granted) {
-            if (entry && file->id && entry->id == *file->id) {
-                file->uploadURL = entry->url;
+            if (entry && entry->id == transfer.id) {
+                transfer.uploadURL = entry->url.value_or("");
                 break;
             }
         }
@@ -106,9 +114,9 @@ void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QV
     publicQueue_ = AppContext::current().shared<UploadQueue>().queue;
     {
         std::lock_guard lock(mutex_);
-        filesInTransfer_ = imageArray_.size();
+        filesInTransfer_ = transfers_.size();
     }
-    if (imageArray_.empty()) {
+    if (transfers_.empty()) {
         onUploadQueue([self = shared_from_this()] { self->finish(true); });
         return;
     }
@@ -117,42 +125,64 @@ void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QV
         onUploadQueue(
             [self = shared_from_this()] {
                 debugLog("Upload time limit reached");
-                self->decide();
+                self->finish(std::nullopt);
             },
             kTimeLimit);
     }
-    for (const std::shared_ptr<QVMediaFile>& file : imageArray_) {
-        onUploadQueue([self = shared_from_this(), file] { self->uploadSingleMediaFileToServer(file); });
+    for (std::size_t index = 0; index < transfers_.size(); ++index) {
+        onUploadQueue([self = shared_from_this(), index] { self->uploadSingleMediaFileToServer(index); });
     }
 }
 
-void QVUploadUtils::uploadSingleMediaFileToServer(const std::shared_ptr<QVMediaFile>& file) {
-    const std::filesystem::path path(file->localURL.value_or(""));
-    QVMediaFileUpload::putFile(file->uploadURL.value_or(""), path, QVUtils::getFileMIME(path), QVUtils::fileMD5(path),
-                               [self = shared_from_this(), file](bool stored) { self->transferEnded(file, stored); });
-}
-
-void QVUploadUtils::transferEnded(const std::shared_ptr<QVMediaFile>& file, bool stored) {
-    if (!stored) {
-        if (file->uploadFailRetry < kMaxRetries) {
-            debugLog("Upload file retry : ", file->uploadFailRetry);
-            ++file->uploadFailRetry;
-            uploadSingleMediaFileToServer(file);
-            return;
-        }
-        fileEnded();
-        return;
-    }
-    const std::string address = addressOfUploadURL(file->uploadURL.value_or(""));
-    file->uploadURL = address;
-    file->url = address;
-    file->thumbnail_url = address;
-    QVFileCache::sharedInstance().cacheImageToWebImageDiskCache(*file);
+void QVUploadUtils::uploadSingleMediaFileToServer(std::size_t index) {
     {
         std::lock_guard lock(mutex_);
-        file->uploadResult = true;
+        if (finished_) {
+            return;
+        }
     }
-    debugLog("Upload one file succeed");
+    const Transfer& transfer = transfers_[index];
+    const std::filesystem::path path(transfer.path);
+    QVMediaFileUpload::putFile(transfer.uploadURL, path, QVUtils::getFileMIME(path), QVUtils::fileMD5(path),
+                               [self = shared_from_this(), index](bool stored) { self->transferEnded(index, stored); });
+}
+
+// Main thread. Past the job's end the file is no longer the job's: nothing is written, no retry.
+void QVUploadUtils::transferEnded(std::size_t index, bool stored) {
+    Transfer& transfer = transfers_[index];
+    QVMediaFile& file = *transfer.file;
+    bool retry = false;
+    std::optional<QVMediaFile> cached;
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_) {
+            debugLog("upload: a transfer ended after its job");
+            return;
+        }
+        if (!stored) {
+            retry = file.uploadFailRetry < kMaxRetries;
+            if (retry) {
+                debugLog("Upload file retry : ", file.uploadFailRetry);
+                ++file.uploadFailRetry;
+            }
+        } else {
+            const std::string address = addressOfUploadURL(transfer.uploadURL);
+            file.uploadURL = address;
+            file.url = address;
+            file.thumbnail_url = address;
+            file.uploadResult = true;
+            transfer.stored = true;
+            cached = file;
+        }
+    }
+    if (retry) {
+        uploadSingleMediaFileToServer(index);
+        return;
+    }
+    if (cached) {
+        QVFileCache::sharedInstance().cacheImageToWebImageDiskCache(*cached);
+        debugLog("Upload one file succeed");
+    }
     fileEnded();
 }
 
@@ -163,7 +193,7 @@ void QVUploadUtils::fileEnded() {
             return;
         }
     }
-    onUploadQueue([self = shared_from_this()] { self->decide(); });
+    onUploadQueue([self = shared_from_this()] { self->finish(std::nullopt); });
 }
 
 void QVUploadUtils::onUploadQueue(std::function<void()> task, Duration delay) {
@@ -178,29 +208,22 @@ void QVUploadUtils::onUploadQueue(std::function<void()> task, Duration delay) {
     }
 }
 
-void QVUploadUtils::decide() {
-    bool success = true;
-    {
-        std::lock_guard lock(mutex_);
-        for (const std::shared_ptr<QVMediaFile>& file : imageArray_) {
-            success = success && file->uploadResult.value_or(false);
-        }
-    }
-    finish(success);
-}
-
-void QVUploadUtils::finish(bool success) {
+void QVUploadUtils::finish(std::optional<bool> success) {
     {
         std::lock_guard lock(mutex_);
         if (finished_) {
             return;
         }
         finished_ = true;
+        if (!success) {
+            success = std::all_of(transfers_.begin(), transfers_.end(),
+                                  [](const Transfer& transfer) { return transfer.stored; });
+        }
     }
-    debugLog("Upload finish. Result:", success ? 1 : 0);
+    debugLog("Upload finish. Result:", *success ? 1 : 0);
     // Called once, then let go: the handler holds the task that holds this job.
     if (const ResultHandle handle = std::exchange(uploadResultHandle_, nullptr)) {
-        handle(success);
+        handle(*success);
     }
 }
 

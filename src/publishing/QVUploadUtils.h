@@ -2,10 +2,20 @@
 // One upload job: registers a list of media files with the API, then PUTs each file's bytes
 // to the address the server granted it, all at once, with a few immediate retries. The result
 // handler is called exactly once; on success every file carries its stored address.
+//
+// The job sends from its own record of each file (the path and the granted address), so what
+// it does on its queues never reads the caller's media files. It writes into them on the
+// calling thread before it sends, and on the main thread as each transfer ends, but only until
+// it has reported its end: a transfer still going past the time limit, or after any end, is
+// left to finish unheard and starts no retry, so a later job on the same files is alone with
+// them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -40,18 +50,29 @@ public:
 private:
     QVUploadUtils();
 
+    // One file as the job sends it. The granted address is written on the REST callback queue
+    // before any transfer starts; `stored` under the mutex.
+    struct Transfer {
+        std::shared_ptr<QVMediaFile> file;
+        std::int64_t id = 0;
+        std::string path;
+        std::string uploadURL;
+        bool stored = false;
+    };
+
     bool cacheImageBeforeUpload();
     void sendGetMediaUploadURLFromServer();
     void uploadMediaFileToServer(const std::vector<std::shared_ptr<QVUploadFile>>& granted);
-    void uploadSingleMediaFileToServer(const std::shared_ptr<QVMediaFile>& file);
-    void transferEnded(const std::shared_ptr<QVMediaFile>& file, bool stored);
+    void uploadSingleMediaFileToServer(std::size_t index);
+    void transferEnded(std::size_t index, bool stored);
     void fileEnded();
-    // Succeeds when every file is stored; a file still in transfer counts as failed.
-    void decide();
-    // Calls the result handler unless it was called already.
-    void finish(bool success);
+    // Ends the job unless it has ended, with `success`, or when none is given with whether
+    // every file is stored (a file still in transfer counts as failed), decided under the lock
+    // so that no transfer lands between the decision and the end; then calls the handler.
+    void finish(std::optional<bool> success);
 
     std::vector<std::shared_ptr<QVMediaFile>> imageArray_;
+    std::vector<Transfer> transfers_;
     ResultHandle uploadResultHandle_;
     // Runs `task` on the upload queue, after `delay`; nothing once the world has ended.
     void onUploadQueue(std::function<void()> task, Duration delay = Duration::zero());

@@ -25,6 +25,9 @@ public:
     // Ticked on this device; never sent or stored.
     Observable<std::optional<bool>> choosed;
 
+    // A copy of its own, its picture's media file copied too, tick included.
+    std::shared_ptr<QVVoteOption> deepCopy() const;
+
     static const JsonFields<QVVoteOption>& jsonFields();
 };
 

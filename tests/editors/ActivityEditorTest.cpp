@@ -1,6 +1,6 @@
 // The activity editor: its defaults, the checks of saving in their order, its rows and their
 // choosers (dates, address, people limit, phone), the advanced box, the first-use guide, the
-// description limit and leaving.
+// description limit, leaving, and a draft's road with its pictures and clip.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,14 @@
 #include "editors/ChooseActivityMemberViewController.h"
 #include "editors/ChooseAddressViewController.h"
 #include "editors/EditorTestWorld.h"
+#include "editors/PickerImageGridView.h"
 #include "editors/PostActivityViewController.h"
 #include "editors/QVPostEditors.h"
+#include "editors/QVPostPreparation.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
+#include "media/AudioFilePaths.h"
+#include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVDraftManager.h"
 #include "publishing/QVPublishAtom.h"
@@ -28,6 +32,7 @@
 #include "shell/ViewController.h"
 #include "support/Screenshots.h"
 #include "ui/AbstractActionSheetPicker.h"
+#include "ui/ActionSheet.h"
 #include "ui/ActionSheetDatePicker.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIBarButtonItem.h"
@@ -124,55 +129,64 @@ TEST_F(ActivityEditorTest, ANewActivityStartsHalfAnHourOnAndSavingAtOnceSendsIt)
                             [](const auto& record) { return record.name == "create_activity"; }));
 }
 
-// Each case breaks one thing of a filled form; the first failing check shows and nothing is sent.
+// Each case breaks one check of a filled form and every later one with it: only the first
+// speaks (its shake or toast), the later ones stay quiet, and nothing is sent.
 TEST_F(ActivityEditorTest, SavingChecksInOrderAndStopsAtTheFirstFault) {
-    struct Case {
+    using Editor = PostActivityViewController;
+    struct Fault {
         const char* name;
-        std::function<void(PostActivityViewController&)> breakIt;
-        std::function<UIView*(PostActivityViewController&)> shaken;
+        std::function<void(Editor&)> breakIt;
+        std::function<UIView*(Editor&)> shaken;
         const char* toast;
     };
-    const auto none = [](PostActivityViewController&) -> UIView* { return nullptr; };
-    const Case cases[] = {
-        {"a name of spaces", [](PostActivityViewController& e) { e.activityNameField()->setText("  \t "); },
-         [](PostActivityViewController& e) -> UIView* { return e.activityNameField(); }, nullptr},
-        {"no address", [](PostActivityViewController& e) { e.setAddress("", false, 0, 0); },
-         [](PostActivityViewController& e) -> UIView* { return e.addressRow().view.get(); }, nullptr},
-        {"a description of line breaks", [](PostActivityViewController& e) { e.descriptionTextView()->setText("\n\n"); },
-         [](PostActivityViewController& e) -> UIView* { return e.descriptionTextView(); }, nullptr},
-        {"a limit of one", [](PostActivityViewController& e) { e.setMemberCount(1); },
-         [](PostActivityViewController& e) -> UIView* { return e.memberRow().view.get(); }, "PUBLIC_ACTIVITY_INVALID_ONE_PEOPLE_COUNT"},
-        {"a start equal to now", [this](PostActivityViewController& e) { world.clock().setNow(e.beginDate()); }, none,
+    const auto none = [](Editor&) -> UIView* { return nullptr; };
+    const Fault faults[] = {
+        {"a name of spaces", [](Editor& e) { e.activityNameField()->setText("  \t "); },
+         [](Editor& e) -> UIView* { return e.activityNameField(); }, nullptr},
+        {"no address", [](Editor& e) { e.setAddress("", false, 0, 0); },
+         [](Editor& e) -> UIView* { return e.addressRow().view.get(); }, nullptr},
+        {"a description of line breaks", [](Editor& e) { e.descriptionTextView()->setText("\n\n"); },
+         [](Editor& e) -> UIView* { return e.descriptionTextView(); }, nullptr},
+        {"a limit of one", [](Editor& e) { e.setMemberCount(1); },
+         [](Editor& e) -> UIView* { return e.memberRow().view.get(); }, "PUBLIC_ACTIVITY_INVALID_ONE_PEOPLE_COUNT"},
+        {"a start equal to now", [this](Editor& e) { world.clock().setNow(e.beginDate()); }, none,
          "PUBLIC_ACTIVITY_INVALID_START_TIME"},
         {"an end before the start",
-         [](PostActivityViewController& e) {
+         [](Editor& e) {
              e.chooseEndDate();
              datePicker()->selectDate(e.beginDate() - 1min);
              datePicker()->doneButton()->press();
          },
          none, "PUBLIC_ACTIVITY_INVALID_ENDD_TIME"},
         {"a deadline after the end",
-         [](PostActivityViewController& e) {
+         [](Editor& e) {
              e.chooseEnrollEndDate();
              datePicker()->selectDate(e.endDate() + 1min);
              datePicker()->doneButton()->press();
          },
          none, "PUBLIC_ACTIVITY_INVALID_DEADLINE"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::size_t count = std::size(faults);
+    for (std::size_t first = 0; first < count; ++first) {
+        SCOPED_TRACE(faults[first].name);
         world.clock().setNow(kActivityOpenedAt);
         auto editor = open();
         fill(*editor);
-        c.breakIt(*editor);
+        // The last first: the start becomes "now" only after the end and the deadline were picked.
+        for (std::size_t fault = count; fault-- > first;) {
+            faults[fault].breakIt(*editor);
+        }
         const std::size_t before = queued();
         editor->saveButton()->tap();
         pump();
         EXPECT_EQ(queued(), before);
-        if (UIView* view = c.shaken(*editor)) {
-            EXPECT_TRUE(shakes(view));
+        for (std::size_t fault = first; fault < count; ++fault) {
+            if (UIView* view = faults[fault].shaken(*editor)) {
+                EXPECT_EQ(shakes(view), fault == first) << faults[fault].name;
+            }
         }
-        EXPECT_EQ(toastTexts(), c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
+        const char* toast = faults[first].toast;
+        EXPECT_EQ(toastTexts(), toast ? std::vector<std::string>{toast} : std::vector<std::string>{});
         letToastsGo();
         stack->popToRootViewControllerAnimated(false);
         pump();
@@ -385,6 +399,62 @@ TEST_F(ActivityEditorTest, LeavingAsksOnlyWhenTheNameDescriptionOrAddressHoldsSo
     reopened->saveButton()->tap();
     pump();
     EXPECT_EQ(QVDraftManager::sharedInstance().getDraftArray().count(), 0u);
+}
+
+// Kept with two pictures and a clip, reopened, edited and left with the cancel answer, then
+// reopened and sent: the pictures and the clip come back each time and go out with it.
+TEST_F(ActivityEditorTest, ADraftsPicturesAndClipComeBackAndGoOutWithIt) {
+    albumPicture("hill", 1);
+    albumPicture("lake", 2);
+    auto editor = open();
+    fill(*editor);
+    for (const char* name : {"hill.jpg", "lake.jpg"}) {
+        const std::size_t before = editor->atomForPublish()->getMultiImagesAtom().size();
+        editor->addImageAction();
+        window->findViewOfType<ActionSheet>()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+        pump();
+        auto* picker = dynamic_cast<UINavigationController*>(editor->presentedViewController());
+        ASSERT_TRUE(picker);
+        tapButton(*picker->topViewController(), name);
+        pump();
+        tapButton(*picker->topViewController(), "IMAGE_PICKER_CHOOSE");
+        ASSERT_TRUE(world.runUntil([&] { return editor->atomForPublish()->getMultiImagesAtom().size() > before; }));
+        pump();
+    }
+    const std::filesystem::path clipFile = *AudioFilePaths::recordFolder() / "clip.amr";
+    testing::writeFile(clipFile, {'#', '!', 'A', 'M', 'R', '\n'});
+    QVPostPreparation::attachVoiceClip(*editor->atomForPublish(), QVMediaFile::generateAudioMediaFile(clipFile));
+    const auto media = [](const QVPublishAtom& post) {
+        std::vector<std::string> files;
+        for (const auto& file : post.media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+            files.push_back(*file->type + ":" + file->localURL.value_or(""));
+        }
+        return files;
+    };
+    const std::vector<std::string> kept = media(*editor->atomForPublish());
+    ASSERT_EQ(kept.size(), 3u);
+    leave(*editor, PostActivityViewController::kDraftSaveButton);
+    ASSERT_EQ(drafts().size(), 1u);
+
+    auto* reopened = reopen<PostActivityViewController>(drafts()[0]);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(media(*reopened->atomForPublish()), kept);
+    EXPECT_EQ(reopened->imageGridView()->imageCells().size(), 2u);
+    reopened->activityNameField()->setText("改了名字");
+    QVPostPreparation::removeVoiceClip(*reopened->atomForPublish());
+    leave(*reopened, PostActivityViewController::kDraftCancelButton);
+    ASSERT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(drafts()[0]->title, "周末爬山");
+    EXPECT_EQ(media(*drafts()[0]), kept);
+
+    reopened = reopen<PostActivityViewController>(drafts()[0]);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(media(*reopened->atomForPublish()), kept);
+    EXPECT_EQ(reopened->activityNameField()->text(), "周末爬山");
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(media(*sent), kept);
+    EXPECT_TRUE(drafts().empty());
 }
 
 TEST_F(ActivityEditorTest, Draws) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the editors' tests share: a signed-in user with a database (drafts and the outbox are
 // stored), the visibility groups of a user, a window of 375 by 667 with a navigation stack
-// whose root is a plain screen, and readers of toasts and alerts.
+// whose root is a plain screen, readers of toasts and alerts, and the draft box's road.
 
 #include <chrono>
 #include <filesystem>
@@ -10,15 +10,21 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
+#include "BaseUI-Kit/QVBtn.h"
 #include "core/JsonMapper.h"
+#include "editors/QVPostEditorViewController.h"
+#include "editors/QVPostEditors.h"
 #include "groups/QVGroup.h"
 #include "people/QVContactsManager.h"
+#include "publishing/QVDraftManager.h"
+#include "publishing/QVPublishManager.h"
 #include "services/ALAssetsLibrary.h"
 #include "support/RestTest.h"
 #include "support/SignedInUser.h"
 #include "support/TestPictures.h"
 #include "ui/ImageCodec.h"
 #include "ui/ToastView.h"
+#include "ui/UIButton.h"
 #include "ui/UIAlertView.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
@@ -87,6 +93,44 @@ protected:
     static std::shared_ptr<UIAlertView> shownAlert() {
         const auto alerts = UIAlertView::visibleAlerts();
         return alerts.empty() ? nullptr : alerts.back();
+    }
+
+    // The page's button titled `title`, tapped.
+    static void tapButton(UIViewController& page, const std::string& title) {
+        for (UIButton* button : page.view()->findViewsOfType<UIButton>()) {
+            if (button->currentTitle() == title) {
+                button->tap();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << title;
+    }
+
+    // Drafts: leaving through the back button with the draft question's `answer`, the draft
+    // box, and the editor of a draft opened from it.
+    void leave(QVPostEditorViewController& editor, std::size_t answer) {
+        editor.cancelAction();
+        pump();
+        ASSERT_TRUE(shownAlert());
+        shownAlert()->tapButtonAtIndex(answer);
+        pump();
+    }
+    static std::vector<std::shared_ptr<QVPublishAtom>> drafts() {
+        return QVDraftManager::sharedInstance().getDraftArray().allObjects();
+    }
+    template <class Editor>
+    Editor* reopen(const std::shared_ptr<QVPublishAtom>& draft) {
+        QVPostEditors::pushDraftEditor(*stack, draft);
+        pump();
+        return dynamic_cast<Editor*>(top());
+    }
+    // The post `editor`'s save button hands to the send queue; none when it hands none.
+    std::shared_ptr<QVPublishAtom> send(QVPostEditorViewController& editor) {
+        QMSafeMutableArray<QVPublishAtom>& queue = QVPublishManager::sharedInstance().getPublishArray();
+        const std::size_t before = queue.count();
+        editor.saveButton()->tap();
+        pump();
+        return queue.count() == before + 1 ? queue.allObjects().back() : nullptr;
     }
 
     std::shared_ptr<QVViewController> root = std::make_shared<QVViewController>();

@@ -32,16 +32,6 @@ protected:
         pump();
         return chooser->imagePickerController();
     }
-    // The page's button titled `title`.
-    static void tapButton(UIViewController& page, const std::string& title) {
-        for (UIButton* button : page.view()->findViewsOfType<UIButton>()) {
-            if (button->currentTitle() == title) {
-                button->tap();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << title;
-    }
     std::size_t albumSize() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(ALAssetsLibrary::albumFolder()),
                                                       std::filesystem::directory_iterator()));

@@ -1,6 +1,7 @@
 // The editors' shared steps on the post: a new post's defaults, a post opened from a draft and
-// the groups it keeps, a reopened blog's media that are still there, the order of the media
-// when pictures and a clip come, and a draft copy that the editor's later changes never reach.
+// the groups it keeps, a reopened draft's media that are still there, the order of the media
+// when pictures and a clip come, and a draft copy (media and vote options included) that the
+// editor's later changes never reach.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVVoteOption.h"
 #include "core/ALAssetsHelper.h"
 #include "services/ALAsset.h"
 
@@ -108,26 +110,32 @@ TEST_F(PostPreparationTest, ADraftKeepsOnlyTheGroupsThatStillExist) {
     }
 }
 
-TEST_F(PostPreparationTest, AReopenedBlogKeepsWhatIsStillOnThePhoneAndNotesWhatIsGone) {
-    QVPublishAtom draft;
-    draft.type = QVPublishAtom::kTypeBlog;
-    auto kept = albumMedia("kept");
-    auto gone = albumMedia("gone");
-    auto voice = clip("voice");
-    draft.media_files = std::vector{voice, kept, gone};
-    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "gone.jpg");
-    auto post = QVPostPreparation::postFromDraft(draft);
-    QVPostPreparation::keepFoundMedia(*post);
-    EXPECT_EQ(kinds(*post), (std::vector<std::string>{"0:" + *kept->assetURL, "2:" + *voice->localURL}))
-        << "the pictures first, then the clip";
-    EXPECT_TRUE(post->media_files->front()->asset) << "found again";
-    EXPECT_TRUE(world.logContains("is gone; dropped"));
+// Whatever the draft's kind: an activity's kind bits name no media, yet its pictures and clip
+// come back as a blog's do.
+TEST_F(PostPreparationTest, AReopenedDraftKeepsWhatIsStillOnThePhoneAndNotesWhatIsGone) {
+    for (const std::int32_t type : {QVPublishAtom::kTypeBlog, QVPublishAtom::kTypeActivity}) {
+        SCOPED_TRACE(type);
+        QVPublishAtom draft;
+        draft.type = type;
+        auto kept = albumMedia("kept");
+        auto gone = albumMedia("gone");
+        auto voice = clip("voice");
+        draft.media_files = std::vector{voice, kept, gone};
+        std::filesystem::remove(ALAssetsLibrary::albumFolder() / "gone.jpg");
+        auto post = QVPostPreparation::postFromDraft(draft);
+        QVPostPreparation::keepFoundMedia(*post);
+        EXPECT_EQ(kinds(*post), (std::vector<std::string>{"0:" + *kept->assetURL, "2:" + *voice->localURL}))
+            << "the pictures first, then the clip";
+        ASSERT_FALSE(post->media_files->empty());
+        EXPECT_TRUE(post->media_files->front()->asset) << "found again";
+        EXPECT_TRUE(world.logContains("is gone; dropped"));
 
-    std::filesystem::remove(*voice->localURL);
-    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "kept.jpg");
-    QVPostPreparation::keepFoundMedia(*post);
-    ASSERT_TRUE(post->media_files);
-    EXPECT_TRUE(post->media_files->empty()) << "nothing left: an empty list";
+        std::filesystem::remove(*voice->localURL);
+        std::filesystem::remove(ALAssetsLibrary::albumFolder() / "kept.jpg");
+        QVPostPreparation::keepFoundMedia(*post);
+        ASSERT_TRUE(post->media_files);
+        EXPECT_TRUE(post->media_files->empty()) << "nothing left: an empty list";
+    }
 }
 
 TEST_F(PostPreparationTest, PicturesComeAfterTheClipAndAClipAfterThePictures) {
@@ -177,6 +185,35 @@ TEST_F(PostPreparationTest, ASnapshotSharesNoMediaWithTheEditorsPost) {
     EXPECT_EQ(saved->uuid, post.uuid);
     EXPECT_TRUE(saved->media_files->front()->localCacheSelected.value_or(false));
     EXPECT_FALSE(saved->media_files->front()->localURL);
+}
+
+// A vote's options and their pictures are the copy's own too: what the editor types, ticks off
+// in the browser or deletes never reaches the draft box, and the other way round.
+TEST_F(PostPreparationTest, ASnapshotSharesNoVoteOptionsWithTheEditorsPost) {
+    QVPublishAtom vote;
+    vote.type = QVPublishAtom::kTypeVote;
+    vote.vote_type = 1;
+    auto option = std::make_shared<QVVoteOption>();
+    option->id = 9;
+    option->name = "香山";
+    option->media_files = albumMedia("hill");
+    option->media_files->file_description = "红叶";
+    vote.options = std::vector{option, std::shared_ptr<QVVoteOption>()};
+    const auto saved = QVPostPreparation::snapshot(vote);
+    option->name = "改了";
+    option->media_files->file_description = "改了";
+    option->media_files->localCacheSelected = false;
+    ASSERT_EQ(saved->options->size(), 2u);
+    const QVVoteOption& copy = *saved->options->front();
+    EXPECT_NE(&copy, option.get());
+    EXPECT_EQ(copy.id, 9);
+    EXPECT_EQ(copy.name, "香山");
+    ASSERT_TRUE(copy.media_files);
+    EXPECT_NE(copy.media_files, option->media_files);
+    EXPECT_EQ(copy.media_files->file_description, "红叶");
+    EXPECT_TRUE(copy.media_files->localCacheSelected.value_or(false));
+    EXPECT_EQ(copy.media_files->assetURL, option->media_files->assetURL);
+    EXPECT_FALSE(saved->options->back()) << "an empty place stays empty";
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The vote editor: its defaults, the checks of saving in their order, the option limits and
-// typing rules, the two option lists behind the picture switch, picture options from the album
-// and the image browser, the long-description screen, and leaving.
+// typing rules, option ids and deletion, the two option lists behind the picture switch, picture
+// options from the album and the camera and the image browser, the long-description screen,
+// leaving, and a draft's road with its text or picture options.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "core/IOS8601.h"
 #include "editors/EditorTestWorld.h"
+#include "foundation/AppHome.h"
 #include "editors/PictureVoteItemView.h"
 #include "editors/PickerImageView.h"
 #include "editors/PostDescriptionViewController.h"
@@ -18,6 +21,7 @@
 #include "editors/QVPostEditors.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
+#include "media/PBPhoto.h"
 #include "media/PBPhotoBrowser.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
@@ -28,6 +32,8 @@
 #include "ui/ActionSheet.h"
 #include "ui/AssetsPickerController.h"
 #include "ui/AssetsPickerPageViewController.h"
+#include "ui/ImageCodec.h"
+#include "ui/UIImagePickerController.h"
 #include "ui/ScreenOutline.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
@@ -111,17 +117,19 @@ TEST_F(VoteEditorTest, ANewVoteHasTwoEmptyTextOptionsAndIsSentWithTrimmedNames) 
     EXPECT_EQ(broadcasts.size(), 1u);
 }
 
+// Each case breaks several checks of a filled form at once: only the first in the order shakes
+// its views, the later ones stay still, and nothing is sent.
 TEST_F(VoteEditorTest, SavingChecksInOrderAndShakesTheFirstFaultyView) {
-    struct Case {
+    struct Fault {
         const char* name;
         std::function<void(PostVoteViewController&)> breakIt;
         std::function<std::vector<UIView*>(PostVoteViewController&)> shaken;
     };
-    const Case cases[] = {
+    enum { kTitle, kOneLeft, kEmptyOption, kEqualOptions, kClosingNow, kNoDescription };
+    const Fault faults[] = {
         {"a title of spaces", [](auto& e) { e.voteTitleField()->setText("   "); },
          [](auto& e) { return std::vector<UIView*>{e.voteTitleField()}; }},
-        {"one option left",
-         [](auto& e) { e.removeOption(e.textOptionArray().back()); },
+        {"one option left", [](auto& e) { e.removeOption(e.textOptionArray().back()); },
          [](auto& e) { return std::vector<UIView*>{e.addOptionBtn()}; }},
         {"an empty option", [](auto& e) { optionField(e, 0)->setText(" "); },
          [](auto& e) { return std::vector<UIView*>{optionField(e, 0)}; }},
@@ -133,17 +141,31 @@ TEST_F(VoteEditorTest, SavingChecksInOrderAndShakesTheFirstFaultyView) {
         {"no description", [](auto& e) { e.atomForPublish()->text_content = ""; },
          [](auto& e) { return std::vector<UIView*>{e.voteDescriptionField()}; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The first fault of each case speaks; the others come later in the order.
+    const std::vector<std::vector<int>> cases = {
+        {kTitle, kEmptyOption, kClosingNow, kNoDescription},
+        {kTitle, kEqualOptions},
+        {kOneLeft, kEmptyOption, kClosingNow, kNoDescription},
+        {kEmptyOption, kClosingNow, kNoDescription},
+        {kEqualOptions, kClosingNow, kNoDescription},
+        {kClosingNow, kNoDescription},
+        {kNoDescription},
+    };
+    for (const std::vector<int>& broken : cases) {
+        SCOPED_TRACE(faults[broken.front()].name);
         auto editor = open();
         fill(*editor);
-        c.breakIt(*editor);
+        for (const int fault : broken) {
+            faults[fault].breakIt(*editor);
+        }
         const std::size_t before = queued();
         editor->saveButton()->tap();
         pump();
         EXPECT_EQ(queued(), before);
-        for (UIView* view : c.shaken(*editor)) {
-            EXPECT_TRUE(shakes(view));
+        for (const int fault : broken) {
+            for (UIView* view : faults[fault].shaken(*editor)) {
+                EXPECT_EQ(shakes(view), fault == broken.front()) << faults[fault].name;
+            }
         }
         stack->popToRootViewControllerAnimated(false);
         pump();
@@ -232,6 +254,179 @@ TEST_F(VoteEditorTest, PictureOptionsComeFromTheAlbumAndTheSwitchKeepsBothLists)
     EXPECT_EQ(vote.options->size(), 2u) << "only the options of the mode in force";
     // Its uploads are refused here; the vote waits in the outbox.
     EXPECT_TRUE(world.runUntil([&] { return vote.publishState.get() == 2; }));
+}
+
+// An id is now in seconds plus the count plus one; after a deletion that sum repeats within the
+// second, yet every option keeps an id of its own and each delete button takes only its option,
+// also in a draft holding two options of one id.
+TEST_F(VoteEditorTest, EachOptionHasItsOwnIdAndItsDeleteButtonRemovesOnlyIt) {
+    auto editor = open();
+    optionField(*editor, 0)->insertText("A");
+    optionField(*editor, 1)->insertText("B");
+    const auto a = editor->textOptionArray()[0];
+    const auto b = editor->textOptionArray()[1];
+    editor->removeOption(a);
+    editor->addOptionBtn()->tap();
+    const auto added = editor->textOptionArray().back();
+    EXPECT_NE(added->id, b->id);
+    editor->removeOption(added);
+    EXPECT_EQ(editor->textOptionArray(), PostVoteViewController::OptionList{b});
+
+    auto draft = fromJsonText<QVPublishAtom>(
+        R"({"id": 1, "type": 3, "vote_type": 0, "title": "周末去哪", "options": [{"id": 5, "name": "甲"}, {"id": 5, "name": "乙"}]})");
+    auto* reopened = reopen<PostVoteViewController>(draft);
+    ASSERT_TRUE(reopened);
+    const auto second = reopened->textOptionArray()[1];
+    reopened->removeOption(second);
+    ASSERT_EQ(reopened->textOptionArray().size(), 1u);
+    EXPECT_EQ(reopened->textOptionArray()[0]->name, "甲");
+    reopened->addOptionBtn()->tap();
+    EXPECT_NE(reopened->textOptionArray().back()->id, 5);
+}
+
+// Kept, reopened, edited and left with the cancel answer, then reopened and sent: the draft box
+// holds what was kept, whatever the editor did to its own options.
+TEST_F(VoteEditorTest, ADraftsTextOptionsStayAsKeptUntilSent) {
+    const auto names = [](const QVPublishAtom& vote) {
+        std::vector<std::string> shown;
+        for (const auto& option : vote.options.value_or(PostVoteViewController::OptionList{})) {
+            shown.push_back(option->name.value_or(""));
+        }
+        return shown;
+    };
+    const std::vector<std::string> kept = {"爬山", "看电影"};
+    auto editor = open();
+    fill(*editor);
+    leave(*editor, PostVoteViewController::kDraftSaveButton);
+    ASSERT_EQ(drafts().size(), 1u);
+
+    auto* reopened = reopen<PostVoteViewController>(drafts()[0]);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->optionFields().size(), 2u);
+    EXPECT_EQ(optionField(*reopened, 1)->text(), "看电影");
+    optionField(*reopened, 0)->setText("");
+    optionField(*reopened, 0)->insertText("游泳");
+    reopened->removeOption(reopened->textOptionArray()[1]);
+    reopened->addOptionBtn()->tap();
+    leave(*reopened, PostVoteViewController::kDraftCancelButton);
+    ASSERT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(names(*drafts()[0]), kept);
+
+    reopened = reopen<PostVoteViewController>(drafts()[0]);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->optionFields().size(), 2u);
+    EXPECT_EQ(optionField(*reopened, 0)->text(), "爬山");
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(names(*sent), kept);
+    EXPECT_TRUE(drafts().empty());
+}
+
+// The same road with pictures: a picture ticked off in the browser and a caption changed in an
+// editor left with the cancel answer stay in that editor; the draft's next opening finds every
+// option ticked and the browser's next close deletes none.
+TEST_F(VoteEditorTest, ADraftsPictureOptionsStayAsKeptUntilSent) {
+    const std::string one = albumPicture("one", 1);
+    albumPicture("two", 2);
+    const auto shown = [](const QVPublishAtom& vote) {
+        std::vector<std::string> options;
+        for (const auto& option : vote.options.value_or(PostVoteViewController::OptionList{})) {
+            const QVMediaFile& picture = *option->media_files;
+            options.push_back(picture.assetURL.value_or("") + " " + picture.file_description.value_or("") +
+                              (picture.localCacheSelected.value_or(false) ? " ticked" : ""));
+        }
+        return options;
+    };
+    const auto browseAndClose = [&](PostVoteViewController& editor, std::optional<std::size_t> untick) {
+        editor.pictureItems()[0]->showImageAction();
+        pump();
+        ASSERT_TRUE(editor.browserNav());
+        auto* browser = dynamic_cast<PBPhotoBrowser*>(editor.browserNav()->topViewController());
+        ASSERT_TRUE(browser);
+        if (untick) {
+            browser->setPhotoSelectedAtIndex(false, *untick);
+        }
+        browser->doneButtonPressed();
+        pump();
+    };
+    auto editor = open();
+    editor->voteTitleField()->setText("周末去哪");
+    editor->votePicSwitch()->setOn(true);
+    editor->picAction();
+    pickFromAlbum(*editor, {"one", "two"});
+    ASSERT_EQ(editor->pictureItems().size(), 2u);
+    editor->pictureItems()[0]->imageDescTextView()->insertText("香山");
+    editor->atomForPublish()->text_content = "选一个";
+    leave(*editor, PostVoteViewController::kDraftSaveButton);
+    ASSERT_EQ(drafts().size(), 1u);
+    const std::vector<std::string> kept = shown(*drafts()[0]);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], one + " 香山 ticked");
+
+    auto* reopened = reopen<PostVoteViewController>(drafts()[0]);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->pictureItems().size(), 2u);
+    browseAndClose(*reopened, 1);
+    ASSERT_EQ(reopened->imageOptionArray().size(), 1u);
+    reopened->pictureItems()[0]->imageDescTextView()->insertText("红叶");
+    leave(*reopened, PostVoteViewController::kDraftCancelButton);
+    EXPECT_EQ(shown(*drafts()[0]), kept);
+
+    reopened = reopen<PostVoteViewController>(drafts()[0]);
+    ASSERT_TRUE(reopened);
+    browseAndClose(*reopened, std::nullopt);
+    EXPECT_EQ(reopened->imageOptionArray().size(), 2u) << "no option was ticked off in this editor";
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(shown(*sent), kept);
+    EXPECT_TRUE(drafts().empty());
+}
+
+// Every picture shows in the browser from where it is, its caption under it: an album or camera
+// picture from the album, a picture file from its file.
+TEST_F(VoteEditorTest, TheBrowserShowsEachPictureFromWhereItIs) {
+    albumPicture("one", 1);
+    const std::filesystem::path file = world.context().home().documents() / "local.jpg";
+    testing::writeFile(file, ImageCodec::encodeJPEG(testing::noiseBitmap(40, 30, 3), 0.9));
+    auto editor = open();
+    editor->votePicSwitch()->setOn(true);
+    editor->picAction();
+    pickFromAlbum(*editor, {"one"});
+    editor->addOptionBtn()->tap();
+    window->findViewOfType<ActionSheet>()->tapButtonAtIndexPath(NSIndexPath{0, 1});
+    pump();
+    ASSERT_TRUE(editor->imageChooser()->cameraPicker());
+    editor->imageChooser()->cameraPicker()->topViewController()->view()->findViewsOfType<UIButton>()[1]->tap();
+    ASSERT_TRUE(world.runUntil([&] { return editor->imageOptionArray().size() == 2; }));
+    pump();
+    editor->insertImageOption({file.string()});
+    ASSERT_EQ(editor->pictureItems().size(), 3u);
+    editor->pictureItems()[0]->imageDescTextView()->insertText("香山");
+
+    editor->pictureItems()[0]->showImageAction();
+    pump();
+    ASSERT_TRUE(editor->browserNav());
+    auto* browser = dynamic_cast<PBPhotoBrowser*>(editor->browserNav()->topViewController());
+    ASSERT_TRUE(browser);
+    const auto& options = editor->imageOptionArray();
+    const struct {
+        PBPhoto::Source source;
+        std::string address;
+    } expected[] = {{PBPhoto::Source::Album, *options[0]->media_files->assetURL},
+                    {PBPhoto::Source::Album, *options[1]->media_files->assetURL},
+                    {PBPhoto::Source::File, file.string()}};
+    ASSERT_EQ(editor->numberOfPhotosInPhotoBrowser(browser), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::shared_ptr<PBPhoto> photo = editor->photoBrowserPhotoAtIndex(browser, i);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->source(), expected[i].source);
+        EXPECT_EQ(photo->address(), expected[i].address);
+        EXPECT_EQ(photo->caption(), i == 0 ? "香山" : "");
+        photo->loadUnderlyingImageAndNotify();
+        ASSERT_TRUE(world.runUntil([&] { return !photo->isLoading(); }));
+        EXPECT_TRUE(photo->underlyingImage()) << "a page with its picture";
+    }
 }
 
 TEST_F(VoteEditorTest, TheDescriptionScreenWritesItsTrimmedTextWhenLeft) {

@@ -173,12 +173,21 @@ TEST_F(GroupEditorsTest, TheDescriptionKeepsAThousandUnitsAndMustNotBeBlank) {
     editor.textViewDidChange(text);
     EXPECT_EQ(UTF16::length(text->text()), 1000u) << "cut once the composition ended";
 
+    // Blank text is text to the placeholder and the counter, and nothing to the save, which
+    // shakes the placeholder instead.
     text->setText(" \n \t");
     editor.textViewDidChange(text);
-    EXPECT_FALSE(editor.placeholderLable()->isHidden() && text->text().empty());
+    EXPECT_TRUE(editor.placeholderLable()->isHidden());
+    EXPECT_EQ(editor.counterLable()->text(), "4/1000");
+    EXPECT_FALSE(editor.placeholderLable()->layer().animationForKey("position"));
     editor.saveAction();
     settle();
+    EXPECT_TRUE(editor.placeholderLable()->layer().animationForKey("position"));
     EXPECT_EQ(server.requestCount(), 0u) << "nothing saved";
+    text->setText("");
+    editor.textViewDidChange(text);
+    EXPECT_FALSE(editor.placeholderLable()->isHidden());
+    EXPECT_EQ(editor.counterLable()->text(), "0/1000");
 }
 
 // Saving what came sends the name, the description and the kept pictures (their service fields

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/NetWorkCore.h"
@@ -211,6 +212,44 @@ TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
 
     world.clock().advance(QVUploadUtils::kTimeLimit);
     EXPECT_EQ(finish(result), false);
+}
+
+// Once the time limit has ended the job, a transfer still going is the job's no more: stored or
+// refused later, it leaves the file as the end found it and is not tried again, so the editor's
+// next save starts on files no earlier job still writes.
+TEST_F(QVUploadUtilsTest, ATransferEndingAfterTheTimeLimitWritesNothingAndIsNotRetried) {
+    struct Case {
+        int status;
+        int inTime;
+        int late;
+    };
+    for (const Case& c : {Case{200, 1, 2}, Case{500, 3, 4}}) {
+        SCOPED_TRACE(c.status);
+        const std::string lateStore = "/store/" + std::to_string(c.late);
+        auto files = std::vector{picture(c.inTime), picture(c.late)};
+        grant({c.inTime, c.late});
+        server.routeUpload("/store/" + std::to_string(c.inTime));
+        FakeResponse held = FakeResponse::json("", c.status);
+        held.held = true;
+        server.route("PUT", lateStore, held);
+        auto result = start(files, true);
+        ASSERT_TRUE(world.runUntil([&] { return !puts(lateStore).empty() && files[0]->uploadResult == true; }));
+        world.clock().advance(QVUploadUtils::kTimeLimit);
+        EXPECT_EQ(finish(result), false);
+
+        const std::weak_ptr<QVUploadUtils> ended = std::exchange(job, nullptr);
+        server.release();
+        ASSERT_TRUE(world.runUntil([&] { return ended.expired(); })) << "the late answer has come";
+        world.loop().pump();
+        const QVMediaFile& unheard = *files[1];
+        EXPECT_EQ(unheard.uploadResult, false);
+        EXPECT_FALSE(unheard.url);
+        EXPECT_FALSE(unheard.thumbnail_url);
+        EXPECT_FALSE(unheard.uploadURL);
+        EXPECT_EQ(unheard.uploadFailRetry, 0);
+        EXPECT_EQ(puts(lateStore).size(), 1u);
+        EXPECT_EQ(files[0]->url, server.baseURL() + "/store/" + std::to_string(c.inTime)) << "stored in time";
+    }
 }
 
 TEST_F(QVUploadUtilsTest, AlbumPicturesAreSentUprightReducedOrAtFullSize) {
