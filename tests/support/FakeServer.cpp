@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/TestCertificate.h"
+#include "support/TestWorld.h"
 
 namespace quelto::testing {
 
@@ -134,6 +135,10 @@ struct FakeServer::State {
         // One request per connection unless asked, so no idle connection keeps the server from
         // stopping.
         this->server->set_keep_alive_max_count(requestsPerConnection);
+        // A busy machine may starve the client for longer than the library's few seconds in the
+        // middle of a handshake or a request: the test's own patience bounds the wait.
+        this->server->set_read_timeout(TestWorld::kPatience);
+        this->server->set_write_timeout(TestWorld::kPatience);
         port = this->server->bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             throw std::runtime_error("fake server: no port");

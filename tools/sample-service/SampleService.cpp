@@ -80,6 +80,9 @@ constexpr std::size_t kMaxNewAccounts = 20;
 // Past the data set's people and accounts, so a new account is nobody else.
 constexpr long long kFirstNewUserID = 90001;
 
+// How long a client may take over a handshake or a request before it is cut off.
+constexpr std::chrono::seconds kClientPatience{120};
+
 json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
     const json data = text ? parseJsonText(*text) : json(json::value_t::discarded);
@@ -158,6 +161,10 @@ struct SampleService::State {
         server.set_payload_max_length(kMaxBody);
         // An idle connection holds a stop for this long.
         server.set_keep_alive_timeout(1);
+        // A handshake or a request a busy machine's client is slow to send is waited for, not
+        // cut off after the library's few seconds.
+        server.set_read_timeout(kClientPatience);
+        server.set_write_timeout(kClientPatience);
         if (requestLog) {
             server.set_logger([requestLog](const httplib::Request& request, const httplib::Response& response) {
                 *requestLog << request.method << " " << request.path << " " << response.status << std::endl;
