@@ -147,8 +147,9 @@ CGRect textRectOf(const UILabel& label) {
 }
 
 // The text of the label that names `control` as a form does: on its left (its text's middle
-// before the control, its text's end at most `maxGap` before it and not past the control's
-// middle), on its line (the label's height holds the control's middle), the nearest one, among
+// before the control, its text not reaching the control's middle: a row's title label spans
+// the row under its switch; with a `maxGap`, its box ending at most that far before the
+// control), on its line (the label's height holds the control's middle), the nearest one, among
 // what the control's parent or grandparent shows.
 std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
     const CGRect own = reachableRect(control);
@@ -169,8 +170,10 @@ std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
             const CGRect text = textRectOf(*label);
             // A title with the bar's button over its end names nothing either.
             const bool title = CGRectGetMaxX(text) > CGRectGetMidX(own);
+            // A button named so comes right after the label's box, not over its end.
+            const double gap = CGRectGetMinX(own) - CGRectGetMaxX(rect);
             const bool before = CGRectGetMidX(text) < CGRectGetMinX(own) &&
-                                CGRectGetMinX(own) - CGRectGetMaxX(text) <= maxGap;
+                                (maxGap == CGFLOAT_MAX || (gap > -0.5 && gap <= maxGap));
             if (before && !title && (!nearest || CGRectGetMaxX(text) > nearestRight)) {
                 nearest = label;
                 nearestRight = CGRectGetMaxX(text);
@@ -1063,12 +1066,14 @@ std::string ScreenOutline::coverOver(const Item& item) const {
         tapTaker(hit) == tapTaker(view.get())) {
         return "";  // the touch goes where a touch on the item itself goes
     }
-    // The item of the hit view or of its nearest ancestor that is one.
+    // The item of the hit view or of its nearest ancestor that is one: one over the whole screen
+    // (a guide) is tapped away first; another takes the touch in the item's place.
     for (const UIView* taker = hit; taker; taker = taker->superview()) {
         for (const Item& other : items_) {
             if (other.view.lock().get() == taker) {
                 const std::string line = lineOf(other);
-                return "is under " + line.substr(line.find_first_not_of(' ')) + "; tap that first";
+                return "is under " + line.substr(line.find_first_not_of(' ')) +
+                       (coversTheScreen(*taker) ? "; tap that first" : ", which takes the touch");
             }
         }
     }

@@ -111,7 +111,8 @@ public:
     const Item* find(const std::string& name, std::string& problem) const;
     // When something else lies over `item` where a finger would touch it and takes that touch,
     // what to say after the item's name: what it is, by its outline line ("is under picture
-    // \"guide\"; tap that first") or, unlisted, by its kind ("is under ImportResultSearchView,
+    // \"guide\"; tap that first" for what covers the screen, "is under button \"报名\", which
+    // takes the touch" for another) or, unlisted, by its kind ("is under ImportResultSearchView,
     // which the outline does not list"). Empty when the touch goes where a touch on the item
     // itself goes. Only for items shown by a view of the window (labels among them).
     std::string coverOver(const Item& item) const;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BaseUI-Kit/ScreenStack.h"
 #include "app/SampleServiceFixture.h"
@@ -28,6 +30,7 @@ protected:
     ScreenOutlineRoadTest() { signInWithFriendsForDrawing(*screens.stack); }
 
     std::string outline() const { return ScreenOutline::of(*screens.window).text(); }
+    bool shows(const std::string& text) const { return outline().find(text) != std::string::npos; }
 
     // How often the outline shows `text`.
     std::size_t shownTimes(const std::string& text) const {
@@ -39,12 +42,10 @@ protected:
         return times;
     }
 
-    // Runs a typed command, then the app until the outline shows `awaited`.
-    void step(const std::string& command, const std::string& awaited) {
+    // Runs a typed command, then the app until `done` holds.
+    void step(const std::string& command, const std::function<bool()>& done) {
         terminal.perform(command);
-        EXPECT_TRUE(world.runUntil([&] { return outline().find(awaited) != std::string::npos; }))
-            << command << " does not show " << awaited << "\n"
-            << outline() << said.str();
+        EXPECT_TRUE(world.runUntil(done)) << command << "\n" << outline() << said.str();
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -56,17 +57,18 @@ protected:
 // results hide the list under them, so a name shows once.
 TEST_F(ScreenOutlineRoadTest, TheContactPickerListsItsTicksItsStripAndOnlyTheResultsOfASearch) {
     screens.stack->pushViewController(std::make_shared<ChooseContactsViewController>(), false);
-    step("show", "  row \"阿杰\" not ticked\n");
-    step("tap 阿杰", "  row \"阿杰\" ticked\n");
+    step("show", [&] { return shows("  row \"阿杰\" not ticked\n"); });
+    step("tap 阿杰", [&] { return shows("  row \"阿杰\" ticked\n"); });
     EXPECT_EQ(shownTimes("  picture \"阿杰\"\n"), 1u) << outline();
-    step("tap 王芳", "  row \"王芳\" ticked\n");
-    step("tap 搜索好友", "focused");
-    step("type w", "  row \"张伟\" not ticked\n");
-    EXPECT_EQ(shownTimes("row \"王芳\""), 1u) << "the list under the results" << outline();
-    EXPECT_EQ(shownTimes("row \"阿杰\""), 0u) << outline();
+    step("tap 王芳", [&] { return shows("  row \"王芳\" ticked\n"); });
+    step("tap 搜索好友", [&] { return shows("focused"); });
+    step("type w", [&] { return shownTimes("row \"阿杰\"") == 0; });
+    EXPECT_EQ(shownTimes("  row \"王芳\" ticked\n"), 1u) << outline();
+    EXPECT_EQ(shownTimes("  row \"张伟\" not ticked\n"), 1u) << outline();
     // The strip's avatar goes before the row, and a second tap unticks where it shows.
-    step("tap 王芳", "  row \"王芳\" not ticked\n");
+    step("tap 王芳", [&] { return shows("  row \"王芳\" not ticked\n"); });
     EXPECT_EQ(shownTimes("picture \"王芳\""), 0u) << outline();
+    EXPECT_EQ(said.str().find("! "), std::string::npos) << said.str();
 }
 
 // The page's switches go by the titles of their rows.
@@ -74,16 +76,22 @@ TEST_F(ScreenOutlineRoadTest, TheGroupPagesSwitchesAreTappedByTheirLabels) {
     bool groups = false;
     QVContactsManager::sharedInstance().requestChatsGroupsFromServer([&](bool) { groups = true; });
     ASSERT_TRUE(world.runUntil([&] { return groups; }));
-    QVGroup owned;
-    owned.id = 3001;
-    RuvuGroupDetailViewController::openSeenGroup(screens.stack.get(), owned);
-    step("show", "  switch \"勿扰模式\" off\n");
-    step("tap 勿扰模式", "  switch \"勿扰模式\" on\n");
-    for (int swipes = 0; swipes < 3 && outline().find("switch \"加群需要验证\"") == std::string::npos; ++swipes) {
-        step("swipe up", "");
+    const std::shared_ptr<QVGroup> group = QVContactsManager::sharedInstance().getChatGroupByID(3001);
+    ASSERT_TRUE(group);
+    RuvuGroupDetailViewController::openSeenGroup(screens.stack.get(), *group);
+    step("show", [&] { return shows("  switch \"勿扰模式\" off\n"); });
+    // Each change waits for the service's yes, under the page's waiting view.
+    step("tap 勿扰模式", [&] {
+        const auto membership = group->member_info.get();
+        return membership && membership->disturb_mode.value_or(false);
+    });
+    EXPECT_TRUE(shows("  switch \"勿扰模式\" on\n")) << outline();
+    for (int swipes = 0; swipes < 3 && !shows("switch \"加群需要验证\""); ++swipes) {
+        step("swipe up", [] { return true; });
     }
-    step("show", "  switch \"加群需要验证\" on\n");
-    step("tap 加群需要验证", "  switch \"加群需要验证\" off\n");
+    step("show", [&] { return shows("  switch \"加群需要验证\" on\n"); });
+    step("tap 加群需要验证", [&] { return !group->apply_mode.value_or(true); });
+    EXPECT_TRUE(shows("  switch \"加群需要验证\" off\n")) << outline();
     EXPECT_EQ(said.str().find("! "), std::string::npos) << said.str();
 }
 
@@ -92,11 +100,10 @@ TEST_F(ScreenOutlineRoadTest, TheImportsSearchHidesTheListUnderIt) {
     AddressBook::defaultAddressBook().setContacts(std::vector<AddressBookContact>{
         {"", "", "", "刘洋", {"13900139006"}}, {"", "", "", "赵敏", {"13900139005"}}});
     screens.stack->pushViewController(std::make_shared<ImportViewController>(), false);
-    step("show", "  row \"赵敏 | Quelto: 赵敏\"\n");
-    step("tap 搜索好友", "focused");
-    step("type 9006", "  row \"刘洋 | Quelto: 刘洋\"\n");
-    EXPECT_EQ(shownTimes("刘洋 |"), 1u) << outline();
-    EXPECT_EQ(shownTimes("赵敏"), 0u) << outline();
+    step("show", [&] { return shows("  row \"赵敏 | Quelto: 赵敏\"\n"); });
+    step("tap 搜索好友", [&] { return shows("focused"); });
+    step("type 9006", [&] { return shownTimes("赵敏") == 0; });
+    EXPECT_EQ(shownTimes("  row \"刘洋 | Quelto: 刘洋\"\n"), 1u) << outline();
 }
 
 }  // namespace

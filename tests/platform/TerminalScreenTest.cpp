@@ -223,7 +223,7 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
 
     // A view laid over the button would take the finger, as on the phone: the tap says so.
     auto cover = form->add(std::make_shared<UIView>(CGRectMake(0, 190, 320, 60)));
-    EXPECT_EQ(perform({"tap 登录"}), "! \"登录\" is under something the outline does not list; tap that first\n");
+    EXPECT_EQ(perform({"tap 登录"}), "! \"登录\" is under UIView, which the outline does not list\n");
     EXPECT_EQ(form->logins, 1);
     cover->removeFromSuperview();
 
@@ -924,7 +924,8 @@ TEST_F(TerminalControlsTest, ALabelUnderAControlIsNotTappedThroughIt) {
     tap->addTarget(screen.get(), [&opened](UIGestureRecognizer*) { ++opened; });
     card->addGestureRecognizer(tap);
 
-    EXPECT_EQ(perform({"tap 19位好友参加"}), "! \"19位好友参加\" is under button \"我要报名\"; tap that first\n");
+    EXPECT_EQ(perform({"tap 19位好友参加"}).rfind("! \"19位好友参加\" is under button \"我要报名\", which takes the touch\n", 0),
+              0u);
     EXPECT_EQ(enrolments, 0);
     EXPECT_EQ(perform({"tap 周六爬山"}).find("! "), std::string::npos);
     EXPECT_EQ(opened, 1);

@@ -836,12 +836,14 @@ TEST_F(ScreenDrawingTest, AFieldOfDigitsGetsThePadOfDigits) {
     ASSERT_TRUE(field->becomeFirstResponder());
     const CGRect keyboard = UIKeyboard::current().frame();
     const double x = 34, y = keyboard.origin.y + 28;
-    EXPECT_NE(pixelAt(draw("letters"), x, y), pixelOf(UIColor::whiteColor()));
+    Bitmap letters = draw("letters");
+    EXPECT_NE(pixelAt(letters, x, y), pixelOf(UIColor::whiteColor()));
     field->resignFirstResponder();
     for (const UIKeyboardType type : {UIKeyboardType::NumberPad, UIKeyboardType::PhonePad}) {
         field->setKeyboardType(type);
         ASSERT_TRUE(field->becomeFirstResponder());
-        EXPECT_EQ(pixelAt(draw("digits"), x, y), pixelOf(UIColor::whiteColor())) << static_cast<int>(type);
+        Bitmap digits = draw("digits");
+        EXPECT_EQ(pixelAt(digits, x, y), pixelOf(UIColor::whiteColor())) << static_cast<int>(type);
         field->resignFirstResponder();
     }
 }
