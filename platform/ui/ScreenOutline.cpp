@@ -135,7 +135,8 @@ void collectLabels(const UIView& view, const UIView* skipped, std::vector<const 
 // take along the alignment (a row's title label spans the row, its text only the start).
 CGRect textRectOf(const UILabel& label) {
     const CGRect rect = reachableRect(label);
-    const double width = std::min(CGRectGetWidth(rect), label.sizeThatFits(CGSizeMake(label.bounds().size.width, CGFLOAT_MAX)).width);
+    const CGSize lines = label.sizeThatFits(CGSizeMake(label.bounds().size.width, CGFLOAT_MAX));
+    const double width = std::min(CGRectGetWidth(rect), lines.width);
     switch (label.textAlignment()) {
         case NSTextAlignment::Right:
             return CGRectMake(CGRectGetMaxX(rect) - width, rect.origin.y, width, rect.size.height);
@@ -604,7 +605,8 @@ void ScreenOutline::dropCovered() {
             }
             const std::vector<std::size_t>& overPath = *opaquePaths[cover];
             // Drawn later, and not a part of the item itself (a row's own background).
-            const bool inside = overPath.size() > path->size() && std::equal(path->begin(), path->end(), overPath.begin());
+            const bool inside =
+                overPath.size() > path->size() && std::equal(path->begin(), path->end(), overPath.begin());
             covered = !inside && *path < overPath;
         }
         if (covered) {
@@ -724,7 +726,8 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
         // further along the line (a card's share button after its author) does not.
         std::string title = buttonText(*button);
         if (title.empty()) {
-            title = button->accessibilityLabel().empty() ? labelOnTheLeft(view, kButtonLabelGap) : button->accessibilityLabel();
+            const std::string& told = button->accessibilityLabel();
+            title = told.empty() ? labelOnTheLeft(view, kButtonLabelGap) : told;
         }
         const std::string picture = pictureName(*button);
         return touched({.kind = "button", .text = title,

@@ -767,8 +767,8 @@ public:
         if (marks) {
             auto mark = std::make_shared<UIImageView>(CGRectMake(290, 12, 20, 20));
             mark->setImage(UIImage::imageNamed("btn_sel_select"));
-            mark->setAccessibilityTraits(name == locked ? UIAccessibilityTraitToggleButton | UIAccessibilityTraitNotEnabled
-                                                        : UIAccessibilityTraitsOfTick(ticked.contains(name)));
+            const UIAccessibilityTraits lockedMark = UIAccessibilityTraitToggleButton | UIAccessibilityTraitNotEnabled;
+            mark->setAccessibilityTraits(name == locked ? lockedMark : UIAccessibilityTraitsOfTick(ticked.contains(name)));
             cell->contentView()->addSubview(mark);
         }
         return cell;
