@@ -55,6 +55,7 @@ void AssetsPickerPageViewController::viewDidLoad() {
         auto asset = std::make_shared<ALAsset>(path, *url);
         auto row = addRow(path.filename().string(), top);
         row->setTitle(kAssetsTickMark + path.filename().string(), UIControlStateSelected);
+        row->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
         row->addTarget(
             this,
             [this, asset](UIControl* control) {

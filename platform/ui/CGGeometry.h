@@ -59,6 +59,13 @@ inline bool CGRectContainsPoint(const CGRect& r, CGPoint p) {
     return p.x >= CGRectGetMinX(r) && p.x < CGRectGetMaxX(r) && p.y >= CGRectGetMinY(r) && p.y < CGRectGetMaxY(r);
 }
 
+// True when `inner` lies wholly within `outer` (an empty `inner` lies in none).
+inline bool CGRectContainsRect(const CGRect& outer, const CGRect& inner) {
+    return inner.size.width > 0 && inner.size.height > 0 && CGRectGetMinX(inner) >= CGRectGetMinX(outer) &&
+           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMinY(inner) >= CGRectGetMinY(outer) &&
+           CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+}
+
 // True when the two rectangles share some area (touching edges do not count).
 inline bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) {
     return std::max(CGRectGetMinX(a), CGRectGetMinX(b)) < std::min(CGRectGetMaxX(a), CGRectGetMaxX(b)) &&

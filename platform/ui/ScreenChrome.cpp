@@ -6,6 +6,7 @@
 #include <optional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/AppContext.h"
 #include "foundation/NSCalendar.h"
@@ -24,6 +25,7 @@
 #include "ui/UIPageControl.h"
 #include "ui/UITableView.h"
 #include "ui/UITextField.h"
+#include "ui/UITextView.h"
 #include "ui/UIWindow.h"
 
 namespace quelto {
@@ -463,7 +465,33 @@ std::vector<Piece> pickerPieces(const AbstractActionSheetPicker& picker, CGRect 
     return pieces;
 }
 
-// The keyboard while it is up: the candidate bar of a Chinese input mode, then rows of keys.
+// The keyboard type of the text input that has the focus.
+UIKeyboardType focusedKeyboardType() {
+    const UIView* focused = UIView::currentFirstResponder();
+    if (const auto* field = dynamic_cast<const UITextField*>(focused)) {
+        return field->keyboardType();
+    }
+    if (const auto* textView = dynamic_cast<const UITextView*>(focused)) {
+        return textView->keyboardType();
+    }
+    return UIKeyboardType::Default;
+}
+
+// The keys of a pad of digits, four rows of three, for the keyboard types that are one; none
+// for a keyboard of letters.
+std::vector<std::vector<std::string>> padKeys(UIKeyboardType type) {
+    std::string corner;
+    switch (type) {
+        case UIKeyboardType::NumberPad: break;
+        case UIKeyboardType::PhonePad: corner = "+*#"; break;
+        case UIKeyboardType::DecimalPad: corner = "."; break;
+        default: return {};
+    }
+    return {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {corner, "0", "\u232B"}};
+}
+
+// The keyboard while it is up, as the focused input asks for it: a pad of digits filling it, or
+// the candidate bar of a Chinese input mode over rows of letters.
 std::vector<Piece> keyboardPieces(CGRect screen) {
     const UIKeyboard& keyboard = UIKeyboard::current();
     if (!keyboard.isVisible()) {
@@ -471,6 +499,27 @@ std::vector<Piece> keyboardPieces(CGRect screen) {
     }
     const CGRect frame = keyboard.frame();
     std::vector<Piece> pieces{chromeBox(frame, UIColor::fromRGB(209, 212, 217))};
+    constexpr double kKeyGap = 6;
+    const auto key = [&](CGRect rect, const std::string& text) {
+        pieces.push_back(chromeBox(rect, UIColor::whiteColor(), 5));
+        pieces.push_back(chromeLabel(text, UIFont::systemFontOfSize(text.size() == 1 ? 20 : 15), UIColor::blackColor(),
+                                     rect));
+    };
+    if (const auto pad = padKeys(focusedKeyboardType()); !pad.empty()) {
+        const double keyWidth = (frame.size.width - 4 * kKeyGap) / 3;
+        const double pitch = (frame.size.height - kKeyGap) / static_cast<double>(pad.size());
+        for (std::size_t row = 0; row < pad.size(); ++row) {
+            for (std::size_t column = 0; column < pad[row].size(); ++column) {
+                if (pad[row][column].empty()) {
+                    continue;  // the number pad's blank corner
+                }
+                key(CGRectMake(frame.origin.x + kKeyGap + static_cast<double>(column) * (keyWidth + kKeyGap),
+                               frame.origin.y + kKeyGap + static_cast<double>(row) * pitch, keyWidth, pitch - kKeyGap),
+                    pad[row][column]);
+            }
+        }
+        return pieces;
+    }
     const double plain = UIKeyboard::heightForScreenWidth(screen.size.width, false);
     const double candidates = std::max(0.0, frame.size.height - plain);
     if (candidates > 0) {
@@ -478,14 +527,8 @@ std::vector<Piece> keyboardPieces(CGRect screen) {
                                    UIColor::fromRGB(240, 241, 243)));
     }
     static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    constexpr double kKeyGap = 6;
     const double pitch = plain / 4;
     const double keyWidth = (frame.size.width - 11 * kKeyGap) / 10;
-    const auto key = [&](CGRect rect, const std::string& text) {
-        pieces.push_back(chromeBox(rect, UIColor::whiteColor(), 5));
-        pieces.push_back(chromeLabel(text, UIFont::systemFontOfSize(text.size() == 1 ? 20 : 15), UIColor::blackColor(),
-                                     rect));
-    };
     double y = frame.origin.y + candidates + kKeyGap * 1.5;
     for (const char* row : kRows) {
         const std::string keys = row;

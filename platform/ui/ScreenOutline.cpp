@@ -16,13 +16,12 @@
 #include "ui/UIAlertView.h"
 #include "ui/UIBarButtonItem.h"
 #include "ui/UIButton.h"
-#include "ui/UICollectionView.h"
+#include "ui/UIScrollView.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIMenuController.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIPageControl.h"
-#include "ui/UITableView.h"
 #include "ui/UITableViewCell.h"
 #include "ui/UITapGestureRecognizer.h"
 #include "ui/UITextField.h"
@@ -132,9 +131,27 @@ void collectLabels(const UIView& view, const UIView* skipped, std::vector<const 
     }
 }
 
-// The text of the label that names `control` as a form does: on its left (its middle before the
-// control, its end at most `maxGap` before it and not past the control's middle), on its line (the label's height holds the
-// control's middle), the nearest one, among what the control's parent or grandparent shows.
+// Where a label's text shows, in window coordinates: the part of its reachable rect its lines
+// take along the alignment (a row's title label spans the row, its text only the start).
+CGRect textRectOf(const UILabel& label) {
+    const CGRect rect = reachableRect(label);
+    const CGSize lines = label.sizeThatFits(CGSizeMake(label.bounds().size.width, CGFLOAT_MAX));
+    const double width = std::min(CGRectGetWidth(rect), lines.width);
+    switch (label.textAlignment()) {
+        case NSTextAlignment::Right:
+            return CGRectMake(CGRectGetMaxX(rect) - width, rect.origin.y, width, rect.size.height);
+        case NSTextAlignment::Center:
+            return CGRectMake(CGRectGetMidX(rect) - width / 2, rect.origin.y, width, rect.size.height);
+        default:
+            return CGRectMake(rect.origin.x, rect.origin.y, width, rect.size.height);
+    }
+}
+
+// The text of the label that names `control` as a form does: on its left (its text's middle
+// before the control, its text not reaching the control's middle: a row's title label spans
+// the row under its switch; with a `maxGap`, its box ending at most that far before the
+// control), on its line (the label's height holds the control's middle), the nearest one, among
+// what the control's parent or grandparent shows.
 std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
     const CGRect own = reachableRect(control);
     const double middle = CGRectGetMidY(own);
@@ -147,16 +164,20 @@ std::string labelOnTheLeft(const UIView& control, double maxGap = CGFLOAT_MAX) {
         for (const UILabel* label : labels) {
             const CGRect rect = reachableRect(*label);
             const bool onTheLine = CGRectGetMinY(rect) <= middle && middle <= CGRectGetMaxY(rect);
-            // A title (centred, perhaps across a bar with the bar's button over its end) names
-            // nothing.
-            const bool title = label->textAlignment() == NSTextAlignment::Center ||
-                               CGRectGetMaxX(rect) > CGRectGetMidX(own);
-            const bool before = CGRectGetMidX(rect) < CGRectGetMinX(own) &&
-                                CGRectGetMinX(own) - CGRectGetMaxX(rect) <= maxGap;
-            if (CGRectGetWidth(rect) > 0 && onTheLine && before && !title &&
-                !labelText(*label).empty() && (!nearest || CGRectGetMaxX(rect) > nearestRight)) {
+            if (CGRectGetWidth(rect) <= 0 || !onTheLine || labelText(*label).empty() ||
+                label->textAlignment() == NSTextAlignment::Center) {
+                continue;  // a centred title names nothing beside it
+            }
+            const CGRect text = textRectOf(*label);
+            // A title with the bar's button over its end names nothing either.
+            const bool title = CGRectGetMaxX(text) > CGRectGetMidX(own);
+            // A button named so comes right after the label's box, not over its end.
+            const double gap = CGRectGetMinX(own) - CGRectGetMaxX(rect);
+            const bool before = CGRectGetMidX(text) < CGRectGetMinX(own) &&
+                                (maxGap == CGFLOAT_MAX || (gap > -0.5 && gap <= maxGap));
+            if (before && !title && (!nearest || CGRectGetMaxX(text) > nearestRight)) {
                 nearest = label;
-                nearestRight = CGRectGetMaxX(rect);
+                nearestRight = CGRectGetMaxX(text);
             }
         }
         if (nearest) {
@@ -216,11 +237,12 @@ const UIView* screenPictureTaker(const UIImageView& view) {
     return nullptr;
 }
 
-// A list's rows in the order they show, top to bottom: the cells a list reuses come and go in
-// any order among its subviews.
+// What a scrolling view holds in the order it shows, top to bottom: the cells a list reuses come
+// and go in any order among its subviews, and a form that scrolls may add a block above rows it
+// made before.
 std::vector<std::shared_ptr<UIView>> subviewsAsShown(const UIView& view) {
     std::vector<std::shared_ptr<UIView>> subviews = view.subviews();
-    if (dynamic_cast<const UITableView*>(&view) || dynamic_cast<const UICollectionView*>(&view)) {
+    if (dynamic_cast<const UIScrollView*>(&view)) {
         std::stable_sort(subviews.begin(), subviews.end(), [](const auto& a, const auto& b) {
             const CGPoint left = a->frame().origin, right = b->frame().origin;
             return left.y < right.y || (left.y == right.y && left.x < right.x);
@@ -257,6 +279,135 @@ std::string dots(const std::string& text) {
         }
     }
     return shown;
+}
+
+// What a view shows as a label or a picture does, when it is one of them: a label; a field that
+// takes no typing (a badge, a strip that only looks like a search field: its placeholder when
+// empty, a page of text); a control that takes no touches (a role's mark); any other view that
+// tells the screen reader what it shows (a picture).
+struct Shown {
+    const char* kind;
+    std::string text;
+};
+
+std::optional<Shown> shownAsLabel(const UIView& view) {
+    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
+        return Shown{"label", labelText(*label)};
+    }
+    if (const auto* field = dynamic_cast<const UITextField*>(&view); field && !field->isEnabled()) {
+        return Shown{"label", field->text().empty() ? field->placeholder() : field->text()};
+    }
+    if (const auto* textView = dynamic_cast<const UITextView*>(&view); textView && !textView->isEditable()) {
+        return Shown{"label", textView->text()};
+    }
+    if (const auto* button = dynamic_cast<const UIButton*>(&view); button && !button->isUserInteractionEnabled()) {
+        if (std::string title = buttonText(*button); !title.empty()) {
+            return Shown{"label", std::move(title)};
+        }
+    }
+    if (!dynamic_cast<const UIControl*>(&view) && !dynamic_cast<const UITextView*>(&view) &&
+        !view.accessibilityLabel().empty()) {
+        return Shown{"picture", view.accessibilityLabel()};
+    }
+    return std::nullopt;
+}
+
+// A mark's state, as a switch's is "on" or "off": "ticked", "not ticked", or "locked" for one
+// that cannot change; empty for a view that is no mark.
+std::string tickState(const UIView& view) {
+    UIAccessibilityTraits traits = view.accessibilityTraits();
+    // As on the phone, a selected button reads as selected.
+    if (const auto* button = dynamic_cast<const UIButton*>(&view); button && button->isSelected()) {
+        traits |= UIAccessibilityTraitSelected;
+    }
+    if (!(traits & UIAccessibilityTraitToggleButton)) {
+        return "";
+    }
+    if (traits & UIAccessibilityTraitNotEnabled) {
+        return "locked";
+    }
+    return traits & UIAccessibilityTraitSelected ? "ticked" : "not ticked";
+}
+
+// The state of the first mark a row shows outside its controls (which list their own).
+std::string rowTickState(const UIView& view) {
+    if (!isShown(view) || dynamic_cast<const UIControl*>(&view)) {
+        return "";
+    }
+    if (std::string state = tickState(view); !state.empty()) {
+        return state;
+    }
+    for (const auto& subview : view.subviews()) {
+        if (std::string state = rowTickState(*subview); !state.empty()) {
+            return state;
+        }
+    }
+    return "";
+}
+
+// Whether a row shows anything but its background: a spacer between groups of rows does not.
+bool showsContent(const UIView& view) {
+    if (!isShown(view)) {
+        return false;
+    }
+    const auto* picture = dynamic_cast<const UIImageView*>(&view);
+    const std::optional<Shown> shown = shownAsLabel(view);
+    if (dynamic_cast<const UIControl*>(&view) || (picture && picture->image()) || (shown && !shown->text.empty())) {
+        return true;
+    }
+    return std::any_of(view.subviews().begin(), view.subviews().end(),
+                       [](const auto& subview) { return showsContent(*subview); });
+}
+
+std::string joinedDetail(const std::string& first, const std::string& second) {
+    return first.empty() || second.empty() ? first + second : first + " " + second;
+}
+
+// Whether nothing under `view` shows through it: a background without transparency, on a view
+// that is not faded itself or through what holds it.
+bool isOpaque(const UIView& view) {
+    if (!view.backgroundColor() || view.backgroundColor()->alpha() < 1) {
+        return false;
+    }
+    for (const UIView* at = &view; at; at = at->superview()) {
+        if (at->alpha() < 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The view that takes a single tap landing on `view`, as the touch screen hands it on: the
+// nearest of it and what holds it that is an enabled control, a text input, a list's row or
+// has a tap recogniser; one that takes no touches takes none of them.
+const UIView* tapTaker(const UIView* view) {
+    for (; view; view = view->superview()) {
+        if (!view->isUserInteractionEnabled()) {
+            continue;
+        }
+        const auto* control = dynamic_cast<const UIControl*>(view);
+        const bool textInput = dynamic_cast<const UITextView*>(view) && view->canBecomeFirstResponder();
+        if ((control && control->isEnabled()) || textInput || dynamic_cast<const UITableViewCell*>(view) ||
+            takesTaps(*view)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// Where `view` is drawn among what its window holds: the places of it and of each view holding
+// it among their parents' subviews, from the window down. Of two views the one with the later
+// path is drawn over the other; a view's path begins with those of the views holding it.
+std::vector<std::size_t> drawingPath(const UIView& view) {
+    std::vector<std::size_t> path;
+    for (const UIView* at = &view; at->superview(); at = at->superview()) {
+        const auto& siblings = at->superview()->subviews();
+        const auto place = std::find_if(siblings.begin(), siblings.end(),
+                                        [at](const auto& sibling) { return sibling.get() == at; });
+        path.push_back(static_cast<std::size_t>(place - siblings.begin()));
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
 }  // namespace
@@ -302,6 +453,21 @@ std::string fieldDetail(const std::string& placeholder, bool focused) {
     return detail;
 }
 
+// A field of the screen without a hint goes by what it tells the screen reader, which the line
+// shows as it shows nowhere else, or else by the label on its left.
+std::string fieldName(const UIView& field, const std::string& hint) {
+    if (!hint.empty()) {
+        return "";
+    }
+    return field.accessibilityLabel().empty() ? labelOnTheLeft(field) : field.accessibilityLabel();
+}
+
+std::string fieldDetail(const std::string& hint, const UIView& field, bool focused) {
+    const std::string& told = field.accessibilityLabel();
+    const std::string named = hint.empty() && !told.empty() ? "named " + ScreenOutline::quoted(told) : "";
+    return joinedDetail(named, fieldDetail(hint, focused));
+}
+
 }  // namespace
 
 UIViewController* ScreenOutline::topScreen(UIWindow& window) {
@@ -345,16 +511,17 @@ std::function<bool()> pressBarButton(const std::shared_ptr<UIBarButtonItem>& ite
     };
 }
 
-// The texts of a row's labels, each with where it is touched (none when cut off); none of a
-// control's.
+// The texts a row shows as labels and pictures do (shownAsLabel), each with where it is touched
+// (none when cut off); none of a control's.
 void collectRowParts(UIView& view, std::vector<std::pair<std::string, std::optional<CGPoint>>>& parts) {
     if (view.isHidden() || view.alpha() < kVisibleAlpha) {
         return;
     }
-    if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
-        if (std::string text = labelText(*label); !text.empty()) {
+    if (std::optional<Shown> shown = shownAsLabel(view)) {
+        if (!shown->text.empty()) {
             const CGRect rect = reachableRect(view);
-            parts.emplace_back(std::move(text), CGRectGetWidth(rect) > 0 ? std::optional(middleOf(rect)) : std::nullopt);
+            parts.emplace_back(std::move(shown->text),
+                               CGRectGetWidth(rect) > 0 ? std::optional(middleOf(rect)) : std::nullopt);
         }
         return;
     }
@@ -392,6 +559,8 @@ ScreenOutline ScreenOutline::of(UIWindow& window) {
     outline.window_ = window.weak_from_this();
     if (!window.isHidden()) {
         outline.outlineView(window, 1, false);
+        outline.dropCovered();
+        outline.drawing_ = {};
     }
     outline.outlineMenu();
     outline.outlinePickers();
@@ -404,7 +573,53 @@ std::function<bool()> ScreenOutline::leftBarButton(UIViewController& top) {
     return left.empty() || !left.front() ? nullptr : pressBarButton(left.front());
 }
 
-void ScreenOutline::add(Item item) { items_.push_back(std::move(item)); }
+void ScreenOutline::add(Item item) {
+    items_.push_back(std::move(item));
+    painted_.push_back(drawing_);
+}
+
+// What an opaque view drawn later lies over wholly does not show: a search's results over the
+// list they were found in.
+void ScreenOutline::dropCovered() {
+    std::vector<std::optional<std::vector<std::size_t>>> opaquePaths(opaque_.size());
+    std::vector<Item> shown;
+    std::vector<Drawn> shownPainted;
+    std::size_t sheetItem = firstSheetItem_;
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        const Drawn& drawn = painted_[index];
+        std::optional<std::vector<std::size_t>> path;
+        bool covered = false;
+        for (std::size_t cover = 0; drawn.view && !covered && cover < opaque_.size(); ++cover) {
+            const Drawn& over = opaque_[cover];
+            // Half a point of leeway for the sums that place the two.
+            const CGRect around = CGRectMake(over.rect.origin.x - 0.5, over.rect.origin.y - 0.5,
+                                             over.rect.size.width + 1, over.rect.size.height + 1);
+            if (over.view == drawn.view || !CGRectContainsRect(around, drawn.rect)) {
+                continue;
+            }
+            if (!path) {
+                path = drawingPath(*drawn.view);
+            }
+            if (!opaquePaths[cover]) {
+                opaquePaths[cover] = drawingPath(*over.view);
+            }
+            const std::vector<std::size_t>& overPath = *opaquePaths[cover];
+            // Drawn later, and not a part of the item itself (a row's own background).
+            const bool inside =
+                overPath.size() > path->size() && std::equal(path->begin(), path->end(), overPath.begin());
+            covered = !inside && *path < overPath;
+        }
+        if (covered) {
+            sheetItem -= index < firstSheetItem_ ? 1 : 0;
+            continue;
+        }
+        shown.push_back(std::move(items_[index]));
+        shownPainted.push_back(drawn);
+    }
+    firstSheetItem_ = sheetItem;
+    items_ = std::move(shown);
+    painted_ = std::move(shownPainted);
+}
 
 void ScreenOutline::outlineBarButtons(UIViewController& top) {
     UINavigationController* stack = top.navigationController();
@@ -429,6 +644,7 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     }
     const CGRect rect = reachableRect(view);
     const bool reachable = CGRectGetWidth(rect) > 0;
+    drawing_ = {};
     if (auto* sheet = dynamic_cast<UIActionSheet*>(&view)) {
         add({.kind = "sheet", .text = sheet->title().value_or(""), .depth = depth});
         for (std::size_t index = 0; index < sheet->numberOfButtons(); ++index) {
@@ -444,22 +660,16 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     if (!reachable) {
         return;
     }
+    if (isOpaque(view)) {
+        opaque_.push_back({&view, rect});
+    }
+    drawing_ = {&view, rect};
     if (dynamic_cast<const ActionSheet*>(&view)) {
         // The sheet takes every touch while it shows.
         sheetShown_ = true;
         firstSheetItem_ = items_.size();
     }
-    if (!outlineControl(view, rect, depth)) {
-        if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
-            const std::string text = labelText(*label);
-            if (!inRow && !text.empty()) {
-                add({.kind = "label", .text = text, .names = {text}, .depth = depth, .tap = tapAt(rect),
-                     .point = middleOf(rect), .rect = rect});
-            }
-            if (const auto* rich = dynamic_cast<const AttributedLabel*>(label)) {
-                outlineLinks(*rich, text, inRow ? depth : depth + 1);
-            }
-        }
+    if (!outlineControl(view, rect, depth, inRow)) {
         return;
     }
     if (dynamic_cast<const UITableViewCell*>(&view)) {
@@ -471,9 +681,9 @@ void ScreenOutline::outlineView(UIView& view, int depth, bool inRow) {
     }
 }
 
-// A control, a toast, page dots, a picture that takes a tap or a row; false for what ends the
-// walk here (every item but a row, and a label, which the caller lists).
-bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth) {
+// A control, a label, a toast, page dots, a picture that takes a tap or a row; false for what
+// ends the walk here (every item but a row, and what shows text as a label).
+bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, bool inRow) {
     // An item that a finger touches at the middle of what it can reach, `taker` taking the touch.
     const auto touched = [&](Item item, const UIView* taker = nullptr) {
         item.depth = depth;
@@ -486,6 +696,16 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth) 
     };
     if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
         add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+        return false;
+    }
+    if (const std::optional<Shown> shown = shownAsLabel(view)) {
+        // A row lists these texts as its own.
+        if (!inRow && !shown->text.empty()) {
+            touched({.kind = shown->kind, .text = shown->text, .names = {shown->text}});
+        }
+        if (const auto* rich = dynamic_cast<const AttributedLabel*>(&view)) {
+            outlineLinks(*rich, shown->text, inRow ? depth : depth + 1);
+        }
         return false;
     }
     if (const auto* toggle = dynamic_cast<const UISwitch*>(&view)) {
@@ -501,50 +721,54 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth) 
         }
         return false;
     }
-    if (dynamic_cast<const UILabel*>(&view)) {
-        return false;
-    }
     if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
         // An untitled button right after a label (an option's tick) goes by it, and shows it; one
         // further along the line (a card's share button after its author) does not.
-        const std::string own = buttonText(*button);
-        const std::string title = own.empty() ? labelOnTheLeft(view, kButtonLabelGap) : own;
+        std::string title = buttonText(*button);
+        if (title.empty()) {
+            const std::string& told = button->accessibilityLabel();
+            title = told.empty() ? labelOnTheLeft(view, kButtonLabelGap) : told;
+        }
         const std::string picture = pictureName(*button);
-        return touched({.kind = "button", .text = title, .detail = picture.empty() ? "" : "picture " + quoted(picture),
+        return touched({.kind = "button", .text = title,
+                        .detail = joinedDetail(picture.empty() ? "" : "picture " + quoted(picture), tickState(view)),
                         .names = {title, picture}});
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view)) {
         const std::string& text = field->text();
         const std::string hint = field->placeholder().empty() ? hintInside(view) : field->placeholder();
-        const std::string beside = hint.empty() ? labelOnTheLeft(view) : "";
         return touched({.kind = "field", .text = field->isSecureTextEntry() ? dots(text) : text,
-                        .detail = fieldDetail(hint, field->isFirstResponder()),
-                        .names = {hint, beside, field->isSecureTextEntry() ? "" : text}});
+                        .detail = fieldDetail(hint, view, field->isFirstResponder()),
+                        .names = {hint, fieldName(view, hint), field->isSecureTextEntry() ? "" : text}});
     }
     if (const auto* textView = dynamic_cast<const UITextView*>(&view)) {
         const std::string hint = textView->placeholder().empty() ? hintInside(view) : textView->placeholder();
-        const std::string beside = hint.empty() ? labelOnTheLeft(view) : "";
         return touched({.kind = "field", .text = textView->text(),
-                        .detail = fieldDetail(hint, textView->isFirstResponder()),
-                        .names = {hint, beside, textView->text()}});
+                        .detail = fieldDetail(hint, view, textView->isFirstResponder()),
+                        .names = {hint, fieldName(view, hint), textView->text()}});
     }
     if (const auto* picture = dynamic_cast<const UIImageView*>(&view)) {
         if (const UIView* taker = screenPictureTaker(*picture)) {
             const std::string& name = picture->image()->name();
-            touched({.kind = "picture", .text = name, .names = {name}}, taker);
+            return touched({.kind = "picture", .text = name, .names = {name}}, taker);
         }
-        return false;
+        // What is laid on a picture shows (a picture vote's caption and tick).
+        return true;
     }
     if (dynamic_cast<const UITableViewCell*>(&view)) {
         std::vector<std::pair<std::string, std::optional<CGPoint>>> parts;
         collectRowParts(view, parts);
+        if (parts.empty() && !showsContent(view)) {
+            return false;  // a spacer
+        }
         std::vector<std::string> names;
         for (const auto& part : parts) {
             names.push_back(part.first);
         }
         const std::string text = joined(names);
         names.push_back(text);
-        touched({.kind = "row", .text = text, .names = std::move(names), .parts = std::move(parts)});
+        touched({.kind = "row", .text = text, .detail = rowTickState(view), .names = std::move(names),
+                 .parts = std::move(parts)});
         return true;
     }
     return true;
@@ -841,18 +1065,28 @@ std::string ScreenOutline::coverOver(const Item& item) const {
         return "";
     }
     const UIView* hit = window->hitTest(*item.point);
-    if (!hit || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit)) {
-        return "";
+    if (!hit || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit) ||
+        tapTaker(hit) == tapTaker(view.get())) {
+        return "";  // the touch goes where a touch on the item itself goes
     }
-    // The item of the hit view or of its nearest ancestor that is one.
+    // The item of the hit view or of its nearest ancestor that is one: one over the whole screen
+    // (a guide) is tapped away first; another takes the touch in the item's place.
     for (const UIView* taker = hit; taker; taker = taker->superview()) {
         for (const Item& other : items_) {
             if (other.view.lock().get() == taker) {
-                return lineOf(other).substr(lineOf(other).find_first_not_of(' '));
+                const std::string line = lineOf(other);
+                return "is under " + line.substr(line.find_first_not_of(' ')) +
+                       (coversTheScreen(*taker) ? "; tap that first" : ", which takes the touch");
             }
         }
     }
-    return "something the outline does not list";
+    // Else what holds the hit view beside the item (a search's results laid over a list), by
+    // its kind.
+    const UIView* over = hit;
+    while (over->superview() && !view->isDescendantOfView(over->superview())) {
+        over = over->superview();
+    }
+    return "is under " + NSStringFromClass(typeid(*over)) + ", which the outline does not list";
 }
 
 }  // namespace quelto

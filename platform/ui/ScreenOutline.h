@@ -1,19 +1,20 @@
 #pragma once
 // What the phone's screen shows, as a short text outline: the top screen's title, then what a
 // person can see and touch, top of the tree first: labels, buttons, switches, text fields,
-// table rows (in the order they show, top to bottom), a named picture laid over the screen
-// that takes a tap (a first-time guide), toasts and action sheets in the window, the bar
-// buttons of the top screen, the edit menu, the pickers and the alerts on top. Each line is one
-// item:
+// table rows (in the order they show, top to bottom, as is all a scrolling view holds), a named
+// picture laid over the screen that takes a tap (a first-time guide) and pictures that tell the
+// screen reader what they show, toasts and action sheets in the window, the bar buttons of the
+// top screen, the edit menu, the pickers and the alerts on top. Each line is one item:
 //
 //   [screen] 登录 (AccountViewController)
 //     label "欢迎"
 //     field "13800138000" placeholder "手机号" focused
 //     switch "自动登录" on
 //     button "登录"
-//     row "张三 | 在线 www.quelto.example"
+//     row "张三 | 在线 www.quelto.example" ticked
 //       button "删除"
 //       link "www.quelto.example"
+//     picture "张三"
 //     toast "网络不可用"
 //   [picker] "选择生日" value "1990-05-12"
 //     button "完成"
@@ -21,17 +22,22 @@
 //     button "确定"
 //   [end]
 //
-// Only views shown in the window count, and only the part of each inside all its ancestors
-// (what a finger can reach). A secure field shows one dot per character. Pictures inside a
-// label's text are left out of its text. Every control has a name a person can type: its
-// title or text, its placeholder (or the hint label inside it), the name of its picture, or the
-// label on its left on the same line (a switch or an untitled button, which show it, or a
-// field without a hint);
-// one with none of these is named by its kind ("field"). Each item knows how a finger taps it:
-// views at the middle of their reachable part through the touch screen (a rich label's links
-// and phone numbers, items of their own, on a point of their text); bar buttons, alert buttons,
-// edit-menu items, picker buttons and system action-sheet buttons, which the platform draws
-// itself, by pressing them. Main thread.
+// Only views shown in the window count, only the part of each inside all its ancestors (what a
+// finger can reach), and only what no opaque view drawn over it hides wholly (a search's results
+// over its list). A secure field shows one dot per character. Pictures inside a label's text
+// are left out of its text. What takes no typing or touches but shows text (a disabled field, a
+// page of text, a mark made of a button) is a label; a row without anything to show (a spacer)
+// is left out. A tick mark (a view with the toggle trait) gives its state as a switch does:
+// "ticked", "not ticked", or "locked" for one that cannot change; on a button, or on the row
+// that shows it. Every control has a name a person can type: its title or text, its
+// placeholder (or the hint label inside it), the name of its picture, what it tells the screen
+// reader, or the label on its left on the same line, measured to the end of its text (a switch
+// or an untitled button, which show it, or a field without a hint); one with none of these is
+// named by its kind ("field"). Each item knows how a finger taps it: views at the middle of
+// their reachable part through the touch screen (a rich label's links and phone numbers, items
+// of their own, on a point of their text); bar buttons, alert buttons, edit-menu items, picker
+// buttons and system action-sheet buttons, which the platform draws itself, by pressing them.
+// Main thread.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,7 +67,7 @@ public:
         std::function<bool()> tap{};  // none for what cannot be tapped
         std::optional<CGPoint> point{};  // where a finger touches it, for what is on the screen
         std::optional<CGRect> rect{};    // its reachable part, for what is on the screen
-        std::weak_ptr<const UIView> view{};  // the view that shows it, when it takes touches
+        std::weak_ptr<const UIView> view{};  // the view that shows it, for what a finger touches
         // A row's labels by their texts, where each is touched: a row named by one of them is
         // tapped there, as a finger would (a voice bubble plays, the row around it would not).
         std::vector<std::pair<std::string, std::optional<CGPoint>>> parts{};
@@ -103,18 +109,28 @@ public:
     // one shows, and only the action sheet's while one shows. With none or several it says why
     // in `problem`, with where each of several is.
     const Item* find(const std::string& name, std::string& problem) const;
-    // What lies over `item` where a finger would touch it, as its outline line ("picture
-    // \"guide\""), when something else takes that touch; empty when the item itself does. Only
-    // for items that take touches themselves.
+    // When something else lies over `item` where a finger would touch it and takes that touch,
+    // what to say after the item's name: what it is, by its outline line ("is under picture
+    // \"guide\"; tap that first" for what covers the screen, "is under button \"报名\", which
+    // takes the touch" for another) or, unlisted, by its kind ("is under ImportResultSearchView,
+    // which the outline does not list"). Empty when the touch goes where a touch on the item
+    // itself goes. Only for items shown by a view of the window (labels among them).
     std::string coverOver(const Item& item) const;
 
     // How a finger presses the top screen's left bar button, when it has one.
     static std::function<bool()> leftBarButton(UIViewController& top);
 
 private:
+    // Where the walk drew an item: its view and the part of it that shows.
+    struct Drawn {
+        const UIView* view = nullptr;
+        CGRect rect{};
+    };
+
     void outlineView(UIView& view, int depth, bool inRow);
     // The view's own item, if it is one; false when its subviews are not looked at.
-    bool outlineControl(UIView& view, const CGRect& rect, int depth);
+    bool outlineControl(UIView& view, const CGRect& rect, int depth, bool inRow);
+    void dropCovered();
     void outlineLinks(const AttributedLabel& label, const std::string& text, int depth);
     void outlineBarButtons(UIViewController& top);
     void outlineMenu();
@@ -127,6 +143,11 @@ private:
     std::string title_;
     std::weak_ptr<UIView> window_;
     std::vector<Item> items_;
+    // By item, where the walk of the window drew it (no view for what the platform draws).
+    std::vector<Drawn> painted_;
+    // The views with a background nothing shows through, in the order of the walk.
+    std::vector<Drawn> opaque_;
+    Drawn drawing_;
     std::size_t firstAlertItem_ = 0;
     bool alertShown_ = false;
     // Where the app's action sheet begins, while one shows.

@@ -194,7 +194,7 @@ std::optional<ScreenOutline::Item> TerminalScreen::itemNamed(const std::string& 
     }
     // A finger would touch what lies over it.
     if (const std::string cover = outline.coverOver(*item); !cover.empty()) {
-        problem(ScreenOutline::quoted(name) + " is under " + cover + "; tap that first");
+        problem(ScreenOutline::quoted(name) + " " + cover);
         return std::nullopt;
     }
     return *item;

@@ -7,6 +7,7 @@
 // superview is let go at the next turn of the run loop, so a view may remove itself from
 // inside its own handler.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,20 @@ class UIGestureRecognizer;
 class UIWindow;
 
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
+
+// What a view is, for the phone's screen reader (and the terminal's outline), beyond its text.
+using UIAccessibilityTraits = std::uint64_t;
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitNone = 0;
+// Chosen: a mark that shows a tick.
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitSelected = 1ull << 3;
+// Greyed out: a mark that cannot change (a row already taken).
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitNotEnabled = 1ull << 8;
+// A mark that a tap ticks and unticks; Selected says whether it is ticked.
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitToggleButton = 1ull << 53;
+// The traits of a tick mark that shows `ticked`.
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitsOfTick(bool ticked) {
+    return UIAccessibilityTraitToggleButton | (ticked ? UIAccessibilityTraitSelected : UIAccessibilityTraitNone);
+}
 
 enum UIViewAnimationOptions : unsigned {
     UIViewAnimationOptionNone = 0,
@@ -127,6 +142,13 @@ public:
         return found;
     }
 
+    // What the screen reader says of the view: a label for one that shows no text of its own (a
+    // picture), and its traits.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    UIAccessibilityTraits accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(UIAccessibilityTraits traits) { accessibilityTraits_ = traits; }
+
     // Layout. setNeedsLayout marks the view (a new view and a change of size mark it too); the
     // views of a window that are marked are laid out once, at the end of the main run loop's
     // turn, parents before their subviews. A view outside any window waits until it is put in
@@ -197,6 +219,8 @@ private:
     bool layoutScheduled_ = false;    // a window waiting for the layout pass
     UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
     std::string name_;
+    std::string accessibilityLabel_;
+    UIAccessibilityTraits accessibilityTraits_ = UIAccessibilityTraitNone;
     std::shared_ptr<CALayer> layer_;
     std::vector<std::shared_ptr<UIView>> subviews_;
     UIView* superview_ = nullptr;

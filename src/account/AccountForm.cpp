@@ -169,6 +169,7 @@ std::shared_ptr<QVBtn> AccountForm::insertShowPasswordButton(CGRect frame, UIVie
     button->setTitle(NSLocalizedString("REGISTER_FILL_DISPLAY_PASSWORD"), UIControlStateNormal);
     button->setTitleColor(UIColor::colorWithRed(0.78, 0.78, 0.80, 1), UIControlStateNormal);
     button->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+    button->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
     view.addSubview(button);
     return button;
 }

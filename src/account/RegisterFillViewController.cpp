@@ -110,6 +110,7 @@ void RegisterFillViewController::setupAvatar(double top) {
     avatarImageView_->modifyToAvatarEffect();
     avatarImageView_->setImage(UIImage::imageNamed(GlobalData::sharedInstance().defultUserImage));
     avatarImageView_->setUserInteractionEnabled(true);
+    avatarImageView_->setAccessibilityLabel(NSLocalizedString("REGISTER_FILL_AVATAR"));
     auto tap = std::make_shared<UITapGestureRecognizer>();
     tap->addTarget(this, &RegisterFillViewController::modifyAvatar);
     avatarImageView_->addGestureRecognizer(std::move(tap));

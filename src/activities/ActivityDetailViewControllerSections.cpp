@@ -325,6 +325,8 @@ double ActivityDetailViewController::setupActivityAddressView(double y) {
         QVUtils::insertSPLine(CGRectMake(0, 0, Style::kHairline, kActivityLocationSide), Style::kHairlineColor,
                               activityLocationBtn_.get());
         activityLocationBtn_->addTarget(this, &ActivityDetailViewController::locationAction, UIControlEventTouchUpInside);
+        // The pin shows no text; it opens the address's map.
+        activityLocationBtn_->setAccessibilityLabel(NSLocalizedString("PUBLIC_ACTIVITY_MAP"));
     }
     const std::string texts[] = {address, start, activityTimeLine("PUBLIC_ACTIVITY_ENDD_TIME", atom_->end_time),
                                  activityTimeLine("PUBLIC_ACTIVITY_END_TIME", atom_->deadline)};

@@ -4,6 +4,7 @@
 
 #include "chat/QVChatImageView.h"
 #include "chat/QVMessage.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "media/QVMediaFile.h"
 
@@ -50,6 +51,8 @@ void QVImageChatCard::updateMessageView() {
     if (!imageView_) {
         imageView_ = std::make_shared<QVChatImageView>();
         imageView_->setImageClickHandle([this](const std::shared_ptr<QVMessage>& tapped) { browserImage(tapped); });
+        // Read out as the chat list names a picture message.
+        imageView_->setAccessibilityLabel(NSLocalizedString("CHAT_TYPE_IMAGE"));
     }
     UIView& bubble = placeFilledBubble(imageView_, width);
     fitIntoBubbleBody(*imageView_);

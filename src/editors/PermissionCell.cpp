@@ -46,6 +46,7 @@ void PermissionCell::setGroup(std::shared_ptr<QVGroup> group) {
 void PermissionCell::setGroupSelected(bool selected) {
     groupSelected_ = selected;
     checkImageView_->setImage(UIImage::imageNamed(selected ? "btn_sel_select" : "btn_sel_default"));
+    checkImageView_->setAccessibilityTraits(UIAccessibilityTraitsOfTick(selected));
 }
 
 void PermissionCell::layoutSubviews() {

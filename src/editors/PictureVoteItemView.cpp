@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "core/LocalizedFormat.h"
 #include "core/QVUtils.h"
 #include "foundation/UTF16.h"
 #include "media/QVMediaFile.h"
@@ -48,6 +49,11 @@ void PictureVoteItemView::setupUI() {
     imageDescTextView_->setReturnKeyType(UIReturnKeyType::Done);
     imageDescTextView_->setDelegate(this);
     updateUI();
+}
+
+void PictureVoteItemView::setNumber(std::size_t number) {
+    imageDescTextView_->setAccessibilityLabel(
+        LocalizedFormat::string("PUBLIC_VOTE_PICTURE_CAPTION", {std::to_string(number)}));
 }
 
 void PictureVoteItemView::updateImage() {

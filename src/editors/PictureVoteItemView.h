@@ -29,6 +29,8 @@ public:
     void setChooseHandle(OptionHandle handle) { chooseHandle_ = std::move(handle); }
     void setDeleteHandle(OptionHandle handle) { deleteHandle_ = std::move(handle); }
 
+    // The option's place in the vote, from 1, which names its caption for the screen reader.
+    void setNumber(std::size_t number);
     void updateImage();
     void updateUI();
     const std::shared_ptr<QVVoteOption>& getVoteOption() const { return option_; }

@@ -259,6 +259,7 @@ void PostVoteViewController::setupVoteOptionsView(double top) {
         const CGRect frame = CGRectMake(0, kVoteTop + static_cast<double>(i) * pitch, width, pitch - 10);
         if (pictures) {
             addPictureOptionRow(options[i], frame);
+            pictureItems_.back()->setNumber(i + 1);
         } else {
             addTextOptionRow(options[i], frame);
         }

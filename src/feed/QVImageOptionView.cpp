@@ -183,6 +183,7 @@ void QVImageOptionView::updateCheck() {
         checkBtn_->setImage(
             UIImage::imageNamed(ticked ? "image_vote_select" : "image_vote_no_select"),
             UIControlStateNormal);
+        checkBtn_->setAccessibilityTraits(UIAccessibilityTraitsOfTick(ticked));
     }
 }
 

@@ -201,9 +201,9 @@ void QVVoteCard::keepControl(const std::shared_ptr<QVVoteOption>& option,
 }
 
 void QVVoteCard::updateCheckState(UIButton& button, const QVVoteOption& option) {
-    button.setImage(UIImage::imageNamed(isVoteOptionTicked(option) ? "check_icon_select"
-                                                                   : "check_icon_default"),
-                    UIControlStateNormal);
+    const bool ticked = isVoteOptionTicked(option);
+    button.setImage(UIImage::imageNamed(ticked ? "check_icon_select" : "check_icon_default"), UIControlStateNormal);
+    button.setAccessibilityTraits(UIAccessibilityTraitsOfTick(ticked));
 }
 
 void QVVoteCard::refreshTick(const QVVoteOption& option) {

@@ -31,8 +31,9 @@ constexpr UIColor kGroupChooserGrey = UIColor::fromRGB(242, 242, 242);
 
 ChooseGroupViewController::ChooseGroupViewController()
     : previewStrip_(
-          [](const QVGroup& group, CGRect frame) {
+          [](QVGroup& group, CGRect frame) {
               auto avatar = std::make_shared<QVImageView>(frame);
+              avatar->setAccessibilityLabel(group.group_name.get().value_or(""));
               avatar->modifyToAvatarEffect();
               avatar->setUserInteractionEnabled(true);
               avatar->setImageFromURL(QVFileCache::sharedInstance().getThumbnailURLForAvtar(group.icon_url.get()),

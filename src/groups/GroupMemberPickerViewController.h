@@ -51,11 +51,12 @@ public:
 
     GroupMemberPickerViewController()
         : previewStrip_(
-              [this](const Record& record, CGRect frame) {
+              [this](Record& record, CGRect frame) {
                   auto avatar = std::make_shared<QVAvatarView>(frame);
                   if (const QVUser* user = userOf(record)) {
                       avatar->setUser(*user);
                   }
+                  avatar->setAccessibilityLabel(nameOf(record).value_or(""));
                   return avatar;
               },
               [this](const std::shared_ptr<Record>& record) {

@@ -28,6 +28,7 @@ PBGridCell::PBGridCell(CGRect frame, std::string reuseIdentifier)
     selectedButton_->setImage(UIImage::imageNamed("PBPhotoBrowser.bundle/images/ImageSelectedSmallOn.png"),
                               UIControlStateSelected);
     selectedButton_->addTarget(this, &PBGridCell::selectionButtonPressed, UIControlEventTouchDown);
+    selectedButton_->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
     selectedButton_->setHidden(true);
     addSubview(selectedButton_);
     loadingIndicator_->setUserInteractionEnabled(false);

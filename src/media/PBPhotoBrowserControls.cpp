@@ -193,6 +193,7 @@ void PBPhotoBrowser::updateSendOriginImageView() {
         return;
     }
     sendOriginImageView_->setImage(UIImage::imageNamed(needSendOriginImage_ ? "btn_sel_select" : "btn_sel_default_no_mark"));
+    sendOriginImageView_->setAccessibilityTraits(UIAccessibilityTraitsOfTick(needSendOriginImage_));
     sendOriginImageLable_->setTextColor(needSendOriginImage_ ? UIColor::whiteColor() : UIColor::darkGrayColor());
     sendOriginImageLable_->setText(sendOriginImageLabelText());
 }
@@ -260,6 +261,7 @@ std::shared_ptr<UIButton> PBPhotoBrowser::makeSelectionButton(std::size_t index)
     button->setImage(off, UIControlStateNormal);
     button->setImage(UIImage::imageNamed("PBPhotoBrowser.bundle/images/ImageSelectedOn.png"), UIControlStateSelected);
     button->setSelected(photoIsSelectedAtIndex(index));
+    button->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
     button->addTarget(this, &PBPhotoBrowser::selectedButtonTapped, UIControlEventTouchUpInside);
     return button;
 }

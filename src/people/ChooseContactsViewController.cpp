@@ -51,11 +51,12 @@ std::shared_ptr<const QVContactsManager::FriendSections> currentFriendSections()
 
 ChooseContactsViewController::ChooseContactsViewController()
     : previewStrip_(
-          [](const QVFriend& record, CGRect frame) {
+          [](QVFriend& record, CGRect frame) {
               auto avatar = std::make_shared<QVAvatarView>(frame);
               if (record.friend_info) {
                   avatar->setUser(*record.friend_info);
               }
+              avatar->setAccessibilityLabel(record.getFriendDisplayName().value_or(""));
               return avatar;
           },
           [this](const std::shared_ptr<QVFriend>& record) { removeFriendFromPreviewAction(record); }) {}

@@ -41,6 +41,8 @@ std::weak_ptr<OfficialAccountsViewController> OfficialAccountsViewController::we
 void OfficialAccountsViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
     automaticallyAdjustsScrollViewInsets = false;
+    // An emptied or cleared field keeps the keyboard up for the next search.
+    hidingEndsEditing_ = false;
     setupNav();
     insertSearchStrip(kOfficialListGrey, NSLocalizedString("FRIEND_PUBLIC_SEARCH_TIP"));
     setupTableView();
@@ -158,13 +160,6 @@ void OfficialAccountsViewController::textFieldDidChange(UITextField* textField) 
         QVSearchStrip::cutToLimit(*textField, kSearchMaxLength);
     }
     QVSearchOverlayViewController::textFieldDidChange(textField);
-}
-
-// The keyboard stays up for the next search.
-bool OfficialAccountsViewController::textFieldShouldClear(UITextField* textField) {
-    QVSearchOverlayViewController::textFieldShouldClear(textField);
-    textField->becomeFirstResponder();
-    return false;
 }
 
 // --- The table ---

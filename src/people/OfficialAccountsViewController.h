@@ -67,7 +67,6 @@ public:
     bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField* textField, NSRange range,
                                                                  const std::string& string) override;
     void textFieldDidChange(UITextField* textField) override;
-    bool textFieldShouldClear(UITextField* textField) override;
 
     // The empty list.
     std::shared_ptr<UIImage> imageForEmptyDataSet(UIScrollView* scrollView) override;

@@ -29,8 +29,8 @@ public:
     static constexpr double kSlideSeconds = 0.1;
     static constexpr double kFadeInSeconds = 0.2;
 
-    // Makes the avatar of a record at a frame.
-    using MakeAvatar = std::function<std::shared_ptr<UIView>(const Record& record, CGRect frame)>;
+    // Makes the avatar of a record at a frame, named for the screen reader by the record's name.
+    using MakeAvatar = std::function<std::shared_ptr<UIView>(Record& record, CGRect frame)>;
     using TapHandle = std::function<void(const std::shared_ptr<Record>& record)>;
 
     QVPreviewStrip(MakeAvatar makeAvatar, TapHandle tapHandle)

@@ -1,9 +1,9 @@
 #pragma once
 // A screen that searches its list on the phone: a search strip under the title bar, and while
 // the field holds text the matches (a `ResultsView`, a QVSearchResultsView) laid over the list.
-// Emptying or clearing the field takes the results away and drops any walk under way; the
-// searcher goes with the screen, and with it any walk's delivery. Main thread only, but for
-// the search's walk (QVPeopleSearcher).
+// Emptying or clearing the field takes the results away (and the keyboard, unless the screen
+// keeps it up) and drops any walk under way; the searcher goes with the screen, and with it any
+// walk's delivery. Main thread only, but for the search's walk (QVPeopleSearcher).
 
 #include <memory>
 #include <string>
@@ -42,13 +42,16 @@ public:
         searchResultView_->setFrame(tableView_->frame());
     }
 
+    // Takes the results away; editing ends with them unless the screen keeps the keyboard up.
     void hideSearchResultView() {
         searcher_.cancel();
         if (searchResultView_) {
             searchResultView_->removeFromSuperview();
             searchResultView_.reset();
         }
-        searchTextField_->resignFirstResponder();
+        if (hidingEndsEditing_) {
+            searchTextField_->resignFirstResponder();
+        }
     }
 
     UITextField* searchTextField() const { return searchTextField_.get(); }
@@ -112,6 +115,8 @@ protected:
     std::shared_ptr<UITableView> tableView_;
     // The strip's height, set before it is inserted.
     double searchStripHeight_ = kSearchStripHeight;
+    // Whether the keyboard goes down with the results (an emptied or cleared field).
+    bool hidingEndsEditing_ = true;
 
 private:
     typename QVPeopleSearcher<Record>::Deliver showMatches() {

@@ -19,7 +19,7 @@ void QVSelectablePersonCell::setFriendSelected(bool selected) {
 void QVSelectablePersonCell::setFriendDisable(bool disable) {
     friendDisable_ = disable;
     if (disable) {
-        setCheckImage("btn_select_item_disable");
+        showLockedMark();
     } else {
         setFriendSelected(friendSelected_);
     }

@@ -33,6 +33,7 @@ void QVSelectableRowCell::setupViews() {
     checkImageView_ = QVUtils::insertImgView(
         CGRectMake(kPickerRowCheckX, (kHeight - kPickerRowCheckSide) / 2, kPickerRowCheckSide, kPickerRowCheckSide),
         UIImage::imageNamed("btn_sel_default"), containView_.get());
+    checkImageView_->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
     const double avatarSide = kHeight - 2 * kPickerRowAvatarInset;
     avatarImageView_ = QVUtils::insertImgView(
         CGRectMake(kPickerRowAvatarX, kPickerRowAvatarInset, avatarSide, avatarSide), nullptr, containView_.get());
@@ -52,11 +53,17 @@ void QVSelectableRowCell::showRow(const std::string& name, const std::optional<s
 }
 
 void QVSelectableRowCell::showChosenMark(bool chosen) {
-    setCheckImage(chosen ? "btn_sel_select" : "btn_sel_default_no_mark");
+    showMark(chosen ? "btn_sel_select" : "btn_sel_default_no_mark", UIAccessibilityTraitsOfTick(chosen));
 }
 
-void QVSelectableRowCell::setCheckImage(const char* name) {
+void QVSelectableRowCell::showLockedMark() {
+    showMark("btn_select_item_disable", UIAccessibilityTraitToggleButton | UIAccessibilityTraitNotEnabled);
+}
+
+// The mark tells the screen reader what it shows: a tick, set or not, or one that cannot change.
+void QVSelectableRowCell::showMark(const char* name, UIAccessibilityTraits traits) {
     checkImageView_->setImage(UIImage::imageNamed(name));
+    checkImageView_->setAccessibilityTraits(traits);
 }
 
 UIImageView* QVSelectableRowCell::checkImageView() const { return checkImageView_.get(); }

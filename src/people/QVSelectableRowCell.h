@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BaseUI-Kit/QVTableViewCell.h"
+#include "ui/UIView.h"
 
 namespace quelto {
 
@@ -35,10 +36,12 @@ protected:
                  std::shared_ptr<UIImage> placeholder);
     // "btn_sel_select" or "btn_sel_default_no_mark".
     void showChosenMark(bool chosen);
-    void setCheckImage(const char* name);
+    // "btn_select_item_disable": a record that cannot be chosen or left out.
+    void showLockedMark();
 
 private:
     void setupViews();
+    void showMark(const char* name, UIAccessibilityTraits traits);
 
     std::shared_ptr<QVBaseView> containView_;
     std::shared_ptr<QVImageView> checkImageView_;

@@ -74,6 +74,7 @@ void RecommandOfficeAccountCell::setupViews() {
                          UIControlStateNormal);
     chooseBtn_->setImage(QVUtils::resizeImage(UIImage::imageNamed("btn_sel_select"), tick), UIControlStateSelected);
     chooseBtn_->addTarget(this, &RecommandOfficeAccountCell::chooseAction, UIControlEventTouchUpInside);
+    chooseBtn_->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
 }
 
 void RecommandOfficeAccountCell::updateUI() {

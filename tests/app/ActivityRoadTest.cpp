@@ -79,8 +79,9 @@ TEST_F(ActivityRoadTest, EnrolCommentAndQuitFromTheDiscoverList) {
     for (int swipes = 0; swipes < 4 && !shows("CHAT_NEW_COMMENT (5)"); ++swipes) {
         harness.command("swipe up");
     }
-    // The comment page's first page has come before anything is typed into its bar.
-    step("tap CHAT_NEW_COMMENT (5)", [&] {
+    // The count lies under the header's comment entry, which takes the tap. The comment page's
+    // first page has come before anything is typed into its bar.
+    step("tap CHAT_NEW_COMMENT", [&] {
         const auto* comments = dynamic_cast<CommentsViewController*>(top());
         return comments && comments->lastestUpdateTime && !comments->pullToRefreshView()->isAnimating() &&
                comments->atomArray->count() == 5;

@@ -317,8 +317,8 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
 // held for two seconds join its list at once, the service takes both (reopened, the page shows
 // them from the service), and the show's row counts them.
 TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
-    // The comment button's count, without the icon before it.
-    const std::string show = "今天的晚霞太美了，下班路上停下来看了好久。\"\n    button \"";
+    // The comment count, a mark that takes no touches, shown in the row before the text.
+    const std::string show = " | 今天的晚霞太美了，下班路上停下来看了好久。\"";
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
         "tap 秀场\nwait for 今天的晚霞太美了\nwait 0.5\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\n"
@@ -328,9 +328,9 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
         "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", show + "2\"", "[screen] (DiscoverItemViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", "| 2" + show, "[screen] (DiscoverItemViewController)",
                                 "这个颜色太梦幻了", "林小雨: | 我也想去看晚霞", "松开结束", "林小雨: | 2\\\"",
-                                "[screen] (FindShowViewController)", show + "4\"", "[screen] (DiscoverItemViewController)",
+                                "[screen] (FindShowViewController)", "| 4" + show, "[screen] (DiscoverItemViewController)",
                                 "林小雨: | 2\\\"", "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
               std::string::npos)
         << out;
@@ -828,9 +828,9 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
 TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\ntap 活动\nwait for 西湖环湖徒步\n" +
-        "wait 0.5\ntap 西湖环湖徒步\nwait for 1位好友参加\nwait 1\ntap at 100 300\nwait 0.5\n" +
+        "wait 0.5\ntap 西湖环湖徒步\nwait for guide_activity_detail_show\nwait 1\ntap at 100 300\nwait 0.5\n" +
         "tap 我要报名\nwait for 报名成功\nwait 0.5\ntap activity_share_guide_close\nwait for 已报名 13/30\nwait 1\n" +
-        "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论 (5)\nwait for 断桥那边早上停车方便吗\nwait 1\n" +
+        "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论\nwait for 断桥那边早上停车方便吗\nwait 1\n" +
         "tap comment_tab_btn_normal\nwait for 发送\ntype 我也报名了，周末见\ntap 发送\nwait for 林小雨: | 我也报名了\n" +
         "back\nwait for 评论 (6)\nwait 0.5\ntap activity_detail_more\nwait for 取消报名\ntap 取消报名\n" +
         "wait for 退出活动\nwait 1\ntap at 187 240\ntype 临时有事\ntap 确定\nwait for 你已退出该活动\n" +
@@ -873,7 +873,7 @@ TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
                                           "[screen] (CheckInViewController)",
                                           "[screen] (ActivityCheckInDetailViewController)", "已签到: 5", "未签到: 4",
                                           "[screen] (ActivityCheckInViewController)", "row \"出发集合 | ",
-                                          "已签到\""}),
+                                          "已签到 | 进行中\""}),
               std::string::npos)
         << member.output;
     EXPECT_EQ(member.output.find("! "), std::string::npos) << member.output;

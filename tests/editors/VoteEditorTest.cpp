@@ -476,9 +476,13 @@ TEST_F(VoteEditorTest, LeavingWithOnlyOptionsAsksNothingAndTheMembersSwitchSetsI
     EXPECT_EQ(top(), root.get()) << "inside an activity the editor closes itself";
 }
 
-// A tap on a row's label reaches its switch or field, as the outline names them by it.
+// A tap on a row's label reaches its switch or field, as the outline names them by it; a
+// picture option's caption goes by its number, and the options are listed where they show,
+// above the rows under them.
 TEST_F(VoteEditorTest, ARowsLabelNamesItsSwitchOrField) {
     LocalizedStringTable::current().setShowsKeys(false);
+    albumPicture("one", 1);
+    albumPicture("two", 2);
     auto editor = open();
     const auto tapNamed = [&](const std::string& name, const char* kind) {
         const ScreenOutline outline = ScreenOutline::of(*window);
@@ -491,6 +495,11 @@ TEST_F(VoteEditorTest, ARowsLabelNamesItsSwitchOrField) {
     };
     tapNamed("图片投票", "switch");
     EXPECT_TRUE(editor->isImageMode());
+    pickFromAlbum(*editor, {"one", "two"});
+    tapNamed("图片2的说明", "field");
+    EXPECT_TRUE(editor->pictureItems()[1]->imageDescTextView()->isFirstResponder());
+    const std::string shown = ScreenOutline::of(*window).text();
+    EXPECT_LT(shown.find("named \"图片1的说明\""), shown.find("label \"投票说明\"")) << shown;
     tapNamed("投票说明", "field");
     EXPECT_TRUE(dynamic_cast<PostDescriptionViewController*>(top()));
 }

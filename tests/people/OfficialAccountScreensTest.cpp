@@ -163,6 +163,13 @@ TEST_F(OfficialAccountScreensTest, TheLocalSearchFindsByPinyinAndKeepsItsResults
     EXPECT_FALSE(field->tapClearButton());
     EXPECT_EQ(accounts->searchResultView(), nullptr);
     EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays up";
+
+    // So it does when the last letter is deleted.
+    field->insertText("z");
+    waitFor([&] { return accounts->searchResultView() != nullptr; });
+    EXPECT_TRUE(field->deleteBackward());
+    EXPECT_EQ(accounts->searchResultView(), nullptr);
+    EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays up";
 }
 
 // --- The account search ---

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -38,6 +40,7 @@
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
 #include "ui/UIScreen.h"
+#include "ui/UIScrollView.h"
 #include "ui/UITableView.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
@@ -220,7 +223,7 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
 
     // A view laid over the button would take the finger, as on the phone: the tap says so.
     auto cover = form->add(std::make_shared<UIView>(CGRectMake(0, 190, 320, 60)));
-    EXPECT_EQ(perform({"tap 登录"}), "! \"登录\" is under something the outline does not list; tap that first\n");
+    EXPECT_EQ(perform({"tap 登录"}), "! \"登录\" is under UIView, which the outline does not list\n");
     EXPECT_EQ(form->logins, 1);
     cover->removeFromSuperview();
 
@@ -744,6 +747,226 @@ TEST_F(TerminalControlsTest, BackNeverTurnsThePageOfAScreenWithoutAnEdgeSwipe) {
               "! this screen has no way back while its bar (\"完成\") is hidden; tap the screen to show it\n");
     EXPECT_EQ(pages->contentOffset().x, window->bounds().size.width);
     EXPECT_EQ(stack->topViewController(), screen.get());
+}
+
+// A list of names, each row showing its name and, for a picker, its tick mark: ticked, not
+// ticked or locked (a person who cannot be left out). A tap on a row runs `tapped`.
+class NamesList : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    NamesList(std::vector<std::string> names, CGRect frame) : names(std::move(names)) {
+        table = std::make_shared<UITableView>(frame);
+        table->setDataSource(this);
+        table->setDelegate(this);
+    }
+
+    std::size_t tableViewNumberOfRowsInSection(UITableView*, std::size_t) override { return names.size(); }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
+        auto cell = std::make_shared<UITableViewCell>();
+        const std::string& name = names[indexPath.row];
+        cell->textLabel()->setText(name);
+        if (marks) {
+            auto mark = std::make_shared<UIImageView>(CGRectMake(290, 12, 20, 20));
+            mark->setImage(UIImage::imageNamed("btn_sel_select"));
+            const UIAccessibilityTraits lockedMark = UIAccessibilityTraitToggleButton | UIAccessibilityTraitNotEnabled;
+            mark->setAccessibilityTraits(name == locked ? lockedMark : UIAccessibilityTraitsOfTick(ticked.contains(name)));
+            cell->contentView()->addSubview(mark);
+        }
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
+        if (tapped) {
+            tapped(names[indexPath.row]);
+        }
+    }
+
+    std::vector<std::string> names;
+    bool marks = false;
+    std::set<std::string> ticked;
+    std::string locked;
+    std::function<void(const std::string&)> tapped;
+    std::shared_ptr<UITableView> table;
+};
+
+// Ticks are listed as a switch's state is: on the rows of a picker, "locked" for a row that
+// cannot change, so a second tap visibly unticks; each ticked person's avatar lines up in the
+// strip along the foot, listed by the name it tells the screen reader and tapped away there.
+TEST_F(TerminalControlsTest, TicksAreListedAsASwitchsStateAndTheChosenLineUpInTheStrip) {
+    NamesList list({"张三", "李四", "王五"}, CGRectMake(0, 100, 320, 300));
+    list.marks = true;
+    list.locked = "王五";
+    screen->add(list.table->frame(), list.table);
+    auto strip = screen->add(CGRectMake(0, 500, 320, 52), std::make_shared<UIScrollView>());
+    std::function<void()> lineUp = [&] {
+        for (const auto& avatar : std::vector(strip->subviews())) {
+            avatar->removeFromSuperview();
+        }
+        double x = 10;
+        for (const std::string& name : list.ticked) {
+            auto avatar = screen->add(CGRectMake(x, 6, 40, 40), std::make_shared<UIImageView>(), strip.get());
+            avatar->setAccessibilityLabel(name);
+            avatar->setUserInteractionEnabled(true);
+            auto tap = std::make_shared<UITapGestureRecognizer>();
+            tap->addTarget(screen.get(), [&, name](UIGestureRecognizer*) {
+                list.ticked.erase(name);
+                list.table->reloadData();
+                lineUp();
+            });
+            avatar->addGestureRecognizer(tap);
+            x += 50;
+        }
+    };
+    list.tapped = [&](const std::string& name) {
+        if (name != list.locked && !list.ticked.erase(name)) {
+            list.ticked.insert(name);
+        }
+        list.table->reloadData();
+        lineUp();
+    };
+    list.table->reloadData();
+
+    const std::string shown = perform({"show"});
+    for (const char* line : {"  row \"张三\" not ticked\n", "  row \"李四\" not ticked\n", "  row \"王五\" locked\n"}) {
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+    }
+    std::string ticked = perform({"tap 李四", "tap 王五"});
+    EXPECT_NE(ticked.find("  row \"李四\" ticked\n"), std::string::npos) << ticked;
+    EXPECT_NE(ticked.find("  row \"王五\" locked\n"), std::string::npos) << ticked;
+    EXPECT_NE(ticked.find("  picture \"李四\"\n"), std::string::npos) << "the strip" << ticked;
+    // The avatar in the strip goes before the row it repeats, and takes the tick away.
+    const std::string unticked = perform({"tap 李四"});
+    EXPECT_NE(unticked.find("  row \"李四\" not ticked\n"), std::string::npos) << unticked;
+    EXPECT_EQ(unticked.find("picture \"李四\""), std::string::npos) << unticked;
+    EXPECT_TRUE(list.ticked.empty());
+}
+
+// A picture's tick laid on it (a picture vote's option) shows with its caption: the tick is a
+// button that takes no touches, named by the caption on its left; a tap on it reaches the strip
+// that ticks, and the line follows. A button that is selected reads as ticked.
+TEST_F(TerminalControlsTest, ATickLaidOnAPictureIsListedWithItsState) {
+    auto tile = screen->add(CGRectMake(20, 100, 200, 150), std::make_shared<UIImageView>());
+    tile->setUserInteractionEnabled(true);
+    auto strip = screen->add(CGRectMake(0, 100, 200, 50), std::make_shared<UIView>(), tile.get());
+    screen->label(CGRectMake(10, 0, 140, 50), "夕阳", strip.get());
+    auto tick = screen->add(CGRectMake(150, 0, 50, 50), std::make_shared<UIButton>(), strip.get());
+    tick->setUserInteractionEnabled(false);
+    bool ticked = false;
+    const auto show = [&] {
+        tick->setImage(UIImage::imageNamed(ticked ? "image_vote_select" : "image_vote_no_select"), UIControlStateNormal);
+        tick->setAccessibilityTraits(UIAccessibilityTraitsOfTick(ticked));
+    };
+    show();
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(screen.get(), [&](UIGestureRecognizer*) {
+        ticked = !ticked;
+        show();
+    });
+    strip->addGestureRecognizer(tap);
+    auto original = screen->add(CGRectMake(20, 300, 100, 30), std::make_shared<UIButton>());
+    original->setTitle("原图", UIControlStateNormal);
+    original->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
+    original->addTarget(screen.get(), [&](UIControl*) { original->setSelected(!original->isSelected()); },
+                        UIControlEventTouchUpInside);
+
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("  label \"夕阳\"\n  button \"夕阳\" picture \"image_vote_no_select\" not ticked\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("  button \"原图\" not ticked\n"), std::string::npos) << shown;
+    const std::string after = perform({"tap 夕阳", "tap 原图"});
+    EXPECT_TRUE(ticked);
+    EXPECT_NE(after.find("  button \"夕阳\" picture \"image_vote_select\" ticked\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("  button \"原图\" ticked\n"), std::string::npos) << after;
+}
+
+class SearchResults : public UIView {
+public:
+    using UIView::UIView;
+};
+
+// Results laid over a list hide the rows they cover, so each name shows once; a row they cover
+// only in part is listed, and a tap on it says what lies over it, even what the outline does not
+// list.
+TEST_F(TerminalControlsTest, ResultsLaidOverAListHideItsRowsAndATapUnderThemSaysWhatLiesThere) {
+    NamesList list({"张三", "李四", "王五"}, CGRectMake(0, 100, 320, 300));
+    screen->add(list.table->frame(), list.table);
+    list.table->reloadData();
+    auto results = screen->add(CGRectMake(0, 100, 320, 120), std::make_shared<SearchResults>());
+    results->setBackgroundColor(UIColor::whiteColor());
+    NamesList found({"张三"}, results->bounds());
+    std::vector<std::string> opened;
+    found.tapped = [&opened](const std::string& name) { opened.push_back(name); };
+    screen->add(found.table->frame(), found.table, results.get());
+    found.table->reloadData();
+
+    const std::string shown = perform({"show"});
+    EXPECT_EQ(shown.find("row \"张三\""), shown.rfind("row \"张三\"")) << "once" << shown;
+    EXPECT_EQ(shown.find("row \"李四\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("row \"王五\""), std::string::npos) << "half shows" << shown;
+    EXPECT_EQ(perform({"tap 王五"}), "! \"王五\" is under SearchResults, which the outline does not list\n");
+    perform({"tap 张三"});
+    EXPECT_EQ(opened, std::vector<std::string>{"张三"});
+}
+
+// A label is tapped only where the touch goes where a touch on it would: under a control that
+// takes it away (a button laid over it) the tap is refused with what lies there; under what
+// hands the touch to the same owner (a transparent cover inside its card) it goes on.
+TEST_F(TerminalControlsTest, ALabelUnderAControlIsNotTappedThroughIt) {
+    screen->label(CGRectMake(20, 300, 200, 20), "19位好友参加");
+    auto enrol = screen->add(CGRectMake(20, 290, 280, 44), std::make_shared<UIButton>());
+    enrol->setTitle("我要报名", UIControlStateNormal);
+    int enrolments = 0;
+    enrol->addTarget(screen.get(), [&enrolments](UIControl*) { ++enrolments; }, UIControlEventTouchUpInside);
+    auto card = screen->add(CGRectMake(0, 100, 320, 100), std::make_shared<UIView>());
+    screen->label(CGRectMake(20, 40, 200, 20), "周六爬山", card.get());
+    screen->add(card->bounds(), std::make_shared<UIView>(), card.get());
+    int opened = 0;
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(screen.get(), [&opened](UIGestureRecognizer*) { ++opened; });
+    card->addGestureRecognizer(tap);
+
+    EXPECT_EQ(perform({"tap 19位好友参加"}).rfind("! \"19位好友参加\" is under button \"我要报名\", which takes the touch\n", 0),
+              0u);
+    EXPECT_EQ(enrolments, 0);
+    EXPECT_EQ(perform({"tap 周六爬山"}).find("! "), std::string::npos);
+    EXPECT_EQ(opened, 1);
+}
+
+// A switch in a list's row goes by the row's title even though the title's label spans the row
+// under it; what shows text without taking typing or touches is a label (a disabled field, a
+// mark made of a button), a row with nothing to show is left out, a picture that tells the
+// screen reader what it shows is named by that (in a row, a part of it), a field without a
+// hint by what it tells the screen reader, and a scrolling form lists its parts top to bottom.
+TEST_F(TerminalControlsTest, SwitchesInRowsLabelsPicturesAndFormsGoByWhatShows) {
+    auto row = screen->add(CGRectMake(0, 70, 320, 44), std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1));
+    row->textLabel()->setText("勿扰模式");
+    auto toggle = screen->add(CGRectMake(255, 6, 51, 31), std::make_shared<UISwitch>(), row->contentView());
+    screen->add(CGRectMake(0, 114, 320, 10), std::make_shared<UITableViewCell>())->setBackgroundColor(UIColor::grayColor());
+    auto pill = screen->add(CGRectMake(20, 130, 80, 24), std::make_shared<UITextField>());
+    pill->setText("已结束");
+    pill->setEnabled(false);
+    auto role = screen->add(CGRectMake(120, 130, 40, 24), std::make_shared<UIButton>());
+    role->setTitle("群主", UIControlStateNormal);
+    role->setUserInteractionEnabled(false);
+    auto message = screen->add(CGRectMake(0, 160, 320, 100), std::make_shared<UITableViewCell>());
+    auto picture = screen->add(CGRectMake(200, 10, 80, 80), std::make_shared<UIImageView>(), message->contentView());
+    picture->setAccessibilityLabel("[图片]");
+    auto form = screen->add(CGRectMake(0, 270, 320, 290), std::make_shared<UIScrollView>());
+    auto lower = screen->add(CGRectMake(0, 200, 320, 40), std::make_shared<UIView>(), form.get());
+    screen->label(CGRectMake(10, 0, 100, 40), "截止时间", lower.get());
+    auto caption = screen->add(CGRectMake(60, 10, 200, 60), std::make_shared<UITextView>(), form.get());
+    caption->setAccessibilityLabel("图片1的说明");
+
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("  row \"勿扰模式\"\n    switch \"勿扰模式\" off\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("  row \"\""), std::string::npos) << "no spacer" << shown;
+    EXPECT_NE(shown.find("  label \"已结束\"\n  label \"群主\"\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  row \"[图片]\"\n"), std::string::npos) << shown;
+    const std::size_t field = shown.find("  field \"\" named \"图片1的说明\"\n");
+    EXPECT_NE(field, std::string::npos) << shown;
+    EXPECT_LT(field, shown.find("  label \"截止时间\"\n")) << "top to bottom" << shown;
+    EXPECT_EQ(perform({"tap 勿扰模式", "tap 图片1的说明", "type 夕阳"}).find("! "), std::string::npos);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(caption->text(), "夕阳");
 }
 
 struct HeardCodes : BarcodeCaptureDelegate {

@@ -827,5 +827,26 @@ TEST_F(ScreenDrawingTest, TheKeyboardThePickerAndTheEditMenuAreDrawnOverTheScree
     EXPECT_EQ(pixelAt(listed, 160, 350), pixelOf(UIColor::whiteColor()));
 }
 
+// The keyboard follows the focused field's type: a field of digits gets the pad of digits, whose
+// first key covers the gap between the letter keyboard's q and w.
+TEST_F(ScreenDrawingTest, AFieldOfDigitsGetsThePadOfDigits) {
+    stack->setNavigationBarHidden(true, false);
+    auto field = std::make_shared<UITextField>(CGRectMake(20, 100, 280, 40));
+    screen->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const CGRect keyboard = UIKeyboard::current().frame();
+    const double x = 34, y = keyboard.origin.y + 28;
+    Bitmap letters = draw("letters");
+    EXPECT_NE(pixelAt(letters, x, y), pixelOf(UIColor::whiteColor()));
+    field->resignFirstResponder();
+    for (const UIKeyboardType type : {UIKeyboardType::NumberPad, UIKeyboardType::PhonePad}) {
+        field->setKeyboardType(type);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        Bitmap digits = draw("digits");
+        EXPECT_EQ(pixelAt(digits, x, y), pixelOf(UIColor::whiteColor())) << static_cast<int>(type);
+        field->resignFirstResponder();
+    }
+}
+
 }  // namespace
 }  // namespace quelto
