@@ -287,7 +287,8 @@ void MQTTPushClient::turn() {
     while (!stopping_.load() && !failed_ && !refused_) {
         const int socket = mosquitto_socket(connection_);
         const bool reading = mayRead();
-        const short wanted = static_cast<short>((reading ? POLLIN : 0) | (mosquitto_want_write(connection_) ? POLLOUT : 0));
+        const short wanted =
+            static_cast<short>((reading ? POLLIN : 0) | (mosquitto_want_write(connection_) ? POLLOUT : 0));
         pollfd watched[2] = {
             {socket, wanted, 0},
             {alarm_->fd, POLLIN, 0},

@@ -24,7 +24,8 @@ SystemAuthorities::Store* SystemAuthorities::store() {
             X509_STORE_free(store_);
             store_ = nullptr;
         }
-        debugLog(store_ ? "the system's certificate authorities read" : "the system's certificate authorities cannot be read");
+        debugLog(store_ ? "the system's certificate authorities read"
+                        : "the system's certificate authorities cannot be read");
     });
     return store_;
 }

@@ -353,13 +353,29 @@ TEST_F(MQTTPushClientTest, AClientMadeWhileTheBrokerRestartsRegistersWhenItIsBac
 // SSL_CERT_FILE when it is set. Each case starts in a fresh world, where they are read anew.
 class SystemAuthoritiesTest : public MQTTPushClientTest {
 protected:
+    ~SystemAuthoritiesTest() override { ::unsetenv(kSystemCAs); }
+
     // The system's authorities are those of `file` from now on.
     static void trustOnly(const std::filesystem::path& file) { ASSERT_EQ(::setenv(kSystemCAs, file.c_str(), 1), 0); }
-    ~SystemAuthoritiesTest() override { ::unsetenv(kSystemCAs); }
 
     std::unique_ptr<MQTTPushClient> clientWithoutCAFile(Recorder& recorder) {
         return std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
                                                 PushBroker{broker.host(), broker.port(), std::nullopt});
+    }
+
+    // Whether a client without a CA file registers (else it fails, once) while the system's
+    // authorities are those of `file`; the client is gone after.
+    bool registersTrusting(const std::filesystem::path& file) {
+        trustOnly(file);
+        Recorder recorder;
+        auto client = clientWithoutCAFile(recorder);
+        const auto heard = [&] { return !recorder.clientIDs.empty() || !recorder.failures.empty(); };
+        EXPECT_TRUE(world.runUntil([&] { return recorder.read(heard); }));
+        client.reset();
+        return recorder.read([&] {
+            EXPECT_EQ(recorder.clientIDs.size() + recorder.failures.size(), 1u);
+            return !recorder.clientIDs.empty();
+        });
     }
 
     static constexpr const char* kSystemCAs = "SSL_CERT_FILE";
@@ -367,35 +383,24 @@ protected:
     const LocalCertificate otherCA{otherFolder.path()};
 };
 
-TEST_F(SystemAuthoritiesTest, ABrokerTheyDoNotTrustIsRefused) {
-    trustOnly(otherCA.certificateFile());
-    Recorder recorder;
-    auto client = clientWithoutCAFile(recorder);
-    ASSERT_TRUE(recorder.waitForFailure());
-    client.reset();
-    EXPECT_TRUE(recorder.read([&] { return recorder.clientIDs.empty(); }));
-}
+TEST_F(SystemAuthoritiesTest, ABrokerTheyDoNotTrustIsRefused) { EXPECT_FALSE(registersTrusting(otherCA.certificateFile())); }
 
 // They are read once, by the first client that needs them: the clients after it, and their
 // connects tried again, take the same ones without reading them again.
 TEST_F(SystemAuthoritiesTest, TheyAreReadOnceForEveryClientAndConnect) {
-    trustOnly(broker.caFile());
-    Recorder first;
-    auto firstClient = clientWithoutCAFile(first);
-    ASSERT_TRUE(first.waitForRegistration());
-    firstClient.reset();
+    ASSERT_TRUE(registersTrusting(broker.caFile()));
+    EXPECT_TRUE(registersTrusting(otherCA.certificateFile()));
 
-    trustOnly(otherCA.certificateFile());
     broker.stop();
-    Recorder second;
-    auto secondClient = clientWithoutCAFile(second);
+    Recorder again;
+    auto client = clientWithoutCAFile(again);
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("trying again"); }));
     broker.start();
     world.clock().advance(MQTTPushClient::kConnectRetryInterval);
-    const bool registered = second.waitForRegistration();
-    secondClient.reset();
+    const bool registered = again.waitForRegistration();
+    client.reset();
     EXPECT_TRUE(registered);
-    second.read([&] { EXPECT_EQ(second.failures, std::vector<std::string>{}); });
+    again.read([&] { EXPECT_EQ(again.failures, std::vector<std::string>{}); });
 }
 
 TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenItIsBack) {
