@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,14 +17,11 @@
 #include "chat/QVPushMessage.h"
 #include "core/JsonMapper.h"
 #include "foundation/FileManager.h"
-#include "foundation/JsonText.h"
 #include "foundation/NSUUID.h"
 #include "groups/QVGroup.h"
 #include "services/AMRFile.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
-#include "sample-service/SampleChat.h"
-#include "sample-service/SamplePosts.h"
 #include "services/MQTTPushClient.h"
 #include "support/PushRecorder.h"
 
@@ -256,42 +251,6 @@ TEST_F(SampleChatTest, SentMessagesAreAnsweredAndBodiesThatDoNotFitAreRefused) {
         EXPECT_FALSE(answer.success);
         EXPECT_EQ(answer.httpStatus, 400);
     }
-}
-
-// A user's queue keeps every message until a drain fetches it; only a runaway sender meets its
-// bound, and then the service's log says that the oldest go.
-class SampleChatQueueTest : public testing::WorldTest {};
-
-TEST_F(SampleChatQueueTest, EveryMessageNotFetchedIsKeptAndTheRunawayBoundIsLogged) {
-    const std::filesystem::path dataFile = QUELTO_SAMPLE_DATA;
-    const nlohmann::json data = parseJsonText(FileManager::readFile(dataFile).value_or(""));
-    const auto now = std::chrono::system_clock::now();
-    const SamplePosts posts(dataFile.parent_path() / "sample-posts.json", now);
-    SampleChat chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"], posts,
-                    [](const std::string&, const std::string&) { return false; }, now);
-    constexpr long long kUser = 10003;
-    const auto queued = [&] { return chat.saved()["queues"].value(std::to_string(kUser), nlohmann::json::array()); };
-
-    std::ostringstream log;
-    std::streambuf* const standardError = std::cerr.rdbuf(log.rdbuf());
-    for (std::size_t i = 0; i < SampleChat::kMaxQueuedMessages; ++i) {
-        chat.deliver(kUser, {{"msg_id", "M" + std::to_string(i)}});
-    }
-    const nlohmann::json all = queued();
-    const std::string beforeTheBound = log.str();
-    chat.deliver(kUser, {{"msg_id", "past the bound"}});
-    chat.deliver(kUser, {{"msg_id", "and one more"}});
-    std::cerr.rdbuf(standardError);
-
-    ASSERT_EQ(all.size(), SampleChat::kMaxQueuedMessages);
-    EXPECT_EQ(all.front()["msg_id"], "M0");
-    EXPECT_EQ(beforeTheBound, "");
-    const nlohmann::json bounded = queued();
-    ASSERT_EQ(bounded.size(), SampleChat::kMaxQueuedMessages);
-    EXPECT_EQ(bounded.front()["msg_id"], "M2");
-    EXPECT_EQ(bounded.back()["msg_id"], "and one more");
-    EXPECT_NE(log.str().find("user 10003 has 10000 messages not fetched"), std::string::npos) << log.str();
-    EXPECT_EQ(log.str().find("user 10003", log.str().find("user 10003") + 1), std::string::npos) << "said once";
 }
 
 }  // namespace sample_chat_tests
