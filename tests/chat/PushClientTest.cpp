@@ -297,9 +297,8 @@ TEST_F(PushClientTest, PushesPastTheHeldBoundWaitInTheClientUntilTheDrainEnds) {
     std::vector<std::string> sent = {"O1"};
     for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxHeldPushes; ++i) {
         sent.push_back("B" + std::to_string(1000 + i));
-        client().deliverPayload(messagePayload(receivedJson(sent.back(), wireTime(10, static_cast<int>(i / 60),
-                                                                                   static_cast<int>(i % 60))))
-                                    .dump());
+        const auto time = wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60));
+        client().deliverPayload(messagePayload(receivedJson(sent.back(), time)).dump());
     }
     settle();
     EXPECT_EQ(client().keptPayloads(), 2 * QVChatsManager::kMaxHeldPushes);
