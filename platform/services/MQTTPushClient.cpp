@@ -1,7 +1,11 @@
 #include "services/MQTTPushClient.h"
 
+#include <arpa/inet.h>
 #include <mosquitto.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -16,6 +20,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/Log.h"
 #include "services/PushClientDelegate.h"
+#include "services/SystemAuthorities.h"
 
 namespace quelto {
 
@@ -53,6 +58,41 @@ std::string describeError(int code) {
         return std::string("system error: ") + std::strerror(errno);
     }
     return mosquitto_strerror(code);
+}
+
+struct StoreFree {
+    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+};
+struct ContextFree {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+using OwnedStore = std::unique_ptr<X509_STORE, StoreFree>;
+using OwnedContext = std::unique_ptr<SSL_CTX, ContextFree>;
+
+bool isAddress(const std::string& host) {
+    unsigned char address[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// A TLS client context that trusts `store` alone and takes only a certificate for `host` (a name,
+// or an address); otherwise as libmosquitto sets up its own: no SSL 3 or TLS 1.0, no compression.
+OwnedContext clientContext(X509_STORE* store, const std::string& host) {
+    OwnedContext context(SSL_CTX_new(TLS_client_method()));
+    if (!context) {
+        return nullptr;
+    }
+    SSL_CTX_set_options(context.get(), SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_COMPRESSION);
+    SSL_CTX_set_mode(context.get(), SSL_MODE_RELEASE_BUFFERS);
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context.get());
+    X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    const bool named = isAddress(host) ? X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str()) == 1
+                                       : X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size()) == 1;
+    if (!named) {
+        return nullptr;
+    }
+    SSL_CTX_set1_cert_store(context.get(), store);
+    return context;
 }
 
 // Why a socket the wait found in error failed.
@@ -100,6 +140,7 @@ MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::st
       broker_(broker),
       clientID_(newClientID()),
       topic_(topicOf(clientID_)),
+      systemAuthorities_(broker.caFile ? nullptr : SystemAuthorities::sharedInstance()),
       alarm_(std::make_shared<Alarm>()),
       clock_(AppContext::current().clock()) {
     initialiseLibraryOnce();
@@ -138,8 +179,12 @@ std::optional<std::string> MQTTPushClient::takePayload(const std::string& payloa
     if (found == payloads_.end()) {
         return std::nullopt;
     }
+    const bool wasFull = payloads_.size() >= kMaxKeptPayloads;
     std::string payload = std::move(found->second);
     payloads_.erase(found);
+    if (wasFull && payloads_.size() < kMaxKeptPayloads) {
+        alarm_->ring();
+    }
     return payload;
 }
 
@@ -218,27 +263,38 @@ bool MQTTPushClient::waitToConnectAgain() {
 }
 
 int MQTTPushClient::setUpTLS() {
-    // mosquitto_tls_set takes only a CA file or folder; the system's authorities are an option.
-    int code = broker_.caFile
-                   ? mosquitto_tls_set(connection_, broker_.caFile->c_str(), nullptr, nullptr, nullptr, nullptr)
-                   : mosquitto_int_option(connection_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    if (code == MOSQ_ERR_SUCCESS) {
-        code = mosquitto_tls_opts_set(connection_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr);
+    // The connection gets a TLS context of ours: libmosquitto would read the system's authorities
+    // again into a context of its own at every connect.
+    OwnedStore fromFile;
+    if (broker_.caFile) {
+        fromFile.reset(X509_STORE_new());
+        if (fromFile && X509_STORE_load_file(fromFile.get(), broker_.caFile->c_str()) != 1) {
+            fromFile.reset();
+        }
     }
-    if (code == MOSQ_ERR_SUCCESS) {
-        code = mosquitto_tls_insecure_set(connection_, false);
+    X509_STORE* const trusted = broker_.caFile ? fromFile.get() : systemAuthorities_->store();
+    const OwnedContext context = trusted ? clientContext(trusted, broker_.host) : nullptr;
+    if (!context) {
+        return MOSQ_ERR_TLS;
     }
-    return code;
+    // It takes a reference of its own, and is told to leave the context as it is (it would
+    // otherwise apply its own set-up, which asks for a CA file).
+    const int code = mosquitto_void_option(connection_, MOSQ_OPT_SSL_CTX, context.get());
+    return code == MOSQ_ERR_SUCCESS ? mosquitto_int_option(connection_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0) : code;
 }
 
 void MQTTPushClient::turn() {
     while (!stopping_.load() && !failed_ && !refused_) {
         const int socket = mosquitto_socket(connection_);
+        const bool reading = mayRead();
+        const short wanted =
+            static_cast<short>((reading ? POLLIN : 0) | (mosquitto_want_write(connection_) ? POLLOUT : 0));
         pollfd watched[2] = {
-            {socket, static_cast<short>(POLLIN | (mosquitto_want_write(connection_) ? POLLOUT : 0)), 0},
+            {socket, wanted, 0},
             {alarm_->fd, POLLIN, 0},
         };
-        if (::poll(watched, 2, kTurnMilliseconds) < 0 && errno != EINTR) {
+        const int wait = reading && holdsReadBytes() ? 0 : kTurnMilliseconds;
+        if (::poll(watched, 2, wait) < 0 && errno != EINTR) {
             fail(std::string("waiting on the connection failed: ") + std::strerror(errno));
             return;
         }
@@ -252,20 +308,44 @@ void MQTTPushClient::turn() {
             fail(refusal_.empty() ? "the push broker did not register the client in time" : refusal_);
             return;
         }
-        serve(watched[0].revents);
+        serve(watched[0].revents, reading);
     }
 }
 
-void MQTTPushClient::serve(short events) {
+bool MQTTPushClient::mayRead() {
+    std::size_t kept = 0;
+    {
+        std::lock_guard lock(payloadsMutex_);
+        kept = payloads_.size();
+    }
+    const bool reading = kept < kMaxKeptPayloads;
+    if (reading_ && !reading) {
+        debugLog("push client holds ", kept, " payloads not yet taken; reading waits");
+    }
+    reading_ = reading;
+    return reading;
+}
+
+bool MQTTPushClient::holdsReadBytes() const {
+    const auto* tls = static_cast<const SSL*>(mosquitto_ssl_get(connection_));
+    return tls && SSL_pending(tls) > 0;
+}
+
+void MQTTPushClient::serve(short events, bool reading) {
     // The library takes a connect refused while it was pending for one still under way, and the
     // socket would then wake every wait at once: an error or a hang-up it does not report ends
-    // the connection here.
+    // the connection here. While reading waits, a hang-up ends it unread: what was not read was
+    // not acknowledged either.
     if (events & POLLERR) {
         breakOff("the connection to the push broker failed: " + socketError(mosquitto_socket(connection_)));
         return;
     }
+    if (!reading && (events & POLLHUP)) {
+        breakOff("the push broker closed the connection");
+        return;
+    }
     int code = MOSQ_ERR_SUCCESS;
-    if (events & (POLLIN | POLLHUP)) {
+    if (reading && ((events & (POLLIN | POLLHUP)) || holdsReadBytes())) {
         code = mosquitto_loop_read(connection_, 1);
     }
     if (code == MOSQ_ERR_SUCCESS && (events & POLLOUT)) {
@@ -342,13 +422,13 @@ void MQTTPushClient::didReceive(const mosquitto_message& message) {
         return;
     }
     const auto size = static_cast<std::size_t>(message.payloadlen);
+    if (size > kMaxPayloadBytes) {
+        debugLog("push payload dropped: ", size, " bytes");
+        return;
+    }
     std::string payloadID;
     {
         std::lock_guard lock(payloadsMutex_);
-        if (size > kMaxPayloadBytes || payloads_.size() >= kMaxKeptPayloads) {
-            debugLog("push payload dropped: ", size, " bytes with ", payloads_.size(), " kept");
-            return;
-        }
         payloadID = std::to_string(++lastPayloadID_);
         payloads_.emplace(payloadID, std::string(static_cast<const char*>(message.payload), size));
     }

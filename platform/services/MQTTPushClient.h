@@ -4,13 +4,15 @@
 // Each client makes its own identifier (16 bytes of the system's cryptographic random source, as
 // hex) and connects under it with the app's credentials (user name the app id, password the app
 // secret; neither is ever logged), the broker's certificate checked against the CA file (without
-// one, the system's trusted authorities) and the host name. It keeps a persistent session (clean
-// session off) subscribed at QoS 1 to its own topic only, "quelto/push/<id>", and reports the
-// identifier once the broker has acknowledged the subscription: whatever is published to the
-// topic after the report reaches this client.
+// one, the system's trusted authorities, read once: SystemAuthorities) and the host name or
+// address. It keeps a persistent session (clean session off) subscribed at QoS 1 to its own topic
+// only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
+// subscription: whatever is published to the topic after the report reaches this client.
 // Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
-// over once. At most kMaxKeptPayloads are kept and none above kMaxPayloadBytes; beyond them a
-// message is dropped and logged.
+// over once. While kMaxKeptPayloads wait to be taken, the client reads nothing more from the
+// broker (logged): the broker keeps what comes next, unacknowledged, until one is taken, so
+// nothing is dropped for the count. (One read of the socket may bring a few more than the bound:
+// what the TLS record in hand holds.) A message above kMaxPayloadBytes is dropped and logged.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
@@ -23,6 +25,8 @@
 // kConnectTimeout, or a lost connection is reported once with pushClientDidFail and the client goes
 // idle until its owner replaces it (the chat manager's watch does, within seconds); the new client
 // registers a new identifier with the API server, whose drain then brings what this one missed.
+// Reading that waits longer than the keep-alive for a payload to be taken ends the connection the
+// same way (the broker's answer to the keep-alive is not read either).
 // While it waits, the thread sleeps on its socket and its alarm; it never polls in a loop.
 
 #include <atomic>
@@ -43,6 +47,8 @@ struct mosquitto;
 struct mosquitto_message;
 
 namespace quelto {
+
+class SystemAuthorities;
 
 class MQTTPushClient : public PushClient {
 public:
@@ -72,8 +78,13 @@ private:
     int setUpTLS();
     // Turns the connection until the destructor asks it to stop, it fails or it is refused.
     void turn();
-    // Serves what the wait found on the connection's socket.
-    void serve(short events);
+    // Serves what the wait found on the connection's socket; reads only while `reading`.
+    void serve(short events, bool reading);
+    // Whether fewer than kMaxKeptPayloads wait to be taken; says so when reading stops.
+    bool mayRead();
+    // TLS bytes already read from the socket and not yet served (the socket's wait does not see
+    // them).
+    bool holdsReadBytes() const;
     // A connection that broke before the broker answered was refused; after, it failed.
     void breakOff(const std::string& reason);
     void noteRefusal(const std::string& reason);
@@ -101,6 +112,8 @@ private:
     const PushBroker broker_;
     const std::string clientID_;
     const std::string topic_;
+    // Without a CA file: the system's authorities, kept while the client may still connect.
+    const std::shared_ptr<SystemAuthorities> systemAuthorities_;
 
     // The client thread's own.
     mosquitto* connection_ = nullptr;
@@ -110,15 +123,16 @@ private:
     bool failed_ = false;
     bool refused_ = false;  // the broker refused this connection
     std::string refusal_;   // why it refused the last one
+    bool reading_ = true;   // false while the kept payloads are at their bound
 
     std::mutex payloadsMutex_;
     std::map<std::string, std::string> payloads_;
     unsigned long long lastPayloadID_ = 0;
 
     std::atomic<bool> stopping_{false};
-    // Ends the thread's wait: rung by the destructor, when the connect's time is up and when a
-    // refused connect is due again. Shared with the clock's wakes, which may still be running
-    // while the client goes.
+    // Ends the thread's wait: rung by the destructor, when the connect's time is up, when a
+    // refused connect is due again and when a payload taken makes room to read again. Shared
+    // with the clock's wakes, which may still be running while the client goes.
     const std::shared_ptr<Alarm> alarm_;
     Clock& clock_;
     WakeId connectWake_ = 0;

@@ -356,7 +356,7 @@ void QVChatsManager::clean() {
         rowsToRewrite_.clear();
         heldPushes_.clear();
         drainsUnderWay_ = 0;
-        drainOwed_ = false;
+        reportsWaitingForRoom_.reset();
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {

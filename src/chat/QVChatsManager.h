@@ -221,14 +221,14 @@ public:
     //
     // Order and bounds: from a client's registration until the drain that follows it has
     // ended, live chat messages are held on the chat queue and stored after what the drain
-    // brings, so each chat keeps the order its messages were sent in. At most
-    // kMaxWaitingPushes payloads wait for the chat queue and as many messages are held; beyond
-    // that a payload is dropped and a drain is owed, since the server keeps every message it
-    // pushed until a drain hands it out.
+    // brings, so each chat keeps the order its messages were sent in. At most kMaxHeldPushes
+    // messages are held; beyond that the client's payloads are left with it until the drain has
+    // ended, and the client stops reading from its broker while it keeps its most: nothing
+    // received is dropped for the count, and what waits on this side is bounded.
     static constexpr Duration kPushWatchInterval = std::chrono::seconds(10);
     // A payload longer than this is refused before it is read.
     static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
-    static constexpr std::size_t kMaxWaitingPushes = 64;
+    static constexpr std::size_t kMaxHeldPushes = 64;
     static constexpr const char* kAppVersionForPush = "0.0.0";
     static constexpr const char* kOfflineMessagePath = "/message/?page_size=32";
 
@@ -337,15 +337,16 @@ private:
     void readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen,
                          const SignInSession& session);
     // Live messages are held from beginDrain until the matching endDrain, and then routed in
-    // the order they came, after what the drains brought.
+    // the order they came, after what the drains brought; the payloads left with the client
+    // for want of room are taken after them.
     void beginDrain();
     void endDrain();
-    // A drain of its own, begun now and read from the main thread; only while signed in.
-    void startDrain();
+    // Whether a push payload may be taken now: no drain under way, or room among the held.
+    bool mayTakePush() const;
+    // Takes the payloads left with the client for want of room, while there is room now.
+    void takeWaitingPushes();
     // A live chat message: held while a drain is under way, else routed.
     void receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
-    // A payload was dropped before it was read: a drain brings it, now or after the one under way.
-    void pushPayloadDropped();
     // The event a content-type-4 message carries in its text; none for an alert line.
     static std::shared_ptr<QVPushMessage> carriedEvent(const QVMessage& message);
 
@@ -388,8 +389,9 @@ private:
     // On the chat queue.
     std::int64_t unreadTotal_ = 0;
     std::int32_t drainsUnderWay_ = 0;
-    bool drainOwed_ = false;
     std::vector<HeldPush> heldPushes_;
+    // The client's reports whose payloads wait for room among the held.
+    std::weak_ptr<PushReports> reportsWaitingForRoom_;
     std::unordered_set<std::string> resentLeftSending_;
     std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;

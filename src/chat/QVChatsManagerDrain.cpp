@@ -1,14 +1,14 @@
 // The drain of the server's queue of undelivered messages, and the live messages held while it
 // runs. The server keeps every message, pushed or not, until a drain hands it out, so a drain
-// after a registration brings what the push missed, and one after a dropped payload brings that
-// payload. Live messages are newer than what a drain brings: they wait on the chat queue until
-// every drain under way has ended, and each chat keeps the order its messages were sent in.
+// after a registration brings what the push missed. Live messages are newer than what a drain
+// brings: they wait on the chat queue until every drain under way has ended, and each chat keeps
+// the order its messages were sent in. At most kMaxHeldPushes wait there; beyond them the push
+// client's payloads are not taken until the drain has ended (QVChatsManagerPush.cpp).
 
 #include <nlohmann/json.hpp>
 
 #include "chat/QVChatsManager.h"
 #include "chat/QVMessage.h"
-#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/RestCall.h"
 #include "foundation/Log.h"
@@ -66,48 +66,22 @@ void QVChatsManager::endDrain() {
     if (drainsUnderWay_ == 0 || --drainsUnderWay_ > 0) {
         return;
     }
-    // Held messages came before anything dropped since, so they go before the owed drain's.
+    // Held messages came before the payloads still waiting in the client.
     for (const HeldPush& held : std::exchange(heldPushes_, {})) {
         routeReceivedMessage(held.message, held.session);
     }
-    if (std::exchange(drainOwed_, false)) {
-        startDrain();
-    }
+    takeWaitingPushes();
 }
 
-void QVChatsManager::startDrain() {
-    if (!GlobalData::sharedInstance().logined.get()) {
-        return;
-    }
-    const SignInSession session;
-    beginDrain();
-    onMainThread(
-        [this, session] {
-            readOfflinePage(NetWorkCore::urlWithPath(kOfflineMessagePath),
-                            std::make_shared<std::unordered_set<std::string>>(), session);
-        },
-        session);
-}
+bool QVChatsManager::mayTakePush() const { return drainsUnderWay_ == 0 || heldPushes_.size() < kMaxHeldPushes; }
 
 void QVChatsManager::receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
     if (drainsUnderWay_ == 0) {
         routeReceivedMessage(message, session);
         return;
     }
-    if (heldPushes_.size() >= kMaxWaitingPushes) {
-        // Still queued at the server: the drain after this one brings it.
-        drainOwed_ = true;
-        return;
-    }
+    // Within the bound: no payload is taken while the held messages are at it.
     heldPushes_.push_back({message, session});
-}
-
-void QVChatsManager::pushPayloadDropped() {
-    if (drainsUnderWay_ > 0) {
-        drainOwed_ = true;
-        return;
-    }
-    startDrain();
 }
 
 }  // namespace quelto

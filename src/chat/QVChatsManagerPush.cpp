@@ -1,9 +1,10 @@
 // The push client: started, stopped and watched on the main thread, following the network, and
 // its identifier registered with the API server, a drain following each registration
 // (QVChatsManagerDrain.cpp). Its reports go through PushReports, one per client, which moves
-// them onto the chat queue, bounds the payloads waiting there, and drops them once that client
-// has been stopped or its sign-in has ended.
+// them onto the chat queue, takes each payload from the client only when the chat queue has room
+// for it, and drops them once that client has been stopped or its sign-in has ended.
 
+#include <deque>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -23,10 +24,11 @@
 
 namespace quelto {
 
-// One client's reports. The client reports on its own thread; a payload's bytes are taken there
-// under the lock, and every report is handled on the chat queue only while this client is the
-// running one. At most kMaxWaitingPushes payloads wait for the chat queue: one beyond them is
-// dropped, and the manager hears once per run of drops that a drain must bring them.
+// One client's reports. The client reports on its own thread; every report is handled on the chat
+// queue only while this client is the running one. A payload's bytes stay with the client until
+// the chat queue takes them, in the order they came, under the lock and only while the manager
+// has room (mayTakePush): the client stops reading from the broker while it keeps its most, so
+// what waits is bounded and nothing is dropped for the count.
 class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
 public:
     // Made on the main thread; its payloads belong to the sign-in current then.
@@ -52,34 +54,25 @@ public:
     }
 
     void pushClientDidReceivePayload(const std::string& payloadID) override {
-        std::optional<std::string> bytes;
-        bool tellDropped = false;
-        {
-            std::lock_guard hold(mutex_);
-            if (client_) {
-                // Taken even when it is dropped, so the client keeps nothing for it.
-                bytes = client_->takePayload(payloadID);
+        onChatQueueWhileLive([this, payloadID](QVChatsManager& manager) {
+            unread_.push_back(payloadID);
+            takeWhileRoom(manager);
+        });
+    }
+
+    // Chat queue: the payloads reported and not yet taken, oldest first, while the manager has
+    // room; when it has none, it asks again once it has (endDrain).
+    void takeWhileRoom(QVChatsManager& manager) {
+        while (!unread_.empty()) {
+            if (!manager.mayTakePush()) {
+                manager.reportsWaitingForRoom_ = weak_from_this();
+                return;
             }
-            if (bytes && waiting_ >= kMaxWaitingPushes) {
-                bytes.reset();
-                tellDropped = !dropTold_;
-                dropTold_ = true;
-            } else if (bytes) {
-                ++waiting_;
+            const std::optional<std::string> bytes = take(unread_.front());
+            unread_.pop_front();
+            if (bytes) {
+                manager.receiveTask(*bytes, session_);
             }
-        }
-        if (tellDropped) {
-            debugLog("push payloads dropped: ", kMaxWaitingPushes, " wait to be stored; a drain brings them");
-            onChatQueueWhileLive([self = shared_from_this()](QVChatsManager& manager) {
-                self->dropHeard();
-                manager.pushPayloadDropped();
-            });
-        }
-        if (bytes) {
-            onChatQueueWhileLive([self = shared_from_this(), bytes = std::move(*bytes)](QVChatsManager& manager) {
-                self->payloadTaken();
-                manager.receiveTask(bytes, self->session_);
-            });
         }
     }
 
@@ -98,14 +91,10 @@ private:
         return live_;
     }
 
-    void payloadTaken() {
+    // Nothing once the client has been stopped: it is being destroyed, or has been.
+    std::optional<std::string> take(const std::string& payloadID) {
         std::lock_guard hold(mutex_);
-        --waiting_;
-    }
-
-    void dropHeard() {
-        std::lock_guard hold(mutex_);
-        dropTold_ = false;
+        return client_ ? client_->takePayload(payloadID) : std::nullopt;
     }
 
     void onChatQueueWhileLive(std::function<void(QVChatsManager&)> work) {
@@ -123,10 +112,8 @@ private:
     mutable std::mutex mutex_;
     PushClient* client_ = nullptr;
     bool live_ = true;
-    // Payloads handed to the chat queue and not yet taken there.
-    std::size_t waiting_ = 0;
-    // A drop has been told and the chat queue has not heard it yet.
-    bool dropTold_ = false;
+    // On the chat queue: the ids of the payloads the client keeps for it, oldest first.
+    std::deque<std::string> unread_;
 };
 
 QVChatsManager::~QVChatsManager() {
@@ -264,6 +251,12 @@ void QVChatsManager::ungisterPush(const std::optional<std::string>& clientID) {
 void QVChatsManager::unregisterClientID() { ungisterPush(GlobalData::sharedInstance().clientID()); }
 
 // --- Payloads ---
+
+void QVChatsManager::takeWaitingPushes() {
+    if (const std::shared_ptr<PushReports> reports = std::exchange(reportsWaitingForRoom_, {}).lock()) {
+        reports->takeWhileRoom(*this);
+    }
+}
 
 void QVChatsManager::receiveTask(const std::string& payload, const SignInSession& session) {
     onChatQueue([&] {

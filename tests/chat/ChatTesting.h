@@ -95,6 +95,12 @@ inline std::vector<std::string> messageIDs(const std::vector<std::shared_ptr<QVM
     return ids;
 }
 
+// The ids of the messages in the single chat with `peer` (none when there is no such chat).
+inline std::vector<std::string> storedWithPeer(QVChatsManager& chats, std::int64_t peer = kPeer) {
+    const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, peer, kMe));
+    return conversation ? messageIDs(chats.getMessages(*conversation)) : std::vector<std::string>{};
+}
+
 // "S" for a separator, the id for a message.
 inline std::vector<std::string> windowShape(const std::vector<std::shared_ptr<QVMessage>>& window) {
     std::vector<std::string> shape;

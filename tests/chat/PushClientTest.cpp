@@ -53,10 +53,7 @@ protected:
 
     std::int64_t status() const { return chats.pusherStatus.get(); }
 
-    std::vector<std::string> storedWithPeer() {
-        const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
-        return conversation ? messageIDs(chats.getMessages(*conversation)) : std::vector<std::string>{};
-    }
+    std::vector<std::string> storedWithPeer() { return testing::storedWithPeer(chats); }
 };
 
 TEST_F(PushClientTest, OneClientIsMadeWithTheSettingsCredentialsAndTakesEachToken) {
@@ -285,34 +282,35 @@ TEST_F(PushClientTest, LivePushesDuringTheDrainAreStoredAfterWhatItBrings) {
     EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"O1", "O2", "N1", "N2", "N3", "N4"}));
 }
 
-// A burst of payloads while the chat queue is busy: only kMaxWaitingPushes wait to be stored,
-// the rest are dropped unread, and a drain brings them from the server, which keeps every
-// message until a drain hands it out, in the order they were sent.
-TEST_F(PushClientTest, WhatWaitsToBeStoredIsBoundedAndADrainBringsTheRest) {
-    std::vector<nlohmann::json> burst;
-    std::vector<std::string> ids;
-    for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxWaitingPushes; ++i) {
-        ids.push_back("B" + std::to_string(1000 + i));
-        burst.push_back(receivedJson(ids.back(), wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60))));
-    }
-    FakeResponse kept = FakeResponse::json(page(burst));
-    kept.held = true;
-    server.route("GET", "/message/", kept);
-    std::promise<void> gate;
-    chats.chatQueue().async([opened = gate.get_future().share()] { opened.wait(); });
-    for (const nlohmann::json& message : burst) {
-        client().deliverPayload(messagePayload(message).dump());
-    }
-    gate.set_value();
-    settle();
-    EXPECT_EQ(storedWithPeer().size(), QVChatsManager::kMaxWaitingPushes);
+// Past kMaxHeldPushes live messages held while a drain is under way, the payloads stay with the
+// client (which stops reading from its broker while it keeps its most) until the drain has ended:
+// none is dropped, even by a service that keeps nothing for a later drain, and all are stored in
+// the order they were sent, after what the drain brought.
+TEST_F(PushClientTest, PushesPastTheHeldBoundWaitInTheClientUntilTheDrainEnds) {
+    server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
+    FakeResponse backlog = FakeResponse::json(page({receivedJson("O1", wireTime(9, 0))}));
+    backlog.held = true;
+    server.route("GET", "/message/", backlog);
+    client().reportClientID("client-1");
     ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 1; }));
+
+    std::vector<std::string> sent = {"O1"};
+    for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxHeldPushes; ++i) {
+        sent.push_back("B" + std::to_string(1000 + i));
+        const auto time = wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60));
+        client().deliverPayload(messagePayload(receivedJson(sent.back(), time)).dump());
+    }
+    settle();
+    EXPECT_EQ(client().keptPayloads(), 2 * QVChatsManager::kMaxHeldPushes);
+    EXPECT_TRUE(storedWithPeer().empty());
 
     server.route("GET", "/message/", FakeResponse::json(page({})));
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
     settle();
-    EXPECT_EQ(storedWithPeer(), ids);
+    EXPECT_EQ(storedWithPeer(), sent);
+    EXPECT_EQ(client().keptPayloads(), 0u);
+    EXPECT_EQ(requestsTo("GET", "/message/"), 2u);
 }
 
 // A logout while a drained page is being stored: the drain stops, nothing after the logout is

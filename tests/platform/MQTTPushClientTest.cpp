@@ -237,7 +237,7 @@ TEST_F(MQTTPushClientTest, AnAppAccountReadsOnlyItsOwnTopicAndCannotPublish) {
     EXPECT_EQ(recorder.read([&] { return recorder.payloadIDs.size(); }), 1u);
 }
 
-TEST_F(MQTTPushClientTest, PayloadsOverTheSizeOrCountBoundAreDropped) {
+TEST_F(MQTTPushClientTest, APayloadOverTheSizeBoundIsDropped) {
     Recorder recorder;
     std::string clientID;
     auto client = registeredClient(recorder, clientID);
@@ -246,17 +246,30 @@ TEST_F(MQTTPushClientTest, PayloadsOverTheSizeOrCountBoundAreDropped) {
     publisher.publish(clientID, std::string(MQTTPushClient::kMaxPayloadBytes, 'y'));
     ASSERT_TRUE(recorder.waitForPayloads(1));
     EXPECT_EQ(take(*client, recorder, 0).size(), MQTTPushClient::kMaxPayloadBytes);
+    EXPECT_TRUE(world.logContains("push payload dropped"));
+}
 
-    for (std::size_t i = 0; i <= MQTTPushClient::kMaxKeptPayloads; ++i) {
-        publisher.publish(clientID, "kept " + std::to_string(i));
+// While kMaxKeptPayloads wait to be taken the client reads no more and the broker keeps the
+// rest; each payload taken makes room, and every one comes, once and in order.
+TEST_F(MQTTPushClientTest, PastTheKeptBoundTheRestWaitsAtTheBrokerUntilPayloadsAreTaken) {
+    Recorder recorder;
+    std::string clientID;
+    auto client = registeredClient(recorder, clientID);
+    PushPublisher publisher(broker);
+    std::vector<std::string> published;
+    for (std::size_t i = 0; i < MQTTPushClient::kMaxKeptPayloads + 40; ++i) {
+        published.push_back("kept " + std::to_string(i));
+        ASSERT_TRUE(publisher.publish(clientID, published.back()));
     }
-    ASSERT_TRUE(recorder.waitForPayloads(1 + MQTTPushClient::kMaxKeptPayloads));
-    ASSERT_TRUE(world.runUntil([&] { return world.logContains("with 256 kept"); }));
-    // The bound counts what is kept, not what was ever reported: a taken payload makes room.
-    EXPECT_EQ(take(*client, recorder, 1), "kept 0");
-    publisher.publish(clientID, "with room");
-    ASSERT_TRUE(recorder.waitForPayloads(2 + MQTTPushClient::kMaxKeptPayloads));
-    EXPECT_EQ(take(*client, recorder, 1 + MQTTPushClient::kMaxKeptPayloads), "with room");
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }));
+
+    std::vector<std::string> taken;
+    while (taken.size() < published.size()) {
+        ASSERT_TRUE(recorder.waitForPayloads(taken.size() + 1)) << taken.size() << " taken";
+        taken.push_back(take(*client, recorder, taken.size()));
+    }
+    EXPECT_EQ(taken, published);
+    EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
 }
 
 // A broker it cannot trust, or one that refuses the app's account, is a failure reported once;
@@ -336,26 +349,58 @@ TEST_F(MQTTPushClientTest, AClientMadeWhileTheBrokerRestartsRegistersWhenItIsBac
     EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
 }
 
-// Without a CA file the system's trusted authorities decide (OpenSSL reads them from
-// SSL_CERT_FILE when it is set): the test's broker is refused until they hold its CA.
-TEST_F(MQTTPushClientTest, WithoutACAFileTheSystemsAuthoritiesDecide) {
-    const PushBroker withoutCAFile{broker.host(), broker.port(), std::nullopt};
-    {
-        Recorder recorder;
-        auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, withoutCAFile);
-        ASSERT_TRUE(recorder.waitForFailure());
-        client.reset();
-        EXPECT_TRUE(recorder.read([&] { return recorder.clientIDs.empty(); }));
+// Without a CA file the system's trusted authorities decide, OpenSSL reading them from
+// SSL_CERT_FILE when it is set. Each case starts in a fresh world, where they are read anew.
+class SystemAuthoritiesTest : public MQTTPushClientTest {
+protected:
+    ~SystemAuthoritiesTest() override { ::unsetenv(kSystemCAs); }
+
+    // The system's authorities are those of `file` from now on.
+    static void trustOnly(const std::filesystem::path& file) { ASSERT_EQ(::setenv(kSystemCAs, file.c_str(), 1), 0); }
+
+    std::unique_ptr<MQTTPushClient> clientWithoutCAFile(Recorder& recorder) {
+        return std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
+                                                PushBroker{broker.host(), broker.port(), std::nullopt});
     }
-    const char* const kSystemCAs = "SSL_CERT_FILE";
-    ASSERT_EQ(::setenv(kSystemCAs, broker.caFile().c_str(), 1), 0);
-    Recorder recorder;
-    auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, withoutCAFile);
-    const bool registered = recorder.waitForRegistration();
+
+    // Whether a client without a CA file registers (else it fails, once) while the system's
+    // authorities are those of `file`; the client is gone after.
+    bool registersTrusting(const std::filesystem::path& file) {
+        trustOnly(file);
+        Recorder recorder;
+        auto client = clientWithoutCAFile(recorder);
+        const auto heard = [&] { return !recorder.clientIDs.empty() || !recorder.failures.empty(); };
+        EXPECT_TRUE(world.runUntil([&] { return recorder.read(heard); }));
+        client.reset();
+        return recorder.read([&] {
+            EXPECT_EQ(recorder.clientIDs.size() + recorder.failures.size(), 1u);
+            return !recorder.clientIDs.empty();
+        });
+    }
+
+    static constexpr const char* kSystemCAs = "SSL_CERT_FILE";
+    testing::TempDir otherFolder;
+    const LocalCertificate otherCA{otherFolder.path()};
+};
+
+TEST_F(SystemAuthoritiesTest, ABrokerTheyDoNotTrustIsRefused) { EXPECT_FALSE(registersTrusting(otherCA.certificateFile())); }
+
+// They are read once, by the first client that needs them: the clients after it, and their
+// connects tried again, take the same ones without reading them again.
+TEST_F(SystemAuthoritiesTest, TheyAreReadOnceForEveryClientAndConnect) {
+    ASSERT_TRUE(registersTrusting(broker.caFile()));
+    EXPECT_TRUE(registersTrusting(otherCA.certificateFile()));
+
+    broker.stop();
+    Recorder again;
+    auto client = clientWithoutCAFile(again);
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("trying again"); }));
+    broker.start();
+    world.clock().advance(MQTTPushClient::kConnectRetryInterval);
+    const bool registered = again.waitForRegistration();
     client.reset();
-    ::unsetenv(kSystemCAs);
     EXPECT_TRUE(registered);
-    recorder.read([&] { EXPECT_EQ(recorder.failures, std::vector<std::string>{}); });
+    again.read([&] { EXPECT_EQ(again.failures, std::vector<std::string>{}); });
 }
 
 TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenItIsBack) {

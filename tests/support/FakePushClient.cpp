@@ -54,6 +54,11 @@ std::vector<std::string> FakePushClient::tokens() const {
     return tokens_;
 }
 
+std::size_t FakePushClient::keptPayloads() const {
+    std::lock_guard hold(mutex_);
+    return payloads_.size();
+}
+
 void FakePushClient::reportClientID(const std::string& clientID) { delegate_.pushClientDidRegister(clientID); }
 
 void FakePushClient::deliverPayload(const std::string& bytes) {

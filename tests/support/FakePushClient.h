@@ -34,6 +34,8 @@ public:
     const PushCredentials& credentials() const { return credentials_; }
     const std::string& appVersion() const { return appVersion_; }
     std::vector<std::string> tokens() const;
+    // How many delivered payloads have not been taken.
+    std::size_t keptPayloads() const;
 
     // Reports as the service would.
     void reportClientID(const std::string& clientID);

@@ -145,6 +145,10 @@ std::string currentUserName() {
     return entry->pw_name;
 }
 
+// A client that stops reading while its app catches up leaves what follows here, beyond what is in
+// flight; the broker keeps as many for it as the sample service keeps for a user.
+constexpr int kMaxQueuedMessages = 10000;
+
 std::string configuration(const std::filesystem::path& folder, int port, const LocalCertificate& certificate) {
     return "per_listener_settings false\n"
            "allow_anonymous false\n"
@@ -153,7 +157,7 @@ std::string configuration(const std::filesystem::path& folder, int port, const L
            "persistence true\n"
            "persistence_location " + folder.string() + "/\n"
            "persistent_client_expiration 1d\n"
-           "max_queued_messages 1000\n"
+           "max_queued_messages " + std::to_string(kMaxQueuedMessages) + "\n"
            "user " + currentUserName() + "\n"
            "log_dest stderr\n"
            "log_type error\n"

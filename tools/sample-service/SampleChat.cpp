@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
 #include <set>
 #include <stdexcept>
 
@@ -197,6 +198,7 @@ void SampleChat::readQueue(const json& user, const httplib::Request& request, ht
             page.push_back(std::move(queue.front()));
             queue.pop_front();
         }
+        overflowing_.erase(idOf(user));
     }
     answerList(response, page);
 }
@@ -281,6 +283,12 @@ void SampleChat::deliver(long long userID, const json& message) {
         std::lock_guard lock(mutex_);
         std::deque<json>& queue = queues_[userID];
         if (queue.size() >= kMaxQueuedMessages) {
+            // Only a runaway sender gets here; the oldest goes, and the log says so once until the
+            // queue is read.
+            if (overflowing_.insert(userID).second) {
+                std::cerr << "sample service: user " << userID << " has " << queue.size()
+                          << " messages not fetched; the oldest are dropped until the queue is read" << std::endl;
+            }
             queue.pop_front();
         }
         queue.push_back(message);
@@ -324,6 +332,10 @@ void SampleChat::restore(const json& saved) {
             if (message.is_object() && kept.size() < kMaxQueuedMessages) {
                 kept.push_back(message);
             }
+        }
+        if (queue.size() > kept.size()) {
+            std::cerr << "sample service: the saved queue of user " << id << " held " << queue.size()
+                      << " messages; " << kept.size() << " taken up" << std::endl;
         }
     }
     lastMediaID_ = std::max(lastMediaID_, saved.value("last_media_id", lastMediaID_));

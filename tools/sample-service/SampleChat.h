@@ -14,10 +14,12 @@
 //                           (a single chat), the friend answers a moment later: a voice message
 //                           with a voice clip, anything else with a short text.
 //
-// A message for a user waits in the user's queue and is also published, as a push payload
-// ({"type": 0, "data": <message>}) at QoS 1, to every push client the user registered: the
-// service cannot tell whether a live payload reached the phone, so the next drain brings it
-// again and the client keeps one message per msg_id. The sample friends' messages in the data
+// A message for a user waits in the user's queue until a drain fetches it, and is also published,
+// as a push payload ({"type": 0, "data": <message>}) at QoS 1, to every push client the user
+// registered: the service cannot tell whether a live payload reached the phone, so the next drain
+// brings it again and the client keeps one message per msg_id. A queue holds every message not
+// fetched up to kMaxQueuedMessages, a bound against a runaway sender only: beyond it the oldest
+// goes, and the service's log (standard error) says so. The sample friends' messages in the data
 // file wait for the sample user from the start: texts in the single chats or in a group's chat,
 // and a group's card.
 //
@@ -36,6 +38,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +49,7 @@ class SamplePosts;
 
 class SampleChat {
 public:
-    static constexpr std::size_t kMaxQueuedMessages = 500;
+    static constexpr std::size_t kMaxQueuedMessages = 10000;
     static constexpr std::size_t kMaxClientsPerUser = 8;
     static constexpr std::size_t kMaxTextBytes = 4000;
     static constexpr std::size_t kMaxIDBytes = 64;
@@ -115,6 +118,8 @@ private:
     std::mutex mutex_;
     std::condition_variable repliesChanged_;
     std::map<long long, std::deque<nlohmann::json>> queues_;
+    // The users whose queue has dropped a message since it was last read (logged once).
+    std::set<long long> overflowing_;
     std::map<long long, std::vector<std::string>> clients_;
     std::deque<Reply> replies_;
     std::size_t repliesMade_ = 0;

@@ -1,0 +1,40 @@
+#pragma once
+// The system's trusted certificate authorities as one OpenSSL store, read once per application
+// context (the first time a connection needs them, on whatever thread that is) and shared by every
+// connection that trusts them: the push clients without a CA file of their own.
+//
+// OpenSSL reads them from its default places (SSL_CERT_FILE and SSL_CERT_DIR when they are set):
+// a change there after the first read is not seen until the next context. The store is safe to
+// share between threads; the handle keeps it, so a client's thread may still connect while the
+// context goes.
+
+#include <memory>
+#include <mutex>
+
+struct x509_store_st;
+
+namespace quelto {
+
+class SystemAuthorities {
+public:
+    using Store = x509_store_st;
+
+    // The current application context's.
+    static std::shared_ptr<SystemAuthorities> sharedInstance();
+
+    SystemAuthorities() = default;
+    ~SystemAuthorities();
+    SystemAuthorities(const SystemAuthorities&) = delete;
+    SystemAuthorities& operator=(const SystemAuthorities&) = delete;
+
+    // Read at the first call; null (logged) when no store could be made.
+    Store* store();
+
+private:
+    struct Shared;
+
+    std::once_flag read_;
+    Store* store_ = nullptr;
+};
+
+}  // namespace quelto
