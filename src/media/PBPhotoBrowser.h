@@ -10,8 +10,8 @@
 // can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
 // its delegate gone it shows no photos and Done only dismisses it.
 // The photos are pages of a paging scroll view, 10 points apart from either side; the page on
-// show and its neighbours are zooming pages (PBZoomingScrollView), and pages that leave wait in
-// a pool of two for the next ones. The browser holds the photos of the current page and its
+// show (at rest one, while the view moves between two both) are zooming pages
+// (PBZoomingScrollView), and pages that leave wait in a pool of two for the next ones. The browser holds the photos of the current page and its
 // neighbours only: others are dropped and asked for again. Each page starts its photo's
 // load and hears its end (PBPhoto::kLoadingDidEndNotification): a picture, or the error
 // picture; a photo that never loads only keeps its ring, filled as its download progresses,
@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ObserverToken.h"
@@ -204,6 +205,7 @@ private:
     std::shared_ptr<PBZoomingScrollView> dequeueRecycledPage();
     void placeBarsSlid(bool slid);
     // Keeps pages for the current photo and its neighbours only.
+    std::pair<std::size_t, std::size_t> shownPages();
     void tilePages();
     void didScrollPages();
     void didStartViewingPageAtIndex(std::size_t index);
