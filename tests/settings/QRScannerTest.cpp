@@ -223,12 +223,15 @@ TEST_F(QRScannerTest, ACheckInAnsweredAfterTheScannerWasLeftStillReachesTheOpene
     server.route("POST", recordPath(), held(envelope(200)));
     const auto shown = round(roundJson(kRoundID, kOrganiser, true));
     const auto page = openRound(shown, listPage(nlohmann::json::array(), 0));
-    const auto scanner = openScanner(shown);
+    auto scanner = openScanner(shown);
     show(checkInText());
     ASSERT_TRUE(world.runUntil([&] { return requestCount("POST", recordPath()) == 1; }));
     EXPECT_NE(scanner->progressView(), nullptr);
+    const std::weak_ptr<QRScanViewController> left = scanner;
+    scanner.reset();
     swipeInFromTheLeftEdge();
     ASSERT_EQ(top(), page.get());
+    ASSERT_TRUE(left.expired()) << "the scanner is gone";
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return !reports.empty(); }));
     EXPECT_EQ(reports, std::vector<QVCheckInRequests::Result>{QVCheckInRequests::Result::CheckedIn});
