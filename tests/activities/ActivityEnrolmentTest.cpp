@@ -127,8 +127,8 @@ TEST_F(ActivityEnrolmentTest, EnrollingWhileScrolledShowsTheTwinsAlone) {
     world.loop().pump();
     ASSERT_FALSE(page->presentedViewController());
     ASSERT_EQ(page->scrollView()->contentOffset().y, 400);
-    for (const auto operation : {ActivityDetailViewController::Operation::Invite, ActivityDetailViewController::Operation::Share,
-                                 ActivityDetailViewController::Operation::CheckIn}) {
+    using Operation = ActivityDetailViewController::Operation;
+    for (const auto operation : {Operation::Invite, Operation::Share, Operation::CheckIn}) {
         EXPECT_FALSE(page->floatButton(operation)->isHidden());
         EXPECT_TRUE(page->operationButton(operation)->isHidden());
     }

@@ -163,7 +163,8 @@ TEST_F(ChatScreenDrawingTest, TheBarsDetailButtonIsWhiteOnTheGreenBar) {
         screen->setConversation(chats.insertConversation(conversation));
         navigation->pushViewController(screen, false);
         world.loop().pump();
-        const auto drawn = testing::saveScreenshot(*window, type == QVConversation::kGroupChat ? "bar-group" : "bar-single");
+        const bool group = type == QVConversation::kGroupChat;
+        const auto drawn = testing::saveScreenshot(*window, group ? "bar-group" : "bar-single");
         const CGRect button = drawn.frameOf(*screen->detailButton());
         EXPECT_GT(drawn.pixelsNear(UIColor::whiteColor(), button, 30), 60);
         EXPECT_LT(drawn.pixelsNear(UIColor::fromRGB(153, 153, 153), button, 20), 10);
