@@ -20,6 +20,16 @@ void UIScrollView::setContentOffset(CGPoint offset) {
     scrollObservers_->forEach([](const std::function<void()>& observer) { observer(); });
 }
 
+void UIScrollView::setContentSize(CGSize size) {
+    contentSize_ = size;
+    if (dragging_) {
+        return;
+    }
+    const CGPoint offset = contentOffset();
+    const CGPoint max = maxOffset();
+    setContentOffset(CGPointMake(std::min(offset.x, max.x), std::min(offset.y, max.y)));
+}
+
 void UIScrollView::didReloadContent() const {
     reloadObservers_->forEach([](const std::function<void()>& observer) { observer(); });
 }

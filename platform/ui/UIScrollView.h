@@ -33,7 +33,10 @@ public:
     explicit UIScrollView(CGRect frame = CGRectZero) : UIView(frame) { setClipsToBounds(true); }
 
     CGSize contentSize() const { return contentSize_; }
-    virtual void setContentSize(CGSize size) { contentSize_ = size; }
+    // Content that shrinks under the offset pulls the offset back to its new end (the delegate
+    // hears the scroll), so a list filtered while scrolled down shows its rows; a finger's drag
+    // in progress keeps its place until it lets go.
+    virtual void setContentSize(CGSize size);
     CGPoint contentOffset() const { return bounds().origin; }
     void setContentOffset(CGPoint offset);
     // With animation the delegate also hears that the scrolling animation ended.

@@ -607,10 +607,82 @@ void drawLayer(cairo_t* cr, const CALayer& layer) {
 
 void drawTree(cairo_t* cr, const UIView& view);
 
+// The smallest rectangle holding both.
+CGRect spanning(const CGRect& a, const CGRect& b) {
+    const double left = std::min(CGRectGetMinX(a), CGRectGetMinX(b));
+    const double top = std::min(CGRectGetMinY(a), CGRectGetMinY(b));
+    return CGRectMake(left, top, std::max(CGRectGetMaxX(a), CGRectGetMaxX(b)) - left,
+                      std::max(CGRectGetMaxY(a), CGRectGetMaxY(b)) - top);
+}
+
+// Where a sublayer and its own sublayers may draw, in its parent's coordinates.
+CGRect layerExtent(const CALayer& layer) {
+    CGRect extent = layer.frame;
+    if (!layer.masksToBounds) {
+        for (const auto& sublayer : layer.sublayers()) {
+            CGRect inner = layerExtent(*sublayer);
+            inner.origin.x += layer.frame.origin.x;
+            inner.origin.y += layer.frame.origin.y;
+            extent = spanning(extent, inner);
+        }
+    }
+    return extent;
+}
+
+CGRect paintedExtent(const UIView& view);
+
+// Where `view` and what it holds may draw, its own shadow aside, with the origin at the view's
+// top-left corner.
+CGRect contentExtent(const UIView& view) {
+    const CGRect bounds = view.bounds();
+    CGRect extent{{}, bounds.size};
+    if (view.clipsToBounds()) {
+        return extent;
+    }
+    for (const auto& sublayer : view.layer().sublayers()) {
+        extent = spanning(extent, layerExtent(*sublayer));
+    }
+    for (const auto& pieces : {ScreenChrome::piecesOf(view), ScreenChrome::piecesOverSubviewsOf(view)}) {
+        for (const ScreenChrome::Piece& piece : pieces) {
+            extent = spanning(extent, CGRect{piece.frame.origin, piece.view->bounds().size});
+        }
+    }
+    for (const auto& subview : view.subviews()) {
+        if (subview->isHidden() || subview->alpha() <= 0) {
+            continue;
+        }
+        CGRect inner = paintedExtent(*subview);
+        inner.origin.x += subview->frame().origin.x - bounds.origin.x;
+        inner.origin.y += subview->frame().origin.y - bounds.origin.y;
+        extent = spanning(extent, inner);
+    }
+    return extent;
+}
+
+// The same with the view's shadow, moved by its offset and spread by its radius.
+CGRect paintedExtent(const UIView& view) {
+    const CGRect content = contentExtent(view);
+    const CALayer& layer = view.layer();
+    if (layer.shadowOpacity <= 0) {
+        return content;
+    }
+    const double spread = std::max(0.0, layer.shadowRadius);
+    const CGRect shadow = CGRectMake(content.origin.x + layer.shadowOffset.width - spread,
+                                     content.origin.y + layer.shadowOffset.height - spread,
+                                     content.size.width + 2 * spread, content.size.height + 2 * spread);
+    return spanning(content, shadow);
+}
+
 // A layer's shadow: what the view draws, in the shadow's colour and opacity, moved by the
 // offset and softened over the radius (an average of shifted copies, close to a box blur).
+// The copies are made over what the view and its shadow cover only: over the whole screen,
+// eighty-one of them for each small shadowed view made a list of countdowns take seconds.
 void drawWithShadow(cairo_t* cr, const UIView& view) {
     const CALayer& layer = view.layer();
+    const CGRect area = paintedExtent(view);
+    cairo_save(cr);
+    cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+    cairo_clip(cr);
     cairo_push_group(cr);
     drawTree(cr, view);
     using Pattern = std::unique_ptr<cairo_pattern_t, Releaser<cairo_pattern_t, cairo_pattern_destroy>>;
@@ -633,6 +705,7 @@ void drawWithShadow(cairo_t* cr, const UIView& view) {
     cairo_restore(cr);
     cairo_set_source(cr, drawn.get());
     cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 // What the platform draws itself, each piece at its place.

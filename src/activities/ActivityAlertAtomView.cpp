@@ -79,11 +79,10 @@ void ActivityAlertAtomView::setPublicAtom(const std::shared_ptr<QVPublishAtom>& 
         return;
     }
     showTitleCountAndPicture(*titleLable_, *countLable_);
-    countDownView_->stopCountDown();
-    if (const std::optional<Date> start = IOS8601::dateFromISO8601(atom_->start_time)) {
-        countDownView_->setDeadline(*start);
-        countDownView_->startCountDown();
-    }
+    // A start time that does not read counts as passed: zeros, never the time left of the
+    // activity this card showed before.
+    countDownView_->setDeadline(IOS8601::dateFromISO8601(atom_->start_time).value_or(Date{}));
+    countDownView_->startCountDown();
 }
 
 }  // namespace quelto

@@ -19,7 +19,7 @@ class ActivityAlertAtomView : public QVActivityTileView {
 public:
     explicit ActivityAlertAtomView(CGRect frame);
 
-    // Shows the activity and counts down to its start (nothing to count when it has none).
+    // Shows the activity and counts down to its start (zeros when it has none that reads).
     void setPublicAtom(const std::shared_ptr<QVPublishAtom>& atom) override;
 
     UILabel* titleLable() const { return titleLable_.get(); }

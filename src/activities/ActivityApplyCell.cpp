@@ -100,7 +100,7 @@ void ActivityApplyCell::updateUI() {
         makeViews();
     }
     const double width = tableViewWidth_;
-    containView_->setFrame(CGRectMake(0, 0, width, kRowHeight));
+    containView_->setFrame(CGRectMake(0, isRemindView_ ? kRemindTopGap : 0, width, kRowHeight));
     timeLable_->setFrame(CGRectMake(width - 70, 0, 70, 20));
     timeLable_->setText(application_ ? getCellTime(*application_) : "");
     statusBtn_->setFrame(CGRectMake(width - 71, 20, 65, 24));

@@ -4,7 +4,9 @@
 // when the viewer applied), the day it was made, its message (or that enrolment has closed)
 // and a status button titled by how the application shows to the viewer. Only a pending one
 // (the author's to decide) makes the button the approve button. The alert layout adds under
-// the name the line saying that the person applied to the activity, its title in brackets.
+// the name the line saying that the person applied to the activity, its title in brackets, and
+// stands 6 pt lower, as the other alerts' rows start their texts (rowHeight gives each
+// layout's row).
 //
 // The approve handle gets the application the row shows, never a row number: a list refilled
 // meanwhile cannot turn a tap into the approval of another application. Main thread only.
@@ -30,6 +32,10 @@ public:
     using ApplicationHandle = std::function<void(const std::shared_ptr<QVActivityRemind>&)>;
 
     static constexpr double kRowHeight = 54;
+    static constexpr double kRemindTopGap = 6;
+
+    // The height of a row in the alert layout or the plain one.
+    static constexpr double rowHeight(bool isRemindView) { return kRowHeight + (isRemindView ? kRemindTopGap : 0); }
 
     using UITableViewCell::UITableViewCell;
 

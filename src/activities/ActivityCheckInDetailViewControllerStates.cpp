@@ -150,10 +150,16 @@ void ActivityCheckInDetailViewController::checkinAction() {
     }
     auto screen = std::make_shared<CheckInViewController>();
     screen->setAtom(atom_);
-    screen->setCheckinHandle([weak = weak_from_this()](bool checkedIn) {
+    // A check-in made before may or may not be in the counts on show: the round is read again.
+    screen->setCheckinHandle([weak = weak_from_this()](QVCheckInRequests::Result result) {
         const auto self = std::static_pointer_cast<ActivityCheckInDetailViewController>(weak.lock());
-        if (self && checkedIn) {
+        if (!self) {
+            return;
+        }
+        if (result == QVCheckInRequests::Result::CheckedIn) {
             self->updateMemeberCheckInToSucceed();
+        } else if (result == QVCheckInRequests::Result::CheckedInBefore) {
+            self->sendGetCheckInMembersCommand();
         }
     });
     navigation->pushViewController(std::move(screen), true);

@@ -279,6 +279,7 @@ private:
     void updateNavOperationBtn();
     void adjustFloatButton();
     void showFloatButtons(bool floating);
+    bool floatButtonsShown() const;
     void runMoreAction(MoreAction action);
     // A reason sheet of `kind` over the page, kept in `slot`, closed through `dismissed`.
     std::shared_ptr<ReasonViewController> openReasonSheet(std::uint64_t kind,

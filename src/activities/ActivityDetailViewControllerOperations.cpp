@@ -93,10 +93,12 @@ void ActivityDetailViewController::updateActivityOperationBtnState() {
     const double side = size.height;
     const auto count = static_cast<double>(shown.size());
     const double gap = (size.width - count * side) / (count + 1);
+    // While the twins float the bar's buttons stay hidden under them.
+    const bool floating = floatButtonsShown();
     for (std::size_t place = 0; place < shown.size(); ++place) {
         QVRedPointBtn& button = operationButtonMade(shown[place]);
         button.setFrame(CGRectMake(gap + static_cast<double>(place) * (side + gap), 0, side, side));
-        button.setHidden(false);
+        button.setHidden(floating);
     }
     if (const auto& review = operationButtons_[operationIndex(BarOperation::Review)]; review && !reviewAllowed()) {
         review->setHidden(true);
@@ -171,11 +173,21 @@ void ActivityDetailViewController::adjustFloatButton() {
     QVBtn& inviteTwin = *floatButtons_[operationIndex(BarOperation::Invite)];
     const double barY = invite->convertPointToView(CGPointMake(0, 0), view()).y;
     const double twinY = inviteTwin.convertPointToView(CGPointMake(0, 0), view()).y;
-    if (twinY > barY && inviteTwin.isHidden()) {
-        showFloatButtons(true);
-    } else if (twinY <= barY && !inviteTwin.isHidden()) {
-        showFloatButtons(false);
+    const bool floating = twinY > barY;
+    // Any pair out of line is swapped, not only when the twins change: a layout pass or a
+    // button made while scrolled must not leave both showing.
+    for (const BarOperation operation : shownOperations()) {
+        const auto& button = operationButtons_[operationIndex(operation)];
+        if (floatButtons_[operationIndex(operation)]->isHidden() == floating ||
+            (button && button->isHidden() != floating)) {
+            showFloatButtons(floating);
+            return;
+        }
     }
+}
+
+bool ActivityDetailViewController::floatButtonsShown() const {
+    return !floatButtons_[operationIndex(BarOperation::Invite)]->isHidden();
 }
 
 void ActivityDetailViewController::showFloatButtons(bool floating) {
@@ -369,8 +381,6 @@ void ActivityDetailViewController::callAction() { QVLinkActions::callNumber(atom
 void ActivityDetailViewController::imageBrowserAction(std::int64_t tag) { ActivityPicturesView::browse(atom_, tag); }
 
 void ActivityDetailViewController::qrAction() { QRCodeViewController::push(navigationController(), atom_); }
-
-// Screens not built yet: each only records the request.
 
 void ActivityDetailViewController::friendJoinedAction() {
     FriendsInActivityViewController::push(navigationController(), atom_);

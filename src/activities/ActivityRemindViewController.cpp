@@ -102,7 +102,15 @@ std::shared_ptr<QVActivityRemind> ActivityRemindViewController::remindAt(NSIndex
 std::optional<double> ActivityRemindViewController::tableViewHeightForRowAtIndexPath(UITableView* table,
                                                                                      NSIndexPath indexPath) {
     const std::shared_ptr<QVActivityRemind> remind = remindAt(indexPath);
-    return remind ? ActivityCell::computeActivityHeight(*remind, table->frame().size.width) : ActivityCell::kMinHeight;
+    if (!remind) {
+        return ActivityCell::kMinHeight;
+    }
+    // An application's row is its own cell's: measured as an alert it would take the height of
+    // a text it never shows.
+    if (remind->type == QVActivityRemind::kTypeApplication) {
+        return ActivityApplyCell::rowHeight(true);
+    }
+    return ActivityCell::computeActivityHeight(*remind, table->frame().size.width);
 }
 
 std::shared_ptr<UITableViewCell> ActivityRemindViewController::tableViewCellForRowAtIndexPath(UITableView* table,

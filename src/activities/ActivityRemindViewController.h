@@ -57,7 +57,7 @@ private:
     std::shared_ptr<UITableViewCell> applicationCell(UITableView* tableView, NSIndexPath indexPath,
                                                      const std::shared_ptr<QVActivityRemind>& remind);
     std::shared_ptr<UITableViewCell> remindCell(UITableView* tableView, const std::shared_ptr<QVActivityRemind>& remind);
-    // The page of a check-in round is not built yet: the request is recorded.
+    // The page of the check-in round an alert names.
     void pushCheckInRound(const std::shared_ptr<QVActivityCheckIn>& round);
 };
 

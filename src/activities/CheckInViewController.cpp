@@ -191,13 +191,17 @@ void CheckInViewController::sendCheckInCommand() {
     for (const int digit : keysArray_) {
         code += std::to_string(digit);
     }
-    QVCheckInRequests::sendCheckIn(atom_->id.value_or(0), code, atom_,
-                                   [weak = weak_from_this()](const RestRule::Outcome& outcome) {
-                                       if (const auto self =
-                                               std::static_pointer_cast<CheckInViewController>(weak.lock())) {
-                                           self->answered(outcome);
-                                       }
-                                   });
+    // The opener hears the answer even when this screen was left under the waiting indicator.
+    QVCheckInRequests::sendCheckIn(
+        atom_->id.value_or(0), code, atom_,
+        [weak = weak_from_this(), handle = checkinHandle_](const RestRule::Outcome& outcome) {
+            if (const auto result = QVCheckInRequests::resultOf(outcome); result && handle) {
+                handle(*result);
+            }
+            if (const auto self = std::static_pointer_cast<CheckInViewController>(weak.lock())) {
+                self->answered(outcome);
+            }
+        });
 }
 
 void CheckInViewController::answered(const RestRule::Outcome& outcome) {
@@ -205,9 +209,6 @@ void CheckInViewController::answered(const RestRule::Outcome& outcome) {
     const std::int32_t code = QVCheckInRequests::answerCode(outcome);
     if (outcome.success || code == QVCheckInRequests::kAlreadyCheckedIn) {
         cancelAction();
-        if (outcome.success) {
-            report(true);
-        }
         return;
     }
     if (code == QVCheckInRequests::kRoundClosed) {
@@ -219,13 +220,6 @@ void CheckInViewController::answered(const RestRule::Outcome& outcome) {
                           : code == QVCheckInRequests::kWrongCode ? "ACTIVITY_MEMBER_CHECK_IN_NUM_FAILED"
                                                                   : "ACTIVITY_MEMBER_CHECK_IN_FAILED";
     QVUtils::showAlert(std::nullopt, NSLocalizedString(refusal));
-    report(false);
-}
-
-void CheckInViewController::report(bool checkedIn) const {
-    if (checkinHandle_) {
-        checkinHandle_(checkedIn);
-    }
 }
 
 // The scanner checks in to this round alone; its success reaches this screen's opener.
@@ -236,11 +230,7 @@ void CheckInViewController::scanAction() {
     }
     auto scanner = std::make_shared<QRScanViewController>();
     scanner->setCheckInAtom(atom_);
-    scanner->setCheckinHandle([handle = checkinHandle_](bool /*checkedIn*/) {
-        if (handle) {
-            handle(true);
-        }
-    });
+    scanner->setCheckinHandle(checkinHandle_);
     navigation->pushViewController(std::move(scanner), true);
 }
 

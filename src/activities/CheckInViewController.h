@@ -4,10 +4,11 @@
 // whatever the answer, so a refused code is mended by deleting and typing again. The bar's scan
 // button opens the QR scanner for this round instead.
 //
-// The outcome goes to the opener's handle: true once the user has checked in, false after a
-// refusal or failure, nothing when the round turned out closed or the user had checked in
-// before (the round's count already holds them). The round (the opener's object) is marked
-// checked in or closed by the request itself. Main thread only.
+// The outcome goes to the opener's handle from the request's completion, also when the screen
+// was left meanwhile: checked in, checked in before (the round's count may already hold the
+// user), or refused after a refusal or failure; nothing when the round turned out closed. The
+// round (the opener's object) is marked checked in or closed by the request itself. Main
+// thread only.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
+#include "activities/QVCheckInRequests.h"
 #include "core/RestRule.h"
 
 namespace quelto {
@@ -32,7 +34,7 @@ public:
     static constexpr double kKeySide = 50;
     static constexpr double kBoxSide = 40;
 
-    using CheckinHandle = std::function<void(bool checkedIn)>;
+    using CheckinHandle = std::function<void(QVCheckInRequests::Result result)>;
 
     void setAtom(std::shared_ptr<QVActivityCheckIn> atom) { atom_ = std::move(atom); }
     const std::shared_ptr<QVActivityCheckIn>& atom() const { return atom_; }
@@ -61,7 +63,6 @@ private:
     void setupNumPad(double top);
     std::shared_ptr<QVBtn> makeKey(int index, CGRect frame);
     void answered(const RestRule::Outcome& outcome);
-    void report(bool checkedIn) const;
 
     std::shared_ptr<QVActivityCheckIn> atom_;
     CheckinHandle checkinHandle_;

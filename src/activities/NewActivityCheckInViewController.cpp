@@ -135,26 +135,29 @@ void NewActivityCheckInViewController::sendLanuchCheckCommandToServer() {
                     .url = NetWorkCore::urlWithPath("/activity/" + std::to_string(atom_->id) + "/sign/"),
                     .parameters = std::move(body),
                     .networkCheck = NetworkCheck::None},
+        // The new round reaches the opener even when this screen was left meanwhile. A success
+        // without the new round tells nothing to show: it counts as refused.
         .completion =
-            [weak = weak_from_this()](const RestCall<QVActivityCheckInResponse>::Result& result) {
+            [weak = weak_from_this(), opener = newCheckInLanuched_](
+                const RestCall<QVActivityCheckInResponse>::Result& result) {
+                const auto round = result.success && result.response ? result.response->data : nullptr;
+                if (round && opener) {
+                    round->isCheckedIn.set(true);
+                    opener(round);
+                }
                 if (const auto self = std::static_pointer_cast<NewActivityCheckInViewController>(weak.lock())) {
-                    self->launched(result.success, result.response ? result.response->data : nullptr);
+                    self->launched(round);
                 }
             },
     }
         .send();
 }
 
-// A success without the new round tells nothing to show: it counts as refused.
-void NewActivityCheckInViewController::launched(bool success, const std::shared_ptr<QVActivityCheckIn>& round) {
+void NewActivityCheckInViewController::launched(const std::shared_ptr<QVActivityCheckIn>& round) {
     hideWaittingView();
-    if (!success || !round) {
+    if (!round) {
         QVUtils::showAlert(std::nullopt, NSLocalizedString("ACTIVITY_NEW_CHECK_IN_FAILED"));
         return;
-    }
-    if (newCheckInLanuched_) {
-        round->isCheckedIn.set(true);
-        newCheckInLanuched_(round);
     }
     lanuchCheckInDetailAction(round);
 }

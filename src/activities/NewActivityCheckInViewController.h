@@ -2,8 +2,9 @@
 // The author's new check-in round: an optional title of at most 12 characters and a code of 4
 // that members type or scan. The launch button works once the code has 4 characters (Return in
 // the code field launches whatever it holds: the server decides). The new round goes to the
-// opener's callback, marked checked in for its author, and its page opens over this screen;
-// that page's back button returns past this screen to the rounds list. Main thread only.
+// opener's callback from the request's completion (so also once this screen was left), marked
+// checked in for its author, and its page opens over this screen; that page's back button
+// returns past this screen to the rounds list. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ private:
     double setupTitleView(double y);
     double setupCheckNumView(double y);
     std::shared_ptr<UITextField> insertRow(double y, const char* label, const char* placeholder);
-    void launched(bool success, const std::shared_ptr<QVActivityCheckIn>& round);
+    void launched(const std::shared_ptr<QVActivityCheckIn>& round);
 
     std::shared_ptr<QVPublishAtom> atom_;
     Launched newCheckInLanuched_;

@@ -63,4 +63,18 @@ std::int32_t QVCheckInRequests::answerCode(const RestRule::Outcome& outcome) {
     return outcome.httpFailure ? 0 : outcome.code;
 }
 
+std::optional<QVCheckInRequests::Result> QVCheckInRequests::resultOf(const RestRule::Outcome& outcome) {
+    if (outcome.success) {
+        return Result::CheckedIn;
+    }
+    switch (answerCode(outcome)) {
+        case kAlreadyCheckedIn:
+            return Result::CheckedInBefore;
+        case kRoundClosed:
+            return std::nullopt;
+        default:
+            return Result::Refused;
+    }
+}
+
 }  // namespace quelto

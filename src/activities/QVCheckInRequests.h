@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/RestRule.h"
@@ -26,6 +27,10 @@ public:
 
     using Completion = std::function<void(const RestRule::Outcome& outcome)>;
 
+    // What a member's check-in came to, as the keypad and the scanner tell the screen that
+    // opened them: a check-in made before is not counted again.
+    enum class Result { Refused, CheckedIn, CheckedInBefore };
+
     // POST "/activity/sign/<id>/record/" with {"code": code}. With `round` given (it has that
     // id): a success or "already checked in" marks the user checked in, "closed" closes it.
     static void sendCheckIn(std::int64_t roundID, const std::string& code, std::shared_ptr<QVActivityCheckIn> round,
@@ -36,6 +41,8 @@ public:
     // The meta.code an answer carried; 0 for one that did not read, and for a request the HTTP
     // client failed (its error body says no more than that the check-in failed).
     static std::int32_t answerCode(const RestRule::Outcome& outcome);
+    // What a check-in's answer came to; none when the round turned out closed.
+    static std::optional<Result> resultOf(const RestRule::Outcome& outcome);
 };
 
 }  // namespace quelto

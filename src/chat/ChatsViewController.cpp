@@ -14,11 +14,13 @@
 #include "comments/NewLikeViewController.h"
 #include "core/AnalyticsManager.h"
 #include "core/QVUtils.h"
+#include "feed/QVPostNavigation.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/Log.h"
 #include "groups/RuvuGroupDetailViewController.h"
 #include "people/ChooseContactsViewController.h"
+#include "people/QVUser.h"
 #include "ui/ActionSheet.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
@@ -305,20 +307,37 @@ void ChatsViewController::likeAction() { pushOnMainScreen(std::make_shared<NewLi
 
 void ChatsViewController::commentAction() { pushOnMainScreen(std::make_shared<NewCommentViewController>()); }
 
-// A group chat's avatar opens the group's page; a person's page from here is not built yet.
+// A group chat's avatar opens the group's page, a one-to-one chat's the person's home page.
 void ChatsViewController::avatarActionFromConversation(const std::shared_ptr<QVConversation>& conversation) {
-    if (!conversation) {
+    const auto main = parent();
+    if (!conversation || !main) {
         return;
     }
-    const auto [type, peer] = QVChatsManager::sharedInstance().onChatQueue([&] {
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    const auto [type, peer] = chats.onChatQueue([&] {
         return std::pair{conversation->type.value_or(QVConversation::kSingleChat), conversation->toUserOrGroup.value_or(0)};
     });
-    const auto main = parent();
-    if (type != QVConversation::kGroupChat) {
-        logFunctionAndLine();
-    } else if (main) {
+    if (type == QVConversation::kGroupChat) {
         RuvuGroupDetailViewController::openGroupOfChat(main->navigationController(), peer, nullptr);
+    } else if (type == QVConversation::kSingleChat) {
+        QVPostNavigation::openUserHomePage(main->navigationController(), peerOf(*conversation));
     }
+}
+
+// The friend's record, else (someone not among the friends) the person by id: the page fetches
+// their profile.
+std::shared_ptr<QVUser> ChatsViewController::peerOf(const QVConversation& conversation) {
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    if (auto user = chats.getConversationTargetUser(conversation)) {
+        return user;
+    }
+    const std::optional<std::int64_t> peerID = chats.getConversationOutReceive(conversation);
+    if (!peerID) {
+        return nullptr;
+    }
+    auto user = std::make_shared<QVUser>();
+    user->id = *peerID;
+    return user;
 }
 
 void ChatsViewController::activityAction() { pushOnMainScreen(std::make_shared<ActivityRemindViewController>()); }

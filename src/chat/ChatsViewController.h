@@ -24,6 +24,7 @@ namespace quelto {
 
 class ActionSheet;
 class QVConversation;
+class QVUser;
 class UILabel;
 class UITableView;
 
@@ -94,6 +95,7 @@ private:
     // Asks to delete the conversation, then removes the listed one of that id, if any.
     void showDeleteSheet(const std::shared_ptr<QVConversation>& conversation);
     static void removeConversationWithID(const std::string& conversationID);
+    static std::shared_ptr<QVUser> peerOf(const QVConversation& conversation);
     std::weak_ptr<ChatsViewController> weakSelf();
 
     std::weak_ptr<UIViewController> parent_;

@@ -116,6 +116,16 @@ void ConversationCell::setupViews() {
     containView_ = QVUtils::insertView(CGRectMake(0, 0, width, kHeight), contentView());
     avatarImageView_ = QVUtils::insertImgView(CGRectMake(6, 6, 48, 48), nullptr, containView_.get());
     avatarImageView_->modifyToAvatarEffect();
+    // A tap on the avatar opens whom the chat is with; anywhere else on the row, the chat.
+    avatarImageView_->setUserInteractionEnabled(true);
+    QVUtils::addTapGestureTarget(
+        this,
+        [this](UIGestureRecognizer*) {
+            if (avatarAction && conversationAtom_) {
+                avatarAction(conversationAtom_);
+            }
+        },
+        avatarImageView_.get());
     nicknameLable_ = QVUtils::insertLabel(CGRectMake(60, 0, width - 166, 30), "", containView_.get());
     nicknameLable_->setFont(UIFont::systemFontOfSize(14));
     nicknameLable_->setTextColor(kTitleColor);

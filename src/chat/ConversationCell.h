@@ -1,6 +1,6 @@
 #pragma once
 // One conversation of the Messages tab: avatar, title, preview, time, a point while it holds
-// unread messages and a mark while it is muted.
+// unread messages and a mark while it is muted. A tap on the avatar runs `avatarAction`.
 //
 // What the row shows of the conversation itself (its newest message and draft, its type and
 // who opened it) belongs to the chat queue, so the row reads it there as one `Summary` and

@@ -49,8 +49,7 @@ protected:
     template <class Cell>
     std::shared_ptr<Cell> dequeueNoticeCell(UITableView* tableView);
 
-    // A user's home page that is not on the stack yet. That page is not built: the request is
-    // recorded in the log until it lands.
+    // A user's home page that is not on the stack yet.
     void pushUserHomePage(const std::shared_ptr<QVUser>& user);
 
 private:

@@ -12,8 +12,7 @@
 //
 // Main thread only: the manager's answers, the comment broadcasts and the people changes (heard
 // on any thread) reach the page there, and only while it lives. The header row is made anew on
-// every reload. Screens this page leads to that are not built yet are each opened by one function
-// below, which logs the call.
+// every reload.
 
 #include <cstdint>
 #include <functional>

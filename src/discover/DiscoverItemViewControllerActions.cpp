@@ -247,9 +247,7 @@ void DiscoverItemViewController::applyActivity(const std::shared_ptr<QVPublishAt
     navigationController()->pushViewController(request, true);
 }
 
-// Screens not built yet: each is opened here, and only logged until it exists. The activity's
-// detail page and its posts are looked for on the stack first once they exist.
-
+// The activity's people: the friends who joined, the applications waiting, the members.
 
 void DiscoverItemViewController::showFriendsJoinedDetailAction(const std::shared_ptr<QVPublishAtom>& activity) {
     FriendsInActivityViewController::push(navigationController(), activity);

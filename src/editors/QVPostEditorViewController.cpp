@@ -83,6 +83,16 @@ void QVPostEditorViewController::showSaveDraftAlertDialog() {
     saveDraftAlert_->show();
 }
 
+// Taken off the stack by something else (a logout), the editor takes its question with it:
+// nobody answers it, and it would stand over the next screen.
+void QVPostEditorViewController::viewWillDisappear(bool animated) {
+    QVViewController::viewWillDisappear(animated);
+    if (const std::shared_ptr<UIAlertView> alert = std::move(saveDraftAlert_)) {
+        alert->setDelegate(nullptr);
+        alert->dismissWithClickedButtonIndex(kDraftCancelButton, false);
+    }
+}
+
 UIAlertView* QVPostEditorViewController::saveDraftAlert() const {
     return saveDraftAlert_ && saveDraftAlert_->isVisible() ? saveDraftAlert_.get() : nullptr;
 }

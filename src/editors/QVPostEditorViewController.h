@@ -54,6 +54,8 @@ public:
     UIAlertView* saveDraftAlert() const;
 
     void viewDidLoad() override;
+    // The draft question goes with the editor.
+    void viewWillDisappear(bool animated) override;
 
     // Leaving: the back button and the left-edge swipe.
     void cancelAction() override;

@@ -178,8 +178,6 @@ void QVPostNavigation::pushInviteFriends(UINavigationController* navigation,
     navigation->pushViewController(std::move(picker), true);
 }
 
-// The pages below are not built yet.
-
 void QVPostNavigation::pushActivityMap(UINavigationController* navigation,
                                        const std::shared_ptr<QVPublishAtom>& activity) {
     if (!navigation || !activity) {

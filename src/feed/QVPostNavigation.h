@@ -3,10 +3,7 @@
 // a user's home page, an activity's map, the contact picker of an invitation and the chat
 // chooser of a forward. A user's home page and an activity's pages are looked for on the stack
 // first, so the user goes back to the page already open instead of stacking a copy: a home
-// page from the oldest screen up, an activity's pages from the newest down.
-//
-// Pages that do not exist yet are each opened by one function here, which logs its call and
-// pushes nothing until the page lands. Main thread only.
+// page from the oldest screen up, an activity's pages from the newest down. Main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -20,6 +20,23 @@ std::weak_ptr<TransferOwnerViewController> TransferOwnerViewController::weakSelf
     return std::static_pointer_cast<TransferOwnerViewController>(shared_from_this());
 }
 
+// One request at a time, behind the waiting indicator: `then` gets the answer while the screen
+// lives, once the indicator went.
+template <class Then>
+auto TransferOwnerViewController::oneRequest(Then then) {
+    busy_ = true;
+    showWaittingView();
+    return [weak = weakSelf(), then = std::move(then)](const auto&... answer) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->busy_ = false;
+        self->hideWaittingView();
+        then(*self, answer...);
+    };
+}
+
 GroupMemberSectionsViewController::Members TransferOwnerViewController::candidatesFor(
     const Members& members, std::int32_t viewerRole) {
     Members candidates;
@@ -38,11 +55,29 @@ void TransferOwnerViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
     setupFrame("GROUP_MEMBER_COUNT");
     initGroupMemberData();
+    if (candidates_.empty() ||
+        static_cast<std::int64_t>(group_->group_members.count()) <
+            group_->member_count.get().value_or(0)) {
+        fetchMembers();
+    }
 }
 
 void TransferOwnerViewController::initGroupMemberData() {
     candidates_ = candidatesFor(group_->group_members.allObjects(), viewerRole(*group_));
-    showAllMembers();
+    reloadTableView();
+}
+
+// The group page and the list answers carry no members: an owner who never opened the member
+// list would find nobody to hand the group to, and could never leave it.
+void TransferOwnerViewController::fetchMembers() {
+    QVContactsManager::sharedInstance().requestChatsGroupsMembersFromServer(
+        group_, oneRequest([](TransferOwnerViewController& self, bool success) {
+            if (success) {
+                self.initGroupMemberData();
+            } else {
+                QVUtils::showAlert(std::nullopt, NSLocalizedString("GROUP_GET_DETAIL_FAILED"));
+            }
+        }));
 }
 
 std::optional<std::string> TransferOwnerViewController::nameOf(QVGroupMember& member) const {
@@ -100,45 +135,30 @@ void TransferOwnerViewController::transferGroupWithMember(
     if (busy_ || !QVUtils::checkNetWorkEnable(true)) {
         return;
     }
-    busy_ = true;
-    showWaittingView();
     QVContactsManager::sharedInstance().requestTransferGroup(
-        *group_, *member, [weak = weakSelf()](bool success) {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->busy_ = false;
-            self->hideWaittingView();
+        *group_, *member, oneRequest([](TransferOwnerViewController& self, bool success) {
             if (!success) {
                 QVUtils::showAlert(std::nullopt, NSLocalizedString("GROUP_LOGOUT_FAILED"));
                 return;
             }
-            self->transferDone_ = true;
-            self->LogoutGroupMember();
-        });
+            self.transferDone_ = true;
+            self.LogoutGroupMember();
+        }));
 }
 
 void TransferOwnerViewController::LogoutGroupMember() {
     if (busy_ || !QVUtils::checkNetWorkEnable(true)) {
         return;
     }
-    busy_ = true;
-    showWaittingView();
     QVContactsManager::sharedInstance().requestLogoutGroup(
-        *group_, [weak = weakSelf()](bool success, std::shared_ptr<QVGroup>, std::int32_t) {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->busy_ = false;
-            self->hideWaittingView();
+        *group_, oneRequest([](TransferOwnerViewController& self, bool success, const std::shared_ptr<QVGroup>&,
+                               std::int32_t) {
             if (success) {
-                self->cancelAction();
+                self.cancelAction();
             } else {
-                self->leaveFailed();
+                self.leaveFailed();
             }
-        });
+        }));
 }
 
 // The group has a new owner while the user is still in it: the user's role is fetched again,

@@ -4,6 +4,9 @@
 // the members below the viewer's role (an owner's: everyone but the owner), in letter sections
 // by their nicknames, with a local search.
 //
+// Members are fetched as the screen opens when fewer are cached than the group counts (the
+// group page and the list answers carry none), and the candidates are chosen again from them.
+//
 // The pair is started only with the network up. Once the service has taken the transfer, the
 // screen remembers it: a failed leave offers to try the leave again, and a later pick sends
 // only the leave, never a second transfer (the user is no longer the owner). The group is
@@ -51,8 +54,11 @@ protected:
 
 private:
     std::weak_ptr<TransferOwnerViewController> weakSelf();
+    template <class Then>
+    auto oneRequest(Then then);
     void showQuestion(const std::string& title, std::function<void()> confirmed);
     void leaveFailed();
+    void fetchMembers();
 
     Members candidates_;
     bool transferDone_ = false;

@@ -124,7 +124,7 @@ private:
     void insertGuideArrow(CGRect frame, UIView* view);
     void clearGuideView();
 
-    // The more buttons' pages (the list of activities about to start is not built yet: it logs).
+    // The more buttons' pages.
     void moreActivityAlertAction();
     void moreActivityFriendJoinedAction();
     void moreGuessYouLikeAction();

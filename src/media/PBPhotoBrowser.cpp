@@ -244,10 +244,23 @@ void PBPhotoBrowser::didScrollPages() {
     }
 }
 
+// The pages the paging view shows: the current one at rest, both while it moves between two.
+std::pair<std::size_t, std::size_t> PBPhotoBrowser::shownPages() {
+    const std::size_t count = numberOfPhotos();
+    const CGRect bounds = pagingScrollView_->bounds();
+    const double width = bounds.size.width;
+    if (count == 0 || width <= 0) {
+        return {currentPageIndex_, currentPageIndex_};
+    }
+    const auto pageAt = [&](double x) {
+        return static_cast<std::size_t>(std::clamp(std::floor(x / width), 0.0, static_cast<double>(count - 1)));
+    };
+    return {pageAt(CGRectGetMinX(bounds) + 2 * kPageGap), pageAt(CGRectGetMaxX(bounds) - 2 * kPageGap - 1)};
+}
+
 void PBPhotoBrowser::tilePages() {
     const std::size_t count = numberOfPhotos();
-    const std::size_t first = currentPageIndex_ == 0 ? 0 : currentPageIndex_ - 1;
-    const std::size_t last = std::min(currentPageIndex_ + 1, count == 0 ? 0 : count - 1);
+    const auto [first, last] = shownPages();
     std::erase_if(pages_, [&](auto& entry) {
         const bool away = count == 0 || entry.first < first || entry.first > last;
         if (away) {

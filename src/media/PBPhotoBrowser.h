@@ -9,13 +9,13 @@
 // The delegate is held weakly: the browser is presented over the opener's container, so it
 // can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
 // its delegate gone it shows no photos and Done only dismisses it.
-// The photos are pages of a paging scroll view, 10 points apart from either side; the page on
-// show and its neighbours are zooming pages (PBZoomingScrollView), and pages that leave wait in
-// a pool of two for the next ones. The browser holds the photos of the current page and its
-// neighbours only: others are dropped and asked for again. Each page starts its photo's
-// load and hears its end (PBPhoto::kLoadingDidEndNotification): a picture, or the error
-// picture; a photo that never loads only keeps its ring, filled as its download progresses,
-// and paging goes on. The bars hide after delayToHideElements seconds unless
+// The photos are pages of a paging scroll view, 10 points apart from either side; the photo on
+// show is a zooming page (PBZoomingScrollView), and so are both photos while the view moves
+// between two; pages that leave wait in a pool of two for the next ones. The browser holds the
+// photos of the current page and its neighbours only: others are dropped and asked for again.
+// Each page starts its photo's load and hears its end (PBPhoto::kLoadingDidEndNotification):
+// a picture, or the error picture; a photo that never loads only keeps its ring, filled as its
+// download progresses, and paging goes on. The bars hide after delayToHideElements seconds unless
 // alwaysShowControls, fading over 0.35 s as the toolbar and the captions slide down 20 points. The toolbar holds, from the left, the full-size items, the previous and
 // next arrows (with displayNavArrows and two photos or more, each enabled while there is a
 // photo that way) and the share button. When the interface turns, the browser stays on its
@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ObserverToken.h"
@@ -203,7 +204,9 @@ private:
     void recyclePage(const std::shared_ptr<PBZoomingScrollView>& page);
     std::shared_ptr<PBZoomingScrollView> dequeueRecycledPage();
     void placeBarsSlid(bool slid);
-    // Keeps pages for the current photo and its neighbours only.
+    // The first and last photo the paging view shows.
+    std::pair<std::size_t, std::size_t> shownPages();
+    // Keeps pages for the photos the paging view shows only.
     void tilePages();
     void didScrollPages();
     void didStartViewingPageAtIndex(std::size_t index);

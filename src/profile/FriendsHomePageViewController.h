@@ -99,7 +99,6 @@ public:
     void moreOperationAction();
     void openFriendList();
     void openGroupList();
-    // Screens not built yet: each records the request.
     void openOfficialAccounts();
     void openFans();
     void openQRCard();

@@ -9,14 +9,23 @@ namespace quelto {
 void LocationInMapViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
     insertTitleBarWithBackButton(NSLocalizedString("ADDRESS_LOCATION_TITLE"));
+    makeMap();
+}
+
+// The map fills the screen under the bar.
+void LocationInMapViewController::makeMap() {
     const CGSize size = view()->frame().size;
     mapView_ = std::make_shared<MapView>(CGRectMake(0, kTitleBarHeight, size.width, size.height - kTitleBarHeight));
     mapView_->setDelegate(this);
     view()->addSubview(mapView_);
 }
 
+// A screen that comes back after it let go of its map makes a new one.
 void LocationInMapViewController::viewWillAppear(bool animated) {
     QVViewController::viewWillAppear(animated);
+    if (!mapView_) {
+        makeMap();
+    }
     showPin();
 }
 
@@ -42,6 +51,7 @@ void LocationInMapViewController::viewWillDisappear(bool animated) {
     if (mapView_) {
         mapView_->viewWillDisappear();
         mapView_->setDelegate(nullptr);
+        mapView_->removeFromSuperview();
         mapView_.reset();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The address of a post on a map: centred on its coordinate, a hundredth of a degree across,
-// with a pin titled with the address. Main thread only.
+// with a pin titled with the address. The screen lets go of its map while covered and makes a
+// new one when it shows again. Main thread only.
 
 #include <memory>
 
@@ -28,6 +29,7 @@ public:
     MapView* mapView() const { return mapView_.get(); }
 
 private:
+    void makeMap();
     void showPin();
 
     std::shared_ptr<QVPublishAtom> atom_;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
+#include "activities/QVCheckInRequests.h"
 #include "core/RestRule.h"
 #include "foundation/Observable.h"
 #include "services/BarcodeCaptureDelegate.h"
@@ -40,7 +41,8 @@ public:
     static constexpr std::chrono::milliseconds kScanLineInterval{3000};
     static constexpr double kScanLineHeight = 2;
 
-    using CheckinHandle = std::function<void(bool checkedIn)>;
+    // In check-in mode: told of a check-in made now or before, from the request's completion.
+    using CheckinHandle = std::function<void(QVCheckInRequests::Result result)>;
 
     QRScanViewController();
     ~QRScanViewController() override;

@@ -118,13 +118,19 @@ void QRScanViewController::handleCheckInQR(const std::string& text) {
 
 void QRScanViewController::sendCheckIn(std::int64_t checkInID, const std::string& code, const std::string& shareID) {
     showWaittingView();
-    QVCheckInRequests::sendCheckIn(checkInID, code, isFromCheckInDetail_ ? checkInAtom_ : nullptr,
-                                   [weak = weak_from_this(), shareID](const RestRule::Outcome& outcome) {
-                                       if (const auto self =
-                                               std::static_pointer_cast<QRScanViewController>(weak.lock())) {
-                                           self->checkInAnswered(outcome, shareID);
-                                       }
-                                   });
+    // The round's opener hears a check-in even when this screen was left meanwhile.
+    CheckinHandle handle = isFromCheckInDetail_ ? checkinHandle_ : nullptr;
+    QVCheckInRequests::sendCheckIn(
+        checkInID, code, isFromCheckInDetail_ ? checkInAtom_ : nullptr,
+        [weak = weak_from_this(), shareID, handle](const RestRule::Outcome& outcome) {
+            const auto result = QVCheckInRequests::resultOf(outcome);
+            if (handle && result && *result != QVCheckInRequests::Result::Refused) {
+                handle(*result);
+            }
+            if (const auto self = std::static_pointer_cast<QRScanViewController>(weak.lock())) {
+                self->checkInAnswered(outcome, shareID);
+            }
+        });
 }
 
 // The answers by mode. The round of the check-in mode was marked by the request already.
@@ -134,14 +140,8 @@ void QRScanViewController::checkInAnswered(const RestRule::Outcome& outcome, con
     if (isFromCheckInDetail_ && code == QVCheckInRequests::kRoundClosed) {
         return handleCheckInSucceed(shareID);
     }
-    // "Already checked in" returns to the round without counting the user again.
-    if (isFromCheckInDetail_ && code == QVCheckInRequests::kAlreadyCheckedIn) {
-        return handleCheckInSucceed(shareID);
-    }
-    if (outcome.success) {
-        if (isFromCheckInDetail_ && checkinHandle_) {
-            checkinHandle_(true);
-        }
+    // "Already checked in" returns to the round, which reads itself again (sendCheckIn).
+    if (outcome.success || (isFromCheckInDetail_ && code == QVCheckInRequests::kAlreadyCheckedIn)) {
         return handleCheckInSucceed(shareID);
     }
     switch (code) {

@@ -192,7 +192,7 @@ private:
     void openFriendList();
     // A group's page, from a link naming the group.
     void pushGroupDetail(const std::shared_ptr<QVGroup>& group);
-    // Screens not built yet: each logs its call.
+    // The activity alerts, through the Messages tab.
     void openActivityAlerts();
     // The invite-and-share popup after an activity was published, over `over`.
     void showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over);

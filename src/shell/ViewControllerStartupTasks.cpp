@@ -273,7 +273,4 @@ void ViewController::followAccount() {
     presentViewController(std::move(container), true);
 }
 
-// The screens below are not built yet.
-
-
 }  // namespace quelto

@@ -344,17 +344,21 @@ TEST_F(PhotoBrowserActionsTest, PagesStandAGapApartAndPagesThatLeaveServeTheNext
     EXPECT_EQ(browser->pagingScrollView()->frame(), CGRectMake(-10, 0, screen.width + 20, screen.height));
     EXPECT_EQ(browser->pagingScrollView()->contentSize().width, 9 * (screen.width + 20));
     EXPECT_EQ(page()->frame(), CGRectMake(10, 0, screen.width, screen.height));
-    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, screen.width + 30);
     EXPECT_EQ(CGRectGetMaxX(page()->selectedButton()->frame()), CGRectGetMaxX(page()->frame()) - 20);
+    browser->pagingScrollView()->setContentOffset(CGPointMake(100, 0));
+    ASSERT_NE(browser->pageDisplayingPhotoAtIndex(1), nullptr) << "the next photo's page while moving";
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, screen.width + 30);
+    browser->pagingScrollView()->setContentOffset(CGPointMake(0, 0));
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1), nullptr) << "one page at rest";
 
-    std::set<const PBZoomingScrollView*> made = {page(), browser->pageDisplayingPhotoAtIndex(1)};
+    std::set<const PBZoomingScrollView*> made = {page()};
     const PBZoomingScrollView* first = page();
     swipeWithFinger(true);
     swipeWithFinger(true);
     ASSERT_EQ(browser->currentIndex(), 2u);
-    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(3), first) << "the first photo's page shows the fourth";
-    EXPECT_EQ(first->index(), 3u);
-    EXPECT_EQ(first->photo(), browser->photoAtIndex(3));
+    EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(2), first) << "the first photo's page shows the third";
+    EXPECT_EQ(first->index(), 2u);
+    EXPECT_EQ(first->photo(), browser->photoAtIndex(2));
     for (int swipe = 0; swipe < 5; ++swipe) {
         swipeWithFinger(true);
         for (std::size_t index = 0; index < 9; ++index) {
@@ -364,7 +368,7 @@ TEST_F(PhotoBrowserActionsTest, PagesStandAGapApartAndPagesThatLeaveServeTheNext
         }
     }
     EXPECT_EQ(browser->currentIndex(), 7u);
-    EXPECT_LE(made.size(), 5u) << "three on show and two put aside";
+    EXPECT_LE(made.size(), 4u) << "two on show while moving and two put aside";
     EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, 7 * (screen.width + 20));
     ASSERT_TRUE(page()->photoImageView()->image());
     EXPECT_FALSE(page()->loadingError());

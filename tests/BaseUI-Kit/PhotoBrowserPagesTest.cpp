@@ -78,28 +78,34 @@ protected:
     std::shared_ptr<PBPhotoBrowser> browser;
 };
 
-TEST_F(PhotoBrowserPagesTest, ThePhotoOnShowAndItsNeighboursAreZoomingPagesThatFollowTheDrag) {
+// At rest the photo on show alone is a zooming page; while the paging view moves between two
+// photos, both are.
+TEST_F(PhotoBrowserPagesTest, ThePhotoOnShowIsAZoomingPageThatFollowsTheDrag) {
     const CGSize page = browser->pagingScrollView()->bounds().size;
     ASSERT_GT(page.width, 0);
     EXPECT_EQ(browser->pagingScrollView()->contentSize().width, 4 * page.width);
-    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0}));
     PBZoomingScrollView* first = browser->pageDisplayingPhotoAtIndex(0);
     // Files are read off the main thread.
     ASSERT_TRUE(world.runUntil([&] { return first->photoImageView()->image() != nullptr; }));
     EXPECT_EQ(first->photoImageView()->image()->size(), CGSizeMake(640, 960));
+    browser->pagingScrollView()->setContentOffset(CGPointMake(0.3 * page.width, 0));
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(1)->frame().origin.x, page.width + 10);
 
     // A drag most of the way to the third photo comes to rest on it.
     browser->pagingScrollView()->dragTo(CGPointMake(1.7 * page.width, 0));
     EXPECT_EQ(browser->currentIndex(), 2u);
-    world.runUntil([&] { return browser->pageDisplayingPhotoAtIndex(3)->loadingError() != nullptr; });
-    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{2}));
     // A file outside the app's home is not read.
+    browser->pagingScrollView()->dragTo(CGPointMake(3 * page.width, 0));
+    ASSERT_EQ(pagedPhotos(), (std::vector<std::size_t>{3}));
+    world.runUntil([&] { return browser->pageDisplayingPhotoAtIndex(3)->loadingError() != nullptr; });
     EXPECT_EQ(browser->pageDisplayingPhotoAtIndex(3)->photoImageView()->image(), nullptr);
 
     browser->setCurrentPhotoIndex(0);
     EXPECT_EQ(browser->pagingScrollView()->contentOffset().x, 0);
-    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0}));
 }
 
 TEST_F(PhotoBrowserPagesTest, ASingleTapOnAPhotoShowsOrHidesTheBarsOnceNoDoubleTapCame) {

@@ -114,6 +114,30 @@ TEST_F(ActivityAlertScreensTest, RowTextsFollowTheKindOfAlert) {
     }
 }
 
+// Applications stand in rows of their own cell's height, whatever their texts, in Chinese as
+// a person reads them: the layout fills its row, the separator on its foot, and the first text
+// stands off the row's top as the other alerts' rows do.
+TEST_F(ActivityAlertScreensTest, ApplicationRowsAreEvenAndFilledByTheirLayout) {
+    LocalizedStringTable::current().setShowsKeys(false);
+    nlohmann::json longer = application(3);
+    longer["comments"]["comment"] = "想带一个朋友一起参加，可以吗？我们都是第一次来，什么都不会";
+    auto screen = openAlerts({application(1), alert(2, 0), longer, application(4, 2, kMe, kFriend)});
+    UITableView* table = screen->getTableView();
+    table->layoutIfNeeded();
+    for (const std::size_t index : {0u, 2u, 3u}) {
+        SCOPED_TRACE(index);
+        const CGRect place = table->rectForRowAtIndexPath(NSIndexPath{0, index});
+        EXPECT_EQ(place.size.height, ActivityApplyCell::rowHeight(true));
+        auto* cell = row<ActivityApplyPendingStatusCell>(*screen, table, index);
+        ASSERT_NE(cell, nullptr);
+        const CGRect name = cell->nicknameLable()->convertRectToView(cell->nicknameLable()->bounds(), cell);
+        EXPECT_GE(name.origin.y, 6);
+        const CGRect reason = cell->reasonLable()->convertRectToView(cell->reasonLable()->bounds(), cell);
+        EXPECT_LE(CGRectGetMaxY(reason), place.size.height);
+        EXPECT_GE(CGRectGetMaxY(reason), place.size.height - 6);
+    }
+}
+
 struct TapCase {
     const char* name;
     nlohmann::json alert;

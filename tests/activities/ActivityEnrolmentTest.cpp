@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVBtn.h"
+#include "BaseUI-Kit/QVRedPointBtn.h"
 #include "activities/ActivityPageFixture.h"
 #include "activities/ActivityShareGuideViewController.h"
 #include "core/NetWorkCore.h"
@@ -14,6 +15,7 @@
 #include "people/AddFriendRequestViewController.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "ui/UILabel.h"
+#include "ui/UIScrollView.h"
 #include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
@@ -108,6 +110,28 @@ TEST_F(ActivityEnrolmentTest, ASuccessMakesAMemberAndOffersThePopup) {
     EXPECT_FALSE(page->presentedViewController());
     EXPECT_FALSE(page->activityCreateSucceedViewController());
     ASSERT_TRUE(world.runUntil([&] { return !requestsTo("GET", "/publish/" + id() + "/shareurl/").empty(); }));
+}
+
+// Enrolling while scrolled down: the bar the enrolment makes, and every layout pass after it,
+// stay hidden under the twins that float at the top, so the two never show at once.
+TEST_F(ActivityEnrolmentTest, EnrollingWhileScrolledShowsTheTwinsAlone) {
+    server.route("POST", enrolPath(), FakeResponse::json(envelope(201, "ok")));
+    const auto page = openActivity(activityJson());
+    page->scrollView()->setContentOffset(CGPointMake(0, 400));
+    routeActivity(activityJson({{"joined", true}, {"joined_count", 13}}));
+    enrol(*page);
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", activityPath()).size() == 2 && settled(*page); }));
+    auto* popup = dynamic_cast<ActivityShareGuideViewController*>(page->presentedViewController());
+    ASSERT_TRUE(popup);
+    popup->closeBtn()->tap();
+    world.loop().pump();
+    ASSERT_FALSE(page->presentedViewController());
+    ASSERT_EQ(page->scrollView()->contentOffset().y, 400);
+    using Operation = ActivityDetailViewController::Operation;
+    for (const auto operation : {Operation::Invite, Operation::Share, Operation::CheckIn}) {
+        EXPECT_FALSE(page->floatButton(operation)->isHidden());
+        EXPECT_TRUE(page->operationButton(operation)->isHidden());
+    }
 }
 
 TEST_F(ActivityEnrolmentTest, WithoutInvitationsNoPopupFollows) {

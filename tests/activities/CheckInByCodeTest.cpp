@@ -68,21 +68,21 @@ TEST_F(CheckInByCodeTest, TheFourthDigitSendsTheCodeAndTheDigitsStayForAnotherTr
 }
 
 // What each answer does to the screen, the round and the opener's handle. "Already checked in"
-// closes the screen like a success but does not report one: the round's count holds the user.
+// closes the screen like a success but reports itself apart: the round's count may hold the user.
 TEST_F(CheckInByCodeTest, EachAnswerClosesOrKeepsTheScreenAndReportsAsItMeans) {
     struct Case {
         const char* name;
         FakeResponse answer;
         const char* toast;  // none: no toast
         bool closes;
-        int reported;  // -1: the handle is not called
+        int reported;  // -1: the handle is not called; 0 refused, 1 checked in, 2 before
         bool checkedIn;
         bool open;
     };
     const std::vector<Case> cases = {
         {"success", FakeResponse::json(envelope(200)), nullptr, true, 1, true, true},
         {"another 2xx", FakeResponse::json(envelope(201)), nullptr, true, 1, true, true},
-        {"already checked in", FakeResponse::json(envelope(2010011)), nullptr, true, -1, true, true},
+        {"already checked in", FakeResponse::json(envelope(2010011)), nullptr, true, 2, true, true},
         {"repeat", FakeResponse::json(envelope(1000004)), "ACTIVITY_MEMBER_CHECK_IN_REPEAT", false, 0, false, true},
         {"closed", FakeResponse::json(envelope(2010009)), "ACTIVITY_MEMBER_CHECK_IN_CLOSED", true, -1, false, false},
         {"wrong code", FakeResponse::json(envelope(2010010)), "ACTIVITY_MEMBER_CHECK_IN_NUM_FAILED", false, 0, false,

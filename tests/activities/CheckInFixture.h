@@ -20,6 +20,7 @@
 #include "publishing/QVActivityCheckIn.h"
 #include "services/Reachability.h"
 #include "ui/PullToRefreshView.h"
+#include "ui/TouchScreen.h"
 #include "ui/UIAlertView.h"
 
 namespace quelto::testing {
@@ -93,12 +94,16 @@ protected:
         return page;
     }
 
-    // The code screen of `shown`, reporting into `reported` (-1 until it reports).
+    // The code screen of `shown`, reporting into `reported`: -1 until it reports, then 0 refused,
+    // 1 checked in, 2 checked in before.
     std::shared_ptr<CheckInViewController> openKeypad(const std::shared_ptr<QVActivityCheckIn>& shown,
                                                       std::shared_ptr<int> reported = std::make_shared<int>(-1)) {
         auto keypad = std::make_shared<CheckInViewController>();
         keypad->setAtom(shown);
-        keypad->setCheckinHandle([reported](bool checkedIn) { *reported = checkedIn ? 1 : 0; });
+        keypad->setCheckinHandle([reported](QVCheckInRequests::Result result) {
+            using Result = QVCheckInRequests::Result;
+            *reported = result == Result::Refused ? 0 : result == Result::CheckedIn ? 1 : 2;
+        });
         screens.stack->pushViewController(keypad, false);
         world.loop().pump();
         return keypad;
@@ -116,6 +121,12 @@ protected:
     }
 
     static void offline() { Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable); }
+
+    // A finger swipes in from the screen's left edge, as a person leaves a screen.
+    void swipeInFromTheLeftEdge() {
+        TouchScreen::current().drag(CGPointMake(3, 300), CGPointMake(250, 300));
+        world.loop().pump();
+    }
 
     std::size_t requestCount(const std::string& method, const std::string& path) const {
         return requestsTo(method, path).size();

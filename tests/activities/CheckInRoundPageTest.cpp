@@ -25,14 +25,23 @@ class CheckInRoundPageTest : public CheckInTest {
 protected:
     static constexpr std::int64_t kMember = 10009;
 
-    // Twelve members, three of them checked in, the signed-in user not among those.
-    static std::string twelveMembers() {
+    // Twelve members, three of them checked in, and the signed-in user first, who is a fourth
+    // when `meToo`.
+    static std::string twelveMembers(bool meToo = false) {
         nlohmann::json members = nlohmann::json::array();
-        members.push_back(memberJson(kMe, false));
+        members.push_back(memberJson(kMe, meToo));
         for (std::int64_t n = 1; n < 12; ++n) {
             members.push_back(memberJson(kMember + n, n <= 3));
         }
-        return listPage(members, 12, "", {{"signed_count", 3}});
+        return listPage(members, 12, "", {{"signed_count", meToo ? 4 : 3}});
+    }
+
+    // The keypad of the page's check-in button, the code typed on it.
+    void checkInByCode(ActivityCheckInDetailViewController& page) {
+        page.checkInBtn()->tap();
+        auto* keypad = dynamic_cast<CheckInViewController*>(top());
+        ASSERT_TRUE(keypad);
+        type(*keypad, "0427");
     }
 
     static std::string countsOf(const ActivityCheckInDetailViewController& page) {
@@ -162,8 +171,9 @@ TEST_F(CheckInRoundPageTest, TheQRButtonShowsTheRoundsCard) {
     EXPECT_EQ(card->qrType(), QRCodeViewController::kCheckInType);
 }
 
-// A check-in by code counts the user once and marks their row; "already checked in" and a
-// closed round only change what the page shows, not the counts.
+// A check-in by code counts the user once and marks their row. "Already checked in" reads the
+// round again, so the page agrees with its stamp without counting the user twice; a closed
+// round only changes the stamp.
 TEST_F(CheckInRoundPageTest, TheMembersOwnCheckInShowsOnThePage) {
     struct Case {
         const char* name;
@@ -171,28 +181,46 @@ TEST_F(CheckInRoundPageTest, TheMembersOwnCheckInShowsOnThePage) {
         std::string counts;
         bool rowCheckedIn;
         const char* stamp;
+        std::size_t readsAgain;
     };
     const std::vector<Case> cases = {
-        {"checked in", 200, counts(4, 8), true, "ACTIVITY_CHECK_STAMP_NAME"},
-        {"checked in before", 2010011, counts(3, 9), false, "ACTIVITY_CHECK_STAMP_NAME"},
-        {"closed", 2010009, counts(3, 9), false, "ACTIVITY_CLOSE_STAMP_NAME"},
+        {"checked in", 200, counts(4, 8), true, "ACTIVITY_CHECK_STAMP_NAME", 0},
+        {"checked in before", 2010011, counts(4, 8), true, "ACTIVITY_CHECK_STAMP_NAME", 1},
+        {"closed", 2010009, counts(3, 9), false, "ACTIVITY_CLOSE_STAMP_NAME", 0},
     };
     for (const Case& c : cases) {
         server.route("POST", recordPath(), FakeResponse::json(envelope(c.answer)));
         const auto page = openRound(round(roundJson(kRoundID, kOrganiser, true)), twelveMembers());
-        page->checkInBtn()->tap();
-        auto* keypad = dynamic_cast<CheckInViewController*>(top());
-        ASSERT_TRUE(keypad) << c.name;
-        type(*keypad, "0427");
+        const std::size_t readBefore = requestCount("GET", recordPath());
+        server.route("GET", recordPath(), FakeResponse::json(twelveMembers(true)));
+        checkInByCode(*page);
         ASSERT_TRUE(world.runUntil([&] { return top() == page.get(); })) << c.name;
+        ASSERT_TRUE(world.runUntil([&] { return countsOf(*page) == "\uFFFC" + c.counts; })) << c.name;
         world.loop().pump();
-        EXPECT_EQ(countsOf(*page), "\uFFFC" + c.counts) << c.name;
+        EXPECT_EQ(requestCount("GET", recordPath()) - readBefore, c.readsAgain) << c.name;
         EXPECT_EQ(row(*page, 0)->statusLable()->text() == "ACTIVITY_CHECK_IN_CHECKED", c.rowCheckedIn) << c.name;
         EXPECT_TRUE(page->checkInBtn()->isHidden()) << c.name;
         EXPECT_EQ(stampOf(*page), c.stamp) << c.name;
         screens.stack->popToRootViewControllerAnimated(false);
         world.loop().pump();
     }
+}
+
+// The keypad left by an edge swipe under its waiting indicator: the answer that comes after
+// still counts the user on the round's page.
+TEST_F(CheckInRoundPageTest, ACheckInAnsweredAfterTheKeypadWasLeftStillCounts) {
+    server.route("POST", recordPath(), held(envelope(200)));
+    const auto page = openRound(round(roundJson(kRoundID, kOrganiser, true)), twelveMembers());
+    checkInByCode(*page);
+    auto* keypad = dynamic_cast<CheckInViewController*>(top());
+    ASSERT_TRUE(keypad);
+    ASSERT_TRUE(world.runUntil([&] { return requestCount("POST", recordPath()) == 1; }));
+    EXPECT_NE(keypad->progressView(), nullptr);
+    swipeInFromTheLeftEdge();
+    ASSERT_EQ(top(), page.get());
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return countsOf(*page) == "\uFFFC" + counts(4, 8); }));
+    EXPECT_EQ(row(*page, 0)->statusLable()->text(), "ACTIVITY_CHECK_IN_CHECKED");
 }
 
 TEST_F(CheckInRoundPageTest, AMembersRowLeadsToTheirPage) {

@@ -250,5 +250,26 @@ TEST_F(CheckInRoundsTest, ALaunchedRoundJoinsTheListAndItsPageLeadsBackToIt) {
     EXPECT_EQ(top(), list.get());
 }
 
+// The new-round screen left by an edge swipe under its waiting indicator: the round the service
+// started still joins the list, without a pull.
+TEST_F(CheckInRoundsTest, ARoundStartedAfterItsScreenWasLeftStillJoinsTheList) {
+    const auto list = openRounds(startedActivity(), listPage(nlohmann::json::array(), 0));
+    list->lanuchCheckBtn()->tap();
+    auto* screen = dynamic_cast<NewActivityCheckInViewController*>(top());
+    ASSERT_TRUE(screen);
+    server.route("POST", roundsPath(), held(envelope(200, roundJson(kRoundID, kMe, true))));
+    typeInto(screen->numEditField(), "9021");
+    screen->saveBtn()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return requestCount("POST", roundsPath()) == 1; }));
+    EXPECT_NE(screen->progressView(), nullptr);
+    swipeInFromTheLeftEdge();
+    ASSERT_EQ(top(), list.get());
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return list->atomArray->count() == 1; }));
+    EXPECT_EQ(list->atomArray->objectAtIndex(0)->id, kRoundID);
+    EXPECT_TRUE(list->atomArray->objectAtIndex(0)->isCheckedIn.get().value_or(false));
+    EXPECT_EQ(top(), list.get()) << "the round's page opens only from its screen";
+}
+
 }  // namespace
 }  // namespace quelto::testing

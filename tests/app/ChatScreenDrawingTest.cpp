@@ -150,5 +150,28 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
     EXPECT_EQ(pictures, 1);
 }
 
+// The bar's buttons stand out white on the green bar, the group chat's as the single chat's:
+// a grey button there reads as one that is off.
+TEST_F(ChatScreenDrawingTest, TheBarsDetailButtonIsWhiteOnTheGreenBar) {
+    for (const std::int32_t type : {QVConversation::kSingleChat, QVConversation::kGroupChat}) {
+        SCOPED_TRACE(type);
+        auto conversation = std::make_shared<QVConversation>();
+        conversation->type = type;
+        conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
+        conversation->toUserOrGroup = type == QVConversation::kGroupChat ? 3001 : kDrawnFriend;
+        auto screen = std::make_shared<ConversationViewController>();
+        screen->setConversation(chats.insertConversation(conversation));
+        navigation->pushViewController(screen, false);
+        world.loop().pump();
+        const bool group = type == QVConversation::kGroupChat;
+        const auto drawn = testing::saveScreenshot(*window, group ? "bar-group" : "bar-single");
+        const CGRect button = drawn.frameOf(*screen->detailButton());
+        EXPECT_GT(drawn.pixelsNear(UIColor::whiteColor(), button, 30), 60);
+        EXPECT_LT(drawn.pixelsNear(UIColor::fromRGB(153, 153, 153), button, 20), 10);
+        navigation->popToRootViewControllerAnimated(false);
+        world.loop().pump();
+    }
+}
+
 }  // namespace
 }  // namespace quelto

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -14,9 +15,11 @@
 #include "core/JsonMapper.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVShareObject.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "services/UsageAnalytics.h"
 #include "ui/ActionSheet.h"
+#include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UITapGestureRecognizer.h"
 
@@ -249,6 +252,29 @@ TEST_F(ChatsTabTest, ARowNamesItsPeerOnceTheFriendListHasIt) {
     QVContactsManager::sharedInstance().addFriendsAtom({friendRecord(kAnna, "Anna")});
     settle();
     EXPECT_EQ(rows(), (std::vector<RowLook>{{"Anna", "hello a1", true}}));
+}
+
+// A one-to-one chat's avatar opens the person's page: a friend's with the friend's record, anyone
+// else's by the id, for the page to fetch.
+TEST_F(ChatsTabTest, APersonsAvatarOpensTheirPage) {
+    constexpr std::int64_t kStranger = 30003;
+    receive("a1", kAnna, 1);
+    receive("s1", kStranger, 2);
+    settle();
+    ASSERT_EQ(rows(), (std::vector<RowLook>{{"", "hello s1", true}, {"Anna", "hello a1", true}}));
+    const std::pair<std::size_t, std::int64_t> taps[] = {{0, kStranger}, {1, kAnna}};
+    for (const auto& [index, userID] : taps) {
+        const UIView& avatar = *row(index)->avatarImageView();
+        const CGSize size = avatar.bounds().size;
+        TouchScreen::current().tap(avatar.convertPointToView(CGPointMake(size.width / 2, size.height / 2), nullptr));
+        world.clock().advance(std::chrono::milliseconds(500));
+        settle();
+        auto* page = dynamic_cast<FriendsHomePageViewController*>(screens.stack->topViewController());
+        ASSERT_NE(page, nullptr) << userID;
+        EXPECT_EQ(page->user()->id, userID);
+        screens.stack->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(ChatsTabTest, TheTitleFollowsThePushClientsState) {

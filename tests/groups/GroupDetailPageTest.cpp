@@ -17,6 +17,7 @@
 #include "groups/GroupApplyViewController.h"
 #include "groups/QVGroupApply.h"
 #include "groups/RuvuGroupDetailViewController.h"
+#include "groups/TransferOwnerViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
@@ -359,6 +360,30 @@ TEST_F(GroupDetailPageTest, LeavingFollowsTheRoleAndTheGroupsSize) {
     ASSERT_TRUE(world.runUntil([&] { return alertTitle() == "GROUP_DISSOLVE_TRANSFER_OWNER_ALERT"; }));
     EXPECT_EQ(top(), &page);
     EXPECT_NE(manager.getChatGroupByID(30), nullptr);
+}
+
+// An owner who never opened the member list can still leave a big group: the transfer screen
+// fetches the members none of which are cached, and lists them all but the owner.
+TEST_F(GroupDetailPageTest, TheTransferScreenFetchesTheMembersItHasNoneOf) {
+    server.route("GET", path(40), answer(groupAnswer(40, 0, 4)));
+    server.route("GET", path(40, "member"),
+                 answer(R"([{"id":940,"group":40,"group_role":0,"member":{"id":1,"nickname":"我"}},
+                            {"id":41,"group":40,"group_role":1,"member":{"id":11,"nickname":"李四"}},
+                            {"id":42,"group":40,"group_role":2,"member":{"id":12,"nickname":"王五"}}])"));
+    Page& page = open(cachedGroup(40, 0, 4));
+    waitForAnswer(0);
+    ASSERT_EQ(manager.getChatGroupByID(40)->group_members.count(), 0u);
+    pressRowButton(page, Page::kQuitRow);
+    page.confirmSheet()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    settle();
+    ASSERT_EQ(alertTitle(), "GROUP_DISSOLVE_TRANSFER_OWNER_ALERT");
+    pressAlertButton(1);
+    auto* transfer = dynamic_cast<TransferOwnerViewController*>(top());
+    ASSERT_NE(transfer, nullptr);
+    ASSERT_TRUE(world.runUntil([&] { return transfer->sections().size() == 2; }));
+    EXPECT_EQ(transfer->sections()[0].sectionTitle, "L");
+    EXPECT_EQ(transfer->sections()[1].sectionArray.front()->user->nickname, "王五");
+    EXPECT_EQ(transfer->tableView()->numberOfRowsInSection(0), 1u);
 }
 
 // Joining a group without approval sends the application at once and leaves on the service's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
 #include "GroupScreensFixture.h"
@@ -21,6 +22,7 @@
 #include "people/QVFriend.h"
 #include "services/Reachability.h"
 #include "ui/ActionSheet.h"
+#include "ui/TerminalScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UIScrollView.h"
@@ -295,6 +297,38 @@ TEST_F(GroupMemberScreensTest, TheMemberListSearchesAndFollowsTheMembers) {
     list.textFieldShouldClear(field);
     settle();
     EXPECT_EQ(users(list.sections()).size(), 6u);
+}
+
+// A list scrolled far down with the finger and then searched shows what it found at the top,
+// not the empty space past the matches' end.
+TEST_F(GroupMemberScreensTest, ASearchAfterScrollingFarDownShowsTheMatches) {
+    auto group = groupWithMembers(0, true);
+    for (std::int64_t n = 0; n < 300; ++n) {
+        auto made = member(100 + n, 100 + n);
+        made->user->nickname = "队员" + std::to_string(n);
+        made->group_role = 2;
+        manager.insertMembers({made}, group);
+    }
+    routeMembers();
+    auto& list = openWith<GroupMemberViewController>(group);
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    settle();
+    std::ostringstream out;
+    TerminalScreen terminal(*screens.window, out, [] {});
+    for (int swipe = 0; swipe < 10; ++swipe) {
+        terminal.perform("swipe up");
+        settle();
+    }
+    ASSERT_GT(list.tableView()->contentOffset().y, 2000);
+
+    terminal.perform("tap FRIEND_LOCAL_SEARCH");
+    terminal.perform("type ls");
+    ASSERT_TRUE(world.runUntil([&] { return users(list.sections()) == std::vector<std::int64_t>{11}; }));
+    settle();
+    screens.window->layoutIfNeeded();
+    EXPECT_EQ(list.tableView()->contentOffset().y, 0);
+    ASSERT_EQ(list.tableView()->visibleCells().size(), 1u);
+    EXPECT_NE(out.str().find("李四"), std::string::npos);
 }
 
 // The editor lists everyone but the owner; a "SETTING" sends the role as text and, once the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -10,10 +11,13 @@
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/ScreenStack.h"
+#include "activities/ActivityAlertAtomView.h"
 #include "activities/ActivityAlertViewController.h"
 #include "activities/ActivityDetailViewController.h"
+#include "core/IOS8601.h"
 #include "core/JsonMapper.h"
 #include "core/QVGuideManager.h"
+#include "foundation/AppContext.h"
 #include "discover/DiscoverItemViewController.h"
 #include "home/FriendJoinedActivityViewController.h"
 #include "home/GuessYouLikeViewController.h"
@@ -187,6 +191,31 @@ TEST_F(HomePageViewControllerTest, NewDataRebuildsTheCardsFromTheTopKeepingThose
     EXPECT_FALSE(home->alertView());
     EXPECT_FALSE(home->joinedView());
     EXPECT_EQ(home->guide(), Guide::Empty);
+}
+
+// A card refilled with an activity whose start time does not read shows no time left, never the
+// previous activity's countdown, and its timer stops.
+TEST_F(HomePageViewControllerTest, ACardRefilledWithoutAReadableStartShowsNoTimeLeft) {
+    const auto startsIn = [](std::int64_t id, const std::string& start) {
+        nlohmann::json activity = activityJson(id);
+        activity["start_time"] = start;
+        return fromJson<QVHomePageData>(nlohmann::json{{"start_activity", {activity}}});
+    };
+    const Date inThreeDays = AppContext::current().clock().now() + std::chrono::hours(3 * 24 + 5);
+    HomePageManager::sharedInstance().importAreaData(startsIn(20, IOS8601::toIOS8601String(inThreeDays)));
+    ActivityAlertAtomView* card = home->alertView()->alertView();
+    ASSERT_EQ(card->countDownView()->dayCountDownAtomView()->number(), 3);
+
+    HomePageManager::sharedInstance().importAreaData(startsIn(29, "soon"));
+    ASSERT_EQ(home->alertView()->alertView(), card);
+    ASSERT_EQ(card->atom()->id, 29);
+    QVCountDownView& countDown = *card->countDownView();
+    for (const auto& cell : {countDown.hourCountDownAtomView(), countDown.minuteCountDownAtomView(),
+                             countDown.secondCountDownAtomView()}) {
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->number(), 0);
+    }
+    EXPECT_FALSE(countDown.countDownTimer());
 }
 
 TEST_F(HomePageViewControllerTest, TapsOpenTheirPagesAndAreCounted) {

@@ -381,6 +381,42 @@ TEST_F(TableUpdatesTest, ASwipeRevealsTheDeleteButtonWhoseTapDeletesTheRow) {
     EXPECT_FALSE(table->swipeRowAtIndexPath({0, 0}));  // no swipe while the whole table edits
 }
 
+// A long list scrolled down by a finger and then filtered to a few rows shows those rows: the
+// offset follows the content back, and the delegate hears the scroll. Content that grows keeps
+// the offset where it was.
+TEST_F(TableUpdatesTest, AListFilteredWhileScrolledDownShowsItsRows) {
+    struct Delegate : ModelRows {
+        void scrollViewDidScroll(UIScrollView*) override { ++scrolls; }
+        int scrolls = 0;
+    } long_;
+    long_.model = {std::vector<std::string>(300, "row")};
+    showRows(*table, long_);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    window->addSubview(table);
+    for (int swipe = 0; swipe < 10; ++swipe) {
+        TouchScreen::current().drag(CGPointMake(160, 400), CGPointMake(160, 100));
+    }
+    ASSERT_GE(table->contentOffset().y, 2500);
+
+    long_.model = {{"a", "b", "c"}, {"d"}};
+    long_.scrolls = 0;
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset(), CGPointMake(0, 0));
+    EXPECT_EQ(long_.scrolls, 1);
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{"a", "b", "c"}, {"d"}}));
+
+    long_.model = {std::vector<std::string>(30, "row")};
+    table->reloadData();
+    table->setContentOffset(CGPointMake(0, 500));
+    long_.model[0].resize(40, "row");
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset(), CGPointMake(0, 500));
+    long_.model[0].resize(12);  // 528 pt of rows under a 480 pt table
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset(), CGPointMake(0, 12 * 44 - 480));
+}
+
 TEST_F(TableUpdatesTest, AFingerSwipingLeftAlongARowRevealsTheButtonItsTapDeletes) {
     DeletableRows deletable;
     showRows(*table, deletable);

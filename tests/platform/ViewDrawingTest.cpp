@@ -377,6 +377,32 @@ TEST_F(ViewDrawingTest, GradientLayersAndShadowsAreDrawn) {
     EXPECT_LT(past, 255);
 }
 
+// A shadow is made over what its view covers, not the whole screen: what sticks out of an
+// unclipped view, and the shadow of a shadowed view inside it, are drawn all the same.
+TEST_F(ViewDrawingTest, AShadowCoversWhatItsViewDrawsOutsideItsBounds) {
+    auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 120, 120));
+    screen->setBackgroundColor(UIColor::whiteColor());
+    auto card = std::make_shared<UIView>(CGRectMake(10, 10, 20, 20));
+    card->setBackgroundColor(UIColor::whiteColor());
+    card->layer().shadowOpacity = 1;
+    card->layer().shadowOffset = CGSizeMake(0, 4);
+    card->layer().shadowRadius = 0;
+    screen->addSubview(card);
+    auto tab = std::make_shared<UIView>(CGRectMake(40, 0, 20, 20));  // 30 pt right of the card
+    tab->setBackgroundColor(UIColor::redColor());
+    tab->layer().shadowOpacity = 1;
+    tab->layer().shadowOffset = CGSizeMake(0, 40);
+    tab->layer().shadowRadius = 0;
+    card->addSubview(tab);
+
+    Bitmap bitmap = ViewRenderer::drawView(*screen, kScale);
+    EXPECT_EQ(pixelAt(bitmap, 60, 20), pixelOf(UIColor::redColor())) << "the part outside the card";
+    EXPECT_EQ(pixelAt(bitmap, 60, 32), pixelOf(UIColor::blackColor())) << "its share of the card's shadow";
+    EXPECT_EQ(pixelAt(bitmap, 60, 60), pixelOf(UIColor::blackColor())) << "its own shadow";
+    EXPECT_EQ(pixelAt(bitmap, 60, 75), pixelOf(UIColor::whiteColor()));
+    EXPECT_EQ(pixelAt(bitmap, 20, 20), pixelOf(UIColor::whiteColor()));
+}
+
 TEST_F(ViewDrawingTest, PicturesFollowTheirContentMode) {
     // A picture of 20 by 10 points: red on its left half, blue on its right.
     const auto picture = std::make_shared<UIImage>(testing::redBlueBitmap(40, 20), 2);

@@ -143,7 +143,7 @@ TEST_F(MeTabTest, TheMeTabReportsEveryEntryAndAnOwnPageFromAFeedOnlyItsOwnEntrie
         const std::vector<int> types = entries(*page);
         for (std::size_t index = 0; index < types.size(); ++index) {
             row(*page, index / 3)->itemButton(types[index])->tap();
-            // The personal lists are pushed on the stack; the others only record the request.
+            // Each entry pushes its screen; back to the page for the next.
             while (screens.stack->topViewController() != (test.meTab ? main.get() : page.get())) {
                 screens.stack->popViewControllerAnimated(false);
             }

@@ -91,6 +91,18 @@ TEST_F(LocationInMapViewControllerTest, ACoordinateOutOfRangeShowsNoPinAndLeavin
     EXPECT_FALSE(map->mapView()) << "the covered map let go of its view";
     ASSERT_TRUE(again->mapView());
     EXPECT_EQ(again->mapView()->delegate(), again.get());
+
+    // Back to it and covered once more, the map of the post shows again with its one pin.
+    stack->pushViewController(std::make_shared<UIViewController>(), false);
+    pump();
+    stack->popViewControllerAnimated(false);
+    pump();
+    ASSERT_TRUE(again->mapView());
+    EXPECT_EQ(again->mapView()->delegate(), again.get());
+    EXPECT_EQ(again->view()->findViewsOfType<MapView>().size(), 1u);
+    EXPECT_EQ(again->mapView()->annotations().size(), 1u);
+    EXPECT_EQ(again->mapView()->annotationViews().size(), 1u);
+    EXPECT_FLOAT_EQ(again->mapView()->region().center.latitude, 31.2f);
 }
 
 TEST_F(LocationInMapViewControllerTest, Draws) {

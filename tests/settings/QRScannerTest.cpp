@@ -49,7 +49,7 @@ protected:
         auto scanner = std::make_shared<QRScanViewController>();
         if (checkIn) {
             scanner->setCheckInAtom(std::move(checkIn));
-            scanner->setCheckinHandle([this](bool checkedIn) { reports.push_back(checkedIn); });
+            scanner->setCheckinHandle([this](QVCheckInRequests::Result result) { reports.push_back(result); });
         }
         screens.stack->pushViewController(scanner, false);
         EXPECT_TRUE(world.runUntil([&] { return scanner->capture() && scanner->capture()->running(); }));
@@ -91,7 +91,7 @@ protected:
 
     std::vector<std::string> openedPosts;
     std::vector<std::string> openedPeople;
-    std::vector<bool> reports;
+    std::vector<QVCheckInRequests::Result> reports;
 
 private:
     ObserverToken opened_;
@@ -143,8 +143,9 @@ TEST_F(QRScannerTest, ABarcodeThatIsNoQRCodeIsRefused) {
 
 // A check-in's answers by mode. In plain mode a success opens the activity with a toast; from a
 // round's screens, a success marks the round and returns to its page, "already checked in" too
-// (without reporting a new check-in), and "closed" closes the round.
+// (reported apart from a new check-in), and "closed" closes the round.
 TEST_F(QRScannerTest, ACheckInsAnswersActByMode) {
+    using Result = QVCheckInRequests::Result;
     struct Case {
         const char* name;
         bool checkInMode;
@@ -152,7 +153,7 @@ TEST_F(QRScannerTest, ACheckInsAnswersActByMode) {
         const char* toast;  // none: no toast
         bool resumes;
         bool backToRound;
-        std::vector<bool> reports;
+        std::vector<QVCheckInRequests::Result> reports;
         bool checkedIn;
         bool open;
     };
@@ -171,8 +172,10 @@ TEST_F(QRScannerTest, ACheckInsAnswersActByMode) {
          true, false, {}, false, true},
         {"plain, unreadable", false, FakeResponse::json("{}"), "ACTIVITY_MEMBER_CHECK_IN_FAILED", true, false, {},
          false, true},
-        {"round, success", true, FakeResponse::json(envelope(200)), nullptr, false, true, {true}, true, true},
-        {"round, checked in before", true, FakeResponse::json(envelope(2010011)), nullptr, false, true, {}, true, true},
+        {"round, success", true, FakeResponse::json(envelope(200)), nullptr, false, true, {Result::CheckedIn}, true,
+         true},
+        {"round, checked in before", true, FakeResponse::json(envelope(2010011)), nullptr, false, true,
+         {Result::CheckedInBefore}, true, true},
         {"round, closed", true, FakeResponse::json(envelope(2010009)), nullptr, false, true, {}, false, false},
         {"round, wrong code", true, FakeResponse::json(envelope(2010010)), "ACTIVITY_MEMBER_CHECK_IN_NUM_FAILED", true,
          false, {}, false, true},
@@ -212,6 +215,27 @@ TEST_F(QRScannerTest, ACheckInsAnswersActByMode) {
         world.loop().pump();
         clearToasts();
     }
+}
+
+// The scanner left by an edge swipe under its waiting indicator: the check-in answered after
+// still reaches the round's opener.
+TEST_F(QRScannerTest, ACheckInAnsweredAfterTheScannerWasLeftStillReachesTheOpener) {
+    server.route("POST", recordPath(), held(envelope(200)));
+    const auto shown = round(roundJson(kRoundID, kOrganiser, true));
+    const auto page = openRound(shown, listPage(nlohmann::json::array(), 0));
+    auto scanner = openScanner(shown);
+    show(checkInText());
+    ASSERT_TRUE(world.runUntil([&] { return requestCount("POST", recordPath()) == 1; }));
+    EXPECT_NE(scanner->progressView(), nullptr);
+    const std::weak_ptr<QRScanViewController> left = scanner;
+    scanner.reset();
+    swipeInFromTheLeftEdge();
+    ASSERT_EQ(top(), page.get());
+    ASSERT_TRUE(left.expired()) << "the scanner is gone";
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<QVCheckInRequests::Result>{QVCheckInRequests::Result::CheckedIn});
+    EXPECT_TRUE(shown->isCheckedIn.get().value_or(false));
 }
 
 // Only the round the scanner was opened for is checked into; a check-in code needs a round id

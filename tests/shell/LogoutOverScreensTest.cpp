@@ -10,6 +10,8 @@
 #include "account/AccountViewController.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
+#include "editors/PostBlogViewController.h"
+#include "editors/QVPostEditors.h"
 #include "foundation/NotificationCenter.h"
 #include "media/PBPhotoBrowser.h"
 #include "profile/FriendsHomePageViewController.h"
@@ -18,6 +20,7 @@
 #include "ui/TouchScreen.h"
 #include "ui/UIAlertView.h"
 #include "ui/UINavigationController.h"
+#include "ui/UITextView.h"
 #include "ui/UITapGestureRecognizer.h"
 
 namespace quelto {
@@ -64,6 +67,32 @@ TEST(LogoutOverScreensTest, ALogoutClosesThePictureBrowserAndTheNextPresentation
     auto next = std::make_shared<UIViewController>();
     stack.presentViewController(next, false);
     EXPECT_EQ(stack.presentedViewController(), next.get());
+}
+
+// A logout while an editor asks whether to keep its draft: the question goes with the editor,
+// and the login screen stands alone.
+TEST(LogoutOverScreensTest, ALogoutTakesTheEditorsDraftQuestionWithIt) {
+    testing::AppHarness harness;
+    harness.saveSignIn(kSignedInUser, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    UINavigationController& stack = *harness.app().nav();
+    QVPostEditors::pushBlogEditor(stack, PostBlogViewController::kMainFlowPost, nullptr);
+    harness.world().loop().pump();
+    auto* editor = dynamic_cast<PostBlogViewController*>(stack.topViewController());
+    ASSERT_NE(editor, nullptr);
+    editor->inputTextView()->setText("周末去爬山");
+    harness.command("back");
+    ASSERT_NE(editor->saveDraftAlert(), nullptr) << "the draft question shows";
+
+    NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+    const auto alerts = UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    alerts.back()->tapButtonAtIndex(0);
+    harness.world().loop().pump();
+    EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty()) << "no question over the login screen";
+    EXPECT_NE(dynamic_cast<AccountViewController*>(stack.viewControllers().back().get()), nullptr);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ struct BroadcastCase {
     // After, from a stack of the main screen and two more: a handler that goes on pops first.
     std::vector<std::string> stack;
     int tab;                         // the tab selected after; 0 for no change
-    const char* logged;              // the screen not built yet it reached; none when null
+    const char* logged;              // the call it reached, as the log shows it; none when null
 };
 
 TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {

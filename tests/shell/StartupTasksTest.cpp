@@ -102,7 +102,7 @@ protected:
 struct TaskCase {
     std::uint64_t task;
     int tab;
-    const char* logged;  // the screen not built yet that the task reached; none when null
+    const char* logged;  // the call the task reached, as the log shows it; none when null
     const char* pushed = nullptr;  // the screen the task opened over the main screen, if any
     bool bulkFollow = false;       // the task presents the recommended accounts to follow
 };
