@@ -15,7 +15,6 @@
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleService.h"
-#include "services/HTTPClient.h"
 #include "support/TempDir.h"
 
 namespace quelto {
@@ -28,33 +27,6 @@ protected:
     // A service on the state folder, as scripts/run starts one after another.
     std::unique_ptr<SampleService> start() {
         return std::make_unique<SampleService>(QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher, 0, state.path());
-    }
-
-    // A request of `method` to `path` of `at` with a JSON body and a token (none for ""): the
-    // answer's body, parsed, and its HTTP status.
-    std::pair<json, int> ask(const SampleService& at, HTTPMethod method, const std::string& path, const json& body,
-                             const std::string& token) {
-        HTTPRequest request(method, at.baseURL() + path);
-        if (!body.is_null()) {
-            request.body = body.dump();
-            request.headers.set("Content-Type", "application/json");
-        }
-        if (!token.empty()) {
-            request.headers.set("Authorization", token);
-        }
-        std::optional<std::pair<json, int>> answer;
-        HTTPClient client;
-        client.setExtraCAFile(certificate.certificateFile());
-        const auto keep = [&](const HTTPResponse& response) {
-            answer = std::make_pair(parseJsonText(response.text), static_cast<int>(response.statusCode));
-        };
-        client.send(std::move(request), keep, [&](const HTTPResponse& response, const HTTPError&) { keep(response); });
-        EXPECT_TRUE(world.runUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::make_pair(json(), 0));
-    }
-
-    json data(const SampleService& at, const std::string& path, const std::string& token) {
-        return ask(at, HTTPMethod::GET, path, json(), token).first.value("data", json());
     }
 
     testing::TempDir state;
