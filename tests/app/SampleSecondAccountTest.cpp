@@ -140,10 +140,8 @@ TEST_F(SampleSecondAccountTest, ANewAccountEnrolsAppliesAndChecksInWhileTheOrgan
                                 return event.value("action", 0) == 210 && personID(event["data"], "user") == newcomerID;
                             }),
               1);
-    EXPECT_EQ(as(sample, HTTPMethod::PUT, "/activity/alert/" + std::to_string((*application)["id"].get<long long>()) + "/",
-                 json::object())
-                  .second,
-              200);
+    const std::string alert = std::to_string((*application)["id"].get<long long>());
+    EXPECT_EQ(as(sample, HTTPMethod::PUT, "/activity/alert/" + alert + "/", json::object()).second, 200);
     const json approved = read(newcomer, std::string("/publish/") + kApproving + "/");
     EXPECT_EQ(approved.value("joined", false), true);
     EXPECT_EQ(approved.value("apply_status", -1), 0);
@@ -168,18 +166,20 @@ TEST_F(SampleSecondAccountTest, ANewAccountFindsTheSampleUserByNumberAndTheyBeco
     EXPECT_EQ(read(sample, std::string("/account/user/search/?keyword=") + kNewcomerPhone).at(0).value("id", 0LL),
               newcomerID);
 
-    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/friend/", {{"friend", testing::kSampleUser}, {"comment", "你好"}})),
-              200);
+    const json asking{{"friend", testing::kSampleUser}, {"comment", "你好"}};
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/friend/", asking)), 200);
     EXPECT_TRUE(listsUser(read(sample, "/friend/?status=1"), "friend", newcomerID));
-    const auto asked = events(sample);
-    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const json& event) { return event.value("action", 0) == 101; }));
+    const auto told = [this](const std::string& token, int action) {
+        const auto heard = events(token);
+        return std::any_of(heard.begin(), heard.end(),
+                           [action](const json& event) { return event.value("action", 0) == action; });
+    };
+    EXPECT_TRUE(told(sample, 101));
 
     EXPECT_EQ(codeOf(as(sample, HTTPMethod::POST, "/friend/approve/", {{"friend", newcomerID}})), 200);
     EXPECT_TRUE(listsUser(read(sample, "/friend/?status=0"), "friend", newcomerID));
     EXPECT_TRUE(listsUser(read(newcomer, "/friend/?status=0"), "friend", testing::kSampleUser));
-    const auto answered = events(newcomer);
-    EXPECT_TRUE(
-        std::any_of(answered.begin(), answered.end(), [](const json& event) { return event.value("action", 0) == 102; }));
+    EXPECT_TRUE(told(newcomer, 102));
 }
 
 // The rounds the alerts name open with their members, an activity lists as many members as it
@@ -189,7 +189,8 @@ TEST_F(SampleSecondAccountTest, TheSampleDataAgreesWithItself) {
         if (alert.contains("sign")) {
             const std::string round = std::to_string(alert["sign"].value("id", 0LL));
             SCOPED_TRACE(round);
-            const auto records = as(sample, HTTPMethod::GET, "/activity/sign/" + round + "/record/?page_size=50", json());
+            const auto records =
+                as(sample, HTTPMethod::GET, "/activity/sign/" + round + "/record/?page_size=50", json());
             EXPECT_EQ(records.second, 200);
             EXPECT_GT(records.first.value("count", 0), 0);
         }

@@ -86,6 +86,9 @@ bool isSampleActivity(const json& post) { return sampleNumberOf(post, "type") ==
 
 bool isByUser(const json& post, const std::string& userID) { return idText(post.value("author", json())) == userID; }
 
+// Whether a member entry is the user's.
+bool isOf(const json& entry, const std::string& userID) { return idText(entry.value("member", json())) == userID; }
+
 // The entries of `list` that `drop` does not pick.
 json sampleWithout(const json& list, const std::function<bool(const json&)>& drop) {
     json kept = json::array();
@@ -150,7 +153,8 @@ SampleActivities::SampleActivities(const std::filesystem::path& file, SamplePost
     members_ = listsOf("members");
     for (auto& [activity, entries] : members_.items()) {
         for (json& entry : entries) {
-            entry = json{{"member", personOf(activity, entry.value("user", json()))}, {"create_time", entry["create_time"]}};
+            entry = json{{"member", personOf(activity, entry.value("user", json()))},
+                         {"create_time", entry["create_time"]}};
         }
     }
     applications_ = listsOf("applications");
@@ -253,7 +257,7 @@ json SampleActivities::currentMembers(const std::string& id) const {
     for (const json& person : activity->value("users_joined", json::array())) {
         entries.push_back({{"member", person}, {"create_time", activity->value("create_time", json())}});
     }
-    entries = sampleWithout(entries, [&](const json& entry) { return idText(entry["member"]) == sampleUserID_; });
+    entries = sampleWithout(entries, [&](const json& entry) { return isOf(entry, sampleUserID_); });
     if (activity->value("joined", false)) {
         entries.push_back({{"member", people_["me"]}, {"create_time", activity->value("create_time", json())}});
     }
@@ -274,14 +278,14 @@ void SampleActivities::matchSampleUser() {
         if (joined && !isMember(id, sampleUserID_)) {
             entries.push_back({{"member", people_["me"]}, {"create_time", activity->value("create_time", json())}});
         } else if (!joined) {
-            entries = sampleWithout(entries, [&](const json& entry) { return idText(entry["member"]) == sampleUserID_; });
+            entries = sampleWithout(entries, [&](const json& entry) { return isOf(entry, sampleUserID_); });
         }
     }
 }
 
 bool SampleActivities::isMember(const std::string& id, const std::string& userID) const {
     const json entries = currentMembers(id);
-    return std::any_of(entries.begin(), entries.end(), [&](const json& entry) { return idText(entry["member"]) == userID; });
+    return std::any_of(entries.begin(), entries.end(), [&](const json& entry) { return isOf(entry, userID); });
 }
 
 void SampleActivities::addMember(const std::string& id, const json& person, bool tellAuthor) {
@@ -540,7 +544,8 @@ void SampleActivities::tell(const json& alert, long long authorID) const {
     }
 }
 
-void SampleActivities::applications(const Request&, Response& response, const std::string& id, const json& caller) const {
+void SampleActivities::applications(const Request&, Response& response, const std::string& id,
+                                    const json& caller) const {
     std::lock_guard lock(mutex_);
     const std::optional<json> activity = posts_.post(id, idText(caller));
     if (!activity || !isSampleActivity(*activity)) {

@@ -76,7 +76,8 @@ SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts&
     };
     const auto checkRound = [&](const json& alert) {
         const json& round = alert.value("sign", json());
-        if (round.is_object() && !checkIns.hasRound(text(alert.value("activity", json())), text(round.value("id", json())))) {
+        const std::string activity = text(alert.value("activity", json()));
+        if (round.is_object() && !checkIns.hasRound(activity, text(round.value("id", json())))) {
             throw std::runtime_error("sample service: an alert names a round its activity lacks " +
                                      text(round.value("id", json())));
         }

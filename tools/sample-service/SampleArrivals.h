@@ -1,8 +1,9 @@
 #pragma once
 // The clock of a data set's arrivals: a thread of its own calls `arrive` "first_after_ms" after
 // it starts, then once every "every_ms" (0: nothing arrives and no thread starts), until
-// `arrive` says nothing more is to come or the object goes. Destroying it stops the thread and waits for a call under way, so its owner
-// keeps it as its last member: it goes first, before anything `arrive` reads.
+// `arrive` says nothing more is to come or the object goes. Destroying it stops the thread and
+// waits for a call under way, so its owner keeps it as its last member: it goes first, before
+// anything `arrive` reads.
 
 #include <chrono>
 #include <condition_variable>

@@ -193,6 +193,14 @@ SampleGroups::SampleGroups(const std::filesystem::path& file, const SamplePeople
         if (application.contains("user")) {
             application["user"] = posts.withAvatar(application["user"]);
         }
+        if (!application.contains("comments") || !application["comments"].is_array()) {
+            continue;
+        }
+        for (json& comment : application["comments"]) {
+            if (comment.is_object() && comment.contains("author")) {
+                comment["author"] = posts.withAvatar(comment["author"]);
+            }
+        }
     }
     groups_ = std::move(data["groups"]);
     applications_ = std::move(data["applications"]);

@@ -104,7 +104,8 @@ void SampleHome::setOrigin(const std::string& origin) {
 }
 
 void SampleHome::route(httplib::Server& server, const sample::UserGuard& signedIn) {
-    server.Get("/activity/main/", signedIn([this](const json& caller, const httplib::Request&, httplib::Response& response) {
+    server.Get("/activity/main/",
+               signedIn([this](const json& caller, const httplib::Request&, httplib::Response& response) {
                    sample::answerData(response, areas(sample::idText(caller)));
                }));
     for (const char* path : kListPaths) {

@@ -392,9 +392,8 @@ void SamplePosts::route(httplib::Server& server, const sample::UserGuard& signed
         on ? server.Post(R"(/publish/(\d+)/like/)", handler) : server.Delete(R"(/publish/(\d+)/like/)", handler);
     }
     server.Post(R"(/vote/(\d+)/vote/)",
-                aboutPost([this](const json& caller, const Request& request, Response& response, const std::string& id) {
-                    vote(request, response, id, sample::idText(caller));
-                }));
+                aboutPost([this](const json& caller, const Request& request, Response& response,
+                                 const std::string& id) { vote(request, response, id, sample::idText(caller)); }));
     // The image downloader sends no token: pictures and clips are for anyone.
     server.Get(R"(/media/([^/]+))",
                [this](const Request& request, Response& response) { media(request, response); });

@@ -278,7 +278,11 @@ struct SampleService::State {
         server.Post("/setting/version/update/", [this](const auto&, auto& response) {
             answerData(response, data.value("version", json()));
         });
-        people.route(server, [this](sample::UserHandler handler) { return forEitherUser(std::move(handler)); });
+        // Every account reaches most routes, with its own profile.
+        const sample::UserGuard anyAccount = [this](sample::UserHandler handler) {
+            return forEitherUser(std::move(handler));
+        };
+        people.route(server, anyAccount);
         server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["friend_groups"]);
                    }));
@@ -288,8 +292,6 @@ struct SampleService::State {
             });
         });
 
-        // Every account reaches these with its own profile.
-        const sample::UserGuard anyAccount = [this](sample::UserHandler handler) { return forEitherUser(std::move(handler)); };
         posts.route(server, anyAccount);
         home.route(server, anyAccount);
         comments.route(server, anyAccount);
