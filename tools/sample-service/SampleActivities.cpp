@@ -221,19 +221,9 @@ void SampleActivities::restore(const json& saved) {
 }
 
 void SampleActivities::route(httplib::Server& server, const sample::UserGuard& signedIn) {
-    // A step of the caller's about the post of the path's first number (const or not).
-    const auto aboutPost = [&](auto step) {
-        return signedIn([this, step](const json& caller, const Request& request, Response& response) {
-            (this->*step)(request, response, request.matches[1].str(), caller);
-        });
-    };
-    server.Get(R"(/activity/(\d+)/member/)", signedIn([this](const json&, const Request& request, Response& response) {
-                   memberPage(request, response, request.matches[1].str());
-               }));
-    server.Get(R"(/activity/(\d+)/friendjoined/)",
-               signedIn([this](const json& caller, const Request& request, Response& response) {
-                   friendsJoined(request, response, request.matches[1].str(), idText(caller));
-               }));
+    const auto aboutPost = [&](auto step) { return sample::aboutPath(signedIn, this, step); };
+    server.Get(R"(/activity/(\d+)/member/)", aboutPost(&SampleActivities::memberPage));
+    server.Get(R"(/activity/(\d+)/friendjoined/)", aboutPost(&SampleActivities::friendsJoined));
     server.Post(R"(/activity/(\d+)/apply/)", aboutPost(&SampleActivities::enrol));
     server.Post(R"(/activity/(\d+)/quit/)", aboutPost(&SampleActivities::quit));
     server.Post(R"(/activity/(\d+)/cancel/)", aboutPost(&SampleActivities::cancel));
@@ -323,7 +313,8 @@ std::string SampleActivities::pageLink(const Request& request, int size, int pag
     return origin_ + request.path + "?page_size=" + std::to_string(size) + "&page=" + std::to_string(page);
 }
 
-void SampleActivities::memberPage(const Request& request, Response& response, const std::string& id) const {
+void SampleActivities::memberPage(const Request& request, Response& response, const std::string& id,
+                                  const json&) const {
     const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     const std::optional<json> listed = members(id);
@@ -336,10 +327,10 @@ void SampleActivities::memberPage(const Request& request, Response& response, co
 
 // The friends the activity's post names for the caller, paged like its members.
 void SampleActivities::friendsJoined(const Request& request, Response& response, const std::string& id,
-                                     const std::string& viewerID) const {
+                                     const json& caller) const {
     const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
-    const std::optional<json> activity = posts_.post(id, viewerID);
+    const std::optional<json> activity = posts_.post(id, idText(caller));
     if (!activity || !isSampleActivity(*activity)) {
         notFound(response);
         return;

@@ -96,9 +96,10 @@ private:
 
     // The address of another page of the list the request asked for.
     std::string pageLink(const Request& request, int size, int page) const;
-    void memberPage(const Request& request, Response& response, const std::string& id) const;
+    void memberPage(const Request& request, Response& response, const std::string& id,
+                    const nlohmann::json& caller) const;
     void friendsJoined(const Request& request, Response& response, const std::string& id,
-                       const std::string& viewerID) const;
+                       const nlohmann::json& caller) const;
     void enrol(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
     void quit(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
     void cancel(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);

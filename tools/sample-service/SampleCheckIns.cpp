@@ -99,12 +99,7 @@ bool SampleCheckIns::hasRound(const std::string& activityID, const std::string& 
 }
 
 void SampleCheckIns::route(httplib::Server& server, const sample::UserGuard& signedIn) {
-    // A step of the caller's about the path's first number (const or not).
-    const auto step = [&](auto handler) {
-        return signedIn([this, handler](const json& caller, const Request& request, Response& response) {
-            (this->*handler)(request, response, request.matches[1].str(), caller);
-        });
-    };
+    const auto step = [&](auto handler) { return sample::aboutPath(signedIn, this, handler); };
     server.Get(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::rounds));
     server.Post(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::open));
     server.Put(R"(/activity/sign/(\d+)/)", step(&SampleCheckIns::close));

@@ -115,6 +115,16 @@ inline std::string text(const nlohmann::json& value) {
     return value.is_number_integer() ? std::to_string(value.get<long long>()) : "";
 }
 
+// A route of `area` for a signed-in account: `step` (a member of the area, const or not) is
+// given the request, the answer, the path's first number and the caller's profile.
+template <class Area, class Step>
+httplib::Server::Handler aboutPath(const UserGuard& signedIn, Area* area, Step step) {
+    return signedIn([area, step](const nlohmann::json& caller, const httplib::Request& request,
+                                 httplib::Response& response) {
+        (area->*step)(request, response, request.matches[1].str(), caller);
+    });
+}
+
 // The id of a person record as its decimal text; "" for none.
 inline std::string idText(const nlohmann::json& person) {
     return person.is_object() ? text(person.value("id", nlohmann::json())) : "";
