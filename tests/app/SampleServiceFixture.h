@@ -106,7 +106,8 @@ protected:
 
     // The data of a GET of `path` of `at` with the token.
     nlohmann::json data(const SampleService& at, const std::string& path, const std::string& token) {
-        return ask(at, HTTPMethod::GET, path, nlohmann::json(), token).first.value("data", nlohmann::json());
+        const nlohmann::json body = ask(at, HTTPMethod::GET, path, nlohmann::json(), token).first;
+        return body.is_object() ? body.value("data", nlohmann::json()) : nlohmann::json();
     }
 
     // The body of a plain GET, as the image downloader makes it.
