@@ -24,10 +24,10 @@
 //
 // The posts, their counts and their states are shared by every account; what is each
 // account's own (kMarkKeys) is kept per account and answered for the caller (the data set's are
-// the sample user's). Unknown posts answer HTTP 404
-// with meta.code 404, someone else's post HTTP 403 with 403, a body that does not fit HTTP 400
-// with 400; refusals by the rules above come with HTTP 200. Changes (likes, votes, enrolments,
-// pins, deletions) last while the service runs, and across runs with its state kept (saved,
+// the sample user's); enrolling is SampleActivities'. Unknown posts answer HTTP 404 with
+// meta.code 404, someone else's post HTTP 403 with 403, a body that does not fit HTTP 400 with
+// 400; refusals by the rules above come with HTTP 200. Changes (likes, votes, enrolments, pins,
+// deletions) last while the service runs, and across runs with its state kept (saved,
 // restore). Requests arrive on the server's threads: the posts are kept under a lock.
 
 #include <httplib.h>
@@ -35,9 +35,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -48,7 +48,6 @@ namespace quelto {
 
 class SamplePosts {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     // What is each account's own about a post: whether it liked the post, voted, joined the
     // activity or applied to it, and its friends who joined.
     static constexpr const char* kMarkKeys[] = {"has_me", "voted", "joined", "apply_status", "friends_joined",
