@@ -84,7 +84,7 @@ TEST_F(NoticeListsDrawingTest, BothListsWithTheSampleNotices) {
     UITableView* table = comments->getTableView();
     table->setContentOffset(CGPointMake(0, table->contentSize().height - table->frame().size.height));
     const auto scrolled = draw("new-comments-scrolled");
-    EXPECT_TRUE(scrolled.showsText("收到，已经装好了"));
+    EXPECT_TRUE(scrolled.showsText("已经下单了，谢谢推荐"));
     EXPECT_FALSE(scrolled.showsText("像一只大白熊！"));
 }
 

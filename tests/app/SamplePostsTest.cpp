@@ -263,19 +263,21 @@ TEST_F(SamplePostsTest, ThePostsHoldEveryKindAndStateTheFeedsDraw) {
 }
 
 // The pictures and clips are the service's own: each address answers with a file that fits
-// what the post says of it, also with the thumbnail suffix the client adds.
+// what every post naming it says of it, also with the thumbnail suffix the client adds. An
+// address several posts name is fetched once.
 TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
-    std::vector<std::shared_ptr<QVMediaFile>> files;
+    std::map<std::string, std::vector<std::shared_ptr<QVMediaFile>>> files;
     std::set<std::string> avatars;
+    const auto add = [&](const std::shared_ptr<QVMediaFile>& file) { files[file->url.value_or("")].push_back(file); };
     for (int type : {2, 3, 4}) {
         for (const auto& post : everyPostOfKind(type)) {
-            if (post->media_files) {
-                files.insert(files.end(), post->media_files->begin(), post->media_files->end());
+            for (const auto& file : post->media_files.value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+                add(file);
             }
             for (const auto& option :
                  post->options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
                 if (option->media_files && option->media_files->url) {
-                    files.push_back(option->media_files);
+                    add(option->media_files);
                 }
             }
             avatars.insert(post->author->icon_url.value_or(""));
@@ -286,39 +288,42 @@ TEST_F(SamplePostsTest, EveryPictureAndClipIsServedAsThePostDescribesIt) {
     const auto rows = static_cast<double>((files.size() + avatars.size() + 4) / 5);
     auto sheet = std::make_shared<UIView>(CGRectMake(0, 0, 400, rows * 80));
     int shown = 0;
-    for (const auto& file : files) {
-        ASSERT_TRUE(file->url && NetWorkCore::isApiURL(*file->url));
-        const std::optional<std::string> body =
-            download(*file->url + (file->type == "0" ? "@800w_600h_100q_1e_1x_1o.jpeg" : ""));
-        ASSERT_TRUE(body) << *file->url;
-        if (file->type == "2") {
+    const auto showTile = [&](std::shared_ptr<UIImage> picture) {
+        auto tile =
+            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
+        tile->setImage(std::move(picture));
+        sheet->addSubview(tile);
+        ++shown;
+    };
+    for (const auto& [url, named] : files) {
+        ASSERT_TRUE(NetWorkCore::isApiURL(url)) << url;
+        const bool picture = named.front()->type == "0";
+        const std::optional<std::string> body = download(url + (picture ? "@800w_600h_100q_1e_1x_1o.jpeg" : ""));
+        ASSERT_TRUE(body) << url;
+        if (!picture) {
             const auto clip = world.homeRoot() / "clip.amr";
             ASSERT_TRUE(FileManager::writeAtomically(clip, *body));
             const std::optional<double> seconds = AMRFile::duration(clip);
             ASSERT_TRUE(seconds);
-            EXPECT_NEAR(*seconds * 1000, static_cast<double>(file->duration.value_or(0)), 40);
+            for (const auto& file : named) {
+                EXPECT_EQ(file->type, "2") << url;
+                EXPECT_NEAR(*seconds * 1000, static_cast<double>(file->duration.value_or(0)), 40) << url;
+            }
             continue;
         }
-        const auto picture =
-            UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end()));
-        ASSERT_TRUE(picture) << *file->url;
-        EXPECT_EQ(picture->size().width, file->image_width.value_or(0)) << *file->url;
-        EXPECT_EQ(picture->size().height, file->image_height.value_or(0)) << *file->url;
-        auto tile =
-            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
-        tile->setImage(picture);
-        sheet->addSubview(tile);
-        ++shown;
+        const auto image = UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end()));
+        ASSERT_TRUE(image) << url;
+        for (const auto& file : named) {
+            EXPECT_EQ(file->type, "0") << url;
+            EXPECT_EQ(image->size().width, file->image_width.value_or(0)) << url;
+            EXPECT_EQ(image->size().height, file->image_height.value_or(0)) << url;
+        }
+        showTile(image);
     }
     for (const std::string& avatar : avatars) {
         const std::optional<std::string> body = download(avatar);
         ASSERT_TRUE(body) << avatar;
-        auto tile =
-            std::make_shared<UIImageView>(CGRectMake(shown % 5 * 80, shown / 5 * 80, 78, 78));
-        tile->setImage(
-            UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end())));
-        sheet->addSubview(tile);
-        ++shown;
+        showTile(UIImage::imageWithData(std::vector<std::uint8_t>(body->begin(), body->end())));
     }
     const auto drawn = testing::saveScreenshot(*sheet, "media");
     for (const UIImageView* tile : sheet->findViewsOfType<UIImageView>()) {

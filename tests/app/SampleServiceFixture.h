@@ -24,6 +24,7 @@
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
 #include "media/QVMediaFile.h"
 #include "media/QVMediaFileUpload.h"
 #include "push-broker/LocalPushBroker.h"
@@ -78,6 +79,35 @@ protected:
         }));
         std::lock_guard lock(*mutex);
         return answer->value_or("");
+    }
+
+    // A request of `method` to `path` of `at` with a JSON body and a token (none for ""): the
+    // answer's body, parsed, and its HTTP status.
+    std::pair<nlohmann::json, int> ask(const SampleService& at, HTTPMethod method, const std::string& path,
+                                       const nlohmann::json& body, const std::string& token) {
+        HTTPRequest request(method, at.baseURL() + path);
+        if (!body.is_null()) {
+            request.body = body.dump();
+            request.headers.set("Content-Type", "application/json");
+        }
+        if (!token.empty()) {
+            request.headers.set("Authorization", token);
+        }
+        std::optional<std::pair<nlohmann::json, int>> answer;
+        HTTPClient client;
+        client.setExtraCAFile(certificate.certificateFile());
+        const auto keep = [&](const HTTPResponse& response) {
+            answer = std::make_pair(parseJsonText(response.text), static_cast<int>(response.statusCode));
+        };
+        client.send(std::move(request), keep, [&](const HTTPResponse& response, const HTTPError&) { keep(response); });
+        EXPECT_TRUE(world.runUntil([&] { return answer.has_value(); }));
+        return answer.value_or(std::make_pair(nlohmann::json(), 0));
+    }
+
+    // The data of a GET of `path` of `at` with the token.
+    nlohmann::json data(const SampleService& at, const std::string& path, const std::string& token) {
+        const nlohmann::json body = ask(at, HTTPMethod::GET, path, nlohmann::json(), token).first;
+        return body.is_object() ? body.value("data", nlohmann::json()) : nlohmann::json();
     }
 
     // The body of a plain GET, as the image downloader makes it.

@@ -15,7 +15,6 @@
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleService.h"
-#include "services/HTTPClient.h"
 #include "support/TempDir.h"
 
 namespace quelto {
@@ -30,33 +29,6 @@ protected:
         return std::make_unique<SampleService>(QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher, 0, state.path());
     }
 
-    // A request of `method` to `path` of `at` with a JSON body and a token (none for ""): the
-    // answer's body, parsed, and its HTTP status.
-    std::pair<json, int> ask(const SampleService& at, HTTPMethod method, const std::string& path, const json& body,
-                             const std::string& token) {
-        HTTPRequest request(method, at.baseURL() + path);
-        if (!body.is_null()) {
-            request.body = body.dump();
-            request.headers.set("Content-Type", "application/json");
-        }
-        if (!token.empty()) {
-            request.headers.set("Authorization", token);
-        }
-        std::optional<std::pair<json, int>> answer;
-        HTTPClient client;
-        client.setExtraCAFile(certificate.certificateFile());
-        const auto keep = [&](const HTTPResponse& response) {
-            answer = std::make_pair(parseJsonText(response.text), static_cast<int>(response.statusCode));
-        };
-        client.send(std::move(request), keep, [&](const HTTPResponse& response, const HTTPError&) { keep(response); });
-        EXPECT_TRUE(world.runUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::make_pair(json(), 0));
-    }
-
-    json data(const SampleService& at, const std::string& path, const std::string& token) {
-        return ask(at, HTTPMethod::GET, path, json(), token).first.value("data", json());
-    }
-
     testing::TempDir state;
     const std::string sample = std::string("Bearer ") + testing::kSampleToken;
     // Any bytes do: the service stores what was registered.
@@ -65,6 +37,7 @@ protected:
 
 TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
     std::string newcomer;
+    long long newcomerID = 0;
     std::string picture;
     {
         const auto first = start();
@@ -77,7 +50,13 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
                               "")
                               .first.value("data", json());
         newcomer = "Bearer " + made.value("access_token", std::string());
+        newcomerID = made.value("id", 0LL);
         EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/account/user/profile/", {{"description", "爱读书"}}, newcomer).second, 200);
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/activity/7011/apply/", json::object(), newcomer).second, 200);
+        const json asking{{"friend", testing::kSampleUser}, {"comment", "你好"}};
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/friend/", asking, newcomer).second, 200);
+        // The request's event is read with the rest.
+        EXPECT_FALSE(data(*first, "/message/?page_size=100", sample).empty());
         EXPECT_EQ(ask(*first, HTTPMethod::POST, "/account/user/reset_password/",
                       {{"account", kPhone}, {"code", "123456"}, {"password", QVUtils::stringMD5("another1")}}, "")
                       .second,
@@ -122,6 +101,15 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
                             [](const json& member) { return member["member"].value("id", 0) == 10006; }))
         << "the approved member went";
     EXPECT_EQ(data(*second, "/publish/7011/", sample).value("status", 0), 3);
+    // The newcomer's enrolment and request, each the newcomer's own.
+    EXPECT_EQ(data(*second, "/publish/7011/", newcomer).value("joined", false), true);
+    const auto names = [&](const json& items, const char* key) {
+        return std::any_of(items.begin(), items.end(), [&](const json& item) {
+            return item.value(key, json::object()).value("id", 0LL) == newcomerID;
+        });
+    };
+    EXPECT_TRUE(names(data(*second, "/activity/7011/member/?page_size=50", sample), "member"));
+    EXPECT_TRUE(names(data(*second, "/friend/?status=1", sample), "friend"));
     EXPECT_EQ(data(*second, "/publish/7025/", sample).value("apply_status", 0), 2);
     EXPECT_EQ(ask(*second, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, sample)
                   .first["meta"]

@@ -19,6 +19,7 @@ using nlohmann::json;
 using sample::answerData;
 using sample::answerList;
 using sample::answerPage;
+using sample::idText;
 using sample::notFound;
 using sample::nowText;
 using sample::queryNumber;
@@ -28,15 +29,20 @@ using sample::text;
 
 constexpr int kSampleAppliedBefore = 1000004;
 constexpr int kSampleAlreadyMember = 2010001;
+constexpr int kSampleActivityFull = 2010002;
 constexpr int kSampleNotMember = 2010003;
+constexpr int kSampleEnrolmentClosed = 2010005;
 constexpr int kSampleAlreadyCancelled = 2010006;
 constexpr int kSampleAlreadyStarted = 2010007;
 constexpr int kSampleMemberPageSize = 16;
 constexpr int kSampleMaxMemberPageSize = 50;
 constexpr int kSampleActivityKind = 4;
+constexpr int kSampleClosedStatus = 1;
 constexpr int kSampleCancelledStatus = 3;
+constexpr int kSampleEndedStatus = 4;
 constexpr int kSampleStartedStatus = 2;
 constexpr std::size_t kSampleMaxReasonBytes = 4000;
+constexpr int kSampleJoinedAlert = 0;
 constexpr int kSampleApplicationAlert = 10;
 constexpr int kSampleWaiting = 2;
 constexpr int kSampleApproved = 0;
@@ -68,11 +74,20 @@ long long sampleNumberOf(const json& post, const char* key) {
     return value.is_number_integer() ? value.get<long long>() : 0;
 }
 
+bool sampleIsPast(const json& post, const char* key) {
+    return post.contains(key) && text(post[key]) < nowText();
+}
+
 bool sampleHasStarted(const json& post) {
     return sampleNumberOf(post, "status") == kSampleStartedStatus || text(post.value("start_time", json())) <= nowText();
 }
 
 bool isSampleActivity(const json& post) { return sampleNumberOf(post, "type") == kSampleActivityKind; }
+
+bool isByUser(const json& post, const std::string& userID) { return idText(post.value("author", json())) == userID; }
+
+// Whether a member entry is the user's.
+bool isOf(const json& entry, const std::string& userID) { return idText(entry.value("member", json())) == userID; }
 
 // The entries of `list` that `drop` does not pick.
 json sampleWithout(const json& list, const std::function<bool(const json&)>& drop) {
@@ -98,223 +113,309 @@ Json* sampleApplicationIn(Json& applications, long long applicationID) {
     return nullptr;
 }
 
+// Whether the person of `userID` applied to the activity before.
+bool sampleHasApplied(const json& applications, const std::string& activityID, const std::string& userID) {
+    const json none = json::array();
+    const json& entries = applications.contains(activityID) ? applications[activityID] : none;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const json& application) { return idText(application["applicant"]) == userID; });
+}
+
 }  // namespace
 
 SampleActivities::SampleActivities(const std::filesystem::path& file, SamplePosts& posts,
                                    std::chrono::system_clock::time_point now)
-    : posts_(posts) {
+    : posts_(posts), sampleUserID_(posts.sampleUserID()) {
     json data = readActivitiesData(file);
     people_ = posts_.users();
-    me_ = people_["me"];
     for (const auto& [key, person] : data["people"].items()) {
         people_[key] = person;
     }
     posts_.addMedia(data["people"]);
-    const auto resolve = [&](json& lists, const char* personKey) {
+    const auto personOf = [&](const std::string& activity, const json& key) {
+        if (!people_.contains(text(key))) {
+            throw std::runtime_error("sample service: an unknown person in activity " + activity);
+        }
+        return people_[text(key)];
+    };
+    const auto listsOf = [&](const char* name) {
+        json lists = std::move(data[name]);
         for (auto& [activity, entries] : lists.items()) {
             if (!posts_.hasPost(activity) || !entries.is_array()) {
                 throw std::runtime_error("sample service: no activity " + activity + " to list people of");
             }
             for (json& entry : entries) {
-                if (!people_.contains(text(entry.value(personKey, json())))) {
-                    throw std::runtime_error("sample service: an unknown person in activity " + activity);
-                }
                 entry["create_time"] = resolveTime(text(entry.value("create_time", json())), now);
             }
         }
+        return lists;
     };
-    members_ = std::move(data["members"]);
-    resolve(members_, "user");
-    applications_ = std::move(data["applications"]);
-    resolve(applications_, "applicant");
+    members_ = listsOf("members");
+    for (auto& [activity, entries] : members_.items()) {
+        for (json& entry : entries) {
+            entry = json{{"member", personOf(activity, entry.value("user", json()))},
+                         {"create_time", entry["create_time"]}};
+        }
+    }
+    applications_ = listsOf("applications");
     for (auto& [activity, entries] : applications_.items()) {
         for (json& entry : entries) {
-            entry["key"] = entry["applicant"];
-            entry["applicant"] = people_[text(entry["applicant"])];
+            entry["applicant"] = personOf(activity, entry.value("applicant", json()));
             entry["activity"] = std::stoll(activity);
             nextID_ = std::max(nextID_, sampleNumberOf(entry, "id") + 1);
         }
     }
+    matchSampleUser();
 }
 
 void SampleActivities::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
     SampleMedia::makeAbsolute(people_, origin);
-    SampleMedia::makeAbsolute(me_, origin);
+    SampleMedia::makeAbsolute(members_, origin);
     SampleMedia::makeAbsolute(applications_, origin);
+}
+
+void SampleActivities::setApplicationHandler(ApplicationHandler handler) {
+    std::lock_guard lock(mutex_);
+    applicationHandler_ = std::move(handler);
 }
 
 json SampleActivities::saved() const {
     std::lock_guard lock(mutex_);
-    return {{"applications", applications_}, {"next_id", nextID_}};
+    return {{"applications", applications_}, {"members", members_}, {"next_id", nextID_}};
 }
 
 void SampleActivities::restore(const json& saved) {
     const json waiting = saved.is_object() ? saved.value("applications", json()) : json();
+    const json members = saved.is_object() ? saved.value("members", json::object()) : json();
     const json next = saved.is_object() ? saved.value("next_id", json()) : json();
-    if (!waiting.is_object() || !next.is_number_integer()) {
+    if (!waiting.is_object() || !members.is_object() || !next.is_number_integer()) {
         return;
     }
+    const auto isPerson = [](const json& entry, const char* key) {
+        return entry.is_object() && entry.value(key, json()).is_object() && !idText(entry[key]).empty();
+    };
     std::lock_guard lock(mutex_);
     for (const auto& [activity, entries] : waiting.items()) {
         if (!posts_.hasPost(activity) || !entries.is_array()) {
             continue;
         }
-        // A state saved before applications carried their state and applicant key is left out.
+        // Applications saved before they carried their state are left out.
         json kept = json::array();
         for (const json& entry : entries) {
-            if (entry.is_object() && entry.value("key", json()).is_string() &&
-                entry.value("apply_status", json()).is_number_integer()) {
+            if (isPerson(entry, "applicant") && entry.value("apply_status", json()).is_number_integer()) {
                 kept.push_back(entry);
             }
         }
         applications_[activity] = std::move(kept);
     }
-    nextID_ = std::max(nextID_, next.get<long long>());
-}
-
-void SampleActivities::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
-    using Request = httplib::Request;
-    using Response = httplib::Response;
-    using Step = void (SampleActivities::*)(const Request&, Response&, const std::string&);
-    const auto aboutPost = [&](Step step, bool list) {
-        return signedIn([this, step](const Request& request,
-                                     Response& response) { (this->*step)(request, response, request.matches[1].str()); },
-                        list);
-    };
-    server.Get(R"(/activity/(\d+)/member/)",
-               signedIn([this](const Request& request,
-                               Response& response) { members(request, response, request.matches[1].str()); },
-                        true));
-    server.Get(R"(/activity/(\d+)/friendjoined/)",
-               signedIn([this](const Request& request,
-                               Response& response) { friendsJoined(request, response, request.matches[1].str()); },
-                        true));
-    server.Post(R"(/activity/(\d+)/quit/)", aboutPost(&SampleActivities::quit, false));
-    server.Post(R"(/activity/(\d+)/cancel/)", aboutPost(&SampleActivities::cancel, false));
-    server.Post(R"(/publish/(\d+)/report/)", aboutPost(&SampleActivities::report, false));
-    server.Post(R"(/activity/(\d+)/apply/check/)", aboutPost(&SampleActivities::apply, false));
-    server.Post(R"(/activity/(\d+)/member/)", aboutPost(&SampleActivities::invite, false));
-    server.Get(R"(/activity/(\d+)/apply/check/)",
-               signedIn([this](const Request& request,
-                               Response& response) { applications(response, request.matches[1].str()); },
-                        true));
-}
-
-bool SampleActivities::isMine(const json& post) const {
-    return text(post.value("author", json()).value("id", json())) == text(me_.value("id", json()));
-}
-
-// The listed members (else the people the activity names), the sample user only while joined
-// and, newly joined, last.
-json SampleActivities::memberList(const std::string& id, const json& activity) const {
-    json entries = members_.value(id, json::array());
-    if (!members_.contains(id)) {
-        for (const json& person : activity.value("users_joined", json::array())) {
-            for (const auto& [key, known] : people_.items()) {
-                if (text(known.value("id", json())) == text(person.value("id", json()))) {
-                    entries.push_back({{"user", key}, {"create_time", activity.value("create_time", json())}});
-                }
-            }
+    for (const auto& [activity, entries] : members.items()) {
+        if (posts_.hasPost(activity) && entries.is_array()) {
+            members_[activity] = sampleWithout(entries, [&](const json& entry) { return !isPerson(entry, "member"); });
         }
     }
-    const bool joined = activity.value("joined", false);
-    entries = sampleWithout(entries, [&](const json& entry) { return !joined && text(entry["user"]) == "me"; });
-    if (joined && std::none_of(entries.begin(), entries.end(), [](const json& entry) { return text(entry["user"]) == "me"; })) {
-        entries.push_back({{"user", "me"}, {"create_time", nowText()}});
+    nextID_ = std::max(nextID_, next.get<long long>());
+    // A state kept before the members were kept has the sample user's enrolments in the posts.
+    matchSampleUser();
+}
+
+void SampleActivities::route(httplib::Server& server, const sample::UserGuard& signedIn) {
+    const auto aboutPost = [&](auto step) { return sample::aboutPath(signedIn, this, step); };
+    server.Get(R"(/activity/(\d+)/member/)", aboutPost(&SampleActivities::memberPage));
+    server.Get(R"(/activity/(\d+)/friendjoined/)", aboutPost(&SampleActivities::friendsJoined));
+    server.Post(R"(/activity/(\d+)/apply/)", aboutPost(&SampleActivities::enrol));
+    server.Post(R"(/activity/(\d+)/quit/)", aboutPost(&SampleActivities::quit));
+    server.Post(R"(/activity/(\d+)/cancel/)", aboutPost(&SampleActivities::cancel));
+    server.Post(R"(/publish/(\d+)/report/)", aboutPost(&SampleActivities::report));
+    server.Post(R"(/activity/(\d+)/apply/check/)", aboutPost(&SampleActivities::apply));
+    server.Post(R"(/activity/(\d+)/member/)", aboutPost(&SampleActivities::invite));
+    server.Get(R"(/activity/(\d+)/apply/check/)", aboutPost(&SampleActivities::applications));
+}
+
+// --- Members, under the lock ---
+
+json SampleActivities::currentMembers(const std::string& id) const {
+    if (members_.contains(id)) {
+        return members_[id];
+    }
+    json entries = json::array();
+    const std::optional<json> activity = posts_.post(id, sampleUserID_);
+    if (!activity) {
+        return entries;
+    }
+    for (const json& person : activity->value("users_joined", json::array())) {
+        entries.push_back({{"member", person}, {"create_time", activity->value("create_time", json())}});
+    }
+    entries = sampleWithout(entries, [&](const json& entry) { return isOf(entry, sampleUserID_); });
+    if (activity->value("joined", false)) {
+        entries.push_back({{"member", people_["me"]}, {"create_time", activity->value("create_time", json())}});
+    }
+    return entries;
+}
+
+json& SampleActivities::keptMembers(const std::string& id) {
+    if (!members_.contains(id)) {
+        members_[id] = currentMembers(id);
+    }
+    return members_[id];
+}
+
+void SampleActivities::matchSampleUser() {
+    for (auto& [id, entries] : members_.items()) {
+        const std::optional<json> activity = posts_.post(id, sampleUserID_);
+        const bool joined = activity && activity->value("joined", false);
+        if (joined && !isMember(id, sampleUserID_)) {
+            entries.push_back({{"member", people_["me"]}, {"create_time", activity->value("create_time", json())}});
+        } else if (!joined) {
+            entries = sampleWithout(entries, [&](const json& entry) { return isOf(entry, sampleUserID_); });
+        }
+    }
+}
+
+bool SampleActivities::isMember(const std::string& id, const std::string& userID) const {
+    const json entries = currentMembers(id);
+    return std::any_of(entries.begin(), entries.end(), [&](const json& entry) { return isOf(entry, userID); });
+}
+
+void SampleActivities::addMember(const std::string& id, const json& person, bool tellAuthor) {
+    json& entries = keptMembers(id);
+    json entry{{"member", person}, {"create_time", nowText()}};
+    if (tellAuthor) {
+        entry["alert"] = nextID_++;
+    }
+    entries.push_back(std::move(entry));
+}
+
+std::optional<json> SampleActivities::members(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    const std::optional<json> activity = posts_.post(id, sampleUserID_);
+    if (!activity || !isSampleActivity(*activity)) {
+        return std::nullopt;
     }
     json listed = json::array();
-    for (const json& entry : entries) {
+    for (const json& entry : currentMembers(id)) {
         const long long place = static_cast<long long>(listed.size()) + 1;
         listed.push_back({{"id", std::stoll(id) * 100 + place},
                           {"status", 1},
                           {"activity", std::stoll(id)},
                           {"create_time", entry["create_time"]},
                           {"update_time", entry["create_time"]},
-                          {"member", people_[text(entry["user"])]}});
+                          {"member", entry["member"]}});
     }
     return listed;
 }
 
-std::optional<json> SampleActivities::members(const std::string& id) const {
+// --- Routes ---
+
+std::string SampleActivities::pageLink(const Request& request, int size, int page) const {
     std::lock_guard lock(mutex_);
-    const std::optional<json> activity = posts_.post(id);
-    if (!activity || !isSampleActivity(*activity)) {
-        return std::nullopt;
-    }
-    return memberList(id, *activity);
+    return origin_ + request.path + "?page_size=" + std::to_string(size) + "&page=" + std::to_string(page);
 }
 
-void SampleActivities::members(const httplib::Request& request, httplib::Response& response,
-                               const std::string& id) const {
+void SampleActivities::memberPage(const Request& request, Response& response, const std::string& id,
+                                  const json&) const {
     const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
-    std::lock_guard lock(mutex_);
-    const std::optional<json> activity = posts_.post(id);
+    const std::optional<json> listed = members(id);
+    if (!listed) {
+        notFound(response);
+        return;
+    }
+    answerPage(response, *listed, size, page, [&](int next) { return pageLink(request, size, next); });
+}
+
+// The friends the activity's post names for the caller, paged like its members.
+void SampleActivities::friendsJoined(const Request& request, Response& response, const std::string& id,
+                                     const json& caller) const {
+    const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);
+    const int page = queryNumber(request, "page", 1, 1, 100000);
+    const std::optional<json> activity = posts_.post(id, idText(caller));
     if (!activity || !isSampleActivity(*activity)) {
         notFound(response);
         return;
     }
-    answerPage(response, memberList(id, *activity), size, page, [&](int next) {
-        return origin_ + "/activity/" + id + "/member/?page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
-    });
+    answerPage(response, activity->value("friends_joined", json::array()), size, page,
+               [&](int next) { return pageLink(request, size, next); });
 }
 
-// The friends the activity's post names, paged like its members.
-void SampleActivities::friendsJoined(const httplib::Request& request, httplib::Response& response,
-                                     const std::string& id) const {
-    const int size = queryNumber(request, "page_size", kSampleMemberPageSize, 1, kSampleMaxMemberPageSize);
-    const int page = queryNumber(request, "page", 1, 1, 100000);
-    const std::optional<json> activity = posts_.post(id);
-    if (!activity || !isSampleActivity(*activity)) {
-        notFound(response);
-        return;
-    }
-    answerPage(response, activity->value("friends_joined", json::array()), size, page, [&](int next) {
-        return origin_ + "/activity/" + id + "/friendjoined/?page_size=" + std::to_string(size) +
-               "&page=" + std::to_string(next);
-    });
-}
-
-void SampleActivities::quit(const httplib::Request& request, httplib::Response& response, const std::string& id) {
-    if (!sampleReasonOf(request)) {
-        refuse(response, 400, 400, "a reason is needed");
-        return;
-    }
+void SampleActivities::enrol(const Request&, Response& response, const std::string& id, const json& caller) {
+    const std::string userID = idText(caller);
     std::lock_guard lock(mutex_);
-    const std::string myID = text(me_.value("id", json()));
-    const bool known = posts_.changePost(id, [&](json& post) {
+    const json members = currentMembers(id);
+    bool enrolled = false;
+    const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
+        const long long status = sampleNumberOf(post, "status");
+        const long long limit = sampleNumberOf(post, "max_count");
         if (!isSampleActivity(post)) {
             notFound(response);
-        } else if (!post.value("joined", false)) {
-            refuse(response, 200, kSampleNotMember, "not a member");
-        } else if (sampleHasStarted(post)) {
-            refuse(response, 200, kSampleAlreadyStarted, "the activity has started");
+        } else if (status == kSampleCancelledStatus) {
+            refuse(response, 200, kSampleAlreadyCancelled, "the activity was cancelled");
+        } else if (status == kSampleClosedStatus || status == kSampleEndedStatus || sampleIsPast(post, "deadline") ||
+                   sampleIsPast(post, "end_time")) {
+            refuse(response, 200, kSampleEnrolmentClosed, "enrolment has closed");
+        } else if (marks.value("joined", false)) {
+            refuse(response, 200, kSampleAlreadyMember, "already a member");
+        } else if (limit > 0 && sampleNumberOf(post, "joined_count") >= limit) {
+            refuse(response, 200, kSampleActivityFull, "the activity is full");
         } else {
-            post["joined"] = false;
-            post["joined_count"] = std::max(0LL, sampleNumberOf(post, "joined_count") - 1);
-            post["users_joined"] = sampleWithout(post.value("users_joined", json::array()), [&](const json& person) {
-                return text(person.value("id", json())) == myID;
-            });
+            marks["joined"] = true;
+            post["joined_count"] = sampleNumberOf(post, "joined_count") + 1;
+            post["users_joined"].push_back(sample::personOf(caller));
+            enrolled = true;
             answerData(response, "ok");
         }
     });
     if (!known) {
         notFound(response);
+    } else if (enrolled) {
+        members_[id] = members;
+        addMember(id, sample::personOf(caller), true);
     }
 }
 
-void SampleActivities::cancel(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SampleActivities::quit(const Request& request, Response& response, const std::string& id, const json& caller) {
+    if (!sampleReasonOf(request)) {
+        refuse(response, 400, 400, "a reason is needed");
+        return;
+    }
+    const std::string userID = idText(caller);
+    const auto isCaller = [&](const json& person) { return idText(person) == userID; };
+    std::lock_guard lock(mutex_);
+    const json members = currentMembers(id);
+    bool left = false;
+    const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
+        if (!isSampleActivity(post)) {
+            notFound(response);
+        } else if (!marks.value("joined", false)) {
+            refuse(response, 200, kSampleNotMember, "not a member");
+        } else if (sampleHasStarted(post)) {
+            refuse(response, 200, kSampleAlreadyStarted, "the activity has started");
+        } else {
+            marks["joined"] = false;
+            post["joined_count"] = std::max(0LL, sampleNumberOf(post, "joined_count") - 1);
+            post["users_joined"] = sampleWithout(post.value("users_joined", json::array()), isCaller);
+            left = true;
+            answerData(response, "ok");
+        }
+    });
+    if (!known) {
+        notFound(response);
+    } else if (left) {
+        members_[id] = sampleWithout(members, [&](const json& entry) { return isCaller(entry["member"]); });
+    }
+}
+
+void SampleActivities::cancel(const Request& request, Response& response, const std::string& id, const json& caller) {
     if (!sampleReasonOf(request)) {
         refuse(response, 400, 400, "a reason is needed");
         return;
     }
     std::lock_guard lock(mutex_);
-    const bool known = posts_.changePost(id, [&](json& post) {
+    const bool known = posts_.changePost(id, idText(caller), [&](json& post, json&) {
         if (!isSampleActivity(post)) {
             notFound(response);
-        } else if (!isMine(post)) {
+        } else if (!isByUser(post, idText(caller))) {
             refuse(response, 403, 403, "only the author cancels an activity");
         } else if (sampleNumberOf(post, "status") == kSampleCancelledStatus) {
             refuse(response, 200, kSampleAlreadyCancelled, "already cancelled");
@@ -340,7 +441,7 @@ bool sampleIDsFit(const json& body, const char* key) {
 
 }  // namespace
 
-void SampleActivities::invite(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SampleActivities::invite(const Request& request, Response& response, const std::string& id, const json& caller) {
     const json body = parseJsonText(request.body);
     const bool fits = body.is_object() && sampleIDsFit(body, "user_ids") && sampleIDsFit(body, "groups") &&
                       (!body.value("user_ids", json::array()).empty() || !body.value("groups", json::array()).empty());
@@ -348,24 +449,19 @@ void SampleActivities::invite(const httplib::Request& request, httplib::Response
         refuse(response, 400, 400, "user_ids or groups must list ids");
         return;
     }
-    std::lock_guard lock(mutex_);
-    const bool known = posts_.changePost(id, [&](json& post) {
-        if (!isSampleActivity(post)) {
-            notFound(response);
-        } else if (sampleNumberOf(post, "status") == kSampleCancelledStatus) {
-            refuse(response, 200, kSampleAlreadyCancelled, "the activity was cancelled");
-        } else if (!isMine(post) && !post.value("joined", false)) {
-            refuse(response, 200, kSampleNotMember, "not a member");
-        } else {
-            answerData(response, json::object());
-        }
-    });
-    if (!known) {
+    const std::optional<json> post = posts_.post(id, idText(caller));
+    if (!post || !isSampleActivity(*post)) {
         notFound(response);
+    } else if (sampleNumberOf(*post, "status") == kSampleCancelledStatus) {
+        refuse(response, 200, kSampleAlreadyCancelled, "the activity was cancelled");
+    } else if (!isByUser(*post, idText(caller)) && !post->value("joined", false)) {
+        refuse(response, 200, kSampleNotMember, "not a member");
+    } else {
+        answerData(response, json::object());
     }
 }
 
-void SampleActivities::report(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SampleActivities::report(const Request& request, Response& response, const std::string& id, const json& caller) {
     const std::optional<std::string> reason = sampleReasonOf(request);
     if (!reason) {
         refuse(response, 400, 400, "a reason is needed");
@@ -376,62 +472,90 @@ void SampleActivities::report(const httplib::Request& request, httplib::Response
         notFound(response);
         return;
     }
-    reports_.push_back({{"post", id}, {"comment", *reason}, {"create_time", nowText()}});
+    reports_.push_back({{"post", id}, {"by", idText(caller)}, {"comment", *reason}, {"create_time", nowText()}});
     answerData(response, "ok");
 }
 
-void SampleActivities::apply(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SampleActivities::apply(const Request& request, Response& response, const std::string& id, const json& caller) {
     const std::optional<std::string> message = sampleReasonOf(request);
     if (!message) {
         refuse(response, 400, 400, "a message is needed");
         return;
     }
-    std::lock_guard lock(mutex_);
-    json& waiting = applications_[id];
-    const std::string myID = text(me_.value("id", json()));
-    const bool appliedBefore = std::any_of(waiting.begin(), waiting.end(), [&](const json& application) {
-        return text(application["applicant"].value("id", json())) == myID;
-    });
-    std::optional<json> made;
-    const bool known = posts_.changePost(id, [&](json& post) {
-        if (!isSampleActivity(post)) {
+    const std::string userID = idText(caller);
+    json made;
+    long long authorID = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const bool appliedBefore = sampleHasApplied(applications_, id, userID);
+        bool applying = false;
+        const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
+            if (!isSampleActivity(post)) {
+                notFound(response);
+            } else if (marks.value("joined", false)) {
+                refuse(response, 200, kSampleAlreadyMember, "already a member");
+            } else if (appliedBefore) {
+                refuse(response, 200, kSampleAppliedBefore, "applied before");
+            } else {
+                marks["apply_status"] = kSampleWaiting;
+                applying = true;
+            }
+        });
+        if (!known) {
             notFound(response);
-        } else if (post.value("joined", false)) {
-            refuse(response, 200, kSampleAlreadyMember, "already a member");
-        } else if (appliedBefore) {
-            refuse(response, 200, kSampleAppliedBefore, "applied before");
-        } else {
-            post["apply_status"] = 2;
-            made = json{{"id", nextID_++}, {"activity", std::stoll(id)}, {"applicant", me_}, {"key", "me"},
-                        {"comment", *message},  {"apply_status", kSampleWaiting}, {"create_time", nowText()}};
-            answerData(response, *made);
+            return;
         }
-    });
-    if (!known) {
-        notFound(response);
-    } else if (made) {
-        waiting.push_back(*made);
+        if (!applying) {
+            return;
+        }
+        made = newApplication(id, sample::personOf(caller), *message, authorID);
+        answerData(response, made);
+    }
+    tell(alertOf(made, std::to_string(authorID)), authorID);
+}
+
+json SampleActivities::newApplication(const std::string& id, const json& applicant, const std::string& comment,
+                                      long long& authorID) {
+    json application{{"id", nextID_++},      {"activity", std::stoll(id)}, {"applicant", applicant},
+                     {"comment", comment},   {"apply_status", kSampleWaiting}, {"create_time", nowText()}};
+    applications_[id].push_back(application);
+    const std::optional<json> post = posts_.post(id, sampleUserID_);
+    authorID = post ? sampleNumberOf(post->value("author", json()), "id") : 0;
+    return application;
+}
+
+void SampleActivities::tell(const json& alert, long long authorID) const {
+    ApplicationHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = applicationHandler_;
+    }
+    if (handler && authorID != 0) {
+        handler(alert, authorID);
     }
 }
 
-void SampleActivities::applications(httplib::Response& response, const std::string& id) const {
+void SampleActivities::applications(const Request&, Response& response, const std::string& id,
+                                    const json& caller) const {
     std::lock_guard lock(mutex_);
-    const std::optional<json> activity = posts_.post(id);
+    const std::optional<json> activity = posts_.post(id, idText(caller));
     if (!activity || !isSampleActivity(*activity)) {
         notFound(response);
-    } else if (!isMine(*activity)) {
+    } else if (!isByUser(*activity, idText(caller))) {
         refuse(response, 403, 403, "only the author sees the applications");
     } else {
         json alerts = json::array();
         for (const json& application : applications_.value(id, json::array())) {
-            alerts.push_back(alertOf(application));
+            alerts.push_back(alertOf(application, idText(caller)));
         }
         answerList(response, alerts);
     }
 }
 
-json SampleActivities::alertOf(const json& application) const {
-    const json post = posts_.post(text(application["activity"])).value_or(json::object());
+// --- Alerts ---
+
+json SampleActivities::alertOf(const json& application, const std::string& viewerID) const {
+    const json post = posts_.post(text(application["activity"]), viewerID).value_or(json::object());
     return json{{"id", application["id"]},
                 {"type", kSampleApplicationAlert},
                 {"owner", post.value("author", json())},
@@ -444,40 +568,55 @@ json SampleActivities::alertOf(const json& application) const {
                 {"create_time", application["create_time"]}};
 }
 
-json SampleActivities::applicationAlerts() const {
+json SampleActivities::applicationAlerts(const std::string& viewerID) const {
     std::lock_guard lock(mutex_);
     json alerts = json::array();
     for (const auto& [activity, entries] : applications_.items()) {
-        const std::optional<json> post = posts_.post(activity);
+        const std::optional<json> post = posts_.post(activity, viewerID);
         for (const json& application : entries) {
-            if ((post && isMine(*post)) || text(application["key"]) == "me") {
-                alerts.push_back(alertOf(application));
+            if ((post && isByUser(*post, viewerID)) || idText(application["applicant"]) == viewerID) {
+                alerts.push_back(alertOf(application, viewerID));
+            }
+        }
+    }
+    for (const auto& [activity, entries] : members_.items()) {
+        const std::optional<json> post = posts_.post(activity, viewerID);
+        if (!post || !isByUser(*post, viewerID)) {
+            continue;
+        }
+        for (const json& entry : entries) {
+            if (entry.contains("alert") && idText(entry["member"]) != viewerID) {
+                alerts.push_back({{"id", entry["alert"]},
+                                  {"type", kSampleJoinedAlert},
+                                  {"sender", entry["member"]},
+                                  {"activity", *post},
+                                  {"create_time", entry["create_time"]}});
             }
         }
     }
     return alerts;
 }
 
-json SampleActivities::applicationAlert(long long applicationID) const {
+json SampleActivities::applicationAlert(long long applicationID, const std::string& viewerID) const {
     std::lock_guard lock(mutex_);
     const json* application = sampleApplicationIn(applications_, applicationID);
     if (!application) {
         return json();
     }
-    const std::optional<json> post = posts_.post(text((*application)["activity"]));
-    const bool seen = (post && isMine(*post)) || text((*application)["key"]) == "me";
-    return seen ? alertOf(*application) : json();
+    const std::optional<json> post = posts_.post(text((*application)["activity"]), viewerID);
+    const bool seen = (post && isByUser(*post, viewerID)) || idText((*application)["applicant"]) == viewerID;
+    return seen ? alertOf(*application, viewerID) : json();
 }
 
-int SampleActivities::approve(long long applicationID) {
+int SampleActivities::approve(long long applicationID, const std::string& viewerID) {
     std::lock_guard lock(mutex_);
     json* application = sampleApplicationIn(applications_, applicationID);
     if (!application) {
         return 404;
     }
     const std::string activity = text((*application)["activity"]);
-    const std::optional<json> post = posts_.post(activity);
-    if (!post || !isMine(*post)) {
+    const std::optional<json> post = posts_.post(activity, viewerID);
+    if (!post || !isByUser(*post, viewerID)) {
         return 403;
     }
     if (sampleNumberOf(*application, "apply_status") != kSampleWaiting) {
@@ -485,27 +624,37 @@ int SampleActivities::approve(long long applicationID) {
     }
     (*application)["apply_status"] = kSampleApproved;
     const json applicant = (*application)["applicant"];
-    members_[activity].push_back({{"user", (*application)["key"]}, {"create_time", nowText()}});
-    posts_.changePost(activity, [&](json& changed) {
+    const json members = currentMembers(activity);
+    posts_.changePost(activity, idText(applicant), [&](json& changed, json& marks) {
+        marks["joined"] = true;
+        marks["apply_status"] = kSampleApproved;
         changed["joined_count"] = sampleNumberOf(changed, "joined_count") + 1;
-        json joined = changed.value("users_joined", json::array());
-        joined.push_back(applicant);
-        changed["users_joined"] = joined;
+        changed["users_joined"].push_back(applicant);
     });
+    members_[activity] = members;
+    addMember(activity, applicant, false);
     return 200;
 }
 
-json SampleActivities::addApplication(const std::string& activityID, const std::string& applicantKey,
+bool SampleActivities::addApplication(const std::string& activityID, const std::string& applicantKey,
                                       const std::string& comment) {
-    std::lock_guard lock(mutex_);
-    if (!people_.contains(applicantKey) || !posts_.hasPost(activityID)) {
-        return json();
+    json made;
+    long long authorID = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!people_.contains(applicantKey) || !posts_.hasPost(activityID)) {
+            return false;
+        }
+        const json applicant = people_[applicantKey];
+        // A person waits for one answer at a time, and a member applies no more.
+        if (sampleHasApplied(applications_, activityID, idText(applicant)) ||
+            isMember(activityID, idText(applicant))) {
+            return false;
+        }
+        made = newApplication(activityID, applicant, comment, authorID);
     }
-    json application{{"id", nextID_++},          {"activity", std::stoll(activityID)}, {"applicant", people_[applicantKey]},
-                     {"key", applicantKey},      {"comment", comment},                 {"apply_status", kSampleWaiting},
-                     {"create_time", nowText()}};
-    applications_[activityID].push_back(application);
-    return alertOf(application);
+    tell(alertOf(made, std::to_string(authorID)), authorID);
+    return true;
 }
 
 json SampleActivities::person(const std::string& key) const {

@@ -1,14 +1,16 @@
 #pragma once
 // What the sample service keeps about its activities beyond the posts (sample-activities.json
 // beside the posts): who is enrolled in each and the applications waiting for their authors,
-// with the routes the activity pages ask for, for the sample user:
+// with the routes the activity pages ask for, for every signed-in account (the caller):
 //
 //   GET /activity/<id>/member/?page_size=<n>[&page=<p>]   the members, in the order they joined,
-//                                     paged (page.next absolute); the sample user is listed while
-//                                     the activity says joined
-//   GET /activity/<id>/friendjoined/?page_size=<n>[&page=<p>]   the sample user's friends who
-//                                     joined (the post's friends_joined), paged likewise
-//   POST /activity/<id>/quit/         {"comment": <reason>} leaves an activity the user joined
+//                                     paged (page.next absolute)
+//   GET /activity/<id>/friendjoined/?page_size=<n>[&page=<p>]   the caller's friends who joined
+//                                     (the post's friends_joined as the caller sees it), paged
+//                                     likewise
+//   POST /activity/<id>/apply/        enrols: 2010006 cancelled, 2010005 enrolment closed,
+//                                     2010001 already a member, 2010002 full
+//   POST /activity/<id>/quit/         {"comment": <reason>} leaves an activity the caller joined
 //                                     that has not started: 2010003 not a member, 2010007 started
 //   POST /activity/<id>/cancel/       {"comment": <reason>} the author cancels an activity that
 //                                     has not started: 403 another's, 2010006 already cancelled,
@@ -23,25 +25,34 @@
 //                                     groups (either list may be left out, not both): 2010006
 //                                     cancelled, 2010003 neither the author nor a member
 //
-// A body without a reason answers HTTP 400 with 400, an unknown post HTTP 404 with 404; refusals
-// by the rules above come with HTTP 200. Quitting and cancelling change the post (SamplePosts),
-// and last while the service runs (and across runs with its state kept). Requests arrive on the server's threads: this state is kept
-// under a lock, taken before the posts' own.
+// The members, counts and applications are shared by every account; an account sees the
+// applications to its own activities and its own applications, and the enrolments in its own
+// activities as alerts of type 0. A body without a reason answers HTTP 400 with 400, an unknown
+// post HTTP 404 with 404; refusals by the rules above come with HTTP 200. Enrolling, quitting
+// and cancelling change the post (SamplePosts) too, and last while the service runs (and across
+// runs with its state kept). Requests arrive on the server's threads: this state is kept under
+// a lock, taken before the posts' own and never held while the new applications are told.
 
 #include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
+#include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
 
 class SampleActivities {
 public:
+    // Told of each new application, as the alert the activity's author (of `authorID`) sees.
+    using ApplicationHandler = std::function<void(const nlohmann::json& alert, long long authorID)>;
+
     // Reads the file and takes the people of `posts`; times are taken from `now`. Throws
     // std::runtime_error when the file is not an activities data set or names an unknown
     // person or activity.
@@ -51,58 +62,82 @@ public:
     // before the first request.
     void setOrigin(const std::string& origin);
 
-    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+    void route(httplib::Server& server, const sample::UserGuard& signedIn);
+    // Before the first request.
+    void setApplicationHandler(ApplicationHandler handler);
 
-    // The applications waiting, and back; see SampleStateFile. The posts keep what quitting and
-    // cancelling changed.
+    // The members and the applications, and back; see SampleStateFile. The posts keep what
+    // enrolling, quitting and cancelling changed in them.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
     // The members of the activity of that id as they stand now, in the order they joined, each
     // {"create_time", "member": person}; none when there is no such activity.
     std::optional<nlohmann::json> members(const std::string& id) const;
-    // The people by key, the sample user's "me" among them.
-    const nlohmann::json& people() const { return people_; }
-    // The applications the sample user sees as activity alerts: those to the user's own
-    // activities and the user's own.
-    nlohmann::json applicationAlerts() const;
-    // The application of that id as an alert, when the sample user sees it; null otherwise.
-    nlohmann::json applicationAlert(long long applicationID) const;
-    // The author approves a waiting application to their own activity, which makes the
-    // applicant a member: 200, or the refusal's code (404 no such application, 403 another's
-    // activity, 400 decided before).
-    int approve(long long applicationID);
-    // A new waiting application of the person of `applicantKey` to `activityID`, as an alert;
-    // null for an unknown person or activity.
-    nlohmann::json addApplication(const std::string& activityID, const std::string& applicantKey,
-                                  const std::string& comment);
+    // The alerts about applications and enrolments the user of `viewerID` sees: the
+    // applications to the user's own activities and the user's own, and those who enrolled in
+    // the user's activities while the service ran.
+    nlohmann::json applicationAlerts(const std::string& viewerID) const;
+    // The application of that id as an alert, when the user of `viewerID` sees it; null otherwise.
+    nlohmann::json applicationAlert(long long applicationID, const std::string& viewerID) const;
+    // The author (of `viewerID`) approves a waiting application to their own activity, which
+    // makes the applicant a member: 200, or the refusal's code (404 no such application, 403
+    // another's activity, 400 decided before).
+    int approve(long long applicationID, const std::string& viewerID);
+    // A new waiting application of the person of `applicantKey` to `activityID`, told to the
+    // handler; false for an unknown person or activity, and for a person who applied to it
+    // before or is a member.
+    bool addApplication(const std::string& activityID, const std::string& applicantKey, const std::string& comment);
     // A person of the data set by key, media addresses absolute; null when unknown.
     nlohmann::json person(const std::string& key) const;
 
 private:
-    void members(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
-    void friendsJoined(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
-    void quit(const httplib::Request& request, httplib::Response& response, const std::string& id);
-    void cancel(const httplib::Request& request, httplib::Response& response, const std::string& id);
-    void report(const httplib::Request& request, httplib::Response& response, const std::string& id);
-    void apply(const httplib::Request& request, httplib::Response& response, const std::string& id);
-    void invite(const httplib::Request& request, httplib::Response& response, const std::string& id);
-    void applications(httplib::Response& response, const std::string& id) const;
+    using Request = httplib::Request;
+    using Response = httplib::Response;
 
-    // The members of the activity as it stands now. Under the lock.
-    nlohmann::json memberList(const std::string& id, const nlohmann::json& activity) const;
-    bool isMine(const nlohmann::json& post) const;
-    // An application as its alert, the activity as it stands now. Under the lock.
-    nlohmann::json alertOf(const nlohmann::json& application) const;
+    // The address of another page of the list the request asked for.
+    std::string pageLink(const Request& request, int size, int page) const;
+    void memberPage(const Request& request, Response& response, const std::string& id,
+                    const nlohmann::json& caller) const;
+    void friendsJoined(const Request& request, Response& response, const std::string& id,
+                       const nlohmann::json& caller) const;
+    void enrol(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void quit(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void cancel(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void report(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void apply(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void invite(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void applications(const Request& request, Response& response, const std::string& id,
+                      const nlohmann::json& caller) const;
+
+    // The activity's members as they stand now: those kept, else the people its post names
+    // with the sample user while the post says joined. Under the lock.
+    nlohmann::json currentMembers(const std::string& id) const;
+    // The activity's members, kept from now on. Under the lock.
+    nlohmann::json& keptMembers(const std::string& id);
+    // Lists the sample user among the members of each activity kept as far as the post says
+    // the user joined, and no further. Under the lock.
+    void matchSampleUser();
+    bool isMember(const std::string& id, const std::string& userID) const;
+    // Adds the person to the members and the post's count; a join the author is told of
+    // carries an alert id. Under the lock.
+    void addMember(const std::string& id, const nlohmann::json& person, bool tellAuthor);
+    // The applicant's new waiting application, kept; the author's id is set. Under the lock.
+    nlohmann::json newApplication(const std::string& id, const nlohmann::json& applicant,
+                                  const std::string& comment, long long& authorID);
+    // An application as the alert the user of `viewerID` sees, the activity as it stands now.
+    nlohmann::json alertOf(const nlohmann::json& application, const std::string& viewerID) const;
+    void tell(const nlohmann::json& alert, long long authorID) const;
 
     SamplePosts& posts_;
+    const std::string sampleUserID_;
     mutable std::mutex mutex_;
     nlohmann::json people_;        // key -> person
-    nlohmann::json members_;       // activity id text -> [{"user": key, "create_time": time}]
-    nlohmann::json applications_;  // activity id text -> [application, its applicant's key in "key"]
+    nlohmann::json members_;       // activity id text -> [{"member": person, "create_time", "alert"?}]
+    nlohmann::json applications_;  // activity id text -> [application]
     nlohmann::json reports_ = nlohmann::json::array();
-    nlohmann::json me_;
     long long nextID_ = 0;
     std::string origin_;
+    ApplicationHandler applicationHandler_;
 };
 
 }  // namespace quelto

@@ -7,6 +7,8 @@
 #include "foundation/JsonText.h"
 #include "sample-service/SampleActivities.h"
 #include "sample-service/SampleChat.h"
+#include "sample-service/SampleCheckIns.h"
+#include "sample-service/SampleMedia.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleTimes.h"
 
@@ -56,7 +58,7 @@ std::optional<std::string> sampleReplyOf(const httplib::Request& request) {
 }  // namespace
 
 SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts& posts, SampleActivities& activities,
-                           SampleChat& chat, std::chrono::system_clock::time_point now)
+                           const SampleCheckIns& checkIns, SampleChat& chat, std::chrono::system_clock::time_point now)
     : posts_(posts), activities_(activities), chat_(chat) {
     const json data = readAlerts(file);
     nextReplyID_ = data["first_reply_id"].get<long long>();
@@ -72,16 +74,26 @@ SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts&
             throw std::runtime_error("sample service: an alert names an unknown activity " + text(entry["activity"]));
         }
     };
+    const auto checkRound = [&](const json& alert) {
+        const json& round = alert.value("sign", json());
+        const std::string activity = text(alert.value("activity", json()));
+        if (round.is_object() && !checkIns.hasRound(activity, text(round.value("id", json())))) {
+            throw std::runtime_error("sample service: an alert names a round its activity lacks " +
+                                     text(round.value("id", json())));
+        }
+    };
     for (json alert : data["alerts"]) {
         checkPerson(alert, "sender");
         checkPerson(alert, "owner");
         checkActivity(alert);
+        checkRound(alert);
         alert["create_time"] = sample::resolveTime(text(alert.value("create_time", json())), now);
         alerts_.push_back(std::move(alert));
     }
     for (const auto& [application, entries] : data["replies"].items()) {
         for (json entry : entries) {
             checkPerson(entry, "author");
+            entry["author"] = personOf(entry["author"]);
             entry["id"] = nextReplyID_++;
             entry["activity_alert"] = std::stoll(application);
             entry["create_time"] = sample::resolveTime(text(entry.value("create_time", json())), now);
@@ -93,32 +105,37 @@ SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts&
         checkActivity(entry);
         arriving_.push_back(entry);
     }
+    activities_.setApplicationHandler([this](const json& alert, long long authorID) { tellAuthor(alert, authorID); });
 }
 
 void SampleAlerts::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
+    SampleMedia::makeAbsolute(replies_, origin);
     if (!arriving_.empty()) {
-        arrivals_.start([this] { arrive(); });
+        arrivals_.start([this] { return arrive(); });
     }
 }
 
-void SampleAlerts::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
+void SampleAlerts::route(httplib::Server& server, const sample::UserGuard& signedIn) {
     using Request = httplib::Request;
     using Response = httplib::Response;
     const auto idOf = [](const Request& request) { return std::stoll(request.matches[1].str()); };
-    server.Get("/activity/alert/",
-               signedIn([this](const Request& request, Response& response) { list(request, response); }, true));
+    server.Get("/activity/alert/", signedIn([this](const json& caller, const Request& request, Response& response) {
+                   list(request, response, sample::idText(caller));
+               }));
     server.Put(R"(/activity/alert/(\d{1,18})/)",
-               signedIn([this, idOf](const Request& request, Response& response) { approve(response, idOf(request)); },
-                        false));
+               signedIn([this, idOf](const json& caller, const Request& request, Response& response) {
+                   approve(response, idOf(request), sample::idText(caller));
+               }));
     server.Get(R"(/activity/check/(\d{1,18})/reply/)",
-               signedIn([this, idOf](const Request& request, Response& response) { replies(response, idOf(request)); },
-                        false));
+               signedIn([this, idOf](const json& caller, const Request& request, Response& response) {
+                   replies(response, idOf(request), sample::idText(caller));
+               }));
     server.Post(R"(/activity/check/(\d{1,18})/reply/)",
-                signedIn([this, idOf](const Request& request,
-                                      Response& response) { reply(request, response, idOf(request)); },
-                         false));
+                signedIn([this, idOf](const json& caller, const Request& request, Response& response) {
+                    reply(request, response, idOf(request), caller);
+                }));
 }
 
 json SampleAlerts::personOf(const json& key) const { return activities_.person(text(key)); }
@@ -130,19 +147,21 @@ json SampleAlerts::resolved(json alert) const {
         }
     }
     if (alert.contains("activity")) {
-        alert["activity"] = posts_.post(text(alert["activity"])).value_or(json::object());
+        alert["activity"] = posts_.post(text(alert["activity"]), posts_.sampleUserID()).value_or(json::object());
     }
     return alert;
 }
 
-void SampleAlerts::list(const httplib::Request& request, httplib::Response& response) const {
+void SampleAlerts::list(const httplib::Request& request, httplib::Response& response,
+                        const std::string& viewerID) const {
     const int size = queryNumber(request, "page_size", kAlertPageSize, 1, kMaxAlertPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     json alerts = json::array();
-    for (const json& alert : alerts_) {
+    // The data set's alerts are the sample user's.
+    for (const json& alert : viewerID == posts_.sampleUserID() ? alerts_ : json::array()) {
         alerts.push_back(resolved(alert));
     }
-    for (const json& application : activities_.applicationAlerts()) {
+    for (const json& application : activities_.applicationAlerts(viewerID)) {
         alerts.push_back(application);
     }
     // Wire times sort as their texts.
@@ -159,8 +178,8 @@ void SampleAlerts::list(const httplib::Request& request, httplib::Response& resp
     });
 }
 
-void SampleAlerts::approve(httplib::Response& response, long long id) {
-    const int code = activities_.approve(id);
+void SampleAlerts::approve(httplib::Response& response, long long id, const std::string& viewerID) {
+    const int code = activities_.approve(id, viewerID);
     if (code == 200) {
         answerData(response, "ok");
     } else if (code == 404) {
@@ -170,36 +189,30 @@ void SampleAlerts::approve(httplib::Response& response, long long id) {
     }
 }
 
-void SampleAlerts::replies(httplib::Response& response, long long id) const {
-    if (activities_.applicationAlert(id).is_null()) {
+void SampleAlerts::replies(httplib::Response& response, long long id, const std::string& viewerID) const {
+    if (activities_.applicationAlert(id, viewerID).is_null()) {
         notFound(response);
         return;
     }
-    json kept;
-    {
-        std::lock_guard lock(mutex_);
-        kept = replies_.value(std::to_string(id), json::array());
-    }
-    for (json& entry : kept) {
-        entry["author"] = personOf(entry["author"]);
-    }
-    answerList(response, kept);
+    std::lock_guard lock(mutex_);
+    answerList(response, replies_.value(std::to_string(id), json::array()));
 }
 
-void SampleAlerts::reply(const httplib::Request& request, httplib::Response& response, long long id) {
+void SampleAlerts::reply(const httplib::Request& request, httplib::Response& response, long long id,
+                         const json& caller) {
     const std::optional<std::string> comment = sampleReplyOf(request);
     if (!comment) {
         refuse(response, 400, 400, "a comment is needed");
         return;
     }
-    if (activities_.applicationAlert(id).is_null()) {
+    if (activities_.applicationAlert(id, sample::idText(caller)).is_null()) {
         notFound(response);
         return;
     }
     std::lock_guard lock(mutex_);
     json& kept = replies_[std::to_string(id)];
     kept.push_back({{"id", nextReplyID_++},
-                    {"author", "me"},
+                    {"author", sample::personOf(caller)},
                     {"comment", *comment},
                     {"activity_alert", id},
                     {"create_time", sample::nowText()}});
@@ -209,21 +222,28 @@ void SampleAlerts::reply(const httplib::Request& request, httplib::Response& res
     answerData(response, "ok");
 }
 
-void SampleAlerts::arrive() {
-    json entry;
-    {
-        std::lock_guard lock(mutex_);
-        entry = arriving_[arrived_++ % arriving_.size()];
+bool SampleAlerts::arrive() {
+    while (true) {
+        json entry;
+        {
+            std::lock_guard lock(mutex_);
+            if (arrived_ >= arriving_.size()) {
+                return false;
+            }
+            entry = arriving_[arrived_++];
+        }
+        // One that arrived before (in an earlier run) is passed over for the next.
+        if (activities_.addApplication(text(entry["activity"]), text(entry["applicant"]),
+                                       text(entry.value("comment", json())))) {
+            std::lock_guard lock(mutex_);
+            return arrived_ < arriving_.size();
+        }
     }
-    const json alert = activities_.addApplication(text(entry["activity"]), text(entry["applicant"]),
-                                                  text(entry.value("comment", json())));
-    const json me = activities_.person("me");
-    if (alert.is_null() || !me.is_object()) {
-        return;
-    }
-    const long long myID = me.value("id", 0LL);
+}
+
+void SampleAlerts::tellAuthor(const json& alert, long long authorID) {
     const json event{{"user", alert["sender"]}, {"activity", alert["activity"]}};
-    chat_.deliver(myID, sample::eventCarrier(kApplicationEvent, event, myID));
+    chat_.deliver(authorID, sample::eventCarrier(kApplicationEvent, event, authorID));
 }
 
 }  // namespace quelto

@@ -20,7 +20,7 @@ void SampleArrivals::setTimes(const nlohmann::json& data) {
     every_ = std::chrono::milliseconds(data["every_ms"].get<long long>());
 }
 
-void SampleArrivals::start(std::function<void()> arrive) {
+void SampleArrivals::start(std::function<bool()> arrive) {
     if (every_.count() <= 0 || thread_.joinable()) {
         return;
     }
@@ -36,7 +36,9 @@ void SampleArrivals::run() {
             break;
         }
         lock.unlock();
-        arrive_();
+        if (!arrive_()) {
+            break;
+        }
         lock.lock();
         due += every_;
     }

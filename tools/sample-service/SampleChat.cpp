@@ -205,7 +205,8 @@ void SampleChat::readQueue(const json& user, const httplib::Request& request, ht
 
 void SampleChat::send(const json& user, const httplib::Request& request, httplib::Response& response) {
     const json body = parseJsonText(request.body);
-    const std::optional<json> message = body.is_object() ? sentMessage(body, user) : std::nullopt;
+    // The sender as others see them.
+    const std::optional<json> message = body.is_object() ? sentMessage(body, sample::personOf(user)) : std::nullopt;
     if (!message) {
         refuse(response, 400, 400, "the message does not fit its content type");
         return;

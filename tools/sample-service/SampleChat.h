@@ -43,6 +43,8 @@
 #include <thread>
 #include <vector>
 
+#include "sample-service/SampleEnvelopes.h"
+
 namespace quelto {
 
 class SamplePosts;
@@ -57,9 +59,8 @@ public:
     // Hands a payload to the broker for one push client; false when it could not.
     using Publish = std::function<bool(const std::string& clientID, const std::string& payload)>;
     // A route's work for a signed-in user, given that user's record.
-    using UserHandler =
-        std::function<void(const nlohmann::json& user, const httplib::Request&, httplib::Response&)>;
-    using Guard = std::function<httplib::Server::Handler(UserHandler)>;
+    using UserHandler = sample::UserHandler;
+    using Guard = sample::UserGuard;
 
     // Reads the file; `me` is the sample user, `friends` the sample user's friend records, who
     // send with the avatars of the posts' people (SamplePosts::withAvatar). Throws

@@ -7,6 +7,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleMedia.h"
 #include "sample-service/SampleTimes.h"
 
 namespace quelto {
@@ -50,9 +51,9 @@ bool isRoundCode(const std::string& code) {
     return code.size() == kSampleCodeLength && std::all_of(code.begin(), code.end(), isDecimalDigit);
 }
 
-bool hasSigned(const json& round, const std::string& key) {
+bool hasSigned(const json& round, const std::string& userID) {
     const json& signedIn = round["signed"];
-    return std::find(signedIn.begin(), signedIn.end(), key) != signedIn.end();
+    return std::find(signedIn.begin(), signedIn.end(), userID) != signedIn.end();
 }
 
 }  // namespace
@@ -61,18 +62,24 @@ SampleCheckIns::SampleCheckIns(const std::filesystem::path& file, SamplePosts& p
                                std::chrono::system_clock::time_point now)
     : posts_(posts), activities_(activities) {
     rounds_ = std::move(readCheckInsData(file)["rounds"]);
-    const json& people = activities_.people();
     for (auto& [activity, list] : rounds_.items()) {
         if (!posts_.hasPost(activity) || !list.is_array()) {
             throw std::runtime_error("sample service: no activity " + activity + " to keep rounds of");
         }
-        for (json& round : list) {
-            const bool known = people.contains(text(round.value("author", json()))) &&
-                               std::all_of(round["signed"].begin(), round["signed"].end(),
-                                           [&](const json& key) { return people.contains(text(key)); });
-            if (!known || !round["signed"].is_array()) {
+        const auto person = [&](const json& key) {
+            const json found = activities_.person(text(key));
+            if (found.is_null()) {
                 throw std::runtime_error("sample service: an unknown person in a round of " + activity);
             }
+            return found;
+        };
+        for (json& round : list) {
+            round["author"] = person(round.value("author", json()));
+            json signedIDs = json::array();
+            for (const json& key : round.value("signed", json::array())) {
+                signedIDs.push_back(sample::idText(person(key)));
+            }
+            round["signed"] = std::move(signedIDs);
             round["create_time"] = resolveTime(text(round.value("create_time", json())), now);
             nextID_ = std::max(nextID_, round.value("id", 0LL) + 1);
         }
@@ -82,31 +89,23 @@ SampleCheckIns::SampleCheckIns(const std::filesystem::path& file, SamplePosts& p
 void SampleCheckIns::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
+    SampleMedia::makeAbsolute(rounds_, origin);
 }
 
-void SampleCheckIns::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
-    using Request = httplib::Request;
-    using Response = httplib::Response;
-    using Step = void (SampleCheckIns::*)(const Request&, Response&, const std::string&);
-    const auto step = [&](Step handler, bool list) {
-        return signedIn([this, handler](const Request& request,
-                                        Response& response) { (this->*handler)(request, response, request.matches[1].str()); },
-                        list);
-    };
-    server.Get(R"(/activity/(\d+)/sign/)", signedIn(
-                                                [this](const Request& request, Response& response) {
-                                                    rounds(request, response, request.matches[1].str());
-                                                },
-                                                true));
-    server.Post(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::open, false));
-    server.Put(R"(/activity/sign/(\d+)/)", step(&SampleCheckIns::close, false));
-    server.Get(R"(/activity/sign/(\d+)/record/)", signedIn(
-                                                       [this](const Request& request, Response& response) {
-                                                           records(request, response, request.matches[1].str());
-                                                       },
-                                                       true));
-    server.Post(R"(/activity/sign/(\d+)/record/)", step(&SampleCheckIns::checkIn, false));
-    server.Get(R"(/share/(\d+)/shareurl/)", step(&SampleCheckIns::shareURL, false));
+bool SampleCheckIns::hasRound(const std::string& activityID, const std::string& roundID) const {
+    std::lock_guard lock(mutex_);
+    std::string activity;
+    return findRound(roundID, &activity) && activity == activityID;
+}
+
+void SampleCheckIns::route(httplib::Server& server, const sample::UserGuard& signedIn) {
+    const auto step = [&](auto handler) { return sample::aboutPath(signedIn, this, handler); };
+    server.Get(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::rounds));
+    server.Post(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::open));
+    server.Put(R"(/activity/sign/(\d+)/)", step(&SampleCheckIns::close));
+    server.Get(R"(/activity/sign/(\d+)/record/)", step(&SampleCheckIns::records));
+    server.Post(R"(/activity/sign/(\d+)/record/)", step(&SampleCheckIns::checkIn));
+    server.Get(R"(/share/(\d+)/shareurl/)", step(&SampleCheckIns::shareURL));
 }
 
 json* SampleCheckIns::findRound(const std::string& roundID, std::string* activityID) {
@@ -128,27 +127,26 @@ const json* SampleCheckIns::findRound(const std::string& roundID, std::string* a
 }
 
 // The code goes to the round's author alone.
-json SampleCheckIns::shown(const json& round) const {
-    const std::string author = text(round["author"]);
+json SampleCheckIns::shown(const json& round, const std::string& viewerID) const {
     json told{{"id", round["id"]},
               {"status", round["status"]},
-              {"signed", hasSigned(round, "me")},
+              {"signed", hasSigned(round, viewerID)},
               {"reason", round["reason"]},
               {"create_time", round["create_time"]},
-              {"author", activities_.people()[author]}};
-    if (author == "me") {
+              {"author", round["author"]}};
+    if (sample::idText(round["author"]) == viewerID) {
         told["code"] = round["code"];
     }
     return told;
 }
 
-bool SampleCheckIns::isMyActivity(const std::string& id) const {
-    const std::optional<json> activity = posts_.post(id);
-    const json& me = activities_.people()["me"];
-    return activity && text(activity->value("author", json()).value("id", json())) == text(me["id"]);
+bool SampleCheckIns::isActivityOf(const std::string& id, const std::string& userID) const {
+    const std::optional<json> activity = posts_.post(id, userID);
+    return activity && sample::idText(activity->value("author", json())) == userID;
 }
 
-void SampleCheckIns::rounds(const httplib::Request& request, httplib::Response& response, const std::string& id) const {
+void SampleCheckIns::rounds(const Request& request, Response& response, const std::string& id,
+                            const json& caller) const {
     const int size = queryNumber(request, "page_size", kSampleRoundPageSize, 1, kSampleMaxRoundPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     if (!activities_.members(id)) {
@@ -158,14 +156,14 @@ void SampleCheckIns::rounds(const httplib::Request& request, httplib::Response& 
     std::lock_guard lock(mutex_);
     json told = json::array();
     for (const json& round : rounds_.value(id, json::array())) {
-        told.push_back(shown(round));
+        told.push_back(shown(round, sample::idText(caller)));
     }
     answerPage(response, told, size, page, [&](int next) {
         return origin_ + "/activity/" + id + "/sign/?page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
     });
 }
 
-void SampleCheckIns::open(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SampleCheckIns::open(const Request& request, Response& response, const std::string& id, const json& caller) {
     const json body = parseJsonText(request.body);
     const std::string code = body.is_object() ? text(body.value("code", json())) : "";
     const json reason = body.is_object() ? body.value("reason", json("")) : json();
@@ -177,7 +175,8 @@ void SampleCheckIns::open(const httplib::Request& request, httplib::Response& re
         notFound(response);
         return;
     }
-    if (!isMyActivity(id)) {
+    const std::string userID = sample::idText(caller);
+    if (!isActivityOf(id, userID)) {
         refuse(response, 403, 403, "only the organiser opens a round");
         return;
     }
@@ -190,13 +189,16 @@ void SampleCheckIns::open(const httplib::Request& request, httplib::Response& re
         refuse(response, 200, kSampleRoundStillOpen, "a round is still open");
         return;
     }
-    json round{{"id", nextID_++}, {"reason", reason}, {"code", code}, {"status", true},
-               {"create_time", nowText()}, {"author", "me"}, {"signed", json::array({"me"})}};
+    json round{{"id", nextID_++},         {"reason", reason},
+               {"code", code},            {"status", true},
+               {"create_time", nowText()}, {"author", sample::personOf(caller)},
+               {"signed", json::array({userID})}};
     list.insert(list.begin(), round);
-    answerData(response, shown(round));
+    answerData(response, shown(round, userID));
 }
 
-void SampleCheckIns::close(const httplib::Request& request, httplib::Response& response, const std::string& roundID) {
+void SampleCheckIns::close(const Request& request, Response& response, const std::string& roundID,
+                           const json& caller) {
     const json body = parseJsonText(request.body);
     if (!body.is_object() || body.value("status", json()) != json(false)) {
         refuse(response, 400, 400, "a round is only ever closed");
@@ -207,16 +209,16 @@ void SampleCheckIns::close(const httplib::Request& request, httplib::Response& r
     json* round = findRound(roundID, &activity);
     if (!round) {
         notFound(response);
-    } else if (!isMyActivity(activity)) {
+    } else if (!isActivityOf(activity, sample::idText(caller))) {
         refuse(response, 403, 403, "only the organiser closes a round");
     } else {
         (*round)["status"] = false;
-        answerData(response, shown(*round));
+        answerData(response, shown(*round, sample::idText(caller)));
     }
 }
 
-void SampleCheckIns::records(const httplib::Request& request, httplib::Response& response,
-                             const std::string& roundID) const {
+void SampleCheckIns::records(const Request& request, Response& response, const std::string& roundID,
+                             const json&) const {
     const int size = queryNumber(request, "page_size", kSampleRoundPageSize, 1, kSampleMaxRoundPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     std::lock_guard lock(mutex_);
@@ -227,15 +229,10 @@ void SampleCheckIns::records(const httplib::Request& request, httplib::Response&
         notFound(response);
         return;
     }
-    std::vector<std::string> signedIDs;
-    for (const json& key : (*round)["signed"]) {
-        signedIDs.push_back(text(activities_.people()[text(key)].value("id", json())));
-    }
     json listed = json::array();
     long long checkedIn = 0;
     for (const json& member : *members) {
-        const std::string userID = text(member["member"].value("id", json()));
-        const bool in = std::find(signedIDs.begin(), signedIDs.end(), userID) != signedIDs.end();
+        const bool in = hasSigned(*round, sample::idText(member["member"]));
         checkedIn += in ? 1 : 0;
         listed.push_back({{"id", member["id"]}, {"status", in}, {"create_time", member["create_time"]},
                           {"user", member["member"]}});
@@ -249,30 +246,32 @@ void SampleCheckIns::records(const httplib::Request& request, httplib::Response&
         json{{"signed_count", checkedIn}});
 }
 
-void SampleCheckIns::checkIn(const httplib::Request& request, httplib::Response& response, const std::string& roundID) {
+void SampleCheckIns::checkIn(const Request& request, Response& response, const std::string& roundID,
+                             const json& caller) {
     const json body = parseJsonText(request.body);
     const std::string code = body.is_object() ? text(body.value("code", json())) : "";
+    const std::string userID = sample::idText(caller);
     std::lock_guard lock(mutex_);
     std::string activity;
     json* round = findRound(roundID, &activity);
-    const std::optional<json> post = round ? posts_.post(activity) : std::nullopt;
+    const std::optional<json> post = round ? posts_.post(activity, userID) : std::nullopt;
     if (!round || !post) {
         notFound(response);
     } else if (!post->value("joined", false)) {
         refuse(response, 200, kSampleNoPermission, "not a member of the activity");
     } else if (!round->value("status", false)) {
         refuse(response, 200, kSampleRoundClosed, "the round is closed");
-    } else if (hasSigned(*round, "me")) {
+    } else if (hasSigned(*round, userID)) {
         refuse(response, 200, kSampleCheckedInBefore, "checked in before");
     } else if (code != text((*round)["code"])) {
         refuse(response, 200, kSampleWrongCode, "the code is wrong");
     } else {
-        (*round)["signed"].push_back("me");
+        (*round)["signed"].push_back(userID);
         answerData(response, "ok");
     }
 }
 
-void SampleCheckIns::shareURL(const httplib::Request& request, httplib::Response& response, const std::string& id) {
+void SampleCheckIns::shareURL(const Request& request, Response& response, const std::string& id, const json&) {
     constexpr std::size_t kSampleMaxIDDigits = 18;
     if (id.size() > kSampleMaxIDDigits) {
         notFound(response);

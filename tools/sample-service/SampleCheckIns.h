@@ -1,9 +1,10 @@
 #pragma once
 // The check-in rounds of the sample activities (sample-checkins.json beside the posts) and the
-// share URLs of the QR codes, with the routes that answer them for the sample user:
+// share URLs of the QR codes, with the routes that answer them for every signed-in account
+// (the caller):
 //
 //   GET /activity/<id>/sign/?page_size=<n>[&page=<p>]   the activity's rounds, newest first,
-//                                     paged; "signed" says whether the sample user checked in,
+//                                     paged; "signed" says whether the caller checked in,
 //                                     "code" is given to the round's author only
 //   POST /activity/<id>/sign/         {"code": 4 digits, "reason"?: title} the author opens a
 //                                     round (checked in at once): 403 another's activity,
@@ -12,7 +13,7 @@
 //   GET /activity/sign/<rid>/record/?page_size=<n>[&page=<p>]   the activity's members with
 //                                     whether each checked in to the round; "count" and
 //                                     "signed_count" of the whole list
-//   POST /activity/sign/<rid>/record/ {"code"} the sample user checks in: 1000003 not a member,
+//   POST /activity/sign/<rid>/record/ {"code"} the caller checks in: 1000003 not a member,
 //                                     2010009 closed, 2010011 checked in before, 2010010 wrong code
 //   GET /share/<id>/shareurl/?object_type=<1|2|3>   the share URL of a user, a round or an
 //                                     activity: "<origin>/user.html?id=<user id>",
@@ -46,27 +47,34 @@ public:
     // The service's own address, for the share URLs. Called once, before the first request.
     void setOrigin(const std::string& origin);
 
-    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+    void route(httplib::Server& server, const sample::UserGuard& signedIn);
+
+    // Whether the activity of that id has the round of `roundID`.
+    bool hasRound(const std::string& activityID, const std::string& roundID) const;
 
 private:
-    void rounds(const httplib::Request& request, httplib::Response& response, const std::string& id) const;
-    void open(const httplib::Request& request, httplib::Response& response, const std::string& id);
-    void close(const httplib::Request& request, httplib::Response& response, const std::string& roundID);
-    void records(const httplib::Request& request, httplib::Response& response, const std::string& roundID) const;
-    void checkIn(const httplib::Request& request, httplib::Response& response, const std::string& roundID);
-    void shareURL(const httplib::Request& request, httplib::Response& response, const std::string& id);
+    using Request = httplib::Request;
+    using Response = httplib::Response;
+
+    void rounds(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller) const;
+    void open(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
+    void close(const Request& request, Response& response, const std::string& roundID, const nlohmann::json& caller);
+    void records(const Request& request, Response& response, const std::string& roundID,
+                 const nlohmann::json& caller) const;
+    void checkIn(const Request& request, Response& response, const std::string& roundID, const nlohmann::json& caller);
+    void shareURL(const Request& request, Response& response, const std::string& id, const nlohmann::json& caller);
 
     // The round of that id and its activity's id, or null. Under the lock.
     nlohmann::json* findRound(const std::string& roundID, std::string* activityID = nullptr);
     const nlohmann::json* findRound(const std::string& roundID, std::string* activityID = nullptr) const;
-    // The round as the sample user is told it. Under the lock.
-    nlohmann::json shown(const nlohmann::json& round) const;
-    bool isMyActivity(const std::string& id) const;
+    // The round as the user of `viewerID` is told it. Under the lock.
+    nlohmann::json shown(const nlohmann::json& round, const std::string& viewerID) const;
+    bool isActivityOf(const std::string& id, const std::string& userID) const;
 
     SamplePosts& posts_;
     SampleActivities& activities_;
     mutable std::mutex mutex_;
-    nlohmann::json rounds_;  // activity id text -> [round], newest first; "author" and "signed" hold keys
+    nlohmann::json rounds_;  // activity id text -> [round], newest first; "signed" holds user ids as text
     long long nextID_ = 0;
     std::string origin_;
 };

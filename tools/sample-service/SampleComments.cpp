@@ -72,17 +72,21 @@ SampleComments::SampleComments(const std::filesystem::path& file, SamplePosts& p
     : posts_(posts), uploads_(uploads) {
     const json data = readComments(file);
     const json users = posts.users();
-    me_ = users["me"];
     nextID_ = firstNewID_ = data["first_new_id"].get<long long>();
     comments_ = json::object();
     for (const auto& [postID, listed] : data["comments"].items()) {
         if (!posts.hasPost(postID) || !listed.is_array()) {
             throw std::runtime_error("sample service: comments of an unknown post " + postID);
         }
+        const std::string postTime = text(posts.post(postID, "")->value("create_time", json()));
         json resolved = json::array();
         for (const json& comment : listed) {
             json made = resolveComment(comment, users, resolved, now);
             made["object_id"] = std::stoll(postID);
+            // Wire times compare as their texts.
+            if (text(made["create_time"]) < postTime) {
+                throw std::runtime_error("sample service: comment " + text(made["id"]) + " is older than its post");
+            }
             resolved.push_back(std::move(made));
         }
         std::stable_sort(resolved.begin(), resolved.end(), [](const json& a, const json& b) {
@@ -142,7 +146,7 @@ void SampleComments::restore(const json& saved) {
         if (!comments.is_array() || !posts_.hasPost(postID)) {
             continue;
         }
-        json& kept = comments_[postID];
+        json& kept = listOf(postID);
         kept.insert(kept.begin(), comments.begin(), comments.end());
         std::stable_sort(kept.begin(), kept.end(), [](const json& a, const json& b) {
             return text(a.value("create_time", json())) > text(b.value("create_time", json()));
@@ -155,26 +159,19 @@ void SampleComments::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
     SampleMedia::makeAbsolute(comments_, origin);
-    SampleMedia::makeAbsolute(me_, origin);
 }
 
-void SampleComments::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
-    server.Get(R"(/publish/(\d+)/comment/)", signedIn(
-                                                 [this](const auto& request, auto& response) {
-                                                     list(request, response, request.matches[1].str());
-                                                 },
-                                                 false));
-    server.Post(R"(/publish/(\d+)/comment/)", signedIn(
-                                                  [this](const auto& request, auto& response) {
-                                                      add(request, response, request.matches[1].str());
-                                                  },
-                                                  false));
-    server.Delete(R"(/publish/(\d+)/comment/(\d+)/)", signedIn(
-                                                          [this](const auto& request, auto& response) {
-                                                              remove(response, request.matches[1].str(),
-                                                                     request.matches[2].str());
-                                                          },
-                                                          false));
+void SampleComments::route(httplib::Server& server, const sample::UserGuard& signedIn) {
+    server.Get(R"(/publish/(\d+)/comment/)", signedIn([this](const json&, const auto& request, auto& response) {
+                   list(request, response, request.matches[1].str());
+               }));
+    server.Post(R"(/publish/(\d+)/comment/)", signedIn([this](const json& caller, const auto& request, auto& response) {
+                    add(request, response, request.matches[1].str(), caller);
+                }));
+    server.Delete(R"(/publish/(\d+)/comment/(\d+)/)",
+                  signedIn([this](const json& caller, const auto& request, auto& response) {
+                      remove(response, request.matches[1].str(), request.matches[2].str(), sample::idText(caller));
+                  }));
 }
 
 void SampleComments::list(const httplib::Request& request, httplib::Response& response,
@@ -194,27 +191,32 @@ void SampleComments::list(const httplib::Request& request, httplib::Response& re
     });
 }
 
-void SampleComments::add(const httplib::Request& request, httplib::Response& response, const std::string& postID) {
+void SampleComments::add(const httplib::Request& request, httplib::Response& response, const std::string& postID,
+                         const json& caller) {
     if (!posts_.hasPost(postID)) {
         notFound(response);
         return;
     }
     const json body = parseJsonText(request.body);
     std::lock_guard lock(mutex_);
-    std::optional<json> comment = body.is_object() ? commentFromBody(body, postID) : std::nullopt;
+    std::optional<json> comment = body.is_object() ? commentFromBody(body, postID, caller) : std::nullopt;
     if (!comment) {
         refuse(response, 400, 400, "a text or one voice clip, and a parent among the post's comments");
         return;
     }
     ++nextID_;
-    json& comments = comments_[postID];
+    json& comments = listOf(postID);
     comments.insert(comments.begin(), *comment);
     posts_.changeCommentCount(postID, 1);
     answerData(response, *comment);
 }
 
-std::optional<json> SampleComments::commentFromBody(const json& body, const std::string& postID) const {
-    json comment{{"id", nextID_}, {"author", me_}, {"object_id", std::stoll(postID)}, {"create_time", sample::nowText()}};
+std::optional<json> SampleComments::commentFromBody(const json& body, const std::string& postID,
+                                                    const json& author) const {
+    json comment{{"id", nextID_},
+                 {"author", sample::personOf(author)},
+                 {"object_id", std::stoll(postID)},
+                 {"create_time", sample::nowText()}};
     const json textValue = body.value("text", json());
     const json files = body.value("media_files", json());
     if (textValue.is_string() && !textValue.get<std::string>().empty() &&
@@ -242,7 +244,8 @@ std::optional<json> SampleComments::commentFromBody(const json& body, const std:
     return comment;
 }
 
-void SampleComments::remove(httplib::Response& response, const std::string& postID, const std::string& commentID) {
+void SampleComments::remove(httplib::Response& response, const std::string& postID, const std::string& commentID,
+                            const std::string& callerID) {
     std::lock_guard lock(mutex_);
     const std::optional<std::size_t> index = indexOf(postID, commentID);
     if (!index) {
@@ -250,13 +253,22 @@ void SampleComments::remove(httplib::Response& response, const std::string& post
         return;
     }
     json& comments = comments_[postID];
-    if (text(comments[*index]["author"].value("id", json())) != text(me_.value("id", json()))) {
+    if (sample::idText(comments[*index]["author"]) != callerID) {
         refuse(response, 403, 403, "only the author deletes a comment");
         return;
     }
     comments.erase(comments.begin() + static_cast<std::ptrdiff_t>(*index));
     posts_.changeCommentCount(postID, -1);
     answerData(response, json());
+}
+
+json& SampleComments::listOf(const std::string& postID) {
+    json& comments = comments_[postID];
+    // The first comment of a post starts its list.
+    if (!comments.is_array()) {
+        comments = json::array();
+    }
+    return comments;
 }
 
 std::optional<std::size_t> SampleComments::indexOf(const std::string& postID, const std::string& commentID) const {

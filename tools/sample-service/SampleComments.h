@@ -1,14 +1,14 @@
 #pragma once
 // The comments of the sample posts (sample-comments.json beside the posts), with the routes that
-// answer about them for the sample user:
+// answer about them for every signed-in account (the caller):
 //
 //   GET /publish/<id>/comment/?page_size=<n>[&page=<p>]   a page of the post's comments, newest
 //                                     first; page.next is absolute, on the service's origin
 //   POST /publish/<id>/comment/       {"object_type": 0, "text": <text>} or {"media_files":
 //                                     [<one voice clip stored by the upload>]}, with "parent":
 //                                     <the id of a comment of the same post> for a reply; the
-//                                     new comment, by the sample user, in "data"
-//   DELETE /publish/<id>/comment/<comment id>/   the sample user's own comment
+//                                     new comment, by the caller, in "data"
+//   DELETE /publish/<id>/comment/<comment id>/   the caller's own comment
 //
 // Each post's comment count is the number of its comments, from the start on. Unknown posts
 // and comments answer HTTP 404 with meta.code 404, someone else's comment HTTP 403 with 403, a
@@ -36,8 +36,8 @@ public:
     static constexpr std::size_t kMaxTextBytes = 4000;
 
     // Reads the file, takes the authors from `posts` and sets the posts' comment counts; times
-    // are taken from `now`. Throws std::runtime_error when the file is not a comments data set
-    // or names an unknown post or author.
+    // are taken from `now`. Throws std::runtime_error when the file is not a comments data set,
+    // names an unknown post or author, or dates a comment before its post.
     SampleComments(const std::filesystem::path& file, SamplePosts& posts, const SampleUploads& uploads,
                    std::chrono::system_clock::time_point now);
 
@@ -45,7 +45,7 @@ public:
     // Called once, before the first request.
     void setOrigin(const std::string& origin);
 
-    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+    void route(httplib::Server& server, const sample::UserGuard& signedIn);
 
     // The comments written and deleted while the service ran, and back (after the posts' own,
     // whose comment counts follow); see SampleStateFile.
@@ -56,10 +56,15 @@ private:
     // Sets each post's comment count to its comments here.
     void countComments();
     void list(const httplib::Request& request, httplib::Response& response, const std::string& postID) const;
-    void add(const httplib::Request& request, httplib::Response& response, const std::string& postID);
-    void remove(httplib::Response& response, const std::string& postID, const std::string& commentID);
-    // The comment a request body describes, or none when it does not fit. Under the lock.
-    std::optional<nlohmann::json> commentFromBody(const nlohmann::json& body, const std::string& postID) const;
+    void add(const httplib::Request& request, httplib::Response& response, const std::string& postID,
+             const nlohmann::json& caller);
+    void remove(httplib::Response& response, const std::string& postID, const std::string& commentID,
+                const std::string& callerID);
+    // The comment of `author` a request body describes, or none when it does not fit. Under the lock.
+    std::optional<nlohmann::json> commentFromBody(const nlohmann::json& body, const std::string& postID,
+                                                  const nlohmann::json& author) const;
+    // The post's comments, a list even before its first. Under the lock.
+    nlohmann::json& listOf(const std::string& postID);
     // Where the comment of that id is among the post's. Under the lock.
     std::optional<std::size_t> indexOf(const std::string& postID, const std::string& commentID) const;
 
@@ -67,7 +72,6 @@ private:
     const SampleUploads& uploads_;
     mutable std::mutex mutex_;
     nlohmann::json comments_;  // post id text -> its comments, newest first
-    nlohmann::json me_;
     long long firstNewID_ = 0;
     long long nextID_ = 0;
     // The comments of the data set, as "<post id>/<comment id>".

@@ -15,6 +15,13 @@
 
 namespace quelto::sample {
 
+// A route's work for a signed-in account (the sample user or one signed up here), given its
+// profile as the account itself sees it.
+using UserHandler = std::function<void(const nlohmann::json& user, const httplib::Request&, httplib::Response&)>;
+// Makes a route's handler that runs `UserHandler` for a request of a signed-in account and
+// refuses any other.
+using UserGuard = std::function<httplib::Server::Handler(UserHandler)>;
+
 inline void answer(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
     response.set_content(jsonText(body), "application/json");
@@ -106,6 +113,33 @@ inline std::string text(const nlohmann::json& value) {
         return value.get<std::string>();
     }
     return value.is_number_integer() ? std::to_string(value.get<long long>()) : "";
+}
+
+// A route of `area` for a signed-in account: `step` (a member of the area, const or not) is
+// given the request, the answer, the path's first number and the caller's profile.
+template <class Area, class Step>
+httplib::Server::Handler aboutPath(const UserGuard& signedIn, Area* area, Step step) {
+    return signedIn([area, step](const nlohmann::json& caller, const httplib::Request& request,
+                                 httplib::Response& response) {
+        (area->*step)(request, response, request.matches[1].str(), caller);
+    });
+}
+
+// The id of a person record as its decimal text; "" for none.
+inline std::string idText(const nlohmann::json& person) {
+    return person.is_object() ? text(person.value("id", nlohmann::json())) : "";
+}
+
+// What others see of an account's profile where it stands as an author, a member or an
+// applicant: its id, name, picture and the like, never its number, birthday or sign-in.
+inline nlohmann::json personOf(const nlohmann::json& profile) {
+    nlohmann::json person = nlohmann::json::object();
+    for (const char* key : {"id", "nickname", "icon_url", "gender", "role"}) {
+        if (profile.is_object() && profile.contains(key)) {
+            person[key] = profile[key];
+        }
+    }
+    return person;
 }
 
 }  // namespace quelto::sample

@@ -7,6 +7,7 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
+#include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SamplePeople.h"
 #include "sample-service/SamplePosts.h"
@@ -19,8 +20,12 @@ namespace {
 
 constexpr int kBadBody = 400;
 constexpr int kFriends = 0;
+constexpr int kAskedMe = 1;
 constexpr int kAskedByMe = 2;
 constexpr int kStranger = 4;
+// The in-app events of a friend request and of its approval, to the account concerned.
+constexpr int kRequestEvent = 101;
+constexpr int kAnswerEvent = 102;
 
 json readFriendsFile(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
@@ -45,73 +50,114 @@ std::string friendOf(const json& body) {
 }  // namespace
 
 SampleFriends::SampleFriends(const std::filesystem::path& file, json friends, const SamplePeople& people,
-                             const SamplePosts& posts)
-    : people_(people), posts_(posts), friends_(std::move(friends)) {
+                             const SamplePosts& posts, SampleChat& chat)
+    : people_(people), posts_(posts), chat_(chat), sampleUserID_(posts.sampleUserID()) {
     const json extra = readFriendsFile(file);
     for (const auto& [phone, id] : extra["phones"].items()) {
         phones_[phone] = sample::text(id);
     }
+    json& mine = records_[sampleUserID_] = std::move(friends);
     for (const json& request : extra["requests"]) {
-        friends_.push_back(request);
+        mine.push_back(request);
     }
+}
+
+void SampleFriends::setAccounts(Accounts accounts) {
+    std::lock_guard lock(mutex_);
+    accounts_ = std::move(accounts);
 }
 
 json SampleFriends::saved() {
     std::lock_guard lock(mutex_);
-    return {{"records", friends_}};
+    json others = json::object();
+    for (const auto& [user, records] : records_) {
+        if (user != sampleUserID_) {
+            others[user] = records;
+        }
+    }
+    return {{"records", records_[sampleUserID_]}, {"others", std::move(others)}};
 }
 
 void SampleFriends::restore(const json& saved) {
-    const json records = saved.is_object() ? saved.value("records", json()) : json();
-    if (!records.is_array()) {
+    if (!saved.is_object()) {
         return;
     }
     // Only records that name their person: the others could not be listed or found again.
-    json kept = json::array();
-    for (const json& record : records) {
-        const json user = record.is_object() ? record.value("friend", json()) : json();
-        if (user.is_object() && !sample::text(user.value("id", json())).empty() && !statusOf(record).empty()) {
-            kept.push_back(record);
+    const auto whole = [](const json& records) {
+        json kept = json::array();
+        for (const json& record : records.is_array() ? records : json::array()) {
+            const json user = record.is_object() ? record.value("friend", json()) : json();
+            if (!sample::idText(user).empty() && !statusOf(record).empty()) {
+                kept.push_back(record);
+            }
+        }
+        return kept;
+    };
+    std::lock_guard lock(mutex_);
+    if (saved.value("records", json()).is_array()) {
+        records_[sampleUserID_] = whole(saved["records"]);
+    }
+    json others = saved.value("others", json::object());
+    if (!others.is_object()) {
+        others = json::object();
+    }
+    for (const auto& [user, records] : others.items()) {
+        if (user != sampleUserID_) {
+            records_[user] = whole(records);
         }
     }
-    std::lock_guard lock(mutex_);
-    friends_ = std::move(kept);
 }
 
-void SampleFriends::route(httplib::Server& server, const Guard& signedIn) {
-    const auto mine = [this, &signedIn](void (SampleFriends::*handler)(const httplib::Request&, httplib::Response&)) {
-        return signedIn([this, handler](const auto& request, auto& response) { (this->*handler)(request, response); },
-                        [](const auto&, auto& response) { sample::notFound(response); });
+sample::UserHandler SampleFriends::byCaller(void (SampleFriends::*handler)(const std::string&, const Request&,
+                                                                           Response&)) {
+    return [this, handler](const json& caller, const Request& request, Response& response) {
+        (this->*handler)(sample::idText(caller), request, response);
     };
-    server.Get("/friend/", signedIn([this](const auto& request, auto& response) { listFriends(request, response); },
-                                    [](const auto&, auto& response) { sample::answerList(response, json::array()); }));
-    server.Get("/account/user/search/",
-               signedIn([this](const auto& request, auto& response) { search(request, response); },
-                        [](const auto&, auto& response) { sample::answerList(response, json::array()); }));
-    server.Patch(R"(/friend/(\d+)/)", mine(&SampleFriends::changeFriend));
-    server.Delete(R"(/friend/(\d+)/)", mine(&SampleFriends::deleteFriend));
-    server.Post("/friend/", mine(&SampleFriends::invite));
-    server.Post("/friend/approve/", mine(&SampleFriends::approve));
-    server.Post("/friend/import/",
-                signedIn([this](const auto& request, auto& response) { importContacts(request, response); },
-                         [](const auto&, auto& response) { sample::answerData(response, json::array()); }));
 }
 
-json* SampleFriends::recordOf(const std::string& userID) {
-    for (json& record : friends_) {
-        const json& user = record.value("friend", json());
-        if (user.is_object() && sample::text(user.value("id", json())) == userID) {
+void SampleFriends::route(httplib::Server& server, const sample::UserGuard& signedIn) {
+    server.Get("/friend/", signedIn(byCaller(&SampleFriends::listFriends)));
+    server.Get("/account/user/search/", signedIn(byCaller(&SampleFriends::search)));
+    server.Patch(R"(/friend/(\d+)/)", signedIn(byCaller(&SampleFriends::changeFriend)));
+    server.Delete(R"(/friend/(\d+)/)", signedIn(byCaller(&SampleFriends::deleteFriend)));
+    server.Post("/friend/", signedIn(byCaller(&SampleFriends::invite)));
+    server.Post("/friend/approve/", signedIn(byCaller(&SampleFriends::approve)));
+    server.Post("/friend/import/", signedIn(byCaller(&SampleFriends::importContacts)));
+}
+
+json* SampleFriends::recordOf(const std::string& ownerID, const std::string& userID) {
+    for (json& record : records_[ownerID]) {
+        if (sample::idText(record.value("friend", json())) == userID) {
             return &record;
         }
     }
     return nullptr;
 }
 
-void SampleFriends::listFriends(const httplib::Request& request, httplib::Response& response) {
+json& SampleFriends::addRecord(const std::string& ownerID, const std::string& userID, int status,
+                               const json& comment) {
+    long long nextID = 1;
+    for (const auto& [owner, records] : records_) {
+        for (const json& record : records) {
+            nextID = std::max(nextID, record.value("id", 0LL) + 1);
+        }
+    }
+    json person = sample::personOf(people_.profile(userID).value_or(json{{"id", std::stoll(userID)}}));
+    person["friend_status"] = status;
+    json& records = records_[ownerID];
+    records.push_back(json{{"id", nextID},
+                           {"status", status},
+                           {"comment", comment},
+                           {"create_time", sample::nowText()},
+                           {"friend", std::move(person)}});
+    return records.back();
+}
+
+void SampleFriends::listFriends(const std::string& callerID, const Request& request, Response& response) {
     const std::string status = request.has_param("status") ? request.get_param_value("status") : "0";
     json listed = json::array();
     std::lock_guard lock(mutex_);
-    for (const json& record : friends_) {
+    for (const json& record : records_[callerID]) {
         if (statusOf(record) == status) {
             listed.push_back(record);
             listed.back()["friend"] = posts_.withAvatar(record.value("friend", json()));
@@ -120,7 +166,7 @@ void SampleFriends::listFriends(const httplib::Request& request, httplib::Respon
     sample::answerList(response, listed);
 }
 
-void SampleFriends::changeFriend(const httplib::Request& request, httplib::Response& response) {
+void SampleFriends::changeFriend(const std::string& callerID, const Request& request, Response& response) {
     const json body = parseJsonText(request.body);
     const bool mute = body.is_object() && body.contains("disturb_mode");
     const bool alias = body.is_object() && body.contains("alias");
@@ -129,7 +175,7 @@ void SampleFriends::changeFriend(const httplib::Request& request, httplib::Respo
         return;
     }
     std::lock_guard lock(mutex_);
-    json* record = recordOf(request.matches[1].str());
+    json* record = recordOf(callerID, request.matches[1].str());
     if (!record || statusOf(*record) != std::to_string(kFriends)) {
         sample::notFound(response);
         return;
@@ -143,91 +189,114 @@ void SampleFriends::changeFriend(const httplib::Request& request, httplib::Respo
     sample::answerData(response, *record);
 }
 
-void SampleFriends::deleteFriend(const httplib::Request& request, httplib::Response& response) {
+void SampleFriends::deleteFriend(const std::string& callerID, const Request& request, Response& response) {
+    const std::string userID = request.matches[1].str();
     std::lock_guard lock(mutex_);
-    json* record = recordOf(request.matches[1].str());
+    json* record = recordOf(callerID, userID);
     if (!record || statusOf(*record) != std::to_string(kFriends)) {
         sample::notFound(response);
         return;
     }
-    friends_.erase(friends_.begin() + (record - &friends_[0]));
+    // The friendship ends for both.
+    for (const auto& [owner, other] : {std::pair{callerID, userID}, std::pair{userID, callerID}}) {
+        json& records = records_[owner];
+        if (json* ended = recordOf(owner, other)) {
+            records.erase(records.begin() + (ended - &records[0]));
+        }
+    }
     sample::answerData(response, json());
 }
 
-void SampleFriends::invite(const httplib::Request& request, httplib::Response& response) {
+void SampleFriends::invite(const std::string& callerID, const Request& request, Response& response) {
     const json body = parseJsonText(request.body);
     const std::string userID = friendOf(body);
-    if (userID.empty() || !body.value("comment", json("")).is_string()) {
-        sample::refuse(response, kBadBody, kBadBody, "friend must name a user, comment be a text");
+    const json comment = body.is_object() ? body.value("comment", json("")) : json();
+    if (userID.empty() || userID == callerID || !comment.is_string()) {
+        sample::refuse(response, kBadBody, kBadBody, "friend must name another user, comment be a text");
         return;
     }
-    const std::optional<json> person = people_.profile(userID);
-    if (!person) {
+    if (!people_.profile(userID)) {
         sample::notFound(response);
         return;
     }
-    std::lock_guard lock(mutex_);
-    if (const json* record = recordOf(userID)) {
-        sample::answerData(response, *record);
-        return;
+    json told;
+    {
+        std::lock_guard lock(mutex_);
+        if (const json* record = recordOf(callerID, userID)) {
+            sample::answerData(response, *record);
+            return;
+        }
+        sample::answerData(response, addRecord(callerID, userID, kAskedByMe, comment));
+        if (accounts_.isAccount && accounts_.isAccount(userID)) {
+            told = addRecord(userID, callerID, kAskedMe, comment);
+        }
     }
-    long long nextID = 1;
-    for (const json& record : friends_) {
-        nextID = std::max(nextID, record.value("id", 0LL) + 1);
+    if (!told.is_null()) {
+        const long long asked = std::stoll(userID);
+        chat_.deliver(asked, sample::eventCarrier(kRequestEvent, told, asked));
     }
-    json asked = *person;
-    asked["friend_status"] = kAskedByMe;
-    friends_.push_back(json{{"id", nextID},
-                            {"status", kAskedByMe},
-                            {"comment", body.value("comment", "")},
-                            {"create_time", "2026-12-02T09:00:00"},
-                            {"friend", asked}});
-    sample::answerData(response, friends_.back());
 }
 
-void SampleFriends::approve(const httplib::Request& request, httplib::Response& response) {
+void SampleFriends::approve(const std::string& callerID, const Request& request, Response& response) {
     const std::string userID = friendOf(parseJsonText(request.body));
     if (userID.empty()) {
         sample::refuse(response, kBadBody, kBadBody, "friend must name a user");
         return;
     }
-    std::lock_guard lock(mutex_);
-    json* record = recordOf(userID);
-    if (!record || statusOf(*record) != "1") {
-        sample::notFound(response);
-        return;
+    json told;
+    {
+        std::lock_guard lock(mutex_);
+        json* record = recordOf(callerID, userID);
+        if (!record || statusOf(*record) != std::to_string(kAskedMe)) {
+            sample::notFound(response);
+            return;
+        }
+        (*record)["status"] = kFriends;
+        (*record)["friend"]["friend_status"] = kFriends;
+        sample::answerData(response, *record);
+        // The one who asked is a friend now too.
+        if (json* asking = recordOf(userID, callerID); asking && statusOf(*asking) == std::to_string(kAskedByMe)) {
+            (*asking)["status"] = kFriends;
+            (*asking)["friend"]["friend_status"] = kFriends;
+            told = json{{"approved", 1}, {"friend", *asking}};
+        }
     }
-    (*record)["status"] = kFriends;
-    (*record)["friend"]["friend_status"] = kFriends;
-    sample::answerData(response, *record);
+    if (!told.is_null()) {
+        const long long asker = std::stoll(userID);
+        chat_.deliver(asker, sample::eventCarrier(kAnswerEvent, told, asker));
+    }
 }
 
-json SampleFriends::personWithRelation(const std::string& phone) {
-    const auto registered = phones_.find(phone);
-    if (registered == phones_.end()) {
-        return nullptr;
+json SampleFriends::personWithRelation(const std::string& callerID, const std::string& phone) {
+    std::optional<std::string> registered = accounts_.withPhone ? accounts_.withPhone(phone) : std::nullopt;
+    if (!registered && phones_.contains(phone)) {
+        registered = phones_[phone];
     }
-    std::optional<json> person = people_.profile(registered->second);
+    std::optional<json> person = registered ? people_.profile(*registered) : std::nullopt;
     if (!person) {
         return nullptr;
     }
-    const json* record = recordOf(registered->second);
-    (*person)["friend_status"] = record ? record->value("status", kStranger) : kStranger;
-    (*person)["phone_account"] = phone;
-    return *person;
+    json found = sample::personOf(*person);
+    if (person->contains("description")) {
+        found["description"] = (*person)["description"];
+    }
+    const json* record = recordOf(callerID, *registered);
+    found["friend_status"] = record ? record->value("status", kStranger) : kStranger;
+    found["phone_account"] = phone;
+    return found;
 }
 
-void SampleFriends::search(const httplib::Request& request, httplib::Response& response) {
+void SampleFriends::search(const std::string& callerID, const Request& request, Response& response) {
     const std::string keyword = request.has_param("keyword") ? request.get_param_value("keyword") : "";
     json found = json::array();
     std::lock_guard lock(mutex_);
-    if (json person = personWithRelation(keyword); !person.is_null()) {
+    if (json person = personWithRelation(callerID, keyword); !person.is_null()) {
         found.push_back(std::move(person));
     }
     sample::answerList(response, found);
 }
 
-void SampleFriends::importContacts(const httplib::Request& request, httplib::Response& response) {
+void SampleFriends::importContacts(const std::string& callerID, const Request& request, Response& response) {
     const json body = parseJsonText(request.body);
     if (!body.is_object() || !body.contains("accounts") || !body["accounts"].is_array()) {
         sample::refuse(response, kBadBody, kBadBody, "accounts must be a list");
@@ -237,7 +306,7 @@ void SampleFriends::importContacts(const httplib::Request& request, httplib::Res
     std::lock_guard lock(mutex_);
     for (const json& account : body["accounts"]) {
         const json phone = account.is_object() ? account.value("phone_account", json()) : json();
-        json person = phone.is_string() ? personWithRelation(phone.get<std::string>()) : json();
+        json person = phone.is_string() ? personWithRelation(callerID, phone.get<std::string>()) : json();
         if (person.is_null()) {
             continue;
         }

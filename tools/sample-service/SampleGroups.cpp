@@ -9,6 +9,7 @@
 #include "sample-service/SampleChat.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleMedia.h"
+#include "sample-service/SamplePeople.h"
 #include "sample-service/SamplePosts.h"
 #include "sample-service/SampleTimes.h"
 
@@ -175,8 +176,9 @@ json readGroups(const std::filesystem::path& file) {
 
 }  // namespace
 
-SampleGroups::SampleGroups(const std::filesystem::path& file, json people, SamplePosts& posts, SampleChat& chat)
-    : chat_(chat), people_(std::move(people)) {
+SampleGroups::SampleGroups(const std::filesystem::path& file, const SamplePeople& people, SamplePosts& posts,
+                           SampleChat& chat)
+    : chat_(chat), people_(people) {
     json data = readGroups(file);
     posts.addMedia(data);
     // The people look as in the posts.
@@ -190,6 +192,14 @@ SampleGroups::SampleGroups(const std::filesystem::path& file, json people, Sampl
     for (json& application : data["applications"]) {
         if (application.contains("user")) {
             application["user"] = posts.withAvatar(application["user"]);
+        }
+        if (!application.contains("comments") || !application["comments"].is_array()) {
+            continue;
+        }
+        for (json& comment : application["comments"]) {
+            if (comment.is_object() && comment.contains("author")) {
+                comment["author"] = posts.withAvatar(comment["author"]);
+            }
         }
     }
     groups_ = std::move(data["groups"]);
@@ -275,7 +285,13 @@ httplib::Server::Handler SampleGroups::withGroup(const Guard& signedIn, Handler 
     });
 }
 
-void SampleGroups::route(httplib::Server& server, const Guard& signedIn) {
+void SampleGroups::route(httplib::Server& server, const Guard& guard) {
+    // The caller stands in the groups as others see them.
+    const Guard signedIn = [&guard](UserHandler handler) {
+        return guard([handler = std::move(handler)](const json& caller, const auto& request, auto& response) {
+            handler(sample::personOf(caller), request, response);
+        });
+    };
     server.Get("/group/", signedIn([this](const json& caller, const auto&, auto& response) {
                    listGroups(caller, response);
                }));
@@ -347,12 +363,8 @@ bool SampleGroups::manages(const json& caller, const json& group) const {
 }
 
 json SampleGroups::userOf(long long id) const {
-    for (const json& person : people_) {
-        if (groupIdOf(person) == id) {
-            return person;
-        }
-    }
-    return json{{"id", id}};
+    const std::optional<json> person = people_.profile(std::to_string(id));
+    return person ? sample::personOf(*person) : json{{"id", id}};
 }
 
 json SampleGroups::addMember(json& group, const json& user, int role) {

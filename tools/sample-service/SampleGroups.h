@@ -57,17 +57,19 @@
 #include <optional>
 #include <string>
 
+#include "sample-service/SampleEnvelopes.h"
+
 namespace quelto {
 
 class SampleChat;
+class SamplePeople;
 class SamplePosts;
 
 class SampleGroups {
 public:
     // Called with the caller's profile.
-    using UserHandler =
-        std::function<void(const nlohmann::json& profile, const httplib::Request&, httplib::Response&)>;
-    using Guard = std::function<httplib::Server::Handler(UserHandler)>;
+    using UserHandler = sample::UserHandler;
+    using Guard = sample::UserGuard;
 
     static constexpr std::int64_t kFirstGroupID = 3000000001;
     static constexpr std::int64_t kFirstSampleMemberID = 30001;
@@ -77,10 +79,10 @@ public:
     static constexpr std::size_t kMaxPictures = 9;
     static constexpr std::size_t kMaxCommentBytes = 2000;
 
-    // Reads the file; `people` are the users a new group's members are found among. The
-    // pictures the groups name are made by the posts' media; events go out through `chat`.
+    // Reads the file; `people` knows the users a new group's members are (with their avatars).
+    // The pictures the groups name are made by the posts' media; events go out through `chat`.
     // Throws std::runtime_error when the file is not a groups data set.
-    SampleGroups(const std::filesystem::path& file, nlohmann::json people, SamplePosts& posts, SampleChat& chat);
+    SampleGroups(const std::filesystem::path& file, const SamplePeople& people, SamplePosts& posts, SampleChat& chat);
 
     // The service's own address, before the first request.
     void setOrigin(const std::string& origin);
@@ -137,7 +139,7 @@ private:
     void recountIds();
 
     SampleChat& chat_;
-    const nlohmann::json people_;
+    const SamplePeople& people_;
     mutable std::mutex mutex_;
     nlohmann::json groups_;
     nlohmann::json applications_;

@@ -17,6 +17,14 @@ using nlohmann::json;
 constexpr const char* kPostAreas[] = {"start_activity", "activity_show", "friend_joined_activity",
                                       "activity_you_like"};
 constexpr const char* kListPaths[] = {"/activity/friend/joined/", "/activity/like/", "/activity/start/"};
+// The areas and lists that are the sample user's own: their activities about to start and the
+// ones their friends joined. The rest anyone sees.
+constexpr const char* kOwnAreas[] = {"start_activity", "friend_joined_activity", "/activity/friend/joined/",
+                                     "/activity/start/"};
+
+bool isOwnArea(const std::string& area) {
+    return std::find(std::begin(kOwnAreas), std::end(kOwnAreas), area) != std::end(kOwnAreas);
+}
 constexpr int kHomePageSize = 8;
 constexpr int kHomeMaxPageSize = 50;
 
@@ -95,58 +103,58 @@ void SampleHome::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(data_, origin);
 }
 
-void SampleHome::route(httplib::Server& server, const Guard& signedIn) {
+void SampleHome::route(httplib::Server& server, const sample::UserGuard& signedIn) {
     server.Get("/activity/main/",
-               signedIn([this](const httplib::Request&, httplib::Response& response) { sample::answerData(response, areas()); },
-                        [](const httplib::Request&, httplib::Response& response) {
-                            sample::answerData(response, json::object());
-                        }));
+               signedIn([this](const json& caller, const httplib::Request&, httplib::Response& response) {
+                   sample::answerData(response, areas(sample::idText(caller)));
+               }));
     for (const char* path : kListPaths) {
-        server.Get(path, signedIn(
-                             [this, path](const httplib::Request& request, httplib::Response& response) {
-                                 list(request, response, path);
-                             },
-                             [](const httplib::Request&, httplib::Response& response) {
-                                 sample::answerList(response, json::array());
-                             }));
+        server.Get(path, signedIn([this, path](const json& caller, const httplib::Request& request,
+                                               httplib::Response& response) {
+                       list(request, response, path, sample::idText(caller));
+                   }));
     }
 }
 
-json SampleHome::post(const json& id) const {
+json SampleHome::post(const json& id, const std::string& viewerID) const {
     const std::string key = sample::text(id);
-    json found = posts_.post(key).value_or(json::object());
+    json found = posts_.post(key, viewerID).value_or(json::object());
     const json& friends = data_["friends_joined"];
-    if (friends.contains(key)) {
+    if (friends.contains(key) && viewerID == posts_.sampleUserID()) {
         found["friends_joined_count"] = friends[key];
     }
     return found;
 }
 
-json SampleHome::areas() const {
+json SampleHome::posts(const std::string& area, const json& ids, const std::string& viewerID) const {
+    json posts = json::array();
+    if (!isOwnArea(area) || viewerID == posts_.sampleUserID()) {
+        for (const json& id : ids) {
+            posts.push_back(post(id, viewerID));
+        }
+    }
+    return posts;
+}
+
+json SampleHome::areas(const std::string& viewerID) const {
     const json& areas = data_["areas"];
     json answer = json::object();
     json banner = json::array();
     for (const json& item : areas["advertise_activity"]) {
-        banner.push_back(item.contains("activity") ? json{{"activity", post(item["activity"])}} : item);
+        banner.push_back(item.contains("activity") ? json{{"activity", post(item["activity"], viewerID)}} : item);
     }
     answer["advertise_activity"] = std::move(banner);
     for (const char* area : kPostAreas) {
-        json posts = json::array();
-        for (const json& id : areas[area]) {
-            posts.push_back(post(id));
-        }
-        answer[area] = std::move(posts);
+        answer[area] = posts(area, areas[area], viewerID);
     }
     return answer;
 }
 
-void SampleHome::list(const httplib::Request& request, httplib::Response& response, const std::string& path) const {
+void SampleHome::list(const httplib::Request& request, httplib::Response& response, const std::string& path,
+                      const std::string& viewerID) const {
     const int size = sample::queryNumber(request, "page_size", kHomePageSize, 1, kHomeMaxPageSize);
     const int page = sample::queryNumber(request, "page", 1, 1, 100000);
-    json items = json::array();
-    for (const json& id : data_["lists"][path]) {
-        items.push_back(post(id));
-    }
+    const json items = posts(path, data_["lists"][path], viewerID);
     sample::answerPage(response, items, size, page, [&](int next) {
         return origin_ + path + "?page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
     });

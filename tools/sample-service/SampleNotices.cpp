@@ -71,7 +71,11 @@ void SampleNotices::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(comments_.notices, origin);
     // From here on the people and the origin stay as they are.
     if (!arriving_.empty()) {
-        arrivals_.start([this] { arrive(); });
+        // Notices keep coming, in turn.
+        arrivals_.start([this] {
+            arrive();
+            return true;
+        });
     }
 }
 
@@ -110,17 +114,15 @@ void SampleNotices::restore(const json& saved) {
     }
 }
 
-void SampleNotices::route(httplib::Server& server, const SamplePosts::Guard& signedIn) {
-    server.Get("/publish/like/", signedIn(
-                                     [this](const auto& request, auto& response) {
-                                         answer(request, response, likes_, "/publish/like/");
-                                     },
-                                     true));
-    server.Get("/publish/comment/", signedIn(
-                                        [this](const auto& request, auto& response) {
-                                            answer(request, response, comments_, "/publish/comment/");
-                                        },
-                                        true));
+void SampleNotices::route(httplib::Server& server, const sample::UserGuard& signedIn) {
+    for (const List* list : {&likes_, &comments_}) {
+        const std::string path = list == &likes_ ? "/publish/like/" : "/publish/comment/";
+        server.Get(path, signedIn([this, list, path](const json& caller, const auto& request, auto& response) {
+                       // The notices are of the sample user's posts; another account has none.
+                       sample::idText(caller) == posts_.sampleUserID() ? answer(request, response, *list, path)
+                                                                       : sample::answerList(response, json::array());
+                   }));
+    }
 }
 
 void SampleNotices::answer(const httplib::Request& request, httplib::Response& response, const List& list,
@@ -172,7 +174,7 @@ json SampleNotices::makeNotice(const json& entry, const List& list, long long id
 json SampleNotices::withPost(json notice) const {
     const std::string post = text(notice.value("post", json()));
     notice.erase("post");
-    if (const std::optional<json> current = posts_.post(post)) {
+    if (const std::optional<json> current = posts_.post(post, posts_.sampleUserID())) {
         notice["object"] = *current;
     }
     return notice;

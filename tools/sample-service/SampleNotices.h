@@ -7,6 +7,7 @@
 //                                                    is absolute, on the service's origin
 //   GET /publish/comment/?page_size=<n>[&page=<p>]   the comment notices, the same way
 //
+// Both lists are the sample user's; another account's are empty.
 // A notice carries its post as the post stands when the page is read, or no post once the post
 // was deleted. A thread of this class's own makes the data file's "arriving" notices in turn,
 // the first "first_after_ms" after the start, then one every "every_ms" (0: none arrive), each
@@ -53,7 +54,7 @@ public:
     // Called once, before the first request; the arrivals start then.
     void setOrigin(const std::string& origin);
 
-    void route(httplib::Server& server, const SamplePosts::Guard& signedIn);
+    void route(httplib::Server& server, const sample::UserGuard& signedIn);
 
     // The notices that arrived and how far the arrivals got, and back; see SampleStateFile.
     nlohmann::json saved() const;

@@ -40,9 +40,10 @@ json readPeopleFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-SamplePeople::SamplePeople(const std::filesystem::path& file, const json& dataSet, const SamplePosts& posts)
+SamplePeople::SamplePeople(const std::filesystem::path& file, const json& dataSet, SamplePosts& posts)
     : posts_(posts) {
     const json extra = readPeopleFile(file);
+    posts.addMedia(extra);
     sampleUserID_ = sample::text(dataSet.value("profile", json()).value("id", json()));
     const auto add = [this](const json& person) {
         if (person.is_object() && person.contains("id")) {
@@ -79,15 +80,29 @@ SamplePeople::SamplePeople(const std::filesystem::path& file, const json& dataSe
     }
 }
 
+void SamplePeople::setAccounts(AccountProfile accountProfile) {
+    std::lock_guard lock(mutex_);
+    accountProfile_ = std::move(accountProfile);
+}
+
 std::optional<json> SamplePeople::profile(const std::string& id) const {
     std::optional<json> person;
+    AccountProfile accountProfile;
     {
         std::lock_guard lock(mutex_);
         const auto found = people_.find(id);
-        if (found == people_.end()) {
-            return std::nullopt;
+        if (found != people_.end()) {
+            person = found->second;
         }
-        person = found->second;
+        accountProfile = accountProfile_;
+    }
+    // An account as its owner changed it, over what the file adds.
+    if (const std::optional<json> account = accountProfile ? accountProfile(id) : std::nullopt) {
+        person = person.value_or(json::object());
+        person->update(*account);
+    }
+    if (!person) {
+        return std::nullopt;
     }
     // Pictures of the file are named by path on the service.
     if (person->contains("icon_url") && sample::text((*person)["icon_url"]).starts_with("/")) {

@@ -4,8 +4,10 @@
 // accounts it recommends and the sample user's followers):
 //
 //   GET /account/user/profile/            the signed-in user's own profile
-//   GET /account/user/profile/?user_id=   the profile of the sample user, a friend, an official
-//                                         account or another person of the file; HTTP 404 else
+//   GET /account/user/profile/?user_id=   the profile of an account (the sample user or one
+//                                         signed up here, as its owner changed it), a friend, an
+//                                         official account or another person of the file; HTTP
+//                                         404 else
 //   POST, DELETE /account/user/<id>/follow/   follows or unfollows an official account for the
 //                                         signed-in user: the account's fan count changes while
 //                                         the service runs (HTTP 404 for anyone else)
@@ -19,8 +21,9 @@
 //
 // Each user follows accounts of their own (the sample user those of the data set, a new account
 // none); an account's `followed` is answered for the user who asks. Avatars are the posts'
-// people's pictures (SamplePosts::users), by id. Requests arrive on the server's threads: the
-// profiles and follows change under a lock; who is known is fixed at the start.
+// people's pictures (SamplePosts::users), by id, or the file's own (made by the posts' media).
+// Requests arrive on the server's threads: the profiles and follows change under a lock; who
+// of the data set is known is fixed at the start.
 
 #include <httplib.h>
 
@@ -33,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "sample-service/SampleEnvelopes.h"
+
 namespace quelto {
 
 class SamplePosts;
@@ -40,17 +45,23 @@ class SamplePosts;
 class SamplePeople {
 public:
     // A route's work for a signed-in user, given that user's profile.
-    using UserHandler =
-        std::function<void(const nlohmann::json& user, const httplib::Request&, httplib::Response&)>;
-    using Guard = std::function<httplib::Server::Handler(UserHandler)>;
+    using UserHandler = sample::UserHandler;
+    using Guard = sample::UserGuard;
+    // The profile of the account of that id (its decimal text) as its owner changed it, or none
+    // for an id that is no account's.
+    using AccountProfile = std::function<std::optional<nlohmann::json>(const std::string& id)>;
 
-    // `dataSet` is the sign-in data set (its profile, friends and official accounts). Throws
-    // std::runtime_error when the file is not a people data set.
-    SamplePeople(const std::filesystem::path& file, const nlohmann::json& dataSet, const SamplePosts& posts);
+    // `dataSet` is the sign-in data set (its profile, friends and official accounts); the
+    // pictures the file names are made by the posts' media. Throws std::runtime_error when the
+    // file is not a people data set.
+    SamplePeople(const std::filesystem::path& file, const nlohmann::json& dataSet, SamplePosts& posts);
 
     void route(httplib::Server& server, const Guard& signedIn);
+    // Before the first request.
+    void setAccounts(AccountProfile accountProfile);
 
-    // The profile of the person of that id (its decimal text) as it stands now, or none.
+    // The profile of the person of that id (its decimal text) as it stands now, avatar absolute,
+    // or none.
     std::optional<nlohmann::json> profile(const std::string& id) const;
     // Where the service answers: page.next addresses start with it.
     void setOrigin(std::string origin) { origin_ = std::move(origin); }
@@ -69,6 +80,7 @@ private:
     void search(const nlohmann::json& me, const httplib::Request& request, httplib::Response& response) const;
 
     const SamplePosts& posts_;
+    AccountProfile accountProfile_;
     std::string sampleUserID_;
     mutable std::mutex mutex_;
     // Profiles by id text.

@@ -29,10 +29,6 @@ using sample::text;
 constexpr int kAlreadyLiked = 1000004;
 constexpr int kAlreadyVoted = 2100001;
 constexpr int kVoteClosed = 2100003;
-constexpr int kAlreadyMember = 2010001;
-constexpr int kActivityFull = 2010002;
-constexpr int kEnrolmentClosed = 2010005;
-constexpr int kActivityCancelled = 2010006;
 constexpr int kDefaultPageSize = 8;
 constexpr int kMaxPageSize = 50;
 constexpr int kTypeVote = 3;
@@ -96,9 +92,8 @@ long long number(const json& post, const char* key) {
     return integerOf(post.value(key, json())).value_or(0);
 }
 
-// What the user changes in a post.
-constexpr const char* kChangedKeys[] = {"to_top", "has_me", "like_count", "voted", "joined", "joined_count",
-                                       "users_joined", "status", "apply_status"};
+// What changes in a post, for everyone.
+constexpr const char* kChangedKeys[] = {"to_top", "like_count", "joined_count", "users_joined", "status"};
 
 }  // namespace
 
@@ -107,11 +102,21 @@ SamplePosts::SamplePosts(const std::filesystem::path& file,
     : SamplePosts(readPosts(file), now) {}
 
 SamplePosts::SamplePosts(json data, std::chrono::system_clock::time_point now)
-    : shareIDs_(data["share_ids"]), users_(data["users"]), me_(data["users"]["me"]), media_(data) {
+    : shareIDs_(data["share_ids"]), users_(data["users"]), sampleUserID_(sample::idText(data["users"]["me"])),
+      media_(data) {
     posts_ = resolvePosts(std::move(data), now);
-    for (const json& post : posts_) {
-        dataSetIDs_.push_back(text(post["id"]));
+    // The data set's marks are the sample user's.
+    json& mine = marks_[sampleUserID_] = json::object();
+    for (json& post : posts_) {
+        const std::string id = text(post["id"]);
+        dataSetIDs_.push_back(id);
         nextID_ = std::max(nextID_, number(post, "id") + 1);
+        for (const char* key : kMarkKeys) {
+            if (post.contains(key)) {
+                mine[id][key] = post[key];
+                post.erase(key);
+            }
+        }
     }
 }
 
@@ -120,9 +125,13 @@ void SamplePosts::setOrigin(const std::string& origin) {
     origin_ = origin;
     SampleMedia::makeAbsolute(posts_, origin);
     SampleMedia::makeAbsolute(users_, origin);
-    SampleMedia::makeAbsolute(me_, origin);
+    for (auto& [user, marks] : marks_) {
+        SampleMedia::makeAbsolute(marks, origin);
+    }
     SamplePages::resolveOrigin(posts_, origin);
 }
+
+std::string SamplePosts::sampleUserID() const { return sampleUserID_; }
 
 json SamplePosts::users() const {
     std::lock_guard lock(mutex_);
@@ -167,7 +176,12 @@ json SamplePosts::saved() const {
             removed.push_back(id);
         }
     }
-    return {{"changed", std::move(changed)}, {"removed", std::move(removed)}, {"share_ids", shareIDs_}};
+    json marks = json::object();
+    for (const auto& [user, posts] : marks_) {
+        marks[user] = posts;
+    }
+    return {{"changed", std::move(changed)}, {"removed", std::move(removed)}, {"share_ids", shareIDs_},
+            {"marks", std::move(marks)}};
 }
 
 void SamplePosts::restore(const json& saved) {
@@ -190,6 +204,12 @@ void SamplePosts::restore(const json& saved) {
                 (*post)[key] = fields[key];
             }
         }
+        // A state kept before the marks were each account's held the sample user's in the post.
+        for (const char* key : kMarkKeys) {
+            if (fields.contains(key)) {
+                marksOf(sampleUserID_, id)[key] = fields[key];
+            }
+        }
         const json counts = fields.value("option_counts", json::object());
         if (!post->contains("options") || !(*post)["options"].is_array() || !counts.is_object()) {
             continue;
@@ -209,6 +229,15 @@ void SamplePosts::restore(const json& saved) {
     if (saved.value("share_ids", json()).is_object()) {
         shareIDs_ = saved["share_ids"];
     }
+    json marks = saved.value("marks", json::object());
+    if (!marks.is_object()) {
+        marks = json::object();
+    }
+    for (const auto& [user, posts] : marks.items()) {
+        if (posts.is_object()) {
+            marks_[user] = posts;
+        }
+    }
 }
 
 bool SamplePosts::hasPost(const std::string& id) const {
@@ -216,19 +245,56 @@ bool SamplePosts::hasPost(const std::string& id) const {
     return indexOf(id).has_value();
 }
 
-std::optional<json> SamplePosts::post(const std::string& id) const {
+std::optional<json> SamplePosts::post(const std::string& id, const std::string& viewerID) const {
     std::lock_guard lock(mutex_);
     const json* found = find(id);
-    return found ? std::optional(*found) : std::nullopt;
+    return found ? std::optional(seenBy(*found, viewerID)) : std::nullopt;
 }
 
-bool SamplePosts::changePost(const std::string& id, const std::function<void(json& post)>& change) {
+bool SamplePosts::changePost(const std::string& id, const std::string& viewerID,
+                             const std::function<void(json& post, json& marks)>& change) {
     std::lock_guard lock(mutex_);
     json* found = find(id);
     if (found) {
-        change(*found);
+        change(*found, marksOf(viewerID, id));
     }
     return found != nullptr;
+}
+
+json SamplePosts::seenBy(const json& post, const std::string& viewerID) const {
+    json seen = post;
+    const json& marks = marksOf(viewerID, text(post["id"]));
+    seen["has_me"] = marks.value("has_me", false);
+    const long long type = number(post, "type");
+    if (type == kTypeVote) {
+        seen["voted"] = marks.value("voted", false);
+    }
+    if (type == kTypeActivity) {
+        seen["joined"] = marks.value("joined", false);
+    }
+    for (const char* key : {"apply_status", "friends_joined", "friends_joined_count"}) {
+        if (marks.contains(key)) {
+            seen[key] = marks[key];
+        }
+    }
+    return seen;
+}
+
+const json& SamplePosts::marksOf(const std::string& viewerID, const std::string& postID) const {
+    static const json kNone = json::object();
+    const auto user = marks_.find(viewerID);
+    if (user == marks_.end() || !user->second.contains(postID) || !user->second[postID].is_object()) {
+        return kNone;
+    }
+    return user->second[postID];
+}
+
+json& SamplePosts::marksOf(const std::string& viewerID, const std::string& postID) {
+    json& marks = marks_[viewerID][postID];
+    if (!marks.is_object()) {
+        marks = json::object();
+    }
+    return marks;
 }
 
 void SamplePosts::addMedia(const json& data) {
@@ -250,109 +316,102 @@ void SamplePosts::changeCommentCount(const std::string& id, int delta) {
     }
 }
 
-void SamplePosts::route(httplib::Server& server, const Guard& signedIn) {
+void SamplePosts::route(httplib::Server& server, const sample::UserGuard& signedIn) {
     using Request = httplib::Request;
     using Response = httplib::Response;
-    using Picks = std::function<bool(const json&)>;
-    // A list of the posts that the request picks.
-    const auto listing = [&](std::string path, std::function<Picks(const Request&)> picks) {
-        auto handler = [this, path, picks](const Request& request, Response& response) {
-            list(request, response, path, picks(request));
-        };
-        return signedIn(handler, true);
+    // A list of the posts that the request picks, for the caller.
+    const auto listing = [&](std::function<Picks(const Request&, const std::string& viewer)> picks) {
+        return signedIn([this, picks](const json& caller, const Request& request, Response& response) {
+            const std::string viewer = sample::idText(caller);
+            list(request, response, viewer, picks(request, viewer));
+        });
     };
-    // A request about the post whose id the path holds.
-    using Step = std::function<void(const Request&, Response&, const std::string& id)>;
+    // A request of the caller about the post whose id the path holds.
+    using Step = std::function<void(const json& caller, const Request&, Response&, const std::string& id)>;
     const auto aboutPost = [&](Step step) {
-        auto handler = [step](const Request& request, Response& response) {
-            step(request, response, request.matches[1].str());
-        };
-        return signedIn(handler, false);
+        return signedIn([step](const json& caller, const Request& request, Response& response) {
+            step(caller, request, response, request.matches[1].str());
+        });
+    };
+    const auto byCaller = [&](void (SamplePosts::*make)(const Request&, Response&, const json&)) {
+        return signedIn([this, make](const json& caller, const Request& request, Response& response) {
+            (this->*make)(request, response, caller);
+        });
     };
 
-    server.Get("/publish/", listing("/publish/", [](const Request& request) -> Picks {
+    server.Get("/publish/", listing([](const Request& request, const std::string&) -> Picks {
                    const long long type = queryNumber(request, "type", 0, 0, 99);
                    const std::string user = request.get_param_value("user_id");
-                   return [type, user](const json& post) {
-                       return number(post, "type") == type &&
-                              (user.empty() || text(post["author"].value("id", json())) == user);
+                   return [type, user](const json& post, const json&) {
+                       return number(post, "type") == type && (user.empty() || isBy(post, user));
                    };
                }));
-    server.Get("/activity/user/", listing("/activity/user/", [this](const Request&) -> Picks {
-                   return [this](const json& post) {
+    server.Get("/activity/user/", listing([](const Request&, const std::string& viewer) -> Picks {
+                   return [viewer](const json& post, const json& marks) {
                        return number(post, "type") == kTypeActivity &&
-                              (isMine(post) || post.value("joined", false));
+                              (isBy(post, viewer) || marks.value("joined", false));
                    };
                }));
-    server.Get("/vote/user/", listing("/vote/user/", [this](const Request&) -> Picks {
-                   return [this](const json& post) {
-                       return number(post, "type") == kTypeVote && isMine(post);
+    server.Get("/vote/user/", listing([](const Request&, const std::string& viewer) -> Picks {
+                   return [viewer](const json& post, const json&) {
+                       return number(post, "type") == kTypeVote && isBy(post, viewer);
                    };
                }));
     server.Get(R"(/activity/(\d+)/related/)",
-               signedIn(
-                   [this](const Request& request, Response& response) {
-                       const std::string activity = request.matches[1].str();
-                       list(request, response, "/activity/" + activity + "/related/",
-                            [activity](const json& post) {
-                                const json& parent = post.value("parent", json());
-                                return parent.is_object() && text(parent.value("id", json())) == activity;
-                            });
-                   },
-                   true));
+               listing([](const Request& request, const std::string&) -> Picks {
+                   const std::string activity = request.matches[1].str();
+                   return [activity](const json& post, const json&) {
+                       const json& parent = post.value("parent", json());
+                       return parent.is_object() && text(parent.value("id", json())) == activity;
+                   };
+               }));
     server.Get(R"(/publish/(\d+)/)",
-               aboutPost([this](const Request& request, Response& response, const std::string& id) {
-                   fetch(request, response, id);
+               aboutPost([this](const json& caller, const Request& request, Response& response, const std::string& id) {
+                   fetch(request, response, id, sample::idText(caller));
                }));
     server.Get(R"(/publish/(\d+)/shareurl/)",
-               aboutPost([this](const Request&, Response& response, const std::string& id) {
+               aboutPost([this](const json&, const Request&, Response& response, const std::string& id) {
                    shareLink(response, id);
                }));
-    server.Delete(R"(/publish/(\d+)/)",
-                  aboutPost([this](const Request&, Response& response, const std::string& id) {
-                      remove(response, id, false);
-                  }));
-    server.Delete(R"(/activity/(\d+)/)",
-                  aboutPost([this](const Request&, Response& response, const std::string& id) {
-                      remove(response, id, true);
-                  }));
-    server.Post("/activity/", signedIn([this](const Request& request, Response& response) { createActivity(request, response); },
-                                       false));
-    server.Post("/vote/", signedIn([this](const Request& request, Response& response) { createVote(request, response); },
-                                   false));
-    server.Post("/publish/", signedIn([this](const Request& request, Response& response) { create(request, response); },
-                                      false));
-    server.Post("/publish/top/", signedIn([this](const Request& request,
-                                                 Response& response) { pin(request, response); },
-                                          false));
-    server.Post(R"(/publish/(\d+)/like/)",
-                aboutPost([this](const Request&, Response& response, const std::string& id) {
-                    like(response, id, true);
+    for (const bool activity : {false, true}) {
+        server.Delete(activity ? R"(/activity/(\d+)/)" : R"(/publish/(\d+)/)",
+                      aboutPost([this, activity](const json& caller, const Request&, Response& response,
+                                                 const std::string& id) {
+                          remove(response, id, sample::idText(caller), activity);
+                      }));
+    }
+    server.Post("/activity/", byCaller(&SamplePosts::createActivity));
+    server.Post("/vote/", byCaller(&SamplePosts::createVote));
+    server.Post("/publish/", byCaller(&SamplePosts::create));
+    server.Post("/publish/top/", signedIn([this](const json& caller, const Request& request, Response& response) {
+                    pin(request, response, sample::idText(caller));
                 }));
-    server.Delete(R"(/publish/(\d+)/like/)",
-                  aboutPost([this](const Request&, Response& response, const std::string& id) {
-                      like(response, id, false);
-                  }));
+    for (const bool on : {true, false}) {
+        const auto handler = aboutPost([this, on](const json& caller, const Request&, Response& response,
+                                                  const std::string& id) { like(response, id, caller, on); });
+        on ? server.Post(R"(/publish/(\d+)/like/)", handler) : server.Delete(R"(/publish/(\d+)/like/)", handler);
+    }
     server.Post(R"(/vote/(\d+)/vote/)",
-                aboutPost([this](const Request& request, Response& response,
-                                 const std::string& id) { vote(request, response, id); }));
-    server.Post(R"(/activity/(\d+)/apply/)",
-                aboutPost([this](const Request&, Response& response, const std::string& id) {
-                    apply(response, id);
-                }));
+                aboutPost([this](const json& caller, const Request& request, Response& response,
+                                 const std::string& id) { vote(request, response, id, sample::idText(caller)); }));
     // The image downloader sends no token: pictures and clips are for anyone.
     server.Get(R"(/media/([^/]+))",
                [this](const Request& request, Response& response) { media(request, response); });
 }
 
-void SamplePosts::list(const httplib::Request& request, httplib::Response& response,
-                       const std::string& path,
-                       const std::function<bool(const json&)>& wanted) const {
+void SamplePosts::list(const httplib::Request& request, httplib::Response& response, const std::string& viewerID,
+                       const Picks& wanted) const {
     const int size = queryNumber(request, "page_size", kDefaultPageSize, 1, kMaxPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     std::lock_guard lock(mutex_);
     json matching = json::array();
-    std::copy_if(posts_.begin(), posts_.end(), std::back_inserter(matching), wanted);
+    for (const json& post : posts_) {
+        if (wanted(post, marksOf(viewerID, text(post["id"])))) {
+            matching.push_back(seenBy(post, viewerID));
+        }
+    }
+    // The next page is asked for at the path of this one.
+    const std::string path = request.path;
     answerPage(response, matching, size, page, [&](int next) {
         // The query as asked, on the next page; only number values are carried over.
         std::string query;
@@ -365,15 +424,15 @@ void SamplePosts::list(const httplib::Request& request, httplib::Response& respo
     });
 }
 
-void SamplePosts::fetch(const httplib::Request& request, httplib::Response& response,
-                        std::string id) const {
+void SamplePosts::fetch(const httplib::Request& request, httplib::Response& response, std::string id,
+                        const std::string& viewerID) const {
     std::lock_guard lock(mutex_);
     if (id == "0") {
         const std::string shareID = request.get_param_value("share_id");
         id = shareIDs_.contains(shareID) ? text(shareIDs_[shareID]) : "";
     }
     const json* post = find(id);
-    post ? answerData(response, *post) : notFound(response);
+    post ? answerData(response, seenBy(*post, viewerID)) : notFound(response);
 }
 
 void SamplePosts::shareLink(httplib::Response& response, const std::string& id) {
@@ -402,12 +461,13 @@ std::optional<std::string> SamplePosts::shareIDLocked(const std::string& id) {
     return made;
 }
 
-void SamplePosts::remove(httplib::Response& response, const std::string& id, bool activity) {
+void SamplePosts::remove(httplib::Response& response, const std::string& id, const std::string& viewerID,
+                         bool activity) {
     std::lock_guard lock(mutex_);
     const std::optional<std::size_t> index = indexOf(id);
     if (!index || (posts_[*index]["type"] == kTypeActivity) != activity) {
         notFound(response);
-    } else if (!isMine(posts_[*index])) {
+    } else if (!isBy(posts_[*index], viewerID)) {
         refuse(response, 403, 403, "only the author deletes a post");
     } else {
         posts_.erase(*index);
@@ -415,7 +475,7 @@ void SamplePosts::remove(httplib::Response& response, const std::string& id, boo
     }
 }
 
-void SamplePosts::pin(const httplib::Request& request, httplib::Response& response) {
+void SamplePosts::pin(const httplib::Request& request, httplib::Response& response, const std::string& viewerID) {
     const json body = parseJsonText(request.body);
     const std::optional<long long> id =
         body.is_object() ? integerOf(body.value("publish_id", json())) : std::nullopt;
@@ -428,7 +488,7 @@ void SamplePosts::pin(const httplib::Request& request, httplib::Response& respon
     json* post = find(std::to_string(*id));
     if (!post) {
         notFound(response);
-    } else if ((*post)["type"] != kTypeNotice || !isMine(*post)) {
+    } else if ((*post)["type"] != kTypeNotice || !isBy(*post, viewerID)) {
         refuse(response, 403, 403, "only the author pins a notice");
     } else {
         (*post)["to_top"] = type == "1";
@@ -436,32 +496,33 @@ void SamplePosts::pin(const httplib::Request& request, httplib::Response& respon
     }
 }
 
-void SamplePosts::like(httplib::Response& response, const std::string& id, bool on) {
+void SamplePosts::like(httplib::Response& response, const std::string& id, const json& caller, bool on) {
     std::lock_guard lock(mutex_);
     json* post = find(id);
     if (!post) {
         notFound(response);
         return;
     }
-    const bool liked = post->value("has_me", false);
+    json& marks = marksOf(sample::idText(caller), id);
+    const bool liked = marks.value("has_me", false);
     if (on && liked) {
         refuse(response, 200, kAlreadyLiked, "already liked");
         return;
     }
     if (on != liked) {
-        (*post)["has_me"] = on;
+        marks["has_me"] = on;
         (*post)["like_count"] = std::max(0LL, number(*post, "like_count") + (on ? 1 : -1));
     }
     on ? answerData(response, json{{"id", number(*post, "id") * 10 + 1},
-                                   {"author", me_},
+                                   {"author", sample::personOf(caller)},
                                    {"object_id", (*post)["id"]},
                                    {"object_type", (*post)["type"]},
                                    {"create_time", nowText()}})
        : answerData(response, json());
 }
 
-void SamplePosts::vote(const httplib::Request& request, httplib::Response& response,
-                       const std::string& id) {
+void SamplePosts::vote(const httplib::Request& request, httplib::Response& response, const std::string& id,
+                       const std::string& viewerID) {
     const json body = parseJsonText(request.body);
     std::lock_guard lock(mutex_);
     json* post = find(id);
@@ -482,7 +543,7 @@ void SamplePosts::vote(const httplib::Request& request, httplib::Response& respo
     }
     if (chosen.empty() || chosen.size() != picked.size()) {
         refuse(response, 400, 400, "options of this vote are needed");
-    } else if (post->value("voted", false)) {
+    } else if (marksOf(viewerID, id).value("voted", false)) {
         refuse(response, 200, kAlreadyVoted, "already voted");
     } else if (!post->contains("end_time") || isPast(*post, "end_time")) {
         refuse(response, 200, kVoteClosed, "the vote has closed");
@@ -490,33 +551,7 @@ void SamplePosts::vote(const httplib::Request& request, httplib::Response& respo
         for (json* option : chosen) {
             (*option)["count"] = number(*option, "count") + 1;
         }
-        (*post)["voted"] = true;
-        answerData(response, "ok");
-    }
-}
-
-void SamplePosts::apply(httplib::Response& response, const std::string& id) {
-    std::lock_guard lock(mutex_);
-    json* post = find(id);
-    if (!post || (*post)["type"] != kTypeActivity) {
-        notFound(response);
-        return;
-    }
-    const long long status = number(*post, "status");
-    const long long limit = number(*post, "max_count");
-    if (status == 3) {
-        refuse(response, 200, kActivityCancelled, "the activity was cancelled");
-    } else if (status == 1 || status == 4 || isPast(*post, "deadline") ||
-               isPast(*post, "end_time")) {
-        refuse(response, 200, kEnrolmentClosed, "enrolment has closed");
-    } else if (post->value("joined", false)) {
-        refuse(response, 200, kAlreadyMember, "already a member");
-    } else if (limit > 0 && number(*post, "joined_count") >= limit) {
-        refuse(response, 200, kActivityFull, "the activity is full");
-    } else {
-        (*post)["joined"] = true;
-        (*post)["joined_count"] = number(*post, "joined_count") + 1;
-        (*post)["users_joined"].push_back(me_);
+        marksOf(viewerID, id)["voted"] = true;
         answerData(response, "ok");
     }
 }
@@ -551,8 +586,8 @@ const json* SamplePosts::find(const std::string& id) const {
     return index ? &posts_[*index] : nullptr;
 }
 
-bool SamplePosts::isMine(const json& post) const {
-    return text(post["author"].value("id", json())) == text(me_.value("id", json()));
+bool SamplePosts::isBy(const json& post, const std::string& userID) {
+    return sample::idText(post.value("author", json())) == userID;
 }
 
 bool SamplePosts::isPast(const json& post, const char* key) const {

@@ -86,7 +86,7 @@ std::optional<json> SamplePosts::uploadedMedia(const json& files) {
     return media;
 }
 
-void SamplePosts::create(const httplib::Request& request, httplib::Response& response) {
+void SamplePosts::create(const httplib::Request& request, httplib::Response& response, const json& caller) {
     const json body = parseJsonText(request.body);
     const std::optional<long long> type = body.is_object() ? bodyNumber(body.value("type", json())) : std::nullopt;
     if (!type || (*type != kNewBlogType && *type != kNewNoticeType)) {
@@ -101,7 +101,7 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
         sample::refuse(response, 400, 400, "a text or uploaded media are needed");
         return;
     }
-    json post = newPost(*type, text, *media);
+    json post = newPost(*type, text, *media, caller);
     if (body.contains("uuid") && body["uuid"].is_string()) {
         post["uuid"] = body["uuid"];
     }
@@ -112,8 +112,10 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
             sample::notFound(response);
             return;
         }
-        const bool member = isMine(*parent) || parent->value("joined", false);
-        if (*type == kNewNoticeType ? !isMine(*parent) : !member) {
+        const std::string author = sample::idText(caller);
+        const bool own = isBy(*parent, author);
+        const bool member = own || marksOf(author, sample::text((*parent)["id"])).value("joined", false);
+        if (*type == kNewNoticeType ? !own : !member) {
             sample::refuse(response, 403, 403, "only the activity's author writes notices, its members posts");
             return;
         }
@@ -126,19 +128,24 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
         return;
     }
     posts_.insert(posts_.begin(), post);
-    sample::answerData(response, post);
+    sample::answerData(response, seenBy(post, sample::idText(caller)));
 }
 
-// The fields every new post of the service has.
-json SamplePosts::newPost(long long type, const std::string& text, json media) {
-    json post = {{"id", nextID_++},          {"type", type},           {"author", me_},
-                 {"text_content", text},     {"media_files", std::move(media)}, {"create_time", sample::nowText()},
-                 {"update_time", sample::nowText()}, {"comment_count", 0}, {"like_count", 0},
-                 {"has_me", false}};
+// The fields every new post of the service has; its author's marks start empty.
+json SamplePosts::newPost(long long type, const std::string& text, json media, const json& author) {
+    json post = {{"id", nextID_++},
+                 {"type", type},
+                 {"author", sample::personOf(author)},
+                 {"text_content", text},
+                 {"media_files", std::move(media)},
+                 {"create_time", sample::nowText()},
+                 {"update_time", sample::nowText()},
+                 {"comment_count", 0},
+                 {"like_count", 0}};
     return post;
 }
 
-void SamplePosts::createActivity(const httplib::Request& request, httplib::Response& response) {
+void SamplePosts::createActivity(const httplib::Request& request, httplib::Response& response, const json& caller) {
     const json body = parseJsonText(request.body);
     const std::optional<std::string> title = body.is_object() ? bodyText(body, "title") : std::nullopt;
     const std::optional<std::string> address = title ? bodyText(body, "address") : std::nullopt;
@@ -153,17 +160,18 @@ void SamplePosts::createActivity(const httplib::Request& request, httplib::Respo
         sample::refuse(response, 400, 400, "media must be uploaded files");
         return;
     }
-    json post = newPost(kNewActivityType, bodyText(body, "text_content").value_or(""), *media);
+    json post = newPost(kNewActivityType, bodyText(body, "text_content").value_or(""), *media, caller);
     copyKeys(body, post, {"title", "address", "start_time", "end_time", "deadline", "phone_no", "activity_type"},
              &json::is_string);
     copyKeys(body, post, {"max_count", "loc_latitude", "loc_longitude"}, &json::is_number);
     copyKeys(body, post, {"allow_invite", "recommend_friend", "check_applicant"}, &json::is_boolean);
-    post["joined"] = true;
+    // Its author is its first member.
+    marksOf(sample::idText(caller), sample::text(post["id"]))["joined"] = true;
     post["joined_count"] = 1;
-    post["users_joined"] = json::array({me_});
+    post["users_joined"] = json::array({post["author"]});
     post["status"] = 0;
     posts_.insert(posts_.begin(), post);
-    sample::answerData(response, post);
+    sample::answerData(response, seenBy(post, sample::idText(caller)));
 }
 
 // A vote's options: texts, or uploaded pictures with their captions.
@@ -197,7 +205,7 @@ std::optional<json> SamplePosts::voteOptions(const json& options, bool pictures)
     return kept;
 }
 
-void SamplePosts::createVote(const httplib::Request& request, httplib::Response& response) {
+void SamplePosts::createVote(const httplib::Request& request, httplib::Response& response, const json& caller) {
     const json body = parseJsonText(request.body);
     const std::optional<std::string> title = body.is_object() ? bodyText(body, "title") : std::nullopt;
     if (!title || title->empty() || !bodyText(body, "end_time")) {
@@ -212,14 +220,13 @@ void SamplePosts::createVote(const httplib::Request& request, httplib::Response&
         sample::refuse(response, 400, 400, "two to twenty options and uploaded media are needed");
         return;
     }
-    json post = newPost(kNewVoteType, bodyText(body, "text_content").value_or(""), *media);
+    json post = newPost(kNewVoteType, bodyText(body, "text_content").value_or(""), *media, caller);
     copyKeys(body, post, {"title", "end_time"}, &json::is_string);
     copyKeys(body, post, {"allow_joiner"}, &json::is_boolean);
     post["vote_type"] = pictures ? 1 : 0;
     post["options"] = *options;
-    post["voted"] = false;
     posts_.insert(posts_.begin(), post);
-    sample::answerData(response, post);
+    sample::answerData(response, seenBy(post, sample::idText(caller)));
 }
 
 }  // namespace quelto

@@ -104,17 +104,6 @@ json readDataSet(const std::filesystem::path& file) {
 
 }  // namespace
 
-// The people a group's new members are found among: the sample user and the friends.
-json peopleOf(const json& data) {
-    json people = json::array({data["profile"]});
-    for (const json& record : data["friends"]) {
-        if (record.contains("friend")) {
-            people.push_back(record["friend"]);
-        }
-    }
-    return people;
-}
-
 // An account made by a sign-up while the service runs: no friends, groups or followed accounts.
 struct NewAccount {
     std::string phone;
@@ -149,10 +138,11 @@ struct SampleService::State {
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
           notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
-          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, chat, std::chrono::system_clock::now()),
+          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat,
+                 std::chrono::system_clock::now()),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
-          friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts),
-          groups(dataFile.parent_path() / "sample-groups.json", peopleOf(data), posts, chat),
+          friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts, chat),
+          groups(dataFile.parent_path() / "sample-groups.json", people, posts, chat),
           pages(dataFile.parent_path() / "sample-pages.json", posts),
           server(certificate.certificateFile().c_str(), certificate.keyFile().c_str()) {
         if (!server.is_valid()) {
@@ -170,6 +160,9 @@ struct SampleService::State {
                 *requestLog << request.method << " " << request.path << " " << response.status << std::endl;
             });
         }
+        people.setAccounts([this](const std::string& id) { return accountProfile(id); });
+        friends.setAccounts({.withPhone = [this](const std::string& phone) { return accountWithPhone(phone); },
+                             .isAccount = [this](const std::string& id) { return accountProfile(id).has_value(); }});
         route();
         const bool onPreferred = preferredPort > 0 && preferredPort <= 65535 &&
                                     !someoneListensOn(preferredPort) &&
@@ -292,7 +285,11 @@ struct SampleService::State {
         server.Post("/setting/version/update/", [this](const auto&, auto& response) {
             answerData(response, data.value("version", json()));
         });
-        people.route(server, [this](SamplePeople::UserHandler handler) { return forEitherUser(std::move(handler)); });
+        // Every account reaches most routes, with its own profile.
+        const sample::UserGuard anyAccount = [this](sample::UserHandler handler) {
+            return forEitherUser(std::move(handler));
+        };
+        people.route(server, anyAccount);
         server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
                        answerList(response, data["friend_groups"]);
                    }));
@@ -302,35 +299,22 @@ struct SampleService::State {
             });
         });
 
-        const auto guard = [this](Handler handler, bool list) {
-            return signedIn(std::move(handler), list ? emptyList : notMember);
-        };
-        posts.route(server, guard);
-        home.route(server, [this](Handler mine, Handler newcomer) {
-            return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
-                                                                               auto& response) {
-                newcomer(request, response);
-            });
-        });
-        comments.route(server, guard);
-        activities.route(server, guard);
+        posts.route(server, anyAccount);
+        home.route(server, anyAccount);
+        comments.route(server, anyAccount);
+        activities.route(server, anyAccount);
         // Every account uploads: a new one its avatar and chat pictures too.
         uploads.route(server, [this](Handler handler) {
             return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
                 handler(request, response);
             });
         });
-        checkIns.route(server, guard);
-        notices.route(server, guard);
-        alerts.route(server, guard);
-        friends.route(server, [this](Handler mine, Handler newcomer) {
-            return signedIn(std::move(mine), [newcomer = std::move(newcomer)](const NewAccount&, const auto& request,
-                                                                               auto& response) {
-                newcomer(request, response);
-            });
-        });
-        chat.route(server, [this](SampleChat::UserHandler handler) { return forEitherUser(std::move(handler)); });
-        groups.route(server, [this](SampleGroups::UserHandler handler) { return forEitherUser(std::move(handler)); });
+        checkIns.route(server, anyAccount);
+        notices.route(server, anyAccount);
+        alerts.route(server, anyAccount);
+        friends.route(server, anyAccount);
+        chat.route(server, anyAccount);
+        groups.route(server, anyAccount);
 
         ownAccount.route(server, ownAccountHooks());
         pages.route(server);
@@ -345,24 +329,39 @@ struct SampleService::State {
 
     std::string origin() const { return "https://127.0.0.1:" + std::to_string(port); }
 
-    // Runs `handler` with the profile of the signed-in user, the sample user or a new account.
-    Handler forEitherUser(std::function<void(const json&, const httplib::Request&, httplib::Response&)> handler) const {
-        // The profile as its owner has changed it since.
+    // Runs `handler` with the profile of the signed-in user, the sample user or a new account,
+    // as its owner has changed it since, with the avatar it has everywhere.
+    Handler forEitherUser(sample::UserHandler handler) const {
         return signedIn(
             [this, handler](const auto& request, auto& response) {
-                handler(ownAccount.profileOf(data["profile"]), request, response);
+                handler(posts.withAvatar(ownAccount.profileOf(data["profile"])), request, response);
             },
             [this, handler](const NewAccount& account, const auto& request, auto& response) {
-                handler(ownAccount.profileOf(account.profile), request, response);
+                handler(posts.withAvatar(ownAccount.profileOf(account.profile)), request, response);
             });
+    }
+
+    // The profile of the account of that id as its owner has changed it, or none for an id that
+    // is no account's.
+    std::optional<json> accountProfile(const std::string& id) const {
+        if (id == sampleUserID()) {
+            return ownAccount.profileOf(data["profile"]);
+        }
+        const std::optional<NewAccount> account = newAccountWithID(id);
+        return account ? std::optional(ownAccount.profileOf(account->profile)) : std::nullopt;
+    }
+
+    // The id of the account signed up under that number, the sample user's too.
+    std::optional<std::string> accountWithPhone(const std::string& phone) const {
+        if (isSampleAccount(phone)) {
+            return sampleUserID();
+        }
+        const std::optional<NewAccount> account = newAccountWithPhone(phone);
+        return account ? std::optional(text(account->profile.value("id", json()))) : std::nullopt;
     }
 
     using NewAccountHandler = std::function<void(const NewAccount&, const httplib::Request&, httplib::Response&)>;
 
-    // A new account has none of the sample user's groups.
-    static void notMember(const NewAccount&, const httplib::Request&, httplib::Response& response) {
-        notFound(response);
-    }
     // A new account's lists are empty.
     static void emptyList(const NewAccount&, const httplib::Request&, httplib::Response& response) {
         answerList(response, json::array());

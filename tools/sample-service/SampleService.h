@@ -8,12 +8,14 @@
 //   GET /account/retrieve_code/       an SMS code (always 123456) for a sign-up or a reset
 //   POST /account/verify_code/        checks a code
 //   POST /account/register/           a new account for a number without one; its user and
-//                                     token in one answer. Its lists are empty; it can sign in
-//                                     again and upload files as the sample user does
+//                                     token in one answer. It signs in again, and reaches what
+//                                     follows as the sample user does: the posts, activities,
+//                                     groups and people everyone shares, with its own marks,
+//                                     friends, chats and alerts (none at first)
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
-//   with the sample token:
-//   GET /friend/group/                the friend groups
+//   with the token of an account here (the sample user's or a new account's):
+//   GET /friend/group/                the friend groups (the sample user's; a new account's none)
 //   the chat groups, their members and the applications to join them: see SampleGroups.h
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   the friends, friend requests and the search by phone number: see SampleFriends.h
@@ -32,8 +34,8 @@
 // Answers are envelopes ("meta" with "code", then "data"; lists add "count" and "page").
 // Refusals: a wrong login answers meta.code 2000003 (no such account) or 2000001 (wrong
 // password); a code request for a sign-up of a number with an account and a sign-up of one
-// 2000001; a wrong code 2000005; a request without the sample token HTTP 401 with meta.code 401; an unknown path
-// HTTP 404 with meta.code 404.
+// 2000001; a wrong code 2000005; a request without an account's token HTTP 401 with meta.code
+// 401; an unknown path HTTP 404 with meta.code 404.
 //
 // With a state folder, what changes (sign-ups, passwords, profiles, uploads, the chat queues,
 // likes, votes, comments, notices and the rest) is kept there and the next service given the

@@ -1,0 +1,288 @@
+// The sample service as a second person meets it: an account signed up there sees the shared
+// posts and activities with marks of its own, posts, enrols, applies, checks in and finds the
+// sample user by number, and the sample user hears of it once and answers. Also the data set
+// agreeing with itself: rounds the alerts name, members an activity counts, avatars everyone
+// has, and data sets that contradict themselves refused at the start.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/SampleNoticesData.h"
+#include "app/SampleServiceFixture.h"
+#include "core/QVUtils.h"
+#include "foundation/FileManager.h"
+#include "foundation/JsonText.h"
+
+namespace quelto {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// The newcomer's number, which nobody of the data set has.
+constexpr const char* kNewcomerPhone = "13700137000";
+// The sample user's activity under way, open to enrolment, without an open round.
+constexpr const char* kUnderWay = "7026";
+// The sample user's activity whose members need approval.
+constexpr const char* kApproving = "3000000701";
+
+class SampleSecondAccountTest : public testing::SampleServiceTest {
+protected:
+    explicit SampleSecondAccountTest(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA)
+        : SampleServiceTest(dataFile) {}
+
+    // Signs a new account up; its token as a request sends it.
+    std::string signUp(const std::string& phone) {
+        const json made = ask(service, HTTPMethod::POST, "/account/register/",
+                              {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")}, {"code", "123456"},
+                               {"nickname", "阿明"}},
+                              "")
+                              .first.value("data", json());
+        newcomerID = made.value("id", 0LL);
+        return "Bearer " + made.value("access_token", std::string());
+    }
+
+    std::pair<json, int> as(const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
+        return ask(service, method, path, body, token);
+    }
+    json read(const std::string& token, const std::string& path) { return data(service, path, token); }
+    int codeOf(const std::pair<json, int>& answer) { return answer.first["meta"].value("code", 0); }
+
+    // The in-app events waiting in the queue of the token's user, each {"action", "data"}.
+    std::vector<json> events(const std::string& token) {
+        std::vector<json> found;
+        for (const json& message : read(token, "/message/?page_size=100")) {
+            const json payload = parseJsonText(message.value("text", std::string()));
+            if (message.value("content_type", 0) == 4 && payload.is_object()) {
+                found.push_back(payload);
+            }
+        }
+        return found;
+    }
+
+    // The id of the person an item names under `key`; 0 for none.
+    static long long personID(const json& item, const char* key) {
+        const json person = item.is_object() ? item.value(key, json()) : json();
+        return person.is_object() ? person.value("id", 0LL) : 0;
+    }
+
+    static bool listsUser(const json& items, const char* key, long long id) {
+        return std::any_of(items.begin(), items.end(), [&](const json& item) { return personID(item, key) == id; });
+    }
+
+    const std::string sample = std::string("Bearer ") + testing::kSampleToken;
+    long long newcomerID = 0;  // set by the sign-up below
+    const std::string newcomer = signUp(kNewcomerPhone);
+};
+
+// Everyone's posts with one's own marks: the newcomer sees the sample user's lists, likes and
+// writes for everyone to see, and the sample user's marks stay the sample user's.
+TEST_F(SampleSecondAccountTest, ANewAccountSeesTheSharedPostsWithMarksOfItsOwnAndPosts) {
+    for (const char* list : {"/publish/?type=2&page_size=50", "/publish/?type=3&page_size=50",
+                             "/publish/?type=4&page_size=50"}) {
+        SCOPED_TRACE(list);
+        const json theirs = read(newcomer, list);
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(theirs.size(), read(sample, list).size());
+    }
+    EXPECT_EQ(read(newcomer, "/publish/8101/").value("has_me", true), false);
+    EXPECT_EQ(read(sample, "/publish/8101/").value("has_me", false), true);
+    EXPECT_EQ(as(newcomer, HTTPMethod::POST, "/publish/8101/like/", json::object()).second, 200);
+    EXPECT_EQ(read(newcomer, "/publish/8101/").value("has_me", false), true);
+    EXPECT_EQ(read(sample, "/publish/8101/").value("like_count", 0), 13);
+    EXPECT_EQ(codeOf(as(sample, HTTPMethod::POST, "/publish/8101/like/", json::object())), 1000004);
+
+    const auto posted = as(newcomer, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "第一次来"}});
+    ASSERT_EQ(posted.second, 200);
+    const json blogs = read(sample, "/publish/?type=2&page_size=8");
+    ASSERT_FALSE(blogs.empty());
+    EXPECT_EQ(blogs[0].value("text_content", std::string()), "第一次来");
+    EXPECT_EQ(personID(blogs[0], "author"), newcomerID);
+    // The sample user's alerts are the sample user's.
+    EXPECT_TRUE(read(newcomer, "/activity/alert/?page_size=50").empty());
+}
+
+// The newcomer enrols in one of the sample user's activities and applies to another; the
+// sample user hears of each once, approves the application and opens a round whose code the
+// newcomer checks in with.
+TEST_F(SampleSecondAccountTest, ANewAccountEnrolsAppliesAndChecksInWhileTheOrganiserSeesIt) {
+    const std::string underWay = std::string("/activity/") + kUnderWay;
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, underWay + "/apply/", json::object())), 200);
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, underWay + "/apply/", json::object())), 2010001);
+    EXPECT_TRUE(listsUser(read(sample, underWay + "/member/?page_size=50"), "member", newcomerID));
+    EXPECT_EQ(read(sample, std::string("/publish/") + kUnderWay + "/").value("joined_count", 0), 7);
+
+    const std::string approving = std::string("/activity/") + kApproving + "/apply/check/";
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, approving, {{"comment", "想来学习"}})), 200);
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, approving, {{"comment", "想来学习"}})), 1000004);
+
+    std::vector<json> fromNewcomer;
+    for (const json& alert : read(sample, "/activity/alert/?page_size=50")) {
+        if (personID(alert, "sender") == newcomerID) {
+            fromNewcomer.push_back(alert);
+        }
+    }
+    ASSERT_EQ(fromNewcomer.size(), 2u) << "the enrolment and the application, once each";
+    const auto application = std::find_if(fromNewcomer.begin(), fromNewcomer.end(),
+                                          [](const json& alert) { return alert.value("type", -1) == 10; });
+    ASSERT_NE(application, fromNewcomer.end());
+    const auto heard = events(sample);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                            [&](const json& event) {
+                                return event.value("action", 0) == 210 && personID(event["data"], "user") == newcomerID;
+                            }),
+              1);
+    const std::string alert = std::to_string((*application)["id"].get<long long>());
+    EXPECT_EQ(as(sample, HTTPMethod::PUT, "/activity/alert/" + alert + "/", json::object()).second, 200);
+    const json approved = read(newcomer, std::string("/publish/") + kApproving + "/");
+    EXPECT_EQ(approved.value("joined", false), true);
+    EXPECT_EQ(approved.value("apply_status", -1), 0);
+
+    const json round = as(sample, HTTPMethod::POST, underWay + "/sign/", {{"code", "4321"}, {"reason", "集合"}})
+                           .first.value("data", json());
+    const std::string record = "/activity/sign/" + std::to_string(round.value("id", 0LL)) + "/record/";
+    EXPECT_FALSE(read(newcomer, underWay + "/sign/?page_size=16").at(0).contains("code"));
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "1111"}})), 2010010);
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "4321"}})), 200);
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "4321"}})), 2010011);
+    EXPECT_EQ(as(sample, HTTPMethod::GET, record + "?page_size=50", json()).first.value("signed_count", 0), 2);
+}
+
+// The newcomer finds the sample user by number and asks; the sample user is told, approves,
+// and each is the other's friend.
+TEST_F(SampleSecondAccountTest, ANewAccountFindsTheSampleUserByNumberAndTheyBecomeFriends) {
+    const json found = read(newcomer, std::string("/account/user/search/?keyword=") + testing::kPhone);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].value("id", 0LL), testing::kSampleUser);
+    EXPECT_EQ(found[0].value("friend_status", 0), 4);
+    EXPECT_EQ(read(sample, std::string("/account/user/search/?keyword=") + kNewcomerPhone).at(0).value("id", 0LL),
+              newcomerID);
+
+    const json asking{{"friend", testing::kSampleUser}, {"comment", "你好"}};
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/friend/", asking)), 200);
+    EXPECT_TRUE(listsUser(read(sample, "/friend/?status=1"), "friend", newcomerID));
+    const auto told = [this](const std::string& token, int action) {
+        const auto heard = events(token);
+        return std::any_of(heard.begin(), heard.end(),
+                           [action](const json& event) { return event.value("action", 0) == action; });
+    };
+    EXPECT_TRUE(told(sample, 101));
+
+    EXPECT_EQ(codeOf(as(sample, HTTPMethod::POST, "/friend/approve/", {{"friend", newcomerID}})), 200);
+    EXPECT_TRUE(listsUser(read(sample, "/friend/?status=0"), "friend", newcomerID));
+    EXPECT_TRUE(listsUser(read(newcomer, "/friend/?status=0"), "friend", testing::kSampleUser));
+    EXPECT_TRUE(told(newcomer, 102));
+}
+
+// The rounds the alerts name open with their members, an activity lists as many members as it
+// counts, and people carry the same avatar wherever they stand.
+TEST_F(SampleSecondAccountTest, TheSampleDataAgreesWithItself) {
+    for (const json& alert : read(sample, "/activity/alert/?page_size=50")) {
+        if (alert.contains("sign")) {
+            const std::string round = std::to_string(alert["sign"].value("id", 0LL));
+            SCOPED_TRACE(round);
+            const auto records =
+                as(sample, HTTPMethod::GET, "/activity/sign/" + round + "/record/?page_size=50", json());
+            EXPECT_EQ(records.second, 200);
+            EXPECT_GT(records.first.value("count", 0), 0);
+        }
+    }
+    const json full = read(sample, "/publish/3000000713/");
+    EXPECT_EQ(read(sample, "/activity/3000000713/member/?page_size=50").size(), full.value("joined_count", 0u));
+
+    for (const json& account : read(sample, "/account/public/recommend/?page_size=100")) {
+        if (account.contains("icon_url")) {
+            SCOPED_TRACE(account.value("nickname", std::string()));
+            EXPECT_GT(download(account.value("icon_url", std::string())).value_or("").size(), 100u);
+        }
+    }
+    const std::string avatar = read(sample, "/account/user/profile/").value("icon_url", std::string());
+    EXPECT_FALSE(avatar.empty());
+    const json added = as(sample, HTTPMethod::POST, "/group/3001/member/", {{"user_ids", {10004}}}).first["data"];
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_FALSE(added[0].value("member", json::object()).value("icon_url", std::string()).empty())
+        << "an added member keeps their avatar";
+    const json group = as(sample, HTTPMethod::POST, "/group/",
+                          {{"group_type", "0"}, {"group_name", "新群"}, {"members", {10002}}, {"apply_mode", false}})
+                           .first["data"];
+    EXPECT_EQ(group.value("owner", json::object()).value("icon_url", std::string()), avatar);
+    const json comment = as(sample, HTTPMethod::POST, "/publish/8116/comment/", {{"text", "好香"}}).first["data"];
+    EXPECT_EQ(comment.value("author", json::object()).value("icon_url", std::string()), avatar);
+}
+
+// A copy of the data set changed by `change` on its file of that name.
+struct ChangedDataSet : testing::SampleNoticesData {
+    ChangedDataSet(const char* file, const std::function<void(json&)>& change) : SampleNoticesData(0ms, 0ms) {
+        const std::filesystem::path path = folder.path() / file;
+        json data = parseJsonText(FileManager::readFile(path).value_or(""));
+        change(data);
+        FileManager::writeAtomically(path, jsonText(data));
+    }
+};
+
+TEST_F(SampleSecondAccountTest, ADataSetThatContradictsItselfIsRefused) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<void(json&)> change;
+    } cases[] = {
+        {"a comment older than its post", "sample-comments.json",
+         [](json& data) { data["comments"]["8101"][0]["create_time"] = "@now-1d"; }},
+        {"an alert of a round that is not there", "sample-alerts.json",
+         [](json& data) { data["alerts"][2]["sign"]["id"] = 91001; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChangedDataSet changed(c.file, c.change);
+        EXPECT_THROW(SampleService(changed.dataFile(), certificate), std::runtime_error);
+    }
+}
+
+// Arrivals of which one repeats an application that came before.
+struct RepeatedArrivals : testing::SampleNoticesData {
+    RepeatedArrivals() : SampleNoticesData(0ms, 0ms) {
+        const std::filesystem::path path = folder.path() / "sample-alerts.json";
+        json data = parseJsonText(FileManager::readFile(path).value_or(""));
+        data["first_after_ms"] = 0;
+        data["every_ms"] = 1;
+        const json first = data["arriving"][0];
+        data["arriving"].insert(data["arriving"].begin() + 1, first);
+        FileManager::writeAtomically(path, jsonText(data));
+    }
+};
+
+class SampleArrivalsTest : protected RepeatedArrivals, public SampleSecondAccountTest {
+protected:
+    SampleArrivalsTest() : SampleSecondAccountTest(dataFile()) {}
+};
+
+// Each arriving application comes once: one repeated is passed over.
+TEST_F(SampleArrivalsTest, EachArrivingApplicationComesOnce) {
+    std::vector<long long> applicants;
+    EXPECT_TRUE(world.runUntil(
+        [&] {
+        applicants.clear();
+        for (const json& alert : read(sample, "/activity/alert/?page_size=50")) {
+            if (alert.value("type", -1) == 10 && alert.value("apply_status", -1) == 2) {
+                applicants.push_back(personID(alert, "sender"));
+            }
+        }
+        // The two of the data set, then the three arrivals (the last of them after the repeat).
+        return applicants.size() >= 5 && std::count(applicants.begin(), applicants.end(), 10113) == 1;
+        },
+        std::chrono::minutes(1)));
+    std::sort(applicants.begin(), applicants.end());
+    EXPECT_EQ(std::adjacent_find(applicants.begin(), applicants.end()), applicants.end())
+        << "an applicant waiting applied again";
+}
+
+}  // namespace
+}  // namespace quelto
