@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/HexEscapes.h"
 #include "ui/HTMLEncoding.h"
 
 namespace quelto {
@@ -107,31 +108,6 @@ std::optional<Property> propertyStartedBy(std::string_view line, std::string_vie
     return property;
 }
 
-int quotedPrintableDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char upper = upperCasedByte(c);
-    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
-}
-
-// "=XX" as the byte XX; an "=" without two hex digits stays as it is.
-std::string quotedPrintableDecoded(std::string_view value) {
-    std::string bytes;
-    bytes.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const int high = value[i] == '=' && i + 2 < value.size() ? quotedPrintableDigit(value[i + 1]) : -1;
-        const int low = high >= 0 ? quotedPrintableDigit(value[i + 2]) : -1;
-        if (low >= 0) {
-            bytes += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            bytes += value[i];
-        }
-    }
-    return bytes;
-}
-
 bool isWellFormedUTF8(std::string_view bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto length = static_cast<std::int32_t>(bytes.size());
@@ -147,7 +123,7 @@ bool isWellFormedUTF8(std::string_view bytes) {
 
 // The value's text in UTF-8: decoded when quoted-printable, converted from its charset.
 std::string cardValueText(const Property& property) {
-    std::string bytes = property.quotedPrintable ? quotedPrintableDecoded(property.value) : property.value;
+    std::string bytes = property.quotedPrintable ? hexEscapesDecoded(property.value, '=') : property.value;
     const std::string encoding =
         property.charset ? HTMLEncoding::encodingForLabel(*property.charset).value_or(std::string(kUTF8Encoding))
                          : std::string(kUTF8Encoding);
