@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
@@ -31,7 +32,8 @@ Loaded readBook(const std::filesystem::path& file) {
     if (!text) {
         return {{}, "the address book cannot be read"};
     }
-    return {VCardReader::parse(*text), std::nullopt};
+    VCardReader::Book book = VCardReader::parse(*text);
+    return {std::move(book.contacts), std::move(book.error)};
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // The system's authorisation and the user's answer to its question are set by the platform
 // layer or a test; loading asks the user when the question is still open. Contacts load off
 // the main thread and arrive on the main queue, only those with a phone number. A file larger
-// than kMaxFileSize is refused rather than read.
+// than kMaxFileSize, or one beyond the reader's bounds (VCardReader), is refused rather than
+// read in part.
 
 #include <cstdint>
 #include <filesystem>

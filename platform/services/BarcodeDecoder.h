@@ -1,7 +1,8 @@
 #pragma once
 // Finds barcodes in pixels with ZBar: QR codes and the common one-dimensional codes. A QR
 // code's text is given as the bytes it holds, unconverted. Pixels are read as the luminance of
-// each pixel laid over white, so transparent parts count as light. Any thread.
+// each pixel laid over white, so transparent parts count as light; a code shown light on dark
+// is read too. Any thread.
 
 #include <string>
 #include <vector>

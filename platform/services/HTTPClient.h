@@ -58,7 +58,7 @@ public:
         contentTypes_ = std::move(types);
     }
     void setCompletionQueue(DispatchQueue& queue);
-    // Answers with a longer body fail (a Connection error) without being kept; 0: no limit.
+    // Answers with a longer body fail (TooLarge) and nothing of them is kept; 0: no limit.
     void setMaximumBodyBytes(std::size_t bytes) { maximumBodyBytes_ = bytes; }
     // Certificates trusted besides the system's.
     void setExtraCAFile(std::optional<std::filesystem::path> file) {

@@ -269,6 +269,8 @@ std::size_t HTTPTransfer::appendBody(char* data, std::size_t size, std::size_t c
     // Returning less than was given makes curl end the transfer with a write error.
     if (limit != 0 && bytes > limit - std::min(limit, transfer->bodyBytes_)) {
         transfer->bodyTooLong_ = true;
+        // Nothing of it is kept: no error handler reads (or parses) the part that came.
+        std::string().swap(transfer->response_.text);
         return 0;
     }
     if (std::FILE* file = transfer->task_.bodyFile.get()) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/HexEscapes.h"
+
 namespace quelto {
 
 namespace {
@@ -18,19 +20,6 @@ std::optional<std::string> urlPart(CURLU* handle, CURLUPart part) {
     std::string value(text);
     curl_free(text);
     return value;
-}
-
-int urlHexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -74,20 +63,6 @@ std::optional<std::string> URLQueryReader::valueForKey(std::string_view key) con
     return std::nullopt;
 }
 
-std::string URLQueryReader::percentDecode(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? urlHexDigit(text[i + 1]) : -1;
-        const int low = high >= 0 ? urlHexDigit(text[i + 2]) : -1;
-        if (low >= 0) {
-            decoded.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            decoded.push_back(text[i]);
-        }
-    }
-    return decoded;
-}
+std::string URLQueryReader::percentDecode(std::string_view text) { return hexEscapesDecoded(text, '%'); }
 
 }  // namespace quelto

@@ -1,16 +1,25 @@
 #pragma once
-// Reads the contacts of a vCard text (versions 2.1 to 4.0): each card's formatted name (FN),
-// structured name (N: last;first;middle;...) and telephone numbers (TEL, whatever their
-// types). Folded lines are joined and the text escapes of names undone; everything else of a
-// card is skipped. A card without FN composes its name from N as the book does for Chinese
-// names: last, middle and first name run together when one of them is written in Chinese,
-// else first, middle and last separated by spaces.
+// Reads the contacts of a vCard text as phones and address books write it (versions 2.1 to
+// 4.0): each card's formatted name (FN), structured name (N: last;first;middle;...) and
+// telephone numbers (TEL, whatever their types or group, "item1.TEL"). Lines folded with a
+// leading space or tab are joined; so are quoted-printable lines that end in a soft break
+// ("="). A value in QUOTED-PRINTABLE is decoded, one with a CHARSET (GB2312, GBK, Big5, ...)
+// converted to UTF-8, and bytes that are no UTF-8 read as U+FFFD; the text escapes of names
+// are undone; a "tel:" address gives its number without its parameters (";ext=102"). A byte
+// order mark before the first card is skipped. Everything else of a card is walked past,
+// whatever its length (a photo). A card without FN composes its name from N as the book does
+// for Chinese names: last, middle and first name run together when one of them is written in
+// Chinese, else first, middle and last separated by spaces.
 //
 // The text comes from a file a person keeps, so what is read is bounded: at most kMaxCards
-// cards, kMaxPhones numbers a card and kMaxValueLength bytes a value; anything beyond is
-// dropped. Pure functions, safe on any thread.
+// cards, kMaxPhones numbers a card and kMaxValueLength bytes a name or number as written. A
+// book beyond a bound is refused as a whole (the import then says it failed, as for a file too
+// large to read) rather than read in part: a list cut short would say, wrongly, that the
+// people left out have no account. The text is walked line by line; nothing but the property
+// being read is kept beside it. Pure functions, safe on any thread.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +34,14 @@ public:
     static constexpr std::size_t kMaxPhones = 32;
     static constexpr std::size_t kMaxValueLength = 1024;
 
+    // The cards read, or why the book was refused (then without cards).
+    struct Book {
+        std::vector<AddressBookContact> contacts;
+        std::optional<std::string> error;
+    };
+
     // The cards of `text` in their order, also those without a number.
-    static std::vector<AddressBookContact> parse(std::string_view text);
+    static Book parse(std::string_view text);
     // The name the book shows for `contact`'s parts.
     static std::string composeName(const AddressBookContact& contact);
 };

@@ -56,7 +56,7 @@ void ActivityApplyViewController::getApplyingList() {
                              URLQuery{{"page_size", kPageSize}}.text();
     std::weak_ptr<ActivityApplyViewController> weak = weakSelf();
     RestCall<QVActivityApplyListResponse>{
-        .request = {.url = NetWorkCore::urlWithPath(path)},
+        .request = {.url = NetWorkCore::urlWithPath(path), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
         .completion =
             [weak](const RestCall<QVActivityApplyListResponse>::Result& result) {
                 const auto self = weak.lock();

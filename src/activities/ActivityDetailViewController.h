@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
+#include "feed/QVActivityPeopleRow.h"
 #include "feed/QVPostNavigation.h"
 #include "foundation/Timer.h"
 #include "ui/UIScrollViewDelegate.h"
@@ -251,7 +252,7 @@ private:
     double setupActivityFriendJoinedView(double y);
     double setupActivityMembersView(double y);
     double setupPeopleRow(Section section, double y, const std::string& text,
-                          const std::vector<std::shared_ptr<QVUser>>& people, void (ActivityDetailViewController::*tap)());
+                          const QVActivityPeopleRow::PeopleOfRow& peopleOfRow, void (ActivityDetailViewController::*tap)());
     double setupActivityQRCodeView(double y);
     double setupActivityAddressView(double y);
     double setupActivityAuthorView(double y);

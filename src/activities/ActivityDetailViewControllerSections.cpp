@@ -16,9 +16,9 @@
 #include "core/GlobalData.h"
 #include "core/LocalizedFormat.h"
 #include "core/QVUtils.h"
+#include "feed/QVActivityPeopleRow.h"
 #include "foundation/LocalizedStringTable.h"
 #include "media/QVMediaFile.h"
-#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/StretchyHeaderView.h"
@@ -225,28 +225,26 @@ double ActivityDetailViewController::setupActivitySimpleDescriptionView(double y
 }
 
 double ActivityDetailViewController::setupActivityFriendJoinedView(double y) {
-    std::vector<std::shared_ptr<QVUser>> friends;
-    for (const std::shared_ptr<QVFriend>& record : atom_->friends_joined.value_or(std::vector<std::shared_ptr<QVFriend>>{})) {
-        if (record && record->friend_info) {
-            friends.push_back(record->friend_info);
-        }
-    }
     // The string table's text is itself the format.
     const std::string text = LocalizedFormat::string("PUBLIC_ATOM_ACTIVITY_FRIEND_JOINED",
                                                      {decimalCount(atom_->friends_joined_count.value_or(0))});
-    return setupPeopleRow(Section::FriendsJoined, y, text, friends, &ActivityDetailViewController::friendJoinedAction);
+    return setupPeopleRow(
+        Section::FriendsJoined, y, text,
+        [this](std::size_t most) { return QVActivityPeopleRow::friendsShown(*atom_, most); },
+        &ActivityDetailViewController::friendJoinedAction);
 }
 
 double ActivityDetailViewController::setupActivityMembersView(double y) {
-    return setupPeopleRow(Section::Members, y, membersRowText(*atom_),
-                          atom_->users_joined.value_or(std::vector<std::shared_ptr<QVUser>>{}),
-                          &ActivityDetailViewController::memberJoinedAction);
+    return setupPeopleRow(
+        Section::Members, y, membersRowText(*atom_),
+        [this](std::size_t most) { return QVActivityPeopleRow::membersShown(*atom_, most); },
+        &ActivityDetailViewController::memberJoinedAction);
 }
 
-// The avatars stand right-aligned, 8 pt apart, the first person leftmost; those that do not fit
-// run past the container's left edge.
+// The avatars stand right-aligned, 8 pt apart, the first person leftmost; only the first people,
+// as many as the container holds, are shown.
 double ActivityDetailViewController::setupPeopleRow(Section section, double y, const std::string& text,
-                                                    const std::vector<std::shared_ptr<QVUser>>& people,
+                                                    const QVActivityPeopleRow::PeopleOfRow& peopleOfRow,
                                                     void (ActivityDetailViewController::*tap)()) {
     bool made = false;
     QVBaseView& row = placeSection(section, y, kActivityRowHeight, made);
@@ -260,14 +258,16 @@ double ActivityDetailViewController::setupPeopleRow(Section section, double y, c
     parts.lable->setText(text);
     parts.container->cleanSubView();
     const double containerWidth = parts.container->frame().size.width;
+    // The last avatar ends a gap before the container's right edge.
+    const std::size_t fitting = QVActivityPeopleRow::avatarsFitting(
+        containerWidth - (kActivityRowAvatarStep - kActivityRowAvatarSide), kActivityRowAvatarSide, kActivityRowAvatarStep);
+    const std::vector<std::shared_ptr<QVUser>> people = peopleOfRow(fitting);
     const auto shown = static_cast<double>(people.size());
     for (std::size_t entry = 0; entry < people.size(); ++entry) {
         const double x = containerWidth - (shown - static_cast<double>(entry)) * kActivityRowAvatarStep;
         auto avatar = std::make_shared<QVAvatarView>(
             CGRectMake(x, (kActivityRowHeight - kActivityRowAvatarSide) / 2, kActivityRowAvatarSide, kActivityRowAvatarSide));
-        if (people[entry]) {
-            avatar->setUser(*people[entry]);
-        }
+        avatar->setUser(*people[entry]);
         parts.container->addSubview(avatar);
     }
     return y + kActivityRowHeight;

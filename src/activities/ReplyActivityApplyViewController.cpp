@@ -93,7 +93,7 @@ void ReplyActivityApplyViewController::getApplyCommentDetail() {
                              URLQuery{{"page_size", kRepliesPageSize}}.text();
     std::weak_ptr<ReplyActivityApplyViewController> weak = weakSelf();
     RestCall<QVActivityApplyDetailResponse>{
-        .request = {.url = NetWorkCore::urlWithPath(path)},
+        .request = {.url = NetWorkCore::urlWithPath(path), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
         .completion =
             [weak](const RestCall<QVActivityApplyDetailResponse>::Result& result) {
                 const auto self = weak.lock();

@@ -21,6 +21,10 @@ enum class NetWorkPreset { Form, JSON, Token };
 enum class NetworkCheck { None, Silent, WithAlert };
 
 struct RestRequest {
+    // The most a list asked for whole ("page_size=100000") may hold: far past any real friend
+    // list or group, and short of what a phone can parse and keep.
+    static constexpr std::size_t kWholeListAnswerBytes = 16 * 1024 * 1024;
+
     HTTPMethod method = HTTPMethod::GET;
     // NetWorkCore::urlWithPath(path), or a page's `next` as it came.
     std::string url{};

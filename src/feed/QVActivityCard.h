@@ -20,6 +20,7 @@
 
 #include "BaseUI-Kit/QVBaseCard.h"
 #include "feed/AtomHeightParam.h"
+#include "feed/QVActivityPeopleRow.h"
 #include "ui/CGGeometry.h"
 #include "ui/NSAttributedString.h"
 
@@ -139,8 +140,7 @@ private:
     double setupImageDescriptionView(double y);
     double setupFriendsJoinedView(double y);
     double setupJoinedMemberView(double y);
-    // The people of a row, at most the number given.
-    using PeopleOfRow = std::function<std::vector<std::shared_ptr<QVUser>>(std::size_t most)>;
+    using PeopleOfRow = QVActivityPeopleRow::PeopleOfRow;
     std::shared_ptr<UIView> insertPeopleRow(double y, const std::string& text,
                                             const PeopleOfRow& peopleOfRow,
                                             void (QVActivityCard::*tap)());

@@ -8,13 +8,13 @@
 #include "BaseUI-Kit/QVImageView.h"
 #include "core/QVUtils.h"
 #include "feed/QVActivityCard.h"
+#include "feed/QVActivityPeopleRow.h"
 #include "feed/QVCardPictures.h"
 #include "feed/QVImageCard.h"
 #include "feed/QVCardStyle.h"
 #include "feed/QVCardText.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
-#include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "ui/UIImage.h"
@@ -30,41 +30,10 @@ constexpr double kActivityAvatarStep = 42;
 // The people row's arrow, from the row's right edge.
 constexpr double kActivityPeopleArrowInset = 22;
 
-std::vector<std::shared_ptr<QVUser>> activityFriendsShown(const QVPublishAtom& post,
-                                                          std::size_t most) {
-    std::vector<std::shared_ptr<QVUser>> people;
-    for (const auto& friendRecord :
-         post.friends_joined.value_or(std::vector<std::shared_ptr<QVFriend>>{})) {
-        if (people.size() == most) {
-            break;
-        }
-        if (friendRecord && friendRecord->friend_info) {
-            people.push_back(friendRecord->friend_info);
-        }
-    }
-    return people;
-}
-
-std::vector<std::shared_ptr<QVUser>> activityMembersShown(const QVPublishAtom& post,
-                                                          std::size_t most) {
-    std::vector<std::shared_ptr<QVUser>> people;
-    for (const auto& member : post.users_joined.value_or(std::vector<std::shared_ptr<QVUser>>{})) {
-        if (people.size() == most) {
-            break;
-        }
-        if (member) {
-            people.push_back(member);
-        }
-    }
-    return people;
-}
-
-// How many avatars fit between the row's text and its arrow: the server may list anyone.
+// How many avatars fit between the row's text and its arrow.
 std::size_t activityAvatarsFitting(double rowWidth, double textWidth) {
-    const double room = rowWidth - kActivityPeopleArrowInset - (10 + textWidth + 6);
-    return room < kActivityAvatarSide
-               ? 0
-               : static_cast<std::size_t>((room - kActivityAvatarSide) / kActivityAvatarStep) + 1;
+    return QVActivityPeopleRow::avatarsFitting(rowWidth - kActivityPeopleArrowInset - (10 + textWidth + 6),
+                                               kActivityAvatarSide, kActivityAvatarStep);
 }
 
 }  // namespace
@@ -243,7 +212,7 @@ double QVActivityCard::setupFriendsJoinedView(double y) {
     }
     friendsJoinedView_ = insertPeopleRow(
         y, getFriendsJoinedString(*atom_),
-        [this](std::size_t most) { return activityFriendsShown(*atom_, most); },
+        [this](std::size_t most) { return QVActivityPeopleRow::friendsShown(*atom_, most); },
         &QVActivityCard::showFriendsJoinedDetailAction);
     return kPeopleRowHeight;
 }
@@ -254,7 +223,7 @@ double QVActivityCard::setupJoinedMemberView(double y) {
     }
     joinedMemberView_ = insertPeopleRow(
         y, getJoinedMemberString(*atom_),
-        [this](std::size_t most) { return activityMembersShown(*atom_, most); },
+        [this](std::size_t most) { return QVActivityPeopleRow::membersShown(*atom_, most); },
         &QVActivityCard::showJoinedMembersDetailAction);
     return kPeopleRowHeight;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
+#include "foundation/HexEscapes.h"
 #include "foundation/NSUUID.h"
 
 namespace quelto {
@@ -15,32 +16,6 @@ namespace {
 
 // Longer names than this are not names a file system keeps.
 constexpr std::size_t kMaxFileNameBytes = 200;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            decoded.push_back(text[i]);
-        }
-    }
-    return decoded;
-}
 
 // The last segment of the URL's path, before any query or fragment.
 std::string lastPathSegment(const std::string& url) {
@@ -111,7 +86,7 @@ bool AudioFilePaths::isSafeFileName(const std::string& name) {
 }
 
 std::string AudioFilePaths::downloadFileName(const std::string& url) {
-    const std::string name = percentDecoded(lastPathSegment(url));
+    const std::string name = hexEscapesDecoded(lastPathSegment(url), '%');
     return isSafeFileName(name) ? name : hexDigest(url) + ".amr";
 }
 

@@ -1,8 +1,10 @@
 #include "people/ImportViewController.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "BaseUI-Kit/QVEmptyListTitle.h"
@@ -35,19 +37,54 @@ namespace {
 
 constexpr UIColor kImportGrey = UIColor::fromRGB(242, 242, 242);
 
-// What a written number may carry around it: quotes, brackets, currency and other marks.
+// What a written number may carry around it: quotes, brackets, currency and other marks. The
+// first ones are ASCII; a number written in ASCII alone is reduced without converting it.
 constexpr std::u16string_view kNumberEdgeMarks =
     u"\"#$%&'()*+-:;=@[\\]^_{|}~\u00A5\u2022\u20AC\u3001\u300C\u300D\uFF02\uFF08\uFF09\uFF0F\uFF1C\uFF1E";
+constexpr std::size_t asciiNumberEdgeMarkCount() {
+    std::size_t count = 0;
+    while (count < kNumberEdgeMarks.size() && kNumberEdgeMarks[count] < 0x80) {
+        ++count;
+    }
+    return count;
+}
+constexpr auto kASCIINumberEdgeMarks = [] {
+    std::array<char, asciiNumberEdgeMarkCount()> marks{};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        marks[i] = static_cast<char>(kNumberEdgeMarks[i]);
+    }
+    return marks;
+}();
 
-std::u16string trimmed(std::u16string text, std::u16string_view marks) {
+template <class Char>
+std::basic_string<Char> trimmed(const std::basic_string<Char>& text, std::basic_string_view<Char> marks) {
     const std::size_t first = text.find_first_not_of(marks);
-    if (first == std::u16string::npos) {
+    if (first == std::basic_string<Char>::npos) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(marks) - first + 1);
 }
 
+// The last 11 characters of a number without its edge marks, blanks, spaces, "-" and "+"; none
+// when fewer remain.
+template <class Char>
+std::optional<std::basic_string<Char>> lastAccountCharacters(const std::basic_string<Char>& written,
+                                                             std::basic_string_view<Char> marks) {
+    constexpr Char kBlanks[] = {Char(' '), Char('\t'), Char(0)};
+    std::basic_string<Char> number = trimmed(trimmed(written, marks), std::basic_string_view<Char>(kBlanks));
+    std::erase_if(number, [](Char unit) { return unit == Char(' ') || unit == Char('-') || unit == Char('+'); });
+    if (number.size() < ImportViewController::kAccountNumberLength) {
+        return std::nullopt;
+    }
+    number.erase(0, number.size() - ImportViewController::kAccountNumberLength);
+    return number;
+}
+
 bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+}
 
 }  // namespace
 
@@ -65,19 +102,18 @@ std::weak_ptr<ImportViewController> ImportViewController::weakSelf() {
 
 std::optional<std::string> ImportViewController::validePhone(const std::string& phone,
                                                               const std::optional<std::string>& ownNumber) {
-    std::u16string number = trimmed(UTF16::fromUTF8(phone), kNumberEdgeMarks);
-    number = trimmed(std::move(number), u" \t");
-    std::erase_if(number, [](char16_t unit) { return unit == u' ' || unit == u'-' || unit == u'+'; });
-    if (number.size() < kAccountNumberLength) {
-        return std::nullopt;
+    std::optional<std::string> reduced;
+    if (isASCII(phone)) {
+        reduced = lastAccountCharacters(phone, std::string_view(kASCIINumberEdgeMarks.data(), kASCIINumberEdgeMarks.size()));
+    } else {
+        const std::optional<std::u16string> units =
+            lastAccountCharacters(UTF16::fromUTF8(phone), kNumberEdgeMarks);
+        // Half a character is no number (and no text the service could read).
+        if (units && !isLowSurrogate(units->front())) {
+            reduced = UTF16::toUTF8(*units);
+        }
     }
-    number.erase(0, number.size() - kAccountNumberLength);
-    // Half a character is no number (and no text the service could read).
-    if (isLowSurrogate(number.front())) {
-        return std::nullopt;
-    }
-    std::string reduced = UTF16::toUTF8(number);
-    if (ownNumber && reduced == *ownNumber) {
+    if (reduced && ownNumber && *reduced == *ownNumber) {
         return std::nullopt;
     }
     return reduced;
@@ -85,13 +121,17 @@ std::optional<std::string> ImportViewController::validePhone(const std::string& 
 
 std::vector<ImportViewController::ContactItem> ImportViewController::sortContact(
     const std::vector<AddressBookContact>& contacts, const std::optional<std::string>& ownNumber) {
+    std::size_t numbers = 0;
+    for (const AddressBookContact& contact : contacts) {
+        numbers += contact.phoneNumbers.size();
+    }
     std::vector<ContactItem> items;
+    items.reserve(numbers);
+    std::unordered_set<std::string> collected(numbers);
     for (const AddressBookContact& contact : contacts) {
         for (const std::string& written : contact.phoneNumbers) {
             std::optional<std::string> phone = validePhone(written, ownNumber);
-            const bool known = phone && std::any_of(items.begin(), items.end(),
-                                                    [&](const ContactItem& item) { return item.phone == *phone; });
-            if (phone && !known) {
+            if (phone && collected.insert(*phone).second) {
                 items.push_back({contact.compositeName, std::move(*phone)});
             }
         }
@@ -205,7 +245,8 @@ void ImportViewController::sendContactsToServer(const std::vector<ContactItem>& 
                     .url = NetWorkCore::urlWithPath("/friend/import/"),
                     .parameters = {{"accounts", std::move(accounts)}},
                     .networkCheck = NetworkCheck::None,
-                    .postsTokenExpiry = false},
+                    .postsTokenExpiry = false,
+                    .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
         .onSuccess = [sections](QVMatchFriendListResponse& answer) { *sections = sortMatchedContacts(answer.data); },
         .completion =
             [weak = weakSelf(), sections](const RestCall<QVMatchFriendListResponse>::Result& result) {

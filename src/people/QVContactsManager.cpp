@@ -81,13 +81,26 @@ void QVContactsManager::importFriendsFromDB(const std::vector<std::shared_ptr<QV
 
 // --- The friend list ---
 
-void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record) {
-    for (const auto& cached : friendsArray_.allObjects()) {
-        if (sameRecord(*cached, *record)) {
-            if (cached != record) {
-                cached->copyFriend(*record);
+// The first of `records` with each record id; records without one match nothing.
+QVContactsManager::RecordsByID QVContactsManager::recordsByID(const std::vector<std::shared_ptr<QVFriend>>& records) {
+    RecordsByID byID;
+    byID.reserve(records.size());
+    for (const auto& record : records) {
+        if (record && record->id) {
+            byID.emplace(*record->id, record);
+        }
+    }
+    return byID;
+}
+
+void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record, RecordsByID& cached) {
+    if (record->id) {
+        const auto [found, added] = cached.emplace(*record->id, record);
+        if (!added) {
+            if (found->second != record) {
+                found->second->copyFriend(*record);
             }
-            QVDBManager::sharedInstance().insertFriend(*cached);
+            QVDBManager::sharedInstance().insertFriend(*found->second);
             return;
         }
     }
@@ -95,11 +108,13 @@ void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record) {
     QVDBManager::sharedInstance().insertFriend(*record);
 }
 
+// The cached list is indexed once for the whole answer, however long.
 void QVContactsManager::addFriendsAtom(std::vector<std::shared_ptr<QVFriend>> friends) {
     change([this, friends = std::move(friends)] {
+        RecordsByID cached = recordsByID(friendsArray_.allObjects());
         for (auto record = friends.rbegin(); record != friends.rend(); ++record) {
             if (*record) {
-                mergeFriend(*record);
+                mergeFriend(*record, cached);
             }
         }
         reloadSortFriends();
@@ -108,16 +123,18 @@ void QVContactsManager::addFriendsAtom(std::vector<std::shared_ptr<QVFriend>> fr
 
 void QVContactsManager::cleanFriends(std::vector<std::shared_ptr<QVFriend>> serverFriends) {
     change([this, serverFriends = std::move(serverFriends)] {
-        const auto cached = friendsArray_.allObjects();
-        for (std::size_t index = cached.size(); index-- > 0;) {
-            const bool listed =
-                std::any_of(serverFriends.begin(), serverFriends.end(), [&](const auto& record) {
-                    return record && sameRecord(*cached[index], *record);
-                });
-            if (!listed) {
-                friendsArray_.removeObjectAtIndex(index);
-                QVDBManager::sharedInstance().removeFriend(*cached[index]);
-            }
+        const RecordsByID listed = recordsByID(serverFriends);
+        std::vector<std::shared_ptr<QVFriend>> kept;
+        std::vector<std::shared_ptr<QVFriend>> gone;
+        for (const auto& cached : friendsArray_.allObjects()) {
+            (cached->id && listed.contains(*cached->id) ? kept : gone).push_back(cached);
+        }
+        if (gone.empty()) {
+            return;
+        }
+        friendsArray_.replaceAllObjects(std::move(kept));
+        for (const auto& record : gone) {
+            QVDBManager::sharedInstance().removeFriend(*record);
         }
     });
 }

@@ -342,7 +342,10 @@ private:
     }
     void refreshPendingApplicationCount();
     void refreshPendingFriendCount();
-    void mergeFriend(const std::shared_ptr<QVFriend>& record);
+    // Records by their record id, for merging a whole list in one pass.
+    using RecordsByID = std::unordered_map<std::int64_t, std::shared_ptr<QVFriend>>;
+    static RecordsByID recordsByID(const std::vector<std::shared_ptr<QVFriend>>& records);
+    void mergeFriend(const std::shared_ptr<QVFriend>& record, RecordsByID& cached);
     // Removes the requests of that status that are among `among`.
     void removePendingFriendsWithStatus(std::int32_t status,
                                         const std::vector<std::shared_ptr<QVFriend>>& among);
@@ -358,8 +361,13 @@ private:
     QMSafeMutableArray<QVGroup> chatGroupsArray_;
 
     // ---- Groups, members, friend groups, settings: private parts ----
-    void mergeChatGroup(const std::shared_ptr<QVGroup>& incoming);
-    static bool upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
+    // Groups and members by their ids, for merging a whole list in one pass.
+    using GroupsByID = std::unordered_map<std::int64_t, std::shared_ptr<QVGroup>>;
+    using MembersByID = std::unordered_map<std::int64_t, std::shared_ptr<QVGroupMember>>;
+    // Merges `incoming` into its cached group, or adds it to `arrived` (and `cached`).
+    void mergeChatGroup(const std::shared_ptr<QVGroup>& incoming, GroupsByID& cached,
+                        std::vector<std::shared_ptr<QVGroup>>& arrived);
+    static bool upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group, MembersByID& cached);
     static void recountMembers(QVGroup& group);
     // Tells the record's observers of a change the server accepted, and the group's own
     // membership's observers when it is that record.

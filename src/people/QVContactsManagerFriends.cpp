@@ -30,7 +30,8 @@ RestRequest friendListRequest(std::int32_t status,
                               NetworkCheck networkCheck = NetworkCheck::WithAlert) {
     return {.url = NetWorkCore::urlWithPath(
                 "/friend/?" + URLQuery{{"status", status}, {"page_size", 100000}}.text()),
-            .networkCheck = networkCheck};
+            .networkCheck = networkCheck,
+            .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes};
 }
 
 std::optional<std::int32_t> requestStatus(const QVFriend& request) {
@@ -190,32 +191,37 @@ void QVContactsManager::requestDeleteFriendFromserver(std::shared_ptr<QVUser> us
 void QVContactsManager::addPendingFriendsAtom(std::vector<std::shared_ptr<QVFriend>> requests,
                                               bool orderAsc) {
     change([this, requests = std::move(requests), orderAsc] {
+        // One pass: the cached list is indexed once, and the new requests go in all at once.
+        std::vector<std::shared_ptr<QVFriend>> listed = pendingFriendsArray_.allObjects();
+        RecordsByID cached = recordsByID(listed);
+        std::vector<std::shared_ptr<QVFriend>> arrived;
         for (auto incoming = requests.rbegin(); incoming != requests.rend(); ++incoming) {
             const std::shared_ptr<QVFriend>& request = *incoming;
             if (!request) {
                 continue;
             }
-            const auto cached = pendingFriendsArray_.allObjects();
-            const auto match = std::find_if(cached.begin(), cached.end(), [&](const auto& listed) {
-                return listed->id && listed->id == request->id;
-            });
-            if (match != cached.end()) {
-                if (*match != request) {
-                    (*match)->copyFriend(*request);
+            if (request->id) {
+                const auto [match, added] = cached.emplace(*request->id, request);
+                if (!added) {
+                    if (match->second != request) {
+                        match->second->copyFriend(*request);
+                    }
+                    continue;
                 }
-                continue;
             }
             if (request->friend_info) {
                 request->friend_info->friend_status = request->status;
             }
-            pendingFriendsArray_.insertObject(request, orderAsc ? 0 : cached.size());
+            arrived.push_back(request);
         }
-        auto sorted = pendingFriendsArray_.allObjects();
-        std::stable_sort(sorted.begin(), sorted.end(), beforeInRequestOrder);
-        pendingFriendsArray_.removeAllObjects();
-        for (const auto& request : sorted) {
-            pendingFriendsArray_.addObject(request);
+        // Each new request went to the front (or the end) as it came, walking from the end.
+        if (orderAsc) {
+            listed.insert(listed.begin(), arrived.rbegin(), arrived.rend());
+        } else {
+            listed.insert(listed.end(), arrived.begin(), arrived.end());
         }
+        std::stable_sort(listed.begin(), listed.end(), beforeInRequestOrder);
+        pendingFriendsArray_.replaceAllObjects(std::move(listed));
         refreshPendingFriendCount();
     });
 }

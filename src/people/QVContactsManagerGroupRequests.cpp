@@ -62,7 +62,8 @@ GroupCall detailCall(std::weak_ptr<QVContactsManager> manager, std::int64_t grou
 void QVContactsManager::requestChatsGroupsFromServer(GroupResult result) {
     RestCall<QVGroupListResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/group/?" +
-                                                    URLQuery{{"page_size", 100000}}.text())},
+                                                    URLQuery{{"page_size", 100000}}.text()),
+                    .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
         // One change: no screen sees the list pruned but not yet merged.
         .onSuccess = withManager(weak_from_this(),
                                  [](QVContactsManager& self, QVGroupListResponse& answer) {

@@ -1,6 +1,7 @@
 // The chat groups and their cached members.
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "chat/QVChatsManager.h"
@@ -50,6 +51,18 @@ std::unordered_set<Key> keysOf(const std::vector<std::shared_ptr<T>>& items, Key
     return keys;
 }
 
+// The first of `items` with each key, so that a whole list merges in one pass.
+template <class T, class Key>
+std::unordered_map<Key, std::shared_ptr<T>> indexOf(const std::vector<std::shared_ptr<T>>& items,
+                                                    Key (*key)(const T&)) {
+    std::unordered_map<Key, std::shared_ptr<T>> index;
+    index.reserve(items.size());
+    for (const auto& item : items) {
+        index.emplace(key(*item), item);
+    }
+    return index;
+}
+
 std::int64_t groupKey(const QVGroup& group) {
     return group.id;
 }
@@ -57,18 +70,18 @@ std::int64_t memberKey(const QVGroupMember& member) {
     return member.member_id.value_or(0);
 }
 
-// Removes the elements `doomed` picks, walking from the last, under the list's lock; gives
-// them back in the order removed.
+// Removes the elements `doomed` picks in one pass under the list's lock; gives them back in the
+// list's order.
 template <class T, class Pick>
 std::vector<std::shared_ptr<T>> removeWhere(QMSafeMutableArray<T>& list, Pick doomed) {
+    std::vector<std::shared_ptr<T>> kept;
     std::vector<std::shared_ptr<T>> removed;
     std::lock_guard hold(list);
-    for (std::size_t i = list.count(); i-- > 0;) {
-        auto item = list.objectAtIndex(i);
-        if (doomed(*item)) {
-            list.removeObjectAtIndex(i);
-            removed.push_back(std::move(item));
-        }
+    for (auto& item : list.allObjects()) {
+        (doomed(*item) ? removed : kept).push_back(std::move(item));
+    }
+    if (!removed.empty()) {
+        list.replaceAllObjects(std::move(kept));
     }
     return removed;
 }
@@ -93,11 +106,20 @@ void QVContactsManager::importChatGroupFromDB(const std::vector<std::shared_ptr<
 
 void QVContactsManager::addGroupsAtom(const std::vector<std::shared_ptr<QVGroup>>& groups) {
     change([this, groups] {
+        GroupsByID cached = indexOf(chatGroupsArray_.allObjects(), groupKey);
+        std::vector<std::shared_ptr<QVGroup>> arrived;
         // Backwards, each new one to the front: new groups end up first, in the server's order.
         for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
             if (*group) {
-                mergeChatGroup(*group);
+                mergeChatGroup(*group, cached, arrived);
             }
+        }
+        if (!arrived.empty()) {
+            std::vector<std::shared_ptr<QVGroup>> listed(arrived.rbegin(), arrived.rend());
+            std::lock_guard hold(chatGroupsArray_);
+            const auto kept = chatGroupsArray_.allObjects();
+            listed.insert(listed.end(), kept.begin(), kept.end());
+            chatGroupsArray_.replaceAllObjects(std::move(listed));
         }
         groupsCount.set(static_cast<std::int64_t>(chatGroupsArray_.count()));
     });
@@ -107,19 +129,15 @@ void QVContactsManager::insertChatGroup(const std::shared_ptr<QVGroup>& group) {
     addGroupsAtom({group});
 }
 
-void QVContactsManager::mergeChatGroup(const std::shared_ptr<QVGroup>& incoming) {
-    std::shared_ptr<QVGroup> cached;
-    {
-        std::lock_guard hold(chatGroupsArray_);
-        cached = firstMatch(chatGroupsArray_, hasID(incoming->id));
-        if (!cached) {
-            chatGroupsArray_.insertObject(incoming, 0);
-        }
+void QVContactsManager::mergeChatGroup(const std::shared_ptr<QVGroup>& incoming, GroupsByID& cached,
+                                       std::vector<std::shared_ptr<QVGroup>>& arrived) {
+    const auto [found, added] = cached.emplace(incoming->id, incoming);
+    if (added) {
+        arrived.push_back(incoming);
+    } else if (found->second != incoming) {
+        found->second->copyGroup(*incoming);  // keeps the cached members
     }
-    if (cached && cached != incoming) {
-        cached->copyGroup(*incoming);  // keeps the cached members
-    }
-    QVDBManager::sharedInstance().insertGroup(cached ? *cached : *incoming);
+    QVDBManager::sharedInstance().insertGroup(*found->second);
 }
 
 void QVContactsManager::cleanChatGroups(const std::vector<std::shared_ptr<QVGroup>>& groups) {
@@ -168,20 +186,16 @@ std::shared_ptr<QVGroupMember> QVContactsManager::getMemberByUserID(std::int64_t
     });
 }
 
-bool QVContactsManager::upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
+bool QVContactsManager::upsertMember(const std::shared_ptr<QVGroupMember>& member, QVGroup& group,
+                                     MembersByID& cached) {
     if (!member || member->status.value_or(0) != 0) {
         return false;  // only active memberships are cached
     }
-    std::shared_ptr<QVGroupMember> cached;
-    {
-        std::lock_guard hold(group.group_members);
-        cached = firstMatch(group.group_members, hasMemberID(member->member_id));
-        if (!cached) {
-            group.group_members.addObject(member);
-        }
-    }
-    if (cached && cached != member) {
-        cached->copyGroupMember(*member);
+    const auto [found, added] = cached.emplace(memberKey(*member), member);
+    if (added) {
+        group.group_members.addObject(member);
+    } else if (found->second != member) {
+        found->second->copyGroupMember(*member);
     }
     return true;
 }
@@ -198,20 +212,23 @@ void QVContactsManager::saveMembers(QVGroup& group) {
 void QVContactsManager::insertMember(const std::shared_ptr<QVGroupMember>& member,
                                      const std::shared_ptr<QVGroup>& group) {
     change([member, group] {
-        if (upsertMember(member, *group)) {
+        MembersByID cached = indexOf(group->group_members.allObjects(), memberKey);
+        if (upsertMember(member, *group, cached)) {
             QVDBManager::sharedInstance().insertGroup(*group);
         }
     });
 }
 
 // The row is written once for the whole list rather than once per member: the same row at the
-// end, without rewriting a large group's members over and over.
+// end, without rewriting a large group's members over and over. The cached members are indexed
+// once for the whole list.
 void QVContactsManager::insertMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
                                       const std::shared_ptr<QVGroup>& group) {
     change([members, group] {
+        MembersByID cached = indexOf(group->group_members.allObjects(), memberKey);
         bool changed = false;
         for (const auto& member : members) {
-            changed = upsertMember(member, *group) || changed;
+            changed = upsertMember(member, *group, cached) || changed;
         }
         recountMembers(*group);
         if (changed) {

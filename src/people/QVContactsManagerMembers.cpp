@@ -137,7 +137,7 @@ void QVContactsManager::requestChatsGroupsMemberByPage(const std::shared_ptr<QVG
 void QVContactsManager::requestChatsGroupsMembersFromServer(const std::shared_ptr<QVGroup>& group,
                                                             GroupResult result) {
     RestCall<QVGroupMembersListResponse>{
-        .request = {.url = memberListURL(group->id, kWholeListSize)},
+        .request = {.url = memberListURL(group->id, kWholeListSize), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
         .onSuccess =
             withManager(weak_from_this(),
                         [group](QVContactsManager& self, QVGroupMembersListResponse& answer) {

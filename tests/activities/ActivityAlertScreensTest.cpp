@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@
 #include "activities/ActivityRemindViewController.h"
 #include "activities/AlertsFixture.h"
 #include "activities/ReplyActivityApplyViewController.h"
+#include "core/RestRequest.h"
 #include "discover/ActivityShowViewController.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
+#include "services/CrashReporter.h"
 #include "ui/LoadMoreView.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/UILabel.h"
@@ -238,6 +241,37 @@ TEST_F(ActivityAlertScreensTest, ApprovingFromThePendingListApprovesTheApplicati
     first->statusBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     ASSERT_TRUE(world.runUntil([&] { return !requestsTo("PUT", "/activity/alert/5000000201/").empty(); }));
     EXPECT_TRUE(requestsTo("PUT", "/activity/alert/5000000203/").empty());
+}
+
+// The pending list and a conversation are asked for whole: an answer past what such a list may
+// hold fails unread.
+TEST_F(ActivityAlertScreensTest, ThePendingListAndTheRepliesFailUnreadPastTheirBound) {
+    const auto oversized = [](const nlohmann::json& data) {
+        return FakeResponse::oversizedJson(data.dump(), RestRequest::kWholeListAnswerBytes);
+    };
+    const std::string listPath = "/activity/" + std::to_string(kActivityID) + "/apply/check/";
+    server.route("GET", listPath, oversized(nlohmann::json::array({application(5'000'000'201)})));
+    ActivityApplyViewController::push(screens.stack.get(), post(activity()));
+    auto* list = dynamic_cast<ActivityApplyViewController*>(top());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(world.runUntil(
+        [&] { return !requestsTo("GET", listPath).empty() && !list->pullToRefreshView()->isAnimating(); }));
+    EXPECT_EQ(list->getTableView()->numberOfRowsInSection(0), 0u);
+
+    const std::string repliesPath = "/activity/check/5000000301/reply/";
+    const nlohmann::json reply = {{"author", person(kApplicant, "王芳")}, {"comment", "第1条"}};
+    server.route("GET", repliesPath, oversized(nlohmann::json::array({reply})));
+    auto page = std::make_shared<ReplyActivityApplyViewController>();
+    page->setApplication(remind(application(5'000'000'301)));
+    screens.stack->pushViewController(page, false);
+    const auto failed = [&] {
+        const auto lines = CrashReporter::sharedInstance().recentLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(repliesPath + " failed") != std::string::npos; });
+    };
+    ASSERT_TRUE(world.runUntil([&] { return failed() || !page->profileArray().empty(); }));
+    world.loop().pump();
+    EXPECT_TRUE(page->chatLineArray().empty());
 }
 
 // The last three replies show; a reply adds the user's line and drops the oldest; the author

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BaseUI-Kit/QVAvatarView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVViewController.h"
 #include "activities/ActivityPageFixture.h"
@@ -200,21 +202,34 @@ TEST_F(ActivityDetailPageTest, TheCountsReadAgainstTheLimitOrWithoutOne) {
     EXPECT_EQ(open->peopleRowLable(Section::Members)->text(), "PUBLIC_ATOM_ACTIVITY_MEMBERS_JOINED 12  ");
 }
 
-// The friends' avatars stand right-aligned, 8 pt apart, the first friend leftmost.
+// The friends' avatars stand right-aligned, 8 pt apart, the first friend leftmost; of a long
+// list only the first friends, as many as the row holds, get an avatar.
 TEST_F(ActivityDetailPageTest, TheFriendsWhoJoinedStandRightAligned) {
-    nlohmann::json friends = nlohmann::json::array();
-    for (int n = 0; n < 3; ++n) {
-        friends.push_back({{"id", 500 + n}, {"friend", person(20000 + n)}});
-    }
-    const auto page = openActivity(
-        activityJson({{"recommend_friend", true}, {"friends_joined_count", 3}, {"friends_joined", friends}}));
-    EXPECT_EQ(page->peopleRowLable(Section::FriendsJoined)->text(), "PUBLIC_ATOM_ACTIVITY_FRIEND_JOINED");
-    QVBaseView* container = page->peopleRowContainer(Section::FriendsJoined);
-    const double width = container->frame().size.width;
-    ASSERT_EQ(container->subviews().size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_DOUBLE_EQ(container->subviews()[k]->frame().origin.x, width - static_cast<double>(3 - k) * 44);
-        EXPECT_DOUBLE_EQ(container->subviews()[k]->frame().origin.y, 12);
+    for (const int listed : {3, 2000}) {
+        SCOPED_TRACE(listed);
+        nlohmann::json friends = nlohmann::json::array();
+        for (int n = 0; n < listed; ++n) {
+            nlohmann::json user = person(20000 + n);
+            if (n == 0) {
+                user["role"] = 1;  // an official account: its avatar wears the badge
+            }
+            friends.push_back({{"id", 500 + n}, {"friend", user}});
+        }
+        const auto page = openActivity(
+            activityJson({{"recommend_friend", true}, {"friends_joined_count", listed}, {"friends_joined", friends}}));
+        EXPECT_EQ(page->peopleRowLable(Section::FriendsJoined)->text(), "PUBLIC_ATOM_ACTIVITY_FRIEND_JOINED");
+        QVBaseView* container = page->peopleRowContainer(Section::FriendsJoined);
+        const double width = container->frame().size.width;
+        const std::size_t shown = std::min(static_cast<std::size_t>(listed), static_cast<std::size_t>(width / 44));
+        ASSERT_EQ(container->subviews().size(), shown);
+        for (std::size_t k = 0; k < shown; ++k) {
+            EXPECT_DOUBLE_EQ(container->subviews()[k]->frame().origin.x, width - static_cast<double>(shown - k) * 44);
+            EXPECT_DOUBLE_EQ(container->subviews()[k]->frame().origin.y, 12);
+        }
+        const auto* first = dynamic_cast<QVAvatarView*>(container->subviews()[0].get());
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first->authenticateImageView, nullptr) << "the first friend listed stands leftmost";
+        screens.stack->popViewControllerAnimated(false);
     }
 }
 

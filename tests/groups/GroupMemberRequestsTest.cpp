@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
+
 #include "core/QVPage.h"
+#include "core/RestRequest.h"
 #include "groups/GroupTesting.h"
 #include "people/QVFriend.h"
+#include "support/AllocatedBytes.h"
 
 namespace quelto {
 namespace {
@@ -84,6 +89,44 @@ TEST_F(GroupMemberRequestsTest, TheWholeListPrunesMembersThatLeft) {
     EXPECT_EQ(a->alias, "A2");
     EXPECT_EQ(shared->group_members_count.get(), 2);
     EXPECT_EQ(memberIDs(*storedGroup(12)), (std::vector<std::int64_t>{1, 2}));
+}
+
+// The group list and a group's whole member list fail unread past what a whole list may hold.
+TEST_F(GroupMemberRequestsTest, AWholeListPastItsBoundFailsUnread) {
+    const auto oversized = [](const std::string& data) {
+        return FakeResponse::oversizedJson(data, RestRequest::kWholeListAnswerBytes);
+    };
+    server.route("GET", "/group/12/member?page_size=100000", oversized(members({{1, 101}})));
+    server.route("GET", "/group/?page_size=100000", oversized(R"([{"id":13,"group_name":"new"}])"));
+    EXPECT_FALSE(await([&](auto done) { manager.requestChatsGroupsMembersFromServer(shared, done); }));
+    EXPECT_FALSE(await([&](auto done) { manager.requestChatsGroupsFromServer(done); }));
+    EXPECT_TRUE(memberIDs(*shared).empty());
+    EXPECT_EQ(groupIDs(), std::vector<std::int64_t>{12});
+}
+
+// A whole member list and a whole group list merge in one pass: the cached list is indexed
+// once, never copied for each record (3,000 against 3,000 cached would copy 48 KB a record).
+TEST_F(GroupMemberRequestsTest, AWholeListMergesWithoutACopyOfTheListPerRecord) {
+    constexpr std::int64_t kRecords = 3000;
+    std::vector<std::shared_ptr<QVGroupMember>> listed;
+    std::vector<std::shared_ptr<QVGroup>> groups;
+    for (std::int64_t n = 0; n < kRecords; ++n) {
+        listed.push_back(member(n + 1, 1000 + n));
+        groups.push_back(group(100 + n, "圈子"));
+    }
+    manager.insertMembers(listed, shared);
+    manager.addGroupsAtom(groups);
+    const std::optional<std::size_t> bytes = testing::bytesAllocatedWhile([&] {
+        manager.insertMembers(listed, shared);
+        manager.addGroupsAtom(groups);
+    });
+    EXPECT_EQ(memberIDs(*shared).size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(groupIDs().size(), static_cast<std::size_t>(kRecords + 1));
+    EXPECT_EQ(groupIDs().front(), 100) << "new groups first, in the list's order";
+    if (!bytes) {
+        GTEST_SKIP() << "allocations are counted under a sanitizer only";
+    }
+    EXPECT_LT(*bytes / (2 * kRecords), 8192u);
 }
 
 TEST_F(GroupMemberRequestsTest, RemovingMembersCountsAMemberAlreadyGoneAsRemoved) {

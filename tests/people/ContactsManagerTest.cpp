@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -9,12 +11,14 @@
 
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
+#include "core/RestRequest.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
 #include "people/FriendSortSection.h"
 #include "people/PeopleRestTest.h"
 #include "services/Reachability.h"
+#include "support/AllocatedBytes.h"
 #include "support/ThreadsAtOnce.h"
 
 namespace quelto {
@@ -168,6 +172,47 @@ TEST_F(ContactsManagerTest, RequestMergeOrderAndIncomingBeforeOutgoing) {
     EXPECT_EQ(x->friend_info->nickname, "X2");
     EXPECT_EQ(contacts.pendingFriendCount.get(), 2);
     EXPECT_EQ(contacts.getPendingFriendFromUser(*user(1013)), contacts.getPendingFriends()[2]);
+}
+
+// A list asked for whole that answers past what such a list may hold fails unread.
+TEST_F(ContactsManagerTest, AWholeListPastItsBoundFailsUnread) {
+    const auto oversized = [](const nlohmann::json& record) {
+        return FakeResponse::oversizedJson(nlohmann::json::array({record}).dump(), RestRequest::kWholeListAnswerBytes);
+    };
+    server.route("GET", "/friend/?status=0&page_size=100000", oversized(friendJson(7, 1007, "A")));
+    server.route("GET", "/friend/?status=1&page_size=100000", oversized(friendJson(8, 1008, "B", 1)));
+    server.route("GET", "/friend/?status=2&page_size=100000", oversized(friendJson(9, 1009, "C", 2)));
+    std::vector<bool> results;
+    contacts.requestFriendsFromServer(recordInto(results));
+    contacts.requestFriendsPendingFromServer(recordInto(results));
+    waitFor([&] { return results.size() == 3; });
+    EXPECT_EQ(results, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(contacts.friends().empty());
+    EXPECT_TRUE(contacts.getPendingFriends().empty());
+}
+
+// A whole list merges in one pass: the cached list is indexed once, never copied for each
+// record (3,000 records against 3,000 cached would copy 48 KB a record).
+TEST_F(ContactsManagerTest, AWholeListMergesWithoutACopyOfTheListPerRecord) {
+    constexpr std::int64_t kRecords = 3000;
+    std::vector<std::shared_ptr<QVFriend>> friends;
+    std::vector<std::shared_ptr<QVFriend>> requests;
+    for (std::int64_t n = 0; n < kRecords; ++n) {
+        friends.push_back(friendRecord(n + 1, 10000 + n, "好友"));
+        requests.push_back(friendRecord(kRecords + n + 1, 20000 + n, "请求", 1));
+    }
+    contacts.addFriendsAtom(friends);
+    contacts.addPendingFriendsAtom(requests, true);
+    const std::optional<std::size_t> bytes = testing::bytesAllocatedWhile([&] {
+        contacts.addFriendsAtom(friends);
+        contacts.addPendingFriendsAtom(requests, true);
+    });
+    EXPECT_EQ(contacts.friends().size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(contacts.getPendingFriends().size(), static_cast<std::size_t>(kRecords));
+    if (!bytes) {
+        GTEST_SKIP() << "allocations are counted under a sanitizer only";
+    }
+    EXPECT_LT(*bytes / (2 * kRecords), 8192u);
 }
 
 TEST_F(ContactsManagerTest, RequestListsAnswerOncePerListAndReplaceTheirStatus) {

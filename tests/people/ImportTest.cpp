@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "core/NetWorkCore.h"
+#include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
 #include "people/AddFriendRequestViewController.h"
 #include "people/AddFriendViewController.h"
@@ -21,6 +23,7 @@
 #include "profile/FriendsHomePageViewController.h"
 #include "services/AddressBook.h"
 #include "services/Reachability.h"
+#include "services/VCardReader.h"
 #include "ui/EmptyDataSetView.h"
 #include "ui/UILabel.h"
 #include "ui/UITableView.h"
@@ -284,6 +287,17 @@ TEST_F(ImportTest, WhatTheUserSeesWhenTheImportCannotBeDone) {
              server.route("POST", "/friend/import/", FakeResponse::json(R"({"meta": {"code": 401}})", 401));
          },
          "FRIEND_IMPORT_FAILED", true},
+        // Read in part, the list would say the people left out have no account.
+        {"a book past the reader's bounds",
+         [](auto&) {
+             std::string card = "BEGIN:VCARD\nFN:刘洋\n";
+             for (std::size_t n = 0; n <= VCardReader::kMaxPhones; ++n) {
+                 card += "TEL:139001" + std::to_string(39000 + n) + "\n";
+             }
+             ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), card + "END:VCARD\n"));
+             AddressBook::defaultAddressBook().setContacts(std::nullopt);
+         },
+         "FRIEND_IMPORT_FAILED", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "foundation/FileManager.h"
 #include "services/AddressBook.h"
 #include "services/VCardReader.h"
+#include "support/AllocatedBytes.h"
 #include "support/TestWorld.h"
 
 namespace quelto {
@@ -26,7 +28,9 @@ TEST(VCardReaderTest, CardsGiveTheirNamesAndEveryNumberAsWritten) {
         // A folded name with escapes, and a card without a number.
         "BEGIN:VCARD\nFN:Li\\, Lei\n  (work)\nEND:VCARD\n"
         "BEGIN:VCARD\nFN:No end\nTEL:1\n";
-    const std::vector<AddressBookContact> cards = VCardReader::parse(text);
+    const VCardReader::Book book = VCardReader::parse(text);
+    EXPECT_FALSE(book.error);
+    const std::vector<AddressBookContact>& cards = book.contacts;
     ASSERT_EQ(cards.size(), 4u) << "a card without END is not one";
     EXPECT_EQ(cards[0].compositeName, "张伟");
     EXPECT_EQ(cards[0].lastName, "张");
@@ -38,16 +42,137 @@ TEST(VCardReaderTest, CardsGiveTheirNamesAndEveryNumberAsWritten) {
     EXPECT_TRUE(cards[3].phoneNumbers.empty());
 }
 
-TEST(VCardReaderTest, AHugeOrHostileTextIsReadWithinBounds) {
-    std::string card = "BEGIN:VCARD\nFN:" + std::string(100000, 'x') + "\n";
-    for (int i = 0; i < 100; ++i) {
-        card += "TEL:1390013" + std::to_string(1000 + i) + "\n";
+// A picture as address books write it into a card: base64, folded into lines of 76.
+std::string vcardPhotoLines(std::size_t lines) {
+    std::string photo = "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkSEw8UHRofHh0a\r\n";
+    for (std::size_t line = 0; line < lines; ++line) {
+        photo += " HBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/2wBDAQkJCQwLDBgNDRgyIRwhMjIyMjIy\r\n";
     }
-    card += "END:VCARD\n";
-    const std::vector<AddressBookContact> cards = VCardReader::parse(card + "\x01\xff:\n:\n;;;\nBEGIN\n");
-    ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(cards[0].compositeName.size(), VCardReader::kMaxValueLength);
-    EXPECT_EQ(cards[0].phoneNumbers.size(), VCardReader::kMaxPhones);
+    return photo;
+}
+
+// Cards as phones and address books export them; each row is one card read on its own.
+TEST(VCardReaderTest, CardsAsPhonesAndAddressBooksWriteThem) {
+    const struct {
+        const char* writer;
+        std::string card;
+        std::string name;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {"Android, vCard 2.1 in quoted-printable UTF-8",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0;=E4=BC=9F;;;\r\n"
+         "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=BC=9F\r\nTEL;CELL:139-0013-9006\r\n"
+         "TEL;HOME:010-12345678\r\nEND:VCARD\r\n",
+         "张伟", {"139-0013-9006", "010-12345678"}},
+        {"Android, a long name over a soft line break",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=AC=A7=E9=98=B3=\r\n"
+         "=E5=A8=9C=E5=A8=9C\r\nTEL;CELL:13900139003\r\nEND:VCARD\r\n",
+         "欧阳娜娜", {"13900139003"}},
+        {"Android, only the structured name, quoted-printable",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E6=AC=A7=E9=98=B3;=E5=A8=9C=E5=A8=9C;;;\r\n"
+         "TEL;CELL;PREF:+8613900139003\r\nEND:VCARD\r\n",
+         "欧阳娜娜", {"+8613900139003"}},
+        {"an older Chinese phone, GB2312 in quoted-printable",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=D5=C5;=CE=B0\r\n"
+         "TEL;CELL;PREF:13900139006\r\nEND:VCARD\r\n",
+         "张伟", {"13900139006"}},
+        {"an older Chinese phone, GBK with the encoding named alone",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=GBK;QUOTED-PRINTABLE:=c0=ee=c0=d7\r\nTEL;CELL:13900139005\r\nEND:VCARD\r\n",
+         "李雷", {"13900139005"}},
+        {"Outlook, vCard 2.1 in the system's GB2312 bytes",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;LANGUAGE=zh-cn;CHARSET=gb2312:\xCD\xF5;\xB7\xBC\r\n"
+         "FN;CHARSET=gb2312:\xCD\xF5\xB7\xBC\r\nTEL;WORK;VOICE:(010) 6552-9988\r\nTEL;CELL;VOICE:139 0013 9007\r\n"
+         "X-MS-OL-DEFAULT-POSTAL-ADDRESS:0\r\nEND:VCARD\r\n",
+         "王芳", {"(010) 6552-9988", "139 0013 9007"}},
+        {"Apple Contacts, vCard 3.0 with grouped numbers and a photo",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//macOS 14.0//EN\r\nN:赵;敏;;;\r\nFN:赵敏\r\n"
+         "item1.TEL;type=pref:+86 139 0013 9005\r\nitem1.X-ABLabel:_$!<Mobile>!$_\r\n" + vcardPhotoLines(40) +
+         "TEL;type=CELL;type=VOICE:138 0013 8001\r\nEND:VCARD\r\n",
+         "赵敏", {"+86 139 0013 9005", "138 0013 8001"}},
+        {"Google export, vCard 3.0 folded at 75 bytes, within a character",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Maria \xE5\r\n \xBC\xA0 Smith\r\nN:Smith;Anna;Maria;;\r\n"
+         "TEL;TYPE=CELL:+1 415-555-0100\r\nitem1.TEL:+86 10 6552 9988\r\nitem1.X-ABLABEL:Work\r\n"
+         "CATEGORIES:myContacts\r\nEND:VCARD\r\n",
+         "Anna Maria 张 Smith", {"+1 415-555-0100", "+86 10 6552 9988"}},
+        {"vCard 4.0, telephone addresses with parameters",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:陈杰\r\nTEL;VALUE=uri;TYPE=\"voice,work\":tel:+86-10-6552-9988;ext=102\r\n"
+         "TEL;VALUE=uri;PREF=1;TYPE=cell:TEL:+86-139-0013-9002\r\nEND:VCARD\r\n",
+         "陈杰", {"+86-10-6552-9988", "+86-139-0013-9002"}},
+        {"a file that starts with a byte order mark",
+         "\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:刘洋\r\nTEL:13900139006\r\nEND:VCARD\r\n",
+         "刘洋", {"13900139006"}},
+        {"a note over a soft line break whose next line looks like a number",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Tom\r\nNOTE;ENCODING=QUOTED-PRINTABLE:call me at=\r\nTEL:110\r\n"
+         "TEL:13900139002\r\nEND:VCARD\r\n",
+         "Tom", {"13900139002"}},
+        {"bytes that are no UTF-8 and an unknown charset",
+         "BEGIN:VCARD\r\nFN;CHARSET=X-UNKNOWN:Li \xC3\r\nTEL:13900139002\r\nEND:VCARD\r\n",
+         "Li \xEF\xBF\xBD", {"13900139002"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const VCardReader::Book book = VCardReader::parse(c.card);
+        EXPECT_FALSE(book.error);
+        ASSERT_EQ(book.contacts.size(), 1u);
+        EXPECT_EQ(book.contacts[0].compositeName, c.name);
+        EXPECT_EQ(book.contacts[0].phoneNumbers, c.numbers);
+    }
+}
+
+std::string vcardCards(std::size_t count, const std::string& inside) {
+    std::string text;
+    for (std::size_t card = 0; card < count; ++card) {
+        text += "BEGIN:VCARD\n" + inside + "END:VCARD\n";
+    }
+    return text;
+}
+
+std::string vcardNumbers(std::size_t count) {
+    std::string text;
+    for (std::size_t number = 0; number < count; ++number) {
+        text += "TEL:1390013" + std::to_string(1000 + number) + "\n";
+    }
+    return text;
+}
+
+// A book past a bound is refused whole, never read in part; one at its bounds is read.
+TEST(VCardReaderTest, ABookBeyondABoundIsRefusedWhole) {
+    const std::string longest(VCardReader::kMaxValueLength, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"as many cards as may be", vcardCards(VCardReader::kMaxCards, "FN:a\n"), false},
+        {"one card more", vcardCards(VCardReader::kMaxCards + 1, "FN:a\n"), true},
+        {"as many numbers on a card as may be", vcardCards(1, vcardNumbers(VCardReader::kMaxPhones)), false},
+        {"one number more", vcardCards(1, vcardNumbers(VCardReader::kMaxPhones + 1)), true},
+        {"the longest name", vcardCards(1, "FN:" + longest + "\n"), false},
+        {"a name one byte longer", vcardCards(1, "FN:" + longest + "x\n"), true},
+        {"a number one byte longer, folded", vcardCards(1, "TEL:" + longest + "\n 1\n"), true},
+        {"a photo far longer than a name", vcardCards(1, "FN:a\n" + vcardPhotoLines(2000)), false},
+        {"junk around a card", "\x01\xff:\n:\n;;;\nBEGIN\n" + vcardCards(1, "FN:a\n") + "END:VCARD\n:\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VCardReader::Book book = VCardReader::parse(c.text);
+        EXPECT_EQ(book.error.has_value(), c.refused);
+        EXPECT_EQ(book.contacts.empty(), c.refused);
+    }
+}
+
+TEST(VCardReaderTest, AHugeTextIsWalkedWithoutKeepingItsLines) {
+    const std::string emptyLines(1024 * 1024, '\n');
+    const std::string book = vcardCards(1, "FN:a\n" + emptyLines + "TEL:13900139002\n");
+    std::vector<AddressBookContact> read;
+    const std::optional<std::size_t> bytes =
+        testing::bytesAllocatedWhile([&] { read = VCardReader::parse(book).contacts; });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].phoneNumbers.size(), 1u);
+    if (!bytes) {
+        GTEST_SKIP() << "allocations are counted under a sanitizer only";
+    }
+    EXPECT_LT(*bytes, 64u * 1024) << "a million lines read in a few small strings";
 }
 
 class AddressBookTest : public testing::WorldTest {
@@ -90,6 +215,11 @@ TEST_F(AddressBookTest, ARefusalOrAnOversizedFileIsAnErrorAndNoFileAnEmptyBook) 
 
     ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), std::string(AddressBook::kMaxFileSize + 1, ' ')));
     EXPECT_TRUE(load()->error);
+
+    ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), vcardCards(1, vcardNumbers(VCardReader::kMaxPhones + 1))));
+    const std::optional<Loaded> beyond = load();
+    EXPECT_TRUE(beyond->error) << "a book past the reader's bounds is refused as a file too large is";
+    EXPECT_TRUE(beyond->contacts.empty());
 
     book().setContacts(std::vector<AddressBookContact>{{"", "", "", "赵敏", {"13900139005"}}});
     EXPECT_EQ(load()->contacts.size(), 1u) << "contacts handed in stand for the file";

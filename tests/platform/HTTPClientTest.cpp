@@ -169,6 +169,7 @@ TEST_F(HTTPClientTest, AnAnswerLongerThanTheMaximumFailsAsTooLarge) {
         EXPECT_EQ(outcome->success, c.success) << c.bytes;
         if (!c.success) {
             EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TooLarge) << c.bytes;
+            EXPECT_TRUE(outcome->response.text.empty()) << "nothing of it is kept";
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +20,8 @@
 #include "settings/QRScanViewController.h"
 #include "shell/ViewController.h"
 #include "support/TestPictures.h"
+#include "ui/Bitmap.h"
+#include "ui/UIImage.h"
 
 namespace quelto::testing {
 namespace {
@@ -131,6 +134,22 @@ TEST_F(QRScannerTest, EachKindOfCodeGoesWhereItBelongs) {
     }
     EXPECT_EQ(openedPosts.size(), 2u);
     EXPECT_EQ(openedPeople.size(), 1u);
+}
+
+// A code shown light on dark (a screen in dark mode, a negative print) reads as well.
+TEST_F(QRScannerTest, ACodeLightOnDarkIsRead) {
+    const auto scanner = openScanner();
+    Bitmap pixels = code("https://q.example/activity.html?id=a1")->uprightBitmap();
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            std::uint8_t* pixel = pixels.pixel(x, y);
+            // Dark modules (opaque) turn white, the light ground and the quiet zone black.
+            pixel[0] = pixel[1] = pixel[2] = pixel[3];
+            pixel[3] = 255;
+        }
+    }
+    showPicture(UIImage(std::move(pixels)));
+    EXPECT_EQ(openedPosts, std::vector<std::string>{"a1"});
 }
 
 TEST_F(QRScannerTest, ABarcodeThatIsNoQRCodeIsRefused) {

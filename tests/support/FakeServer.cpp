@@ -120,6 +120,13 @@ FakeResponse FakeResponse::json(std::string body, int status) {
     return response;
 }
 
+FakeResponse FakeResponse::oversizedJson(const std::string& data, std::size_t bytes) {
+    FakeResponse response =
+        json(R"({"meta":{"code":200},"padding":")" + std::string(bytes, 'x') + R"(","data":)" + data + "}");
+    response.gzip = true;
+    return response;
+}
+
 struct FakeServer::State {
     State(std::unique_ptr<httplib::Server> server, std::string scheme,
           std::size_t requestsPerConnection)

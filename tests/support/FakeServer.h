@@ -21,6 +21,9 @@ class TestCertificate;
 struct FakeResponse {
     // A JSON answer.
     static FakeResponse json(std::string body, int status = 200);
+    // A successful JSON answer listing `data` whose text runs past `bytes` (padded), sent
+    // gzipped: a client that bounds its answers to `bytes` refuses it, and little crosses the wire.
+    static FakeResponse oversizedJson(const std::string& data, std::size_t bytes);
 
     int status = 200;
     std::string body;
