@@ -10,6 +10,7 @@
 #include "ui/AbstractActionSheetPicker.h"
 #include "ui/ActionSheet.h"
 #include "ui/AttributedLabel.h"
+#include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIActionSheet.h"
@@ -696,6 +697,13 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
     };
     if (const auto* toast = dynamic_cast<const ToastView*>(&view)) {
         add({.kind = "toast", .text = joined({toast->title().value_or(""), toast->message()}), .depth = depth});
+        return false;
+    }
+    if (const auto* hud = dynamic_cast<const ProgressHUD*>(&view)) {
+        // A spinner asks the person to wait; a panel of text alone is a toast.
+        add({.kind = hud->mode == ProgressHUDMode::Indeterminate ? "waiting" : "toast",
+             .text = joined({hud->labelText, hud->detailsLabelText}),
+             .depth = depth});
         return false;
     }
     if (const std::optional<Shown> shown = shownAsLabel(view)) {

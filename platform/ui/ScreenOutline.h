@@ -3,8 +3,9 @@
 // person can see and touch, top of the tree first: labels, buttons, switches, text fields,
 // table rows (in the order they show, top to bottom, as is all a scrolling view holds), a named
 // picture laid over the screen that takes a tap (a first-time guide) and pictures that tell the
-// screen reader what they show, toasts and action sheets in the window, the bar buttons of the
-// top screen, the edit menu, the pickers and the alerts on top. Each line is one item:
+// screen reader what they show, toasts, waiting spinners (with their text) and action sheets
+// in the window, the bar buttons of the top screen, the edit menu, the pickers and the alerts
+// on top. Each line is one item:
 //
 //   [screen] 登录 (AccountViewController)
 //     label "欢迎"
@@ -16,6 +17,7 @@
 //       link "www.quelto.example"
 //     picture "张三"
 //     toast "网络不可用"
+//     waiting "正在保存…"
 //   [picker] "选择生日" value "1990-05-12"
 //     button "完成"
 //   [alert] "标题 | 内容"
@@ -58,7 +60,7 @@ class ScreenOutline {
 public:
     struct Item {
         // "label", "button", "switch", "field", "row", "link", "picture", "pages", "toast",
-        // "sheet", "menu", "picker", "alert"
+        // "sheet", "menu", "picker", "alert", "waiting"
         std::string kind{};
         std::string text{};
         std::string detail{};           // written after the text: a placeholder, "focused"

@@ -15,6 +15,7 @@
 #include "services/SocialShareService.h"
 #include "ui/AbstractActionSheetPicker.h"
 #include "ui/ImageCodec.h"
+#include "ui/ProgressHUD.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIAlertView.h"
@@ -59,7 +60,7 @@ TerminalScreen::TerminalScreen(UIWindow& window, std::ostream& out, std::functio
       quit_(std::move(quit)),
       turnEnd_(AppContext::current().mainRunLoop().observeTurnEnd([this] {
           showIfChanged();
-          stopWaitingIfShown();
+          stopWaitingIfReady();
       })) {
     showIfChanged();
 }
@@ -86,6 +87,7 @@ const char* TerminalScreen::helpText() {
            "  back            go back to the previous screen\n"
            "  wait <seconds>  let the app run for a while before the next command\n"
            "  wait for <text> let the app run until the screen shows <text> (a minute at most)\n"
+           "                  (a tap on what a waiting spinner covers waits for it to go)\n"
            "  show            show the screen again\n"
            "  draw <file>     draw the screen to a PNG file\n"
            "  shares          list the latest shares handed to WeChat, QQ and Qzone\n"
@@ -112,10 +114,12 @@ void TerminalScreen::perform(const std::string& line) {
 
 void TerminalScreen::runPending() {
     while (!waiting_ && !quitting_ && !pending_.empty()) {
-        const std::string line = trimmed(pending_.front());
+        runningLine_ = pending_.front();
         pending_.pop_front();
+        const std::string line = trimmed(runningLine_);
         const auto space = line.find(' ');
         run(line.substr(0, space), space == std::string::npos ? "" : trimmed(line.substr(space + 1)));
+        spinnerPatienceSpent_ = false;
     }
 }
 
@@ -128,7 +132,9 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
         if (const std::optional<CGPoint> point = pointOf(argument)) {
-            TouchScreen::current().tap(*point);
+            if (!waitsForTheSpinnerAt(point)) {
+                TouchScreen::current().tap(*point);
+            }
         } else {
             tap(ScreenOutline::unquoted(argument));
         }
@@ -192,6 +198,9 @@ std::optional<ScreenOutline::Item> TerminalScreen::itemNamed(const std::string& 
         problem(why);
         return std::nullopt;
     }
+    if (waitsForTheSpinnerAt(item->pointNamed(name))) {
+        return std::nullopt;
+    }
     // A finger would touch what lies over it.
     if (const std::string cover = outline.coverOver(*item); !cover.empty()) {
         problem(ScreenOutline::quoted(name) + " " + cover);
@@ -221,6 +230,9 @@ std::optional<CGPoint> TerminalScreen::pointOf(const std::string& argument) cons
 
 void TerminalScreen::doubleTap(const std::string& argument) {
     std::optional<CGPoint> point = pointOf(argument);
+    if (point && waitsForTheSpinnerAt(point)) {
+        return;
+    }
     if (!point) {
         const std::string name = ScreenOutline::unquoted(argument);
         const std::optional<ScreenOutline::Item> item = itemNamed(name);
@@ -443,34 +455,59 @@ void TerminalScreen::wait(const std::string& seconds) {
     }
 }
 
+void TerminalScreen::waitUntil(std::function<bool()> ready, std::function<void()> gaveUp) {
+    waiting_ = true;
+    awaited_ = std::move(ready);
+    waitTimer_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kMaxWaitForSeconds)),
+                                  false, [this, gaveUp = std::move(gaveUp)] {
+                                      gaveUp();
+                                      resumeAfterWaiting();
+                                  });
+}
+
 void TerminalScreen::waitFor(const std::string& text) {
     if (text.empty()) {
         problem("wait for what? Name a text of the screen");
         return;
     }
-    waiting_ = true;
-    awaitedText_ = text;
-    waitTimer_ = Timer::scheduled(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kMaxWaitForSeconds)),
-                                  false, [this] {
-                                      problem("the screen did not show " + ScreenOutline::quoted(*awaitedText_) +
-                                              " within " + std::to_string(static_cast<int>(kMaxWaitForSeconds)) +
-                                              " seconds");
-                                      resumeAfterWaiting();
-                                  });
+    waitUntil([this, text] { return shown_ && shown_->text().find(text) != std::string::npos; },
+              [this, text] {
+                  problem("the screen did not show " + ScreenOutline::quoted(text) + " within " +
+                          std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds");
+              });
+}
+
+bool TerminalScreen::waitsForTheSpinnerAt(std::optional<CGPoint> point) {
+    if (!point || spinnerPatienceSpent_ || !spinnerAt(*point)) {
+        return false;
+    }
+    pending_.push_front(runningLine_);
+    waitUntil([this, at = *point] { return !spinnerAt(at); }, [this] { spinnerPatienceSpent_ = true; });
+    return true;
+}
+
+bool TerminalScreen::spinnerAt(CGPoint point) const {
+    const auto window = this->window();
+    for (const UIView* view = window ? window->hitTest(point) : nullptr; view; view = view->superview()) {
+        if (dynamic_cast<const ProgressHUD*>(view)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Checked as each turn of the loop ends, on the outline just shown; the next command runs in a
 // turn of its own, as it would after a timed wait.
-void TerminalScreen::stopWaitingIfShown() {
-    if (awaitedText_ && shown_ && shown_->text().find(*awaitedText_) != std::string::npos) {
-        awaitedText_.reset();
+void TerminalScreen::stopWaitingIfReady() {
+    if (awaited_ && awaited_()) {
+        awaited_ = nullptr;
         waitTimer_ = Timer::scheduled(Duration::zero(), false, [this] { resumeAfterWaiting(); });
     }
 }
 
 void TerminalScreen::resumeAfterWaiting() {
     waiting_ = false;
-    awaitedText_.reset();
+    awaited_ = nullptr;
     runPending();
 }
 

@@ -24,6 +24,8 @@
 //                   edge of a screen that goes back that way
 //   wait <seconds>  lets the app run before the next command
 //   wait for <text> lets the app run until the outline shows <text>, a minute at most
+//   (a tap on what a waiting spinner covers waits for the spinner to go, a minute at most, as
+//   a person would)
 //   show            prints the screen again
 //   draw <file>     draws the screen to a PNG file
 //   shares          lists the latest shares handed to the social-share service
@@ -103,8 +105,15 @@ private:
     std::optional<Duration> waitTime(const std::string& seconds, const char* command);
     // Runs no further command until `done` ran after `time`.
     void waitThen(Duration time, std::function<void()> done);
+    // Runs no further command until `ready` holds as a turn of the loop ends, or until a minute
+    // passed, when `gaveUp` runs.
+    void waitUntil(std::function<bool()> ready, std::function<void()> gaveUp);
     void waitFor(const std::string& text);
-    void stopWaitingIfShown();
+    // Puts the running command back, to run once no waiting spinner lies over `point`; false
+    // (it runs now) when none does, or when it already waited its minute.
+    bool waitsForTheSpinnerAt(std::optional<CGPoint> point);
+    bool spinnerAt(CGPoint point) const;
+    void stopWaitingIfReady();
     void resumeAfterWaiting();
     void draw(const std::string& file);
     void listShares();
@@ -123,7 +132,9 @@ private:
     bool commandActed_ = false;  // a command that acts on the screen ran in this turn of the loop
     std::deque<std::string> pending_;
     bool waiting_ = false;
-    std::optional<std::string> awaitedText_;  // what a "wait for" waits to see
+    std::function<bool()> awaited_;  // what a wait waits to see
+    std::string runningLine_;
+    bool spinnerPatienceSpent_ = false;  // the running command waited its minute for a spinner
     bool quitting_ = false;
     std::unique_ptr<Timer> waitTimer_;
     std::unique_ptr<LineReader> reader_;

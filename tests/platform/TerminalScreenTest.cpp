@@ -23,6 +23,7 @@
 #include "ui/ActionSheet.h"
 #include "ui/ActionSheetSection.h"
 #include "ui/ImageCodec.h"
+#include "ui/ProgressHUD.h"
 #include "ui/AttributedLabel.h"
 #include "ui/AttributedLabelDelegate.h"
 #include "ui/NSDataDetector.h"
@@ -506,6 +507,29 @@ TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText
     world.loop().pump();
     EXPECT_EQ(out.str().rfind("! the screen did not show \"收到\" within 60 seconds\n", 0), 0u) << out.str();
     EXPECT_EQ(form->logins, 3);
+}
+
+// A waiting spinner is listed with its text; a tap on what it covers (by name or at a point)
+// runs once it goes, as a person waits for it, and after a minute is refused as covered.
+TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
+    auto hud = ProgressHUD::showHUDAddedTo(form->view(), false);
+    hud->labelText = "正在保存…";
+    const auto done = Timer::scheduled(3s, false, [&] { hud->hide(false); });
+    const std::string shown = perform({"show", "tap 登录", "tap at 160 222"});
+    EXPECT_NE(shown.find("  waiting \"正在保存…\"\n"), std::string::npos) << shown;
+    world.clock().advance(2900ms);
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    world.loop().pump();
+    EXPECT_EQ(form->logins, 2);
+    EXPECT_EQ(out.str().find("! "), std::string::npos) << out.str();
+
+    auto stuck = ProgressHUD::showHUDAddedTo(form->view(), false);
+    perform({"tap 登录"});
+    world.clock().advance(60s);
+    world.loop().pump();
+    EXPECT_NE(out.str().find("! \"登录\" is under ProgressHUD"), std::string::npos) << out.str();
+    EXPECT_EQ(form->logins, 2);
 }
 
 
