@@ -98,6 +98,14 @@ public:
     void photoBrowserDidFinishModalPresentation(PBPhotoBrowser*) override { ++finished; }
     void photoBrowserSendPhotoToChatAtIndex(PBPhotoBrowser*, std::size_t index) override { sentToChat.push_back(index); }
 
+    // Whether a photo it gave out is still loading.
+    bool anyLoading() const {
+        return std::ranges::any_of(made_, [](const std::weak_ptr<PBPhoto>& made) {
+            const auto photo = made.lock();
+            return photo && photo->isLoading();
+        });
+    }
+
     std::map<std::size_t, int> asked;
     std::map<std::size_t, std::string> captions;
     std::map<std::size_t, std::string> origins;
@@ -108,16 +116,18 @@ public:
     int finished = 0;
 
 private:
-    std::shared_ptr<PBPhoto> photoAt(std::size_t index) const {
+    std::shared_ptr<PBPhoto> photoAt(std::size_t index) {
         const std::string& address = addresses_[index];
-        if (PBPhoto::isWebAddress(address)) {
-            return PBPhoto::photoWithURL(address);
-        }
-        return address.starts_with("assets-library:") ? PBPhoto::photoWithAssetURL(address)
-                                                      : PBPhoto::photoWithFilePath(address);
+        std::shared_ptr<PBPhoto> photo = PBPhoto::isWebAddress(address) ? PBPhoto::photoWithURL(address)
+                                         : address.starts_with("assets-library:")
+                                             ? PBPhoto::photoWithAssetURL(address)
+                                             : PBPhoto::photoWithFilePath(address);
+        made_.push_back(photo);
+        return photo;
     }
 
     std::vector<std::string> addresses_;
+    std::vector<std::weak_ptr<PBPhoto>> made_;
 };
 
 std::string homePictureFile(const std::filesystem::path& folder, const std::string& name, int width, int height) {
@@ -139,8 +149,12 @@ protected:
     }
     static std::filesystem::path home() { return AppContext::current().home().tmp(); }
 
-    // Opens a browser on `album`, configured by `configure`, and waits for the current photo.
+    // Opens a browser on `album`, configured by `configure`, and waits for its loads to end.
     void open(std::vector<std::string> addresses, const std::function<void(PBPhotoBrowser&)>& configure = {}) {
+        show(std::move(addresses), configure);
+        settle();
+    }
+    void show(std::vector<std::string> addresses, const std::function<void(PBPhotoBrowser&)>& configure = {}) {
         album = std::make_shared<Album>(std::move(addresses));
         album->thumbnails = withThumbnails;
         browser = std::make_shared<PBPhotoBrowser>(album);
@@ -149,13 +163,16 @@ protected:
         }
         window->setRootViewController(std::make_shared<UINavigationController>(browser));
         window->makeKeyAndVisible();
-        settle();
+        world.loop().pump();
     }
-    // Lets the loads end: file reads run on the global queue and end on the main one.
+    // Lets the loads end: file reads run on the global queue and end on the main one, where an
+    // ended load may start the next.
     void settle() {
-        for (int turn = 0; turn < 20; ++turn) {
-            world.runUntil([] { return false; }, 5ms);
-        }
+        const auto loading = [this] { return album && album->anyLoading(); };
+        do {
+            ASSERT_TRUE(world.runUntil([&] { return !loading(); }));
+            world.loop().pump();
+        } while (loading());
     }
     PBZoomingScrollView* page() const { return browser->pageDisplayingPhotoAtIndex(browser->currentIndex()); }
     void swipeToNextPage() {
@@ -560,7 +577,7 @@ TEST_F(PhotoBrowserActionsTest, APageFillsItsRingAsThePictureDownloadsThenShowsI
     answer.contentType = "image/png";
     answer.heldAfterBytes = png.size() / 2;
     server.route("GET", "/photo.png", answer);
-    open({server.baseURL() + "/photo.png"});
+    show({server.baseURL() + "/photo.png"});
     CircularProgressView* ring = page()->loadingIndicator();
     const double half = static_cast<float>(static_cast<double>(png.size() / 2) / static_cast<double>(png.size()));
     ASSERT_TRUE(world.runUntil([&] { return ring->progress() == half; })) << ring->progress();
