@@ -700,8 +700,12 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
         return false;
     }
     if (const auto* hud = dynamic_cast<const ProgressHUD*>(&view)) {
-        // A spinner asks the person to wait; a panel of text alone is a toast.
-        add({.kind = hud->mode == ProgressHUDMode::Indeterminate ? "waiting" : "toast",
+        // A spinner, or a picture that turns in its stead, asks the person to wait; a panel of
+        // text alone is a toast.
+        const auto* turning = dynamic_cast<const UIImageView*>(hud->customView().get());
+        const bool waiting = hud->mode == ProgressHUDMode::Indeterminate ||
+                             (hud->mode == ProgressHUDMode::CustomView && turning && turning->isAnimating());
+        add({.kind = waiting ? "waiting" : "toast",
              .text = joined({hud->labelText, hud->detailsLabelText}),
              .depth = depth});
         return false;

@@ -532,6 +532,31 @@ TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
     EXPECT_EQ(form->logins, 2);
 }
 
+// The app's waiting view turns a picture in the spinner's stead: it is a waiting spinner too,
+// where a still picture (a tick) on the panel is a toast. A toast goes by itself as well: a
+// tap on what it covers runs once it went.
+TEST_F(TerminalScreenTest, ATurningPictureWaitsAsASpinnerAndATapUnderAToastWaitsForIt) {
+    auto hud = ProgressHUD::showHUDAddedTo(form->view(), false);
+    hud->mode = ProgressHUDMode::CustomView;
+    auto turning = std::make_shared<UIImageView>(CGRectMake(0, 0, 80, 80));
+    turning->setAnimationImages({std::make_shared<UIImage>(Bitmap(8, 8)), std::make_shared<UIImage>(Bitmap(8, 8))});
+    turning->startAnimating();
+    hud->setCustomView(turning);
+    EXPECT_NE(perform({"show"}).find("  waiting \"\"\n"), std::string::npos) << out.str();
+    turning->stopAnimating();
+    EXPECT_NE(perform({"show"}).find("  toast \"\"\n"), std::string::npos) << out.str();
+    hud->hide(false);
+
+    ToastView::showInView(form->view(), std::nullopt, "网络不可用")->setCenter(CGPointMake(160, 222));
+    perform({"tap 登录"});
+    world.clock().advance(1900ms);
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    world.loop().pump();
+    EXPECT_EQ(form->logins, 1);
+    EXPECT_EQ(out.str().find("! "), std::string::npos) << out.str();
+}
+
 
 // A screen pushed over the form for the tests below, with views laid where they are told.
 class PlainScreen : public UIViewController {
