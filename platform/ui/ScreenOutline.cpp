@@ -12,6 +12,7 @@
 #include "ui/AttributedLabel.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
+#include "ui/UIActivityIndicatorView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIActionSheet.h"
 #include "ui/UIAlertView.h"
@@ -708,6 +709,13 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
         add({.kind = waiting ? "waiting" : "toast",
              .text = joined({hud->labelText, hud->detailsLabelText}),
              .depth = depth});
+        return false;
+    }
+    if (const auto* spinner = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
+        // A spinner of its own (by a message being sent) asks the person to wait too.
+        if (spinner->isAnimating()) {
+            add({.kind = "waiting", .depth = depth});
+        }
         return false;
     }
     if (const std::optional<Shown> shown = shownAsLabel(view)) {

@@ -88,6 +88,9 @@ const char* TerminalScreen::helpText() {
            "  back            go back to the previous screen\n"
            "  wait <seconds>  let the app run for a while before the next command\n"
            "  wait for <text> let the app run until the screen shows <text> (a minute at most)\n"
+           "  wait while <text>\n"
+           "                  let the app run while the screen shows <text>, as a waiting spinner\n"
+           "                  (a minute at most)\n"
            "                  (a tap on what a waiting spinner or a toast covers waits for it to go)\n"
            "  show            show the screen again\n"
            "  draw <file>     draw the screen to a PNG file\n"
@@ -157,6 +160,8 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
         back();
     } else if (command == "wait" && (argument == "for" || argument.starts_with("for "))) {
         waitFor(ScreenOutline::unquoted(trimmed(argument.substr(3))));
+    } else if (command == "wait" && (argument == "while" || argument.starts_with("while "))) {
+        waitWhile(ScreenOutline::unquoted(trimmed(argument.substr(5))));
     } else if (command == "wait") {
         wait(argument);
     } else if (command == "show") {
@@ -474,6 +479,18 @@ void TerminalScreen::waitFor(const std::string& text) {
     waitUntil([this, text] { return shown_ && shown_->text().find(text) != std::string::npos; },
               [this, text] {
                   problem("the screen did not show " + ScreenOutline::quoted(text) + " within " +
+                          std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds");
+              });
+}
+
+void TerminalScreen::waitWhile(const std::string& text) {
+    if (text.empty()) {
+        problem("wait while what? Name a text of the screen");
+        return;
+    }
+    waitUntil([this, text] { return !shown_ || shown_->text().find(text) == std::string::npos; },
+              [this, text] {
+                  problem("the screen still showed " + ScreenOutline::quoted(text) + " after " +
                           std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds");
               });
 }

@@ -24,6 +24,8 @@
 //                   edge of a screen that goes back that way
 //   wait <seconds>  lets the app run before the next command
 //   wait for <text> lets the app run until the outline shows <text>, a minute at most
+//   wait while <text>   lets the app run while the outline shows <text> (a waiting spinner
+//                   that stands over a request's end), a minute at most
 //   (a tap on what a waiting spinner or a toast covers waits for it to go, a minute at most, as
 //   a person would)
 //   show            prints the screen again
@@ -109,6 +111,7 @@ private:
     // passed, when `gaveUp` runs.
     void waitUntil(std::function<bool()> ready, std::function<void()> gaveUp);
     void waitFor(const std::string& text);
+    void waitWhile(const std::string& text);
     // Puts the running command back, to run once no notice that goes by itself (a waiting
     // spinner, a toast) lies over `point`; false (it runs now) when none does, or when it
     // already waited its minute.
