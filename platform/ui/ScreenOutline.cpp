@@ -294,7 +294,11 @@ struct Shown {
 
 std::optional<Shown> shownAsLabel(const UIView& view) {
     if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
-        return Shown{"label", labelText(*label)};
+        // A mark made of a label without text (a red point) reads as what it tells the screen
+        // reader, below.
+        if (std::string text = labelText(*label); !text.empty() || label->accessibilityLabel().empty()) {
+            return Shown{"label", std::move(text)};
+        }
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view); field && !field->isEnabled()) {
         return Shown{"label", field->text().empty() ? field->placeholder() : field->text()};
