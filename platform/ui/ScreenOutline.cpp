@@ -10,6 +10,8 @@
 #include "ui/AbstractActionSheetPicker.h"
 #include "ui/ActionSheet.h"
 #include "ui/AttributedLabel.h"
+#include "ui/NSAttributedString.h"
+#include "ui/NSTextAttachment.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
 #include "ui/UIActivityIndicatorView.h"
@@ -730,6 +732,9 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
         if (const auto* rich = dynamic_cast<const AttributedLabel*>(&view)) {
             outlineLinks(*rich, shown->text, inRow ? depth : depth + 1);
         }
+        if (const auto* label = dynamic_cast<const UILabel*>(&view); label && label->attributedText()) {
+            outlinePictures(*label->attributedText(), inRow || shown->text.empty() ? depth : depth + 1);
+        }
         return false;
     }
     if (const auto* toggle = dynamic_cast<const UISwitch*>(&view)) {
@@ -803,6 +808,16 @@ void ScreenOutline::outlineLinks(const AttributedLabel& label, const std::string
     for (const NSTextCheckingResult& link : label.links()) {
         const std::string shown = UTF16::substring(text, link.range);
         add({.kind = "link", .text = shown, .names = {shown, link.URL}, .depth = depth, .tap = tapOnLink(label, link)});
+    }
+}
+
+// A picture in the text that tells the screen reader what it shows (a web page's), once it came.
+void ScreenOutline::outlinePictures(const NSAttributedString& text, int depth) {
+    for (const auto& [range, attributes] : text.runs()) {
+        const NSTextAttachment* picture = attributes.attachment.get();
+        if (picture && picture->image && !picture->accessibilityLabel.empty()) {
+            add({.kind = "picture", .text = picture->accessibilityLabel, .depth = depth});
+        }
     }
 }
 
