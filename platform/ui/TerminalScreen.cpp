@@ -159,9 +159,9 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     } else if (command == "back") {
         back();
     } else if (command == "wait" && (argument == "for" || argument.starts_with("for "))) {
-        waitFor(ScreenOutline::unquoted(trimmed(argument.substr(3))));
+        waitOnText(ScreenOutline::unquoted(trimmed(argument.substr(3))), true);
     } else if (command == "wait" && (argument == "while" || argument.starts_with("while "))) {
-        waitWhile(ScreenOutline::unquoted(trimmed(argument.substr(5))));
+        waitOnText(ScreenOutline::unquoted(trimmed(argument.substr(5))), false);
     } else if (command == "wait") {
         wait(argument);
     } else if (command == "show") {
@@ -471,27 +471,16 @@ void TerminalScreen::waitUntil(std::function<bool()> ready, std::function<void()
                                   });
 }
 
-void TerminalScreen::waitFor(const std::string& text) {
+void TerminalScreen::waitOnText(const std::string& text, bool shown) {
     if (text.empty()) {
-        problem("wait for what? Name a text of the screen");
+        problem(std::string("wait ") + (shown ? "for" : "while") + " what? Name a text of the screen");
         return;
     }
-    waitUntil([this, text] { return shown_ && shown_->text().find(text) != std::string::npos; },
-              [this, text] {
-                  problem("the screen did not show " + ScreenOutline::quoted(text) + " within " +
-                          std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds");
-              });
-}
-
-void TerminalScreen::waitWhile(const std::string& text) {
-    if (text.empty()) {
-        problem("wait while what? Name a text of the screen");
-        return;
-    }
-    waitUntil([this, text] { return !shown_ || shown_->text().find(text) == std::string::npos; },
-              [this, text] {
-                  problem("the screen still showed " + ScreenOutline::quoted(text) + " after " +
-                          std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds");
+    waitUntil([this, text, shown] { return (shown_ && shown_->text().find(text) != std::string::npos) == shown; },
+              [this, text, shown] {
+                  const std::string seconds = std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds";
+                  problem(shown ? "the screen did not show " + ScreenOutline::quoted(text) + " within " + seconds
+                                : "the screen still showed " + ScreenOutline::quoted(text) + " after " + seconds);
               });
 }
 

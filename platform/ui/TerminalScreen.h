@@ -110,8 +110,8 @@ private:
     // Runs no further command until `ready` holds as a turn of the loop ends, or until a minute
     // passed, when `gaveUp` runs.
     void waitUntil(std::function<bool()> ready, std::function<void()> gaveUp);
-    void waitFor(const std::string& text);
-    void waitWhile(const std::string& text);
+    // Runs no further command until the outline shows `text` (or, not `shown`, no longer does).
+    void waitOnText(const std::string& text, bool shown);
     // Puts the running command back, to run once no notice that goes by itself (a waiting
     // spinner, a toast) lies over `point`; false (it runs now) when none does, or when it
     // already waited its minute.
