@@ -315,6 +315,7 @@ private:
         auto attachment = std::make_shared<NSTextAttachment>();
         attachment->bounds = CGRectMake(0, 0, HTMLAttributedText::kPicturePlaceholderSide,
                                         HTMLAttributedText::kPicturePlaceholderSide);
+        attachment->accessibilityLabel = attribute(node, "alt").value_or("");
         // The paragraph is added to the document when it ends, after those before it.
         document_.pictures.push_back({attachment, *url, document_.blocks.size()});
         // The text before the picture goes before it.

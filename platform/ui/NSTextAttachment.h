@@ -4,6 +4,7 @@
 // bounds take the picture's own size on the baseline.
 
 #include <memory>
+#include <string>
 
 #include "ui/CGGeometry.h"
 
@@ -15,6 +16,8 @@ class NSTextAttachment {
 public:
     std::shared_ptr<UIImage> image;
     CGRect bounds = CGRectZero;
+    // What the screen reader says of the picture (a web page's alt text); empty: nothing.
+    std::string accessibilityLabel;
 
     // The rectangle the picture takes, relative to the baseline (y upwards).
     CGRect effectiveBounds() const;

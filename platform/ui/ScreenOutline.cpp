@@ -10,8 +10,11 @@
 #include "ui/AbstractActionSheetPicker.h"
 #include "ui/ActionSheet.h"
 #include "ui/AttributedLabel.h"
+#include "ui/NSAttributedString.h"
+#include "ui/NSTextAttachment.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ToastView.h"
+#include "ui/UIActivityIndicatorView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIActionSheet.h"
 #include "ui/UIAlertView.h"
@@ -293,7 +296,11 @@ struct Shown {
 
 std::optional<Shown> shownAsLabel(const UIView& view) {
     if (const auto* label = dynamic_cast<const UILabel*>(&view)) {
-        return Shown{"label", labelText(*label)};
+        // A mark made of a label without text (a red point) reads as what it tells the screen
+        // reader, below.
+        if (std::string text = labelText(*label); !text.empty() || label->accessibilityLabel().empty()) {
+            return Shown{"label", std::move(text)};
+        }
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view); field && !field->isEnabled()) {
         return Shown{"label", field->text().empty() ? field->placeholder() : field->text()};
@@ -700,10 +707,21 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
         return false;
     }
     if (const auto* hud = dynamic_cast<const ProgressHUD*>(&view)) {
-        // A spinner asks the person to wait; a panel of text alone is a toast.
-        add({.kind = hud->mode == ProgressHUDMode::Indeterminate ? "waiting" : "toast",
+        // A spinner, or a picture that turns in its stead, asks the person to wait; a panel of
+        // text alone is a toast.
+        const auto* turning = dynamic_cast<const UIImageView*>(hud->customView().get());
+        const bool waiting = hud->mode == ProgressHUDMode::Indeterminate ||
+                             (hud->mode == ProgressHUDMode::CustomView && turning && turning->isAnimating());
+        add({.kind = waiting ? "waiting" : "toast",
              .text = joined({hud->labelText, hud->detailsLabelText}),
              .depth = depth});
+        return false;
+    }
+    if (const auto* spinner = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
+        // A spinner of its own (by a message being sent) asks the person to wait too.
+        if (spinner->isAnimating()) {
+            add({.kind = "waiting", .depth = depth});
+        }
         return false;
     }
     if (const std::optional<Shown> shown = shownAsLabel(view)) {
@@ -713,6 +731,9 @@ bool ScreenOutline::outlineControl(UIView& view, const CGRect& rect, int depth, 
         }
         if (const auto* rich = dynamic_cast<const AttributedLabel*>(&view)) {
             outlineLinks(*rich, shown->text, inRow ? depth : depth + 1);
+        }
+        if (const auto* label = dynamic_cast<const UILabel*>(&view); label && label->attributedText()) {
+            outlinePictures(*label->attributedText(), inRow || shown->text.empty() ? depth : depth + 1);
         }
         return false;
     }
@@ -787,6 +808,16 @@ void ScreenOutline::outlineLinks(const AttributedLabel& label, const std::string
     for (const NSTextCheckingResult& link : label.links()) {
         const std::string shown = UTF16::substring(text, link.range);
         add({.kind = "link", .text = shown, .names = {shown, link.URL}, .depth = depth, .tap = tapOnLink(label, link)});
+    }
+}
+
+// A picture in the text that tells the screen reader what it shows (a web page's), once it came.
+void ScreenOutline::outlinePictures(const NSAttributedString& text, int depth) {
+    for (const auto& [range, attributes] : text.runs()) {
+        const NSTextAttachment* picture = attributes.attachment.get();
+        if (picture && picture->image && !picture->accessibilityLabel.empty()) {
+            add({.kind = "picture", .text = picture->accessibilityLabel, .depth = depth});
+        }
     }
 }
 

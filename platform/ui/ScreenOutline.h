@@ -3,9 +3,10 @@
 // person can see and touch, top of the tree first: labels, buttons, switches, text fields,
 // table rows (in the order they show, top to bottom, as is all a scrolling view holds), a named
 // picture laid over the screen that takes a tap (a first-time guide) and pictures that tell the
-// screen reader what they show, toasts, waiting spinners (with their text) and action sheets
-// in the window, the bar buttons of the top screen, the edit menu, the pickers and the alerts
-// on top. Each line is one item:
+// screen reader what they show (also one in a text, as a web page's, once it came), toasts,
+// waiting spinners (with their text; also one turning on its own, as by a message being sent)
+// and action sheets in the window, the bar buttons of the top screen, the edit menu, the
+// pickers and the alerts on top. Each line is one item:
 //
 //   [screen] 登录 (AccountViewController)
 //     label "欢迎"
@@ -52,6 +53,7 @@
 namespace quelto {
 
 class AttributedLabel;
+class NSAttributedString;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -134,6 +136,7 @@ private:
     bool outlineControl(UIView& view, const CGRect& rect, int depth, bool inRow);
     void dropCovered();
     void outlineLinks(const AttributedLabel& label, const std::string& text, int depth);
+    void outlinePictures(const NSAttributedString& text, int depth);
     void outlineBarButtons(UIViewController& top);
     void outlineMenu();
     void outlinePickers();

@@ -17,6 +17,7 @@
 #include "ui/ImageCodec.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ScreenOutline.h"
+#include "ui/ToastView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIAlertView.h"
 #include "ui/UIImage.h"
@@ -87,7 +88,10 @@ const char* TerminalScreen::helpText() {
            "  back            go back to the previous screen\n"
            "  wait <seconds>  let the app run for a while before the next command\n"
            "  wait for <text> let the app run until the screen shows <text> (a minute at most)\n"
-           "                  (a tap on what a waiting spinner covers waits for it to go)\n"
+           "  wait while <text>\n"
+           "                  let the app run while the screen shows <text>, as a waiting spinner\n"
+           "                  (a minute at most)\n"
+           "                  (a tap on what a waiting spinner or a toast covers waits for it to go)\n"
            "  show            show the screen again\n"
            "  draw <file>     draw the screen to a PNG file\n"
            "  shares          list the latest shares handed to WeChat, QQ and Qzone\n"
@@ -119,7 +123,7 @@ void TerminalScreen::runPending() {
         const std::string line = trimmed(runningLine_);
         const auto space = line.find(' ');
         run(line.substr(0, space), space == std::string::npos ? "" : trimmed(line.substr(space + 1)));
-        spinnerPatienceSpent_ = false;
+        noticePatienceSpent_ = false;
     }
 }
 
@@ -132,7 +136,7 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     commandActed_ = commandActed_ || kActing.contains(command);
     if (command == "tap") {
         if (const std::optional<CGPoint> point = pointOf(argument)) {
-            if (!waitsForTheSpinnerAt(point)) {
+            if (!waitsForTheNoticeAt(point)) {
                 TouchScreen::current().tap(*point);
             }
         } else {
@@ -155,7 +159,9 @@ void TerminalScreen::run(const std::string& command, const std::string& argument
     } else if (command == "back") {
         back();
     } else if (command == "wait" && (argument == "for" || argument.starts_with("for "))) {
-        waitFor(ScreenOutline::unquoted(trimmed(argument.substr(3))));
+        waitOnText(ScreenOutline::unquoted(trimmed(argument.substr(3))), true);
+    } else if (command == "wait" && (argument == "while" || argument.starts_with("while "))) {
+        waitOnText(ScreenOutline::unquoted(trimmed(argument.substr(5))), false);
     } else if (command == "wait") {
         wait(argument);
     } else if (command == "show") {
@@ -198,7 +204,7 @@ std::optional<ScreenOutline::Item> TerminalScreen::itemNamed(const std::string& 
         problem(why);
         return std::nullopt;
     }
-    if (waitsForTheSpinnerAt(item->pointNamed(name))) {
+    if (waitsForTheNoticeAt(item->pointNamed(name))) {
         return std::nullopt;
     }
     // A finger would touch what lies over it.
@@ -230,7 +236,7 @@ std::optional<CGPoint> TerminalScreen::pointOf(const std::string& argument) cons
 
 void TerminalScreen::doubleTap(const std::string& argument) {
     std::optional<CGPoint> point = pointOf(argument);
-    if (point && waitsForTheSpinnerAt(point)) {
+    if (point && waitsForTheNoticeAt(point)) {
         return;
     }
     if (!point) {
@@ -465,31 +471,32 @@ void TerminalScreen::waitUntil(std::function<bool()> ready, std::function<void()
                                   });
 }
 
-void TerminalScreen::waitFor(const std::string& text) {
+void TerminalScreen::waitOnText(const std::string& text, bool shown) {
     if (text.empty()) {
-        problem("wait for what? Name a text of the screen");
+        problem(std::string("wait ") + (shown ? "for" : "while") + " what? Name a text of the screen");
         return;
     }
-    waitUntil([this, text] { return shown_ && shown_->text().find(text) != std::string::npos; },
-              [this, text] {
-                  problem("the screen did not show " + ScreenOutline::quoted(text) + " within " +
-                          std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds");
+    waitUntil([this, text, shown] { return (shown_ && shown_->text().find(text) != std::string::npos) == shown; },
+              [this, text, shown] {
+                  const std::string seconds = std::to_string(static_cast<int>(kMaxWaitForSeconds)) + " seconds";
+                  problem(shown ? "the screen did not show " + ScreenOutline::quoted(text) + " within " + seconds
+                                : "the screen still showed " + ScreenOutline::quoted(text) + " after " + seconds);
               });
 }
 
-bool TerminalScreen::waitsForTheSpinnerAt(std::optional<CGPoint> point) {
-    if (!point || spinnerPatienceSpent_ || !spinnerAt(*point)) {
+bool TerminalScreen::waitsForTheNoticeAt(std::optional<CGPoint> point) {
+    if (!point || noticePatienceSpent_ || !noticeAt(*point)) {
         return false;
     }
     pending_.push_front(runningLine_);
-    waitUntil([this, at = *point] { return !spinnerAt(at); }, [this] { spinnerPatienceSpent_ = true; });
+    waitUntil([this, at = *point] { return !noticeAt(at); }, [this] { noticePatienceSpent_ = true; });
     return true;
 }
 
-bool TerminalScreen::spinnerAt(CGPoint point) const {
+bool TerminalScreen::noticeAt(CGPoint point) const {
     const auto window = this->window();
     for (const UIView* view = window ? window->hitTest(point) : nullptr; view; view = view->superview()) {
-        if (dynamic_cast<const ProgressHUD*>(view)) {
+        if (dynamic_cast<const ProgressHUD*>(view) || dynamic_cast<const ToastView*>(view)) {
             return true;
         }
     }

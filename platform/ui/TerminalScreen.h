@@ -24,7 +24,9 @@
 //                   edge of a screen that goes back that way
 //   wait <seconds>  lets the app run before the next command
 //   wait for <text> lets the app run until the outline shows <text>, a minute at most
-//   (a tap on what a waiting spinner covers waits for the spinner to go, a minute at most, as
+//   wait while <text>   lets the app run while the outline shows <text> (a waiting spinner
+//                   that stands over a request's end), a minute at most
+//   (a tap on what a waiting spinner or a toast covers waits for it to go, a minute at most, as
 //   a person would)
 //   show            prints the screen again
 //   draw <file>     draws the screen to a PNG file
@@ -108,11 +110,13 @@ private:
     // Runs no further command until `ready` holds as a turn of the loop ends, or until a minute
     // passed, when `gaveUp` runs.
     void waitUntil(std::function<bool()> ready, std::function<void()> gaveUp);
-    void waitFor(const std::string& text);
-    // Puts the running command back, to run once no waiting spinner lies over `point`; false
-    // (it runs now) when none does, or when it already waited its minute.
-    bool waitsForTheSpinnerAt(std::optional<CGPoint> point);
-    bool spinnerAt(CGPoint point) const;
+    // Runs no further command until the outline shows `text` (or, not `shown`, no longer does).
+    void waitOnText(const std::string& text, bool shown);
+    // Puts the running command back, to run once no notice that goes by itself (a waiting
+    // spinner, a toast) lies over `point`; false (it runs now) when none does, or when it
+    // already waited its minute.
+    bool waitsForTheNoticeAt(std::optional<CGPoint> point);
+    bool noticeAt(CGPoint point) const;
     void stopWaitingIfReady();
     void resumeAfterWaiting();
     void draw(const std::string& file);
@@ -134,7 +138,7 @@ private:
     bool waiting_ = false;
     std::function<bool()> awaited_;  // what a wait waits to see
     std::string runningLine_;
-    bool spinnerPatienceSpent_ = false;  // the running command waited its minute for a spinner
+    bool noticePatienceSpent_ = false;  // the running command waited its minute for a notice to go
     bool quitting_ = false;
     std::unique_ptr<Timer> waitTimer_;
     std::unique_ptr<LineReader> reader_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "media/CircularProgressView.h"
 #include "media/PBPhoto.h"
@@ -36,6 +37,8 @@ PBZoomingScrollView::PBZoomingScrollView(CGRect frame)
     photoImageView_->setBackgroundColor(UIColor::blackColor());
     addSubview(photoImageView_);
     loadingIndicator_->setUserInteractionEnabled(false);
+    // The screen reader says what the ring stands for while it shows.
+    loadingIndicator_->setAccessibilityLabel(NSLocalizedString("PHOTO_BROWSER_LOADING"));
     loadingIndicator_->setHidden(true);
     addSubview(loadingIndicator_);
 

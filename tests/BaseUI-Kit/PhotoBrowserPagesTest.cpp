@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 #include "ui/ImageCodec.h"
+#include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
@@ -86,8 +87,12 @@ TEST_F(PhotoBrowserPagesTest, ThePhotoOnShowIsAZoomingPageThatFollowsTheDrag) {
     EXPECT_EQ(browser->pagingScrollView()->contentSize().width, 4 * page.width);
     EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0}));
     PBZoomingScrollView* first = browser->pageDisplayingPhotoAtIndex(0);
-    // Files are read off the main thread.
+    // Files are read off the main thread; meanwhile the page's ring is read out as loading, as
+    // the outline lists it.
+    const auto listed = [&] { return ScreenOutline::of(*window).text(); };
+    EXPECT_NE(listed().find("  picture \"PHOTO_BROWSER_LOADING\"\n"), std::string::npos) << listed();
     ASSERT_TRUE(world.runUntil([&] { return first->photoImageView()->image() != nullptr; }));
+    EXPECT_EQ(listed().find("PHOTO_BROWSER_LOADING"), std::string::npos) << listed();
     EXPECT_EQ(first->photoImageView()->image()->size(), CGSizeMake(640, 960));
     browser->pagingScrollView()->setContentOffset(CGPointMake(0.3 * page.width, 0));
     EXPECT_EQ(pagedPhotos(), (std::vector<std::size_t>{0, 1}));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "foundation/JsonText.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
+#include "support/TerminalProblems.h"
 #include "ui/Bitmap.h"
 #include "ui/ImageCodec.h"
 
@@ -26,9 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Commands that leave the introduction pages for the login screen. After a request the commands
-// wait for what the answer shows, however long a busy machine takes; a fixed wait is for what
-// the screen does not show.
+// Commands that leave the introduction pages for the login screen. Each step waits for what the
+// screen shows once the step is done (an answer, another screen, a list laid out), however long
+// a busy machine takes; a tap under a waiting spinner or a toast waits for it to go. What shows
+// only on the service is checked in its log, the app kept running until the log has it.
 const std::string kToTheLoginScreen =
     "wait for (IntroduceViewController)\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait for 请输入手机号\n";
 // The main screen comes before the post-login step ends, which shows the home tab again (a tab
@@ -38,6 +42,7 @@ const std::string kLogInToTheMainScreen = "tap 请输入手机号\ntype 13800138
 const std::string kSignedInHome = "wait for 即将开始的活动\n";
 const std::string kLogIn = kLogInToTheMainScreen + kSignedInHome;
 using testing::ChildProcess;
+using testing::problemsThen;
 using testing::TempDir;
 
 // The built app against the sample service, as scripts/run starts them: the service makes its
@@ -92,10 +97,30 @@ protected:
         std::ofstream(home.path() / "settings.json") << jsonText(settings, 2);
     }
 
-    ChildProcess::Run runApp(const std::string& input, std::vector<std::string> arguments = {}) {
+    // With `until`, the app runs on after the commands (which then end without quit) until it
+    // holds: the end of the input quits.
+    ChildProcess::Run runApp(const std::string& input, std::vector<std::string> arguments = {},
+                             const std::function<bool()>& until = {}) {
         arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", home.path().string()});
         // Generous: a busy machine may run the app many times slower than an idle one.
-        return ChildProcess::run(arguments, input, 600s);
+        return ChildProcess::run(arguments, input, 600s, until);
+    }
+
+    std::string serviceLog() const {
+        return FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    }
+
+    // Whether the service answered a request matching each of `requests`, or a minute went
+    // by: for a step whose only effect is on the service, as `wait for` waits on the screen.
+    std::function<bool()> untilTheServiceAnswered(std::vector<std::string> requests) const {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        return [this, requests = std::move(requests), deadline] {
+            const std::string log = serviceLog();
+            return std::chrono::steady_clock::now() > deadline ||
+                   std::all_of(requests.begin(), requests.end(), [&log](const std::string& request) {
+                       return std::regex_search(log, std::regex(request));
+                   });
+        };
     }
 
     TempDir serviceFolder;
@@ -135,7 +160,7 @@ std::size_t findInOrder(const std::string& output, std::initializer_list<std::st
 ::testing::AssertionResult endedWell(const ChildProcess::Run& run) {
     if (run.timedOut || run.exitCode != 0) {
         return ::testing::AssertionFailure() << (run.timedOut ? "timed out" : "exit code " + std::to_string(run.exitCode))
-                                             << "\n" << run.output;
+                                             << "\n" << problemsThen(run.output);
     }
     return ::testing::AssertionSuccess();
 }
@@ -151,24 +176,24 @@ std::size_t outlines(const std::string& output) {
 TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQuits) {
     ASSERT_EQ(baseURL.rfind("https://127.0.0.1:", 0), 0u) << baseURL;
     const std::filesystem::path picture = home.path() / "screen.png";
-    const ChildProcess::Run run = runApp("wait 0.5\nswipe left\nswipe left\nswipe left\nshow\n"
-                                         "tap 立即体验\nwait 0.5\nshow\nhelp\ndraw " +
+    const ChildProcess::Run run = runApp("wait for (IntroduceViewController)\nswipe left\nswipe left\nswipe left\nshow\n"
+                                         "tap 立即体验\nwait for (AccountViewController)\nshow\nhelp\ndraw " +
                                          picture.string() + "\nfly\nquit\nshow\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_EQ(out.rfind("Quelto started; home folder ", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Quelto started; home folder ", 0), 0u) << problemsThen(out);
     // The introduction's last page carries the sign-up button; it leaves the login screen.
     const std::size_t lastPage = out.find("[screen] (IntroduceViewController)\n  button \"立即体验\"\n  pages \"4 of 4\"\n[end]\n");
-    ASSERT_NE(lastPage, std::string::npos) << out;
-    EXPECT_NE(out.find("[screen] 登录 (AccountViewController)\n", lastPage), std::string::npos) << out;
-    EXPECT_GE(outlines(out), 3u) << out;
-    EXPECT_NE(out.find("  tap <text>"), std::string::npos) << out;
-    EXPECT_NE(out.find("drew the screen to \"" + picture.string() + "\"\n"), std::string::npos) << out;
+    ASSERT_NE(lastPage, std::string::npos) << problemsThen(out);
+    EXPECT_NE(out.find("[screen] 登录 (AccountViewController)\n", lastPage), std::string::npos) << problemsThen(out);
+    EXPECT_GE(outlines(out), 3u) << problemsThen(out);
+    EXPECT_NE(out.find("  tap <text>"), std::string::npos) << problemsThen(out);
+    EXPECT_NE(out.find("drew the screen to \"" + picture.string() + "\"\n"), std::string::npos) << problemsThen(out);
     // Nothing runs after quit.
     const std::string unknown = "! unknown command \"fly\"; type help for the commands\n";
     const std::size_t unknownAt = out.find(unknown);
-    ASSERT_NE(unknownAt, std::string::npos) << out;
-    EXPECT_EQ(out.substr(unknownAt + unknown.size()), "Quelto stopped.\n") << out;
+    ASSERT_NE(unknownAt, std::string::npos) << problemsThen(out);
+    EXPECT_EQ(out.substr(unknownAt + unknown.size()), "Quelto stopped.\n") << problemsThen(out);
     EXPECT_EQ(FileManager::readFile(picture).value_or("").substr(0, 4), "\x89PNG");
 }
 
@@ -178,20 +203,20 @@ TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSigned
     const ChildProcess::Run first = runApp(kToTheLoginScreen + kLogIn + "show\nquit\n");
     ASSERT_TRUE(endedWell(first));
     const std::size_t mainScreen = findInOrder(first.output, {"field \"••••••••••\"", "(ViewController)\n"});
-    ASSERT_NE(mainScreen, std::string::npos) << first.output;
-    EXPECT_EQ(first.output.find("(AccountViewController)", mainScreen), std::string::npos) << first.output;
+    ASSERT_NE(mainScreen, std::string::npos) << problemsThen(first.output);
+    EXPECT_EQ(first.output.find("(AccountViewController)", mainScreen), std::string::npos) << problemsThen(first.output);
 
-    const ChildProcess::Run second = runApp("wait 1\nshow\nquit\n");
+    const ChildProcess::Run second = runApp(kSignedInHome + "show\nquit\n");
     ASSERT_TRUE(endedWell(second));
-    EXPECT_NE(second.output.find("(ViewController)\n"), std::string::npos) << second.output;
-    EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("(ViewController)\n"), std::string::npos) << problemsThen(second.output);
+    EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << problemsThen(second.output);
 }
 
 // A password changed by hand on the screen its launch route opens; on a phone that has
 // forgotten the sign-in, the new password logs in and the old one no longer does.
 TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
     ASSERT_TRUE(endedWell(runApp(kToTheLoginScreen + kLogIn + "quit\n")));
-    const ChildProcess::Run change = runApp("wait for (CPasswordViewController)\nwait 0.5\n"
+    const ChildProcess::Run change = runApp("wait for (CPasswordViewController)\n"
                                             "tap 请输入原密码\ntype quelto2026\ntap 请输入新密码\ntype newpass9\n"
                                             "tap 完成\nwait for 密码修改成功\nwait for (ViewController)\nquit\n",
                                             {"--open", "tavrino://get/me?id=password"});
@@ -199,17 +224,18 @@ TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
     EXPECT_NE(findInOrder(change.output, {"(CPasswordViewController)\n  label \"修改密码\"", "(ViewController)\n",
                                           "toast \"密码修改成功\""}),
               std::string::npos)
-        << change.output;
-    EXPECT_EQ(change.output.find("newpass9"), std::string::npos) << change.output;
+        << problemsThen(change.output);
+    EXPECT_EQ(change.output.find("newpass9"), std::string::npos) << problemsThen(change.output);
 
+    // The failure's toast lies over the login button: the second tap waits for it to go.
     std::filesystem::remove_all(home.path() / "Library" / "Preferences");
     const ChildProcess::Run again =
         runApp(kToTheLoginScreen + "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
-                                   "tap 登录\nwait for 登录失败\nwait 2.5\n"
+                                   "tap 登录\nwait for 登录失败\n"
                                    "tap 请输入密码\ndelete 10\ntype newpass9\ntap 登录\nwait for (ViewController)\nquit\n");
     ASSERT_TRUE(endedWell(again));
     EXPECT_NE(findInOrder(again.output, {"登录失败，请检查手机号和密码", "(ViewController)\n"}), std::string::npos)
-        << again.output;
+        << problemsThen(again.output);
 }
 
 // The home tab after the login: the sample areas, and the banner moving on to its second item
@@ -222,57 +248,60 @@ TEST_F(RunProgramTest, TheHomeTabShowsTheSampleAreasAndTheBannerPagesByItself) {
     EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "西湖环湖徒步", "01", "04", "即将开始的活动",
                                 "人像摄影互拍", "好友参加的活动"}),
               std::string::npos)
-        << out;
-    EXPECT_NE(findInOrder(out, {"即将开始的活动", "[end]", "冬季户外装备指南", "02"}), std::string::npos) << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_NE(findInOrder(out, {"即将开始的活动", "[end]", "冬季户外装备指南", "02"}), std::string::npos) << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 // A forgotten password by hand: the sample code, a new password, and the login with it.
 TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 忘记密码？\nwait 0.5\n"
-        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait for 请输入验证码\nwait 0.5\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请再次输入密码\nwait 0.5\n"
+        kToTheLoginScreen + "tap 忘记密码？\nwait for (ForgetPasswordViewController)\n"
+        "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait for 请输入验证码\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请再次输入密码\n"
         "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\n"
-        "wait for (AccountViewController)\nwait 0.5\n"
+        "wait for (AccountViewController)\nwait for 13800138000\n"
         "tap 登录\nwait for (ViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     EXPECT_NE(findInOrder(run.output, {"field \"••••••••\"", "(AccountViewController)\n", "(ViewController)\n"}),
               std::string::npos)
-        << run.output;
+        << problemsThen(run.output);
 }
 
 // A sign-up by hand: a new number, the sample code, a nickname and a password, then the main
 // screen.
 TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 立即注册\nwait 0.5\n"
+        kToTheLoginScreen + "tap 立即注册\nwait for (RegisterVerifyViewController)\n"
         "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait for 秒\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\nwait 0.5\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\n"
         "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
         "wait for (ViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::size_t mainScreen = findInOrder(run.output, {"(RegisterFillViewController)\n", "(ViewController)\n"});
-    ASSERT_NE(mainScreen, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("(AccountViewController)", mainScreen), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << run.output;
+    ASSERT_NE(mainScreen, std::string::npos) << problemsThen(run.output);
+    EXPECT_EQ(run.output.find("(AccountViewController)", mainScreen), std::string::npos) << problemsThen(run.output);
+    EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << problemsThen(run.output);
 }
 
 // A new user follows the first three recommended accounts offered after the sign-up, then finds
 // another account by the server's search and follows it on its page: the followed accounts show
-// all four. The follow bar of an account's page is tapped where it stands.
+// all four. The Me tab's one-time guide is tapped away first; the search field is named by its
+// placeholder, which the screen's title shares.
 TEST_F(RunProgramTest, ASignUpFollowsRecommendedAccountsAndASearchedOne) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 立即注册\nwait 0.5\n"
+        kToTheLoginScreen + "tap 立即注册\nwait for (RegisterVerifyViewController)\n"
         "tap 请输入手机号\ntype 13900139001\ntap 获取验证码\nwait for 秒\n"
-        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\nwait 0.5\n"
+        "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\n"
         "tap 请输入昵称\ntype 小白\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
         "wait for (RecommandOfficeAccountViewController)\nwait for 城市读书会\nshow\ntap 完成\n"
-        "wait for (ViewController)\nwait 0.5\ntap 我\nwait 0.5\ntap at 40 240\nwait 0.5\ntap 关注\n"
-        "wait for Quelto 小助手\nwait 0.5\nshow\ntap icon_add_default\nwait for (AddOfficialAccountsViewController)\n"
-        "wait 0.5\ntap at 150 89\ntype cycling\ntap 搜索\nwait for City Cycling\ntap City Cycling\n"
-        "wait for 环湖骑行路线推荐\nwait 1\ntap at 187 645\nwait for 已关注\nwait 0.5\nback\nwait 0.5\nback\n"
-        "wait for City Cycling\nwait 0.5\nshow\nquit\n");
+        "wait for (ViewController)\ntap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\n"
+        "tap 关注\nwait for (OfficialAccountsViewController)\nwait for Quelto 小助手\nshow\n"
+        "tap icon_add_default\nwait for (AddOfficialAccountsViewController)\n"
+        "tap 搜索公众号\ntype cycling\ntap 搜索\nwait for City Cycling\ntap City Cycling\n"
+        "wait for 环湖骑行路线推荐\nwait for TA的动态\ntap 关注\nwait for 已关注\n"
+        "back\nwait for (AddOfficialAccountsViewController)\nback\nwait for (OfficialAccountsViewController)\n"
+        "wait for City Cycling\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (RecommandOfficeAccountViewController)", "row \"Quelto 小助手",
@@ -281,20 +310,21 @@ TEST_F(RunProgramTest, ASignUpFollowsRecommendedAccountsAndASearchedOne) {
                                 "[screen] (OfficialAccountsViewController)", "row \"城市户外 | ›\"",
                                 "row \"城市读书会 | ›\"", "row \"City Cycling | ›\"", "row \"Quelto 小助手 | ›\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 // The discover tab by hand: each list of the sample service, the votes scrolled to their third
-// page, a vote shared to WeChat (the stand-in records it), and back each time.
+// page, a vote shared to WeChat (the stand-in records it), and back each time. The swipes run
+// at once, before the next page's answer can come: the list stops at the first page's end.
 TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
-    const std::string scroll = "swipe up\nswipe up\nswipe up\nwait 1\n";
+    const std::string scroll = "swipe up\nswipe up\nswipe up\n";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
+        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\n"
         "tap 投票\nwait for 周末活动去哪儿？\n" + scroll + scroll + scroll +
-        "wait for 年底聚会定在哪天？\nshow\ntap share_green\ntap at 343 402\nwait for 微信好友\nwait 0.5\ntap 微信好友\nwait 0.5\n"
-        "shares\nback\nwait 1\ntap 活动\nwait for 西湖环湖徒步\nshow\nback\nwait 1\n"
-        "tap 秀场\nwait for 今天的晚霞太美了\nshow\nback\nwait 1\nshow\nquit\n");
+        "wait for 年底聚会定在哪天？\nshow\ntap share_green\ntap at 343 402\nwait for 微信好友\ntap 微信好友\n"
+        "shares\nback\nwait for (ViewController)\ntap 活动\nwait for 西湖环湖徒步\nshow\nback\nwait for (ViewController)\n"
+        "tap 秀场\nwait for 今天的晚霞太美了\nshow\nback\nwait for (ViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     // The last sample vote stands on the third page.
@@ -302,15 +332,15 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
                                 "share to WeChat chat: title \"快来参与投票：",
                                 "[screen] (FindActivityViewController)", "[screen] (FindShowViewController)"}),
               std::string::npos)
-        << out;
+        << problemsThen(out);
     // Each vote row has its share button: the tap says where they are, and one is tapped there.
     EXPECT_NE(out.find("! \"share_green\" could be any of: button \"\" at 343 160, button \"\" at 343 402;"),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! ", out.find("could be any of") + 1), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! ", out.find("could be any of") + 1), std::string::npos) << problemsThen(out);
     // Back on the discover tab at the end.
     EXPECT_NE(out.rfind("[screen] (ViewController)"), std::string::npos);
-    EXPECT_GT(out.rfind("[screen] (ViewController)"), out.rfind("[screen] (FindShowViewController)")) << out;
+    EXPECT_GT(out.rfind("[screen] (ViewController)"), out.rfind("[screen] (FindShowViewController)")) << problemsThen(out);
 }
 
 // A post's comments by hand: a show opens its detail page, a written comment and a voice comment
@@ -320,12 +350,12 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
     // The comment count, a mark that takes no touches, shown in the row before the text.
     const std::string show = " | 今天的晚霞太美了，下班路上停下来看了好久。\"";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\n"
-        "tap 秀场\nwait for 今天的晚霞太美了\nwait 0.5\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\n"
+        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\n"
+        "tap 秀场\nwait for 今天的晚霞太美了\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\n"
         "tap comment_tab_btn_normal\nwait for 发送\ntype 我也想去看晚霞\ntap 发送\nwait for 林小雨: | 我也想去看晚霞\n"
         "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 林小雨: | 2\n"
-        "back\nwait for (FindShowViewController)\nwait 0.5\nshow\n"
-        "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait 0.5\nshow\nquit\n");
+        "back\nwait for (FindShowViewController)\nwait for | 4" + show + "\nshow\n"
+        "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait for 林小雨: | 我也想去看晚霞\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", "| 2" + show, "[screen] (DiscoverItemViewController)",
@@ -333,26 +363,27 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
                                 "[screen] (FindShowViewController)", "| 4" + show, "[screen] (DiscoverItemViewController)",
                                 "林小雨: | 2\\\"", "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 // The friends by hand: found by initials, given an alias (which the list and the chat show), a
 // stranger found by phone number and asked, and the request waiting for the sample user approved.
 TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsApproved) {
-    // The Me tab's guide goes with a tap beside its entries. The search field's placeholder is also
-    // the screen's title: the field is tapped where it stands.
+    // The Me tab's one-time guide is tapped away first. The search field is named by its
+    // placeholder, which the screen's title shares. The accepted request leaves the list when the
+    // service took it; the friends list then counts four.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 二维码名片\ntap at 40 240\nwait 0.5\ntap 好友\n" +
-        "wait for 3位好友\nwait 0.5\n" +
-        "tap 搜索\nwait for (ContactsSearchViewController)\nwait 0.5\ntap at 150 89\ntype zw\nwait for 张伟\n" +
-        "tap 张伟\nwait for 发消息\nwait 0.5\ntap ellipsis\nwait for 删除好友\nwait 0.5\ntap 备注名\nwait for 请输入备注名\n" +
-        "wait 0.5\ntap 请输入备注名\ntype 大伟\ntap 完成\nwait for 删除好友\nwait 0.5\nback\nwait 0.5\n" +
-        "tap 发消息\nwait for (ConversationViewController)\nwait 0.5\nshow\nback\nwait 0.5\ntap 我\ntap 好友\n" +
-        "wait for (ContactsViewController)\nwait 0.5\ntap icon_add_default\nwait for (AddFriendViewController)\nwait 0.5\n" +
-        "tap 请输入对方的手机号\ntype 13900139006\ntap 搜索\nwait for 添加\ntap 添加\nwait for 好友验证\nwait 0.5\n" +
-        "tap 保存\nwait for 等待验证\nwait 0.5\nback\nwait 0.5\ntap 新的朋友\nwait for 接受\ntap 接受\n" +
-        "wait 0.5\nback\nwait for 4位好友\nshow\nquit\n");
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\ntap 好友\n" +
+        "wait for 3位好友\n" +
+        "tap 搜索\nwait for (ContactsSearchViewController)\ntap 搜索好友\ntype zw\nwait for 张伟\n" +
+        "tap 张伟\nwait for 发消息\ntap ellipsis\nwait for 删除好友\ntap 备注名\nwait for 请输入备注名\n" +
+        "tap 请输入备注名\ntype 大伟\ntap 完成\nwait for 删除好友\nback\nwait for (FriendsHomePageViewController)\n" +
+        "tap 发消息\nwait for (ConversationViewController)\nwait for 大伟\nshow\nback\nwait for 收到的赞\ntap 我\ntap 好友\n" +
+        "wait for (ContactsViewController)\ntap icon_add_default\nwait for (AddFriendViewController)\n" +
+        "tap 请输入对方的手机号\ntype 13900139006\ntap 搜索\nwait for 添加\ntap 添加\nwait for 好友验证\n" +
+        "tap 保存\nwait for 等待验证\nback\nwait for (ContactsViewController)\ntap 新的朋友\nwait for 接受\ntap 接受\n" +
+        "back\nwait for 4位好友\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (ContactsSearchViewController)", "row \"张伟\"",
@@ -362,13 +393,14 @@ TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsAppr
                                 "[screen] (NewFriendViewController)", "row \"赵敏 | ", "[screen] (ContactsViewController)",
                                 "4位好友", "row \"大伟\"", "row \"赵敏\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 // Two friends picked from the Messages tab's plus button make a group chat that takes a message;
 // then an address book of ten contacts, kept as a vCard file in the app's home, finds the people
-// the service knows, and one of them is asked from the import list.
+// the service knows, and one of them is asked from the import list. The message's spinner goes
+// once the service took it.
 TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonToAsk) {
     std::string book;
     for (const auto& [name, number] : std::vector<std::pair<std::string, std::string>>{
@@ -380,12 +412,12 @@ TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonT
     }
     std::ofstream(home.path() / "AddressBook.vcf") << book;
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 消息\nwait 0.5\ntap start_chat_default\n" +
-        "wait for (ChooseContactsViewController)\nwait for 阿杰\nwait 0.5\ntap 阿杰\ntap 王芳\ntap 完成\n" +
-        "wait for (ConversationViewController)\nwait 1\ntap at 187 644\ntype 周六一起爬山吧\ntap 发送\n" +
-        "wait for 周六一起爬山吧\nwait 0.5\nback\nwait 0.5\ntap 我\nwait for 二维码名片\ntap at 40 240\nwait 0.5\n" +
-        "tap 好友\nwait for 3位好友\nwait 0.5\ntap icon_add_default\nwait for (AddFriendViewController)\nwait 0.5\n" +
-        "tap 添加手机通讯录好友\nwait for 刘洋\nwait 0.5\ntap 添加\nwait for 好友验证\nwait 0.5\ntap 保存\n" +
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for start_chat_default\ntap start_chat_default\n" +
+        "wait for (ChooseContactsViewController)\nwait for 阿杰\ntap 阿杰\ntap 王芳\ntap 完成\n" +
+        "wait for (ConversationViewController)\nwait for 阿杰,王芳\ntap field\ntype 周六一起爬山吧\ntap 发送\n" +
+        "wait for 周六一起爬山吧\nwait while waiting\nback\nwait for 收到的赞\ntap 我\nwait for guide_self_home_page_0\n" +
+        "tap guide_self_home_page_0\ntap 好友\nwait for 3位好友\ntap icon_add_default\nwait for (AddFriendViewController)\n" +
+        "tap 添加手机通讯录好友\nwait for 刘洋\ntap 添加\nwait for 好友验证\ntap 保存\n" +
         "wait for (ImportViewController)\nwait for 等待验证\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
@@ -394,8 +426,8 @@ TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonT
                                 "row \"陈杰 | Quelto: 阿杰\"", "row \"刘洋 | Quelto: 刘洋\"\n    button \"等待验证\"",
                                 "row \"孙丽 | Quelto: 孙丽\"", "row \"王芳 | Quelto: 王芳\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     EXPECT_NE(findInOrder(requests, {"POST /group/ 200", "POST /message/ 200", "POST /friend/import/ 200",
                                      "POST /friend/ 200"}),
@@ -420,29 +452,30 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "收到的赞", "评论", "活动消息", "阿杰", "记得带水和防晒"}),
               std::string::npos)
-        << out;
-    EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << problemsThen(out);
 }
 
 // A friend's chat by hand: a text is answered in text, a voice message in voice, the voice
 // answer plays when tapped (its clip is fetched), and a draft left in the field is named on the
 // chat's row and waits in the field when the chat opens again.
 TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
-    // The field has no text of its own: it is tapped where it stands.
-    const std::string field = "tap at 187 644\n";
+    // The field has no name of its own: it goes by its kind. The played clip shows only on the
+    // service: the app runs until the service gave it.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for (ConversationViewController)\nwait 1\n" +
-        field + "type 周六见\ntap 发送\nwait for 收到！\n" +
-        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 6\\\"\ntap \"6\\\"\"\nwait 1\n" +
-        "tap comment_tab_btn_normal\n" + field + "type 回头见\nback\nwait for [草稿]\nshow\n" +
-        "tap 阿杰\nwait for (ConversationViewController)\nshow\nquit\n");
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for (ConversationViewController)\n" +
+        "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
+        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 6\\\"\ntap \"6\\\"\"\n" +
+        "tap comment_tab_btn_normal\ntap field\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
+        "tap 阿杰\nwait for (ConversationViewController)\nwait for 回头见\nshow\n",
+        {}, untilTheServiceAnswered({"GET /media/voice-6s.amr 200"}));
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"row \"周六见\"", "row \"收到！\"", "row \"2\\\"\"", "row \"6\\\"\"",
                                 "row \"阿杰 | [草稿]回头见", "[screen] (ConversationViewController)", "field \"回头见\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("icon_failed"), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("icon_failed"), std::string::npos) << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     EXPECT_NE(requests.find("GET /media/voice-6s.amr 200"), std::string::npos) << requests;
 }
@@ -462,19 +495,18 @@ TEST_F(RunProgramWithALikeTest, TheNewLikesRowOpensTheLikeThatCame) {
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     const std::size_t list = out.rfind("[screen] (NewLikeViewController)");
-    ASSERT_NE(list, std::string::npos) << out;
+    ASSERT_NE(list, std::string::npos) << problemsThen(out);
     const std::size_t firstRow = out.find("  row \"", list);
-    ASSERT_NE(firstRow, std::string::npos) << out;
+    ASSERT_NE(firstRow, std::string::npos) << problemsThen(out);
     const std::string row = out.substr(firstRow, out.find('\n', firstRow) - firstRow);
     EXPECT_NE(row.find("赞了你 | 林小雨 | 小区楼下的桂花开了"), std::string::npos)
-        << out << FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+        << problemsThen(out) << FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
 }
 
 // An application to the sample user's activity that comes while the app runs lights the
 // activity alerts row's point; the alerts list shows it first and the user approves it there
-// (its button, 待审核, is the first of several: tapped where it stands). The point has no text
-// to wait for: the picture is drawn a while after the first drain, which the waiting messages
-// show, so the application has come either in that drain or as a push after it.
+// (its button, 待审核, is the first of several: tapped where it stands). The lit point is read
+// out with its row's name: the picture is drawn once it shows.
 class RunProgramWithAnAlertTest : public RunProgramTest {
 protected:
     RunProgramWithAnAlertTest() : RunProgramTest(true, std::nullopt, 1s) {}
@@ -482,15 +514,16 @@ protected:
 
 TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsApproved) {
     const std::filesystem::path messages = home.path() / "messages.png";
-    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 记得带水和防晒\nwait 2\ndraw " +
-                                         messages.string() + "\ntap 活动消息\nwait for 请问需要自带相机吗？\n" +
-                                         "wait 0.5\ntap at 337 96\nwait for 已加入\nshow\nquit\n");
+    const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 记得带水和防晒\n" +
+                                         "wait for 活动消息有新内容\ndraw " + messages.string() +
+                                         "\ntap 活动消息\nwait for 请问需要自带相机吗？\ntap at 337 96\n" +
+                                         "wait for \"请问需要自带相机吗？\\\"\\n    button \\\"已加入\"\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (ActivityRemindViewController)", "请问需要自带相机吗？", "button \"已加入\"",
                                 "[end]"}),
               std::string::npos)
-        << out;
+        << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     EXPECT_NE(requests.find("PUT /activity/alert/"), std::string::npos) << requests;
 
@@ -508,13 +541,13 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
 // confirmed, the login screen keeps the phone number, and the next sign-in shows the same own
 // page on the Me tab.
 TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSameOwnPage) {
-    const std::string meTab = "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n";
+    const std::string meTab = "tap 我\nwait for 喜欢徒步和摄影\nshow\n";
     const ChildProcess::Run first = runApp(kToTheLoginScreen + kLogIn + meTab + "quit\n");
     ASSERT_TRUE(endedWell(first));
 
     const ChildProcess::Run run = runApp(
-        "wait for (SettingViewController)\nwait 0.5\ntap 退出登录\nwait for 确定退出当前账号吗\nwait 0.5\n"
-        "tap 退出登录\nwait for (AccountViewController)\nwait 0.5\nshow\n"
+        "wait for (SettingViewController)\ntap 退出登录\nwait for 确定退出当前账号吗\n"
+        "tap 退出登录\nwait for (AccountViewController)\nwait for 13800138000\nshow\n"
         "tap 请输入密码\ntype quelto2026\ntap 登录\nwait for (ViewController)\n" + kSignedInHome + meTab + "quit\n",
         {"--open", "tavrino://get/me?id=settings"});
     ASSERT_TRUE(endedWell(run));
@@ -522,8 +555,8 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
     EXPECT_NE(findInOrder(out, {"(SettingViewController)\n", "退出登录", "确定退出当前账号吗", "(AccountViewController)\n",
                                 "field \"13800138000\"", "(ViewController)\n", "林小雨", "上海", "喜欢徒步和摄影"}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     for (const std::string_view shown : {"林小雨", "喜欢徒步和摄影", "我的动态"}) {
         EXPECT_NE(first.output.find(shown), std::string::npos) << shown;
     }
@@ -533,32 +566,36 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
 // tapped away, the own shows and back.
 // A chat muted from its settings is still muted when they open again: the service kept it.
 TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
-    // The switch is named by the label on its left, and tapped by it before the label.
+    // The switch is named by the label on its left, and tapped by it before the label. It turns
+    // at once; its spinner goes when the service took the change.
     const std::string openSettings = "tap 阿杰\nwait for tab_icon_user_white\ntap tab_icon_user_white\nwait for 消息免打扰\n";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\n" + openSettings +
-                                         "tap 消息免打扰\nwait 1\nback\nwait for (ConversationViewController)\nback\nwait for 收到的赞\n" +
+                                         "tap 消息免打扰\nwait for switch \"消息免打扰\" on\nwait while waiting\n" +
+                                         "back\nwait for (ConversationViewController)\nback\nwait for 收到的赞\n" +
                                          openSettings + "show\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     const std::size_t reopened = out.rfind("[screen] (SingleChatViewController)");
-    ASSERT_NE(reopened, std::string::npos) << out;
-    EXPECT_NE(out.find("switch \"消息免打扰\" on", reopened), std::string::npos) << out;
-    EXPECT_EQ(out.find("设置失败"), std::string::npos) << out;
+    ASSERT_NE(reopened, std::string::npos) << problemsThen(out);
+    EXPECT_NE(out.find("switch \"消息免打扰\" on", reopened), std::string::npos) << problemsThen(out);
+    EXPECT_EQ(out.find("设置失败"), std::string::npos) << problemsThen(out);
 }
 
 // Groups by hand: the owner's group opened from the list by its avatar, muted, its description
 // changed and an application approved from its thread; then a group's card in a chat opened as
 // a visitor, who joins it.
 TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) {
-    // The avatar and the switch have no text of their own: they are tapped where they stand (the
-    // avatar of 周末徒步队, the last of four groups in sections C, D, S, Z). The Me tab's one-time
-    // guide is tapped away first.
+    // The avatar has no text of its own: it is tapped where it stands (the avatar of 周末徒步队,
+    // the last of four groups in sections C, D, S, Z). The Me tab's one-time guide is tapped away
+    // first. The switch, named by its label, turns at once: the next tap waits for its spinner.
+    // The approved application leaves the list once the service took it.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap guide_self_home_page_0\nwait 0.5\ntap 群聊\nwait for 周末徒步队\ntap at 26 429\n" +
-        "wait for 编辑群资料\ntap at 335 633\nwait 1\n" +
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\n" +
+        "tap guide_self_home_page_0\ntap 群聊\nwait for 周末徒步队\ntap at 26 429\n" +
+        "wait for 编辑群资料\ntap 勿扰模式\nwait for switch \"勿扰模式\" on\n" +
         "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for (RuvuGroupDetailViewController)\n" +
-        "tap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\nwait for 赵敏\nwait 1\n" +
-        "back\nback\nback\ntap 消息\nwait for 阿杰\ntap 阿杰\nwait for 城市夜跑团\ntap 城市夜跑团\n" +
+        "wait for 装备自备。\ntap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\n" +
+        "wait for (GroupApplyViewController)\nwait while 刘洋\nback\nback\nback\ntap 消息\nwait for 阿杰\ntap 阿杰\nwait for 城市夜跑团\ntap 城市夜跑团\n" +
         "wait for 申请加入\ntap 申请加入\nwait for (ConversationViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
@@ -568,29 +605,30 @@ TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) 
                                 "[screen] (RuvuGroupDetailViewController)", "城市夜跑团", "申请加入",
                                 "[screen] (ConversationViewController)"}),
               std::string::npos)
-        << out;
+        << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     for (const char* sent : {"PATCH /group/3001/member/9001/ 200", "PATCH /group/3001/ 200",
                              "POST /group/3001/approve/ 200", "GET /group/3004/ 200", "POST /group/3004/apply/ 200"}) {
         EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
     }
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 // A face-to-face group made by four digits, opened from its chat: its owner adds two friends,
 // makes one an administrator and removes the other.
 TEST_F(RunProgramWithPushTest, AFaceToFaceGroupsOwnerAddsFriendsMakesAnAdministratorAndRemovesOne) {
-    const std::string menu = "wait 0.5\ntap ellipsis\nwait 0.5\n";
+    // The administrator's button, 设置, is the first of two: tapped where it stands.
+    const std::string menu = "tap ellipsis\nwait for 设置管理员\n";
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap start_chat_default\nwait for 面对面建群\n" +
-        "tap 面对面建群\nwait for (F2FViewController)\nwait 0.5\ntap 2\ntap 5\ntap 8\ntap 0\nwait for 进入该群\n" +
-        "tap 进入该群\nwait for (ConversationViewController)\nwait 0.5\ntap tab_icon_groups\nwait for 群成员\n" +
-        "tap 群成员\nwait for (GroupMemberViewController)\n" + menu + "tap 添加成员\n" +
-        "wait for (AddGroupMemberViewController)\nwait 0.5\ntap 张伟\ntap 王芳\ntap 完成\n" +
+        "tap 面对面建群\nwait for (F2FViewController)\ntap 2\ntap 5\ntap 8\ntap 0\nwait for 进入该群\n" +
+        "tap 进入该群\nwait for (ConversationViewController)\nwait for tab_icon_groups\ntap tab_icon_groups\n" +
+        "wait for 群成员\ntap 群成员\nwait for (GroupMemberViewController)\nwait for 群主 | 林小雨\n" + menu +
+        "tap 添加成员\nwait for (AddGroupMemberViewController)\nwait for 张伟\ntap 张伟\ntap 王芳\ntap 完成\n" +
         "wait for (GroupMemberViewController)\nwait for 王芳\n" + menu + "tap 设置管理员\n" +
-        "wait for (ModifyAdminViewController)\nwait 0.5\ntap at 330 170\nwait for 取消\nback\n" +
+        "wait for (ModifyAdminViewController)\nwait for 张伟\ntap at 330 170\nwait for 取消\nback\n" +
         "wait for (GroupMemberViewController)\n" + menu + "tap 删除成员\nwait for (DeleteMemberViewController)\n" +
-        "wait 0.5\ntap 张伟\ntap 完成\nwait for (GroupMemberViewController)\nwait 0.5\nshow\nquit\n");
+        "wait for 张伟\ntap 张伟\ntap 完成\nwait for (GroupMemberViewController)\nwait for 群成员(2)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (F2FViewController)", "[screen] (ConversationViewController)",
@@ -598,23 +636,23 @@ TEST_F(RunProgramWithPushTest, AFaceToFaceGroupsOwnerAddsFriendsMakesAnAdministr
                                 "[screen] (ModifyAdminViewController)", "[screen] (DeleteMemberViewController)",
                                 "[screen] (GroupMemberViewController)", "王芳"}),
               std::string::npos)
-        << out;
+        << problemsThen(out);
     const std::size_t last = out.rfind("[screen] (GroupMemberViewController)");
-    EXPECT_EQ(out.find("张伟", last), std::string::npos) << out;
+    EXPECT_EQ(out.find("张伟", last), std::string::npos) << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     for (const char* sent : {R"(POST /group/facetoface/apply/ 200)", R"(POST /group/\d+/member/ 200)",
                              R"(PATCH /group/\d+/member/\d+/ 200)", R"(POST /group/\d+/member/remove/ 200)"}) {
         EXPECT_TRUE(std::regex_search(requests, std::regex(sent))) << sent << "\n" << requests;
     }
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\nshow\n"
-        "tap 我的动态\ntap guide_self_home_page_0\nwait 0.5\ntap 我的动态\nwait for (FindPersonalShowViewController)\n"
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\nshow\n"
+        "tap 我的动态\ntap guide_self_home_page_0\ntap 我的动态\nwait for (FindPersonalShowViewController)\n"
         "wait for 早上六点的外滩\nshow\n"
-        "back\nwait for (ViewController)\nwait 0.5\nshow\nquit\n");
+        "back\nwait for (ViewController)\nwait for 我的动态\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     // The first-time guide lies over the page: it is listed, and a tap under it says so.
@@ -624,8 +662,8 @@ TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
                                 "[screen] (FindPersonalShowViewController)", "早上六点的外滩",
                                 "[screen] (ViewController)", "我的动态"}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! ", out.find("tap that first")), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! ", out.find("tap that first")), std::string::npos) << problemsThen(out);
 }
 
 // A blog by hand: the plus button's chooser, a text, two album pictures and a held clip, sent and
@@ -633,16 +671,18 @@ TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
 // reopens from the draft box.
 TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
     putTwoPicturesInTheAlbum();
-    const std::string openBlogEditor = "tap tab_icon_ruvu\nwait for 发布动态\nwait 1\ntap 发布动态\n"
+    const std::string openBlogEditor = "tap tab_icon_ruvu\nwait for 发布动态\ntap 发布动态\n"
                                        "wait for 这一刻的想法…\ntap 这一刻的想法…\n";
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + openBlogEditor + "type 周末去西湖边走了走\n" +
-        // The grid's add cell.
+        // The grid's add cell, a picture without a name.
         "tap at 43 236\nwait for 从相册选择\ntap 从相册选择\nwait for 完成 (0)\ntap lake.jpg\ntap hills.jpg\n"
         "tap 完成 (2)\nwait for 还可以添加7张图片\nhold 按住说话 2\nwait for 2\\\"\nshow\ntap 发布\n"
-        "wait for (FindShowViewController)\nwait for 周末去西湖边走了走\nwait 1\nshow\nback\nwait for (ViewController)\nwait 0.5\n" +
+        // The list's note goes once the service took the post.
+        "wait for (FindShowViewController)\nwait for 周末去西湖边走了走\nwait while 动态发布中\nshow\n"
+        "back\nwait for (ViewController)\n" +
         openBlogEditor + "type 还没写完的游记\nback\nwait for 是否保存到草稿箱\ntap 确定\nwait for (ViewController)\n"
-        "tap 我\nwait for 喜欢徒步和摄影\nwait 0.5\ntap guide_self_home_page_0\nwait 0.5\ntap 草稿箱\n"
+        "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\ntap 草稿箱\n"
         "wait for (PublishDraftBoxViewController)\nwait for 还没写完的游记\ntap 还没写完的游记\n"
         "wait for (PostBlogViewController)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
@@ -654,9 +694,9 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
                                 "[screen] (PublishDraftBoxViewController)", "row \"[动态]还没写完的游记",
                                 "[screen] (PostBlogViewController)", "field \"还没写完的游记\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
-    EXPECT_EQ(out.find("动态发布失败"), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
+    EXPECT_EQ(out.find("动态发布失败"), std::string::npos) << problemsThen(out);
     // By the time the draft reopened, the service had taken the pictures, the clip and the post.
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     EXPECT_NE(findInOrder(requests, {"POST /file/upload/ 200", "PUT /upload/", "POST /publish/ 200"}), std::string::npos)
@@ -668,12 +708,12 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
 // opens with it and its own page shows it, from the service.
 TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起活动\nwait 1\ntap 发起活动\n" +
+        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起活动\ntap 发起活动\n" +
         // The first-time guide goes with a tap.
-        "wait for guide_publish_advance\ntap at 100 300\nwait 0.5\n" +
+        "wait for guide_publish_advance\ntap guide_publish_advance\n" +
         "tap 活动名称\ntype 周末湖边野餐\ntap 介绍一下活动内容吧\ntype 带上零食和垫子，一起去湖边晒太阳。\n" +
         "tap 选择活动地点\nwait for (ChooseAddressViewController)\ntype 西湖断桥边草坪\ntap 保存\n" +
-        "wait for (PostActivityViewController)\ntap 高级设置\nwait 1\nswipe up\nwait for 人数上限\ntap 人数上限\n" +
+        "wait for (PostActivityViewController)\ntap 高级设置\nwait for 报名截止\nswipe up\nwait for 人数上限\ntap 人数上限\n" +
         "wait for (ChooseActivityMemberViewController)\ntype 20\ntap 保存\nwait for (PostActivityViewController)\n" +
         "show\ntap 发布\nwait for 活动发布成功\ntap activity_share_guide_close\nwait for (FindActivityViewController)\n" +
         "wait for 周末湖边野餐\ntap 周末湖边野餐\nwait for (ActivityDetailViewController)\nwait for 已报名 1/20\n" +
@@ -686,8 +726,8 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
                                 "row \"已报名 1 | 周末湖边野餐 | ", "西湖断桥边草坪\"",
                                 "[screen] (ActivityDetailViewController)", "label \"周末湖边野餐\"", "已报名 1/20"}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     // The page was read from the service, after the service took the activity.
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     const std::size_t sent = requests.find("POST /activity/ 200");
@@ -701,12 +741,12 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
 TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
     putTwoPicturesInTheAlbum();
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起投票\nwait 1\ntap 发起投票\n" +
+        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起投票\ntap 发起投票\n" +
         "wait for (PostVoteViewController)\ntap 投票主题\ntype 周末去哪里拍照\ntap 图片投票\ntap 添加选项\n" +
         "wait for 从相册选择\ntap 从相册选择\nwait for 完成 (0)\ntap lake.jpg\ntap hills.jpg\ntap 完成 (2)\n" +
-        "wait for (PostVoteViewController)\nwait 0.5\n" +
-        // The captions beside the two pictures.
-        "tap at 245 210\ntype 湖边\ntap at 245 290\ntype 山上\n" +
+        "wait for (PostVoteViewController)\nwait for 图片2的说明\n" +
+        // The captions beside the two pictures, named for the screen reader.
+        "tap 图片1的说明\ntype 湖边\ntap 图片2的说明\ntype 山上\n" +
         "tap 投票说明\nwait for (PostDescriptionViewController)\ntap field\ntype 选一个风景好的地方\nback\n" +
         "wait for (PostVoteViewController)\nshow\ntap 发布\nwait for (FindVoteViewController)\n" +
         "wait for 周末去哪里拍照\ntap 山上\ntap 投票\nwait for 投票成功\nshow\nquit\n");
@@ -718,8 +758,8 @@ TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
                                 "row \"林小雨 | ", "周末去哪里拍照 | 选一个风景好的地方 | 湖边 | 0 | 山上 | 1\"",
                                 "toast \"投票成功\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     EXPECT_NE(findInOrder(requests, {"POST /file/upload/ 200", "PUT /upload/", "PUT /upload/", "POST /vote/ 200"}),
               std::string::npos)
@@ -727,9 +767,10 @@ TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
     EXPECT_TRUE(std::regex_search(requests, std::regex(R"(POST /vote/\d+/vote/ 200)"))) << requests;
 
     // The next start shows the vote's pictures as the service keeps them. A picture shows no text
-    // to wait for: the pause is generous, for a busy machine.
-    const ChildProcess::Run again = runApp("wait for 即将开始的活动\ntap 发现\nwait for found_show\nwait 0.5\ntap 投票\n"
-                                           "wait for 周末去哪里拍照\nswipe down\nwait 5\nquit\n");
+    // to wait for: the app runs until the service gave them.
+    const ChildProcess::Run again = runApp("wait for 即将开始的活动\ntap 发现\nwait for found_show\ntap 投票\n"
+                                           "wait for 周末去哪里拍照\nswipe down\n",
+                                           {}, untilTheServiceAnswered({R"(GET /upload/[^ ]+ 200)"}));
     ASSERT_TRUE(endedWell(again));
     EXPECT_TRUE(std::regex_search(FileManager::readFile(serviceFolder.path() / "service.log").value_or(""),
                                   std::regex(R"(GET /upload/[^ ]+ 200)")))
@@ -745,8 +786,8 @@ TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (DiscoverItemViewController)",
                                        "今天的晚霞太美了", "这个颜色太梦幻了"}),
               std::string::npos)
-        << run.output;
-    EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
+        << problemsThen(run.output);
+    EXPECT_EQ(run.output.find("! "), std::string::npos) << problemsThen(run.output);
 }
 
 // A post's link by hand: the post's page, its link tapped, the page of the sample service in the
@@ -755,9 +796,11 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
     const std::string page = baseURL + "/pages/winter-hiking.html";
     const std::filesystem::path picture = home.path() / "browser.png";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 冬季徒步小贴士\nwait 0.5\n"
-            "tap winter-hiking\nwait for (WebBrowserViewController)\nwait for 分层穿衣\nwait 0.5\nshow\n"
-            "draw " + picture.string() + "\nswipe up\nwait 1\ntap 上海周边的冬季徒步路线\nwait for 佘山环线\nshow\n"
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 冬季徒步小贴士\n"
+            "wait for 鞋子最好防水\ntap winter-hiking\nwait for (WebBrowserViewController)\nwait for 分层穿衣\n"
+            // The page's picture, named by its alt text, moves what comes after it when it comes.
+            "wait for 雪后的山路\nshow\ndraw " + picture.string() + "\nswipe up\nwait for 上海周边的冬季徒步路线\n"
+            "tap 上海周边的冬季徒步路线\nwait for 佘山环线\nshow\n"
             "back\nwait for (DiscoverItemViewController)\nquit\n",
         {"--open", "tavrino://get/publish?id=8104"});
     ASSERT_TRUE(endedWell(run));
@@ -767,9 +810,9 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
                                 "link \"上海周边的冬季徒步路线\"", "[screen] 上海周边的冬季徒步路线 (WebBrowserViewController)",
                                 "佘山环线", "[screen] (DiscoverItemViewController)"}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("这段脚本不会运行"), std::string::npos) << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("这段脚本不会运行"), std::string::npos) << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     EXPECT_EQ(FileManager::readFile(picture).value_or("").substr(0, 4), "\x89PNG");
 }
 
@@ -778,15 +821,15 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
 TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTakesAVoiceNote) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogInToTheMainScreen +
-            "wait for (ConversationViewController)\nwait for 阿杰\nwait 0.5\n"
+            "wait for (ConversationViewController)\nwait for 阿杰\n"
             "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 2\\\"\nshow\nquit\n",
         {"--open", "tavrino://get/chat?id=10002"});
     ASSERT_TRUE(endedWell(run));
     EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (ConversationViewController)", "阿杰",
                                        "松开结束", "row \"2\\\""}),
               std::string::npos)
-        << run.output;
-    EXPECT_EQ(run.output.find("! "), std::string::npos) << run.output;
+        << problemsThen(run.output);
+    EXPECT_EQ(run.output.find("! "), std::string::npos) << problemsThen(run.output);
 }
 
 // A post's pictures full screen by hand: the post opens by its address, a tap on its first
@@ -796,10 +839,15 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
     const std::filesystem::path whole = home.path() / "whole.png";
     const std::filesystem::path zoomed = home.path() / "zoomed.png";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 挑了九张\nwait 1\n" +
-            // The middle of the post's first picture.
-            "tap at 187 250\nwait for (PBPhotoBrowser)\nwait 1\nswipe left\nwait for 2 / 9\nwait 1\n" +
-            "draw " + whole.string() + "\ntap at 187 333\ntap at 187 333\nwait 1\ndraw " + zoomed.string() + "\n" +
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 挑了九张\n" +
+            "wait for 九宫格排得好有感觉\n" +
+            // The middle of the post's first picture, a picture without a name; each photo's
+            // loading ring goes when the photo shows.
+            "tap at 187 250\nwait for (PBPhotoBrowser)\nwait while 正在加载照片\nswipe left\nwait for 2 / 9\n" +
+            "wait while 正在加载照片\ndraw " + whole.string() + "\ndouble tap at 187 333\ndraw " + zoomed.string() + "\n" +
+            // The bars go by themselves a few seconds after the last touch, sooner or later after
+            // the steps before on a busy machine: they are let go and brought back with a tap.
+            "wait while UIBarButtonItemAction\ntap at 187 333\nwait for UIBarButtonItemAction\n" +
             "tap UIBarButtonItemAction\nwait for 保存到相册\ntap 保存到相册\nwait for 已保存到相册\nquit\n",
         {"--open", "tavrino://get/publish?id=8102"});
     ASSERT_TRUE(endedWell(run));
@@ -807,8 +855,8 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
     EXPECT_NE(findInOrder(out, {"[screen] (DiscoverItemViewController)", "[screen] 1 / 9 (PBPhotoBrowser)",
                                 "[screen] 2 / 9 (PBPhotoBrowser)", "button \"保存到相册\"", "toast \"已保存到相册\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     EXPECT_NE(FileManager::readFile(whole), FileManager::readFile(zoomed)) << "the double tap zooms the picture";
     std::vector<std::filesystem::path> saved;
     for (const auto& entry : std::filesystem::directory_iterator(home.path() / "PhotoLibrary")) {
@@ -822,18 +870,22 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
     EXPECT_GT(picture->width(), 0);
 }
 
+// An activity's page has loaded when its more button is back in place of its loading ring.
+const std::string kActivityLoaded = "wait for activity_detail_more\n";
+
 // An activity by hand: opened from the discover list (its guide closed with a tap), enrolled in
 // (the member count goes up and the popup offers to invite), a comment written from its comment
 // header, and the user quits with a reason, after which the enrol button is back.
 TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\nwait 0.5\ntap 活动\nwait for 西湖环湖徒步\n" +
-        "wait 0.5\ntap 西湖环湖徒步\nwait for guide_activity_detail_show\nwait 1\ntap at 100 300\nwait 0.5\n" +
-        "tap 我要报名\nwait for 报名成功\nwait 0.5\ntap activity_share_guide_close\nwait for 已报名 13/30\nwait 1\n" +
-        "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论\nwait for 断桥那边早上停车方便吗\nwait 1\n" +
+        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\ntap 活动\nwait for 西湖环湖徒步\n" +
+        "tap 西湖环湖徒步\nwait for guide_activity_detail_show\n" + kActivityLoaded +
+        "tap guide_activity_detail_show\ntap 我要报名\nwait for 报名成功\ntap activity_share_guide_close\n" +
+        "wait for 已报名 13/30\n" + kActivityLoaded + "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论\n" +
+        "wait for 断桥那边早上停车方便吗\nwait for 报名了！需要带野餐垫吗？\n" +
         "tap comment_tab_btn_normal\nwait for 发送\ntype 我也报名了，周末见\ntap 发送\nwait for 林小雨: | 我也报名了\n" +
-        "back\nwait for 评论 (6)\nwait 0.5\ntap activity_detail_more\nwait for 取消报名\ntap 取消报名\n" +
-        "wait for 退出活动\nwait 1\ntap at 187 240\ntype 临时有事\ntap 确定\nwait for 你已退出该活动\n" +
+        "back\nwait for 评论 (6)\n" + kActivityLoaded + "tap activity_detail_more\nwait for 取消报名\ntap 取消报名\n" +
+        "wait for 退出活动\ntap 请填写退出活动的原因\ntype 临时有事\ntap 确定\nwait for 你已退出该活动\n" +
         "wait for 我要报名\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
@@ -842,16 +894,17 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
                                 "林小雨: | 我也报名了，周末见", "label \"评论 (6)\"", "label \"退出活动\"",
                                 "你已退出该活动，欢迎下次参加", "label \"1位好友参加\"", "button \"我要报名\""}),
               std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("! "), std::string::npos) << out;
+        << problemsThen(out);
+    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
 // The organiser of an activity under way starts a check-in round with a code; then, as a member
 // of another, the user types its round's code and the round's counts and card change.
 TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
     const ChildProcess::Run organiser = runApp(
-        kToTheLoginScreen + kLogIn + "wait for 街头摄影实拍：武康路\nwait 1\ntap at 100 300\nwait 0.5\ntap 签到\n" +
-            "wait for 开场签到\nwait 0.5\ntap 发起\nwait for 签到码\nwait 0.5\ntap 选填\ntype 集合拍照\n" +
+        kToTheLoginScreen + kLogIn + "wait for 街头摄影实拍：武康路\nwait for guide_activity_detail_show\n" + kActivityLoaded +
+            "tap guide_activity_detail_show\ntap 签到\n" +
+            "wait for 开场签到\ntap 发起\nwait for 签到码\ntap 选填\ntype 集合拍照\n" +
             "tap 请设置4位数字\ntype 0315\ntap 发起\nwait for 已签到: 1\nshow\nquit\n",
         {"--open", "tavrino://get/publish?id=7026"});
     ASSERT_TRUE(endedWell(organiser));
@@ -860,13 +913,14 @@ TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
                                              "[screen] (ActivityCheckInDetailViewController)", "label \"集合拍照\"",
                                              "已签到: 1", "未签到: 5", "label \"0315\""}),
               std::string::npos)
-        << organiser.output;
-    EXPECT_EQ(organiser.output.find("! "), std::string::npos) << organiser.output;
+        << problemsThen(organiser.output);
+    EXPECT_EQ(organiser.output.find("! "), std::string::npos) << problemsThen(organiser.output);
 
     const ChildProcess::Run member = runApp(
-        "wait for 滨江绿道骑行\nwait 1\ntap 签到\nwait for 出发集合\nwait 0.5\ntap 出发集合\n"
-        "wait for 已签到: 4\nwait 0.5\ntap 签到\nwait for 请输入组织者公布\nwait 0.5\n"
-        "tap 2\ntap 4\ntap 6\ntap 8\nwait for 已签到: 5\nwait 0.5\nback\nwait for 活动签到\nshow\nquit\n",
+        "wait for 滨江绿道骑行\n" + kActivityLoaded + "tap 签到\nwait for 出发集合\ntap 出发集合\n"
+        "wait for 已签到: 4\ntap 签到\nwait for 请输入组织者公布\n"
+        "tap 2\ntap 4\ntap 6\ntap 8\nwait for 已签到: 5\nback\nwait for (ActivityCheckInViewController)\n"
+        "wait for 已签到 | 进行中\nshow\nquit\n",
         {"--open", "tavrino://get/publish?id=7024"});
     ASSERT_TRUE(endedWell(member));
     EXPECT_NE(findInOrder(member.output, {"[screen] (ActivityCheckInDetailViewController)", "已签到: 4", "未签到: 5",
@@ -875,8 +929,8 @@ TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
                                           "[screen] (ActivityCheckInViewController)", "row \"出发集合 | ",
                                           "已签到 | 进行中\""}),
               std::string::npos)
-        << member.output;
-    EXPECT_EQ(member.output.find("! "), std::string::npos) << member.output;
+        << problemsThen(member.output);
+    EXPECT_EQ(member.output.find("! "), std::string::npos) << problemsThen(member.output);
 }
 
 // Another service signs in only the OAuth client it gave out: without one the app does not
@@ -887,12 +941,12 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
     settings["api_is_sample_service"] = false;
     writeSettings(settings);
     const ChildProcess::Run refused = runApp("");
-    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_EQ(refused.exitCode, 1) << problemsThen(refused.output);
     EXPECT_EQ(refused.output.rfind("Quelto cannot start: " + file.string() +
                                        " lacks the settings \"oauth_client_id\" and \"oauth_client_secret\"",
                                    0),
               0u)
-        << refused.output;
+        << problemsThen(refused.output);
 
     settings["oauth_client_id"] = "run-program-client";
     settings["oauth_client_secret"] = "RUNPROGRAMCLIENTSECRET";
@@ -900,7 +954,7 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
     const ChildProcess::Run signedIn = runApp(kToTheLoginScreen + kLogIn + "show\nquit\n");
     ASSERT_TRUE(endedWell(signedIn));
     EXPECT_NE(findInOrder(signedIn.output, {"(AccountViewController)\n", "(ViewController)\n"}), std::string::npos)
-        << signedIn.output;
+        << problemsThen(signedIn.output);
     // The secret goes to the service only.
     const std::string log = FileManager::readFile(home.path() / "Library/Logs/quelto.log").value_or("");
     EXPECT_NE(log.find("app started"), std::string::npos);
@@ -912,7 +966,7 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {
     const ChildProcess::Run run = runApp("");
     ASSERT_TRUE(endedWell(run));
-    EXPECT_GE(outlines(run.output), 1u) << run.output;
+    EXPECT_GE(outlines(run.output), 1u) << problemsThen(run.output);
     EXPECT_EQ(run.output.substr(run.output.size() - std::string("Quelto stopped.\n").size()), "Quelto stopped.\n");
     EXPECT_EQ(service.stop(), 0);
 }

@@ -19,6 +19,7 @@
 #include "people/ImportViewController.h"
 #include "people/QVContactsManager.h"
 #include "services/AddressBook.h"
+#include "support/TerminalProblems.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TerminalScreen.h"
 
@@ -45,7 +46,8 @@ protected:
     // Runs a typed command, then the app until `done` holds.
     void step(const std::string& command, const std::function<bool()>& done) {
         terminal.perform(command);
-        EXPECT_TRUE(world.runUntil(done)) << command << "\n" << outline() << said.str();
+        EXPECT_TRUE(world.runUntil(done)) << command << "\n"
+                                          << testing::problemsThen(said.str()) << "the screen now:\n" << outline();
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -68,7 +70,7 @@ TEST_F(ScreenOutlineRoadTest, TheContactPickerListsItsTicksItsStripAndOnlyTheRes
     // The strip's avatar goes before the row, and a second tap unticks where it shows.
     step("tap 王芳", [&] { return shows("  row \"王芳\" not ticked\n"); });
     EXPECT_EQ(shownTimes("picture \"王芳\""), 0u) << outline();
-    EXPECT_EQ(said.str().find("! "), std::string::npos) << said.str();
+    EXPECT_EQ(said.str().find("! "), std::string::npos) << testing::problemsThen(said.str());
 }
 
 // The page's switches go by the titles of their rows.
@@ -92,7 +94,7 @@ TEST_F(ScreenOutlineRoadTest, TheGroupPagesSwitchesAreTappedByTheirLabels) {
     step("show", [&] { return shows("  switch \"加群需要验证\" on\n"); });
     step("tap 加群需要验证", [&] { return !group->apply_mode.value_or(true); });
     EXPECT_TRUE(shows("  switch \"加群需要验证\" off\n")) << outline();
-    EXPECT_EQ(said.str().find("! "), std::string::npos) << said.str();
+    EXPECT_EQ(said.str().find("! "), std::string::npos) << testing::problemsThen(said.str());
 }
 
 TEST_F(ScreenOutlineRoadTest, TheImportsSearchHidesTheListUnderIt) {

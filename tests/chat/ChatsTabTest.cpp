@@ -19,6 +19,7 @@
 #include "publishing/QVPublishAtom.h"
 #include "services/UsageAnalytics.h"
 #include "ui/ActionSheet.h"
+#include "ui/ScreenOutline.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -319,6 +320,10 @@ TEST_F(ChatsTabTest, HeaderRedPointsFollowTheFlagsAndTheRowsOpenTheirScreens) {
         settle();
         EXPECT_EQ(points(), step.points);
     }
+    // A lit point is read out with its row's name, as the outline lists it.
+    const auto listed = [&] { return ScreenOutline::of(*screens.window).text(); };
+    EXPECT_NE(listed().find("  picture \"CHAT_NEW_COMMENTCHAT_NEW_POINT\"\n"), std::string::npos) << listed();
+    EXPECT_EQ(listed().find("CHAT_NEW_ACTIVITYCHAT_NEW_POINT"), std::string::npos) << listed();
 
     // Without a main screen the rows have nowhere to push their lists; each counts its click.
     for (std::size_t index = 0; index < ChatsViewController::kHeaderRowCount; ++index) {

@@ -32,6 +32,7 @@
 #include "ui/UIScreenEdgePanGestureRecognizer.h"
 #include "ui/ToastView.h"
 #include "ui/UIActionSheet.h"
+#include "ui/UIActivityIndicatorView.h"
 #include "ui/UIActionSheetDelegate.h"
 #include "ui/UIAlertView.h"
 #include "ui/UIAlertViewDelegate.h"
@@ -509,6 +510,29 @@ TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText
     EXPECT_EQ(form->logins, 3);
 }
 
+// The counterpart: the next commands wait while the screen shows a text (a request's spinner),
+// at most a minute.
+TEST_F(TerminalScreenTest, WaitWhileHoldsTheNextCommandsUntilTheTextGoes) {
+    auto note = form->add(std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20)));
+    note->setText("正在保存");
+    const auto saved = Timer::scheduled(3s, false, [&] { note->removeFromSuperview(); });
+    perform({"wait while 正在保存", "tap 登录"});
+    world.clock().advance(2900ms);
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    world.loop().pump();
+    EXPECT_EQ(form->logins, 1);
+
+    perform({"wait while 欢迎", "tap 登录"});
+    world.clock().advance(59s);
+    EXPECT_EQ(form->logins, 1);
+    out.str("");
+    world.clock().advance(1s);
+    world.loop().pump();
+    EXPECT_EQ(out.str().rfind("! the screen still showed \"欢迎\" after 60 seconds\n", 0), 0u) << out.str();
+    EXPECT_EQ(form->logins, 2);
+}
+
 // A waiting spinner is listed with its text; a tap on what it covers (by name or at a point)
 // runs once it goes, as a person waits for it, and after a minute is refused as covered.
 TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
@@ -530,6 +554,37 @@ TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
     world.loop().pump();
     EXPECT_NE(out.str().find("! \"登录\" is under ProgressHUD"), std::string::npos) << out.str();
     EXPECT_EQ(form->logins, 2);
+}
+
+// The app's waiting view turns a picture in the spinner's stead: it is a waiting spinner too,
+// where a still picture (a tick) on the panel is a toast; so is a spinner of its own while it
+// turns (by a message being sent). A toast goes by itself as well: a tap on what it covers
+// runs once it went.
+TEST_F(TerminalScreenTest, WhatTurnsIsListedAsWaitingAndATapUnderAToastWaitsForIt) {
+    auto hud = ProgressHUD::showHUDAddedTo(form->view(), false);
+    hud->mode = ProgressHUDMode::CustomView;
+    auto turning = std::make_shared<UIImageView>(CGRectMake(0, 0, 80, 80));
+    turning->setAnimationImages({std::make_shared<UIImage>(Bitmap(8, 8)), std::make_shared<UIImage>(Bitmap(8, 8))});
+    turning->startAnimating();
+    hud->setCustomView(turning);
+    EXPECT_NE(perform({"show"}).find("  waiting \"\"\n"), std::string::npos) << out.str();
+    turning->stopAnimating();
+    EXPECT_NE(perform({"show"}).find("  toast \"\"\n"), std::string::npos) << out.str();
+    hud->hide(false);
+    auto sending = form->add(std::make_shared<UIActivityIndicatorView>(CGRectMake(280, 250, 20, 20)));
+    sending->startAnimating();
+    EXPECT_NE(perform({"show"}).find("  waiting \"\"\n"), std::string::npos) << out.str();
+    sending->stopAnimating();
+    EXPECT_EQ(perform({"show"}).find("waiting"), std::string::npos) << out.str();
+
+    ToastView::showInView(form->view(), std::nullopt, "网络不可用")->setCenter(CGPointMake(160, 222));
+    perform({"tap 登录"});
+    world.clock().advance(1900ms);
+    EXPECT_EQ(form->logins, 0);
+    world.clock().advance(100ms);
+    world.loop().pump();
+    EXPECT_EQ(form->logins, 1);
+    EXPECT_EQ(out.str().find("! "), std::string::npos) << out.str();
 }
 
 

@@ -23,6 +23,7 @@
 #include "ui/Bitmap.h"
 #include "ui/ImageCodec.h"
 #include "ui/NSTextAttachment.h"
+#include "ui/ScreenOutline.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
@@ -88,7 +89,7 @@ TEST_F(WebBrowserTest, APageIsFetchedAndShownAsTextWithItsTitleItsWebPicturesAnd
     const std::string page =
         "<html><head><title>冬季徒步指南</title><script>document.title = 'x'</script></head><body>"
         "<h1>冬季徒步小贴士</h1><p>分层穿衣，出汗前先减一层；保温壶里装热水。</p>"
-        "<p><img src=\"" + url("/trail.png") + "\"><img src=\"file:///etc/passwd\" alt=\"[本地文件]\"></p>"
+        "<p><img src=\"" + url("/trail.png") + "\" alt=\"山路\"><img src=\"file:///etc/passwd\" alt=\"[本地文件]\"></p>"
         "<ul><li>天黑得早，下午四点前开始下撤</li><li>结伴而行，不要独自进山</li></ul>"
         "<p><a href=\"" + url("/pages/gear.html") + "\">装备清单</a></p></body></html>";
     server.route("GET", "/pages/winter.html", pageAnswer(page));
@@ -113,10 +114,14 @@ TEST_F(WebBrowserTest, APageIsFetchedAndShownAsTextWithItsTitleItsWebPicturesAnd
               "\u2022 天黑得早，下午四点前开始下撤\n\u2022 结伴而行，不要独自进山\n装备清单");
     EXPECT_EQ(server.requests().front().headers.value("Accept"), "text/html,application/xhtml+xml");
 
-    // Only the web picture loads.
+    // Only the web picture loads; the outline lists it by what it tells the screen reader once
+    // it came, as a person sees it come.
     const auto& pictures = browser->pageView()->document().pictures;
     ASSERT_EQ(pictures.size(), 1u);
+    const auto listed = [&] { return ScreenOutline::of(*window).text(); };
+    EXPECT_EQ(listed().find("picture \"山路\""), std::string::npos) << listed();
     ASSERT_TRUE(world.runUntil([&] { return pictures[0].attachment->image != nullptr; }));
+    EXPECT_NE(listed().find("  picture \"山路\"\n"), std::string::npos) << listed();
     LocalizedStringTable::current().setShowsKeys(false);
     const auto drawn = testing::saveScreenshot(*window, "page");
     EXPECT_TRUE(drawn.showsText("分层穿衣，出汗前先减一层"));

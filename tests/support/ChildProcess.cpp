@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ int waitForExit(pid_t pid) {
 }  // namespace
 
 ChildProcess::Run ChildProcess::run(const std::vector<std::string>& command, const std::string& input,
-                                    std::chrono::seconds limit) {
+                                    std::chrono::seconds limit, const std::function<bool()>& endInputWhen) {
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
@@ -66,15 +67,32 @@ ChildProcess::Run ChildProcess::run(const std::vector<std::string>& command, con
         }
         written += count > 0 ? static_cast<std::size_t>(count) : 0;
     }
-    ::close(in[1]);
+    int inputOpen = in[1];
+    const auto endInput = [&inputOpen] {
+        if (inputOpen >= 0) {
+            ::close(std::exchange(inputOpen, -1));
+        }
+    };
+    if (!endInputWhen) {
+        endInput();
+    }
 
     Run run;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
     for (;;) {
+        if (inputOpen >= 0 && endInputWhen()) {
+            endInput();
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // While the input is open the condition is asked again at least this often.
+        const auto wait = inputOpen >= 0 ? std::min<std::int64_t>(left.count(), 20) : left.count();
         pollfd readable{out[0], POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+        const int ready = left.count() <= 0 ? 0 : ::poll(&readable, 1, static_cast<int>(wait));
+        if (ready == 0 && inputOpen >= 0 && left.count() > 0) {
+            continue;
+        }
+        if (ready == 0) {
             run.timedOut = true;
             ::kill(pid, SIGKILL);
             break;
@@ -88,6 +106,7 @@ ChildProcess::Run ChildProcess::run(const std::vector<std::string>& command, con
         }
         run.output.append(buffer, static_cast<std::size_t>(count));
     }
+    endInput();
     ::close(out[0]);
     run.exitCode = waitForExit(pid);
     return run;

@@ -1,6 +1,6 @@
 #pragma once
 // A program run by a test as a child process. run() feeds it a text on its standard input,
-// closes that, and collects its standard output and error until it ends, within a time limit
+// closes that (at once, or once the test's condition holds), and collects its standard output and error until it ends, within a time limit
 // (a child still running then is killed). A ChildProcess object is a program left running
 // beside the test (a server), its output going to a file or read line by line by the test,
 // stopped with SIGTERM at the end.
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ public:
         bool timedOut = false;
     };
 
+    // With `endInputWhen`, the input stays open after the text (the program waits for more)
+    // until that holds, asked as output comes and every few milliseconds; then it closes.
     static Run run(const std::vector<std::string>& command, const std::string& input,
-                   std::chrono::seconds limit);
+                   std::chrono::seconds limit, const std::function<bool()>& endInputWhen = {});
 
     ChildProcess(const std::vector<std::string>& command, const std::filesystem::path& outputFile);
     // Its standard output comes to readLine(); its errors go to the test's.
