@@ -86,6 +86,12 @@ protected:
 
     // Puts the container with its input bar at the bottom of the view and ends the table above it.
     void setupInputView();
+    // The net change this page's sends and deletions made to the post's comment count so far.
+    std::int32_t ownCommentCountChanges() const { return ownCountChanges_; }
+    // A refresh of the post asked for before some of this page's sends or deletions may answer
+    // without them: the count then keeps them, counted from the count the refresh was asked at.
+    void keepOwnCommentCountChanges(std::optional<std::int32_t> countWhenAsked, std::int32_t changesWhenAsked);
+
     // Merges comments into the rows, on top or at the bottom.
     void addComments(const std::vector<std::shared_ptr<QVComment>>& comments, bool onTop);
 
@@ -111,6 +117,7 @@ private:
     std::shared_ptr<QVInputView> inputView_;
     std::shared_ptr<QVComment> curReplyComment_;
     std::weak_ptr<ActionSheet> deleteCommentSheet_;
+    std::int32_t ownCountChanges_ = 0;
 };
 
 }  // namespace quelto

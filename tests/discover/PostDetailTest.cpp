@@ -265,6 +265,32 @@ TEST_F(DetailPageTest, ASentCommentTopsTheListAndHidesTheHeaderAndItsDeletionTak
     EXPECT_TRUE(toasts().empty());
 }
 
+// A comment sent while the page's refresh is on its way: whether the service counted it before
+// answering or not, the count keeps it, once, and the screens that show the post hear so.
+TEST_F(DetailPageTest, ACommentSentDuringTheRefreshStaysCountedWhateverTheRefreshAnswers) {
+    for (const int answeredCount : {2, 3}) {
+        SCOPED_TRACE(answeredCount);
+        server.route("GET", postPath(),
+                     held(FakeResponse::json(envelope(200, postJson(kBlog, kFriend, {{"comment_count", answeredCount}})))));
+        server.route("GET", commentsPath(), FakeResponse::json(commentPage(1, 2, 2)));
+        answerCommentsWith(7'000'000'100 + answeredCount);
+        const auto page = open(post(postJson(kBlog, kFriend, {{"comment_count", 2}})),
+                               [&](auto&) { return !requestsTo("GET", postPath()).empty(); });
+        typeAndSend(*page, "我也去");
+        ASSERT_EQ(page->getPublishAtom()->comment_count.get(), 3);
+        hearUpdates();
+
+        server.release();
+        ASSERT_TRUE(world.runUntil([&] { return refreshed(*page); }));
+        EXPECT_EQ(page->getPublishAtom()->comment_count.get(), 3);
+        ASSERT_FALSE(updates.empty());
+        EXPECT_EQ(updates.back().count, 3) << "the last word the lists heard";
+        updates.clear();
+        screens.stack->popViewControllerAnimated(false);
+        world.loop().pump();
+    }
+}
+
 TEST_F(DetailPageTest, TappingSomeoneElsesCommentRepliesToItUntilTheStripIsClosed) {
     constexpr std::int64_t kFirst = 6'000'000'001;
     routePost(postJson(kBlog, kFriend, {{"comment_count", 2}}), commentPage(kFirst, 2, 2));
