@@ -374,8 +374,15 @@ private:
     static void announceMemberChange(const std::shared_ptr<QVGroupMember>& member, QVGroup& group);
     // Recounts the members and writes the group's row.
     static void saveMembers(QVGroup& group);
+    // The membership changes the server accepted from here, per group (members added or
+    // removed, a role, alias or mute switch): a whole member list asked for before the last of
+    // them may predate it, and would take it back. Any thread.
+    std::uint64_t memberChangesOf(std::int64_t groupID) const;
+    void countMemberChange(std::int64_t groupID);
 
     QMSafeMutableArray<QVGroup> friendGroupsArray_;
+    mutable std::mutex memberChangesLock_;
+    std::unordered_map<std::int64_t, std::uint64_t> memberChanges_;
 };
 
 }  // namespace quelto

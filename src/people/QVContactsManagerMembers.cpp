@@ -134,14 +134,32 @@ void QVContactsManager::requestChatsGroupsMemberByPage(const std::shared_ptr<QVG
         .send();
 }
 
+std::uint64_t QVContactsManager::memberChangesOf(std::int64_t groupID) const {
+    std::lock_guard hold(memberChangesLock_);
+    const auto found = memberChanges_.find(groupID);
+    return found == memberChanges_.end() ? 0 : found->second;
+}
+
+void QVContactsManager::countMemberChange(std::int64_t groupID) {
+    std::lock_guard hold(memberChangesLock_);
+    ++memberChanges_[groupID];
+}
+
+// A list asked for before a change made here and answered after it is older than the cache: it
+// is dropped, so a slow answer never takes back a member just added or brings back one removed.
 void QVContactsManager::requestChatsGroupsMembersFromServer(const std::shared_ptr<QVGroup>& group,
                                                             GroupResult result) {
+    const std::uint64_t changesWhenAsked = memberChangesOf(group->id);
     RestCall<QVGroupMembersListResponse>{
         .request = {.url = memberListURL(group->id, kWholeListSize), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
         .onSuccess =
             withManager(weak_from_this(),
-                        [group](QVContactsManager& self, QVGroupMembersListResponse& answer) {
-                            change([&self, group, members = answer.data] {
+                        [group, changesWhenAsked](QVContactsManager& self, QVGroupMembersListResponse& answer) {
+                            change([&self, group, changesWhenAsked, members = answer.data] {
+                                if (self.memberChangesOf(group->id) != changesWhenAsked) {
+                                    debugLog("a member list older than the group's last change dropped");
+                                    return;
+                                }
                                 self.removeUnExistMember(members, group);
                                 self.insertMembers(members, group);
                             });
@@ -167,6 +185,7 @@ void QVContactsManager::requestDeleteMembers(
          .parameters = {{"member_ids", std::move(memberIDs)}}},
         weak_from_this(),
         [members, group, removed](QVContactsManager& self, bool answered) {
+            self.countMemberChange(group->id);
             change([&self, members, group, removed, answered] {
                 self.deleteMembers(members, group);
                 // Only an answer lowers the server's count; an error body's 404 leaves it.
@@ -185,7 +204,10 @@ void QVContactsManager::requestDeleteMember(const std::shared_ptr<QVGroupMember>
                                             GroupResult result) {
     sendRemoval(
         {.method = HTTPMethod::DELETE, .url = memberURL(group->id, *member)}, weak_from_this(),
-        [member, group](QVContactsManager& self, bool) { self.deleteMember(*member, group); },
+        [member, group](QVContactsManager& self, bool) {
+            self.countMemberChange(group->id);
+            self.deleteMember(*member, group);
+        },
         std::move(result));
 }
 
@@ -195,6 +217,7 @@ void QVContactsManager::requestUpdateMemberAdmin(const std::shared_ptr<QVGroupMe
     sendMemberChange<QVGroupMemberResponse>(
         weak_from_this(), *group, *member, {{"group_role", std::to_string(groupRole)}},
         [member, group, groupRole](QVContactsManager& self, QVGroupMemberResponse& answer) {
+            self.countMemberChange(group->id);
             change([&self, member, group, groupRole, fresh = answer.data] {
                 member->group_role = groupRole;
                 if (fresh) {
@@ -212,6 +235,7 @@ void QVContactsManager::requestUpdateMemberDisturbMode(const std::shared_ptr<QVG
     sendMemberChange<QVGroupMemberResponse>(
         weak_from_this(), *group, *member, {{"disturb_mode", disturbMode}},
         [member, group, disturbMode](QVContactsManager& self, QVGroupMemberResponse&) {
+            self.countMemberChange(group->id);
             change([&self, member, group, disturbMode] {
                 member->disturb_mode = disturbMode;
                 self.insertChatGroup(group);
@@ -227,6 +251,7 @@ void QVContactsManager::requestUpdateMember(const std::shared_ptr<QVGroupMember>
     sendMemberChange<QVGroupResponse>(
         weak_from_this(), *group, *member, {{"alias", alias}},
         [member, group, alias](QVContactsManager& self, QVGroupResponse&) {
+            self.countMemberChange(group->id);
             change([&self, member, group, alias] {
                 member->alias = alias;
                 self.insertMembers({member}, group);
@@ -255,6 +280,7 @@ void QVContactsManager::requestAddFriends(const std::vector<std::shared_ptr<QVFr
         .onSuccess = withManager(
             weak_from_this(),
             [group, added](QVContactsManager& self, QVGroupMembersListResponse& answer) {
+                self.countMemberChange(group->id);
                 change([&self, group, added, members = answer.data] {
                     self.insertMembers(members, group);
                     group->member_count.set(group->member_count.get().value_or(0) + added);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "core/QVPage.h"
@@ -89,6 +90,48 @@ TEST_F(GroupMemberRequestsTest, TheWholeListPrunesMembersThatLeft) {
     EXPECT_EQ(a->alias, "A2");
     EXPECT_EQ(shared->group_members_count.get(), 2);
     EXPECT_EQ(memberIDs(*storedGroup(12)), (std::vector<std::int64_t>{1, 2}));
+}
+
+// A whole list asked for before a change made here and answered after it predates the change:
+// it takes back neither a member added nor a member removed meanwhile.
+TEST_F(GroupMemberRequestsTest, AWholeListAskedBeforeAChangeHereDoesNotUndoIt) {
+    auto friendWithID = [](std::int64_t userID) {
+        auto record = std::make_shared<QVFriend>();
+        record->friend_info = std::make_shared<QVUser>();
+        record->friend_info->id = userID;
+        return record;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+        std::vector<std::int64_t> after;
+    };
+    const Case cases[] = {
+        {"added", [&] { return await([&](auto done) { manager.requestAddFriends({friendWithID(7)}, shared, done); }); },
+         {1, 3, 70}},
+        {"removed", [&] { return await([&](auto done) { manager.requestDeleteMembers({manager.getMember(3, *shared)}, shared, done); }); },
+         {1}},
+    };
+    for (const Case& c : cases) {
+        shared->group_members.replaceAllObjects({});
+        manager.insertMembers({member(1, 101), member(3, 103)}, shared);
+        FakeResponse olderList = answer(R"([{"id":1,"status":0,"member":{"id":101}},
+                                            {"id":3,"status":0,"member":{"id":103}}])");
+        olderList.held = true;
+        server.route("GET", "/group/12/member?page_size=100000", olderList);
+        server.route("POST", "/group/12/member/", answer(members({{70, 7}})));
+        server.route("POST", "/group/12/member/remove/", answer(R"({"id":12})"));
+        const std::size_t asked = server.requests().size();
+        bool listed = false;
+        manager.requestChatsGroupsMembersFromServer(shared, [&](bool) { listed = true; });
+        ASSERT_TRUE(world.runUntil([&] { return server.requests().size() == asked + 1; })) << c.name;
+
+        EXPECT_TRUE(c.change()) << c.name;
+        server.release();
+        finish(listed);
+        EXPECT_EQ(memberIDs(*shared), c.after) << c.name;
+        EXPECT_EQ(memberIDs(*storedGroup(12)), c.after) << c.name;
+    }
 }
 
 // The group list and a group's whole member list fail unread past what a whole list may hold.
