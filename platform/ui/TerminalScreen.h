@@ -23,10 +23,10 @@
 //   back            the navigation bar's back (or left) button, or the swipe in from the left
 //                   edge of a screen that goes back that way
 //   wait <seconds>  lets the app run before the next command
-//   wait for <text> lets the app run until the outline shows <text>, a minute at most
+//   wait for <text> lets the app run until the outline shows <text>, two minutes at most
 //   wait while <text>   lets the app run while the outline shows <text> (a waiting spinner
-//                   that stands over a request's end), a minute at most
-//   (a tap on what a waiting spinner or a toast covers waits for it to go, a minute at most, as
+//                   that stands over a request's end), two minutes at most
+//   (a tap on what a waiting spinner or a toast covers waits for it to go, two minutes at most, as
 //   a person would)
 //   show            prints the screen again
 //   draw <file>     draws the screen to a PNG file
@@ -62,7 +62,7 @@ class UIWindow;
 class TerminalScreen {
 public:
     static constexpr double kMaxWaitSeconds = 3600;
-    static constexpr double kMaxWaitForSeconds = 60;
+    static constexpr double kMaxWaitForSeconds = 120;
     static constexpr int kMaxDeletes = 1000;
     // Longer than a long press takes to be recognised.
     static constexpr double kLongPressSeconds = 1;
@@ -107,14 +107,14 @@ private:
     std::optional<Duration> waitTime(const std::string& seconds, const char* command);
     // Runs no further command until `done` ran after `time`.
     void waitThen(Duration time, std::function<void()> done);
-    // Runs no further command until `ready` holds as a turn of the loop ends, or until a minute
+    // Runs no further command until `ready` holds as a turn of the loop ends, or until two minutes
     // passed, when `gaveUp` runs.
     void waitUntil(std::function<bool()> ready, std::function<void()> gaveUp);
     // Runs no further command until the outline shows `text` (or, not `shown`, no longer does).
     void waitOnText(const std::string& text, bool shown);
     // Puts the running command back, to run once no notice that goes by itself (a waiting
     // spinner, a toast) lies over `point`; false (it runs now) when none does, or when it
-    // already waited its minute.
+    // already waited its time.
     bool waitsForTheNoticeAt(std::optional<CGPoint> point);
     bool noticeAt(CGPoint point) const;
     void stopWaitingIfReady();
@@ -138,7 +138,7 @@ private:
     bool waiting_ = false;
     std::function<bool()> awaited_;  // what a wait waits to see
     std::string runningLine_;
-    bool noticePatienceSpent_ = false;  // the running command waited its minute for a notice to go
+    bool noticePatienceSpent_ = false;  // the running command waited its time for a notice to go
     bool quitting_ = false;
     std::unique_ptr<Timer> waitTimer_;
     std::unique_ptr<LineReader> reader_;

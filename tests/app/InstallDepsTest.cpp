@@ -10,11 +10,10 @@
 #include "foundation/FileManager.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 namespace quelto {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(InstallDepsTest, AQuietCheckThatFoundEverythingIsNotRepeated) {
     testing::TempDir folder;
@@ -31,7 +30,7 @@ TEST(InstallDepsTest, AQuietCheckThatFoundEverythingIsNotRepeated) {
         return testing::ChildProcess::run({"/usr/bin/env", "PATH=" + bin.string() + ":/usr/bin:/bin",
                                            "XDG_CACHE_HOME=" + (folder.path() / "cache").string(), "bash",
                                            std::string(QUELTO_SOURCE_DIR) + "/scripts/install-deps", "--quiet"},
-                                          "", 60s);
+                                          "", testing::TestWorld::kPatience);
     };
     for (int run = 0; run < 3; ++run) {
         const testing::ChildProcess::Run done = check();

@@ -83,13 +83,13 @@ TEST_F(LikesRoadTest, ALikeFromTheServiceRaisesTheFlagShowsInTheListAndTheFlagGo
         clientRunning = running;
         return notices.unReadLikesCount.get() == 1;
     };
-    ASSERT_TRUE(harness.world().runUntil(flagRaised, 60s)) << appLog();
+    ASSERT_TRUE(harness.world().runUntil(flagRaised)) << appLog();
     EXPECT_EQ(notices.unReadCommentsCount.get(), 0);
     EXPECT_TRUE(notices.getLikes().empty()) << "the event raises the flag only";
 
     auto list = std::make_shared<NewLikeViewController>();
     harness.app().nav()->pushViewController(list, false);
-    ASSERT_TRUE(harness.world().runUntil([&] { return !list->pullToRefreshView()->isAnimating(); }, 60s));
+    ASSERT_TRUE(harness.world().runUntil([&] { return !list->pullToRefreshView()->isAnimating(); }));
     EXPECT_EQ(notices.unReadLikesCount.get(), 0);
     auto* top = dynamic_cast<NewLikeCell*>(list->getTableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
     ASSERT_NE(top, nullptr);

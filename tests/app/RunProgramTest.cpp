@@ -21,6 +21,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TerminalProblems.h"
+#include "support/TestWorld.h"
 #include "ui/Bitmap.h"
 #include "ui/ImageCodec.h"
 
@@ -61,7 +62,7 @@ protected:
                           : nullptr),
           service(serviceCommand(withPushBroker), serviceFolder.path() / "service.log") {
         const std::filesystem::path address = serviceFolder.path() / "address";
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
         while (!std::filesystem::exists(address) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);  // polls for the service's start, bounded above
         }
@@ -110,10 +111,10 @@ protected:
         return FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     }
 
-    // Whether the service answered a request matching each of `requests`, or a minute went
-    // by: for a step whose only effect is on the service, as `wait for` waits on the screen.
+    // Whether the service answered a request matching each of `requests`, or the tests'
+    // patience ran out: for a step whose only effect is on the service, as `wait for` waits on the screen.
     std::function<bool()> untilTheServiceAnswered(std::vector<std::string> requests) const {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
         return [this, requests = std::move(requests), deadline] {
             const std::string log = serviceLog();
             return std::chrono::steady_clock::now() > deadline ||

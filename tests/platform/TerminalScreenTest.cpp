@@ -481,7 +481,7 @@ TEST_F(TerminalScreenTest, HoldPressesTheControlAndLiftsTheFingerAfterThatLong) 
     EXPECT_EQ(events.size(), 2u);
 }
 
-// The next commands run once the awaited text shows, or after a minute with a problem.
+// The next commands run once the awaited text shows, or after two minutes with a problem.
 TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText) {
     auto note = std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20));
     const auto arrival = Timer::scheduled(3s, false, [&] {
@@ -501,17 +501,17 @@ TEST_F(TerminalScreenTest, WaitForHoldsTheNextCommandsUntilTheScreenShowsTheText
     EXPECT_EQ(form->logins, 2);
 
     const std::string late = perform({"wait for 收到", "tap 登录"});
-    world.clock().advance(59s);
+    world.clock().advance(119s);
     EXPECT_EQ(form->logins, 2);
     out.str("");
     world.clock().advance(1s);
     world.loop().pump();
-    EXPECT_EQ(out.str().rfind("! the screen did not show \"收到\" within 60 seconds\n", 0), 0u) << out.str();
+    EXPECT_EQ(out.str().rfind("! the screen did not show \"收到\" within 120 seconds\n", 0), 0u) << out.str();
     EXPECT_EQ(form->logins, 3);
 }
 
 // The counterpart: the next commands wait while the screen shows a text (a request's spinner),
-// at most a minute.
+// at most two minutes.
 TEST_F(TerminalScreenTest, WaitWhileHoldsTheNextCommandsUntilTheTextGoes) {
     auto note = form->add(std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20)));
     note->setText("正在保存");
@@ -524,17 +524,17 @@ TEST_F(TerminalScreenTest, WaitWhileHoldsTheNextCommandsUntilTheTextGoes) {
     EXPECT_EQ(form->logins, 1);
 
     perform({"wait while 欢迎", "tap 登录"});
-    world.clock().advance(59s);
+    world.clock().advance(119s);
     EXPECT_EQ(form->logins, 1);
     out.str("");
     world.clock().advance(1s);
     world.loop().pump();
-    EXPECT_EQ(out.str().rfind("! the screen still showed \"欢迎\" after 60 seconds\n", 0), 0u) << out.str();
+    EXPECT_EQ(out.str().rfind("! the screen still showed \"欢迎\" after 120 seconds\n", 0), 0u) << out.str();
     EXPECT_EQ(form->logins, 2);
 }
 
 // A waiting spinner is listed with its text; a tap on what it covers (by name or at a point)
-// runs once it goes, as a person waits for it, and after a minute is refused as covered.
+// runs once it goes, as a person waits for it, and after two minutes is refused as covered.
 TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
     auto hud = ProgressHUD::showHUDAddedTo(form->view(), false);
     hud->labelText = "正在保存…";
@@ -550,7 +550,7 @@ TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
 
     auto stuck = ProgressHUD::showHUDAddedTo(form->view(), false);
     perform({"tap 登录"});
-    world.clock().advance(60s);
+    world.clock().advance(120s);
     world.loop().pump();
     EXPECT_NE(out.str().find("! \"登录\" is under ProgressHUD"), std::string::npos) << out.str();
     EXPECT_EQ(form->logins, 2);
