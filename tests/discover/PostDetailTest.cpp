@@ -274,8 +274,9 @@ TEST_F(DetailPageTest, ACommentSentDuringTheRefreshStaysCountedWhateverTheRefres
                      held(FakeResponse::json(envelope(200, postJson(kBlog, kFriend, {{"comment_count", answeredCount}})))));
         server.route("GET", commentsPath(), FakeResponse::json(commentPage(1, 2, 2)));
         answerCommentsWith(7'000'000'100 + answeredCount);
+        const std::size_t refreshesBefore = requestsTo("GET", postPath()).size();
         const auto page = open(post(postJson(kBlog, kFriend, {{"comment_count", 2}})),
-                               [&](auto&) { return !requestsTo("GET", postPath()).empty(); });
+                               [&](auto&) { return requestsTo("GET", postPath()).size() > refreshesBefore; });
         typeAndSend(*page, "我也去");
         ASSERT_EQ(page->getPublishAtom()->comment_count.get(), 3);
         hearUpdates();
