@@ -273,7 +273,10 @@ TEST_F(PublishFeedTest, AStoredListIsPulledAfterTwentyWholeMinutesOrWhenEmpty) {
         {"21 minutes ago", 21min, false, true},
         {"a minute ago but empty", 1min, true, true},
     };
-    server.route("GET", "/feed/", FakeResponse::json(pageAnswer(postsFrom(1, 2), "", 2)));
+    // Held, so the pull's spinner is seen before its answer can stop it.
+    FakeResponse page = FakeResponse::json(pageAnswer(postsFrom(1, 2), "", 2));
+    page.held = true;
+    server.route("GET", "/feed/", page);
     std::size_t requests = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -285,10 +288,12 @@ TEST_F(PublishFeedTest, AStoredListIsPulledAfterTwentyWholeMinutesOrWhenEmpty) {
         EXPECT_EQ(feed->lastestUpdateTime == world.clock().now(), test.pulls);
         EXPECT_EQ(feed->pullToRefreshView()->state() != PullToRefreshView::State::Stopped,
                   test.pulls);
+        requests += test.pulls ? 1 : 0;
         if (test.pulls) {
+            waitForRequests(requests);
+            server.release();
             waitForPage(*feed);
         }
-        requests += test.pulls ? 1 : 0;
         EXPECT_EQ(server.requestCount(), requests);
         shown.stack->popViewControllerAnimated(false);
         world.loop().pump();
