@@ -65,8 +65,7 @@ void GroupMemberRowCell::layoutRow(const QVGroupMember& member, const std::strin
         roleBtn_->setFrame(
             CGRectMake(markX, (kContainerHeight - kMarkHeight) / 2, width, kMarkHeight));
         roleBtn_->setTitle(*role, UIControlStateNormal);
-        roleBtn_->setBackgroundColor(member.group_role.value_or(0) == 0 ? QVColors::kAppGreen
-                                                                        : kAdminMarkBlue);
+        roleBtn_->setBackgroundColor(member.group_role == 0 ? QVColors::kAppGreen : kAdminMarkBlue);
         nameX = markX + width + kGap;
     }
     nicknameLable_->setFrame(

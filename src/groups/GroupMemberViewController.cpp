@@ -49,24 +49,21 @@ std::vector<const char*> menuEntries(std::int32_t role) {
 
 std::shared_ptr<const GroupMemberViewController::Sections>
 GroupMemberViewController::memberSections(const Members& members, std::size_t cachedCount) {
+    // A member without a role is an ordinary member; every member named owner stays listed.
+    Members owners;
     Members others;
-    std::shared_ptr<QVGroupMember> owner;
     for (const auto& member : members) {
-        if (member->group_role.value_or(0) == kOwner) {
-            owner = member;
-        } else {
-            others.push_back(member);
-        }
+        (member->group_role == kOwner ? owners : others).push_back(member);
     }
     auto letters = displayNameSections(others);
-    if (!owner) {
+    if (owners.empty()) {
         return letters;
     }
     auto sections = std::make_shared<Sections>();
     sections->reserve(letters->size() + 1);
     sections->push_back(
         {NSLocalizedString("GROUP_MEMBER_COUNT") + "(" + std::to_string(cachedCount) + ")",
-         {owner}});
+         std::move(owners)});
     sections->insert(sections->end(), letters->begin(), letters->end());
     return sections;
 }

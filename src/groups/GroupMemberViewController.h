@@ -30,7 +30,8 @@ public:
     void cancelAction() override;
 
     // The owner's section (titled "GROUP_MEMBER_COUNT(n)" with every cached member counted)
-    // over letter sections of the others by their display names.
+    // over letter sections of the others by their display names. Only a role of 0 is the
+    // owner's; a member without a role is an ordinary one.
     static std::shared_ptr<const Sections> memberSections(const Members& members,
                                                           std::size_t cachedCount);
 

@@ -35,7 +35,8 @@ void QVGroupMember::copyGroupMember(const QVGroupMember& other) {
 }
 
 std::optional<std::string> QVGroupMember::getMemberRoleString() const {
-    switch (group_role.value_or(0)) {
+    // A member without a role is an ordinary member, unmarked.
+    switch (group_role.value_or(2)) {
         case 0:
             return NSLocalizedString("GROUP_OWNER");
         case 1:

@@ -35,7 +35,8 @@ public:
 
     // Takes each of the other's fields that is present, and merges its user into this one's.
     void copyGroupMember(const QVGroupMember& other);
-    // "GROUP_OWNER" or "GROUP_ADMIN" text; none for ordinary members.
+    // "GROUP_OWNER" or "GROUP_ADMIN" text; none for ordinary members and for a member
+    // without a role.
     std::optional<std::string> getMemberRoleString() const;
     // The alias, never absent: an absent one becomes "" from here on.
     const std::string& getAlias();

@@ -130,11 +130,14 @@ protected:
     void routeMembers() {
         json list = json::array();
         for (const auto& cached : manager.getChatGroupByID(kGroup)->group_members.allObjects()) {
-            list.push_back({{"id", cached->member_id.value_or(0)},
-                            {"group", kGroup},
-                            {"group_role", cached->group_role.value_or(0)},
-                            {"status", 0},
-                            {"member", {{"id", cached->user->id}, {"nickname", cached->user->nickname.value_or("")}}}});
+            json entry = {{"id", cached->member_id.value_or(0)},
+                          {"group", kGroup},
+                          {"status", 0},
+                          {"member", {{"id", cached->user->id}, {"nickname", cached->user->nickname.value_or("")}}}};
+            if (cached->group_role) {
+                entry["group_role"] = *cached->group_role;
+            }
+            list.push_back(std::move(entry));
         }
         server.route("GET", "/group/5/member",
                      FakeResponse::json(json{{"meta", {{"code", 200}}}, {"count", list.size()}, {"data", list}}.dump()));
@@ -198,6 +201,31 @@ TEST_F(GroupMemberScreensTest, TheMemberListShowsTheOwnerFirstAndTheOthersByLett
     auto* request = dynamic_cast<AddFriendRequestViewController*>(top());
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->user->id, 10);
+}
+
+// A member the service names no role for is an ordinary member: listed by its letter without a
+// mark, however many such members there are, while the owner keeps the top section.
+TEST_F(GroupMemberScreensTest, MembersWithoutARoleAreOrdinaryMembers) {
+    auto group = groupWithMembers(2);
+    for (const auto& [id, nickname] : {std::pair<std::int64_t, const char*>{15, "Bo"}, {16, "Cai"}, {17, "Dan"}}) {
+        auto made = member(id, id);
+        made->user->nickname = nickname;
+        manager.insertMembers({made}, group);
+    }
+    settle();
+    routeMembers();
+    auto& list = openWith<GroupMemberViewController>(group);
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
+    settle();
+    EXPECT_EQ(titles(list.sections()),
+              (std::vector<std::string>{"GROUP_MEMBER_COUNT(9)", "A", "B", "C", "D", "L", "W", "#"}));
+    EXPECT_EQ(users(list.sections()), (std::vector<std::int64_t>{10, 14, 15, 16, 17, 11, 12, 1, 13}));
+    for (const std::int64_t user : {15, 16, 17}) {
+        GroupMemberCell* cell = rowOf(list, user);
+        ASSERT_NE(cell, nullptr) << user;
+        EXPECT_TRUE(cell->roleBtn()->isHidden()) << user;
+    }
+    EXPECT_EQ(rowOf(list, 10)->roleBtn()->currentTitle(), "GROUP_OWNER");
 }
 
 // The letter index looks past the owner's section: a letter shows its own section or the next

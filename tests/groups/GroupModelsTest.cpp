@@ -105,8 +105,10 @@ TEST_F(GroupModelsTest, RoleAndStatusTexts) {
     EXPECT_EQ(member.getMemberRoleString(), std::nullopt);
     member.group_role = 1;
     EXPECT_EQ(member.getMemberRoleString(), "GROUP_ADMIN");
-    member.group_role = std::nullopt;  // an absent role reads as the owner's
+    member.group_role = 0;
     EXPECT_EQ(member.getMemberRoleString(), "GROUP_OWNER");
+    member.group_role = std::nullopt;  // an absent role is an ordinary member's
+    EXPECT_EQ(member.getMemberRoleString(), std::nullopt);
     EXPECT_EQ(QVGroup::getStatusString(3), "GROUP_STATUS_APPROVED");
     EXPECT_EQ(QVGroup::getStatusString(4), std::nullopt);
 }
