@@ -98,11 +98,12 @@ void PostActivityViewController::initPublishAtom() {
     enrollEndDate_ = endDate_;
 }
 
-// An activity is always a main-flow post; its pictures stay only while they are on the phone.
+// An activity is always a main-flow post; its pictures (as many as the editor takes) stay only
+// while they are on the phone.
 void PostActivityViewController::adoptDraft() {
     setPostType(kMainFlowPost);
     QVPublishAtom& post = *atomForPublish();
-    QVPostPreparation::keepFoundMedia(post);
+    QVPostPreparation::keepFoundMedia(post, kMaxPictures);
     const Date start = withoutSeconds(activityNow()) + std::chrono::minutes(30);
     beginDate_ = withoutSeconds(IOS8601::dateFromISO8601(post.start_time).value_or(start));
     endDate_ = withoutSeconds(IOS8601::dateFromISO8601(post.end_time).value_or(beginDate_ + std::chrono::hours(24)));

@@ -61,13 +61,13 @@ void PostBlogViewController::initPublishAtom() {
     }
 }
 
-// A draft made inside an activity reopens as a post inside it; its pictures and its clip stay
-// only while they are still on the phone.
+// A draft made inside an activity reopens as a post inside it; its pictures (as many as the
+// editor takes) and its clip stay only while they are still on the phone.
 void PostBlogViewController::adoptDraft() {
     QVPublishAtom& post = *atomForPublish();
     const bool inActivity = post.parent && (post.parent->getAtomType() & QVPublishAtom::kAtomActivity);
     setPostType(inActivity ? kPostInActivity : kMainFlowPost);
-    QVPostPreparation::keepFoundMedia(post);
+    QVPostPreparation::keepFoundMedia(post, kMaxPictures);
 }
 
 void PostBlogViewController::updateDraft() {

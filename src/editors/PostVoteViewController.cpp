@@ -114,10 +114,13 @@ void PostVoteViewController::initPublishAtom() {
     insertTextVoteOption();
 }
 
-// The draft's options go to the list of its mode; the other stays empty.
+// The draft's options go to the list of its mode, within the mode's bound and, for pictures,
+// only those still on the phone; the other list stays empty.
 void PostVoteViewController::adoptDraft() {
-    QVPublishAtom& vote = *atomForPublish();
-    (vote.isImageVote() ? imageOptionArray_ : textOptionArray_) = vote.options.value_or(OptionList{});
+    const QVPublishAtom& vote = *atomForPublish();
+    const bool pictures = vote.isImageVote();
+    (pictures ? imageOptionArray_ : textOptionArray_) =
+        QVPostPreparation::foundVoteOptions(vote, pictures ? kMaxImageOptions : kMaxTextOptions);
 }
 
 void PostVoteViewController::updateDraft() {

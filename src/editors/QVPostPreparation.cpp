@@ -116,14 +116,21 @@ void QVPostPreparation::keepExistingGroups(QVPublishAtom& post) {
     }
 }
 
-void QVPostPreparation::keepFoundMedia(QVPublishAtom& post) {
+void QVPostPreparation::keepFoundMedia(QVPublishAtom& post, std::size_t maxPictures) {
     std::vector<std::shared_ptr<QVMediaFile>> kept;
+    std::size_t pastTheBound = 0;
     for (const auto& picture : post.getMultiImagesAtom()) {
-        if (draftPictureStillThere(*picture)) {
+        if (!draftPictureStillThere(*picture)) {
+            debugLog("a picture of the draft ", post.uuid.value_or(""), " is gone; dropped");
+        } else if (kept.size() < maxPictures) {
             kept.push_back(picture);
         } else {
-            debugLog("a picture of the draft ", post.uuid.value_or(""), " is gone; dropped");
+            ++pastTheBound;
         }
+    }
+    if (pastTheBound > 0) {
+        debugLog(pastTheBound, " pictures of the draft ", post.uuid.value_or(""), " past the editor's ", maxPictures,
+                 " dropped");
     }
     if (const std::shared_ptr<QVMediaFile> clip = post.getSingleAudioAtom()) {
         if (postFileStillThere(clip->localURL)) {
@@ -133,6 +140,26 @@ void QVPostPreparation::keepFoundMedia(QVPublishAtom& post) {
         }
     }
     post.media_files = std::move(kept);
+}
+
+std::vector<std::shared_ptr<QVVoteOption>> QVPostPreparation::foundVoteOptions(const QVPublishAtom& vote,
+                                                                              std::size_t maxOptions) {
+    const bool pictures = vote.isImageVote();
+    std::vector<std::shared_ptr<QVVoteOption>> kept;
+    std::size_t dropped = 0;
+    for (const auto& option : vote.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
+        const bool usable = option && (!pictures || (option->media_files && draftPictureStillThere(*option->media_files)));
+        if (usable && kept.size() < maxOptions) {
+            kept.push_back(option);
+        } else {
+            ++dropped;
+        }
+    }
+    if (dropped > 0) {
+        debugLog(dropped, " options of the draft ", vote.uuid.value_or(""), " gone or past the editor's ", maxOptions,
+                 "; dropped");
+    }
+    return kept;
 }
 
 void QVPostPreparation::attachVoiceClip(QVPublishAtom& post, std::shared_ptr<QVMediaFile> clip) {

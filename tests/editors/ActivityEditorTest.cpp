@@ -9,6 +9,7 @@
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "core/ALAssetsHelper.h"
 #include "core/GlobalData.h"
 #include "core/IOS8601.h"
 #include "core/QVGuideManager.h"
@@ -18,6 +19,7 @@
 #include "editors/EditorTestWorld.h"
 #include "editors/PickerImageGridView.h"
 #include "editors/PostActivityViewController.h"
+#include "editors/QVChooseImage.h"
 #include "editors/QVPostEditors.h"
 #include "editors/QVPostPreparation.h"
 #include "foundation/LocalizedStringTable.h"
@@ -455,6 +457,50 @@ TEST_F(ActivityEditorTest, ADraftsPicturesAndClipComeBackAndGoOutWithIt) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(media(*sent), kept);
     EXPECT_TRUE(drafts().empty());
+}
+
+// Nine pictures at most: at nine the add icon opens no chooser, and a draft holding more
+// reopens with its first nine.
+TEST_F(ActivityEditorTest, PicturesStopAtNine) {
+    const auto pictureOf = [&](int n) {
+        return QVMediaFile::generateImageMediaFromAssetFile(ALAssetsHelper::retrieveAssetFromAssetURL(
+            albumPicture("p" + std::to_string(n), static_cast<unsigned>(n + 1))));
+    };
+    albumPicture("ninth", 20);
+    auto editor = open();
+    std::vector<std::shared_ptr<QVMediaFile>> eight;
+    for (int n = 0; n < 8; ++n) {
+        eight.push_back(pictureOf(n));
+    }
+    QVChooseImage::generateMediaFiles(eight, *editor->atomForPublish());
+    editor->refreshPictures();
+    tapOn(*editor->addImageIcon());
+    window->findViewOfType<ActionSheet>()->tapButtonAtIndexPath(NSIndexPath{0, 0});
+    pump();
+    auto* picker = dynamic_cast<UINavigationController*>(editor->presentedViewController());
+    ASSERT_TRUE(picker);
+    tapButton(*picker->topViewController(), "ninth.jpg");
+    pump();
+    tapButton(*picker->topViewController(), "IMAGE_PICKER_CHOOSE");
+    ASSERT_TRUE(world.runUntil([&] { return editor->atomForPublish()->getMultiImagesAtom().size() == 9; }));
+    pump();
+    EXPECT_EQ(editor->imageGridView()->imageCells().size(), 9u);
+    tapOn(*editor->addImageIcon());
+    EXPECT_FALSE(window->findViewOfType<ActionSheet>()) << "no chooser past nine";
+    EXPECT_FALSE(editor->presentedViewController());
+
+    auto draft = std::make_shared<QVPublishAtom>();
+    draft->type = QVPublishAtom::kTypeActivity;
+    draft->title = "周末爬山";
+    std::vector<std::shared_ptr<QVMediaFile>> twelve;
+    for (int n = 0; n < 12; ++n) {
+        twelve.push_back(pictureOf(n));
+    }
+    draft->media_files = twelve;
+    auto* reopened = reopen<PostActivityViewController>(draft);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->atomForPublish()->getMultiImagesAtom().size(), 9u);
+    EXPECT_EQ(reopened->imageGridView()->imageCells().size(), 9u);
 }
 
 TEST_F(ActivityEditorTest, Draws) {

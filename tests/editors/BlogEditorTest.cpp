@@ -392,6 +392,30 @@ TEST_F(BlogEditorTest, AReopenedDraftDropsWhatIsGoneAndAnActivityDraftReopensIns
     EXPECT_EQ(mediaTypes(*draft), (std::vector<std::string>{"0", "0", "2"})) << "the draft box's copy is untouched";
 }
 
+// A draft holding more pictures than the editor takes reopens with the first nine, and only
+// those go out.
+TEST_F(BlogEditorTest, AReopenedDraftKeepsNoMoreThanNinePictures) {
+    auto draft = std::make_shared<QVPublishAtom>();
+    draft->type = QVPublishAtom::kTypeBlog;
+    draft->text_content = "四十张照片";
+    std::vector<std::shared_ptr<QVMediaFile>> pictures;
+    for (int n = 0; n < 40; ++n) {
+        const std::string address = albumPicture("p" + std::to_string(n), static_cast<unsigned>(n + 1));
+        pictures.push_back(QVMediaFile::generateImageMediaFromAssetFile(ALAssetsHelper::retrieveAssetFromAssetURL(address)));
+    }
+    draft->media_files = pictures;
+    auto editor = reopen(draft);
+    ASSERT_EQ(editor->atomForPublish()->getMultiImagesAtom().size(), 9u);
+    EXPECT_EQ(editor->atomForPublish()->getMultiImagesAtom().back()->assetURL,
+              ALAssetsLibrary::assetURLForFileName("p8.jpg"));
+    EXPECT_EQ(editor->pickView()->imageCells().size(), 9u);
+    EXPECT_FALSE(editor->pickView()->addCell());
+    const std::shared_ptr<QVPublishAtom> sent = send(*editor);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->getMultiImagesAtom().size(), 9u);
+    EXPECT_EQ(draft->getMultiImagesAtom().size(), 40u) << "the draft box's copy is untouched";
+}
+
 TEST_F(BlogEditorTest, TheVisibilityRowOpensTheChooserAndShowsWhatWasSaved) {
     server.route("GET", "/friend/group/", testing::FakeResponse::json(R"({"meta": {"code": 500}})", 500));
     auto editor = open(Editor::kMainFlowPost);

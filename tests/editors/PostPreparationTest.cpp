@@ -123,7 +123,7 @@ TEST_F(PostPreparationTest, AReopenedDraftKeepsWhatIsStillOnThePhoneAndNotesWhat
         draft.media_files = std::vector{voice, kept, gone};
         std::filesystem::remove(ALAssetsLibrary::albumFolder() / "gone.jpg");
         auto post = QVPostPreparation::postFromDraft(draft);
-        QVPostPreparation::keepFoundMedia(*post);
+        QVPostPreparation::keepFoundMedia(*post, 9);
         EXPECT_EQ(kinds(*post), (std::vector<std::string>{"0:" + *kept->assetURL, "2:" + *voice->localURL}))
             << "the pictures first, then the clip";
         ASSERT_FALSE(post->media_files->empty());
@@ -132,10 +132,64 @@ TEST_F(PostPreparationTest, AReopenedDraftKeepsWhatIsStillOnThePhoneAndNotesWhat
 
         std::filesystem::remove(*voice->localURL);
         std::filesystem::remove(ALAssetsLibrary::albumFolder() / "kept.jpg");
-        QVPostPreparation::keepFoundMedia(*post);
+        QVPostPreparation::keepFoundMedia(*post, 9);
         ASSERT_TRUE(post->media_files);
         EXPECT_TRUE(post->media_files->empty()) << "nothing left: an empty list";
     }
+}
+
+// No more pictures come back than the editor takes: the first ones still there, in order, and
+// the clip after them.
+TEST_F(PostPreparationTest, AReopenedDraftKeepsNoMorePicturesThanTheEditorTakes) {
+    QVPublishAtom draft;
+    draft.type = QVPublishAtom::kTypeBlog;
+    std::vector<std::shared_ptr<QVMediaFile>> media{clip("voice")};
+    std::vector<std::string> expected;
+    for (int n = 0; n < 12; ++n) {
+        media.push_back(albumMedia("p" + std::to_string(n)));
+        if (n != 1 && expected.size() < 4) {
+            expected.push_back("0:" + *media.back()->assetURL);
+        }
+    }
+    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "p1.jpg");
+    expected.push_back("2:" + *media.front()->localURL);
+    draft.media_files = media;
+    auto post = QVPostPreparation::postFromDraft(draft);
+    QVPostPreparation::keepFoundMedia(*post, 4);
+    EXPECT_EQ(kinds(*post), expected);
+    EXPECT_TRUE(world.logContains("7 pictures of the draft"));
+}
+
+// A vote draft's options come back within the bound of the vote's kind; a picture vote keeps
+// only the options whose picture is still there, and empty places go.
+TEST_F(PostPreparationTest, AReopenedVoteKeepsItsOptionsThatAreThereWithinTheBound) {
+    const auto option = [&](const std::string& picture) {
+        auto made = std::make_shared<QVVoteOption>();
+        made->name = picture;
+        if (!picture.empty()) {
+            made->media_files = albumMedia(picture);
+        }
+        return made;
+    };
+    const auto names = [](const std::vector<std::shared_ptr<QVVoteOption>>& options) {
+        std::vector<std::string> shown;
+        for (const auto& kept : options) {
+            shown.push_back(kept->name.value_or(""));
+        }
+        return shown;
+    };
+    QVPublishAtom vote;
+    vote.type = QVPublishAtom::kTypeVote;
+    vote.vote_type = 1;
+    vote.options = std::vector{option("a"), option("gone"), std::shared_ptr<QVVoteOption>(), option("b"), option("c")};
+    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "gone.jpg");
+    EXPECT_EQ(names(QVPostPreparation::foundVoteOptions(vote, 12)), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names(QVPostPreparation::foundVoteOptions(vote, 2)), (std::vector<std::string>{"a", "b"}));
+
+    vote.vote_type = 0;  // text options: their pictures do not matter
+    EXPECT_EQ(names(QVPostPreparation::foundVoteOptions(vote, 20)),
+              (std::vector<std::string>{"a", "gone", "b", "c"}));
+    EXPECT_EQ(names(QVPostPreparation::foundVoteOptions(vote, 3)), (std::vector<std::string>{"a", "gone", "b"}));
 }
 
 TEST_F(PostPreparationTest, PicturesComeAfterTheClipAndAClipAfterThePictures) {

@@ -10,6 +10,7 @@
 
 #include "BaseUI-Kit/QVBaseView.h"
 #include "BaseUI-Kit/QVBtn.h"
+#include "core/ALAssetsHelper.h"
 #include "core/IOS8601.h"
 #include "editors/EditorTestWorld.h"
 #include "foundation/AppHome.h"
@@ -194,6 +195,94 @@ TEST_F(VoteEditorTest, TheAddButtonStopsAtTwentyTextOptions) {
     EXPECT_TRUE(editor->addOptionBtn()->isHidden());
     editor->addVoteOptionAction();
     EXPECT_EQ(editor->textOptionArray().size(), 20u);
+}
+
+// Twelve picture options at most: the album picker takes only what fits, the add button goes
+// at twelve, and what a picker hands over past twelve is not taken.
+TEST_F(VoteEditorTest, PictureOptionsStopAtTwelve) {
+    std::vector<std::string> names;
+    for (int n = 0; n < 15; ++n) {
+        names.push_back("p" + std::to_string(n));
+        albumPicture(names.back(), static_cast<unsigned>(n + 1));
+    }
+    auto editor = open();
+    editor->votePicSwitch()->tap();
+    ASSERT_TRUE(editor->isImageMode());
+    pickFromAlbum(*editor, std::vector<std::string>(names.begin(), names.begin() + 10));
+    ASSERT_EQ(editor->imageOptionArray().size(), 10u);
+    EXPECT_FALSE(editor->addOptionBtn()->isHidden());
+    pickFromAlbum(*editor, std::vector<std::string>(names.begin() + 10, names.end()));
+    EXPECT_EQ(editor->imageOptionArray().size(), 12u) << "two more ticks, no third";
+    EXPECT_EQ(editor->pictureItems().size(), 12u);
+    EXPECT_TRUE(editor->addOptionBtn()->isHidden());
+    EXPECT_EQ(editor->imageOptionArray().back()->media_files->assetURL, ALAssetsLibrary::assetURLForFileName("p11.jpg"));
+
+    editor->addVoteOptionAction();
+    pump();
+    EXPECT_FALSE(window->findViewOfType<ActionSheet>()) << "no chooser past twelve";
+    editor->deleteImageOption(editor->imageOptionArray().front());
+    const auto asset = [](const char* file) {
+        return ALAssetsHelper::retrieveAssetFromAssetURL(*ALAssetsLibrary::assetURLForFileName(file));
+    };
+    editor->insertImageOption({asset("p12.jpg"), asset("p13.jpg")});
+    EXPECT_EQ(editor->imageOptionArray().size(), 12u);
+}
+
+// A reopened draft holds only what this editor could have made and can still send: a picture
+// option whose picture left the album goes, and neither kind of option passes its bound.
+TEST_F(VoteEditorTest, AReopenedDraftDropsGonePicturesAndKeepsWithinTheBounds) {
+    const auto draftWith = [&](std::int32_t voteType, std::vector<std::shared_ptr<QVVoteOption>> options) {
+        auto draft = std::make_shared<QVPublishAtom>();
+        draft->id = 1;
+        draft->type = QVPublishAtom::kTypeVote;
+        draft->vote_type = voteType;
+        draft->title = "周末去哪";
+        draft->text_content = "选一个";
+        draft->end_time = IOS8601::toIOS8601String(world.clock().now() + 24h);
+        draft->options = std::move(options);
+        return draft;
+    };
+    std::vector<std::shared_ptr<QVVoteOption>> pictures;
+    std::vector<std::string> expected;
+    for (int n = 0; n < 14; ++n) {
+        auto option = std::make_shared<QVVoteOption>();
+        option->id = n + 1;
+        const std::string name = "p" + std::to_string(n);
+        QVMediaFile::fillImageMediaFromAssetFile(
+            ALAssetsHelper::retrieveAssetFromAssetURL(albumPicture(name, static_cast<unsigned>(n + 1))),
+            *option->media_files);
+        pictures.push_back(option);
+        if (n != 0 && expected.size() < 12) {
+            expected.push_back(*option->media_files->assetURL);
+        }
+    }
+    std::filesystem::remove(ALAssetsLibrary::albumFolder() / "p0.jpg");
+    auto* reopened = reopen<PostVoteViewController>(draftWith(1, pictures));
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->pictureItems().size(), 12u);
+    EXPECT_TRUE(reopened->addOptionBtn()->isHidden());
+    const std::shared_ptr<QVPublishAtom> sent = send(*reopened);
+    ASSERT_TRUE(sent);
+    std::vector<std::string> sentPictures;
+    for (const auto& option : *sent->options) {
+        sentPictures.push_back(option->media_files->assetURL.value_or(""));
+    }
+    EXPECT_EQ(sentPictures, expected);
+    stack->popToRootViewControllerAnimated(false);
+    pump();
+
+    std::vector<std::shared_ptr<QVVoteOption>> texts;
+    for (int n = 0; n < 25; ++n) {
+        auto option = std::make_shared<QVVoteOption>();
+        option->id = n + 1;
+        option->name = "选项" + std::to_string(n);
+        texts.push_back(option);
+    }
+    reopened = reopen<PostVoteViewController>(draftWith(0, texts));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->optionFields().size(), 20u);
+    EXPECT_EQ(optionField(*reopened, 19)->text(), "选项19");
+    EXPECT_TRUE(reopened->addOptionBtn()->isHidden());
 }
 
 TEST_F(VoteEditorTest, PictureOptionsComeFromTheAlbumAndTheSwitchKeepsBothLists) {
@@ -465,11 +554,11 @@ TEST_F(VoteEditorTest, LeavingWithOnlyOptionsAsksNothingAndTheMembersSwitchSetsI
     ASSERT_TRUE(inside);
     EXPECT_FALSE(inside->votePermissionField());
     EXPECT_EQ(inside->atomForPublish()->allow_joiner, std::nullopt);
-    inside->voteJoinedVisableSwitch()->setOn(true);
-    inside->visableStateChanged(inside->voteJoinedVisableSwitch());
-    inside->voteJoinedVisableSwitch()->setOn(false);
-    inside->visableStateChanged(inside->voteJoinedVisableSwitch());
-    EXPECT_EQ(inside->atomForPublish()->allow_joiner, false);
+    inside->voteJoinedVisableSwitch()->tap();
+    EXPECT_TRUE(inside->voteJoinedVisableSwitch()->isOn());
+    EXPECT_EQ(inside->atomForPublish()->allow_joiner, true);
+    inside->voteJoinedVisableSwitch()->tap();
+    EXPECT_EQ(inside->atomForPublish()->allow_joiner, false) << "on and off: false, no longer unset";
     fill(*inside);
     inside->saveButton()->tap();
     pump();
