@@ -69,14 +69,17 @@ void QVUpdateAvatarTask::main() {
         report(false);
         return;
     }
-    // The one file goes through the shared two-step upload, with id 0 and a single try.
+    // The one file goes through the shared two-step upload, with id 0 and a single try; it takes
+    // the answer's first entry, whatever id the service gave it.
     auto file = std::make_shared<QVMediaFile>();
     file->id = 0;
     file->type = "0";
     file->localURL = localFilePath_;
     file->uploadFailRetry = QVUploadUtils::kMaxRetries;
+    const std::shared_ptr<QVUploadUtils> upload = QVUploadUtils::create();
+    upload->setTakesFirstEntry(true);
     // Not kept: the job lives by its own pending work (see QVPublicTask).
-    QVUploadUtils::create()->uploadImages({file}, [self = shared_from_this(), file](bool stored) {
+    upload->uploadImages({file}, [self = shared_from_this(), file](bool stored) {
         if (!self->session_.isCurrent("avatar task")) {
             return;
         }

@@ -102,13 +102,23 @@ void QVUploadUtils::sendGetMediaUploadURLFromServer() {
     }.send();
 }
 
+std::shared_ptr<QVUploadFile> QVUploadUtils::grantedEntryFor(
+    const Transfer& transfer, const std::vector<std::shared_ptr<QVUploadFile>>& granted) const {
+    if (takesFirstEntry_) {
+        return granted.empty() ? nullptr : granted.front();
+    }
+    for (const std::shared_ptr<QVUploadFile>& entry : granted) {
+        if (entry && entry->id == transfer.id) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QVUploadFile>>& granted) {
     for (Transfer& transfer : transfers_) {
-        for (const std::shared_ptr<QVUploadFile>& entry : granted) {
-            if (entry && entry->id == transfer.id) {
-                transfer.uploadURL = entry->url.value_or("");
-                break;
-            }
+        if (const std::shared_ptr<QVUploadFile> entry = grantedEntryFor(transfer, granted)) {
+            transfer.uploadURL = entry->url.value_or("");
         }
     }
     publicQueue_ = AppContext::current().shared<UploadQueue>().queue;

@@ -39,6 +39,9 @@ public:
     void setNeedLimitTimeOut(bool limit) { needLimitTimeOut_ = limit; }
     // Album pictures go at full size instead of reduced.
     void setNeedSendOriginFile(bool origin) { needSendOriginFile_ = origin; }
+    // For a job of one file: the file takes the registration answer's first entry, whatever
+    // its id, instead of the first entry with its own id.
+    void setTakesFirstEntry(bool first) { takesFirstEntry_ = first; }
 
     // Caches album pictures on the calling thread, then registers and sends the files. A file
     // with nothing to send fails the job at once, on the calling thread, with no request.
@@ -62,6 +65,9 @@ private:
 
     bool cacheImageBeforeUpload();
     void sendGetMediaUploadURLFromServer();
+    // The registration answer's entry for a file, or none (its transfer then fails).
+    std::shared_ptr<QVUploadFile> grantedEntryFor(const Transfer& transfer,
+                                                  const std::vector<std::shared_ptr<QVUploadFile>>& granted) const;
     void uploadMediaFileToServer(const std::vector<std::shared_ptr<QVUploadFile>>& granted);
     void uploadSingleMediaFileToServer(std::size_t index);
     void transferEnded(std::size_t index, bool stored);
@@ -82,6 +88,7 @@ private:
     std::weak_ptr<DispatchQueue> publicQueue_;
     bool needLimitTimeOut_ = false;
     bool needSendOriginFile_ = false;
+    bool takesFirstEntry_ = false;
 
     std::mutex mutex_;
     std::size_t filesInTransfer_ = 0;

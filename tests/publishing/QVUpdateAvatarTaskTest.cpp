@@ -79,6 +79,30 @@ TEST_F(QVUpdateAvatarTaskTest, TheStoredAddressBecomesTheUsersIcon) {
     EXPECT_EQ(GlobalData::sharedInstance().user()->icon_url, server.baseURL() + "/store/avatar");
 }
 
+// The picture goes where the registration answer's first entry says, whatever id the service
+// gave that entry; an answer without entries sends nothing more and reports no.
+TEST_F(QVUpdateAvatarTaskTest, ThePictureTakesTheAnswersFirstEntryWhateverItsId) {
+    server.route("POST", "/file/upload/",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":7,"url":")" + server.baseURL() +
+                                    R"(/store/avatar?sig=1"},{"id":0,"url":")" + server.baseURL() +
+                                    R"(/store/other?sig=2"}]})"));
+    server.route("PUT", "/account/user/profile/",
+                 FakeResponse::json(R"({"meta":{"code":200},"data":{"id":42,"icon_url":")" + server.baseURL() +
+                                    R"(/store/avatar"}})"));
+    EXPECT_EQ(run(avatar()), true);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].path, "/store/avatar");
+    EXPECT_EQ(nlohmann::json::parse(requests[2].body),
+              (nlohmann::json{{"icon_url", server.baseURL() + "/store/avatar"}}));
+
+    server.route("POST", "/file/upload/", FakeResponse::json(R"({"meta":{"code":200},"data":[]})"));
+    EXPECT_EQ(run(avatar()), false);
+    requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u) << "the registration alone";
+    EXPECT_EQ(requests[3].path, "/file/upload/");
+}
+
 TEST_F(QVUpdateAvatarTaskTest, FailuresReportNoAndLeaveTheUserAlone) {
     EXPECT_EQ(run(nullptr), false);
     EXPECT_EQ(server.requestCount(), 0u);
