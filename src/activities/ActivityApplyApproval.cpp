@@ -25,6 +25,8 @@ void ActivityApplyApproval::approve(List& list, const std::shared_ptr<QVActivity
         }
         self->hideWaittingView();
         if (success) {
+            // The row shows the approval at once; the list is then read again.
+            self->reloadTableView();
             self->pullToRefreshView()->triggerRefresh();
         } else {
             QVUtils::showAlert(std::nullopt, NSLocalizedString("ACTIVITY_APPROVE_FAILED"));

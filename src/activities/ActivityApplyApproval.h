@@ -2,7 +2,8 @@
 // The approve button of an application row, as the lists that show applications share it. The
 // list finds the application its row showed as it holds it now; the approval is sent only
 // while that one is still pending. The list is held weakly while the request runs: on success
-// it is read again, on failure the person is told. Main thread only.
+// its rows show the approval at once and it is read again, on failure the person is told. Main
+// thread only.
 
 #include <memory>
 

@@ -187,6 +187,7 @@ void ActivityRemindViewController::openRemind(const std::shared_ptr<QVActivityRe
     if (type == QVActivityRemind::kTypeApplication && remind->apply_status == QVActivityRemind::kApplyWaiting) {
         auto page = std::make_shared<ReplyActivityApplyViewController>();
         page->setApplication(remind);
+        page->setApproveResultDelegate(weakSelf());
         navigation->pushViewController(std::move(page), true);
     } else if (type == QVActivityRemind::kTypeNotice) {
         // A notice reaches the activity's members only.
@@ -218,6 +219,11 @@ void ActivityRemindViewController::approveAction(const std::shared_ptr<QVActivit
     const std::shared_ptr<QVActivityRemind> held = application ? reminds().findRemind(application->id) : nullptr;
     const bool isApplication = held && held->type == QVActivityRemind::kTypeApplication;
     ActivityApplyApproval::approve(*this, isApplication ? held : nullptr);
+}
+
+void ActivityRemindViewController::approveSuccess() {
+    reloadTableView();
+    pullToRefreshView()->triggerRefresh();
 }
 
 UIViewController* ActivityRemindViewController::findPushTarget(const std::shared_ptr<QVUser>& user) const {

@@ -3,8 +3,9 @@
 // them: pull-to-refresh reads the first page (which lowers the unread flag), load-more the next
 // while the server names one. Applications show as application rows, approvable from the list;
 // every other alert as an ActivityCell. A row opens what its alert is about: the activity's
-// page, the posts of the activity, a check-in round or an application's conversation; an
-// avatar opens the person's home page, going back to one already open.
+// page, the posts of the activity, a check-in round or an application's conversation (whose
+// approval this screen hears); an avatar opens the person's home page, going back to one
+// already open.
 //
 // The rows are a copy of the manager's list taken each time the table counts them, so every
 // lookup of one layout reads the same rows. An approval names the application its row showed
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "BaseUI-Kit/QVBaseTableViewController.h"
+#include "activities/ArrpoveResultDelegate.h"
 #include "activities/QVActivityRemind.h"
 
 namespace quelto {
@@ -21,7 +23,8 @@ namespace quelto {
 class QVActivityCheckIn;
 class QVUser;
 
-class ActivityRemindViewController : public QVBaseTableViewController<QVActivityRemind> {
+class ActivityRemindViewController : public QVBaseTableViewController<QVActivityRemind>,
+                                     public ArrpoveResultDelegate {
 public:
     void viewDidLoad() override;
     void setupKVO();
@@ -33,6 +36,9 @@ public:
 
     // Approves the application a row showed, when the manager still holds it as pending.
     void approveAction(const std::shared_ptr<QVActivityRemind>& application);
+    // An application's conversation page approved it: the rows show it at once and the list
+    // is read again.
+    void approveSuccess() override;
     // Back to the open home page of the person, else a new one.
     void avatarAction(const std::shared_ptr<QVUser>& user);
     // The newest home page of `user` on the stack, or none.

@@ -147,8 +147,15 @@ void QVActivityRemindManager::requestApproveActivityApply(const std::shared_ptr<
         answerAtOnce(result, false);
         return;
     }
+    // On the service's yes the application reads as approved at once, so no row offers the
+    // approval again before the list is read anew.
     sendApplicationRequest({.method = HTTPMethod::PUT, .url = applicationURL("/activity/alert/", *application, "/")},
-                           result);
+                           [application, result](bool success) {
+                               if (success) {
+                                   application->apply_status = QVActivityRemind::kApplyApproved;
+                               }
+                               answerAtOnce(result, success);
+                           });
 }
 
 void QVActivityRemindManager::requestCommentActivityApprove(const std::shared_ptr<QVActivityRemind>& application,

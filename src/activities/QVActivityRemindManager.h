@@ -55,8 +55,9 @@ public:
     // The next page's address, when the last page read names one on the API's own origin.
     std::optional<std::string> getNextPageURL() const;
 
-    // The author approves an application, or a reply about it is sent (the text as typed). The
-    // held alerts do not change: the screens read again what they show.
+    // The author approves an application, or a reply about it is sent (the text as typed). An
+    // approved application reads as approved at once (its `apply_status`, on the main thread);
+    // nothing else of the held alerts changes: the screens read again what they show.
     void requestApproveActivityApply(const std::shared_ptr<QVActivityRemind>& application, Result result = {});
     void requestCommentActivityApprove(const std::shared_ptr<QVActivityRemind>& application,
                                        const std::string& comment, Result result = {});

@@ -216,6 +216,39 @@ TEST_F(ActivityAlertScreensTest, ApprovingFromTheAlertsApprovesTheApplicationThe
     EXPECT_EQ(toasts().back(), "ACTIVITY_APPROVE_FAILED");
 }
 
+// Approved in its conversation, an application's row shows it at once, before the list read
+// again has come, and offers no second approval; the list is read again.
+TEST_F(ActivityAlertScreensTest, ApprovingInTheConversationBringsTheAlertsRowUpToDate) {
+    auto screen = openAlerts({application(5'000'000'111)});
+    server.route("GET", "/activity/check/5000000111/reply/",
+                 FakeResponse::json(R"({"meta": {"code": 200}, "data": []})"));
+    FakeResponse readAgain = FakeResponse::json(page({application(5'000'000'111, 0)}));
+    readAgain.held = true;
+    server.route("GET", alertsTarget(), readAgain);
+    server.route("PUT", "/activity/alert/5000000111/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    screen->tableViewDidSelectRowAtIndexPath(screen->getTableView(), NSIndexPath{0, 0});
+    auto* conversation = dynamic_cast<ReplyActivityApplyViewController*>(top());
+    ASSERT_NE(conversation, nullptr);
+    const std::size_t readsBefore = requestsTo("GET", "/activity/alert/").size();
+    conversation->approveAction();
+    ASSERT_TRUE(world.runUntil([&] { return top() == screen.get(); }));
+
+    auto* shown = row<ActivityApplyPendingStatusCell>(*screen, screen->getTableView(), 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->statusBtn()->titleForState(UIControlStateNormal), "ACTIVITY_STATUS_ADDED");
+    shown->statusBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    world.loop().pump();
+    EXPECT_EQ(requestsTo("PUT", "/activity/alert/5000000111/").size(), 1u) << "approved once";
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/activity/alert/").size() > readsBefore; }))
+        << "the list is read again";
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return !screen->pullToRefreshView()->isAnimating(); }));
+    EXPECT_EQ(row<ActivityApplyPendingStatusCell>(*screen, screen->getTableView(), 0)
+                  ->statusBtn()
+                  ->titleForState(UIControlStateNormal),
+              "ACTIVITY_STATUS_ADDED");
+}
+
 // The pending applications of one activity: the same rule on the page's own list.
 TEST_F(ActivityAlertScreensTest, ApprovingFromThePendingListApprovesTheApplicationTheRowShowed) {
     const std::string listPath = "/activity/" + std::to_string(kActivityID) + "/apply/check/";
