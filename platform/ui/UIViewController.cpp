@@ -16,6 +16,7 @@ UIViewController::~UIViewController() {
     }
     for (const auto& child : children_) {
         child->parent_ = nullptr;
+        child->didMoveToParentViewController(nullptr);
     }
 }
 
@@ -45,6 +46,16 @@ UINavigationController* UIViewController::navigationController() const {
 
 std::vector<std::shared_ptr<UIViewController>> UIViewController::setChildViewControllers(
     std::vector<std::shared_ptr<UIViewController>> children) {
+    std::vector<UIViewController*> joining;
+    for (const auto& child : children) {
+        if (child->parent_ != this) {
+            joining.push_back(child.get());
+        }
+    }
+    // Every newcomer is asked before anything changes, so a refusal leaves the container as it was.
+    for (UIViewController* child : joining) {
+        child->willMoveToParentViewController(this);
+    }
     std::vector<std::shared_ptr<UIViewController>> left;
     for (const auto& child : children_) {
         if (std::find(children.begin(), children.end(), child) == children.end()) {
@@ -55,6 +66,9 @@ std::vector<std::shared_ptr<UIViewController>> UIViewController::setChildViewCon
         child->parent_ = this;
     }
     children_ = std::move(children);
+    for (UIViewController* child : joining) {
+        child->didMoveToParentViewController(this);
+    }
     return left;
 }
 
@@ -63,6 +77,7 @@ void UIViewController::releaseChildViewControllers(std::vector<std::shared_ptr<U
         if (child->parent_ == this &&
             std::find(children_.begin(), children_.end(), child) == children_.end()) {
             child->parent_ = nullptr;
+            child->didMoveToParentViewController(nullptr);
         }
         autorelease(std::move(child));
     }

@@ -45,6 +45,10 @@ public:
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
     virtual void didReceiveMemoryWarning() {}
+    // A container tells a screen before it takes it in (which the screen may refuse by
+    // throwing; nothing has changed then), and after it took it in or let it go (null).
+    virtual void willMoveToParentViewController(UIViewController* /*parent*/) {}
+    virtual void didMoveToParentViewController(UIViewController* /*parent*/) {}
 
     // Between viewWillAppear and viewWillDisappear.
     bool isAppearing() const { return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared; }

@@ -93,7 +93,24 @@ PBPhotoBrowser::PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate) :
                                                                  [this](const Notification&) { didRotate(); });
 }
 
+PBPhotoBrowser::PBPhotoBrowser(std::vector<std::shared_ptr<PBPhoto>> photos)
+    : PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate>()) {
+    depreciatedPhotoData_ = std::move(photos);
+}
+
 PBPhotoBrowser::~PBPhotoBrowser() { releaseAllUnderlyingPhotos(false); }
+
+void PBPhotoBrowser::willMoveToParentViewController(UIViewController* parent) {
+    if (parent && hasBelongedToViewController_) {
+        throw InstanceReuse();
+    }
+}
+
+void PBPhotoBrowser::didMoveToParentViewController(UIViewController* parent) {
+    if (!parent) {
+        hasBelongedToViewController_ = true;
+    }
+}
 
 void PBPhotoBrowser::viewDidLoad() {
     // The grid only with thumbnails from the delegate; the options keep what the opener set.
@@ -366,7 +383,7 @@ void PBPhotoBrowser::handleLoadingDidEnd(const std::shared_ptr<PBPhoto>& photo) 
 std::size_t PBPhotoBrowser::numberOfPhotos() {
     if (!photoCount_) {
         const auto answering = delegate();
-        photoCount_ = answering ? answering->numberOfPhotosInPhotoBrowser(this) : 0;
+        photoCount_ = answering ? answering->numberOfPhotosInPhotoBrowser(this) : depreciatedPhotoData_.size();
     }
     return *photoCount_;
 }
@@ -387,9 +404,11 @@ std::shared_ptr<PBPhoto> photoInSlot(std::vector<std::shared_ptr<PBPhoto>>& slot
 }  // namespace
 
 std::shared_ptr<PBPhoto> PBPhotoBrowser::photoAtIndex(std::size_t index) {
-    return photoInSlot(photos_, index, [&] {
-        const auto answering = delegate();
-        return answering ? answering->photoBrowserPhotoAtIndex(this, index) : nullptr;
+    return photoInSlot(photos_, index, [&]() -> std::shared_ptr<PBPhoto> {
+        if (const auto answering = delegate()) {
+            return answering->photoBrowserPhotoAtIndex(this, index);
+        }
+        return index < depreciatedPhotoData_.size() ? depreciatedPhotoData_[index] : nullptr;
     });
 }
 

@@ -8,7 +8,11 @@
 //
 // The delegate is held weakly: the browser is presented over the opener's container, so it
 // can outlive the screen that opened it (a pop to the root, a push that opens a chat); with
-// its delegate gone it shows no photos and Done only dismisses it.
+// its delegate gone it shows no photos and Done only dismisses it. A browser made with a list
+// of photos shows that list while no delegate answers.
+//
+// A browser serves one showing: put into a container again after it left one, it throws
+// InstanceReuse (a programming error; the container stays as it was).
 // The photos are pages of a paging scroll view, 10 points apart from either side; the photo on
 // show is a zooming page (PBZoomingScrollView), and so are both photos while the view moves
 // between two; pages that leave wait in a pool of two for the next ones. The browser holds the
@@ -30,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +74,16 @@ public:
     // The share sheet's buttons, in order; the cancel button follows.
     enum class ShareAction { SaveToAlbum, SendByMail, SendToChat };
 
+    // A browser put into a container a second time.
+    class InstanceReuse : public std::logic_error {
+    public:
+        static constexpr const char* kName = "PBPhotoBrowser Instance Reuse";
+        InstanceReuse() : std::logic_error("PBPhotoBrowser instances cannot be reused.") {}
+    };
+
     explicit PBPhotoBrowser(std::weak_ptr<PBPhotoBrowserDelegate> delegate);
+    // The count and the photos come from `photos` (initWithPhotos).
+    explicit PBPhotoBrowser(std::vector<std::shared_ptr<PBPhoto>> photos);
     ~PBPhotoBrowser() override;
 
     std::shared_ptr<PBPhotoBrowserDelegate> delegate() const { return delegate_.lock(); }
@@ -183,6 +197,9 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    // Refuses a second container (InstanceReuse); remembers having left one.
+    void willMoveToParentViewController(UIViewController* parent) override;
+    void didMoveToParentViewController(UIViewController* parent) override;
 
 private:
     // The navigation bar's look before a pushed browser set its own, given back when it leaves.
@@ -256,6 +273,9 @@ private:
     void hideProgressHUD();
 
     std::weak_ptr<PBPhotoBrowserDelegate> delegate_;
+    // The photos given at creation, used while no delegate answers.
+    std::vector<std::shared_ptr<PBPhoto>> depreciatedPhotoData_;
+    bool hasBelongedToViewController_ = false;
     std::optional<std::size_t> photoCount_;
     std::vector<std::shared_ptr<PBPhoto>> photos_;
     std::vector<std::shared_ptr<PBPhoto>> thumbPhotos_;

@@ -125,5 +125,48 @@ TEST_F(PhotoBrowserPagesTest, ASingleTapOnAPhotoShowsOrHidesTheBarsOnceNoDoubleT
     EXPECT_FALSE(navigation->isNavigationBarHidden());
 }
 
+// Made with a list of photos, a browser counts and shows that list while no delegate answers.
+TEST_F(PhotoBrowserPagesTest, ABrowserMadeWithPhotosShowsThem) {
+    const auto home = AppContext::current().home().tmp();
+    const std::vector<std::shared_ptr<PBPhoto>> list = {PBPhoto::photoWithFilePath(pictureFile(home, "x.png", 200, 300)),
+                                                        PBPhoto::photoWithFilePath(pictureFile(home, "y.png", 300, 200))};
+    auto listed = std::make_shared<PBPhotoBrowser>(list);
+    listed->setCurrentPhotoIndex(1);
+    window->rootViewController()->presentViewController(std::make_shared<UINavigationController>(listed), false);
+    world.loop().pump();
+    EXPECT_EQ(listed->numberOfPhotos(), 2u);
+    EXPECT_EQ(listed->title(), "2 of 2");
+    EXPECT_EQ(listed->photoAtIndex(0), list[0]);
+    EXPECT_EQ(listed->photoAtIndex(2), nullptr);
+    PBZoomingScrollView* shown = listed->pageDisplayingPhotoAtIndex(1);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(world.runUntil([&] { return shown->photoImageView()->image() != nullptr; }));
+    EXPECT_EQ(shown->photoImageView()->image()->size(), CGSizeMake(300, 200));
+}
+
+// A browser serves one showing: popped and put into a container again, it throws, and the
+// container stays as it was; a new browser goes in.
+TEST_F(PhotoBrowserPagesTest, ABrowserRefusesASecondContainer) {
+    auto stack = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+    auto once = std::make_shared<PBPhotoBrowser>(photos);
+    stack->pushViewController(once, false);
+    ASSERT_EQ(stack->topViewController(), once.get());
+    stack->popViewControllerAnimated(false);
+    world.loop().pump();
+    ASSERT_EQ(once->parentViewController(), nullptr);
+    try {
+        stack->pushViewController(once, false);
+        ADD_FAILURE() << "pushed again";
+    } catch (const PBPhotoBrowser::InstanceReuse& reuse) {
+        EXPECT_STREQ(reuse.what(), "PBPhotoBrowser instances cannot be reused.");
+    }
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+    EXPECT_EQ(once->parentViewController(), nullptr);
+    EXPECT_THROW(std::make_shared<UINavigationController>(once), PBPhotoBrowser::InstanceReuse);
+
+    stack->pushViewController(std::make_shared<PBPhotoBrowser>(photos), false);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+}
+
 }  // namespace
 }  // namespace quelto
