@@ -71,10 +71,22 @@ TEST_F(AccessoryViewsTest, ClosingEmptiesTheHostBeforeItsOwnerHears) {
     EXPECT_TRUE(strip.expired());
     EXPECT_EQ(releasesLogged("QVReplayAccessoryView"), releasedBefore + 1) << "the strip says what it was";
 
-    // A host whose strip is gone has nothing to close.
+    // A strip closed again after its host let it go: the host has nothing left to close, and
+    // its owner hears nothing more.
+    const auto second = QVAccessoryView::make(CGRectMake(0, 538, 320, 30), QVAccessoryView::kReplyAccessory);
+    const auto held = std::dynamic_pointer_cast<QVReplayAccessoryView>(second->getAccessoryView());
+    ASSERT_TRUE(held);
+    int secondTold = 0;
+    second->setSubViewRemovedHandle([&] { ++secondTold; });
+    held->closeAction();
+    held->closeAction();
+    EXPECT_EQ(secondTold, 1);
+    EXPECT_FALSE(second->getAccessoryView());
+
+    // A strip without a host asks nobody.
     QVReplayAccessoryView orphan(CGRectMake(0, 0, 320, 30));
-    orphan.closeAction();  // no handle: nothing happens
-    EXPECT_EQ(told, 1);
+    orphan.closeAction();
+    EXPECT_FALSE(orphan.subViewRemovedHandle());
 }
 
 // The strip holds its host weakly: a host its owner lets go goes, strip and all.

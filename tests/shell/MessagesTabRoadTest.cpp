@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "chat/ChatsViewController.h"
@@ -108,6 +111,24 @@ TEST(MessagesTabRoadTest, ThePickerOpenedBeforeTheFriendListCameInListsTheFriend
     UITableView& table = *picker->getTableView();
     ASSERT_EQ(table.numberOfSections(), 0u) << "the friend list has not come in yet";
 
+    // The held answers go once the friend lists asked for at the start (the friends, the
+    // requests both ways) are all at the server.
+    const auto askedForFriends = [&] {
+        std::set<std::string> statuses;
+        for (const auto& request : harness.server().requests()) {
+            if (request.method != "GET" || request.path != "/friend/") {
+                continue;
+            }
+            std::stringstream pairs(request.query);
+            for (std::string pair; std::getline(pairs, pair, '&');) {
+                if (pair.starts_with("status=")) {
+                    statuses.insert(pair);
+                }
+            }
+        }
+        return statuses == std::set<std::string>{"status=0", "status=1", "status=2"};
+    };
+    ASSERT_TRUE(harness.runUntil(askedForFriends));
     harness.server().release();
     const auto firstRow = [&] { return dynamic_cast<ChooseContactsCell*>(table.cellForRowAtIndexPath(NSIndexPath{0, 0})); };
     ASSERT_TRUE(harness.runUntil([&] { return firstRow() != nullptr; }));
