@@ -48,6 +48,15 @@ bool draftPictureStillThere(QVMediaFile& picture) {
     return postFileStillThere(picture.localURL);
 }
 
+// A vote option the editor can still send: a text option, or a picture option whose picture
+// is still there.
+bool draftOptionStillThere(const std::shared_ptr<QVVoteOption>& option, bool pictureVote) {
+    if (!option) {
+        return false;
+    }
+    return !pictureVote || (option->media_files && draftPictureStillThere(*option->media_files));
+}
+
 }  // namespace
 
 std::shared_ptr<QVPublishAtom> QVPostPreparation::newPost(std::int32_t type,
@@ -144,12 +153,10 @@ void QVPostPreparation::keepFoundMedia(QVPublishAtom& post, std::size_t maxPictu
 
 std::vector<std::shared_ptr<QVVoteOption>> QVPostPreparation::foundVoteOptions(const QVPublishAtom& vote,
                                                                               std::size_t maxOptions) {
-    const bool pictures = vote.isImageVote();
     std::vector<std::shared_ptr<QVVoteOption>> kept;
     std::size_t dropped = 0;
     for (const auto& option : vote.options.value_or(std::vector<std::shared_ptr<QVVoteOption>>{})) {
-        const bool usable = option && (!pictures || (option->media_files && draftPictureStillThere(*option->media_files)));
-        if (usable && kept.size() < maxOptions) {
+        if (kept.size() < maxOptions && draftOptionStillThere(option, vote.isImageVote())) {
             kept.push_back(option);
         } else {
             ++dropped;
