@@ -61,14 +61,15 @@ void logFailure(HTTPMethod method, const std::string& url, const RestRule::Outco
 // One request's judgement, shared by its two handlers.
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
-    Exchange(const RestRequest& request, RestRule::Reader read, std::function<void()> onSuccess,
-             RestRule::Completion complete)
+    Exchange(const RestRequest& request, const SignInSession& session, RestRule::Reader read,
+             std::function<void()> onSuccess, RestRule::Completion complete)
         : method_(request.method),
           url_(request.url),
           successCodes_(request.successCodes),
           errorSuccessCodes_(request.errorSuccessCodes),
           postsTokenExpiry_(request.postsTokenExpiry),
           completesOnCallbackQueue_(request.completesOnCallbackQueue),
+          session_(session),
           read_(std::move(read)),
           onSuccess_(std::move(onSuccess)),
           complete_(std::move(complete)) {}
@@ -138,11 +139,7 @@ private:
             const SignInSession::Scope scope(session_);
             complete_(outcome);
             if (tokenExpired) {
-                DispatchQueue::main().async([self = shared_from_this()] {
-                    if (!self->fromEarlierSession()) {
-                        postTokenExpiry();
-                    }
-                });
+                DispatchQueue::main().async([self = shared_from_this()] { self->tellTokenExpired(); });
             }
             return;
         }
@@ -152,12 +149,25 @@ private:
             if (self->fromEarlierSession()) {
                 return;
             }
-            const SignInSession::Scope scope(self->session_);
-            self->complete_(outcome);
+            {
+                const SignInSession::Scope scope(self->session_);
+                self->complete_(outcome);
+            }
             if (tokenExpired) {
-                postTokenExpiry();
+                self->tellTokenExpired();
             }
         });
+    }
+
+    // Main thread. A 401 speaks of the token of this request's sign-in: once that sign-in has
+    // ended (the completion may have ended it too), it must not sign out whoever comes next.
+    void tellTokenExpired() const {
+        if (session_.hasEnded()) {
+            debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_),
+                     " token expiry dropped: its sign-in has ended");
+            return;
+        }
+        postTokenExpiry();
     }
 
     const HTTPMethod method_;
@@ -176,6 +186,14 @@ private:
 
 void RestRule::send(const RestRequest& request, Reader read, std::function<void()> onSuccess,
                     Completion complete) {
+    // Asked for by work of a sign-in that has ended (a step a logout stopped halfway): sent now,
+    // it would go out and be answered as whoever is signed in by then.
+    const SignInSession session;
+    if (session.hasEnded()) {
+        debugLog("REST ", methodName(request.method), " ", HTTPClient::pathOf(request.url),
+                 " dropped: asked for by a sign-in that has ended");
+        return;
+    }
     if (request.networkCheck != NetworkCheck::None &&
         !QVUtils::checkNetWorkEnable(request.networkCheck == NetworkCheck::WithAlert)) {
         const Outcome offline{.failure = Failure::NoNetwork};
@@ -183,8 +201,8 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
         complete(offline);
         return;
     }
-    auto exchange = std::make_shared<const Exchange>(request, std::move(read), std::move(onSuccess),
-                                                     std::move(complete));
+    auto exchange = std::make_shared<const Exchange>(request, session, std::move(read),
+                                                     std::move(onSuccess), std::move(complete));
     HTTPClient client = clientFor(request.preset);
     client.setMaximumBodyBytes(request.maximumAnswerBytes);
     for (const auto& [name, value] : request.headers) {

@@ -15,7 +15,9 @@
 //    answer comes, again once it is read, and again right before the completion runs, since a
 //    logout may come between any two of them. The cache work and the completion run within a
 //    SignInSession::Scope of the request's session: what they change belongs to that sign-in,
-//    never to the one current when the change is made.
+//    never to the one current when the change is made. A request asked for within the scope of
+//    a session that has already ended is not sent at all, and a 401 posts the token-expiry
+//    broadcast only while the request's session lasts.
 // A failure says why it failed and is logged with the method, the URL's path and its
 // description (why, the HTTP status, the meta.code); never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.

@@ -19,6 +19,10 @@ SignInSession::SignInSession()
     : session_(runningSession ? runningSession->session_
                               : GlobalData::sharedInstance().signInSession()) {}
 
+SignInSession SignInSession::present() {
+    return SignInSession(GlobalData::sharedInstance().signInSession());
+}
+
 bool SignInSession::hasEnded() const {
     return GlobalData::sharedInstance().signInSession() != session_;
 }

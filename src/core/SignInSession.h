@@ -6,8 +6,9 @@
 //
 // A session travels with the work through a thread: while a `Scope` stands, every session
 // taken on that thread is the scope's, not the one current now. RestRule opens one around an
-// answer's handlers, so the changes they ask for belong to the request's sign-in even when a
-// logout comes while they run, and are dropped with it.
+// answer's handlers, and the post-login step around each of its stages, so the changes and
+// requests they ask for belong to their sign-in even when a logout comes while they run, and
+// are dropped with it.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,9 @@ public:
     // The session of the work this thread runs (an open Scope's), else the one current now
     // (GlobalData::signInSession()).
     SignInSession();
+    // The session current now, whatever Scope stands: for work that belongs to no earlier
+    // sign-in even when it runs within the scope of one (the logout itself).
+    static SignInSession present();
 
     // Whether no logout has come since; when one has, logs "<work> stopped: ..." as the caller.
     bool isCurrent(std::string_view work,
@@ -64,6 +68,8 @@ public:
     };
 
 private:
+    explicit SignInSession(std::uint64_t session) : session_(session) {}
+
     std::uint64_t session_;
 };
 

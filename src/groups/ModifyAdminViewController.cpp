@@ -75,7 +75,8 @@ void ModifyAdminViewController::buttonAction(GroupMemberButton* button) {
             }
             self->hideWaittingView();
             if (success) {
-                self->tableView_->reloadData();
+                // Shown again from the group: a member the service says is gone has left it.
+                self->reloadTableView();
             } else {
                 QVUtils::showAlert(std::nullopt, NSLocalizedString("GROUP_UPDATE_ADMIN_FAILED"));
             }

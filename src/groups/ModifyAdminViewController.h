@@ -3,7 +3,8 @@
 // name shown for them, each with one button that makes the member an administrator ("SETTING")
 // or takes the role back ("GLOBAL_CANCEL"). Each press sends one change at once; the role is
 // written into the shared member record only once the service accepted it (the people
-// manager), so a refused change leaves the record, the row and the member list as they were.
+// manager), so a refused change leaves the record, the row and the member list as they were;
+// a member the service says is gone leaves the list.
 // A search narrows the rows on show; clearing it shows every row again.
 //
 // Threads: main thread only, but for the search's walk.

@@ -379,6 +379,12 @@ private:
     // them may predate it, and would take it back. Any thread.
     std::uint64_t memberChangesOf(std::int64_t groupID) const;
     void countMemberChange(std::int64_t groupID);
+    // Sends a change of one field of `member`; `accepted` applies it on the callback queue.
+    template <class Answer>
+    void sendMemberChange(const std::shared_ptr<QVGroup>& group,
+                          const std::shared_ptr<QVGroupMember>& member, nlohmann::json fields,
+                          std::function<void(QVContactsManager&, Answer&)> accepted,
+                          GroupResult result);
 
     QMSafeMutableArray<QVGroup> friendGroupsArray_;
     mutable std::mutex memberChangesLock_;

@@ -25,6 +25,9 @@ using contacts::withManager;
 constexpr std::int32_t kGoneCode = 404;
 constexpr std::int64_t kWholeListSize = 100000;
 
+// A member change answered with meta.code 404 (the member is gone) counts as made.
+bool isSuccessOrGone(std::int32_t code) { return RestRule::isSuccessCode(code) || code == kGoneCode; }
+
 // No "/" before the "?": the server's own form of this path.
 std::string memberListURL(std::int64_t groupID, std::int64_t pageSize) {
     return groupURL(groupID, "member?" + URLQuery{{"page_size", pageSize}}.text());
@@ -40,9 +43,7 @@ void sendRemoval(RestRequest request, std::weak_ptr<QVContactsManager> manager,
                  std::function<void(QVContactsManager&, bool answered)> remove,
                  QVContactsManager::GroupResult result) {
     request.networkCheck = NetworkCheck::None;
-    request.successCodes = [](std::int32_t code) {
-        return RestRule::isSuccessCode(code) || code == kGoneCode;
-    };
+    request.successCodes = isSuccessOrGone;
     request.errorSuccessCodes = [](std::int32_t code) { return code == kGoneCode; };
     RestCall<QVGroupResponse>{
         .request = std::move(request),
@@ -63,25 +64,46 @@ void sendRemoval(RestRequest request, std::weak_ptr<QVContactsManager> manager,
         .send();
 }
 
-// A change of one member's field: the record takes the new value only once the server has
-// accepted it. A 404 (the member is gone) is a refusal like any other.
 template <class Answer>
-void sendMemberChange(std::weak_ptr<QVContactsManager> manager, const QVGroup& group,
-                      const QVGroupMember& member, nlohmann::json change,
-                      std::function<void(QVContactsManager&, Answer&)> accepted,
-                      QVContactsManager::GroupResult result) {
+bool saysMemberGone(const Answer& answer) {
+    return answer.meta && answer.meta->code == kGoneCode;
+}
+
+}  // namespace
+
+// The record takes the new value only once the server has accepted it. An answer saying the
+// member is gone (meta.code 404 in an HTTP success) counts as success too, without the new
+// value: the member leaves the group's cache rather than be written back, and the member lists
+// rebuild without them. A 404 that comes as an HTTP failure is a refusal like any other.
+template <class Answer>
+void QVContactsManager::sendMemberChange(const std::shared_ptr<QVGroup>& group,
+                                         const std::shared_ptr<QVGroupMember>& member,
+                                         nlohmann::json fields,
+                                         std::function<void(QVContactsManager&, Answer&)> accepted,
+                                         GroupResult result) {
     RestCall<Answer>{
         .request = {.method = HTTPMethod::PATCH,
-                    .url = memberURL(group.id, member),
-                    .parameters = std::move(change),
-                    .networkCheck = NetworkCheck::None},
-        .onSuccess = withManager(std::move(manager), std::move(accepted)),
+                    .url = memberURL(group->id, *member),
+                    .parameters = std::move(fields),
+                    .networkCheck = NetworkCheck::None,
+                    .successCodes = isSuccessOrGone},
+        .onSuccess = withManager(weak_from_this(),
+                                 [group, member, accepted = std::move(accepted)](
+                                     QVContactsManager& self, Answer& answer) {
+                                     self.countMemberChange(group->id);
+                                     if (!saysMemberGone(answer)) {
+                                         accepted(self, answer);
+                                         return;
+                                     }
+                                     change([&self, member, group] {
+                                         self.deleteMember(*member, group);
+                                         group->member_count.set(group->member_count.get());
+                                     });
+                                 }),
         .completion = reportSuccess(std::move(result)),
     }
         .send();
 }
-
-}  // namespace
 
 void QVContactsManager::announceMemberChange(const std::shared_ptr<QVGroupMember>& member, QVGroup& group) {
     member->changed.notify();
@@ -215,9 +237,8 @@ void QVContactsManager::requestUpdateMemberAdmin(const std::shared_ptr<QVGroupMe
                                                  const std::shared_ptr<QVGroup>& group,
                                                  std::int32_t groupRole, GroupResult result) {
     sendMemberChange<QVGroupMemberResponse>(
-        weak_from_this(), *group, *member, {{"group_role", std::to_string(groupRole)}},
+        group, member, {{"group_role", std::to_string(groupRole)}},
         [member, group, groupRole](QVContactsManager& self, QVGroupMemberResponse& answer) {
-            self.countMemberChange(group->id);
             change([&self, member, group, groupRole, fresh = answer.data] {
                 member->group_role = groupRole;
                 if (fresh) {
@@ -233,9 +254,8 @@ void QVContactsManager::requestUpdateMemberDisturbMode(const std::shared_ptr<QVG
                                                        const std::shared_ptr<QVGroup>& group,
                                                        bool disturbMode, GroupResult result) {
     sendMemberChange<QVGroupMemberResponse>(
-        weak_from_this(), *group, *member, {{"disturb_mode", disturbMode}},
+        group, member, {{"disturb_mode", disturbMode}},
         [member, group, disturbMode](QVContactsManager& self, QVGroupMemberResponse&) {
-            self.countMemberChange(group->id);
             change([&self, member, group, disturbMode] {
                 member->disturb_mode = disturbMode;
                 self.insertChatGroup(group);
@@ -249,9 +269,8 @@ void QVContactsManager::requestUpdateMember(const std::shared_ptr<QVGroupMember>
                                             const std::shared_ptr<QVGroup>& group,
                                             const std::string& alias, GroupResult result) {
     sendMemberChange<QVGroupResponse>(
-        weak_from_this(), *group, *member, {{"alias", alias}},
+        group, member, {{"alias", alias}},
         [member, group, alias](QVContactsManager& self, QVGroupResponse&) {
-            self.countMemberChange(group->id);
             change([&self, member, group, alias] {
                 member->alias = alias;
                 self.insertMembers({member}, group);

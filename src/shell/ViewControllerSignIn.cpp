@@ -1,6 +1,8 @@
 // The main screen's sign-in flow: the decision at load, the login screen and the introduction
 // pages, the post-login step, the version check, the token expiry and the logout.
 
+#include <utility>
+
 #include "account/AccountViewController.h"
 #include "activities/QVActivityRemindManager.h"
 #include "chat/QVChatsManager.h"
@@ -42,6 +44,22 @@
 #include "BaseUI-Kit/QVRedPointBtn.h"
 
 namespace quelto {
+
+namespace {
+
+// One stage of the post-login step, run within the scope of the sign-in the step was started
+// for: the database it opens, the requests it sends and the changes it asks for all belong to
+// that sign-in, and are dropped with it when a logout comes meanwhile. Nothing runs once the
+// sign-in has ended.
+void runStage(const SignInSession& session, const std::function<void()>& stage) {
+    if (!session.isCurrent("post-login step")) {
+        return;
+    }
+    const SignInSession::Scope scope(session);
+    stage();
+}
+
+}  // namespace
 
 void ViewController::initNotification() {
     // For the app's whole life: the main screen lives as long as the app.
@@ -144,21 +162,24 @@ void ViewController::initDataAfterLogin(bool withLaunchImage) {
     }
     showWaittingViewWithOutAutoDismiss();
     GlobalData::sharedInstance().setStartupInitialFinish(false);
-    // A logout may come while the step runs: each stage goes on only while the sign-in it was
-    // started for is still the current one, so the last user's step never opens a database or
-    // ends a start-up for whoever signs in next.
-    DispatchQueue::global().async([weak = weakSelf(), session = SignInSession(),
+    // A logout may come while the step runs: every stage runs as one of the sign-in it was
+    // started for, so the last user's step never opens a database, asks for anything or ends a
+    // start-up for whoever signs in next.
+    const SignInSession session;
+    DispatchQueue::global().async([weak = weakSelf(), session,
                                    databaseTicket = QVDBManager::sharedInstance().openingTicket()] {
-        refreshTokenThen([weak, session, databaseTicket] {
-            if (!session.isCurrent("post-login step")) {
-                return;
-            }
-            openUserSession(databaseTicket);
-            DispatchQueue::main().async([weak, session] {
-                auto self = weak.lock();
-                if (self && session.isCurrent("post-login step")) {
-                    self->finishStartup();
-                }
+        runStage(session, [weak, session, databaseTicket] {
+            refreshTokenThen([weak, session, databaseTicket] {
+                runStage(session, [weak, session, databaseTicket] {
+                    openUserSession(databaseTicket);
+                    DispatchQueue::main().async([weak, session] {
+                        runStage(session, [weak] {
+                            if (auto self = weak.lock()) {
+                                self->finishStartup();
+                            }
+                        });
+                    });
+                });
             });
         });
     });
@@ -263,12 +284,21 @@ void ViewController::logoutAction() {
     // main thread is dropped there, so nothing of this user reaches the cleaned caches or the
     // next user. The token stays until the cleans have sent their requests.
     GlobalData::sharedInstance().logined.set(false);
+    // What the logout asks for (the cleans' requests) belongs to the session it begins, also
+    // when it runs within work of the one it ends (a push telling of a sign-in elsewhere).
+    const SignInSession signedOut = SignInSession::present();
+    const SignInSession::Scope scope(signedOut);
     // What the stack presents (a picture browser, a picker) goes with the user: left over the
     // login screen, it would also refuse the next presentation.
     if (UINavigationController* navigation = navigationController(); navigation && navigation->presentedViewController()) {
         navigation->dismissViewControllerAnimated(false);
     }
     popToSelfViewController(false);
+    // The expiry alert of the sign-in that ends goes with it: its button would sign out
+    // whoever signs in next.
+    if (const std::shared_ptr<UIAlertView> expiry = std::exchange(tokenExpireAlertView_, nullptr)) {
+        expiry->dismissWithClickedButtonIndex(0, false);
+    }
     // A logout during the post-login step: that step stops, so the launch image goes here, and
     // the next sign-in shows the main screen rather than it.
     hideFlashView();

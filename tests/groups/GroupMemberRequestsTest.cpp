@@ -230,7 +230,7 @@ TEST_F(GroupMemberRequestsTest, AddingFriendsRaisesTheCountByTheNumberAsked) {
 }
 
 // The new role, mute switch or alias reaches the shared record only once the server accepted
-// it; a member the server no longer has (404) is a refusal too.
+// it; a 404 that comes as an HTTP failure is a refusal too.
 TEST_F(GroupMemberRequestsTest, ARefusedMemberChangeLeavesTheSharedRecordAsItWas) {
     const auto record = member(30, 300);
     record->group_role = 2;
@@ -238,7 +238,7 @@ TEST_F(GroupMemberRequestsTest, ARefusedMemberChangeLeavesTheSharedRecordAsItWas
     record->disturb_mode = false;
     manager.insertMembers({record}, shared);
 
-    for (FakeResponse refusal : {answer("null", 404), answer("null", 500, 500)}) {
+    for (FakeResponse refusal : {answer("null", 404, 404), answer("null", 500, 500), answer("null", 403)}) {
         server.route("PATCH", "/group/12/member/30/", refusal);
         EXPECT_FALSE(await([&](auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); }));
         EXPECT_EQ(lastBody(), (nlohmann::json{{"group_role", "1"}}));
@@ -265,6 +265,50 @@ TEST_F(GroupMemberRequestsTest, ARefusedMemberChangeLeavesTheSharedRecordAsItWas
     EXPECT_TRUE(
         await([&](auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); }));
     EXPECT_EQ(record->disturb_mode, true);
+}
+
+// A change answered with meta.code 404 in an HTTP success: the member is gone. The change
+// counts as made, but nothing of the member goes back into the cache or the group's row, not
+// even a record the answer carries; the member lists are told to rebuild.
+TEST_F(GroupMemberRequestsTest, AMemberChangeAnsweredGoneSucceedsAndLeavesTheMemberOut) {
+    using Send = std::function<void(const std::shared_ptr<QVGroupMember>&, QVContactsManager::GroupResult)>;
+    struct Case {
+        const char* name;
+        Send send;
+        std::string answered;
+    };
+    const Case cases[] = {
+        {"role, no record", [&](const auto& record, auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); },
+         "null"},
+        {"role, with a record",
+         [&](const auto& record, auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); },
+         R"({"id": 30, "status": 0, "group_role": 1, "member": {"id": 300}})"},
+        {"mute", [&](const auto& record, auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); },
+         "null"},
+        {"alias", [&](const auto& record, auto done) { manager.requestUpdateMember(record, shared, "after", done); },
+         R"({"id": 12})"},
+    };
+    for (const Case& c : cases) {
+        const auto record = member(30, 300);
+        record->group_role = 2;
+        record->alias = "before";
+        record->disturb_mode = false;
+        shared->group_members.replaceAllObjects({});
+        manager.insertMembers({member(31, 301), record}, shared);
+        server.route("PATCH", "/group/12/member/30/", answer(c.answered, 404));
+        int memberCountSets = 0;
+        ObserverToken watching = shared->member_count.observe([&](const auto&) { ++memberCountSets; });
+
+        EXPECT_TRUE(await([&](auto done) { c.send(record, done); })) << c.name;
+        EXPECT_EQ(memberIDs(*shared), std::vector<std::int64_t>{31}) << c.name;
+        EXPECT_EQ(shared->group_members_count.get(), 1) << c.name;
+        EXPECT_EQ(memberIDs(*storedGroup(12)), std::vector<std::int64_t>{31}) << c.name;
+        EXPECT_EQ(record->group_role, 2) << c.name;
+        EXPECT_EQ(record->alias, "before") << c.name;
+        EXPECT_EQ(record->disturb_mode, false) << c.name;
+        EXPECT_EQ(memberCountSets, 1) << c.name << ": the member lists rebuild";
+    }
+    EXPECT_EQ(expiries, 0);
 }
 
 }  // namespace

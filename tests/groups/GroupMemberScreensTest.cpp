@@ -386,6 +386,21 @@ TEST_F(GroupMemberScreensTest, TheAdministratorEditorChangesARoleOnlyWhenTheServ
     EXPECT_FALSE(rowOf(editor, 12)->roleBtn()->isHidden());
 }
 
+// A role change answered "gone" (meta.code 404) counts as made: no failure shows, and the member
+// leaves the editor's rows.
+TEST_F(GroupMemberScreensTest, AMemberTheServiceSaysIsGoneLeavesTheAdministratorEditor) {
+    auto group = groupWithMembers(0, true);
+    auto& editor = openWith<ModifyAdminViewController>(group);
+    server.route("PATCH", "/group/5/member/13/", answer("null", 404));
+    rowOf(editor, 13)->editBtn()->tap();
+    ASSERT_NE(editor.progressView(), nullptr);
+    ASSERT_TRUE(world.runUntil([&] { return editor.progressView() == nullptr; }));
+    settle();
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_EQ(users(editor.sections()), (std::vector<std::int64_t>{14, 11, 12}));
+    EXPECT_EQ(manager.getMember(13, *group), nullptr);
+}
+
 // Who each role may remove: the owner everyone else, an administrator the ordinary members,
 // a member or an unknown role nobody.
 TEST_F(GroupMemberScreensTest, WhoMayBeRemovedFollowsTheRemoversRole) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,43 +13,9 @@
 #include "core/RestCall.h"
 #include "people/PeopleRestTest.h"
 #include "people/QVSelfManager.h"
+#include "support/AnswerPause.h"
 
 namespace quelto {
-
-// Where an answer's reading or handling waits until the test lets it go.
-class AnswerPause {
-public:
-    static AnswerPause*& current() {
-        static AnswerPause* pause = nullptr;
-        return pause;
-    }
-
-    // On the thread that reads or handles the answer.
-    void arriveAndWait() {
-        std::unique_lock lock(mutex_);
-        reached_ = true;
-        opened_.wait(lock, [this] { return open_; });
-    }
-
-    bool reached() {
-        std::lock_guard lock(mutex_);
-        return reached_;
-    }
-
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool reached_ = false;
-    bool open_ = false;
-};
 
 // A key of an answer whose reading waits at the pause.
 struct PausingField {};
@@ -59,7 +23,7 @@ struct PausingField {};
 template <>
 struct JsonValue<PausingField> {
     static bool read(const nlohmann::json&, PausingField&) {
-        AnswerPause::current()->arriveAndWait();
+        testing::AnswerPause::current()->arriveAndWait();
         return true;
     }
     static nlohmann::json write(const PausingField&) { return nullptr; }
@@ -87,8 +51,8 @@ constexpr std::int64_t kFriends = 2000;
 
 class EndedSignInTest : public testing::PeopleRestTest {
 protected:
-    EndedSignInTest() { AnswerPause::current() = &pause; }
-    ~EndedSignInTest() override { AnswerPause::current() = nullptr; }
+    EndedSignInTest() { testing::AnswerPause::current() = &pause; }
+    ~EndedSignInTest() override { testing::AnswerPause::current() = nullptr; }
 
     // A logout as the app makes it: the sign-in ends first; then the database, the caches, the
     // token and the user go, and the signed-out state is saved.
@@ -124,6 +88,7 @@ protected:
             // What the people manager's answer handlers ask for.
             .onSuccess =
                 [this, pausesWhileRead](PausingFriendList& answer) {
+                    handled = true;
                     if (!pausesWhileRead) {
                         pause.arriveAndWait();
                     }
@@ -153,11 +118,13 @@ protected:
         EXPECT_EQ(global.user()->nickname, std::nullopt);
     }
 
-    AnswerPause pause;
+    testing::AnswerPause pause;
+    bool handled = false;
 };
 
 TEST_F(EndedSignInTest, ALogoutWhileALargeAnswerIsReadDropsIt) {
     answerAcrossALogout(true);
+    EXPECT_FALSE(handled) << "an answer read across a logout runs no handler";
     expectNothingOfTheFirstUser();
 }
 

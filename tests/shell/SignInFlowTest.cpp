@@ -236,6 +236,42 @@ TEST_F(SignInFlowTest, TenExpiryBroadcastsGiveOneAlertAndOneLogout) {
     EXPECT_TRUE(alertsWithMessage("ALERT_TOKEN_EXPIRE").empty());
 }
 
+// An expiry alert still up when the sign-in ends another way (a sign-in elsewhere) goes with
+// it: its button must not sign out whoever signs in next.
+TEST_F(SignInFlowTest, AnExpiryAlertLeftFromTheLastSignInNeverSignsOutTheNextUser) {
+    launchSignedIn();
+    NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+    const auto expiry = alertsWithMessage("ALERT_TOKEN_EXPIRE");
+    ASSERT_EQ(expiry.size(), 1u);
+    NotificationCenter::defaultCenter().post(ViewController::kAccountLoginOnOtherDevice);
+    EXPECT_TRUE(alertsWithMessage("ALERT_TOKEN_EXPIRE").empty());
+
+    testing::setSignedInUser(kUserID + 1);
+    GlobalData::sharedInstance().logined.set(true);
+    ASSERT_TRUE(harness.runUntilStarted());
+    expiry.front()->tapButtonAtIndex(0);  // nothing once the alert has gone
+    harness.world().loop().pump();
+    EXPECT_TRUE(GlobalData::sharedInstance().logined.get());
+    EXPECT_EQ(GlobalData::sharedInstance().user()->id, kUserID + 1);
+}
+
+// A push telling of a sign-in elsewhere logs out from within the work of the sign-in it ends:
+// the logout's own request still goes.
+TEST_F(SignInFlowTest, ALogoutToldByAPushStillTellsTheService) {
+    GlobalData::sharedInstance().setClientID("client-7");
+    harness.server().route("POST", "/account/logout/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    launchSignedIn();
+    ASSERT_NE(harness.push().current(), nullptr);
+    harness.push().current()->deliverPayload(R"({"type": 1, "action": 401})");
+    ASSERT_TRUE(harness.runUntil([&] {
+        const std::vector<std::string> sent = sentPaths();
+        return std::find(sent.begin(), sent.end(), "/account/logout/") != sent.end() ||
+               CrashReporter::sharedInstance().containsLine("/account/logout/ dropped");
+    }));
+    EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
+    EXPECT_EQ(countLines("/account/logout/ dropped"), 0u);
+}
+
 TEST_F(SignInFlowTest, SignedOutBroadcastsShowNothing) {
     harness.launch();
     harness.world().loop().pump();
