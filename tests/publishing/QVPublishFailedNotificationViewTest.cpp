@@ -216,12 +216,18 @@ TEST_F(QVPublishFailedNotificationViewTest, RetrySendsThePostAgainThroughTheSend
     ASSERT_TRUE(looksFailed(*banner));
     EXPECT_EQ(creationRequests(), 1u);
 
-    // Refused again: the banner turns to sending at once, then back to failed.
+    // Refused again: the banner turns to sending at once, then back to failed. The refusal is
+    // held until the sending look has been seen, however fast the answer could come.
+    FakeResponse refusal = FakeResponse::json(R"({"meta":{"code":500}})", 500);
+    refusal.held = true;
+    server.route("POST", "/publish/", refusal);
     ASSERT_TRUE(part<UIButton>(*banner, Banner::kRetryTag).tap());
     EXPECT_EQ(atom->publishState.get(), 1);
     EXPECT_EQ(reloads, 1);
     world.loop().pump();
     EXPECT_TRUE(looksSending(*banner));
+    ASSERT_TRUE(world.runUntil([&] { return creationRequests() == 2; }));
+    server.release();
     ASSERT_TRUE(world.runUntil([&] { return failures == 2; }));
     world.loop().pump();
     EXPECT_TRUE(looksFailed(*banner));
