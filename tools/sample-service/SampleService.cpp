@@ -163,6 +163,9 @@ struct SampleService::State {
         people.setAccounts([this](const std::string& id) { return accountProfile(id); });
         friends.setAccounts({.withPhone = [this](const std::string& phone) { return accountWithPhone(phone); },
                              .isAccount = [this](const std::string& id) { return accountProfile(id).has_value(); }});
+        chat.setDirectory({.isAccount = [this](long long id) { return accountProfile(std::to_string(id)).has_value(); },
+                           .membersOf = [this](long long id) { return groups.memberIDs(id); },
+                           .groupCard = [this](long long id) { return groups.cardOf(id); }});
         route();
         const bool onPreferred = preferredPort > 0 && preferredPort <= 65535 &&
                                     !someoneListensOn(preferredPort) &&
