@@ -87,7 +87,7 @@ json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
     const json data = text ? parseJsonText(*text) : json(json::value_t::discarded);
     const char* objects[] = {"account", "token", "profile"};
-    const char* lists[] = {"friends", "friend_groups", "official_accounts"};
+    const char* lists[] = {"friends", "built_in_friend_groups", "friend_groups", "official_accounts"};
     bool complete = data.is_object();
     for (const char* key : objects) {
         complete = complete && data.contains(key) && data[key].is_object();
@@ -293,8 +293,8 @@ struct SampleService::State {
             return forEitherUser(std::move(handler));
         };
         people.route(server, anyAccount);
-        server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
-                       answerList(response, data["friend_groups"]);
+        server.Get("/friend/group/", forEitherUser([this](const json& user, const auto&, auto& response) {
+                       answerList(response, friendGroupsOf(user));
                    }));
         settings.route(server, [this](Handler handler) {
             return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
@@ -344,6 +344,16 @@ struct SampleService::State {
             });
     }
 
+    // The audiences every account has (friends, private, public), then the sample user's own
+    // friend groups.
+    json friendGroupsOf(const json& user) const {
+        json groups = data["built_in_friend_groups"];
+        if (text(user.value("id", json())) == sampleUserID()) {
+            groups.insert(groups.end(), data["friend_groups"].begin(), data["friend_groups"].end());
+        }
+        return groups;
+    }
+
     // The profile of the account of that id as its owner has changed it, or none for an id that
     // is no account's.
     std::optional<json> accountProfile(const std::string& id) const {
@@ -365,14 +375,9 @@ struct SampleService::State {
 
     using NewAccountHandler = std::function<void(const NewAccount&, const httplib::Request&, httplib::Response&)>;
 
-    // A new account's lists are empty.
-    static void emptyList(const NewAccount&, const httplib::Request&, httplib::Response& response) {
-        answerList(response, json::array());
-    }
-
     // Runs `handler` for a request with the sample token, `newcomer` for one with the token of
     // an account signed up here; refuses any other.
-    Handler signedIn(Handler handler, NewAccountHandler newcomer = emptyList) const {
+    Handler signedIn(Handler handler, NewAccountHandler newcomer) const {
         const std::string expected = authorization(data["token"]);
         return [this, expected, handler = std::move(handler), newcomer = std::move(newcomer)](
                    const httplib::Request& request, httplib::Response& response) {
