@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "core/QVUtils.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
+#include "foundation/NSUUID.h"
 #include "sample-service/SampleService.h"
 #include "support/TempDir.h"
 
@@ -117,6 +119,47 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
               1000004);
     // The file uploaded then is served now, on this run's origin.
     EXPECT_EQ(download(second->baseURL() + picture), kPicture);
+}
+
+// A message between two accounts that its receiver has not fetched outlasts a restart, and the
+// data set's times stay where the first run put them, however much later the next run starts.
+TEST_F(SampleServiceStateTest, AnUnreadMessageAndTheDataSetsTimesOutlastARestart) {
+    const auto timesOf = [&](const SampleService& at) {
+        json times = json::object();
+        for (const json& activity : data(at, "/publish/?type=4&page_size=100", sample)) {
+            times[activity.value("title", std::string())] = {activity.value("create_time", json()),
+                                                             activity.value("start_time", json())};
+        }
+        return times;
+    };
+    const json message{{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", "0"},
+                       {"receiver_id", testing::kSampleUser}, {"text", "明天见"}};
+    json before;
+    std::chrono::system_clock::time_point firstStarted;
+    {
+        const auto first = start();
+        firstStarted = std::chrono::system_clock::now();
+        const json made = ask(*first, HTTPMethod::POST, "/account/register/",
+                              {{"account", "13900139002"}, {"password", QVUtils::stringMD5("newpass9")},
+                               {"code", "123456"}, {"nickname", "阿明"}},
+                              "")
+                              .first.value("data", json());
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/message/", message,
+                      "Bearer " + made.value("access_token", std::string()))
+                      .second,
+                  200);
+        before = timesOf(*first);
+        ASSERT_TRUE(before.contains("摄影入门分享会")) << before.dump();
+    }
+    // The next run starts in a later second than the first one.
+    const auto second = std::chrono::floor<std::chrono::seconds>(firstStarted) + std::chrono::seconds(1);
+    ASSERT_TRUE(world.runUntil([&] { return std::chrono::system_clock::now() >= second; }));
+    const auto next = start();
+    EXPECT_EQ(timesOf(*next), before);
+    const json waiting = data(*next, "/message/?page_size=100", sample);
+    EXPECT_TRUE(std::any_of(waiting.begin(), waiting.end(), [&](const json& kept) {
+        return kept.value("msg_id", json()) == message["msg_id"] && kept.value("text", json()) == "明天见";
+    })) << waiting.dump();
 }
 
 // A state folder that holds something else is left aside: the service starts from its data set.

@@ -125,21 +125,22 @@ struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog,
           PushPublisher* push, int preferredPort, const std::optional<std::filesystem::path>& stateFolder)
         : data(readDataSet(dataFile)),
+          start(stateFolder ? SampleStateFile::dataSetStart(*stateFolder, std::chrono::system_clock::now())
+                            : std::chrono::system_clock::now()),
           passwordMD5(text(data["account"].value("password_md5", json()))),
-          posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
-          comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
-          activities(dataFile.parent_path() / "sample-activities.json", posts, std::chrono::system_clock::now()),
-          checkIns(dataFile.parent_path() / "sample-checkins.json", posts, activities, std::chrono::system_clock::now()),
+          posts(dataFile.parent_path() / "sample-posts.json", start),
+          comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, start),
+          activities(dataFile.parent_path() / "sample-activities.json", posts, start),
+          checkIns(dataFile.parent_path() / "sample-checkins.json", posts, activities, start),
           chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"], posts,
                [push](const std::string& clientID, const std::string& payload) {
                    return push && push->publish(clientID, payload);
                },
-               std::chrono::system_clock::now()),
+               start),
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
-          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
-          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat,
-                 std::chrono::system_clock::now()),
+          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, start),
+          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat, start),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
           friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts, chat),
           groups(dataFile.parent_path() / "sample-groups.json", people, posts, chat),
@@ -573,6 +574,9 @@ struct SampleService::State {
     }
 
     const json data;
+    // What the data set's relative times are taken from: this start, or with a state folder the
+    // first run's.
+    const std::chrono::system_clock::time_point start;
     // The server's threads read these at login; a reset or a sign-up changes them.
     mutable std::mutex mutex;
     std::string passwordMD5;
