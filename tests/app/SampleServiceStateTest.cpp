@@ -162,6 +162,35 @@ TEST_F(SampleServiceStateTest, AnUnreadMessageAndTheDataSetsTimesOutlastARestart
     })) << waiting.dump();
 }
 
+// A quiet window changed in the app outlasts a restart. An older run kept the settings whether
+// changed or not, the data set's window in UTC among them: its switches are taken, and the
+// window is the data set's, where this machine runs.
+TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRunsKeptWindowIsTheDataSets) {
+    const json olderRun{{"version", 1},
+                        {"settings",
+                         {{"setting",
+                           {{"id", "10001"}, {"out_app", false}, {"disturb_mode", true},
+                            {"no_alert_start", "T15:00:00"}, {"no_alert_end", "T00:00:00"}}},
+                          {"feedback", json::array()}}}};
+    ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", olderRun.dump()));
+    {
+        const auto first = start();
+        const json setting = data(*first, "/setting/", sample);
+        EXPECT_EQ(setting.value("no_alert_start", json()), "T23:00:00") << "the tests' zone is UTC";
+        EXPECT_EQ(setting.value("no_alert_end", json()), "T08:00:00");
+        EXPECT_EQ(setting.value("disturb_mode", json()), true);
+        EXPECT_EQ(setting.value("out_app", json()), false);
+        EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", {{"no_alert_start", "6:30"}, {"no_alert_end", "7:0"}}, sample)
+                      .second,
+                  200);
+    }
+    const auto second = start();
+    const json setting = data(*second, "/setting/", sample);
+    EXPECT_EQ(setting.value("no_alert_start", json()), "T06:30:00");
+    EXPECT_EQ(setting.value("no_alert_end", json()), "T07:00:00");
+    EXPECT_EQ(setting.value("disturb_mode", json()), true);
+}
+
 // A state folder that holds something else is left aside: the service starts from its data set.
 TEST_F(SampleServiceStateTest, AStateThatCannotBeReadIsLeftAside) {
     ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", "{\"version\": 99}"));

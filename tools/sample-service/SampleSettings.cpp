@@ -158,7 +158,7 @@ json SampleSettings::saved() const {
     std::lock_guard lock(mutex_);
     json saved{{"feedback", feedback_}};
     if (changed_) {
-        saved["setting"] = setting_;
+        saved["changed_setting"] = setting_;
     }
     return saved;
 }
@@ -168,8 +168,17 @@ void SampleSettings::restore(const json& saved) {
         return;
     }
     std::lock_guard lock(mutex_);
-    if (saved.contains("setting") && saved["setting"].is_object()) {
-        setting_ = saved["setting"];
+    if (saved.contains("changed_setting") && saved["changed_setting"].is_object()) {
+        setting_ = saved["changed_setting"];
+        changed_ = true;
+    } else if (saved.contains("setting") && saved["setting"].is_object()) {
+        // An earlier run kept the settings whether or not they were changed, the data file's
+        // window in UTC among them: its switches are taken, the window is the data file's.
+        for (const char* flag : {"out_app", "disturb_mode"}) {
+            if (saved["setting"].value(flag, json()).is_boolean()) {
+                setting_[flag] = saved["setting"][flag];
+            }
+        }
         changed_ = true;
     }
     for (const json& content : saved.value("feedback", json::array())) {
