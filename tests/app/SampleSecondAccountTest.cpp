@@ -196,7 +196,8 @@ TEST_F(SampleSecondAccountTest, EveryAccountHasTheServicesOwnFriendGroups) {
         EXPECT_TRUE(world.runUntil([&] { return fetched.has_value(); }));
         std::vector<std::string> names;
         for (const auto& group : QVContactsManager::sharedInstance().getFriendsGroups()) {
-            names.push_back(group->group_name.get().value_or("") + (group->group_private.value_or(false) ? " (alone)" : ""));
+            const bool alone = group->group_private.value_or(false);
+            names.push_back(group->group_name.get().value_or("") + (alone ? " (alone)" : ""));
         }
         return names;
     };

@@ -180,9 +180,8 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
         EXPECT_EQ(setting.value("no_alert_end", json()), "T08:00:00");
         EXPECT_EQ(setting.value("disturb_mode", json()), true);
         EXPECT_EQ(setting.value("out_app", json()), false);
-        EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", {{"no_alert_start", "6:30"}, {"no_alert_end", "7:0"}}, sample)
-                      .second,
-                  200);
+        const json window{{"no_alert_start", "6:30"}, {"no_alert_end", "7:0"}};
+        EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", window, sample).second, 200);
     }
     const auto second = start();
     const json setting = data(*second, "/setting/", sample);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -244,7 +244,9 @@ void SampleChat::send(const json& user, const httplib::Request& request, httplib
 
 SampleChat::Receivers SampleChat::receiversOf(long long senderID, const json& message) const {
     const long long to = message["receiver_id"].get<long long>();
-    const auto readsHere = [&](long long id) { return id != senderID && directory_.isAccount && directory_.isAccount(id); };
+    const auto readsHere = [&](long long id) {
+        return id != senderID && directory_.isAccount && directory_.isAccount(id);
+    };
     Receivers receivers;
     if (message["type"] == kSingleChat) {
         if (readsHere(to)) {
@@ -274,7 +276,8 @@ std::optional<json> SampleChat::asReceived(const json& message, long long receiv
         }
         received["text"] = jsonText(*post);
     } else if (message["content_type"] == kGroupCardContentType) {
-        const std::optional<json> card = directory_.groupCard ? directory_.groupCard(shared.get<long long>()) : std::nullopt;
+        const std::optional<json> card =
+            directory_.groupCard ? directory_.groupCard(shared.get<long long>()) : std::nullopt;
         if (!card) {
             return std::nullopt;
         }
