@@ -1,6 +1,6 @@
 // The sample service's chat, through the client's own models and a real push client on its
-// broker: registration, the queue drained page by page, live payloads, a friend's reply and
-// the messages the service takes.
+// broker: registration, the queue drained page by page, live payloads, a friend's reply, the
+// messages the service takes and their way to the other accounts, in a single chat or a group.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "chat/QVMessage.h"
 #include "chat/QVPushMessage.h"
 #include "core/JsonMapper.h"
+#include "core/QVUtils.h"
 #include "foundation/FileManager.h"
 #include "foundation/NSUUID.h"
 #include "groups/QVGroup.h"
@@ -43,14 +44,46 @@ protected:
         signIn(*token->token_type, *token->access_token);
     }
 
-    // A push client on the sample broker, registered with the service; its id in `clientID`.
-    std::unique_ptr<MQTTPushClient> registeredClient(testing::PushRecorder& recorder, std::string& clientID) {
+    // A push client on the sample broker, registered with the service for the signed-in user
+    // (or the user of `token`); its id in `clientID`.
+    std::unique_ptr<MQTTPushClient> registeredClient(testing::PushRecorder& recorder, std::string& clientID,
+                                                     const std::string& token = "") {
         auto client = std::make_unique<MQTTPushClient>(pushCredentials, "0.0.0", recorder,
                                                        PushBroker{broker.host(), broker.port(), broker.caFile()});
         EXPECT_TRUE(recorder.waitForRegistration());
         clientID = recorder.read([&] { return recorder.clientIDs.at(0); });
-        EXPECT_TRUE(post<RegisterPushResponse>("/setting/push/", {{"client_id", clientID}}).success);
+        const nlohmann::json body{{"client_id", clientID}};
+        EXPECT_TRUE(token.empty() ? post<RegisterPushResponse>("/setting/push/", body).success
+                                  : ask(service, HTTPMethod::POST, "/setting/push/", body, token).second == 200);
         return client;
+    }
+
+    struct Account {
+        std::int64_t id = 0;
+        std::string token;  // as a request sends it
+    };
+
+    // A new account signed up with that number.
+    Account signUp(const std::string& phone) {
+        const nlohmann::json made = ask(service, HTTPMethod::POST, "/account/register/",
+                                        {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")},
+                                         {"code", "123456"}, {"nickname", "阿明" + phone.substr(9)}},
+                                        "")
+                                        .first.value("data", nlohmann::json());
+        return {made.value("id", std::int64_t{0}), "Bearer " + made.value("access_token", std::string())};
+    }
+
+    // The messages waiting for the user of `token`, as the client reads them; they leave the queue.
+    Messages queueOf(const std::string& token) {
+        Messages messages;
+        for (const nlohmann::json& item : data(service, "/message/?page_size=100", token)) {
+            messages.push_back(fromJson<QVMessage>(item));
+        }
+        return messages;
+    }
+
+    int send(const std::string& token, const nlohmann::json& message) {
+        return ask(service, HTTPMethod::POST, "/message/", message, token).second;
     }
 
     template <class Answer>
@@ -77,7 +110,131 @@ protected:
         return {{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", "0"}, {"receiver_id", receiver},
                 {"text", text}};
     }
+
+    static nlohmann::json inGroup(nlohmann::json message) {
+        message["type"] = "1";
+        return message;
+    }
+
+    const std::string sampleToken = std::string("Bearer ") + testing::kSampleToken;
 };
+
+// The newcomer and the sample user chat: each message reaches the other's registered client
+// live and waits in the other's queue, as the client reads an incoming message (from its
+// sender, to its reader); neither gets its own message back.
+TEST_F(SampleChatTest, AMessageBetweenTwoAccountsReachesTheOtherBothWays) {
+    while (!page(32).empty()) {
+    }
+    const Account newcomer = signUp("13700137001");
+    testing::PushRecorder mine;
+    testing::PushRecorder theirs;
+    std::string myClientID;
+    std::string theirClientID;
+    auto myClient = registeredClient(mine, myClientID);
+    auto theirClient = registeredClient(theirs, theirClientID, newcomer.token);
+
+    const nlohmann::json hello = textTo(kMe, "你好，我是阿明");
+    ASSERT_EQ(send(newcomer.token, hello), 200);
+    ASSERT_TRUE(mine.waitForPayloads(1));
+    const std::shared_ptr<QVMessage> live = livePayload(*myClient, mine, 0);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->msg_id, hello["msg_id"].get<std::string>());
+    EXPECT_EQ(live->sender->id, newcomer.id);
+    EXPECT_EQ(live->receiver_id, kMe);
+    EXPECT_EQ(live->type, 0);
+    EXPECT_EQ(live->text, "你好，我是阿明");
+    const Messages mineQueued = page(32);
+    ASSERT_EQ(mineQueued.size(), 1u);
+    EXPECT_EQ(mineQueued[0]->msg_id, live->msg_id);
+
+    const auto answer = post<QVMessageResponse>("/message/", textTo(newcomer.id, "欢迎！"));
+    ASSERT_TRUE(answer.success);
+    ASSERT_TRUE(theirs.waitForPayloads(1));
+    const std::shared_ptr<QVMessage> reply = livePayload(*theirClient, theirs, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->msg_id, answer.response->data->msg_id);
+    EXPECT_EQ(reply->sender->id, kMe);
+    EXPECT_EQ(reply->receiver_id, newcomer.id);
+    EXPECT_EQ(reply->text, "欢迎！");
+    const Messages theirsQueued = queueOf(newcomer.token);
+    ASSERT_EQ(theirsQueued.size(), 1u);
+    EXPECT_EQ(theirsQueued[0]->msg_id, reply->msg_id);
+    EXPECT_TRUE(page(32).empty()) << "the sample user got its own message back";
+}
+
+// A line in a group chat reaches every other member who is an account, in that group's chat;
+// a shared post comes as the post, a shared group as its card. Someone not in the group is
+// refused, and so is a group, post or shared group that does not exist.
+TEST_F(SampleChatTest, AGroupMessageReachesEveryOtherMemberWithWhatItShares) {
+    while (!page(32).empty()) {
+    }
+    const Account first = signUp("13700137001");
+    const Account second = signUp("13700137002");
+    const Account outsider = signUp("13700137003");
+    const nlohmann::json made = ask(service, HTTPMethod::POST, "/group/",
+                                    {{"group_type", "0"}, {"group_name", "周末约饭"}, {"apply_mode", false},
+                                     {"members", {first.id, second.id, kFriend}}},
+                                    sampleToken)
+                                    .first.value("data", nlohmann::json());
+    const std::int64_t group = made.value("id", std::int64_t{0});
+    ASSERT_NE(group, 0) << made.dump();
+    testing::PushRecorder firstRecorder;
+    std::string firstClientID;
+    auto firstClient = registeredClient(firstRecorder, firstClientID, first.token);
+
+    const nlohmann::json line = inGroup(textTo(group, "周五晚上吃火锅？"));
+    ASSERT_EQ(send(first.token, line), 200);
+    for (const Messages& received : {page(32), queueOf(second.token)}) {
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0]->msg_id, line["msg_id"].get<std::string>());
+        EXPECT_EQ(received[0]->type, 1);
+        EXPECT_EQ(received[0]->receiver_id, group);
+        EXPECT_EQ(received[0]->sender->id, first.id);
+    }
+    EXPECT_TRUE(queueOf(first.token).empty()) << "the sender got its own line back";
+
+    nlohmann::json sharedPost = inGroup(textTo(group, ""));
+    sharedPost.erase("text");
+    sharedPost["content_type"] = "5";
+    sharedPost["share_id"] = 8101;
+    nlohmann::json sharedGroup = sharedPost;
+    sharedGroup["msg_id"] = NSUUID().UUIDString();
+    sharedGroup["content_type"] = "6";
+    sharedGroup["share_id"] = 3001;
+    sharedGroup["obj_type"] = "0";
+    ASSERT_TRUE(post<QVMessageResponse>("/message/", sharedPost).success);
+    ASSERT_TRUE(post<QVMessageResponse>("/message/", sharedGroup).success);
+    ASSERT_TRUE(firstRecorder.waitForPayloads(2));
+    const std::shared_ptr<QVMessage> postCard = livePayload(*firstClient, firstRecorder, 0);
+    ASSERT_TRUE(postCard && postCard->getPublishAtom());
+    EXPECT_EQ(postCard->getPublishAtom()->id, 8101);
+    EXPECT_EQ(postCard->receiver_id, group);
+    const std::shared_ptr<QVMessage> card = livePayload(*firstClient, firstRecorder, 1);
+    ASSERT_TRUE(card && card->getGroup());
+    EXPECT_EQ(card->getShareObjectType(), 0);
+    EXPECT_EQ(card->getGroup()->id, 3001);
+    // Both wait in the queues as well.
+    EXPECT_EQ(queueOf(first.token).size(), 2u);
+    EXPECT_EQ(queueOf(second.token).size(), 2u);
+
+    nlohmann::json unknownPost = sharedPost;
+    unknownPost["share_id"] = 4294967301LL;
+    nlohmann::json unknownGroup = sharedGroup;
+    unknownGroup["share_id"] = 4294967301LL;
+    struct Refused {
+        std::string token;
+        nlohmann::json message;
+        int status;
+    };
+    for (const Refused& refused : {Refused{outsider.token, inGroup(textTo(group, "我也来")), 403},
+                                   Refused{sampleToken, inGroup(textTo(4294967301LL, "有人吗")), 404},
+                                   Refused{sampleToken, unknownPost, 404}, Refused{sampleToken, unknownGroup, 404}}) {
+        SCOPED_TRACE(refused.message.dump());
+        EXPECT_EQ(send(refused.token, refused.message), refused.status);
+    }
+    EXPECT_TRUE(queueOf(first.token).empty());
+    EXPECT_TRUE(queueOf(second.token).empty());
+}
 
 // The sample friends' messages wait from the start; each read takes the oldest off the queue,
 // so reading the first page again ends with an empty one. Among them a text in a group's chat
@@ -217,7 +374,7 @@ TEST_F(SampleChatTest, SentMessagesAreAnsweredAndBodiesThatDoNotFitAreRefused) {
     voice["media_files"] = {{{"id", -4}, {"type", "2"}, {"url", "https://127.0.0.1/v.amr"}, {"duration", 3000},
                              {"uploadURL", "https://127.0.0.1/v.amr?signature=x"}}};
     nlohmann::json sharedPost = base("5");
-    sharedPost["share_id"] = 4294967301LL;
+    sharedPost["share_id"] = 8101;
     nlohmann::json sharedGroup = base("6");
     sharedGroup["share_id"] = 3001;
     sharedGroup["obj_type"] = "0";

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,9 @@
 #include "core/QVUtils.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
+#include "foundation/LocalizedStringTable.h"
+#include "groups/QVGroup.h"
+#include "people/QVContactsManager.h"
 
 namespace quelto {
 namespace {
@@ -180,6 +184,30 @@ TEST_F(SampleSecondAccountTest, ANewAccountFindsTheSampleUserByNumberAndTheyBeco
     EXPECT_TRUE(listsUser(read(sample, "/friend/?status=0"), "friend", newcomerID));
     EXPECT_TRUE(listsUser(read(newcomer, "/friend/?status=0"), "friend", testing::kSampleUser));
     EXPECT_TRUE(told(newcomer, 102));
+}
+
+// A new account has the service's own audiences to show a post to, as the visibility chooser
+// lists them; the sample user's own friend group stays the sample user's.
+TEST_F(SampleSecondAccountTest, EveryAccountHasTheServicesOwnFriendGroups) {
+    const auto listed = [&](const std::string& token) {
+        signIn("Bearer", token.substr(std::string("Bearer ").size()));
+        std::optional<bool> fetched;
+        QVContactsManager::sharedInstance().requestFriendsGroupFromServer([&](bool success) { fetched = success; });
+        EXPECT_TRUE(world.runUntil([&] { return fetched.has_value(); }));
+        std::vector<std::string> names;
+        for (const auto& group : QVContactsManager::sharedInstance().getFriendsGroups()) {
+            const bool alone = group->group_private.value_or(false);
+            names.push_back(group->group_name.get().value_or("") + (alone ? " (alone)" : ""));
+        }
+        return names;
+    };
+    const std::vector<std::string> audiences{NSLocalizedString("POST_PERMISSION_FRIEND") + " (alone)",
+                                             NSLocalizedString("POST_PERMISSION_PRIVATE") + " (alone)",
+                                             NSLocalizedString("POST_PERMISSION_PUBLIC") + " (alone)"};
+    EXPECT_EQ(listed(newcomer), audiences);
+    std::vector<std::string> samples = audiences;
+    samples.push_back("户外伙伴");
+    EXPECT_EQ(listed(sample), samples);
 }
 
 // The rounds the alerts name open with their members, an activity lists as many members as it

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "core/QVUtils.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
+#include "foundation/NSUUID.h"
 #include "sample-service/SampleService.h"
 #include "support/TempDir.h"
 
@@ -117,6 +119,75 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
               1000004);
     // The file uploaded then is served now, on this run's origin.
     EXPECT_EQ(download(second->baseURL() + picture), kPicture);
+}
+
+// A message between two accounts that its receiver has not fetched outlasts a restart, and the
+// data set's times stay where the first run put them, however much later the next run starts.
+TEST_F(SampleServiceStateTest, AnUnreadMessageAndTheDataSetsTimesOutlastARestart) {
+    const auto timesOf = [&](const SampleService& at) {
+        json times = json::object();
+        for (const json& activity : data(at, "/publish/?type=4&page_size=100", sample)) {
+            times[activity.value("title", std::string())] = {activity.value("create_time", json()),
+                                                             activity.value("start_time", json())};
+        }
+        return times;
+    };
+    const json message{{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", "0"},
+                       {"receiver_id", testing::kSampleUser}, {"text", "明天见"}};
+    json before;
+    std::chrono::system_clock::time_point firstStarted;
+    {
+        const auto first = start();
+        firstStarted = std::chrono::system_clock::now();
+        const json made = ask(*first, HTTPMethod::POST, "/account/register/",
+                              {{"account", "13900139002"}, {"password", QVUtils::stringMD5("newpass9")},
+                               {"code", "123456"}, {"nickname", "阿明"}},
+                              "")
+                              .first.value("data", json());
+        EXPECT_EQ(ask(*first, HTTPMethod::POST, "/message/", message,
+                      "Bearer " + made.value("access_token", std::string()))
+                      .second,
+                  200);
+        before = timesOf(*first);
+        ASSERT_TRUE(before.contains("摄影入门分享会")) << before.dump();
+    }
+    // The next run starts in a later second than the first one.
+    const auto second = std::chrono::floor<std::chrono::seconds>(firstStarted) + std::chrono::seconds(1);
+    ASSERT_TRUE(world.runUntil([&] { return std::chrono::system_clock::now() >= second; }));
+    const auto next = start();
+    EXPECT_EQ(timesOf(*next), before);
+    const json waiting = data(*next, "/message/?page_size=100", sample);
+    EXPECT_TRUE(std::any_of(waiting.begin(), waiting.end(), [&](const json& kept) {
+        return kept.value("msg_id", json()) == message["msg_id"] && kept.value("text", json()) == "明天见";
+    })) << waiting.dump();
+}
+
+// A quiet window changed in the app outlasts a restart. An older run kept the settings whether
+// changed or not, the data set's window in UTC among them: its switches are taken, and the
+// window is the data set's, where this machine runs.
+TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRunsKeptWindowIsTheDataSets) {
+    const json olderRun{{"version", 1},
+                        {"settings",
+                         {{"setting",
+                           {{"id", "10001"}, {"out_app", false}, {"disturb_mode", true},
+                            {"no_alert_start", "T15:00:00"}, {"no_alert_end", "T00:00:00"}}},
+                          {"feedback", json::array()}}}};
+    ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", olderRun.dump()));
+    {
+        const auto first = start();
+        const json setting = data(*first, "/setting/", sample);
+        EXPECT_EQ(setting.value("no_alert_start", json()), "T23:00:00") << "the tests' zone is UTC";
+        EXPECT_EQ(setting.value("no_alert_end", json()), "T08:00:00");
+        EXPECT_EQ(setting.value("disturb_mode", json()), true);
+        EXPECT_EQ(setting.value("out_app", json()), false);
+        const json window{{"no_alert_start", "6:30"}, {"no_alert_end", "7:0"}};
+        EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", window, sample).second, 200);
+    }
+    const auto second = start();
+    const json setting = data(*second, "/setting/", sample);
+    EXPECT_EQ(setting.value("no_alert_start", json()), "T06:30:00");
+    EXPECT_EQ(setting.value("no_alert_end", json()), "T07:00:00");
+    EXPECT_EQ(setting.value("disturb_mode", json()), true);
 }
 
 // A state folder that holds something else is left aside: the service starts from its data set.

@@ -148,7 +148,7 @@ TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {
     EXPECT_EQ(groups->count, 4);
     EXPECT_EQ(get<QVListResponse<QVGroupMember>>("/group/3001/member?page_size=16")->data.size(), 3u);
     EXPECT_EQ(get<QVDataResponse<std::shared_ptr<QVGroup>>>("/group/3002/")->data->group_name.get(), "读书会");
-    EXPECT_EQ(get<QVListResponse<QVGroup>>("/friend/group/")->data.size(), 2u);
+    EXPECT_EQ(get<QVListResponse<QVGroup>>("/friend/group/")->data.size(), 4u);
     EXPECT_EQ(get<QVOfficialAccountsResponse>("/account/user/followed/?page_size=10000")->data.size(), 2u);
     EXPECT_TRUE(get<QVTextResponse>("/setting/"));
     const auto home = get<QVHomePageDataResponse>("/activity/main/?flag=31");

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "app/SampleServiceFixture.h"
+#include "core/GlobalData.h"
 #include "core/QVTextResponse.h"
+#include "foundation/TimeZone.h"
+#include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "services/ImageDownloader.h"
 #include "services/WebImageManager.h"
@@ -23,6 +29,16 @@
 namespace quelto {
 namespace {
 
+// The machine's time zone, for the C library and for ICU alike; back to the tests' UTC at the end.
+struct DeviceTimeZone {
+    static void use(const char* zone) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        TimeZone::setDeviceTimeZone(zone);
+    }
+    ~DeviceTimeZone() { use("UTC"); }
+};
+
 class SampleSettingsTest : public testing::SampleServiceTest {
 protected:
     SampleSettingsTest() { signInAsSampleUser(); }
@@ -31,7 +47,7 @@ protected:
 TEST_F(SampleSettingsTest, ASavedWindowReadsBackInTheServicesForm) {
     const auto before = get<QVSettingResponse>("/setting/");
     ASSERT_TRUE(before && before->data);
-    EXPECT_EQ(before->data->no_alert_start, "T15:00:00");
+    EXPECT_EQ(before->data->no_alert_start, "T23:00:00") << "the tests' zone is UTC";
     EXPECT_EQ(before->data->disturb_mode, false);
 
     const auto saved = call<QVSettingResponse>({.method = HTTPMethod::PUT,
@@ -48,6 +64,23 @@ TEST_F(SampleSettingsTest, ASavedWindowReadsBackInTheServicesForm) {
                                                   .url = NetWorkCore::urlWithPath("/setting/"),
                                                   .parameters = {{"no_alert_start", "25:00"}}});
     EXPECT_FALSE(refused.success);
+}
+
+// The sample's quiet hours read 23:00 to 8:00 in the app wherever it runs: the service beside
+// it answers them in UTC as the machine's zone reads them.
+TEST_F(SampleSettingsTest, TheSamplesQuietHoursReadElevenToEightWhereTheAppRuns) {
+    const DeviceTimeZone restoresUTC;
+    for (const char* zone : {"UTC", "Asia/Shanghai", "America/New_York", "Asia/Kolkata", "Australia/Sydney"}) {
+        SCOPED_TRACE(zone);
+        DeviceTimeZone::use(zone);
+        const SampleService there(QUELTO_SAMPLE_DATA, certificate);
+        AppSettings::sharedInstance().apiBaseURL = there.baseURL();
+        std::optional<bool> read;
+        QVContactsManager::sharedInstance().requestSettingFromServer([&](bool success) { read = success; });
+        ASSERT_TRUE(world.runUntil([&] { return read.has_value(); }));
+        EXPECT_TRUE(*read);
+        EXPECT_EQ(GlobalData::sharedInstance().user()->noDisturbDateStr, "23:00-8:00");
+    }
 }
 
 TEST_F(SampleSettingsTest, TheQuestionsFeedbackAndPolicyAnswerAsTheScreensReadThem) {

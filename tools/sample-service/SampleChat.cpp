@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -30,7 +31,9 @@ constexpr int kMaxDrainPageSize = 100;
 constexpr std::size_t kMaxURLBytes = 2048;
 // The payload type of a chat message.
 constexpr int kChatPayload = 0;
+constexpr int kSingleChat = 0;
 constexpr int kVoiceContentType = 3;
+constexpr int kSharedPostContentType = 5;
 constexpr int kGroupCardContentType = 6;
 constexpr const char* kVoiceMediaType = "2";
 
@@ -66,6 +69,9 @@ long long idOf(const json& record) {
 bool isBoundedText(const json& value, std::size_t limit) {
     return value.is_string() && !value.get<std::string>().empty() && value.get<std::string>().size() <= limit;
 }
+
+// A shared group's text: the share object of a group, holding its card.
+std::string groupCardText(const json& card) { return jsonText(json{{"obj_type", 0}, {"obj", card}}); }
 
 json chatMessage(const json& sender, long long receiverID, const std::string& messageText, const std::string& time) {
     return json{{"msg_id", NSUUID().UUIDString()},
@@ -129,10 +135,12 @@ json SampleChat::waitingMessage(const json& waiting, std::chrono::system_clock::
     if (card.is_object()) {
         message["content_type"] = kGroupCardContentType;
         message["share_id"] = card["id"];
-        message["text"] = jsonText(json{{"obj_type", 0}, {"obj", card}});
+        message["text"] = groupCardText(card);
     }
     return message;
 }
+
+void SampleChat::setDirectory(Directory directory) { directory_ = std::move(directory); }
 
 void SampleChat::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
@@ -211,12 +219,71 @@ void SampleChat::send(const json& user, const httplib::Request& request, httplib
         refuse(response, 400, 400, "the message does not fit its content type");
         return;
     }
+    const Receivers receivers = receiversOf(idOf(user), *message);
+    if (receivers.refusal != 0) {
+        refuse(response, receivers.refusal, receivers.refusal, receivers.detail);
+        return;
+    }
+    if (!asReceived(*message, idOf(user))) {
+        refuse(response, 404, 404, "the shared post or group does not exist");
+        return;
+    }
     answerData(response, *message);
-    if ((*message)["type"] == 0) {
+    for (const long long receiver : receivers.ids) {
+        // A shared post deleted meanwhile goes to nobody more.
+        if (const std::optional<json> received = asReceived(*message, receiver)) {
+            deliver(receiver, *received);
+        }
+    }
+    if ((*message)["type"] == kSingleChat) {
         if (const std::optional<json> peer = friendOf(user, (*message)["receiver_id"].get<long long>())) {
             answerLater(idOf(user), *peer, (*message)["content_type"] == kVoiceContentType);
         }
     }
+}
+
+SampleChat::Receivers SampleChat::receiversOf(long long senderID, const json& message) const {
+    const long long to = message["receiver_id"].get<long long>();
+    const auto readsHere = [&](long long id) {
+        return id != senderID && directory_.isAccount && directory_.isAccount(id);
+    };
+    Receivers receivers;
+    if (message["type"] == kSingleChat) {
+        if (readsHere(to)) {
+            receivers.ids.push_back(to);
+        }
+        return receivers;
+    }
+    const std::optional<std::vector<long long>> members =
+        directory_.membersOf ? directory_.membersOf(to) : std::nullopt;
+    if (!members) {
+        return {{}, 404, "no such group"};
+    }
+    if (std::find(members->begin(), members->end(), senderID) == members->end()) {
+        return {{}, 403, "the sender is not in the group"};
+    }
+    std::copy_if(members->begin(), members->end(), std::back_inserter(receivers.ids), readsHere);
+    return receivers;
+}
+
+std::optional<json> SampleChat::asReceived(const json& message, long long receiverID) const {
+    json received = message;
+    const json shared = message.value("share_id", json());
+    if (message["content_type"] == kSharedPostContentType) {
+        const std::optional<json> post = posts_.post(text(shared), std::to_string(receiverID));
+        if (!post) {
+            return std::nullopt;
+        }
+        received["text"] = jsonText(*post);
+    } else if (message["content_type"] == kGroupCardContentType) {
+        const std::optional<json> card =
+            directory_.groupCard ? directory_.groupCard(shared.get<long long>()) : std::nullopt;
+        if (!card) {
+            return std::nullopt;
+        }
+        received["text"] = groupCardText(*card);
+    }
+    return received;
 }
 
 std::optional<json> SampleChat::sentMessage(const json& body, const json& sender) {

@@ -10,8 +10,14 @@
 //                           first page again ends with an empty one
 //   POST /message/          a text, picture, voice, shared post or shared group message as the
 //                           client sends it; the message in "data" with the service's send_time
-//                           and ids for its media files. Sent to a friend of the sample user
-//                           (a single chat), the friend answers a moment later: a voice message
+//                           and ids for its media files. It goes to its receivers: in a single
+//                           chat the account it names, in a group chat the group's members who
+//                           are accounts here, never back to the sender (a group message from
+//                           someone not in the group is refused with HTTP 403, one to a group,
+//                           post or shared group that does not exist with 404). A receiver gets
+//                           a shared post's text as the post's JSON as that receiver sees it, a
+//                           shared group's as its card. Sent to a friend of the sample user (a
+//                           single chat), the friend answers a moment later: a voice message
 //                           with a voice clip, anything else with a short text.
 //
 // A message for a user waits in the user's queue until a drain fetches it, and is also published,
@@ -72,6 +78,20 @@ public:
     SampleChat(const SampleChat&) = delete;
     SampleChat& operator=(const SampleChat&) = delete;
 
+    // What the chat asks of the rest of the service to pass a message on.
+    struct Directory {
+        // Whether the user of that id is an account here, which reads its queue.
+        std::function<bool(long long userID)> isAccount;
+        // The ids of the group's members, or none when there is no such group.
+        std::function<std::optional<std::vector<long long>>(long long groupID)> membersOf;
+        // The group as a shared group's card shows it, or none.
+        std::function<std::optional<nlohmann::json>(long long groupID)> groupCard;
+    };
+
+    // Before the service starts. Without it no account gets a message (a sample friend still
+    // answers) and a group message is refused.
+    void setDirectory(Directory directory);
+
     // The service's own address: the voice replies' clips and the avatars of the messages
     // waiting from the start are made absolute with it. Before the service starts.
     void setOrigin(const std::string& origin);
@@ -101,6 +121,16 @@ private:
     void send(const nlohmann::json& user, const httplib::Request& request, httplib::Response& response);
     // The stored form of a message the client sent, or none when the body does not fit.
     std::optional<nlohmann::json> sentMessage(const nlohmann::json& body, const nlohmann::json& sender);
+    // The accounts the sender's message goes to, or a refusal (HTTP status and detail).
+    struct Receivers {
+        std::vector<long long> ids;
+        int refusal = 0;
+        std::string detail;
+    };
+    Receivers receiversOf(long long senderID, const nlohmann::json& message) const;
+    // The message as the receiver reads it: a shared post's or group's text filled in; none when
+    // the shared post or group is not there.
+    std::optional<nlohmann::json> asReceived(const nlohmann::json& message, long long receiverID) const;
     // The sample user's friend with that id, or none.
     std::optional<nlohmann::json> friendOf(const nlohmann::json& user, long long id) const;
     void answerLater(long long to, const nlohmann::json& from, bool inVoice);
@@ -112,6 +142,7 @@ private:
     const nlohmann::json friends_;
     const SamplePosts& posts_;
     const Publish publish_;
+    Directory directory_;
     std::vector<std::string> replyTexts_;
     nlohmann::json voiceReply_;
     std::chrono::milliseconds replyDelay_{0};

@@ -345,6 +345,27 @@ void SampleGroups::route(httplib::Server& server, const Guard& guard) {
                }));
 }
 
+std::optional<std::vector<long long>> SampleGroups::memberIDs(long long groupID) const {
+    std::lock_guard lock(mutex_);
+    const json* group = recordWithId(groups_, std::to_string(groupID));
+    if (!group) {
+        return std::nullopt;
+    }
+    std::vector<long long> ids;
+    for (const json& member : (*group)["members"]) {
+        if (text(member.value("status", json())) == "0") {
+            ids.push_back(groupIdOf(member.value("member", json())));
+        }
+    }
+    return ids;
+}
+
+std::optional<json> SampleGroups::cardOf(long long groupID) const {
+    std::lock_guard lock(mutex_);
+    const json* group = recordWithId(groups_, std::to_string(groupID));
+    return group ? std::optional(viewOf(*group, json())) : std::nullopt;
+}
+
 // --- Lookups, under the lock ---
 
 json SampleGroups::viewOf(const json& group, const json& caller) const {

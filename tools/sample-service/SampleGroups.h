@@ -56,6 +56,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sample-service/SampleEnvelopes.h"
 
@@ -87,6 +88,12 @@ public:
     // The service's own address, before the first request.
     void setOrigin(const std::string& origin);
     void route(httplib::Server& server, const Guard& signedIn);
+
+    // The ids of the group's members, or none when there is no such group.
+    std::optional<std::vector<long long>> memberIDs(long long groupID) const;
+    // The group as a card shared in a chat shows it to anyone: without its members, with their
+    // count; none when there is no such group.
+    std::optional<nlohmann::json> cardOf(long long groupID) const;
 
     // The groups with their members and the applications as they stand, and back (a state
     // that is not one is left aside); see SampleStateFile.

@@ -87,7 +87,7 @@ json readDataSet(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
     const json data = text ? parseJsonText(*text) : json(json::value_t::discarded);
     const char* objects[] = {"account", "token", "profile"};
-    const char* lists[] = {"friends", "friend_groups", "official_accounts"};
+    const char* lists[] = {"friends", "built_in_friend_groups", "friend_groups", "official_accounts"};
     bool complete = data.is_object();
     for (const char* key : objects) {
         complete = complete && data.contains(key) && data[key].is_object();
@@ -125,21 +125,22 @@ struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog,
           PushPublisher* push, int preferredPort, const std::optional<std::filesystem::path>& stateFolder)
         : data(readDataSet(dataFile)),
+          start(stateFolder ? SampleStateFile::dataSetStart(*stateFolder, std::chrono::system_clock::now())
+                            : std::chrono::system_clock::now()),
           passwordMD5(text(data["account"].value("password_md5", json()))),
-          posts(dataFile.parent_path() / "sample-posts.json", std::chrono::system_clock::now()),
-          comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, std::chrono::system_clock::now()),
-          activities(dataFile.parent_path() / "sample-activities.json", posts, std::chrono::system_clock::now()),
-          checkIns(dataFile.parent_path() / "sample-checkins.json", posts, activities, std::chrono::system_clock::now()),
+          posts(dataFile.parent_path() / "sample-posts.json", start),
+          comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, start),
+          activities(dataFile.parent_path() / "sample-activities.json", posts, start),
+          checkIns(dataFile.parent_path() / "sample-checkins.json", posts, activities, start),
           chat(dataFile.parent_path() / "sample-chat.json", data["profile"], data["friends"], posts,
                [push](const std::string& clientID, const std::string& payload) {
                    return push && push->publish(clientID, payload);
                },
-               std::chrono::system_clock::now()),
+               start),
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
-          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
-          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat,
-                 std::chrono::system_clock::now()),
+          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, start),
+          alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat, start),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
           friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts, chat),
           groups(dataFile.parent_path() / "sample-groups.json", people, posts, chat),
@@ -163,6 +164,9 @@ struct SampleService::State {
         people.setAccounts([this](const std::string& id) { return accountProfile(id); });
         friends.setAccounts({.withPhone = [this](const std::string& phone) { return accountWithPhone(phone); },
                              .isAccount = [this](const std::string& id) { return accountProfile(id).has_value(); }});
+        chat.setDirectory({.isAccount = [this](long long id) { return accountProfile(std::to_string(id)).has_value(); },
+                           .membersOf = [this](long long id) { return groups.memberIDs(id); },
+                           .groupCard = [this](long long id) { return groups.cardOf(id); }});
         route();
         const bool onPreferred = preferredPort > 0 && preferredPort <= 65535 &&
                                     !someoneListensOn(preferredPort) &&
@@ -290,8 +294,8 @@ struct SampleService::State {
             return forEitherUser(std::move(handler));
         };
         people.route(server, anyAccount);
-        server.Get("/friend/group/", signedIn([this](const auto&, auto& response) {
-                       answerList(response, data["friend_groups"]);
+        server.Get("/friend/group/", forEitherUser([this](const json& user, const auto&, auto& response) {
+                       answerList(response, friendGroupsOf(user));
                    }));
         settings.route(server, [this](Handler handler) {
             return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
@@ -341,6 +345,16 @@ struct SampleService::State {
             });
     }
 
+    // The audiences every account has (friends, private, public), then the sample user's own
+    // friend groups.
+    json friendGroupsOf(const json& user) const {
+        json groups = data["built_in_friend_groups"];
+        if (text(user.value("id", json())) == sampleUserID()) {
+            groups.insert(groups.end(), data["friend_groups"].begin(), data["friend_groups"].end());
+        }
+        return groups;
+    }
+
     // The profile of the account of that id as its owner has changed it, or none for an id that
     // is no account's.
     std::optional<json> accountProfile(const std::string& id) const {
@@ -362,14 +376,9 @@ struct SampleService::State {
 
     using NewAccountHandler = std::function<void(const NewAccount&, const httplib::Request&, httplib::Response&)>;
 
-    // A new account's lists are empty.
-    static void emptyList(const NewAccount&, const httplib::Request&, httplib::Response& response) {
-        answerList(response, json::array());
-    }
-
     // Runs `handler` for a request with the sample token, `newcomer` for one with the token of
     // an account signed up here; refuses any other.
-    Handler signedIn(Handler handler, NewAccountHandler newcomer = emptyList) const {
+    Handler signedIn(Handler handler, NewAccountHandler newcomer) const {
         const std::string expected = authorization(data["token"]);
         return [this, expected, handler = std::move(handler), newcomer = std::move(newcomer)](
                    const httplib::Request& request, httplib::Response& response) {
@@ -565,6 +574,9 @@ struct SampleService::State {
     }
 
     const json data;
+    // What the data set's relative times are taken from: this start, or with a state folder the
+    // first run's.
+    const std::chrono::system_clock::time_point start;
     // The server's threads read these at login; a reset or a sign-up changes them.
     mutable std::mutex mutex;
     std::string passwordMD5;

@@ -15,7 +15,8 @@
 //   POST /oauth2/access_token/        the refresh grant: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the token of an account here (the sample user's or a new account's):
-//   GET /friend/group/                the friend groups (the sample user's; a new account's none)
+//   GET /friend/group/                the friend groups: the audiences every account has (friends,
+//                                     private, public), then the sample user's own groups
 //   the chat groups, their members and the applications to join them: see SampleGroups.h
 //   the settings, the FAQ, feedback and the privacy policy: see SampleSettings.h
 //   the friends, friend requests and the search by phone number: see SampleFriends.h

@@ -1,6 +1,7 @@
 #include "sample-service/SampleSettings.h"
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 
@@ -43,9 +44,54 @@ std::optional<std::string> storedTimeOfDay(const json& wire) {
     return std::string(stored);
 }
 
+constexpr int kMinutesPerDay = 24 * 60;
+
+// The local time zone's offset from UTC in minutes at that local time of day on 2 January 1970:
+// the app reads the service's times of day on 1 January 1970, and a day later no zone's time
+// falls before 1970.
+long localOffsetMinutes(int localMinutes) {
+    const std::time_t guess = static_cast<std::time_t>(kMinutesPerDay + localMinutes) * 60;
+    std::tm local{};
+    localtime_r(&guess, &local);
+    return local.tm_gmtoff / 60;
+}
+
+// "@local23:00", a time of day in the local time zone, as the service keeps times of day
+// ("T15:00:00" in China); any other value as it is. Throws std::runtime_error for a local
+// time that does not read.
+json resolveLocalTimeOfDay(const json& value) {
+    const std::string text = value.is_string() ? value.get<std::string>() : "";
+    if (!text.starts_with("@local")) {
+        return value;
+    }
+    int hour = 0;
+    int minute = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "@local%2d:%2d%n", &hour, &minute, &used) != 2 ||
+        used != static_cast<int>(text.size()) || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        throw std::runtime_error("sample service: cannot read the time of day " + text);
+    }
+    const long local = hour * 60L + minute;
+    const long utc = ((local - localOffsetMinutes(static_cast<int>(local))) % kMinutesPerDay + kMinutesPerDay) %
+                     kMinutesPerDay;
+    char stored[16];
+    std::snprintf(stored, sizeof stored, "T%02ld:%02ld:00", utc / 60, utc % 60);
+    return std::string(stored);
+}
+
+json resolvedSetting(json setting) {
+    for (const char* end : {"no_alert_start", "no_alert_end"}) {
+        if (setting.contains(end)) {
+            setting[end] = resolveLocalTimeOfDay(setting[end]);
+        }
+    }
+    return setting;
+}
+
 }  // namespace
 
-SampleSettings::SampleSettings(const std::filesystem::path& file) : data_(readSettings(file)), setting_(data_["setting"]) {}
+SampleSettings::SampleSettings(const std::filesystem::path& file)
+    : data_(readSettings(file)), setting_(resolvedSetting(data_["setting"])) {}
 
 void SampleSettings::route(httplib::Server& server, const Guard& signedIn) {
     server.Get("/setting/", signedIn([this](const auto&, auto& response) {
@@ -89,6 +135,7 @@ void SampleSettings::change(const httplib::Request& request, httplib::Response& 
             }
         }
         setting_ = next;
+        changed_ = true;
         changed = next;
     }
     answerData(response, changed);
@@ -109,7 +156,11 @@ void SampleSettings::takeFeedback(const httplib::Request& request, httplib::Resp
 
 json SampleSettings::saved() const {
     std::lock_guard lock(mutex_);
-    return {{"setting", setting_}, {"feedback", feedback_}};
+    json saved{{"feedback", feedback_}};
+    if (changed_) {
+        saved["changed_setting"] = setting_;
+    }
+    return saved;
 }
 
 void SampleSettings::restore(const json& saved) {
@@ -117,8 +168,18 @@ void SampleSettings::restore(const json& saved) {
         return;
     }
     std::lock_guard lock(mutex_);
-    if (saved.contains("setting") && saved["setting"].is_object()) {
-        setting_ = saved["setting"];
+    if (saved.contains("changed_setting") && saved["changed_setting"].is_object()) {
+        setting_ = saved["changed_setting"];
+        changed_ = true;
+    } else if (saved.contains("setting") && saved["setting"].is_object()) {
+        // An earlier run kept the settings whether or not they were changed, the data file's
+        // window in UTC among them: its switches are taken, the window is the data file's.
+        for (const char* flag : {"out_app", "disturb_mode"}) {
+            if (saved["setting"].value(flag, json()).is_boolean()) {
+                setting_[flag] = saved["setting"][flag];
+            }
+        }
+        changed_ = true;
     }
     for (const json& content : saved.value("feedback", json::array())) {
         if (content.is_string()) {

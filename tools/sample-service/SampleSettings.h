@@ -4,6 +4,9 @@
 //   GET  /setting/            the user's message settings, times of day in UTC ("T15:00:00")
 //   PUT  /setting/            changes them: "out_app", "disturb_mode", and the window's ends as
 //                             the client writes them ("15:0"), kept while the service runs
+//
+// The data file may give a window's end as a time of day where the service runs ("@local23:00"),
+// the time zone of the app beside it: the service answers it in UTC as that zone reads it.
 //   GET  /setting/issue/      the frequently asked questions
 //   POST /setting/feedback/   takes a feedback of 1 to 1,000 characters (UTF-16 units)
 //   GET  /setting/policy/     the privacy policy, an HTML page in Chinese; no sign-in needed
@@ -48,6 +51,9 @@ private:
     const nlohmann::json data_;
     mutable std::mutex mutex_;
     nlohmann::json setting_;
+    // Whether a request changed the settings: until then the data file's are answered (and kept
+    // out of the saved state, so its local times follow the machine's zone).
+    bool changed_ = false;
     std::vector<std::string> feedback_;
 };
 

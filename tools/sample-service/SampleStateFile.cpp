@@ -1,6 +1,7 @@
 #include "sample-service/SampleStateFile.h"
 
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "foundation/FileManager.h"
@@ -14,6 +15,28 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kStateFile = "state.json";
+constexpr const char* kStartFile = "start.json";
+
+// Sign-ups' password digests and tokens are kept there: for its owner only.
+void makeOwnFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+}
+
+// The start a start file holds, in whole seconds since 1970; none when it holds none that
+// could have been (one after `now` came from a clock that has since been set back).
+std::optional<std::chrono::system_clock::time_point> keptStart(const std::filesystem::path& file,
+                                                               std::chrono::system_clock::time_point now) {
+    const std::optional<std::string> text = FileManager::readFile(file);
+    const json kept = text ? parseJsonText(*text) : json();
+    const json seconds = kept.is_object() ? kept.value("start_seconds", json()) : json();
+    const auto nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    if (!seconds.is_number_integer() || seconds.get<long long>() < 0 || seconds.get<long long>() > nowSeconds) {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds.get<long long>()));
+}
 
 // `value` with every address on `origin` written with the origin mark instead.
 void markOrigin(json& value, const std::string& origin) {
@@ -32,6 +55,20 @@ void markOrigin(json& value, const std::string& origin) {
 }
 
 }  // namespace
+
+std::chrono::system_clock::time_point SampleStateFile::dataSetStart(const std::filesystem::path& folder,
+                                                                   std::chrono::system_clock::time_point now) {
+    const std::filesystem::path file = folder / kStartFile;
+    if (const std::optional<std::chrono::system_clock::time_point> kept = keptStart(file, now)) {
+        return *kept;
+    }
+    const auto start = std::chrono::floor<std::chrono::seconds>(now);
+    makeOwnFolder(folder);
+    if (!FileManager::writeAtomically(file, jsonText(json{{"start_seconds", start.time_since_epoch().count()}}))) {
+        std::cerr << "sample service: cannot write " << file.string() << std::endl;
+    }
+    return start;
+}
 
 SampleStateFile::SampleStateFile(std::filesystem::path folder, std::string origin)
     : folder_(std::move(folder)), origin_(std::move(origin)) {}
@@ -95,10 +132,7 @@ void SampleStateFile::saveIfChanged() {
     if (text == written_) {
         return;
     }
-    // Sign-ups' password digests and tokens are in it: for its owner only.
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
+    makeOwnFolder(folder_);
     if (FileManager::writeAtomically(folder_ / kStateFile, text)) {
         written_ = std::move(text);
     } else {

@@ -6,6 +6,10 @@
 // files sit beside it ("uploads/"). Addresses on the service's own origin are kept with the
 // mark "{origin}" in its place, since the next run may listen on another port.
 //
+// The instant the data set's relative times ("@now-2h") are taken from is kept beside it
+// ("start.json") from the first run on, so those times stay where the first run put them, as
+// do the times of what people did.
+//
 // A thread of its own writes the state when it changed, at most every kSavePeriod, and once
 // more when the object goes. A state file that cannot be read, or is of another version, is
 // left aside: the service starts from its data set. Any thread.
@@ -25,6 +29,11 @@ class SampleStateFile {
 public:
     static constexpr std::chrono::milliseconds kSavePeriod{500};
     static constexpr int kVersion = 1;
+
+    // The start the folder keeps, else `now`, which it keeps from then on; before the service's
+    // areas read their data sets.
+    static std::chrono::system_clock::time_point dataSetStart(const std::filesystem::path& folder,
+                                                              std::chrono::system_clock::time_point now);
 
     SampleStateFile(std::filesystem::path folder, std::string origin);
     // Stops the saving and saves once more.
