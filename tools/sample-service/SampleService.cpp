@@ -137,7 +137,7 @@ struct SampleService::State {
                std::chrono::system_clock::now()),
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
-          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, std::chrono::system_clock::now()),
+          notices(dataFile.parent_path() / "sample-notices.json", posts, comments, chat, std::chrono::system_clock::now()),
           alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat,
                  std::chrono::system_clock::now()),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
@@ -190,6 +190,9 @@ struct SampleService::State {
             restore(stateFile->load());
             stateFile->startSaving([this] { return saved(); });
         }
+        // After the restore, so that what arrived in an earlier run does not arrive again.
+        notices.startArrivals();
+        alerts.startArrivals();
         thread = std::thread([this] {
             server.listen_after_bind();
             listenEnded = true;
@@ -227,7 +230,8 @@ struct SampleService::State {
                 {"groups", groups.saved()}, {"settings", settings.saved()},
                 {"people", people.saved()},        {"posts", posts.saved()},
                 {"comments", comments.saved()},    {"notices", notices.saved()},
-                {"activities", activities.saved()}};
+                {"activities", activities.saved()}, {"check_ins", checkIns.saved()},
+                {"alerts", alerts.saved()}};
     }
 
     void restore(const json& saved) {
@@ -246,6 +250,8 @@ struct SampleService::State {
         posts.restore(saved.value("posts", json()));
         comments.restore(saved.value("comments", json()));
         activities.restore(saved.value("activities", json()));
+        checkIns.restore(saved.value("check_ins", json()));
+        alerts.restore(saved.value("alerts", json()));
         notices.restore(saved.value("notices", json()));
     }
 
