@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SampleNoticesData.h"
@@ -273,23 +274,28 @@ TEST_F(SampleSecondAccountTest, LikesAndCommentsReachThePostsAuthorOnce) {
     ASSERT_EQ(as(sample, HTTPMethod::POST, "/publish/" + post + "/comment/", {{"text", "欢迎"}}).second, 200);
     ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/" + post + "/comment/", {{"text", "谢谢"}}).second, 200);
     ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/" + post + "/like/", json::object()).second, 200);
+    const long long firstNewcomer = newcomerID;
+    const std::string third = signUp("13700137001");
+    ASSERT_EQ(as(third, HTTPMethod::POST, "/publish/" + post + "/like/", json::object()).second, 200);
     const json likes = read(newcomer, "/publish/like/?page_size=8");
     const json comments = read(newcomer, "/publish/comment/?page_size=8");
-    ASSERT_EQ(likes.size(), 1u);
+    ASSERT_EQ(likes.size(), 2u);
     ASSERT_EQ(comments.size(), 1u);
-    EXPECT_EQ(personID(likes[0]["like"], "author"), testing::kSampleUser);
+    EXPECT_EQ(personID(likes[0]["like"], "author"), newcomerID);
+    EXPECT_EQ(personID(likes[1]["like"], "author"), testing::kSampleUser);
+    EXPECT_NE(likes[0]["like"].value("id", 0LL), likes[1]["like"].value("id", 0LL)) << "each like a notice of its own";
+    newcomerID = firstNewcomer;
     EXPECT_EQ(comments[0]["comment"].value("text", std::string()), "欢迎");
     EXPECT_EQ(personID(comments[0].value("object", json::object()), "author"), newcomerID);
     const auto actions = events(newcomer);
-    for (const int action : {301, 302}) {
+    for (const auto& [action, count] : {std::pair{301, 2}, std::pair{302, 1}}) {
         EXPECT_EQ(std::count_if(actions.begin(), actions.end(),
                                 [&](const json& event) { return event.value("action", 0) == action; }),
-                  1)
+                  count)
             << action;
     }
 
-    // 年会节目投票, the sample user's vote: a like of its own id, on top of the sample user's lists.
-    const json before = read(sample, "/publish/like/?page_size=8");
+    // 年会节目投票, the sample user's vote: on top of the sample user's lists.
     ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/8202/comment/", {{"text", "投了"}}).second, 200);
     ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/8202/like/", json::object()).second, 200);
     const json theirs = read(sample, "/publish/comment/?page_size=8");
@@ -299,9 +305,6 @@ TEST_F(SampleSecondAccountTest, LikesAndCommentsReachThePostsAuthorOnce) {
     const json liked = read(sample, "/publish/like/?page_size=8");
     ASSERT_FALSE(liked.empty());
     EXPECT_EQ(personID(liked[0]["like"], "author"), newcomerID);
-    for (const json& earlier : before) {
-        EXPECT_NE(earlier["like"].value("id", 0LL), liked[0]["like"].value("id", -1LL));
-    }
 }
 
 // The newcomer finds the sample user by number and asks; the sample user is told, approves,
