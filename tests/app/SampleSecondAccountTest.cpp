@@ -192,6 +192,18 @@ TEST_F(SampleSecondAccountTest, InvitationsRoundsAndLeavingReachTheAccountConcer
     ASSERT_EQ(invitation.size(), 1u);
     EXPECT_EQ(personID(invitation[0], "inviter"), testing::kSampleUser);
     EXPECT_EQ(activityOf(invitation[0]), std::stoll(kUnderWay));
+    // A group invited reaches its members: the newcomer, once, also when named besides.
+    ASSERT_EQ(as(sample, HTTPMethod::POST, "/group/3001/member/", {{"user_ids", {newcomerID}}}).second, 200);
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/activity/7014/member/", {{"groups", {3001, 3001}}})), 200);
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/activity/7011/member/",
+                        {{"user_ids", {newcomerID}}, {"groups", {3001}}})),
+              200);
+    std::vector<long long> invitedTo;
+    for (const json& alert : alertsOf(newcomer, 1)) {
+        invitedTo.push_back(activityOf(alert));
+    }
+    std::sort(invitedTo.begin(), invitedTo.end());
+    EXPECT_EQ(invitedTo, (std::vector<long long>{7011, 7014, std::stoll(kUnderWay)}));
 
     ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/apply/", json::object())),
               200);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "foundation/FileManager.h"
@@ -183,6 +184,11 @@ void SampleActivities::setOrigin(const std::string& origin) {
 void SampleActivities::setAlertHandler(AlertHandler handler) {
     std::lock_guard lock(mutex_);
     alertHandler_ = std::move(handler);
+}
+
+void SampleActivities::setGroupMembers(GroupMembers members) {
+    std::lock_guard lock(mutex_);
+    groupMembers_ = std::move(members);
 }
 
 long long SampleActivities::newAlertID() {
@@ -497,13 +503,43 @@ void SampleActivities::invite(const Request& request, Response& response, const 
                          {"sender", sample::personOf(caller)},
                          {"activity", std::stoll(id)},
                          {"create_time", nowText()}};
-        const json invited = body.value("user_ids", json::array());
-        for (std::size_t index = 0; index < std::min(invited.size(), kSampleMaxInvited); ++index) {
-            if (text(invited[index]) != idText(caller)) {
-                tell(alert, invited[index].get<long long>());
+        for (const long long invited : invitedBy(body, sampleNumberOf(caller, "id"))) {
+            tell(alert, invited);
+        }
+    }
+}
+
+std::vector<long long> SampleActivities::invitedBy(const json& body, long long callerID) const {
+    GroupMembers groupMembers;
+    {
+        std::lock_guard lock(mutex_);
+        groupMembers = groupMembers_;
+    }
+    std::vector<long long> invited;
+    // False once the list is full.
+    const auto add = [&](long long id) {
+        if (id != callerID && std::find(invited.begin(), invited.end(), id) == invited.end()) {
+            invited.push_back(id);
+        }
+        return invited.size() < kSampleMaxInvited;
+    };
+    for (const json& user : body.value("user_ids", json::array())) {
+        if (!add(user.get<long long>())) {
+            return invited;
+        }
+    }
+    std::set<std::string> asked;
+    for (const json& group : groupMembers ? body.value("groups", json::array()) : json::array()) {
+        if (!asked.insert(text(group)).second) {
+            continue;
+        }
+        for (const long long member : groupMembers(text(group), callerID)) {
+            if (!add(member)) {
+                return invited;
             }
         }
     }
+    return invited;
 }
 
 void SampleActivities::report(const Request& request, Response& response, const std::string& id, const json& caller) {

@@ -25,8 +25,9 @@
 //                                     0 approved, 3 not approved)
 //   POST /activity/<id>/member/       {"user_ids": [ids], "groups": [ids]} invites friends and
 //                                     groups (either list may be left out, not both); each
-//                                     person invited but the caller is told: 2010006 cancelled,
-//                                     2010003 neither the author nor a member
+//                                     person invited and each member of a group invited that
+//                                     the caller is in is told once, never the caller: 2010006
+//                                     cancelled, 2010003 neither the author nor a member
 //
 // The members, counts and applications are shared by every account; an account sees the
 // applications to its own activities and its own applications, and the enrolments in its own
@@ -45,6 +46,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SamplePosts.h"
@@ -73,6 +75,10 @@ public:
     void setAlertHandler(AlertHandler handler);
     // A new id for an alert, none of which any other alert or application has.
     long long newAlertID();
+    // The members of a chat group (its id as decimal text) that the user of that id is in,
+    // whom an invitation of the group reaches; before the first request.
+    using GroupMembers = std::function<std::vector<long long>(const std::string& groupID, long long userID)>;
+    void setGroupMembers(GroupMembers members);
 
     // The members and the applications, and back; see SampleStateFile. The posts keep what
     // enrolling, quitting and cancelling changed in them.
@@ -135,6 +141,9 @@ private:
     // An application as the alert the user of `viewerID` sees, the activity as it stands now.
     nlohmann::json alertOf(const nlohmann::json& application, const std::string& viewerID) const;
     void tell(const nlohmann::json& alert, long long recipientID) const;
+    // The people an invitation names: its users and the members of its groups the caller is
+    // in, once each, never the caller, at most kSampleMaxInvited of them.
+    std::vector<long long> invitedBy(const nlohmann::json& body, long long callerID) const;
     // The caller's withdrawn approved application to the activity, so that one who left may
     // apply again. Under the lock.
     void withdrawApplication(const std::string& id, const std::string& userID);
@@ -149,6 +158,7 @@ private:
     long long nextID_ = 0;
     std::string origin_;
     AlertHandler alertHandler_;
+    GroupMembers groupMembers_;
 };
 
 }  // namespace quelto

@@ -273,6 +273,21 @@ void SampleGroups::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(applications_, origin);
 }
 
+std::vector<long long> SampleGroups::memberIDs(const std::string& groupID, long long userID) const {
+    std::lock_guard lock(mutex_);
+    const json* group = recordWithId(groups_, groupID);
+    std::vector<long long> ids;
+    if (!group || !membershipOf(*group, userID)) {
+        return ids;
+    }
+    for (const json& member : group->at("members")) {
+        if (text(member.value("status", json())) == "0") {
+            ids.push_back(groupIdOf(member.value("member", json())));
+        }
+    }
+    return ids;
+}
+
 httplib::Server::Handler SampleGroups::withGroup(const Guard& signedIn, Handler handler) {
     return signedIn([this, handler = std::move(handler)](const json& caller, const auto& request, auto& response) {
         std::lock_guard lock(mutex_);

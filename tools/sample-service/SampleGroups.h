@@ -56,6 +56,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sample-service/SampleEnvelopes.h"
 
@@ -92,6 +93,10 @@ public:
     // that is not one is left aside); see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+
+    // The ids of the members of the group of that id (its decimal text) when the user of
+    // `userID` is one of them; none otherwise.
+    std::vector<long long> memberIDs(const std::string& groupID, long long userID) const;
 
 private:
     using Handler = std::function<void(SampleGroups&, const nlohmann::json& caller, nlohmann::json& group,

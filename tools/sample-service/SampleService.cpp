@@ -161,6 +161,8 @@ struct SampleService::State {
             });
         }
         people.setAccounts([this](const std::string& id) { return accountProfile(id); });
+        activities.setGroupMembers(
+            [this](const std::string& group, long long user) { return groups.memberIDs(group, user); });
         friends.setAccounts({.withPhone = [this](const std::string& phone) { return accountWithPhone(phone); },
                              .isAccount = [this](const std::string& id) { return accountProfile(id).has_value(); }});
         route();
