@@ -4,10 +4,10 @@
 // signed-in account (the caller):
 //
 //   GET /activity/alert/?page_size=<n>[&page=<p>]   the caller's alerts, newest first: the data
-//                                     set's (the sample user's), then the applications and
-//                                     enrolments (SampleActivities) to the caller's own
-//                                     activities and the caller's own applications; page.next
-//                                     is absolute
+//                                     set's (the sample user's), those kept for the caller,
+//                                     and the applications and enrolments (SampleActivities)
+//                                     to the caller's own activities and the caller's own
+//                                     applications; page.next is absolute
 //   PUT /activity/alert/<id>/         the author approves a waiting application (its applicant
 //                                     joins); 404 no such application, 403 another's activity,
 //                                     400 decided before or not an application
