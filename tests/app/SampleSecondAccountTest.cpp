@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SampleNoticesData.h"
@@ -158,6 +159,168 @@ TEST_F(SampleSecondAccountTest, ANewAccountEnrolsAppliesAndChecksInWhileTheOrgan
     EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "4321"}})), 200);
     EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "4321"}})), 2010011);
     EXPECT_EQ(as(sample, HTTPMethod::GET, record + "?page_size=50", json()).first.value("signed_count", 0), 2);
+}
+
+// The alerts of one's activities reach the account they concern, once each, with their events:
+// an invitation the invited, a round opened the members, a member who left the organiser.
+TEST_F(SampleSecondAccountTest, InvitationsRoundsAndLeavingReachTheAccountConcerned) {
+    const auto alertsOf = [&](const std::string& token, int type) {
+        std::vector<json> found;
+        for (const json& alert : read(token, "/activity/alert/?page_size=50")) {
+            if (alert.value("type", -1) == type) {
+                found.push_back(alert);
+            }
+        }
+        return found;
+    };
+    const auto heard = [&](const std::string& token, int action) {
+        std::vector<json> found;
+        for (const json& event : events(token)) {
+            if (event.value("action", 0) == action) {
+                found.push_back(event["data"]);
+            }
+        }
+        return found;
+    };
+    const auto activityOf = [](const json& item) { return item.value("activity", json::object()).value("id", 0LL); };
+
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/member/",
+                        {{"user_ids", {newcomerID, testing::kSampleUser}}})),
+              200);
+    const auto invited = alertsOf(newcomer, 1);
+    ASSERT_EQ(invited.size(), 1u);
+    EXPECT_EQ(personID(invited[0], "sender"), testing::kSampleUser);
+    EXPECT_EQ(activityOf(invited[0]), std::stoll(kUnderWay));
+    EXPECT_TRUE(alertsOf(sample, 1).size() == 1u) << "the data set's invitation only: nobody invites themselves";
+    const auto invitation = heard(newcomer, 202);
+    ASSERT_EQ(invitation.size(), 1u);
+    EXPECT_EQ(personID(invitation[0], "inviter"), testing::kSampleUser);
+    EXPECT_EQ(activityOf(invitation[0]), std::stoll(kUnderWay));
+    // A group invited reaches its members: the newcomer, once, also when named besides.
+    ASSERT_EQ(as(sample, HTTPMethod::POST, "/group/3001/member/", {{"user_ids", {newcomerID}}}).second, 200);
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/activity/7014/member/", {{"groups", {3001, 3001}}})), 200);
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/activity/7011/member/",
+                        {{"user_ids", {newcomerID}}, {"groups", {3001}}})),
+              200);
+    std::vector<long long> invitedTo;
+    for (const json& alert : alertsOf(newcomer, 1)) {
+        invitedTo.push_back(activityOf(alert));
+    }
+    std::sort(invitedTo.begin(), invitedTo.end());
+    EXPECT_EQ(invitedTo, (std::vector<long long>{7011, 7014, std::stoll(kUnderWay)}));
+
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/apply/", json::object())),
+              200);
+    const json round = as(sample, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/sign/",
+                          {{"code", "4321"}, {"reason", "集合"}})
+                           .first.value("data", json());
+    const auto began = alertsOf(newcomer, 11);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0]["sign"].value("id", 0LL), round.value("id", -1LL));
+    EXPECT_EQ(began[0]["sign"].value("reason", std::string()), "集合");
+    EXPECT_FALSE(began[0]["sign"].contains("code"));
+    EXPECT_EQ(activityOf(began[0]), std::stoll(kUnderWay));
+    const auto roundEvent = heard(newcomer, 212);
+    ASSERT_EQ(roundEvent.size(), 1u);
+    EXPECT_EQ(roundEvent[0]["sign"].value("reason", std::string()), "集合");
+    EXPECT_EQ(alertsOf(sample, 11).size(), 1u) << "the organiser is not told of their own round";
+
+    // 手机摄影入门课, the sample user's, not started.
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/activity/7011/apply/", json::object())), 200);
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/activity/7011/quit/", {{"comment", "临时加班"}})), 200);
+    std::vector<json> left;
+    for (const json& alert : alertsOf(sample, 3)) {
+        if (personID(alert, "sender") == newcomerID) {
+            left.push_back(alert);
+        }
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(activityOf(left[0]), 7011);
+    EXPECT_EQ(left[0].value("comment", std::string()), "临时加班");
+    const auto quitEvent = heard(sample, 204);
+    ASSERT_EQ(quitEvent.size(), 1u);
+    EXPECT_EQ(personID(quitEvent[0].value("member", json::object()), "member"), newcomerID);
+    EXPECT_EQ(activityOf(quitEvent[0]), 7011);
+}
+
+// A new application's thread begins with the applicant's message; one approved who left no
+// longer shows as joined and may apply again.
+TEST_F(SampleSecondAccountTest, AnApplicationsThreadBeginsWithItsMessageAndOneWhoLeftAppliesAgain) {
+    const std::string approving = std::string("/activity/") + kApproving;
+    const json made = as(newcomer, HTTPMethod::POST, approving + "/apply/check/", {{"comment", "想来学习"}}).first;
+    ASSERT_EQ(codeOf({made, 200}), 200);
+    const auto application = [&]() -> json {
+        for (const json& alert : read(sample, "/activity/alert/?page_size=50")) {
+            if (alert.value("type", -1) == 10 && personID(alert, "sender") == newcomerID) {
+                return alert;
+            }
+        }
+        return json();
+    };
+    const json alert = application();
+    ASSERT_TRUE(alert.is_object());
+    const std::string thread = "/activity/check/" + std::to_string(alert.value("id", 0LL)) + "/reply/?page_size=10000";
+    for (const std::string& token : {sample, newcomer}) {
+        const json replies = read(token, thread);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(personID(replies[0], "author"), newcomerID);
+        EXPECT_EQ(replies[0].value("comment", std::string()), "想来学习");
+    }
+
+    EXPECT_EQ(as(sample, HTTPMethod::PUT, "/activity/alert/" + std::to_string(alert.value("id", 0LL)) + "/",
+                 json::object())
+                  .second,
+              200);
+    EXPECT_EQ(application().value("apply_status", -1), 0);
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, approving + "/quit/", {{"comment", "时间冲突"}})), 200);
+    EXPECT_TRUE(application().is_null()) << "the application of one who left still shows them joined";
+    EXPECT_FALSE(read(newcomer, std::string("/publish/") + kApproving + "/").contains("apply_status"));
+    EXPECT_EQ(codeOf(as(newcomer, HTTPMethod::POST, approving + "/apply/check/", {{"comment", "又有空了"}})), 200);
+    EXPECT_EQ(application().value("apply_status", -1), 2);
+}
+
+// A like or a comment reaches the post's author, whoever that is, once, as a notice and its
+// event; what one does on one's own post tells nobody.
+TEST_F(SampleSecondAccountTest, LikesAndCommentsReachThePostsAuthorOnce) {
+    const json blog = as(newcomer, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "第一次来"}})
+                          .first.value("data", json());
+    const std::string post = std::to_string(blog.value("id", 0LL));
+    ASSERT_NE(post, "0");
+    ASSERT_EQ(as(sample, HTTPMethod::POST, "/publish/" + post + "/like/", json::object()).second, 200);
+    ASSERT_EQ(as(sample, HTTPMethod::POST, "/publish/" + post + "/comment/", {{"text", "欢迎"}}).second, 200);
+    ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/" + post + "/comment/", {{"text", "谢谢"}}).second, 200);
+    ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/" + post + "/like/", json::object()).second, 200);
+    const long long firstNewcomer = newcomerID;
+    const std::string third = signUp("13700137001");
+    ASSERT_EQ(as(third, HTTPMethod::POST, "/publish/" + post + "/like/", json::object()).second, 200);
+    const json likes = read(newcomer, "/publish/like/?page_size=8");
+    const json comments = read(newcomer, "/publish/comment/?page_size=8");
+    ASSERT_EQ(likes.size(), 2u);
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(personID(likes[0]["like"], "author"), newcomerID);
+    EXPECT_EQ(personID(likes[1]["like"], "author"), testing::kSampleUser);
+    EXPECT_NE(likes[0]["like"].value("id", 0LL), likes[1]["like"].value("id", 0LL)) << "each like a notice of its own";
+    newcomerID = firstNewcomer;
+    EXPECT_EQ(comments[0]["comment"].value("text", std::string()), "欢迎");
+    EXPECT_EQ(personID(comments[0].value("object", json::object()), "author"), newcomerID);
+    const auto actions = events(newcomer);
+    for (const auto& [action, count] : {std::pair{301, 2}, std::pair{302, 1}}) {
+        EXPECT_EQ(std::count_if(actions.begin(), actions.end(),
+                                [&](const json& event) { return event.value("action", 0) == action; }),
+                  count)
+            << action;
+    }
+
+    // 年会节目投票, the sample user's vote: on top of the sample user's lists.
+    ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/8202/comment/", {{"text", "投了"}}).second, 200);
+    ASSERT_EQ(as(newcomer, HTTPMethod::POST, "/publish/8202/like/", json::object()).second, 200);
+    const json theirs = read(sample, "/publish/comment/?page_size=8");
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(personID(theirs[0]["comment"], "author"), newcomerID);
+    EXPECT_EQ(theirs[0]["comment"].value("text", std::string()), "投了");
+    const json liked = read(sample, "/publish/like/?page_size=8");
+    ASSERT_FALSE(liked.empty());
+    EXPECT_EQ(personID(liked[0]["like"], "author"), newcomerID);
 }
 
 // The newcomer finds the sample user by number and asks; the sample user is told, approves,

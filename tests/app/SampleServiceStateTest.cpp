@@ -1,6 +1,8 @@
 // A sample service given a state folder goes on where the last one given it stopped: accounts,
-// passwords, profiles, likes, comments, friends, groups, activities and uploads outlast a restart (on another
-// port), and the messages waiting from the start, once read, do not come again.
+// passwords, profiles, likes, comments, friends, groups, activities, check-in rounds, alerts,
+// application threads, notices and uploads outlast a restart (on another port), and the
+// messages waiting from the start, once read, and the data set's notices, once arrived, do not
+// come again.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/SampleNoticesData.h"
 #include "app/SampleServiceFixture.h"
 #include "core/QVUtils.h"
 #include "foundation/FileManager.h"
@@ -23,12 +28,51 @@ namespace quelto {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 class SampleServiceStateTest : public testing::SampleServiceTest {
 protected:
     // A service on the state folder, as scripts/run starts one after another.
-    std::unique_ptr<SampleService> start() {
-        return std::make_unique<SampleService>(QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher, 0, state.path());
+    std::unique_ptr<SampleService> start(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA) {
+        return std::make_unique<SampleService>(dataFile, certificate, nullptr, &publisher, 0, state.path());
+    }
+
+    // A new account on `at`: its token as a request sends it, and its id.
+    std::pair<std::string, long long> signUp(const SampleService& at, const std::string& phone) {
+        const json made = ask(at, HTTPMethod::POST, "/account/register/",
+                              {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")},
+                               {"code", "123456"}, {"nickname", "阿明"}},
+                              "")
+                              .first.value("data", json());
+        return {"Bearer " + made.value("access_token", std::string()), made.value("id", 0LL)};
+    }
+
+    // What a restart keeps of an answer: all but its times and the posts it carries (whose
+    // times are those of the start): an alert's activity by its id, a notice's post not at all
+    // (its item names it), its addresses on no particular origin.
+    static json kept(const json& value, const std::string& origin) {
+        if (value.is_object()) {
+            json shaped = json::object();
+            for (const auto& [key, inner] : value.items()) {
+                if (key == "create_time" || key == "update_time" || key == "object") {
+                    continue;
+                }
+                const bool post = key == "activity" && inner.is_object();
+                shaped[key] = post ? inner.value("id", json()) : kept(inner, origin);
+            }
+            return shaped;
+        }
+        if (value.is_array()) {
+            json shaped = json::array();
+            for (const json& inner : value) {
+                shaped.push_back(kept(inner, origin));
+            }
+            return shaped;
+        }
+        if (value.is_string() && value.get<std::string>().starts_with(origin)) {
+            return "{origin}" + value.get<std::string>().substr(origin.size());
+        }
+        return value;
     }
 
     testing::TempDir state;
@@ -188,6 +232,80 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
     EXPECT_EQ(setting.value("no_alert_start", json()), "T06:30:00");
     EXPECT_EQ(setting.value("no_alert_end", json()), "T07:00:00");
     EXPECT_EQ(setting.value("disturb_mode", json()), true);
+}
+
+// The rounds opened and checked into, the alerts they and the invitations and departures made,
+// an application's thread and every account's notices answer after a restart as before it.
+TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartAsBefore) {
+    std::vector<std::pair<std::string, std::string>> asked;
+    std::vector<json> before;
+    {
+        const auto first = start();
+        const auto [newcomer, newcomerID] = signUp(*first, "13900139003");
+        const auto act = [&](const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
+            const auto answer = ask(*first, method, path, body, token);
+            EXPECT_EQ(answer.first["meta"].value("code", 0), 200) << path;
+            return answer.first.value("data", json());
+        };
+        act(newcomer, HTTPMethod::POST, "/activity/7026/apply/", json::object());
+        const json round = act(sample, HTTPMethod::POST, "/activity/7026/sign/", {{"code", "4321"}, {"reason", "集合"}});
+        const std::string record = "/activity/sign/" + std::to_string(round.value("id", 0LL)) + "/record/";
+        act(newcomer, HTTPMethod::POST, record, {{"code", "4321"}});
+        act(sample, HTTPMethod::POST, "/activity/sign/3000002402/record/", {{"code", "2468"}});
+        const json application =
+            act(newcomer, HTTPMethod::POST, "/activity/3000000701/apply/check/", {{"comment", "想来学习"}});
+        const std::string thread = "/activity/check/" + std::to_string(application.value("id", 0LL)) + "/reply/";
+        act(sample, HTTPMethod::POST, thread, {{"comment", "欢迎"}});
+        act(sample, HTTPMethod::POST, "/activity/7011/member/", {{"user_ids", {newcomerID}}});
+        act(newcomer, HTTPMethod::POST, "/activity/7011/apply/", json::object());
+        act(newcomer, HTTPMethod::POST, "/activity/7011/quit/", {{"comment", "临时加班"}});
+        const json blog = act(newcomer, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "第一次来"}});
+        act(sample, HTTPMethod::POST, "/publish/" + std::to_string(blog.value("id", 0LL)) + "/comment/",
+            {{"text", "欢迎"}});
+        act(newcomer, HTTPMethod::POST, "/publish/8202/like/", json::object());
+        act(newcomer, HTTPMethod::POST, "/publish/8202/comment/", {{"text", "投了"}});
+
+        for (const std::string& token : {sample, newcomer}) {
+            for (const std::string& path :
+                 {std::string("/activity/7026/sign/?page_size=50"), std::string("/activity/7024/sign/?page_size=50"),
+                  record + "?page_size=50", std::string("/activity/sign/3000002402/record/?page_size=50"),
+                  thread + "?page_size=10000", std::string("/activity/alert/?page_size=50"),
+                  std::string("/publish/like/?page_size=100"), std::string("/publish/comment/?page_size=100")}) {
+                asked.emplace_back(token, path);
+                before.push_back(kept(data(*first, path, token), first->baseURL()));
+            }
+        }
+        // What this run made is among what is compared.
+        const json newcomerAlerts = data(*first, "/activity/alert/?page_size=50", newcomer);
+        EXPECT_EQ(newcomerAlerts.size(), 3u) << "the round, the invitation and the application";
+        EXPECT_EQ(data(*first, thread, sample).size(), 2u);
+    }
+
+    const auto second = start();
+    for (std::size_t index = 0; index < asked.size(); ++index) {
+        const auto& [token, path] = asked[index];
+        SCOPED_TRACE(path);
+        EXPECT_EQ(kept(data(*second, path, token), second->baseURL()), before[index]);
+    }
+}
+
+// The data set's notices arrive once each, and a restart brings none of them again.
+TEST_F(SampleServiceStateTest, TheDataSetsNoticesArriveOnceEachNotAgainAfterARestart) {
+    const testing::SampleNoticesData quick(0ms, 1ms);
+    // The data set's 10 likes and 9 comments, and the 6 that arrive.
+    constexpr std::size_t kAll = 25;
+    const auto notices = [&](const SampleService& at) {
+        return data(at, "/publish/like/?page_size=100", sample).size() +
+               data(at, "/publish/comment/?page_size=100", sample).size();
+    };
+    {
+        const auto first = start(quick.dataFile());
+        EXPECT_TRUE(world.runUntil([&] { return notices(*first) >= kAll; }, std::chrono::minutes(1)));
+        EXPECT_EQ(notices(*first), kAll);
+    }
+    const auto second = start(quick.dataFile());
+    EXPECT_EQ(notices(*second), kAll);
+    EXPECT_EQ(notices(*second), kAll);
 }
 
 // A state folder that holds something else is left aside: the service starts from its data set.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "foundation/FileManager.h"
@@ -43,6 +44,10 @@ constexpr int kSampleEndedStatus = 4;
 constexpr int kSampleStartedStatus = 2;
 constexpr std::size_t kSampleMaxReasonBytes = 4000;
 constexpr int kSampleJoinedAlert = 0;
+// Invitations told of one request; a longer list tells the first ones.
+constexpr std::size_t kSampleMaxInvited = 200;
+constexpr int kSampleInvitationAlert = 1;
+constexpr int kSampleQuitAlert = 3;
 constexpr int kSampleApplicationAlert = 10;
 constexpr int kSampleWaiting = 2;
 constexpr int kSampleApproved = 0;
@@ -176,9 +181,19 @@ void SampleActivities::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(applications_, origin);
 }
 
-void SampleActivities::setApplicationHandler(ApplicationHandler handler) {
+void SampleActivities::setAlertHandler(AlertHandler handler) {
     std::lock_guard lock(mutex_);
-    applicationHandler_ = std::move(handler);
+    alertHandler_ = std::move(handler);
+}
+
+void SampleActivities::setGroupMembers(GroupMembers members) {
+    std::lock_guard lock(mutex_);
+    groupMembers_ = std::move(members);
+}
+
+long long SampleActivities::newAlertID() {
+    std::lock_guard lock(mutex_);
+    return nextID_++;
 }
 
 json SampleActivities::saved() const {
@@ -375,34 +390,60 @@ void SampleActivities::enrol(const Request&, Response& response, const std::stri
 }
 
 void SampleActivities::quit(const Request& request, Response& response, const std::string& id, const json& caller) {
-    if (!sampleReasonOf(request)) {
+    const std::optional<std::string> reason = sampleReasonOf(request);
+    if (!reason) {
         refuse(response, 400, 400, "a reason is needed");
         return;
     }
     const std::string userID = idText(caller);
     const auto isCaller = [&](const json& person) { return idText(person) == userID; };
-    std::lock_guard lock(mutex_);
-    const json members = currentMembers(id);
-    bool left = false;
-    const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
-        if (!isSampleActivity(post)) {
+    long long authorID = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const json members = currentMembers(id);
+        bool left = false;
+        const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
+            if (!isSampleActivity(post)) {
+                notFound(response);
+            } else if (!marks.value("joined", false)) {
+                refuse(response, 200, kSampleNotMember, "not a member");
+            } else if (sampleHasStarted(post)) {
+                refuse(response, 200, kSampleAlreadyStarted, "the activity has started");
+            } else {
+                marks["joined"] = false;
+                marks.erase("apply_status");
+                post["joined_count"] = std::max(0LL, sampleNumberOf(post, "joined_count") - 1);
+                post["users_joined"] = sampleWithout(post.value("users_joined", json::array()), isCaller);
+                authorID = sampleNumberOf(post.value("author", json()), "id");
+                left = true;
+                answerData(response, "ok");
+            }
+        });
+        if (!known) {
             notFound(response);
-        } else if (!marks.value("joined", false)) {
-            refuse(response, 200, kSampleNotMember, "not a member");
-        } else if (sampleHasStarted(post)) {
-            refuse(response, 200, kSampleAlreadyStarted, "the activity has started");
-        } else {
-            marks["joined"] = false;
-            post["joined_count"] = std::max(0LL, sampleNumberOf(post, "joined_count") - 1);
-            post["users_joined"] = sampleWithout(post.value("users_joined", json::array()), isCaller);
-            left = true;
-            answerData(response, "ok");
+            return;
         }
-    });
-    if (!known) {
-        notFound(response);
-    } else if (left) {
+        if (!left) {
+            return;
+        }
         members_[id] = sampleWithout(members, [&](const json& entry) { return isCaller(entry["member"]); });
+        withdrawApplication(id, userID);
+    }
+    if (std::to_string(authorID) != userID) {
+        tell({{"type", kSampleQuitAlert},
+              {"sender", sample::personOf(caller)},
+              {"activity", std::stoll(id)},
+              {"comment", *reason},
+              {"create_time", nowText()}},
+             authorID);
+    }
+}
+
+void SampleActivities::withdrawApplication(const std::string& id, const std::string& userID) {
+    if (applications_.contains(id)) {
+        applications_[id] = sampleWithout(applications_[id], [&](const json& application) {
+            return idText(application["applicant"]) == userID;
+        });
     }
 }
 
@@ -458,7 +499,47 @@ void SampleActivities::invite(const Request& request, Response& response, const 
         refuse(response, 200, kSampleNotMember, "not a member");
     } else {
         answerData(response, json::object());
+        const json alert{{"type", kSampleInvitationAlert},
+                         {"sender", sample::personOf(caller)},
+                         {"activity", std::stoll(id)},
+                         {"create_time", nowText()}};
+        for (const long long invited : invitedBy(body, sampleNumberOf(caller, "id"))) {
+            tell(alert, invited);
+        }
     }
+}
+
+std::vector<long long> SampleActivities::invitedBy(const json& body, long long callerID) const {
+    GroupMembers groupMembers;
+    {
+        std::lock_guard lock(mutex_);
+        groupMembers = groupMembers_;
+    }
+    std::vector<long long> invited;
+    // False once the list is full.
+    const auto add = [&](long long id) {
+        if (id != callerID && std::find(invited.begin(), invited.end(), id) == invited.end()) {
+            invited.push_back(id);
+        }
+        return invited.size() < kSampleMaxInvited;
+    };
+    for (const json& user : body.value("user_ids", json::array())) {
+        if (!add(user.get<long long>())) {
+            return invited;
+        }
+    }
+    std::set<std::string> asked;
+    for (const json& group : groupMembers ? body.value("groups", json::array()) : json::array()) {
+        if (!asked.insert(text(group)).second) {
+            continue;
+        }
+        for (const long long member : groupMembers(text(group), callerID)) {
+            if (!add(member)) {
+                return invited;
+            }
+        }
+    }
+    return invited;
 }
 
 void SampleActivities::report(const Request& request, Response& response, const std::string& id, const json& caller) {
@@ -524,14 +605,14 @@ json SampleActivities::newApplication(const std::string& id, const json& applica
     return application;
 }
 
-void SampleActivities::tell(const json& alert, long long authorID) const {
-    ApplicationHandler handler;
+void SampleActivities::tell(const json& alert, long long recipientID) const {
+    AlertHandler handler;
     {
         std::lock_guard lock(mutex_);
-        handler = applicationHandler_;
+        handler = alertHandler_;
     }
-    if (handler && authorID != 0) {
-        handler(alert, authorID);
+    if (handler && recipientID != 0) {
+        handler(alert, recipientID);
     }
 }
 

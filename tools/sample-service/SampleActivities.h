@@ -11,7 +11,9 @@
 //   POST /activity/<id>/apply/        enrols: 2010006 cancelled, 2010005 enrolment closed,
 //                                     2010001 already a member, 2010002 full
 //   POST /activity/<id>/quit/         {"comment": <reason>} leaves an activity the caller joined
-//                                     that has not started: 2010003 not a member, 2010007 started
+//                                     that has not started (an approved application goes with
+//                                     the membership, and the author is told): 2010003 not a
+//                                     member, 2010007 started
 //   POST /activity/<id>/cancel/       {"comment": <reason>} the author cancels an activity that
 //                                     has not started: 403 another's, 2010006 already cancelled,
 //                                     2010007 started
@@ -22,7 +24,9 @@
 //                                     activity alerts of type 10 (their apply_status: 2 waiting,
 //                                     0 approved, 3 not approved)
 //   POST /activity/<id>/member/       {"user_ids": [ids], "groups": [ids]} invites friends and
-//                                     groups (either list may be left out, not both): 2010006
+//                                     groups (either list may be left out, not both); each
+//                                     person invited and each member of a group invited that
+//                                     the caller is in is told once, never the caller: 2010006
 //                                     cancelled, 2010003 neither the author nor a member
 //
 // The members, counts and applications are shared by every account; an account sees the
@@ -42,6 +46,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SamplePosts.h"
@@ -50,8 +55,11 @@ namespace quelto {
 
 class SampleActivities {
 public:
-    // Told of each new application, as the alert the activity's author (of `authorID`) sees.
-    using ApplicationHandler = std::function<void(const nlohmann::json& alert, long long authorID)>;
+    // Told of each new alert for the user of `recipientID`: an application (type 10) as the
+    // alert the activity's author sees; an invitation (1), a member who left with a reason (3)
+    // and a check-in round opened (11) with the activity's id, and the person, the reason or
+    // the round they are about.
+    using AlertHandler = std::function<void(const nlohmann::json& alert, long long recipientID)>;
 
     // Reads the file and takes the people of `posts`; times are taken from `now`. Throws
     // std::runtime_error when the file is not an activities data set or names an unknown
@@ -64,7 +72,13 @@ public:
 
     void route(httplib::Server& server, const sample::UserGuard& signedIn);
     // Before the first request.
-    void setApplicationHandler(ApplicationHandler handler);
+    void setAlertHandler(AlertHandler handler);
+    // A new id for an alert, none of which any other alert or application has.
+    long long newAlertID();
+    // The members of a chat group (its id as decimal text) that the user of that id is in,
+    // whom an invitation of the group reaches; before the first request.
+    using GroupMembers = std::function<std::vector<long long>(const std::string& groupID, long long userID)>;
+    void setGroupMembers(GroupMembers members);
 
     // The members and the applications, and back; see SampleStateFile. The posts keep what
     // enrolling, quitting and cancelling changed in them.
@@ -126,7 +140,13 @@ private:
                                   const std::string& comment, long long& authorID);
     // An application as the alert the user of `viewerID` sees, the activity as it stands now.
     nlohmann::json alertOf(const nlohmann::json& application, const std::string& viewerID) const;
-    void tell(const nlohmann::json& alert, long long authorID) const;
+    void tell(const nlohmann::json& alert, long long recipientID) const;
+    // The people an invitation names: its users and the members of its groups the caller is
+    // in, once each, never the caller, at most kSampleMaxInvited of them.
+    std::vector<long long> invitedBy(const nlohmann::json& body, long long callerID) const;
+    // The caller's withdrawn approved application to the activity, so that one who left may
+    // apply again. Under the lock.
+    void withdrawApplication(const std::string& id, const std::string& userID);
 
     SamplePosts& posts_;
     const std::string sampleUserID_;
@@ -137,7 +157,8 @@ private:
     nlohmann::json reports_ = nlohmann::json::array();
     long long nextID_ = 0;
     std::string origin_;
-    ApplicationHandler applicationHandler_;
+    AlertHandler alertHandler_;
+    GroupMembers groupMembers_;
 };
 
 }  // namespace quelto

@@ -28,6 +28,10 @@ using sample::text;
 constexpr int kAlertPageSize = 16;
 constexpr int kMaxAlertPageSize = 50;
 constexpr std::size_t kMaxReplyBytes = 4000;
+constexpr int kInvitationAlert = 1;
+constexpr int kQuitAlert = 3;
+constexpr int kApplicationAlert = 10;
+constexpr int kRoundBeganAlert = 11;
 
 json readAlerts(const std::filesystem::path& file) {
     const std::optional<std::string> contents = FileManager::readFile(file);
@@ -58,7 +62,7 @@ std::optional<std::string> sampleReplyOf(const httplib::Request& request) {
 }  // namespace
 
 SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts& posts, SampleActivities& activities,
-                           const SampleCheckIns& checkIns, SampleChat& chat, std::chrono::system_clock::time_point now)
+                           SampleCheckIns& checkIns, SampleChat& chat, std::chrono::system_clock::time_point now)
     : posts_(posts), activities_(activities), chat_(chat) {
     const json data = readAlerts(file);
     nextReplyID_ = data["first_reply_id"].get<long long>();
@@ -100,18 +104,32 @@ SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts&
             replies_[application].push_back(std::move(entry));
         }
     }
+    firstNewReplyID_ = nextReplyID_;
     for (const json& entry : data["arriving"]) {
         checkPerson(entry, "applicant");
         checkActivity(entry);
         arriving_.push_back(entry);
     }
-    activities_.setApplicationHandler([this](const json& alert, long long authorID) { tellAuthor(alert, authorID); });
+    const auto told = [this](const json& alert, long long recipientID) { this->told(alert, recipientID); };
+    activities_.setAlertHandler(told);
+    checkIns.setAlertHandler(told);
 }
 
 void SampleAlerts::setOrigin(const std::string& origin) {
+    // The data set's people stay as they are from here on: their avatars are absolute now.
+    for (json& alert : alerts_) {
+        for (const char* key : {"sender", "owner"}) {
+            if (alert.contains(key)) {
+                alert[key] = personOf(alert[key]);
+            }
+        }
+    }
     std::lock_guard lock(mutex_);
     origin_ = origin;
     SampleMedia::makeAbsolute(replies_, origin);
+}
+
+void SampleAlerts::startArrivals() {
     if (!arriving_.empty()) {
         arrivals_.start([this] { return arrive(); });
     }
@@ -140,16 +158,61 @@ void SampleAlerts::route(httplib::Server& server, const sample::UserGuard& signe
 
 json SampleAlerts::personOf(const json& key) const { return activities_.person(text(key)); }
 
-json SampleAlerts::resolved(json alert) const {
-    for (const char* key : {"sender", "owner"}) {
-        if (alert.contains(key)) {
-            alert[key] = personOf(alert[key]);
-        }
-    }
-    if (alert.contains("activity")) {
-        alert["activity"] = posts_.post(text(alert["activity"]), posts_.sampleUserID()).value_or(json::object());
+json SampleAlerts::resolved(json alert, const std::string& viewerID) const {
+    if (alert.contains("activity") && !alert["activity"].is_object()) {
+        alert["activity"] = posts_.post(text(alert["activity"]), viewerID).value_or(json::object());
     }
     return alert;
+}
+
+json SampleAlerts::saved() const {
+    std::lock_guard lock(mutex_);
+    json written = json::object();
+    for (const auto& [application, thread] : replies_.items()) {
+        for (const json& reply : thread) {
+            if (reply.value("id", 0LL) >= firstNewReplyID_) {
+                written[application].push_back(reply);
+            }
+        }
+    }
+    return {{"replies", std::move(written)}, {"next_reply_id", nextReplyID_}, {"alerts", kept_}, {"arrivals", arrived_}};
+}
+
+void SampleAlerts::restore(const json& saved) {
+    if (!saved.is_object()) {
+        return;
+    }
+    const auto objectAt = [&](const char* key) {
+        const json value = saved.value(key, json::object());
+        return value.is_object() ? value : json::object();
+    };
+    const json written = objectAt("replies");
+    const json kept = objectAt("alerts");
+    const auto hasNumber = [](const json& item, const char* key) {
+        return item.is_object() && item.value(key, json()).is_number_integer();
+    };
+    std::lock_guard lock(mutex_);
+    for (const auto& [application, thread] : written.items()) {
+        for (const json& reply : thread.is_array() ? thread : json::array()) {
+            if (hasNumber(reply, "id") && reply.value("author", json()).is_object() && reply.contains("comment")) {
+                addReply(replies_[application], reply);
+            }
+        }
+    }
+    for (const auto& [user, alerts] : kept.items()) {
+        json& list = kept_[user] = json::array();
+        for (const json& alert : alerts.is_array() ? alerts : json::array()) {
+            if (hasNumber(alert, "id") && hasNumber(alert, "type") && list.size() < kMaxKeptAlerts) {
+                list.push_back(alert);
+            }
+        }
+    }
+    if (hasNumber(saved, "next_reply_id")) {
+        nextReplyID_ = std::max(nextReplyID_, saved["next_reply_id"].get<long long>());
+    }
+    if (saved.value("arrivals", json()).is_number_unsigned()) {
+        arrived_ = std::max(arrived_, saved["arrivals"].get<std::size_t>());
+    }
 }
 
 void SampleAlerts::list(const httplib::Request& request, httplib::Response& response,
@@ -157,9 +220,17 @@ void SampleAlerts::list(const httplib::Request& request, httplib::Response& resp
     const int size = queryNumber(request, "page_size", kAlertPageSize, 1, kMaxAlertPageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     json alerts = json::array();
+    json kept;
+    {
+        std::lock_guard lock(mutex_);
+        kept = kept_.value(viewerID, json::array());
+    }
     // The data set's alerts are the sample user's.
     for (const json& alert : viewerID == posts_.sampleUserID() ? alerts_ : json::array()) {
-        alerts.push_back(resolved(alert));
+        alerts.push_back(resolved(alert, viewerID));
+    }
+    for (const json& alert : kept) {
+        alerts.push_back(resolved(alert, viewerID));
     }
     for (const json& application : activities_.applicationAlerts(viewerID)) {
         alerts.push_back(application);
@@ -210,16 +281,22 @@ void SampleAlerts::reply(const httplib::Request& request, httplib::Response& res
         return;
     }
     std::lock_guard lock(mutex_);
-    json& kept = replies_[std::to_string(id)];
-    kept.push_back({{"id", nextReplyID_++},
-                    {"author", sample::personOf(caller)},
-                    {"comment", *comment},
-                    {"activity_alert", id},
-                    {"create_time", sample::nowText()}});
-    if (kept.size() > kMaxReplies) {
-        kept.erase(0);
-    }
+    addReply(replies_[std::to_string(id)], {{"id", nextReplyID_++},
+                                            {"author", sample::personOf(caller)},
+                                            {"comment", *comment},
+                                            {"activity_alert", id},
+                                            {"create_time", sample::nowText()}});
     answerData(response, "ok");
+}
+
+void SampleAlerts::addReply(json& thread, json reply) {
+    if (!thread.is_array()) {
+        thread = json::array();
+    }
+    thread.push_back(std::move(reply));
+    if (thread.size() > kMaxReplies) {
+        thread.erase(0);
+    }
 }
 
 bool SampleAlerts::arrive() {
@@ -241,9 +318,66 @@ bool SampleAlerts::arrive() {
     }
 }
 
-void SampleAlerts::tellAuthor(const json& alert, long long authorID) {
-    const json event{{"user", alert["sender"]}, {"activity", alert["activity"]}};
-    chat_.deliver(authorID, sample::eventCarrier(kApplicationEvent, event, authorID));
+namespace {
+
+// The in-app event of an alert (0 for none) and what it carries: the person, the round or the
+// membership it is about, and the activity.
+std::pair<int, json> eventOf(const json& alert) {
+    const json& activity = alert.value("activity", json::object());
+    switch (alert.value("type", -1)) {
+        case kInvitationAlert:
+            return {SampleAlerts::kInvitationEvent, {{"inviter", alert["sender"]}, {"activity", activity}}};
+        case kQuitAlert:
+            return {SampleAlerts::kQuitEvent,
+                    {{"member",
+                      {{"member", alert["sender"]}, {"activity", activity.value("id", json())},
+                       {"create_time", alert["create_time"]}}},
+                     {"activity", activity}}};
+        case kApplicationAlert:
+            return {SampleAlerts::kApplicationEvent, {{"user", alert["sender"]}, {"activity", activity}}};
+        case kRoundBeganAlert:
+            return {SampleAlerts::kRoundBeganEvent, {{"sign", alert["sign"]}, {"activity", activity}}};
+        default:
+            return {0, json()};
+    }
+}
+
+}  // namespace
+
+void SampleAlerts::told(const json& alert, long long recipientID) {
+    const std::string recipient = std::to_string(recipientID);
+    json shown = alert;
+    if (alert.value("type", -1) == kApplicationAlert) {
+        startThread(alert);
+    } else {
+        shown["id"] = activities_.newAlertID();
+        std::lock_guard lock(mutex_);
+        json& list = kept_[recipient];
+        if (!list.is_array()) {
+            list = json::array();
+        }
+        list.insert(list.begin(), shown);
+        if (list.size() > kMaxKeptAlerts) {
+            list.erase(list.size() - 1);
+        }
+    }
+    const auto [event, data] = eventOf(resolved(shown, recipient));
+    if (event != 0) {
+        chat_.deliver(recipientID, sample::eventCarrier(event, data, recipientID));
+    }
+}
+
+void SampleAlerts::startThread(const json& application) {
+    const json& message = application.value("comments", json::object());
+    if (text(message.value("comment", json())).empty()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    addReply(replies_[text(application["id"])], {{"id", nextReplyID_++},
+                                                 {"author", application["sender"]},
+                                                 {"comment", message["comment"]},
+                                                 {"activity_alert", application["id"]},
+                                                 {"create_time", application["create_time"]}});
 }
 
 }  // namespace quelto

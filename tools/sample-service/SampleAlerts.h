@@ -4,10 +4,10 @@
 // signed-in account (the caller):
 //
 //   GET /activity/alert/?page_size=<n>[&page=<p>]   the caller's alerts, newest first: the data
-//                                     set's (the sample user's), then the applications and
-//                                     enrolments (SampleActivities) to the caller's own
-//                                     activities and the caller's own applications; page.next
-//                                     is absolute
+//                                     set's (the sample user's), those kept for the caller,
+//                                     and the applications and enrolments (SampleActivities)
+//                                     to the caller's own activities and the caller's own
+//                                     applications; page.next is absolute
 //   PUT /activity/alert/<id>/         the author approves a waiting application (its applicant
 //                                     joins); 404 no such application, 403 another's activity,
 //                                     400 decided before or not an application
@@ -22,10 +22,14 @@
 // sample user's activity. One who applied to it before or is a member asks no more, so a
 // restart with the state kept makes none of them again. The author of an activity hears of
 // each new application to it (these and the accounts' own) as the service's activity event 210
-// (the applicant and the activity), queued and pushed by the chat.
+// (the applicant and the activity), queued and pushed by the chat, and its thread begins with
+// the applicant's message. The alerts the activities and the rounds tell of (an invitation, a
+// member who left, a round opened) are kept in their recipient's list and told as events 202
+// ("inviter"), 204 ("member") and 212 ("sign"), each with the activity. The replies and the
+// alerts kept outlast a restart with the state kept (saved, restore).
 //
-// Requests arrive on the server's threads: the replies are kept under a lock, which is never
-// held while the posts, the activities or the chat are asked.
+// Requests arrive on the server's threads: the replies and the alerts kept are under a lock,
+// which is never held while the posts, the activities or the chat are asked.
 
 #include <httplib.h>
 
@@ -47,23 +51,34 @@ class SampleCheckIns;
 
 class SampleAlerts {
 public:
-    // The in-app event of an application to one of the user's activities.
+    // The in-app events of an invitation, a member who left, an application to one of the
+    // user's activities and a check-in round opened.
+    static constexpr int kInvitationEvent = 202;
+    static constexpr int kQuitEvent = 204;
     static constexpr int kApplicationEvent = 210;
-    // Replies kept for one application; the oldest go first.
+    static constexpr int kRoundBeganEvent = 212;
+    // Replies kept for one application, and alerts kept for one user; the oldest go first.
     static constexpr std::size_t kMaxReplies = 200;
+    static constexpr std::size_t kMaxKeptAlerts = 200;
 
     // Reads the file; times are taken from `now`. Throws std::runtime_error when the file is not
     // an alerts data set or names an unknown person, activity or check-in round.
     SampleAlerts(const std::filesystem::path& file, const SamplePosts& posts, SampleActivities& activities,
-                 const SampleCheckIns& checkIns, SampleChat& chat, std::chrono::system_clock::time_point now);
+                 SampleCheckIns& checkIns, SampleChat& chat, std::chrono::system_clock::time_point now);
     SampleAlerts(const SampleAlerts&) = delete;
     SampleAlerts& operator=(const SampleAlerts&) = delete;
 
-    // The service's own address, for page links. Called once, before the first request; the
-    // arrivals start then.
+    // The service's own address, for page links. Called once, before the first request.
     void setOrigin(const std::string& origin);
+    // Starts the arrivals, once the state of the activities and of this class is restored.
+    void startArrivals();
 
     void route(httplib::Server& server, const sample::UserGuard& signedIn);
+
+    // The replies written and the alerts kept while the service ran, and how far the arrivals
+    // got, and back; see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
 
 private:
     void list(const httplib::Request& request, httplib::Response& response, const std::string& viewerID) const;
@@ -71,13 +86,18 @@ private:
     void replies(httplib::Response& response, long long id, const std::string& viewerID) const;
     void reply(const httplib::Request& request, httplib::Response& response, long long id,
                const nlohmann::json& caller);
-    // An alert of the data set as it is sent: its people and its activity as they stand now.
-    nlohmann::json resolved(nlohmann::json alert) const;
+    // An alert as the user of `viewerID` is sent it: its activity as it stands now.
+    nlohmann::json resolved(nlohmann::json alert, const std::string& viewerID) const;
     nlohmann::json personOf(const nlohmann::json& key) const;
     // Makes the next arrival that is still to come; false once none is.
     bool arrive();
-    // Tells the author of an activity of a new application to it.
-    void tellAuthor(const nlohmann::json& alert, long long authorID);
+    // Keeps a new alert for the user of `recipientID` (an application stays the activities')
+    // and tells them of it.
+    void told(const nlohmann::json& alert, long long recipientID);
+    // Begins a new application's thread with the applicant's message.
+    void startThread(const nlohmann::json& application);
+    // Adds a reply to a thread, the oldest going past the bound. Under the lock.
+    void addReply(nlohmann::json& thread, nlohmann::json reply);
 
     const SamplePosts& posts_;
     SampleActivities& activities_;
@@ -87,6 +107,8 @@ private:
 
     mutable std::mutex mutex_;
     nlohmann::json replies_ = nlohmann::json::object();  // application id text -> [reply with its author]
+    nlohmann::json kept_ = nlohmann::json::object();     // user id text -> [alert], newest first
+    long long firstNewReplyID_ = 0;
     long long nextReplyID_ = 0;
     std::string origin_;
     std::size_t arrived_ = 0;

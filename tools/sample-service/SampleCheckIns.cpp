@@ -37,6 +37,7 @@ constexpr std::size_t kSampleMaxTitleBytes = 64;
 constexpr int kSampleUserObject = 1;
 constexpr int kSampleRoundObject = 2;
 constexpr int kSampleActivityObject = 3;
+constexpr int kSampleRoundBeganAlert = 11;
 
 json readCheckInsData(const std::filesystem::path& file) {
     const std::optional<std::string> contents = FileManager::readFile(file);
@@ -90,6 +91,63 @@ void SampleCheckIns::setOrigin(const std::string& origin) {
     std::lock_guard lock(mutex_);
     origin_ = origin;
     SampleMedia::makeAbsolute(rounds_, origin);
+}
+
+void SampleCheckIns::setAlertHandler(SampleActivities::AlertHandler handler) {
+    std::lock_guard lock(mutex_);
+    alertHandler_ = std::move(handler);
+}
+
+json SampleCheckIns::saved() const {
+    std::lock_guard lock(mutex_);
+    return {{"rounds", rounds_}, {"next_id", nextID_}};
+}
+
+namespace {
+
+// Whether a kept round has what the routes read of one.
+bool isWholeRound(const json& round) {
+    return round.is_object() && round.value("id", json()).is_number_integer() &&
+           isRoundCode(text(round.value("code", json()))) && round.value("status", json()).is_boolean() &&
+           round.value("signed", json()).is_array() && round.value("author", json()).is_object() &&
+           round.value("create_time", json()).is_string() && round.contains("reason");
+}
+
+}  // namespace
+
+void SampleCheckIns::restore(const json& saved) {
+    const json kept = saved.is_object() ? saved.value("rounds", json()) : json();
+    const json next = saved.is_object() ? saved.value("next_id", json()) : json();
+    if (!kept.is_object() || !next.is_number_integer()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [activity, list] : kept.items()) {
+        if (!posts_.hasPost(activity) || !list.is_array()) {
+            continue;
+        }
+        // The data set's rounds take who checked in and whether they are open; the new ones,
+        // newest first as they were kept, come before them.
+        json opened = json::array();
+        for (const json& round : list) {
+            if (!isWholeRound(round)) {
+                continue;
+            }
+            json* known = findRound(text(round["id"]));
+            if (known) {
+                (*known)["status"] = round["status"];
+                (*known)["signed"] = round["signed"];
+            } else {
+                opened.push_back(round);
+            }
+        }
+        json& rounds = rounds_[activity];
+        if (!rounds.is_array()) {
+            rounds = json::array();
+        }
+        rounds.insert(rounds.begin(), opened.begin(), opened.end());
+    }
+    nextID_ = std::max(nextID_, next.get<long long>());
 }
 
 bool SampleCheckIns::hasRound(const std::string& activityID, const std::string& roundID) const {
@@ -180,7 +238,7 @@ void SampleCheckIns::open(const Request& request, Response& response, const std:
         refuse(response, 403, 403, "only the organiser opens a round");
         return;
     }
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     json& list = rounds_[id];
     if (!list.is_array()) {
         list = json::array();
@@ -195,6 +253,34 @@ void SampleCheckIns::open(const Request& request, Response& response, const std:
                {"signed", json::array({userID})}};
     list.insert(list.begin(), round);
     answerData(response, shown(round, userID));
+    lock.unlock();
+    tellMembers(id, round);
+}
+
+void SampleCheckIns::tellMembers(const std::string& id, const json& round) const {
+    SampleActivities::AlertHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = alertHandler_;
+    }
+    const std::optional<json> members = activities_.members(id);
+    if (!handler || !members) {
+        return;
+    }
+    const json alert{{"type", kSampleRoundBeganAlert},
+                     {"activity", std::stoll(id)},
+                     {"sign", {{"id", round["id"]},
+                               {"status", round["status"]},
+                               {"reason", round["reason"]},
+                               {"create_time", round["create_time"]}}},
+                     {"create_time", round["create_time"]}};
+    const std::string authorID = sample::idText(round["author"]);
+    for (const json& member : *members) {
+        const json& person = member["member"];
+        if (sample::idText(person) != authorID) {
+            handler(alert, person.value("id", 0LL));
+        }
+    }
 }
 
 void SampleCheckIns::close(const Request& request, Response& response, const std::string& roundID,

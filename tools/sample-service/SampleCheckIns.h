@@ -21,8 +21,11 @@
 //                                     "<origin>/activity.html?id=<share id>"
 //
 // Unknown activities and rounds answer HTTP 404 with 404; refusals by the rules above come with
-// HTTP 200. Rounds opened, closed and checked into last while the service runs. Requests arrive
-// on the server's threads: the rounds are kept under a lock, taken before the activities' own.
+// HTTP 200. Rounds opened, closed and checked into last while the service runs, and across runs
+// with its state kept (saved, restore). A round opened is told to the activity's other members
+// as an alert of type 11 (the alert handler). Requests arrive on the server's threads: the
+// rounds are kept under a lock, taken before the activities' own and never held while a round
+// is told.
 
 #include <httplib.h>
 
@@ -51,6 +54,13 @@ public:
 
     // Whether the activity of that id has the round of `roundID`.
     bool hasRound(const std::string& activityID, const std::string& roundID) const;
+    // Told of each round opened, once for every member but its author; before the first request.
+    void setAlertHandler(SampleActivities::AlertHandler handler);
+
+    // The rounds as they stand (the data set's with who checked in and whether they are open,
+    // and the new ones), and back onto the data set's; see SampleStateFile.
+    nlohmann::json saved() const;
+    void restore(const nlohmann::json& saved);
 
 private:
     using Request = httplib::Request;
@@ -70,6 +80,8 @@ private:
     // The round as the user of `viewerID` is told it. Under the lock.
     nlohmann::json shown(const nlohmann::json& round, const std::string& viewerID) const;
     bool isActivityOf(const std::string& id, const std::string& userID) const;
+    // Tells the activity's members but the round's author of the round opened.
+    void tellMembers(const std::string& id, const nlohmann::json& round) const;
 
     SamplePosts& posts_;
     SampleActivities& activities_;
@@ -77,6 +89,7 @@ private:
     nlohmann::json rounds_;  // activity id text -> [round], newest first; "signed" holds user ids as text
     long long nextID_ = 0;
     std::string origin_;
+    SampleActivities::AlertHandler alertHandler_;
 };
 
 }  // namespace quelto

@@ -198,18 +198,26 @@ void SampleComments::add(const httplib::Request& request, httplib::Response& res
         return;
     }
     const json body = parseJsonText(request.body);
-    std::lock_guard lock(mutex_);
-    std::optional<json> comment = body.is_object() ? commentFromBody(body, postID, caller) : std::nullopt;
-    if (!comment) {
-        refuse(response, 400, 400, "a text or one voice clip, and a parent among the post's comments");
-        return;
+    std::optional<json> comment;
+    {
+        std::lock_guard lock(mutex_);
+        comment = body.is_object() ? commentFromBody(body, postID, caller) : std::nullopt;
+        if (!comment) {
+            refuse(response, 400, 400, "a text or one voice clip, and a parent among the post's comments");
+            return;
+        }
+        ++nextID_;
+        json& comments = listOf(postID);
+        comments.insert(comments.begin(), *comment);
+        posts_.changeCommentCount(postID, 1);
+        answerData(response, *comment);
     }
-    ++nextID_;
-    json& comments = listOf(postID);
-    comments.insert(comments.begin(), *comment);
-    posts_.changeCommentCount(postID, 1);
-    answerData(response, *comment);
+    if (commentHandler_) {
+        commentHandler_(*comment, postID);
+    }
 }
+
+void SampleComments::setCommentHandler(SamplePosts::ItemHandler handler) { commentHandler_ = std::move(handler); }
 
 std::optional<json> SampleComments::commentFromBody(const json& body, const std::string& postID,
                                                     const json& author) const {

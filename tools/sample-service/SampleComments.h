@@ -46,6 +46,8 @@ public:
     void setOrigin(const std::string& origin);
 
     void route(httplib::Server& server, const sample::UserGuard& signedIn);
+    // Told of each new comment, outside the comments' lock; before the first request.
+    void setCommentHandler(SamplePosts::ItemHandler handler);
 
     // The comments written and deleted while the service ran, and back (after the posts' own,
     // whose comment counts follow); see SampleStateFile.
@@ -77,6 +79,7 @@ private:
     // The comments of the data set, as "<post id>/<comment id>".
     std::vector<std::string> dataSetComments_;
     std::string origin_;
+    SamplePosts::ItemHandler commentHandler_;
 };
 
 }  // namespace quelto

@@ -174,6 +174,17 @@ json readGroups(const std::filesystem::path& file) {
     return data;
 }
 
+// The user ids of the group's present members.
+std::vector<long long> memberIDsOf(const json& group) {
+    std::vector<long long> ids;
+    for (const json& member : group.at("members")) {
+        if (text(member.value("status", json())) == "0") {
+            ids.push_back(groupIdOf(member.value("member", json())));
+        }
+    }
+    return ids;
+}
+
 }  // namespace
 
 SampleGroups::SampleGroups(const std::filesystem::path& file, const SamplePeople& people, SamplePosts& posts,
@@ -273,6 +284,12 @@ void SampleGroups::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(applications_, origin);
 }
 
+std::vector<long long> SampleGroups::memberIDs(const std::string& groupID, long long userID) const {
+    std::lock_guard lock(mutex_);
+    const json* group = recordWithId(groups_, groupID);
+    return group && membershipOf(*group, userID) ? memberIDsOf(*group) : std::vector<long long>{};
+}
+
 httplib::Server::Handler SampleGroups::withGroup(const Guard& signedIn, Handler handler) {
     return signedIn([this, handler = std::move(handler)](const json& caller, const auto& request, auto& response) {
         std::lock_guard lock(mutex_);
@@ -351,13 +368,7 @@ std::optional<std::vector<long long>> SampleGroups::memberIDs(long long groupID)
     if (!group) {
         return std::nullopt;
     }
-    std::vector<long long> ids;
-    for (const json& member : (*group)["members"]) {
-        if (text(member.value("status", json())) == "0") {
-            ids.push_back(groupIdOf(member.value("member", json())));
-        }
-    }
-    return ids;
+    return memberIDsOf(*group);
 }
 
 std::optional<json> SampleGroups::cardOf(long long groupID) const {

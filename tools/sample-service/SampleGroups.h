@@ -100,6 +100,10 @@ public:
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
 
+    // The ids of the members of the group of that id (its decimal text) when the user of
+    // `userID` is one of them; none otherwise.
+    std::vector<long long> memberIDs(const std::string& groupID, long long userID) const;
+
 private:
     using Handler = std::function<void(SampleGroups&, const nlohmann::json& caller, nlohmann::json& group,
                                        const httplib::Request&, httplib::Response&)>;

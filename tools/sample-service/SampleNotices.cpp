@@ -5,6 +5,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "sample-service/SampleChat.h"
+#include "sample-service/SampleComments.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleMedia.h"
 #include "sample-service/SampleTimes.h"
@@ -39,20 +40,22 @@ json readNotices(const std::filesystem::path& file) {
 
 }  // namespace
 
-SampleNotices::SampleNotices(const std::filesystem::path& file, const SamplePosts& posts, SampleChat& chat,
-                             std::chrono::system_clock::time_point now)
+SampleNotices::SampleNotices(const std::filesystem::path& file, SamplePosts& posts, SampleComments& comments,
+                             SampleChat& chat, std::chrono::system_clock::time_point now)
     : posts_(posts), chat_(chat), users_(posts.users()) {
     const json data = readNotices(file);
     nextID_ = firstNewID_ = data["first_new_id"].get<long long>();
     arrivals_.setTimes(data);
     for (List* list : {&likes_, &comments_}) {
+        json& mine = list->notices[posts_.sampleUserID()] = json::array();
         for (const json& entry : data[list == &likes_ ? "likes" : "comments"]) {
             const json id = entry.is_object() ? entry.value("id", json()) : json();
             if (!id.is_number_integer()) {
                 throw std::runtime_error("sample service: a notice has no id");
             }
-            list->notices.push_back(makeNotice(entry, *list, id.get<long long>(),
-                                               sample::resolveTime(text(entry.value("create_time", json())), now)));
+            mine.push_back(makeNotice(entry, *list, id.get<long long>(),
+                                      sample::resolveTime(text(entry.value("create_time", json())), now)));
+            list->dataSet.insert(id.get<long long>());
         }
     }
     for (const json& entry : data["arriving"]) {
@@ -61,6 +64,9 @@ SampleNotices::SampleNotices(const std::filesystem::path& file, const SamplePost
         makeNotice(like ? entry["like"] : entry.value("comment", json()), like ? likes_ : comments_, 0, "");
         arriving_.push_back(entry);
     }
+    posts.setLikeHandler([this](const json& like, const std::string& postID) { madeOn(likes_, like, postID); });
+    comments.setCommentHandler(
+        [this](const json& comment, const std::string& postID) { madeOn(comments_, comment, postID); });
 }
 
 void SampleNotices::setOrigin(const std::string& origin) {
@@ -69,47 +75,73 @@ void SampleNotices::setOrigin(const std::string& origin) {
     SampleMedia::makeAbsolute(users_, origin);
     SampleMedia::makeAbsolute(likes_.notices, origin);
     SampleMedia::makeAbsolute(comments_.notices, origin);
+}
+
+void SampleNotices::startArrivals() {
     // From here on the people and the origin stay as they are.
     if (!arriving_.empty()) {
-        // Notices keep coming, in turn.
-        arrivals_.start([this] {
-            arrive();
-            return true;
-        });
+        arrivals_.start([this] { return arrive(); });
     }
 }
 
 json SampleNotices::saved() const {
     std::lock_guard lock(mutex_);
-    json arrived = json::object();
+    json received = json::object();
     for (const List* list : {&likes_, &comments_}) {
-        json& kept = arrived[list->itemKey] = json::array();
-        for (const json& notice : list->notices) {
-            if (notice[list->itemKey].value("id", 0LL) >= firstNewID_) {
-                kept.push_back(notice);
+        json& kept = received[list->itemKey] = json::object();
+        for (const auto& [user, notices] : list->notices.items()) {
+            json& made = kept[user] = json::array();
+            for (const json& notice : notices) {
+                if (!list->dataSet.contains(notice[list->itemKey].value("id", 0LL))) {
+                    made.push_back(notice);
+                }
             }
         }
     }
-    return {{"next_id", nextID_}, {"arrivals", arrived_}, {"arrived", std::move(arrived)}};
+    return {{"next_id", nextID_}, {"arrivals", arrived_}, {"received", std::move(received)}};
 }
 
 void SampleNotices::restore(const json& saved) {
     if (!saved.is_object()) {
         return;
     }
-    const json arrived = saved.value("arrived", json::object());
-    std::lock_guard lock(mutex_);
-    nextID_ = std::max(nextID_, saved.value("next_id", nextID_));
-    arrived_ = saved.value("arrivals", arrived_);
-    for (List* list : {&likes_, &comments_}) {
-        const json kept = arrived.is_object() ? arrived.value(list->itemKey, json::array()) : json::array();
-        for (auto notice = kept.rbegin(); notice != kept.rend(); ++notice) {
-            if (notice->is_object() && notice->contains(list->itemKey)) {
-                list->notices.insert(list->notices.begin(), *notice);
-            }
+    // A state of a run that kept the sample user's notices alone holds them as "arrived".
+    json received = saved.value("received", json());
+    if (!received.is_object()) {
+        const json arrived = saved.value("arrived", json());
+        received = json::object();
+        for (const char* key : {"like", "comment"}) {
+            received[key][posts_.sampleUserID()] = arrived.is_object() ? arrived.value(key, json()) : json();
         }
-        while (list->notices.size() > kMaxNotices) {
-            list->notices.erase(list->notices.size() - 1);
+    }
+    std::lock_guard lock(mutex_);
+    if (saved.value("next_id", json()).is_number_integer()) {
+        nextID_ = std::max(nextID_, saved["next_id"].get<long long>());
+    }
+    if (saved.value("arrivals", json()).is_number_unsigned()) {
+        arrived_ = saved["arrivals"].get<std::size_t>();
+    }
+    for (List* list : {&likes_, &comments_}) {
+        json kept = received.value(list->itemKey, json());
+        if (!kept.is_object()) {
+            kept = json::object();
+        }
+        for (const auto& [user, notices] : kept.items()) {
+            if (!notices.is_array()) {
+                continue;
+            }
+            json& listed = list->notices[user];
+            if (!listed.is_array()) {
+                listed = json::array();
+            }
+            for (auto notice = notices.rbegin(); notice != notices.rend(); ++notice) {
+                if (notice->is_object() && notice->value(list->itemKey, json()).is_object()) {
+                    listed.insert(listed.begin(), *notice);
+                }
+            }
+            while (listed.size() > kMaxNotices) {
+                listed.erase(listed.size() - 1);
+            }
         }
     }
 }
@@ -118,27 +150,25 @@ void SampleNotices::route(httplib::Server& server, const sample::UserGuard& sign
     for (const List* list : {&likes_, &comments_}) {
         const std::string path = list == &likes_ ? "/publish/like/" : "/publish/comment/";
         server.Get(path, signedIn([this, list, path](const json& caller, const auto& request, auto& response) {
-                       // The notices are of the sample user's posts; another account has none.
-                       sample::idText(caller) == posts_.sampleUserID() ? answer(request, response, *list, path)
-                                                                       : sample::answerList(response, json::array());
+                       answer(request, response, *list, path, sample::idText(caller));
                    }));
     }
 }
 
 void SampleNotices::answer(const httplib::Request& request, httplib::Response& response, const List& list,
-                           const std::string& path) const {
+                           const std::string& path, const std::string& viewerID) const {
     const int size = queryNumber(request, "page_size", kNoticePageSize, 1, kMaxNoticePageSize);
     const int page = queryNumber(request, "page", 1, 1, 100000);
     json notices;
     std::string origin;
     {
         std::lock_guard lock(mutex_);
-        notices = list.notices;
+        notices = list.notices.value(viewerID, json::array());
         origin = origin_;
     }
     json shown = json::array();
     for (json& notice : notices) {
-        shown.push_back(withPost(std::move(notice)));
+        shown.push_back(withPost(std::move(notice), viewerID));
     }
     answerPage(response, shown, size, page, [&](int next) {
         return origin + path + "?page_size=" + std::to_string(size) + "&page=" + std::to_string(next);
@@ -167,40 +197,72 @@ json SampleNotices::makeNotice(const json& entry, const List& list, long long id
     if (item.contains("parent")) {
         item["parent"]["author"] = person(item["parent"].value("author", json()));
     }
-    const bool like = list.event == kLikeEvent;
-    return json{{"unRead", like ? json(true) : json(1)}, {list.itemKey, item}, {"post", post}};
+    return noticeOf(list, std::move(item), post);
 }
 
-json SampleNotices::withPost(json notice) const {
+json SampleNotices::noticeOf(const List& list, json item, const std::string& post) {
+    const bool like = list.event == kLikeEvent;
+    return json{{"unRead", like ? json(true) : json(1)}, {list.itemKey, std::move(item)}, {"post", post}};
+}
+
+json SampleNotices::withPost(json notice, const std::string& viewerID) const {
     const std::string post = text(notice.value("post", json()));
     notice.erase("post");
-    if (const std::optional<json> current = posts_.post(post, posts_.sampleUserID())) {
+    if (const std::optional<json> current = posts_.post(post, viewerID)) {
         notice["object"] = *current;
     }
     return notice;
 }
 
-void SampleNotices::arrive() {
+bool SampleNotices::arrive() {
     json entry;
     long long id = 0;
     {
         std::lock_guard lock(mutex_);
-        entry = arriving_[arrived_++ % arriving_.size()];
+        if (arrived_ >= arriving_.size()) {
+            return false;
+        }
+        entry = arriving_[arrived_++];
         id = nextID_++;
     }
     const bool like = entry.contains("like");
     List& list = like ? likes_ : comments_;
     json notice = makeNotice(like ? entry["like"] : entry["comment"], list, id, sample::nowText());
     SampleMedia::makeAbsolute(notice, origin_);
+    receive(list, posts_.sampleUserID(), std::move(notice));
+    std::lock_guard lock(mutex_);
+    return arrived_ < arriving_.size();
+}
+
+void SampleNotices::madeOn(List& list, json item, const std::string& postID) {
+    const std::optional<json> post = posts_.post(postID, posts_.sampleUserID());
+    const std::string authorID = post ? sample::idText(post->value("author", json())) : "";
+    // Nobody is told of what they did themselves.
+    if (authorID.empty() || authorID == sample::idText(item.value("author", json()))) {
+        return;
+    }
+    if (list.event == kLikeEvent) {
+        // A like of its own: the post's likes all answer with one id.
+        std::lock_guard lock(mutex_);
+        item["id"] = nextID_++;
+    }
+    receive(list, authorID, noticeOf(list, std::move(item), postID));
+}
+
+void SampleNotices::receive(List& list, const std::string& userID, json notice) {
     {
         std::lock_guard lock(mutex_);
-        list.notices.insert(list.notices.begin(), notice);
-        if (list.notices.size() > kMaxNotices) {
-            list.notices.erase(list.notices.size() - 1);
+        json& listed = list.notices[userID];
+        if (!listed.is_array()) {
+            listed = json::array();
+        }
+        listed.insert(listed.begin(), notice);
+        if (listed.size() > kMaxNotices) {
+            listed.erase(listed.size() - 1);
         }
     }
-    const long long me = users_.at("me").value("id", 0LL);
-    chat_.deliver(me, sample::eventCarrier(list.event, withPost(std::move(notice)), me));
+    const long long user = std::stoll(userID);
+    chat_.deliver(user, sample::eventCarrier(list.event, withPost(std::move(notice), userID), user));
 }
 
 }  // namespace quelto

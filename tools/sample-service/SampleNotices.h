@@ -1,19 +1,22 @@
 #pragma once
-// The like and comment notices of the sample user's posts (sample-notices.json beside the posts),
-// the routes the client's two notice lists read, and the new likes and comments that arrive
-// now and then:
+// The like and comment notices of every account's posts (the data set's, in sample-notices.json
+// beside the posts, are the sample user's), the routes the client's two notice lists read, and
+// the new likes and comments that reach a post's author:
 //
-//   GET /publish/like/?page_size=<n>[&page=<p>]      the like notices, newest first; page.next
-//                                                    is absolute, on the service's origin
-//   GET /publish/comment/?page_size=<n>[&page=<p>]   the comment notices, the same way
+//   GET /publish/like/?page_size=<n>[&page=<p>]      the caller's like notices, newest first;
+//                                                    page.next is absolute, on the service's origin
+//   GET /publish/comment/?page_size=<n>[&page=<p>]   the caller's comment notices, the same way
 //
-// Both lists are the sample user's; another account's are empty.
 // A notice carries its post as the post stands when the page is read, or no post once the post
-// was deleted. A thread of this class's own makes the data file's "arriving" notices in turn,
-// the first "first_after_ms" after the start, then one every "every_ms" (0: none arrive), each
-// with a new 64-bit id and the time it arrives. It tops its list and reaches the sample user
-// the way the service's events do: a message without a sender whose text is the in-app event
-// (301 for a like, 302 for a comment, the notice as its data), queued and pushed by the chat.
+// was deleted. A like or a comment of an account (SamplePosts, SampleComments) on a post of
+// another makes a notice for the post's author, with a like of its own id. A thread of this
+// class's own makes the data file's "arriving" notices for the sample user in turn, the first
+// "first_after_ms" after the start, then one every "every_ms" (0: none arrive), each once, with
+// a new 64-bit id and the time it arrives. A new notice tops its list and reaches its user the
+// way the service's events do: a message without a sender whose text is the in-app event (301
+// for a like, 302 for a comment, the notice as its data), queued and pushed by the chat. The
+// new notices and how far the arrivals got outlast a restart with the state kept, so none of
+// them comes again.
 //
 // Requests arrive on the server's threads: the notices are kept under a lock, which is never
 // held while the posts or the chat are asked.
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "sample-service/SampleArrivals.h"
@@ -33,49 +37,63 @@
 namespace quelto {
 
 class SampleChat;
+class SampleComments;
 
 class SampleNotices {
 public:
-    // Notices kept in each list; the oldest go first.
+    // Notices kept in each list of each user; the oldest go first.
     static constexpr std::size_t kMaxNotices = 500;
     // The in-app events of a new like and a new comment.
     static constexpr int kLikeEvent = 301;
     static constexpr int kCommentEvent = 302;
 
-    // Reads the file and takes the people from `posts`; times are taken
-    // from `now`. Throws std::runtime_error when the file is not a notices data set or names an
-    // unknown person or post.
-    SampleNotices(const std::filesystem::path& file, const SamplePosts& posts, SampleChat& chat,
+    // Reads the file and takes the people from `posts`, and hears of the new likes and comments;
+    // times are taken from `now`. Throws std::runtime_error when the file is not a notices data
+    // set or names an unknown person or post.
+    SampleNotices(const std::filesystem::path& file, SamplePosts& posts, SampleComments& comments, SampleChat& chat,
                   std::chrono::system_clock::time_point now);
     SampleNotices(const SampleNotices&) = delete;
     SampleNotices& operator=(const SampleNotices&) = delete;
 
     // The service's own address: media addresses and page links are made absolute with it.
-    // Called once, before the first request; the arrivals start then.
+    // Called once, before the first request.
     void setOrigin(const std::string& origin);
+    // Starts the arrivals, once the origin is set and the state restored.
+    void startArrivals();
 
     void route(httplib::Server& server, const sample::UserGuard& signedIn);
 
-    // The notices that arrived and how far the arrivals got, and back; see SampleStateFile.
+    // The notices made while the service ran and how far the arrivals got, and back; see
+    // SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
 
 private:
-    // One list: its notices (newest first) and the key of their item ("like" or "comment").
+    // One kind of notice: the key of their item ("like" or "comment"), each user's notices
+    // (user id text -> [notice], newest first) and the item ids of the data set's.
     struct List {
         const char* itemKey;
         int event;
-        nlohmann::json notices = nlohmann::json::array();
+        nlohmann::json notices = nlohmann::json::object();
+        std::set<long long> dataSet;
     };
 
     void answer(const httplib::Request& request, httplib::Response& response, const List& list,
-                const std::string& path) const;
+                const std::string& path, const std::string& viewerID) const;
     // A notice of the data set (or an arrival) as the service keeps it: the item with its id,
     // its author's record and its time, and the post's id. Throws for an unknown person or post.
     nlohmann::json makeNotice(const nlohmann::json& entry, const List& list, long long id, const std::string& time) const;
-    // The notice as it is sent: with the post as it stands now, or without one once it is gone.
-    nlohmann::json withPost(nlohmann::json notice) const;
-    void arrive();
+    // The notice of an item on a post.
+    static nlohmann::json noticeOf(const List& list, nlohmann::json item, const std::string& post);
+    // The notice as the user of `viewerID` is sent it: with the post as it stands now, or
+    // without one once it is gone.
+    nlohmann::json withPost(nlohmann::json notice, const std::string& viewerID) const;
+    // Makes the next arrival; false once none is to come.
+    bool arrive();
+    // A like or comment of an account on the post of `postID`, for the post's author.
+    void madeOn(List& list, nlohmann::json item, const std::string& postID);
+    // Tops the user's list with the notice and tells them of it.
+    void receive(List& list, const std::string& userID, nlohmann::json notice);
 
     const SamplePosts& posts_;
     SampleChat& chat_;
@@ -83,8 +101,8 @@ private:
     nlohmann::json arriving_;
 
     mutable std::mutex mutex_;
-    List likes_{"like", kLikeEvent};
-    List comments_{"comment", kCommentEvent};
+    List likes_{"like", kLikeEvent, nlohmann::json::object(), {}};
+    List comments_{"comment", kCommentEvent, nlohmann::json::object(), {}};
     std::string origin_;
     long long firstNewID_ = 0;
     long long nextID_ = 0;

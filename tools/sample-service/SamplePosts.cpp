@@ -497,28 +497,38 @@ void SamplePosts::pin(const httplib::Request& request, httplib::Response& respon
 }
 
 void SamplePosts::like(httplib::Response& response, const std::string& id, const json& caller, bool on) {
-    std::lock_guard lock(mutex_);
-    json* post = find(id);
-    if (!post) {
-        notFound(response);
-        return;
+    json made;
+    {
+        std::lock_guard lock(mutex_);
+        json* post = find(id);
+        if (!post) {
+            notFound(response);
+            return;
+        }
+        json& marks = marksOf(sample::idText(caller), id);
+        const bool liked = marks.value("has_me", false);
+        if (on && liked) {
+            refuse(response, 200, kAlreadyLiked, "already liked");
+            return;
+        }
+        if (on != liked) {
+            marks["has_me"] = on;
+            (*post)["like_count"] = std::max(0LL, number(*post, "like_count") + (on ? 1 : -1));
+        }
+        if (!on) {
+            answerData(response, json());
+            return;
+        }
+        made = json{{"id", number(*post, "id") * 10 + 1},
+                    {"author", sample::personOf(caller)},
+                    {"object_id", (*post)["id"]},
+                    {"object_type", (*post)["type"]},
+                    {"create_time", nowText()}};
+        answerData(response, made);
     }
-    json& marks = marksOf(sample::idText(caller), id);
-    const bool liked = marks.value("has_me", false);
-    if (on && liked) {
-        refuse(response, 200, kAlreadyLiked, "already liked");
-        return;
+    if (likeHandler_) {
+        likeHandler_(made, id);
     }
-    if (on != liked) {
-        marks["has_me"] = on;
-        (*post)["like_count"] = std::max(0LL, number(*post, "like_count") + (on ? 1 : -1));
-    }
-    on ? answerData(response, json{{"id", number(*post, "id") * 10 + 1},
-                                   {"author", sample::personOf(caller)},
-                                   {"object_id", (*post)["id"]},
-                                   {"object_type", (*post)["type"]},
-                                   {"create_time", nowText()}})
-       : answerData(response, json());
 }
 
 void SamplePosts::vote(const httplib::Request& request, httplib::Response& response, const std::string& id,

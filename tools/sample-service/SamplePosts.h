@@ -48,6 +48,9 @@ namespace quelto {
 
 class SamplePosts {
 public:
+    // Told of a new like or comment (`item`, its author a person record) on the post of `postID`.
+    using ItemHandler = std::function<void(const nlohmann::json& item, const std::string& postID)>;
+
     // What is each account's own about a post: whether it liked the post, voted, joined the
     // activity or applied to it, and its friends who joined.
     static constexpr const char* kMarkKeys[] = {"has_me", "voted", "joined", "apply_status", "friends_joined",
@@ -64,6 +67,8 @@ public:
     void route(httplib::Server& server, const sample::UserGuard& signedIn);
     // Whether an address names a file the uploads keep; new posts carry only such media.
     void setUploadCheck(std::function<bool(const std::string& url)> stored);
+    // Told of each new like, outside the posts' lock; before the first request.
+    void setLikeHandler(ItemHandler handler);
 
     // The people of the data set by their keys ("me", "jie", ...), media addresses absolute.
     nlohmann::json users() const;
@@ -151,6 +156,7 @@ private:
     std::string origin_;
     SampleMedia media_;
     std::function<bool(const std::string& url)> isUploaded_;
+    ItemHandler likeHandler_;
     long long nextID_ = 0;  // of the next new post or media file
 };
 

@@ -56,6 +56,8 @@ std::optional<long long> bodyNumber(const json& value) {
 
 }  // namespace
 
+void SamplePosts::setLikeHandler(ItemHandler handler) { likeHandler_ = std::move(handler); }
+
 void SamplePosts::setUploadCheck(std::function<bool(const std::string& url)> stored) {
     std::lock_guard lock(mutex_);
     isUploaded_ = std::move(stored);

@@ -139,7 +139,7 @@ struct SampleService::State {
                start),
           home(dataFile.parent_path() / "sample-home.json", posts),
           settings(dataFile.parent_path() / "sample-settings.json"),
-          notices(dataFile.parent_path() / "sample-notices.json", posts, chat, start),
+          notices(dataFile.parent_path() / "sample-notices.json", posts, comments, chat, start),
           alerts(dataFile.parent_path() / "sample-alerts.json", posts, activities, checkIns, chat, start),
           people(dataFile.parent_path() / "sample-people.json", data, posts),
           friends(dataFile.parent_path() / "sample-friends.json", data["friends"], people, posts, chat),
@@ -162,6 +162,8 @@ struct SampleService::State {
             });
         }
         people.setAccounts([this](const std::string& id) { return accountProfile(id); });
+        activities.setGroupMembers(
+            [this](const std::string& group, long long user) { return groups.memberIDs(group, user); });
         friends.setAccounts({.withPhone = [this](const std::string& phone) { return accountWithPhone(phone); },
                              .isAccount = [this](const std::string& id) { return accountProfile(id).has_value(); }});
         chat.setDirectory({.isAccount = [this](long long id) { return accountProfile(std::to_string(id)).has_value(); },
@@ -194,6 +196,9 @@ struct SampleService::State {
             restore(stateFile->load());
             stateFile->startSaving([this] { return saved(); });
         }
+        // After the restore, so that what arrived in an earlier run does not arrive again.
+        notices.startArrivals();
+        alerts.startArrivals();
         thread = std::thread([this] {
             server.listen_after_bind();
             listenEnded = true;
@@ -231,7 +236,8 @@ struct SampleService::State {
                 {"groups", groups.saved()}, {"settings", settings.saved()},
                 {"people", people.saved()},        {"posts", posts.saved()},
                 {"comments", comments.saved()},    {"notices", notices.saved()},
-                {"activities", activities.saved()}};
+                {"activities", activities.saved()}, {"check_ins", checkIns.saved()},
+                {"alerts", alerts.saved()}};
     }
 
     void restore(const json& saved) {
@@ -250,6 +256,8 @@ struct SampleService::State {
         posts.restore(saved.value("posts", json()));
         comments.restore(saved.value("comments", json()));
         activities.restore(saved.value("activities", json()));
+        checkIns.restore(saved.value("check_ins", json()));
+        alerts.restore(saved.value("alerts", json()));
         notices.restore(saved.value("notices", json()));
     }
 

@@ -25,8 +25,8 @@
 //   SampleComments.h; the pictures and voice clips uploaded: see SampleUploads.h; the chat
 //   (push registration, the queued messages, sending and the friends' replies): see SampleChat.h;
 //   the home tab's areas and its two lists: see SampleHome.h; the like and comment notices of
-//   the sample user's posts, with new ones now and then: see SampleNotices.h; the activity
-//   alerts and the conversations about applications, with new applications now and then: see
+//   each account's posts, with a few new ones for the sample user: see SampleNotices.h; the
+//   activity alerts and the conversations about applications, with a few new applications: see
 //   SampleAlerts.h; profiles and
 //   follows, recommended and searched official accounts and followers: see SamplePeople.h; the own profile, password and WeChat or QQ accounts as the user
 //   changes them, and the WeChat or QQ login and sign-up: see SampleProfile.h; the web pages
