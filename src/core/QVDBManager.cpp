@@ -357,7 +357,7 @@ void QVDBManager::readDraft() {
         pointPostAtThisRun(*draft);
     }
     sortNewestFirst(drafts, [](const auto& draft) -> const QVPublishAtom& { return *draft; });
-    QVDraftManager::sharedInstance().importPublishAtomsFromDB(drafts);
+    QVDraftManager::sharedInstance().importPublishAtomsFromDB(std::move(drafts));
 }
 
 void QVDBManager::readApplication() {

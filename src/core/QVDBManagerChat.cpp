@@ -463,8 +463,11 @@ void QVDBManager::openConversations(const std::vector<std::shared_ptr<QVConversa
         chats.resetConversationOrder();
         chats.updateUnReadMessageCount();
     });
-    setDb_mirgrate_for_message_version_1(true);
-    saveMessageMirgrate();
+    // Written once: every later start finds it set and writes nothing.
+    if (!db_mirgrate_for_message_version_1()) {
+        setDb_mirgrate_for_message_version_1(true);
+        saveMessageMirgrate();
+    }
 }
 
 }  // namespace quelto

@@ -1,6 +1,7 @@
 #include "publishing/QVDraftManager.h"
 
 #include "core/QVDBManager.h"
+#include "core/SignInSession.h"
 #include "foundation/AppContext.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishingQueue.h"
@@ -52,8 +53,10 @@ void QVDraftManager::cleanDraft() {
     });
 }
 
-void QVDraftManager::importPublishAtomsFromDB(
-    const std::vector<std::shared_ptr<QVPublishAtom>>& drafts) {
+void QVDraftManager::importPublishAtomsFromDB(std::vector<std::shared_ptr<QVPublishAtom>> drafts) {
+    // Handed to the main thread, not awaited there: the database opening goes on while the
+    // main thread is busy with the start's other work. Later draft work on the main queue comes
+    // after it, and a logout meanwhile drops it.
     onPublishingQueue([&] {
         for (const auto& draft : drafts) {
             draftsArray_.addObject(draft);

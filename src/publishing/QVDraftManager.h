@@ -32,8 +32,9 @@ public:
     void deleteDraft(const QVPublishAtom& atom);
     // Removes every draft, rows included.
     void cleanDraft();
-    // Appends the drafts read at the opening of the user's database.
-    void importPublishAtomsFromDB(const std::vector<std::shared_ptr<QVPublishAtom>>& drafts);
+    // Appends the drafts read at the opening of the user's database, on the main thread (at
+    // once when called there), while the sign-in they were read for lasts.
+    void importPublishAtomsFromDB(std::vector<std::shared_ptr<QVPublishAtom>> drafts);
     // Logout: empties the list; the rows stay for the user's next sign-in.
     void clean();
 

@@ -170,9 +170,8 @@ private:
     void pagesMovedTo(int index);
     // Background part of the post-login step; then the last stage on the main thread.
     static void refreshTokenThen(std::function<void()> next);
-    // Opens the user's database (nothing once a release has come since `databaseTicket` was
-    // taken) and asks for what the people manager keeps.
-    static void openUserSession(std::uint64_t databaseTicket);
+    // Asks for the signed-in user's profile and for what the people manager keeps.
+    static void sendFirstRequests();
     void finishStartup();
     // Opens what the pending startup task asks, clears it, then checks for a new version.
     void runStartupTask();

@@ -1,6 +1,8 @@
 // The main screen's sign-in flow: the decision at load, the login screen and the introduction
 // pages, the post-login step, the version check, the token expiry and the logout.
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "account/AccountViewController.h"
@@ -168,20 +170,29 @@ void ViewController::initDataAfterLogin(bool withLaunchImage) {
     const SignInSession session;
     DispatchQueue::global().async([weak = weakSelf(), session,
                                    databaseTicket = QVDBManager::sharedInstance().openingTicket()] {
-        runStage(session, [weak, session, databaseTicket] {
-            refreshTokenThen([weak, session, databaseTicket] {
-                runStage(session, [weak, session, databaseTicket] {
-                    openUserSession(databaseTicket);
-                    DispatchQueue::main().async([weak, session] {
-                        runStage(session, [weak] {
-                            if (auto self = weak.lock()) {
-                                self->finishStartup();
-                            }
-                        });
+        // The database does not wait for a token refresh, a round trip when one is due whose
+        // answer comes on the REST callback queue, where every other answer would then wait
+        // behind the load: both start at once, and the requests, which need the token, go once
+        // both are done, from whichever finished last.
+        auto stagesLeft = std::make_shared<std::atomic<int>>(2);
+        auto afterBoth = [weak, session, stagesLeft] {
+            if (stagesLeft->fetch_sub(1) != 1) {
+                return;
+            }
+            runStage(session, [weak, session] {
+                sendFirstRequests();
+                DispatchQueue::main().async([weak, session] {
+                    runStage(session, [weak] {
+                        if (auto self = weak.lock()) {
+                            self->finishStartup();
+                        }
                     });
                 });
             });
-        });
+        };
+        runStage(session, [afterBoth] { refreshTokenThen(afterBoth); });
+        runStage(session, [databaseTicket] { QVDBManager::sharedInstance().initWithCurrentUserDB(databaseTicket); });
+        afterBoth();
     });
 }
 
@@ -191,9 +202,8 @@ void ViewController::refreshTokenThen(std::function<void()> next) {
     QVSelfManager::sharedInstance().refreshToken([next = std::move(next)](bool) { next(); });
 }
 
-void ViewController::openUserSession(std::uint64_t databaseTicket) {
-    QVDBManager::sharedInstance().initWithCurrentUserDB(databaseTicket);
-    // Started, not awaited, once the database is loaded.
+void ViewController::sendFirstRequests() {
+    // Started, not awaited.
     QVSelfManager::sharedInstance().sendGetProfileCommandToServer();
     QVContactsManager& people = QVContactsManager::sharedInstance();
     people.requestFriendsFromServer();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <latch>
 #include <map>
 #include <set>
@@ -303,6 +304,27 @@ TEST_F(PostStoreTest, CleanEmptiesMemoryWhileCleanDraftAlsoEmptiesTheTable) {
     reopen();
     ASSERT_EQ(drafts.getDraftArray().count(), 1u);
     EXPECT_EQ(drafts.getDraftArray().objectAtIndex(0)->uuid, "B");
+}
+
+// The start's database load runs off the main thread while the main thread is busy: it hands
+// the drafts over without waiting for the main thread's turn, and they arrive once it comes.
+TEST_F(PostStoreTest, ALoadOffTheMainThreadHandsTheDraftsOverWithoutWaitingForIt) {
+    drafts.insertDraft(post(R"({"id":1,"uuid":"A"})"));
+    drafts.insertDraft(post(R"({"id":2,"uuid":"B"})"));
+    drafts.clean();
+    db.releaseCurrentUserDB();
+
+    // The main thread does not run its queue until the load has returned.
+    std::future<void> load = std::async(std::launch::async, [&] { db.initWithCurrentUserDB(); });
+    const bool returnedAlone = load.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    EXPECT_TRUE(returnedAlone);
+    EXPECT_EQ(drafts.getDraftArray().count(), 0u);
+    EXPECT_TRUE(world.runUntil([&] {
+        return load.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    world.loop().pump();
+    EXPECT_EQ(drafts.getDraftArray().count(), 2u);
+    EXPECT_EQ(drafts.draftsCount.get(), 2);
 }
 
 TEST_F(PostStoreTest, DraftsSavedOffTheMainThreadAreCountedOnIt) {

@@ -67,16 +67,20 @@ protected:
         pause->open();
     }
 
-    // Every request the step would have sent was dropped before it went.
+    // The step asked for nothing of the first user: it stopped before its requests (they wait
+    // for the database load) and none reached the server, or each was dropped before it went.
     bool stepAskedForNothing() {
-        for (const char* path : {"/account/user/profile/", "/friend/", "/group/", "/friend/group/",
-                                 "/account/user/followed/", "/setting/"}) {
-            if (!harness.world().logContains(std::string("GET ") + path +
-                                             " dropped: asked for by a sign-in that has ended")) {
-                return false;
-            }
+        bool everyOneDropped = true;
+        bool noneWent = true;
+        for (const char* path : kStepsPaths) {
+            everyOneDropped = everyOneDropped && harness.world().logContains(
+                                                     std::string("GET ") + path +
+                                                     " dropped: asked for by a sign-in that has ended");
+            noneWent = noneWent && requestsTo(path).empty();
         }
-        return true;
+        stoppedBeforeAsking_ = stoppedBeforeAsking_ ||
+                               (noneWent && harness.world().logContains("post-login step stopped"));
+        return stoppedBeforeAsking_ || everyOneDropped;
     }
 
     bool firstUserCameBack() {
@@ -107,7 +111,10 @@ protected:
         return found;
     }
 
+    static constexpr const char* kStepsPaths[] = {"/account/user/profile/", "/friend/", "/group/",
+                                                  "/friend/group/", "/account/user/followed/", "/setting/"};
     const std::shared_ptr<testing::AnswerPause> pause = std::make_shared<testing::AnswerPause>();
+    bool stoppedBeforeAsking_ = false;
 };
 
 TEST_F(LogoutDuringStartupTest, TheSignedOutStateKeepsNothingOfTheStepsAnswers) {

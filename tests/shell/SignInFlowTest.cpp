@@ -161,12 +161,29 @@ TEST_F(SignInFlowTest, RestoredSignInRunsThePostLoginStepInOrder) {
     EXPECT_EQ(sent, sortedExpected);
 }
 
-TEST_F(SignInFlowTest, ATokenDueForRefreshIsRefreshedBeforeTheDatabaseOpens) {
+// The database loads while a due refresh is on its way; the requests, which need the token,
+// wait for its answer.
+TEST_F(SignInFlowTest, ATokenDueForRefreshIsRefreshedWhileTheDatabaseLoadsAndBeforeAnyRequest) {
+    testing::FakeResponse refresh = testing::FakeResponse::json(R"({"meta": {"code": 500}})", 500);
+    refresh.held = true;
+    harness.server().route("POST", "/oauth2/access_token/", refresh);
     harness.saveSignIn(kUserID, "token-1", AppHarness::TokenRefresh::Due);
     harness.launch();
+    ASSERT_TRUE(harness.runUntil([&] { return countLines("DBOperation OVER") == 1; }));
+    ASSERT_TRUE(harness.runUntil([&] { return !sentPaths().empty(); }));
+    harness.world().loop().pump();
+    std::vector<std::string> sent = sentPaths();
+    std::erase(sent, "/activity/main/");  // the home tab's own data
+    EXPECT_EQ(sent, std::vector<std::string>{"/oauth2/access_token/"});
+    EXPECT_FALSE(GlobalData::sharedInstance().startupInitialFinish());
+
+    harness.server().release();
     ASSERT_TRUE(harness.runUntilStarted());
-    ASSERT_FALSE(sentPaths().empty());
     EXPECT_EQ(sentPaths().front(), "/oauth2/access_token/");
+    EXPECT_TRUE(harness.runUntil([&] {
+        const std::vector<std::string> sent = sentPaths();
+        return std::find(sent.begin(), sent.end(), "/friend/") != sent.end();
+    }));
 }
 
 TEST_F(SignInFlowTest, TheDeviceTokenReachesThePushClientOnceStartUpHasFinished) {
@@ -411,6 +428,7 @@ TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImag
     harness.launch();
     ASSERT_NE(harness.mainScreen().flashImageView(), nullptr);
     ASSERT_TRUE(harness.runUntil([&] { return !sentPaths().empty(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return countLines("DBOperation OVER") == 1; }));
 
     NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
     EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
@@ -429,6 +447,9 @@ TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImag
     global.logined.set(true);
     ASSERT_TRUE(harness.runUntilStarted());
     EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
+    // The first user's own database opened while their refresh was on its way; the logout
+    // released it, and the step asked for nothing of theirs afterwards.
+    EXPECT_EQ(countLines("dropped: asked for by a sign-in that has ended"), 0u);
     std::vector<std::string> databases;
     for (const auto& entry : std::filesystem::directory_iterator(
              harness.world().context().home().documents() / "DataBase")) {
@@ -436,7 +457,8 @@ TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImag
             databases.push_back(entry.path().filename().string());
         }
     }
-    EXPECT_EQ(databases, std::vector<std::string>{"43.db"});
+    std::sort(databases.begin(), databases.end());
+    EXPECT_EQ(databases, (std::vector<std::string>{"42.db", "43.db"}));
 }
 
 TEST_F(SignInFlowTest, TheStartupTaskOfASignUpIsClearedOnceThePostLoginStepRanIt) {
