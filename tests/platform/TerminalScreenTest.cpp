@@ -860,6 +860,9 @@ public:
         auto cell = std::make_shared<UITableViewCell>();
         const std::string& name = names[indexPath.row];
         cell->textLabel()->setText(name);
+        if (decorate) {
+            decorate(*cell);
+        }
         if (marks) {
             auto mark = std::make_shared<UIImageView>(CGRectMake(290, 12, 20, 20));
             mark->setImage(UIImage::imageNamed("btn_sel_select"));
@@ -880,8 +883,34 @@ public:
     std::set<std::string> ticked;
     std::string locked;
     std::function<void(const std::string&)> tapped;
+    // Adds to each row's content (a picture over its middle).
+    std::function<void(UITableViewCell&)> decorate;
     std::shared_ptr<UITableView> table;
 };
+
+// A row named by a part of its text is tapped on that text, as a finger on the words would: a
+// picture over the row's middle that takes taps of its own (a post's pictures) is left alone.
+TEST_F(TerminalControlsTest, APartOfARowsTextIsTappedWhereTheTextShows) {
+    NamesList list({"第一次用胶片"}, CGRectMake(0, 100, 320, 300));
+    int pictureTaps = 0;
+    list.decorate = [&](UITableViewCell& cell) {
+        auto picture = std::make_shared<UIView>(CGRectMake(140, 0, 160, 44));
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        tap->addTarget(screen.get(), [&](UIGestureRecognizer*) { ++pictureTaps; });
+        picture->addGestureRecognizer(tap);
+        cell.contentView()->addSubview(picture);
+    };
+    std::vector<std::string> opened;
+    list.tapped = [&opened](const std::string& name) { opened.push_back(name); };
+    screen->add(list.table->frame(), list.table);
+    list.table->reloadData();
+    perform({"show"});
+
+    EXPECT_EQ(perform({"tap 一次用"}), "");
+    world.clock().advance(1s);
+    EXPECT_EQ(opened, std::vector<std::string>{"第一次用胶片"});
+    EXPECT_EQ(pictureTaps, 0);
+}
 
 // Ticks are listed as a switch's state is: on the rows of a picker, "locked" for a row that
 // cannot change, so a second tap visibly unticks; each ticked person's avatar lines up in the
