@@ -13,7 +13,7 @@
 //     field "13800138000" placeholder "手机号" focused
 //     switch "自动登录" on
 //     button "登录"
-//     row "张三 | 在线 www.quelto.example" ticked
+//     row "张三 | 在线 www.quelto.example" ticked new
 //       button "删除"
 //       link "www.quelto.example"
 //     picture "张三"
@@ -32,15 +32,17 @@
 // page of text, a mark made of a button) is a label; a row without anything to show (a spacer)
 // is left out. A tick mark (a view with the toggle trait) gives its state as a switch does:
 // "ticked", "not ticked", or "locked" for one that cannot change; on a button, or on the row
-// that shows it. Every control has a name a person can type: its title or text, its
-// placeholder (or the hint label inside it), the name of its picture, what it tells the screen
-// reader, or the label on its left on the same line, measured to the end of its text (a switch
-// or an untitled button, which show it, or a field without a hint); one with none of these is
-// named by its kind ("field"). Each item knows how a finger taps it: views at the middle of
-// their reachable part through the touch screen (a rich label's links and phone numbers, items
-// of their own, on a point of their text); bar buttons, alert buttons, edit-menu items, picker
-// buttons and system action-sheet buttons, which the platform draws itself, by pressing them.
-// Main thread.
+// that shows it; a control or a row holding a lit red point adds "new". Every control has a
+// name a person can type: what it tells the screen reader, its title or text, its placeholder
+// (or the hint label inside it), the name of its picture, or, where it says nothing of itself,
+// the label on its left on the same line, measured to the end of its text (a switch or an
+// untitled button, which show it, or a field without a hint); one with none of these is named
+// by its kind ("field"). Each item knows how a finger taps it: views at the middle of their
+// reachable part through the touch screen (a label and a row's texts where the text shows; a
+// rich label's links and phone numbers, items of their own, on a point of their text); bar
+// buttons, alert buttons, edit-menu items, picker buttons and system action-sheet buttons,
+// which the platform draws itself, by pressing them. OutlineLister makes the outline,
+// OutlineNamer names what it lists and OutlineTapper finds what a tap means. Main thread.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,8 +54,6 @@
 
 namespace quelto {
 
-class AttributedLabel;
-class NSAttributedString;
 class UIView;
 class UIViewController;
 class UIWindow;
@@ -72,17 +72,22 @@ public:
         std::optional<CGPoint> point{};  // where a finger touches it, for what is on the screen
         std::optional<CGRect> rect{};    // its reachable part, for what is on the screen
         std::weak_ptr<const UIView> view{};  // the view that shows it, for what a finger touches
-        // A row's labels by their texts, where each is touched: a row named by one of them is
-        // tapped there, as a finger would (a voice bubble plays, the row around it would not).
+        // A row's texts, each with where it shows: a row named by one of them, or by a part of
+        // one, is tapped there, as a finger would (a voice bubble plays, a post's text opens the
+        // post where the row's middle would open its pictures).
         std::vector<std::pair<std::string, std::optional<CGPoint>>> parts{};
 
-        // Taps the part `name` names exactly, else the whole item.
+        // Taps where the text `name` names shows (a part named exactly, else the first part that
+        // holds the name), else the whole item.
         bool tapNamed(const std::string& name) const;
-        // Where a finger touches the part `name` names exactly, else the item; none when the
-        // item is not on the screen.
+        // Where a finger touches the text `name` names, else the item; none when the item is
+        // not on the screen.
         std::optional<CGPoint> pointNamed(const std::string& name) const;
         // Whether the name was given by the item's kind, as it has none of its own.
         bool namedByKind(const std::string& name) const;
+
+    private:
+        const std::pair<std::string, std::optional<CGPoint>>* partNamed(const std::string& name) const;
     };
 
     // The outline of `window` as it is now (laid out first).
@@ -103,6 +108,7 @@ public:
     bool showsSameScreenAs(const ScreenOutline& other) const;
     // The item lines that differ from `before`'s, one a line without its indent: "~ " before a
     // line that took another's place, "+ " before a new line and "- " before one that went.
+    // Lines that stayed, if only in another place among the changed ones, are left out.
     std::string changesSince(const ScreenOutline& before) const;
 
     // The item a tap on `name` means: one named exactly so, else the only one whose name
@@ -111,48 +117,45 @@ public:
     // label, as a finger means the control that a label names; more of the first kind are
     // several. Only the topmost alert's buttons while an alert shows, only the picker's while
     // one shows, and only the action sheet's while one shows. With none or several it says why
-    // in `problem`, with where each of several is.
+    // in `problem`, with where each of several is, or what hides an item of that name.
     const Item* find(const std::string& name, std::string& problem) const;
     // When something else lies over `item` where a finger would touch it and takes that touch,
     // what to say after the item's name: what it is, by its outline line ("is under picture
     // \"guide\"; tap that first" for what covers the screen, "is under button \"报名\", which
-    // takes the touch" for another) or, unlisted, by its kind ("is under ImportResultSearchView,
-    // which the outline does not list"). Empty when the touch goes where a touch on the item
-    // itself goes. Only for items shown by a view of the window (labels among them).
+    // takes the touch" for another) or, unlisted, by the name it gives as a group, what it shows
+    // or where it lies. Empty when the touch goes where a touch on the item itself goes. Only
+    // for items shown by a view of the window (labels among them).
     std::string coverOver(const Item& item) const;
 
     // How a finger presses the top screen's left bar button, when it has one.
     static std::function<bool()> leftBarButton(UIViewController& top);
 
 private:
+    friend class OutlineLister;
+    friend class OutlineTapper;
+
     // Where the walk drew an item: its view and the part of it that shows.
     struct Drawn {
         const UIView* view = nullptr;
         CGRect rect{};
     };
+    // An item an opaque view drawn later hides wholly, and that view.
+    struct Hidden {
+        Item item;
+        std::weak_ptr<const UIView> cover;
+    };
 
-    void outlineView(UIView& view, int depth, bool inRow);
-    // The view's own item, if it is one; false when its subviews are not looked at.
-    bool outlineControl(UIView& view, const CGRect& rect, int depth, bool inRow);
-    void dropCovered();
-    void outlineLinks(const AttributedLabel& label, const std::string& text, int depth);
-    void outlinePictures(const NSAttributedString& text, int depth);
-    void outlineBarButtons(UIViewController& top);
-    void outlineMenu();
-    void outlinePickers();
-    void outlineAlerts();
-    void add(Item item);
     static std::string lineOf(const Item& item);
     std::vector<std::string> itemLines() const;
+    // The first item a tap may mean: the topmost alert's, else the picker's, else the sheet's.
+    std::size_t firstTappable() const;
 
     std::string title_;
     std::weak_ptr<UIView> window_;
     std::vector<Item> items_;
     // By item, where the walk of the window drew it (no view for what the platform draws).
     std::vector<Drawn> painted_;
-    // The views with a background nothing shows through, in the order of the walk.
-    std::vector<Drawn> opaque_;
-    Drawn drawing_;
+    std::vector<Hidden> hidden_;
     std::size_t firstAlertItem_ = 0;
     bool alertShown_ = false;
     // Where the app's action sheet begins, while one shows.

@@ -28,16 +28,25 @@ enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Red
 // What a view is, for the phone's screen reader (and the terminal's outline), beyond its text.
 using UIAccessibilityTraits = std::uint64_t;
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitNone = 0;
+// Acts as a button when tapped, whatever view it is (a picture with a tap recogniser).
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitButton = 1ull << 0;
 // Chosen: a mark that shows a tick.
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitSelected = 1ull << 3;
 // Greyed out: a mark that cannot change (a row already taken).
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitNotEnabled = 1ull << 8;
 // A mark that a tap ticks and unticks; Selected says whether it is ticked.
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitToggleButton = 1ull << 53;
+// A red point that lights while something new waits behind the control or row that holds it
+// (read out as its value, as the phone reads a tab's badge).
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitLitPoint = 1ull << 54;
 // The traits of a tick mark that shows `ticked`.
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitsOfTick(bool ticked) {
     return UIAccessibilityTraitToggleButton | (ticked ? UIAccessibilityTraitSelected : UIAccessibilityTraitNone);
 }
+
+// A view that groups others under one name (a search's results laid over a list): its label
+// names the group, while what it holds is read item by item.
+enum class UIAccessibilityContainerType { None, SemanticGroup };
 
 enum UIViewAnimationOptions : unsigned {
     UIViewAnimationOptionNone = 0,
@@ -143,11 +152,14 @@ public:
     }
 
     // What the screen reader says of the view: a label for one that shows no text of its own (a
-    // picture), and its traits.
+    // picture, an untitled button) or names it better than its text, and its traits (a button,
+    // a tick and its state, a lit red point); a group's label names the group.
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     UIAccessibilityTraits accessibilityTraits() const { return accessibilityTraits_; }
     void setAccessibilityTraits(UIAccessibilityTraits traits) { accessibilityTraits_ = traits; }
+    UIAccessibilityContainerType accessibilityContainerType() const { return accessibilityContainerType_; }
+    void setAccessibilityContainerType(UIAccessibilityContainerType type) { accessibilityContainerType_ = type; }
 
     // Layout. setNeedsLayout marks the view (a new view and a change of size mark it too); the
     // views of a window that are marked are laid out once, at the end of the main run loop's
@@ -221,6 +233,7 @@ private:
     std::string name_;
     std::string accessibilityLabel_;
     UIAccessibilityTraits accessibilityTraits_ = UIAccessibilityTraitNone;
+    UIAccessibilityContainerType accessibilityContainerType_ = UIAccessibilityContainerType::None;
     std::shared_ptr<CALayer> layer_;
     std::vector<std::shared_ptr<UIView>> subviews_;
     UIView* superview_ = nullptr;

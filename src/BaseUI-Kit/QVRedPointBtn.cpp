@@ -1,5 +1,7 @@
 #include "BaseUI-Kit/QVRedPointBtn.h"
 
+#include "core/QVUtils.h"
+
 namespace quelto {
 
 void QVRedPointBtn::showRedImageView(bool show) {
@@ -19,6 +21,7 @@ void QVRedPointBtn::showRedImageView(bool show) {
     redPointImageView_->setBackgroundColor(UIColor::fromRGB(241, 122, 93));
     redPointImageView_->layer().cornerRadius = dot.size.width / 2;
     redPointImageView_->setClipsToBounds(true);
+    QVUtils::markRedPoint(*redPointImageView_, currentTitle());
     addSubview(redPointImageView_);
 }
 

@@ -87,6 +87,10 @@ void MembersCell::updateUserInfo() {
     }
     avatarView_->setUser(*person);
     nicknameLable_->setText(person->getUserDisplayName().value_or(""));
+    if (callBtn_) {
+        // The picture of a telephone calls the member: it goes by that, not by the name beside it.
+        callBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_CALL") + nicknameLable_->text());
+    }
 }
 
 void MembersCell::setupKVO() {

@@ -159,7 +159,7 @@ std::shared_ptr<UIView> ChatsViewController::makeHeaderRow(const HeaderRow& row,
     redPoints_[index]->layer().cornerRadius = kChatsPointSide / 2;
     redPoints_[index]->layer().masksToBounds = true;
     // Read out with its row's name, so the screen reader tells which row has news.
-    redPoints_[index]->setAccessibilityLabel(NSLocalizedString(row.titleKey) + NSLocalizedString("CHAT_NEW_POINT"));
+    QVUtils::markRedPoint(*redPoints_[index], NSLocalizedString(row.titleKey));
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), kChatsLineColor, rowView.get());
     // The row is the tab's own view, so its tap may reach the tab directly.
     QVUtils::addTapGestureTarget(this, [this, index](UIGestureRecognizer*) { headerRowAction(index); }, rowView.get());

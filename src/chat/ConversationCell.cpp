@@ -140,6 +140,7 @@ void ConversationCell::setupViews() {
     redPointLable_->setBackgroundColor(kPointColor);
     redPointLable_->layer().cornerRadius = 4;
     redPointLable_->layer().masksToBounds = true;
+    QVUtils::markRedPoint(*redPointLable_, "");
     noDisturbImageView_ = QVUtils::insertImgView(CGRectMake(width - 14, 40, 10, 12),
                                                  UIImage::imageNamed("not-disturb"), containView_.get());
     speratorLine_ = QVUtils::insertSPLine(CGRectMake(0, 59.5, width, 0.5), kLineColor, containView_.get());

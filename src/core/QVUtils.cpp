@@ -70,6 +70,11 @@ std::shared_ptr<QVBaseView> QVUtils::insertSPLine(CGRect frame, const UIColor& c
     return line;
 }
 
+void QVUtils::markRedPoint(UIView& point, const std::string& what) {
+    point.setAccessibilityLabel(what + NSLocalizedString("CHAT_NEW_POINT"));
+    point.setAccessibilityTraits(UIAccessibilityTraitLitPoint);
+}
+
 std::shared_ptr<UITextField> QVUtils::insertTextField(CGRect frame, const std::string& text, const std::string& tip,
                                                       UIView* view) {
     auto field = std::make_shared<UITextField>(frame);

@@ -47,6 +47,9 @@ public:
     static std::shared_ptr<QVBaseView> insertView(CGRect frame, UIView* view);
     static std::shared_ptr<UILabel> insertLabel(CGRect frame, const std::string& title, UIView* view);
     static std::shared_ptr<QVBaseView> insertSPLine(CGRect frame, const UIColor& color, UIView* view);
+    // Makes `point` a red point that lights while something new waits behind `what` (a row's or
+    // a button's title): it reads out as "<what>有新内容", and the control or row holding it as new.
+    static void markRedPoint(UIView& point, const std::string& what);
     static std::shared_ptr<UITextField> insertTextField(CGRect frame, const std::string& text, const std::string& tip,
                                                         UIView* view);
     static std::shared_ptr<UITextView> insertTextView(CGRect frame, const std::string& text, UIView* view);

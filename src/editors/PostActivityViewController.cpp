@@ -204,6 +204,9 @@ void PostActivityViewController::setupPicturesBox(double width) {
     addImageIcon_->setContentMode(UIViewContentMode::Center);
     addImageIcon_->setImage(QVUtils::resizeImage(UIImage::imageNamed("icon_add_desc_img_default"), CGSizeMake(20, 20)));
     addImageIcon_->setUserInteractionEnabled(true);
+    // The icon is what adds a picture; the hint beside it only says so.
+    addImageIcon_->setAccessibilityLabel(NSLocalizedString("PUBLIC_ACTIVITY_IMAGE_TIP"));
+    addImageIcon_->setAccessibilityTraits(UIAccessibilityTraitButton);
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { addImageAction(); }, addImageIcon_.get());
     const CGRect textFrame = CGRectMake(kActivityIconArea, 0, width - kActivityIconArea - kActivityMargin,
                                         kActivityFooterHeight);

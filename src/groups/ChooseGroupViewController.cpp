@@ -46,6 +46,9 @@ ChooseGroupViewController::ChooseGroupViewController()
 
 void ChooseGroupViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
+    // A picker's search field keeps the focus through a pick and an emptied field, so the
+    // next name is typed at once.
+    hidingEndsEditing_ = false;
     view()->setBackgroundColor(kGroupChooserGrey);
     sortGroupsArray_ = GroupsViewController::dataProcess(QVContactsManager::sharedInstance().chatGroups());
     saveButton_ = QVSaveBar::insert(*this, NSLocalizedString("GROUP_CHOOSE_TITLE"), NSLocalizedString("POST_PERMISSION_SAVE"),

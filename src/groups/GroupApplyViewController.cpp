@@ -104,6 +104,7 @@ void GroupApplyViewController::getApplyingList() {
 void GroupApplyViewController::listAnswered(std::vector<std::shared_ptr<QVGroupApplication>> applications) {
     std::erase(applications, nullptr);
     applications_ = std::move(applications);
+    answered_ = true;
     tableView_->setBackgroundColor(applications_.empty() ? kApplyListPageGrey : UIColor::whiteColor());
     tableView_->reloadData();
 }

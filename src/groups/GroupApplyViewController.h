@@ -64,6 +64,8 @@ public:
     std::optional<NSAttributedString> titleForEmptyDataSet(UIScrollView* scrollView) override;
     std::optional<UIColor> backgroundColorForEmptyDataSet(UIScrollView* scrollView) override;
     bool emptyDataSetShouldAllowScroll(UIScrollView* /*scrollView*/) override { return true; }
+    // "No applications" only once an answer said so, not while the first one is awaited.
+    bool emptyDataSetShouldDisplay(UIScrollView* /*scrollView*/) override { return answered_; }
 
 private:
     std::weak_ptr<GroupApplyViewController> weakSelf();
@@ -74,6 +76,7 @@ private:
 
     std::shared_ptr<QVGroup> group_;
     std::vector<std::shared_ptr<QVGroupApplication>> applications_;
+    bool answered_ = false;
     std::shared_ptr<UITableView> tableView_;
     PullToRefreshView* pullToRefreshView_ = nullptr;
 };

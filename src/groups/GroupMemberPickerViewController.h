@@ -67,6 +67,9 @@ public:
 
     void viewDidLoad() override {
         QVViewController::viewDidLoad();
+        // A picker's search field keeps the focus through a pick and an emptied field, so the
+        // next name is typed at once.
+        this->hidingEndsEditing_ = false;
         this->view()->setBackgroundColor(QVColors::kPageGrey);
         saveBtn_ = QVSaveBar::insert(*this, NSLocalizedString(titleKey()),
                                      NSLocalizedString("SETTING_FINISH"),
@@ -276,7 +279,6 @@ protected:
             updateCellState(record, cell);
         });
         results.setSelectHandle([this](Cell* cell, const std::shared_ptr<Record>& record) {
-            this->view()->endEditing(true);
             updateFriendSelect(record, cell);
             this->tableView_->reloadData();
         });

@@ -141,6 +141,7 @@ std::shared_ptr<UIView> GroupsViewController::makeHeaderRow() {
                                           headerRow_.get());
     headerRedPoint_->setBackgroundColor(kGroupListRedPoint);
     headerRedPoint_->layer().cornerRadius = kGroupListRedPointSide / 2;
+    QVUtils::markRedPoint(*headerRedPoint_, NSLocalizedString("GROUP_JOIN_APPROVE"));
     headerRedPoint_->setHidden(QVContactsManager::sharedInstance().getPendingApplications().empty());
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), UIColor::lightGrayColor(), headerRow_.get());
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { groupRequestAction(); }, headerRow_.get());

@@ -75,6 +75,9 @@ void ChooseContactsViewController::setUncancelableSelectFriends(const std::vecto
 
 void ChooseContactsViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
+    // A picker's search field keeps the focus through a pick and an emptied field, so the
+    // next name is typed at once.
+    hidingEndsEditing_ = false;
     view()->setBackgroundColor(UIColor::fromRGB(242, 242, 242));
     setupNav();
     setupUI();
@@ -342,7 +345,6 @@ void ChooseContactsViewController::prepareSearchResultView(ChooseContactSearchVi
     results.setUpdateHandle(
         [this](ChooseContactsCell* cell, const std::shared_ptr<QVFriend>& record) { updateCellState(record, cell); });
     results.setSelectHandle([this](ChooseContactsCell* cell, const std::shared_ptr<QVFriend>& record) {
-        view()->endEditing(true);
         updateFriendSelect(record, cell);
         tableView_->reloadData();
     });

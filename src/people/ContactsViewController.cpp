@@ -114,6 +114,7 @@ std::shared_ptr<UIView> ContactsViewController::makeNewFriendsRow(double width) 
         row.get());
     newFriendsRedPointLable_->setBackgroundColor(kContactsRedPoint);
     newFriendsRedPointLable_->layer().cornerRadius = kContactsRedPointSide / 2;
+    QVUtils::markRedPoint(*newFriendsRedPointLable_, NSLocalizedString("FRIEND_NEW_FRIEND"));
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), UIColor::lightGrayColor(), row.get());
     QVUtils::addTapGestureTarget(
         this, [this](UIGestureRecognizer*) { newFriendAction(); }, row.get());

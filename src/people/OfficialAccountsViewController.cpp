@@ -210,6 +210,7 @@ std::shared_ptr<UITableViewCell> OfficialAccountsViewController::tableViewCellFo
         cell->containView());
     newAccountRedPointLable_->setBackgroundColor(kOfficialRedPoint);
     newAccountRedPointLable_->layer().cornerRadius = kRedPointSide / 2;
+    QVUtils::markRedPoint(*newAccountRedPointLable_, "");
     updateRedPoint();
     return cell;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVBaseView.h"
+#include "foundation/LocalizedStringTable.h"
 #include "ui/UITableView.h"
 #include "ui/UITableViewDataSource.h"
 #include "ui/UITableViewDelegate.h"
@@ -26,6 +27,9 @@ public:
     using SelectHandle = std::function<void(Cell* cell, const std::shared_ptr<Record>& record)>;
 
     explicit QVSearchResultsView(CGRect frame) : QVBaseView(frame) {
+        // Named as one group, so what it hides says what lies over it.
+        setAccessibilityContainerType(UIAccessibilityContainerType::SemanticGroup);
+        setAccessibilityLabel(NSLocalizedString("SEARCH_RESULTS"));
         tableView_ = std::make_shared<UITableView>(bounds(), UITableViewStyle::Plain);
         tableView_->separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
         tableView_->setShowsVerticalScrollIndicator(false);

@@ -88,6 +88,8 @@ void RecommandOfficeAccountCell::updateUI() {
     avatarView_->setFrame(CGRectMake(kBulkAvatarX, (height - kBulkAvatarSide) / 2, kBulkAvatarSide, kBulkAvatarSide));
     chooseBtn_->setFrame(CGRectMake(width - kChooseSide, (height - kChooseSide) / 2, kChooseSide, kChooseSide));
     chooseBtn_->setSelected(isSelected());
+    // The tick picks this account: it goes by the account's name, not the reason beside it.
+    chooseBtn_->setAccessibilityLabel(userAtom_ ? userAtom_->nickname.value_or("") : "");
     const std::optional<std::string> reason = userAtom_ ? userAtom_->account_info : std::nullopt;
     const bool hasReason = reason && !reason->empty();
     const double nameHeight =

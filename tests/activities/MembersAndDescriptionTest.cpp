@@ -19,6 +19,7 @@
 #include "activities/ActivityShareGuideViewController.h"
 #include "activities/MembersCell.h"
 #include "activities/MembersInActivityViewController.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
@@ -26,6 +27,7 @@
 #include "ui/AttributedLabel.h"
 #include "ui/LoadMoreView.h"
 #include "ui/PullToRefreshView.h"
+#include "ui/ScreenOutline.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UIMenuController.h"
@@ -183,6 +185,10 @@ TEST_F(MembersAndDescriptionTest, TheDescriptionPageStacksTextPicturesAndAuthor)
     EXPECT_DOUBLE_EQ(plain->authorView()->frame().origin.y, CGRectGetMaxY(plain->descriptionView()->frame()) + 12);
     EXPECT_FALSE(plain->authorView()->callBtn()->isHidden());
     EXPECT_EQ(plain->authorView()->nameLable()->text(), "陈杰");
+    // The telephone goes by what it does, not by the organiser's name beside it.
+    const std::string listed = ScreenOutline::of(*narrow.window).text();
+    EXPECT_NE(listed.find("  button \"" + NSLocalizedString("GLOBAL_CALL") + "陈杰\""), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("  button \"陈杰\""), std::string::npos) << listed;
 }
 
 // A long press offers to copy the text; scrolling puts the menu away.

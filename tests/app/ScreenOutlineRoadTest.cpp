@@ -1,7 +1,8 @@
 // The terminal's outline on the screens themselves, with the sample service's friends and groups,
 // driven by the commands a person types: the contact picker's ticks, its strip of the chosen and
 // its search laid over the list; the group page's switches by their labels; the address-book
-// import's search.
+// import's search; a show's text tapped where it shows; the Messages tab's unread chats; the
+// names of what gives no title (the activity editor's picture button).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,13 @@
 
 #include "BaseUI-Kit/ScreenStack.h"
 #include "app/SampleServiceFixture.h"
+#include "chat/ChatsViewController.h"
+#include "chat/QVChatsManager.h"
+#include "discover/DiscoverItemViewController.h"
+#include "discover/FindShowViewController.h"
+#include "editors/PostActivityViewController.h"
+#include "foundation/LocalizedStringTable.h"
+#include "media/PBPhotoBrowser.h"
 #include "groups/QVGroup.h"
 #include "groups/RuvuGroupDetailViewController.h"
 #include "people/ChooseContactsViewController.h"
@@ -48,6 +56,29 @@ protected:
         terminal.perform(command);
         EXPECT_TRUE(world.runUntil(done)) << command << "\n"
                                           << testing::problemsThen(said.str()) << "the screen now:\n" << outline();
+    }
+
+    // The lines of the outline, without the screen's and the end's.
+    std::vector<std::string> itemLines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(outline());
+        for (std::string line; std::getline(text, line);) {
+            if (line.starts_with("  ")) {
+                lines.push_back(line.substr(line.find_first_not_of(' ')));
+            }
+        }
+        return lines;
+    }
+
+    // Embeds a tab's screen in the stack's first screen, as the main screen holds its tabs.
+    template <class Tab>
+    std::shared_ptr<Tab> showTab() {
+        auto tab = std::make_shared<Tab>();
+        UIViewController* main = screens.stack->topViewController();
+        tab->view()->setFrame(main->view()->bounds());
+        tab->setParent(screens.stack->viewControllers().front());
+        main->view()->addSubview(tab->viewHolder());
+        return tab;
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -106,6 +137,81 @@ TEST_F(ScreenOutlineRoadTest, TheImportsSearchHidesTheListUnderIt) {
     step("tap 搜索好友", [&] { return shows("focused"); });
     step("type 9006", [&] { return shownTimes("赵敏") == 0; });
     EXPECT_EQ(shownTimes("  row \"刘洋 | Quelto: 刘洋\"\n"), 1u) << outline();
+}
+
+
+// A part of a row's text is tapped where that text shows: a show's words open the show, where
+// the row's middle, on its pictures, would open the picture browser.
+TEST_F(ScreenOutlineRoadTest, APartOfARowsTextIsTappedWhereTheTextShows) {
+    screens.stack->pushViewController(std::make_shared<FindShowViewController>(), false);
+    step("show", [&] { return shows("今天的晚霞太美了"); });
+    for (int swipes = 0; swipes < 12 && !shows("早上六点的外滩"); ++swipes) {
+        step("swipe up", [] { return true; });
+    }
+    step("show", [&] { return shows("早上六点的外滩"); });
+    step("tap 早上六点的外滩", [&] {
+        return dynamic_cast<DiscoverItemViewController*>(ScreenOutline::topScreen(*screens.window)) != nullptr;
+    });
+    EXPECT_EQ(dynamic_cast<PBPhotoBrowser*>(ScreenOutline::topScreen(*screens.window)), nullptr);
+    EXPECT_EQ(said.str().find("! "), std::string::npos) << testing::problemsThen(said.str());
+}
+
+// Each chat with a message not yet read says so, as its red point does; a read one does not.
+TEST_F(ScreenOutlineRoadTest, UnreadChatsAreListedAsNew) {
+    QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    ASSERT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 3; }));
+    const auto tab = showTab<ChatsViewController>();
+    tab->setupView();
+    step("show", [&] { return shows("row \"阿杰 | "); });
+    const auto rowOf = [&](const std::string& name) {
+        for (const std::string& line : itemLines()) {
+            if (line.starts_with("row \"" + name + " | ")) {
+                return line;
+            }
+        }
+        return std::string();
+    };
+    EXPECT_TRUE(rowOf("阿杰").ends_with("\" new")) << outline();
+    EXPECT_TRUE(rowOf("王芳").ends_with("\" new")) << outline();
+    // Read, the chat lists no point.
+    const auto conversations = QVChatsManager::sharedInstance().getConversations();
+    for (const auto& conversation : conversations) {
+        QVChatsManager::sharedInstance().updateConversationMessageToRead(conversation);
+    }
+    step("show", [&] { return !rowOf("阿杰").ends_with(" new"); });
+    EXPECT_FALSE(rowOf("王芳").ends_with(" new")) << outline();
+}
+
+// What gives no title of its own goes by what it says it is: the activity editor's picture
+// button by what it adds, so a tap on that name adds a picture rather than tapping the hint
+// beside it.
+TEST_F(ScreenOutlineRoadTest, TheActivityEditorsPictureButtonGoesByItsName) {
+    screens.stack->pushViewController(std::make_shared<PostActivityViewController>(), false);
+    step("show", [&] { return shows("guide_publish_advance"); });
+    step("tap guide_publish_advance", [&] { return !shows("guide_publish_advance"); });
+    for (int swipes = 0; swipes < 6 && !shows("button \"添加图片\""); ++swipes) {
+        step("swipe up", [] { return true; });
+    }
+    EXPECT_EQ(shownTimes("  button \"添加图片\"\n"), 1u) << outline();
+    step("tap 添加图片", [&] { return shows("从相册选择"); });
+    EXPECT_EQ(said.str().find("! "), std::string::npos) << testing::problemsThen(said.str());
+}
+
+// The search's results say what they are: a row they hide is named with them, not as nothing
+// to tap; the field keeps the focus through a pick and an emptied search.
+TEST_F(ScreenOutlineRoadTest, ThePickersSearchNamesWhatItHidesAndKeepsTheFocus) {
+    screens.stack->pushViewController(std::make_shared<ChooseContactsViewController>(), false);
+    step("show", [&] { return shows("  row \"阿杰\" not ticked\n"); });
+    step("tap 搜索好友", [&] { return shows("focused"); });
+    step("type w", [&] { return shownTimes("row \"阿杰\"") == 0; });
+    terminal.perform("tap 阿杰");
+    EXPECT_NE(said.str().find("! \"阿杰\" is hidden under \"搜索结果\"\n"), std::string::npos)
+        << testing::problemsThen(said.str());
+    step("tap 王芳", [&] { return shows("  row \"王芳\" ticked\n"); });
+    EXPECT_TRUE(shows("field \"w\" placeholder \"搜索好友\" focused\n")) << outline();
+    step("delete", [&] { return shows("  row \"阿杰\" not ticked\n"); });
+    EXPECT_TRUE(shows("field \"\" placeholder \"搜索好友\" focused\n")) << outline();
+    step("type z", [&] { return shows("field \"z\" placeholder \"搜索好友\" focused\n"); });
 }
 
 }  // namespace

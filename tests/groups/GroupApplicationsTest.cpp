@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "GroupScreensFixture.h"
 #include "BaseUI-Kit/KDAlertView.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "foundation/JsonText.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
 #include "groups/GroupApplyPendingStatusCell.h"
 #include "groups/GroupApplyViewController.h"
@@ -15,6 +18,8 @@
 #include "groups/RuvuGroupDetailViewController.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "ui/PullToRefreshView.h"
+#include "ui/ScreenOutline.h"
+#include "ui/TerminalScreen.h"
 #include "ui/UILabel.h"
 #include "ui/UITableView.h"
 #include "ui/UITextField.h"
@@ -70,6 +75,33 @@ protected:
         return *thread;
     }
 };
+
+// The empty list's text shows only once an answer said the list is empty: not while the first
+// answer is on its way, with the rows still to come.
+TEST_F(GroupApplicationsTest, TheEmptyTextWaitsForAnAnswerThatSaysSo) {
+    FakeResponse held = listAnswer(nlohmann::json::array({application(1, kApplicant, 0, "想加入")}));
+    held.held = true;
+    server.route("GET", "/group/request/", held);
+    auto list = std::make_shared<GroupApplyViewController>();
+    push(list);
+    std::ostringstream said;
+    TerminalScreen terminal{*screens.window, said, [] {}};
+    const std::string empty = NSLocalizedString("GUIDE_GROUP_REQUEST_EMPTY");
+    const auto shows = [&](const std::string& text) {
+        return ScreenOutline::of(*screens.window).text().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(world.runUntil([&] { return !server.requests().empty() && server.requests().back().path == "/group/request/"; }));
+    terminal.perform("show");
+    world.loop().pump();
+    EXPECT_FALSE(shows(empty)) << said.str();
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return shows("row \""); })) << ScreenOutline::of(*screens.window).text();
+    EXPECT_FALSE(shows(empty));
+
+    server.route("GET", "/group/request/", listAnswer(nlohmann::json::array()));
+    terminal.perform("swipe down");
+    EXPECT_TRUE(world.runUntil([&] { return shows(empty); })) << ScreenOutline::of(*screens.window).text();
+}
 
 // Opened from a group's page the list is the group's pending applications; from the group list
 // every application of the user's. Each row's button follows who applied and the status.

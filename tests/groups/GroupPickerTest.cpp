@@ -132,7 +132,7 @@ TEST_F(GroupPickerTest, TheSearchChoosesOverTheList) {
     field->deleteBackward();
     settle();
     EXPECT_EQ(picker.searchResultView(), nullptr);
-    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_TRUE(field->isFirstResponder()) << "the next name is typed at once";
 }
 
 // Without any group the placeholder shows.

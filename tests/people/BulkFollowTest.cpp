@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "people/RecommandOfficeAccountViewController.h"
 #include "ui/EmptyDataSetView.h"
 #include "ui/LoadMoreView.h"
+#include "ui/ScreenOutline.h"
+#include "ui/TerminalScreen.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
 #include "ui/UITableView.h"
@@ -181,6 +184,31 @@ TEST_F(BulkFollowTest, TheFirstThreeOfTheFirstPageAreTickedAndARefreshTopsTheCho
     EXPECT_EQ(chosenIDs(), (std::vector<std::int64_t>{kFirstAccount + 4, kFirstAccount, kFirstAccount + 1}));
     EXPECT_EQ(bulk->footerView(), footer) << "one done bar";
     EXPECT_EQ(bulk->getTableView()->frame().size.height, tableHeight);
+}
+
+// Each tick goes by its account's name, not by the reason written beside it, so a typed tap on
+// the name ticks that account.
+TEST_F(BulkFollowTest, EachTickGoesByItsAccountsName) {
+    nlohmann::json accounts = nlohmann::json::array();
+    for (int index = 0; index < 4; ++index) {
+        accounts.push_back(bulkAccountJson(kFirstAccount + index, "户外达人" + std::to_string(index)));
+    }
+    const nlohmann::json page = {{"meta", {{"code", 200}}}, {"count", 4}, {"page", {{"total_page", 1}}}, {"data", accounts}};
+    server.route("GET", "/account/public/recommend/", FakeResponse::json(page.dump()));
+    presentAndWait([&] { return bulk->atomArray->count() == 4; });
+    std::ostringstream said;
+    TerminalScreen terminal{*screens.window, said, [] {}};
+    const auto tickLine = [&] {
+        const std::string listed = ScreenOutline::of(*screens.window).text();
+        const std::size_t at = listed.find("button \"号695\"");
+        return at == std::string::npos ? std::string() : listed.substr(at, listed.find('\n', at) - at);
+    };
+    EXPECT_TRUE(tickLine().ends_with(" not ticked")) << ScreenOutline::of(*screens.window).text();
+    EXPECT_EQ(ScreenOutline::of(*screens.window).text().find("button \"户外达人"), std::string::npos);
+    terminal.perform("tap 号695");
+    world.loop().pump();
+    EXPECT_EQ(chosenIDs().size(), 4u) << said.str();
+    EXPECT_TRUE(tickLine().ends_with(" ticked") && !tickLine().ends_with("not ticked")) << tickLine();
 }
 
 TEST_F(BulkFollowTest, RowsGrowWithTheirTexts) {

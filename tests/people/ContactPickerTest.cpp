@@ -248,7 +248,7 @@ TEST_F(ContactPickerTest, TheSearchOverlayShowsMatchesAndChoosingThereKeepsIt) {
     picker->searchTextField()->tapClearButton();
     EXPECT_EQ(picker->searchResultView(), nullptr);
     EXPECT_EQ(picker->searchTextField()->text(), "");
-    EXPECT_FALSE(picker->searchTextField()->isFirstResponder());
+    EXPECT_TRUE(picker->searchTextField()->isFirstResponder()) << "the next name is typed at once";
     EXPECT_TRUE(rowOf(zhang)->friendSelected());
 }
 
@@ -267,11 +267,11 @@ TEST_F(ContactPickerTest, TheSearchFieldTakesTwentyCharacters) {
     field.unmarkText();
     EXPECT_EQ(field.text(), "abcdefghijklmnopqrsz") << "and is cut when it ends";
 
-    // Deleting the last character ends the search.
+    // Deleting the last character ends the search; the field keeps the focus for the next one.
     field.setText("b");
     field.deleteBackward();
     EXPECT_EQ(picker->searchResultView(), nullptr);
-    EXPECT_FALSE(field.isFirstResponder());
+    EXPECT_TRUE(field.isFirstResponder());
 }
 
 // --- Modes 0 and 4: a chat ---

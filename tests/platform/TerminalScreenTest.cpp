@@ -178,6 +178,22 @@ TEST_F(TerminalScreenTest, TheOutlineShowsTheTopScreenAndPrintsOnlyWhenItChanges
     EXPECT_EQ(out.str(), shown);
 }
 
+// A line that stayed prints nothing, even when a line went above it and another came below it
+// in the same turn (a turning banner beside a ticker set to the same text again).
+TEST_F(TerminalScreenTest, ALineThatOnlyMovedAmongChangesIsNotPrinted) {
+    auto above = form->add(std::make_shared<UILabel>(CGRectMake(20, 272, 280, 20)));
+    above->setText("第一页");
+    auto ticker = form->add(std::make_shared<UILabel>(CGRectMake(20, 250, 280, 20)));
+    ticker->setText("集合时间改为早上 7 点");
+    perform({"show"});
+    out.str("");
+    above->removeFromSuperview();
+    ticker->setText("集合时间改为早上 7 点");
+    form->add(std::make_shared<UILabel>(CGRectMake(20, 272, 280, 20)))->setText("第二页");
+    world.loop().pump();
+    EXPECT_EQ(out.str(), "- label \"第一页\"\n+ label \"第二页\"\n");
+}
+
 // A countdown on the screen prints only the lines it changed each second; a command's change and
 // another screen or an alert print the whole screen.
 TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
@@ -225,7 +241,8 @@ TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
 
     // A view laid over the button would take the finger, as on the phone: the tap says so.
     auto cover = form->add(std::make_shared<UIView>(CGRectMake(0, 190, 320, 60)));
-    EXPECT_EQ(perform({"tap 登录"}), "! \"登录\" is under UIView, which the outline does not list\n");
+    EXPECT_EQ(perform({"tap 登录"}),
+              "! \"登录\" is under a view that shows nothing, from 0 190 to 320 250, which takes the touch\n");
     EXPECT_EQ(form->logins, 1);
     cover->removeFromSuperview();
 
@@ -552,7 +569,7 @@ TEST_F(TerminalScreenTest, ATapUnderAWaitingSpinnerWaitsForItToGo) {
     perform({"tap 登录"});
     world.clock().advance(120s);
     world.loop().pump();
-    EXPECT_NE(out.str().find("! \"登录\" is under ProgressHUD"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("! \"登录\" is under waiting \"\", which takes the touch"), std::string::npos) << out.str();
     EXPECT_EQ(form->logins, 2);
 }
 
@@ -843,6 +860,9 @@ public:
         auto cell = std::make_shared<UITableViewCell>();
         const std::string& name = names[indexPath.row];
         cell->textLabel()->setText(name);
+        if (decorate) {
+            decorate(*cell);
+        }
         if (marks) {
             auto mark = std::make_shared<UIImageView>(CGRectMake(290, 12, 20, 20));
             mark->setImage(UIImage::imageNamed("btn_sel_select"));
@@ -863,8 +883,34 @@ public:
     std::set<std::string> ticked;
     std::string locked;
     std::function<void(const std::string&)> tapped;
+    // Adds to each row's content (a picture over its middle).
+    std::function<void(UITableViewCell&)> decorate;
     std::shared_ptr<UITableView> table;
 };
+
+// A row named by a part of its text is tapped on that text, as a finger on the words would: a
+// picture over the row's middle that takes taps of its own (a post's pictures) is left alone.
+TEST_F(TerminalControlsTest, APartOfARowsTextIsTappedWhereTheTextShows) {
+    NamesList list({"第一次用胶片"}, CGRectMake(0, 100, 320, 300));
+    int pictureTaps = 0;
+    list.decorate = [&](UITableViewCell& cell) {
+        auto picture = std::make_shared<UIView>(CGRectMake(140, 0, 160, 44));
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        tap->addTarget(screen.get(), [&](UIGestureRecognizer*) { ++pictureTaps; });
+        picture->addGestureRecognizer(tap);
+        cell.contentView()->addSubview(picture);
+    };
+    std::vector<std::string> opened;
+    list.tapped = [&opened](const std::string& name) { opened.push_back(name); };
+    screen->add(list.table->frame(), list.table);
+    list.table->reloadData();
+    perform({"show"});
+
+    EXPECT_EQ(perform({"tap 一次用"}), "");
+    world.clock().advance(1s);
+    EXPECT_EQ(opened, std::vector<std::string>{"第一次用胶片"});
+    EXPECT_EQ(pictureTaps, 0);
+}
 
 // Ticks are listed as a switch's state is: on the rows of a picker, "locked" for a row that
 // cannot change, so a second tap visibly unticks; each ticked person's avatar lines up in the
@@ -981,7 +1027,12 @@ TEST_F(TerminalControlsTest, ResultsLaidOverAListHideItsRowsAndATapUnderThemSays
     EXPECT_EQ(shown.find("row \"张三\""), shown.rfind("row \"张三\"")) << "once" << shown;
     EXPECT_EQ(shown.find("row \"李四\""), std::string::npos) << shown;
     EXPECT_NE(shown.find("row \"王五\""), std::string::npos) << "half shows" << shown;
-    EXPECT_EQ(perform({"tap 王五"}), "! \"王五\" is under SearchResults, which the outline does not list\n");
+    EXPECT_EQ(perform({"tap 王五"}), "! \"王五\" is under what shows row \"张三\", which takes the touch\n");
+    // Results that say what they are go by that name; a row they hide is named with them.
+    results->setAccessibilityContainerType(UIAccessibilityContainerType::SemanticGroup);
+    results->setAccessibilityLabel("搜索结果");
+    EXPECT_EQ(perform({"tap 王五"}), "! \"王五\" is under \"搜索结果\", which takes the touch\n");
+    EXPECT_EQ(perform({"tap 李四"}), "! \"李四\" is hidden under \"搜索结果\"\n");
     perform({"tap 张三"});
     EXPECT_EQ(opened, std::vector<std::string>{"张三"});
 }

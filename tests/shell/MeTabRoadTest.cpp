@@ -8,6 +8,7 @@
 
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "core/QVGuideManager.h"
+#include "foundation/LocalizedStringTable.h"
 #include "discover/FindPersonalShowViewController.h"
 #include "discover/FindShowViewController.h"
 #include "feed/QVCellCard.h"
@@ -115,6 +116,52 @@ TEST(MeTabRedPointTest, AFriendRequestWaitingAtTheStartShowsItsRedPoint) {
     const auto* row = dynamic_cast<FriendsHomePageCell*>(me->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->itemButton(FriendsHomePageCell::kFriends)->redPointImageView());
+}
+
+// The line of the outline that holds `text`, empty when none does.
+std::string lineWith(const std::string& outline, const std::string& text) {
+    const std::size_t at = outline.find(text);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t start = outline.rfind('\n', at) + 1;
+    return outline.substr(start, outline.find('\n', at) - start);
+}
+
+// The same waiting request, typed through: the terminal lists each point it lights, on the Me
+// tab's button, on the grid's friends entry and on the friends list's new-friends row, so a
+// person who only reads the outline sees that a request waits.
+TEST(MeTabRedPointTest, AWaitingFriendRequestIsListedWhereverItsRedPointsLight) {
+    testing::AppHarness harness;
+    LocalizedStringTable::current().setShowsKeys(false);
+    harness.server().route("GET", "/account/user/profile/",
+                           testing::FakeResponse::json(envelope({{"id", kMe}, {"nickname", "林小雨"}}).dump()));
+    const nlohmann::json request = {{"id", 504}, {"status", 1}, {"comment", "我是赵敏"},
+                                    {"friend", {{"id", 10005}, {"nickname", "赵敏"}, {"friend_status", 1}}}};
+    harness.server().route("GET", "/friend/?status=1&page_size=100000",
+                           testing::FakeResponse::json(listOf(nlohmann::json::array({request})).dump()));
+    harness.saveSignIn(kMe, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().pendingFriendCount.get() == 1; }));
+    const auto listed = [&](const std::string& text) { return lineWith(harness.screenOutline(), text); };
+    const auto lit = [&](const std::string& text) {
+        const std::string line = listed(text);
+        return line.size() > 4 && line.ends_with(" new");
+    };
+    EXPECT_TRUE(lit("button \"我\"")) << harness.screenOutline();
+    EXPECT_FALSE(lit("button \"发现\"")) << harness.screenOutline();
+
+    harness.command("tap 我");
+    ASSERT_TRUE(harness.runUntil([&] { return !listed("guide_self_home_page_0").empty(); })) << harness.screenOutline();
+    harness.command("tap guide_self_home_page_0");
+    ASSERT_TRUE(harness.runUntil([&] { return lit("button \"好友\""); })) << harness.screenOutline();
+    EXPECT_FALSE(lit("button \"群聊\"")) << harness.screenOutline();
+
+    harness.command("tap 好友");
+    ASSERT_TRUE(harness.runUntil([&] { return !listed("新的朋友有新内容").empty(); })) << harness.screenOutline();
+    EXPECT_EQ(listed("新的朋友有新内容"), "  picture \"新的朋友有新内容\"") << harness.screenOutline();
+    EXPECT_EQ(harness.terminalOutput().find("! "), std::string::npos) << harness.terminalOutput();
 }
 
 TEST_F(MeTabRoadTest, AnAvatarInAFeedOpensThatPersonsPage) {
