@@ -94,10 +94,8 @@ TEST_F(MeTabRoadTest, TheMeTabShowsTheProfileAndCountsOpensAPersonalListAndComes
     EXPECT_TRUE(main.checkPersonalCenterVisable());
 }
 
-// A friend request waiting on the service when the app starts shows on the friends entry: the
-// start asks for the requests.
-TEST(MeTabRedPointTest, AFriendRequestWaitingAtTheStartShowsItsRedPoint) {
-    testing::AppHarness harness;
+// Starts signed in with one friend request waiting on the service.
+void launchWithAWaitingFriendRequest(testing::AppHarness& harness) {
     harness.server().route("GET", "/account/user/profile/",
                            testing::FakeResponse::json(envelope({{"id", kMe}, {"nickname", "林小雨"}}).dump()));
     const nlohmann::json request = {{"id", 504}, {"status", 1}, {"comment", "我是赵敏"},
@@ -108,6 +106,14 @@ TEST(MeTabRedPointTest, AFriendRequestWaitingAtTheStartShowsItsRedPoint) {
     harness.launch();
     ASSERT_TRUE(harness.runUntilStarted());
     ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().pendingFriendCount.get() == 1; }));
+}
+
+// A friend request waiting on the service when the app starts shows on the friends entry: the
+// start asks for the requests.
+TEST(MeTabRedPointTest, AFriendRequestWaitingAtTheStartShowsItsRedPoint) {
+    testing::AppHarness harness;
+    launchWithAWaitingFriendRequest(harness);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ViewController& main = harness.mainScreen();
     main.tabItem(ViewController::kSetTabTag)->tap();
     harness.world().loop().pump();
@@ -134,16 +140,8 @@ std::string lineWith(const std::string& outline, const std::string& text) {
 TEST(MeTabRedPointTest, AWaitingFriendRequestIsListedWhereverItsRedPointsLight) {
     testing::AppHarness harness;
     LocalizedStringTable::current().setShowsKeys(false);
-    harness.server().route("GET", "/account/user/profile/",
-                           testing::FakeResponse::json(envelope({{"id", kMe}, {"nickname", "林小雨"}}).dump()));
-    const nlohmann::json request = {{"id", 504}, {"status", 1}, {"comment", "我是赵敏"},
-                                    {"friend", {{"id", 10005}, {"nickname", "赵敏"}, {"friend_status", 1}}}};
-    harness.server().route("GET", "/friend/?status=1&page_size=100000",
-                           testing::FakeResponse::json(listOf(nlohmann::json::array({request})).dump()));
-    harness.saveSignIn(kMe, "token-1");
-    harness.launch();
-    ASSERT_TRUE(harness.runUntilStarted());
-    ASSERT_TRUE(harness.runUntil([] { return QVContactsManager::sharedInstance().pendingFriendCount.get() == 1; }));
+    launchWithAWaitingFriendRequest(harness);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const auto listed = [&](const std::string& text) { return lineWith(harness.screenOutline(), text); };
     const auto lit = [&](const std::string& text) {
         const std::string line = listed(text);
