@@ -1,13 +1,16 @@
 // Reading an envelope-wrapped list of 1,000 user-like records through the JSON mapper, against
-// parsing the same text alone.
+// parsing the same text alone; and reading a list of 40,000 posts (some 7 MB) as every text is
+// read, its depth bounded, against a plain parse of the same text.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include "BenchFeedTexts.h"
 #include "core/JsonMapper.h"
 #include "core/QVMeta.h"
 #include "core/QVPage.h"
+#include "foundation/JsonText.h"
 
 namespace {
 
@@ -113,5 +116,44 @@ void ParseAndMap(benchmark::State& state) {
     }
 }
 BENCHMARK(ParseAndMap)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t kLongListPosts = 40000;
+
+std::string longPostListText() {
+    nlohmann::json posts = nlohmann::json::array();
+    for (std::size_t i = 0; i < kLongListPosts; ++i) {
+        const int index = static_cast<int>(i);
+        posts.push_back({{"id", 500000 + index},
+                         {"type", index % 3},
+                         {"author", {{"id", 100000 + index % 500}}},
+                         {"text_content", benchFeedText(index, 1)},
+                         {"like_count", index % 40},
+                         {"create_time", "2015-03-20T08:05:09Z"}});
+    }
+    return nlohmann::json{{"meta", {{"code", 200}}}, {"data", posts}}.dump();
+}
+
+void PlainParseLongPostList(benchmark::State& state) {
+    const std::string text = longPostListText();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(PlainParseLongPostList)->Unit(benchmark::kMillisecond);
+
+void ReadLongPostList(benchmark::State& state) {
+    const std::string text = longPostListText();
+    for (auto _ : state) {
+        const nlohmann::json value = parseJsonText(text);
+        if (!value.contains("data") || value["data"].size() != kLongListPosts) {
+            state.SkipWithError("the list did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(ReadLongPostList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,22 +4,61 @@
 
 namespace quelto {
 
-nlohmann::json parseJsonText(std::string_view text) {
-    // A nested value past the limit is skipped rather than built, and the whole text refused.
-    bool tooDeep = false;
-    const auto limitDepth = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && static_cast<std::size_t>(depth) >= kMaxJsonDepth) {
-            tooDeep = true;
+namespace {
+
+// Where the string whose text starts at `from` ends (its closing quote), npos when it does not.
+std::size_t endOfString(std::string_view text, std::size_t from) {
+    for (std::size_t at = text.find_first_of("\"\\", from); at != std::string_view::npos;
+         at = text.find_first_of("\"\\", at + 2)) {
+        if (text[at] == '"') {
+            return at;
         }
-        return !tooDeep;
-    };
-    nlohmann::json value = nlohmann::json::parse(text, limitDepth, false);
-    if (tooDeep) {
+    }
+    return std::string_view::npos;
+}
+
+// Whether the arrays and objects of `text` nest no deeper than kMaxJsonDepth, counted over the
+// whole text before any of it is built (nlohmann's callback parser, which could count as it goes,
+// walks the enclosing list at the end of every object). Brackets inside strings do not count.
+// On text that is JSON the count is the parser's own; text that is not is refused by the parse,
+// and until the parser finds the fault it reads the same strings and brackets as the count.
+bool nestsWithinLimit(std::string_view text) {
+    std::size_t depth = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        switch (text[at]) {
+            case '"':
+                at = endOfString(text, at + 1);
+                if (at == std::string_view::npos) {
+                    return true;  // an unclosed string: the parse refuses it
+                }
+                break;
+            case '[':
+            case '{':
+                if (++depth > kMaxJsonDepth) {
+                    return false;
+                }
+                break;
+            case ']':
+            case '}':
+                if (depth == 0) {
+                    return false;  // closes more than it opened: not JSON
+                }
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+nlohmann::json parseJsonText(std::string_view text) {
+    if (!nestsWithinLimit(text)) {
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }
-    return value;
+    return nlohmann::json::parse(text, nullptr, false);
 }
 
 std::string jsonText(const nlohmann::json& value, int indent) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUTF8Encoding = "UTF-8";
+constexpr std::string_view kChinesePhoneEncoding = "GB18030";
 // The properties the reader takes; every other one is walked past.
 constexpr std::array<std::string_view, 5> kCardPropertiesRead = {"BEGIN", "END", "FN", "N", "TEL"};
 
@@ -43,9 +44,9 @@ std::string_view trimmedBlanks(std::string_view text) {
     return text;
 }
 
-// The first `separator` of `text` outside double quotes (a parameter value may hold ":" or ";").
-std::size_t findOutsideQuotes(std::string_view text, char separator) {
-    bool quoted = false;
+// The first `separator` of `text` outside double quotes (a parameter value may hold ":" or ";"),
+// the text starting inside quotes when `quoted`.
+std::size_t findOutsideQuotes(std::string_view text, char separator, bool quoted = false) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"') {
             quoted = !quoted;
@@ -64,6 +65,7 @@ struct Property {
     std::optional<std::string> charset;
     std::string value;       // as written, its lines joined; kept only when read
     bool softBreak = false;  // its last line ended in a quoted-printable soft break
+    bool tooLong = false;    // read, and its value past the bound: dropped, and its card left out
 };
 
 void readCardParameters(std::string_view parameters, Property& property) {
@@ -87,13 +89,8 @@ void readCardParameters(std::string_view parameters, Property& property) {
     }
 }
 
-// The property a line starts, none for a line without a name and a value.
-std::optional<Property> propertyStartedBy(std::string_view line, std::string_view& value) {
-    const std::size_t colon = findOutsideQuotes(line, ':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view head = line.substr(0, colon);
+// The property a line's name and parameters (all before its colon, unfolded) start.
+Property propertyOfHead(std::string_view head) {
     const std::size_t semicolon = std::min(head.find(';'), head.size());
     std::string_view name = head.substr(0, semicolon);
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
@@ -104,7 +101,6 @@ std::optional<Property> propertyStartedBy(std::string_view line, std::string_vie
     property.read = std::find(kCardPropertiesRead.begin(), kCardPropertiesRead.end(), property.name) != kCardPropertiesRead.end();
     // Also of a property that is not read: its soft breaks tell where it ends.
     readCardParameters(head.substr(std::min(semicolon + 1, head.size())), property);
-    value = line.substr(colon + 1);
     return property;
 }
 
@@ -121,12 +117,24 @@ bool isWellFormedUTF8(std::string_view bytes) {
     return true;
 }
 
-// The value's text in UTF-8: decoded when quoted-printable, converted from its charset.
-std::string cardValueText(const Property& property) {
-    std::string bytes = property.quotedPrintable ? hexEscapesDecoded(property.value, '=') : property.value;
-    const std::string encoding =
-        property.charset ? HTMLEncoding::encodingForLabel(*property.charset).value_or(std::string(kUTF8Encoding))
-                         : std::string(kUTF8Encoding);
+// The value's bytes, decoded when quoted-printable.
+std::string valueBytes(const Property& property) {
+    return property.quotedPrintable ? hexEscapesDecoded(property.value, '=') : property.value;
+}
+
+// Whether the value names no charset and its bytes are not UTF-8.
+bool isUnnamedOtherThanUTF8(const Property& property) {
+    return !property.charset && !isWellFormedUTF8(valueBytes(property));
+}
+
+// The value's text in UTF-8, converted from the charset it names; one that names none is
+// UTF-8, or GB18030 when its card's bytes are not UTF-8 (as phones in China write them).
+std::string cardValueText(const Property& property, bool cardInUTF8) {
+    const std::string bytes = valueBytes(property);
+    std::string encoding(cardInUTF8 ? kUTF8Encoding : kChinesePhoneEncoding);
+    if (property.charset) {
+        encoding = HTMLEncoding::encodingForLabel(*property.charset).value_or(std::string(kUTF8Encoding));
+    }
     if (encoding == kUTF8Encoding && isWellFormedUTF8(bytes)) {
         return bytes;
     }
@@ -181,34 +189,69 @@ bool holdsWideCharacters(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0xE0; });
 }
 
-// The book's cards as its lines come in. A property ends where the next one starts, so each is
-// handled one line late.
+// A card while its properties come in. Its names and numbers are kept as written until it
+// ends: only then is it known whether its bytes are UTF-8.
+struct CardInProgress {
+    std::optional<Property> formattedName;
+    std::optional<Property> name;
+    std::vector<Property> numbers;
+    bool leftOut = false;  // past a bound of a card
+};
+
+// Whether the card's values that name no charset are all UTF-8.
+bool isCardInUTF8(const CardInProgress& card) {
+    const auto otherThanUTF8 = [](const std::optional<Property>& value) {
+        return value && isUnnamedOtherThanUTF8(*value);
+    };
+    return !otherThanUTF8(card.formattedName) && !otherThanUTF8(card.name) &&
+           std::none_of(card.numbers.begin(), card.numbers.end(), isUnnamedOtherThanUTF8);
+}
+
+AddressBookContact contactOfCard(const CardInProgress& card) {
+    const bool inUTF8 = isCardInUTF8(card);
+    AddressBookContact contact;
+    if (card.formattedName) {
+        contact.compositeName = unescaped(cardValueText(*card.formattedName, inUTF8));
+    }
+    if (card.name) {
+        const std::vector<std::string> parts = components(cardValueText(*card.name, inUTF8));
+        contact.lastName = parts.size() > 0 ? parts[0] : "";
+        contact.firstName = parts.size() > 1 ? parts[1] : "";
+        contact.middleName = parts.size() > 2 ? parts[2] : "";
+    }
+    for (const Property& number : card.numbers) {
+        contact.phoneNumbers.push_back(numberOfTelValue(cardValueText(number, inUTF8)));
+    }
+    if (contact.compositeName.empty()) {
+        contact.compositeName = VCardReader::composeName(contact);
+    }
+    return contact;
+}
+
+bool isFoldedLine(std::string_view line) { return !line.empty() && (line.front() == ' ' || line.front() == '\t'); }
+
+// The book's cards as its lines come in. A line may be folded anywhere, also within a
+// property's name and parameters: those are gathered until the colon comes, and the property
+// ends where the next line that is not folded starts, so each is handled one line late.
 class VCardBookReader {
 public:
     void take(std::string_view line) {
-        if (property_) {
-            if (property_->softBreak) {
-                append(line);
-                return;
-            }
-            if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-                append(line.substr(1));
-                return;
-            }
-            finishProperty();
-        }
-        std::string_view value;
-        property_ = propertyStartedBy(line, value);
-        if (property_) {
-            append(value);
+        if (property_ && property_->softBreak) {
+            append(line);
+        } else if (isFoldedLine(line) && (property_ || head_)) {
+            continueLine(line.substr(1));
+        } else {
+            finishLine();
+            head_.emplace();
+            continueLine(line);
         }
     }
 
     bool failed() const { return book_.error.has_value(); }
 
     VCardReader::Book finish() && {
-        if (property_ && !failed()) {
-            finishProperty();
+        if (!failed()) {
+            finishLine();
         }
         if (failed()) {
             book_.contacts.clear();
@@ -220,6 +263,31 @@ private:
     void fail(std::string why) {
         book_.error = std::move(why);
         property_.reset();
+        head_.reset();
+    }
+
+    void continueLine(std::string_view piece) {
+        if (property_) {
+            append(piece);
+            return;
+        }
+        // Still before the colon: the name and parameters, kept until it comes.
+        std::string& head = *head_;
+        const bool quoted = std::count(head.begin(), head.end(), '"') % 2 == 1;
+        const std::size_t colon = findOutsideQuotes(piece, ':', quoted);
+        const std::string_view headPiece = piece.substr(0, colon);
+        if (head.size() + headPiece.size() > VCardReader::kMaxValueLength) {
+            head_.reset();
+            property_.emplace();  // no name: walked past, whatever it is
+            return;
+        }
+        head.append(headPiece);
+        if (colon == std::string_view::npos) {
+            return;
+        }
+        property_ = propertyOfHead(head);
+        head_.reset();
+        append(piece.substr(colon + 1));
     }
 
     void append(std::string_view piece) {
@@ -231,74 +299,76 @@ private:
                 piece = piece.substr(0, piece.rfind('='));
             }
         }
-        if (!property.read) {
+        if (!property.read || property.tooLong) {
             return;
         }
         if (property.value.size() + piece.size() > VCardReader::kMaxValueLength) {
-            fail("a name or number in the address book is longer than " +
-                 std::to_string(VCardReader::kMaxValueLength) + " bytes");
+            property.tooLong = true;
+            property.value.clear();
             return;
         }
         property.value.append(piece);
     }
 
-    void finishProperty() {
-        const Property property = std::move(*property_);
+    // Ends the line being read; a line without a colon is no property.
+    void finishLine() {
+        head_.reset();
+        if (!property_) {
+            return;
+        }
+        Property property = std::move(*property_);
         property_.reset();
+        if (property.tooLong) {
+            if (card_) {
+                card_->leftOut = true;
+            }
+            return;
+        }
         if (!property.read) {
             return;
         }
         const std::string_view value = trimmedBlanks(property.value);
         if (property.name == "BEGIN" && equalsUpperCased(value, "VCARD")) {
             card_.emplace();
-            named_ = false;
         } else if (property.name == "END" && equalsUpperCased(value, "VCARD") && card_) {
             finishCard();
-        } else if (card_) {
-            readIntoCard(property);
+        } else if (card_ && !card_->leftOut) {
+            readIntoCard(std::move(property));
         }
     }
 
     void finishCard() {
+        const CardInProgress card = std::move(*card_);
+        card_.reset();
+        if (card.leftOut) {
+            return;
+        }
         if (book_.contacts.size() == VCardReader::kMaxCards) {
             fail("the address book holds more than " + std::to_string(VCardReader::kMaxCards) + " cards");
             return;
         }
-        if (!named_) {
-            card_->compositeName = VCardReader::composeName(*card_);
-        }
-        book_.contacts.push_back(std::move(*card_));
-        card_.reset();
+        book_.contacts.push_back(contactOfCard(card));
     }
 
-    void readIntoCard(const Property& property) {
-        AddressBookContact& contact = *card_;
+    void readIntoCard(Property property) {
+        CardInProgress& card = *card_;
         if (property.name == "FN") {
-            contact.compositeName = unescaped(cardValueText(property));
-            named_ = !contact.compositeName.empty();
+            card.formattedName = std::move(property);
         } else if (property.name == "N") {
-            const std::vector<std::string> parts = components(cardValueText(property));
-            contact.lastName = parts.size() > 0 ? parts[0] : "";
-            contact.firstName = parts.size() > 1 ? parts[1] : "";
-            contact.middleName = parts.size() > 2 ? parts[2] : "";
-        } else if (property.name == "TEL") {
-            std::string number = numberOfTelValue(cardValueText(property));
-            if (number.empty()) {
+            card.name = std::move(property);
+        } else if (property.name == "TEL" && !numberOfTelValue(valueBytes(property)).empty()) {
+            if (card.numbers.size() == VCardReader::kMaxPhones) {
+                card.leftOut = true;
                 return;
             }
-            if (contact.phoneNumbers.size() == VCardReader::kMaxPhones) {
-                fail("a card of the address book holds more than " + std::to_string(VCardReader::kMaxPhones) +
-                     " numbers");
-                return;
-            }
-            contact.phoneNumbers.push_back(std::move(number));
+            card.numbers.push_back(std::move(property));
         }
     }
 
     VCardReader::Book book_;
+    std::optional<std::string> head_;  // the name and parameters of a line whose colon is still to come
     std::optional<Property> property_;
-    std::optional<AddressBookContact> card_;
-    bool named_ = false;
+    std::optional<CardInProgress> card_;
 };
 
 }  // namespace

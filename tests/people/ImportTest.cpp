@@ -290,11 +290,11 @@ TEST_F(ImportTest, WhatTheUserSeesWhenTheImportCannotBeDone) {
         // Read in part, the list would say the people left out have no account.
         {"a book past the reader's bounds",
          [](auto&) {
-             std::string card = "BEGIN:VCARD\nFN:刘洋\n";
-             for (std::size_t n = 0; n <= VCardReader::kMaxPhones; ++n) {
-                 card += "TEL:139001" + std::to_string(39000 + n) + "\n";
+             std::string book;
+             for (std::size_t n = 0; n <= VCardReader::kMaxCards; ++n) {
+                 book += "BEGIN:VCARD\nFN:刘洋\nTEL:139001" + std::to_string(39000 + n % 1000) + "\nEND:VCARD\n";
              }
-             ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), card + "END:VCARD\n"));
+             ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), book));
              AddressBook::defaultAddressBook().setContacts(std::nullopt);
          },
          "FRIEND_IMPORT_FAILED", false},

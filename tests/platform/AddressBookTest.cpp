@@ -119,6 +119,64 @@ TEST(VCardReaderTest, CardsAsPhonesAndAddressBooksWriteThem) {
     }
 }
 
+// A line may be folded anywhere, also before its colon; a card whose only number is folded so
+// keeps it.
+TEST(VCardReaderTest, LinesFoldedAnywhereAreJoinedBeforeTheyAreRead) {
+    const struct {
+        const char* where;
+        std::string lines;
+        std::string name;
+        std::string number;
+    } cases[] = {
+        {"vCard 4.0, inside the name", "FN:陈杰\r\nTE\r\n L;VALUE=uri;TYPE=cell:tel:+86-139-0013-9002\r\n", "陈杰",
+         "+86-139-0013-9002"},
+        {"inside the parameters", "FN:赵敏\r\nitem1.TEL;ty\r\n pe=pref:+86 139 0013 9005\r\n", "赵敏", "+86 139 0013 9005"},
+        {"inside the group", "FN:赵敏\r\nite\r\n m1.TEL;type=pref:+86 139 0013 9005\r\n", "赵敏", "+86 139 0013 9005"},
+        {"right before the colon, with a tab", "FN:Tom\r\nTEL;TYPE=CELL\r\n\t:13900139006\r\n", "Tom", "13900139006"},
+        {"a colon quoted across a fold", "FN:Tom\r\nTEL;X-LABEL=\"home:\r\n  2nd\":13900139006\r\n", "Tom", "13900139006"},
+        {"inside BEGIN and the formatted name",
+         "FN:x\r\nEND:VCARD\r\nBEG\r\n IN:VC\r\n ARD\r\nF\r\n N:刘\r\n 洋\r\nTEL:13900139007\r\n", "刘洋", "13900139007"},
+        {"inside the quoted-printable parameter and over a soft break",
+         "FN;CHARSET=UTF-8;ENCODING=QUOTED-\r\n PRINTABLE:=E5=BC=A0=\r\n=E4=BC=9F\r\nTEL:13900139003\r\n", "张伟",
+         "13900139003"},
+        {"inside a quoted-printable escape", "N;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B;=E8=8\r\n A=B3;;;\r\nTEL:13900139003\r\n",
+         "王芳", "13900139003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const VCardReader::Book book = VCardReader::parse("BEGIN:VCARD\r\nVERSION:3.0\r\n" + c.lines + "END:VCARD\r\n");
+        EXPECT_FALSE(book.error);
+        ASSERT_FALSE(book.contacts.empty());
+        EXPECT_EQ(book.contacts.back().compositeName, c.name);
+        EXPECT_EQ(book.contacts.back().phoneNumbers, std::vector<std::string>{c.number});
+    }
+}
+
+// Phones in China write a card in GBK without naming it; a card whose bytes are not UTF-8 and
+// name no charset is read as GB18030, each card on its own.
+TEST(VCardReaderTest, ACardOfOtherBytesThanUTF8WithoutACharsetReadsAsGB18030) {
+    const std::string text =
+        // 张伟, 张;伟 in GBK.
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:\xD5\xC5\xCE\xB0\r\nN:\xD5\xC5;\xCE\xB0;;;\r\nTEL;CELL:13900139006\r\nEND:VCARD\r\n"
+        // A UTF-8 card beside it stays UTF-8.
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王芳\r\nTEL:13900139003\r\nEND:VCARD\r\n"
+        // 谢一 in GBK is also UTF-8 ("лһ"), but the card's structured name (谢;一芳) is not.
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:\xD0\xBB\xD2\xBB\r\nN:\xD0\xBB;\xD2\xBB\xB7\xBC\r\nTEL:13900139002\r\nEND:VCARD\r\n"
+        // Only the quoted-printable name without a charset (李雷) is GBK; the named one stays.
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:=C0=EE;=C0=D7\r\n"
+        "FN;CHARSET=UTF-8:Li \xC3\r\nTEL:13900139005\r\nEND:VCARD\r\n";
+    const VCardReader::Book book = VCardReader::parse(text);
+    EXPECT_FALSE(book.error);
+    ASSERT_EQ(book.contacts.size(), 4u);
+    EXPECT_EQ(book.contacts[0].compositeName, "张伟");
+    EXPECT_EQ(book.contacts[0].firstName, "伟");
+    EXPECT_EQ(book.contacts[1].compositeName, "王芳");
+    EXPECT_EQ(book.contacts[2].compositeName, "谢一");
+    EXPECT_EQ(book.contacts[2].firstName, "一芳");
+    EXPECT_EQ(book.contacts[3].lastName, "李");
+    EXPECT_EQ(book.contacts[3].compositeName, "Li \xEF\xBF\xBD");
+}
+
 std::string vcardCards(std::size_t count, const std::string& inside) {
     std::string text;
     for (std::size_t card = 0; card < count; ++card) {
@@ -135,9 +193,8 @@ std::string vcardNumbers(std::size_t count) {
     return text;
 }
 
-// A book past a bound is refused whole, never read in part; one at its bounds is read.
+// A book past its bound of cards is refused whole, never read in part; one at its bounds is read.
 TEST(VCardReaderTest, ABookBeyondABoundIsRefusedWhole) {
-    const std::string longest(VCardReader::kMaxValueLength, 'x');
     const struct {
         const char* what;
         std::string text;
@@ -145,11 +202,6 @@ TEST(VCardReaderTest, ABookBeyondABoundIsRefusedWhole) {
     } cases[] = {
         {"as many cards as may be", vcardCards(VCardReader::kMaxCards, "FN:a\n"), false},
         {"one card more", vcardCards(VCardReader::kMaxCards + 1, "FN:a\n"), true},
-        {"as many numbers on a card as may be", vcardCards(1, vcardNumbers(VCardReader::kMaxPhones)), false},
-        {"one number more", vcardCards(1, vcardNumbers(VCardReader::kMaxPhones + 1)), true},
-        {"the longest name", vcardCards(1, "FN:" + longest + "\n"), false},
-        {"a name one byte longer", vcardCards(1, "FN:" + longest + "x\n"), true},
-        {"a number one byte longer, folded", vcardCards(1, "TEL:" + longest + "\n 1\n"), true},
         {"a photo far longer than a name", vcardCards(1, "FN:a\n" + vcardPhotoLines(2000)), false},
         {"junk around a card", "\x01\xff:\n:\n;;;\nBEGIN\n" + vcardCards(1, "FN:a\n") + "END:VCARD\n:\n", false},
     };
@@ -158,6 +210,44 @@ TEST(VCardReaderTest, ABookBeyondABoundIsRefusedWhole) {
         const VCardReader::Book book = VCardReader::parse(c.text);
         EXPECT_EQ(book.error.has_value(), c.refused);
         EXPECT_EQ(book.contacts.empty(), c.refused);
+    }
+}
+
+// A card past a bound of its own is left out; the cards around it are read, and one at the
+// bounds is read whole.
+TEST(VCardReaderTest, ACardBeyondABoundIsLeftOutAndTheRestRead) {
+    const std::string longest(VCardReader::kMaxValueLength, 'x');
+    const std::string longestQuotedPrintable = "ENCODING=QUOTED-PRINTABLE:" + std::string(VCardReader::kMaxValueLength - 3, 'x');
+    const struct {
+        const char* what;
+        std::string inside;
+        bool read;
+    } cases[] = {
+        {"as many numbers on a card as may be", vcardNumbers(VCardReader::kMaxPhones), true},
+        {"one number more", vcardNumbers(VCardReader::kMaxPhones + 1), false},
+        {"the longest name", "FN:" + longest + "\n", true},
+        {"a name one byte longer", "FN:" + longest + "x\n", false},
+        {"a name one byte longer, then a short one", "FN:" + longest + "x\nFN:b\n", false},
+        {"a number one byte longer, folded", "TEL:" + longest + "\n 1\n", false},
+        {"a structured name one byte longer over soft breaks",
+         "N;" + longestQuotedPrintable + "=\n=\nxxxx\n", false},
+        {"a structured name as long as may be over soft breaks",
+         "N;" + longestQuotedPrintable + "=\n=\nxxx\n", true},
+        {"a note far longer than a name", "NOTE:" + longest + longest + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = vcardCards(1, "FN:before\nTEL:13900139002\n") + vcardCards(1, c.inside + "FN:odd\n") +
+                                 vcardCards(1, "FN:after\nTEL:13900139003\n");
+        const VCardReader::Book book = VCardReader::parse(text);
+        EXPECT_FALSE(book.error);
+        std::vector<std::string> names;
+        for (const AddressBookContact& contact : book.contacts) {
+            names.push_back(contact.compositeName);
+        }
+        EXPECT_EQ(names, c.read ? (std::vector<std::string>{"before", "odd", "after"})
+                                : (std::vector<std::string>{"before", "after"}));
+        EXPECT_EQ(book.contacts.back().phoneNumbers, std::vector<std::string>{"13900139003"});
     }
 }
 
@@ -216,7 +306,7 @@ TEST_F(AddressBookTest, ARefusalOrAnOversizedFileIsAnErrorAndNoFileAnEmptyBook) 
     ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), std::string(AddressBook::kMaxFileSize + 1, ' ')));
     EXPECT_TRUE(load()->error);
 
-    ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), vcardCards(1, vcardNumbers(VCardReader::kMaxPhones + 1))));
+    ASSERT_TRUE(FileManager::writeAtomically(AddressBook::bookFile(), vcardCards(VCardReader::kMaxCards + 1, "TEL:1\n")));
     const std::optional<Loaded> beyond = load();
     EXPECT_TRUE(beyond->error) << "a book past the reader's bounds is refused as a file too large is";
     EXPECT_TRUE(beyond->contacts.empty());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/FileManager.h"
@@ -38,6 +41,13 @@ TEST(JsonTextTest, RefusesNestingPastTheLimitBeforeBuildingIt) {
         {"mixed, far past", nested(100000, R"([{"p":)", "}]"), false},
         {"unclosed, far past", std::string(1000000, '['), false},
         {"brackets inside text do not count", "[\"" + std::string(10000, '[') + "\"]", true},
+        {"a closing bracket in a string at every level, one past", nested(kMaxJsonDepth + 1, R"(["]",)", "]"), false},
+        {"an escaped quote before a bracket in a string, at the limit", nested(kMaxJsonDepth, R"(["\"[",)", "]"),
+         true},
+        {"an escaped quote before a closing bracket, one past", nested(kMaxJsonDepth + 1, R"(["\"]",)", "]"), false},
+        {"an escaped backslash ends its string, one past", nested(kMaxJsonDepth + 1, R"(["\\",)", "]"), false},
+        {"brackets in Chinese text and escapes, at the limit", nested(kMaxJsonDepth, R"({"括[号\u005b":)", "}"), true},
+        {"closes before it opens", "]" + nested(2, "[", "]"), false},
         {"past the limit only in a later member",
          "[" + nested(2, "[", "]") + "," + nested(kMaxJsonDepth, "[", "]") + "]", false},
         {"not JSON", "{\"a\": ", false},
@@ -46,6 +56,33 @@ TEST(JsonTextTest, RefusesNestingPastTheLimitBeforeBuildingIt) {
         EXPECT_EQ(!parseJsonText(c.text).is_discarded(), c.reads) << c.what;
     }
     EXPECT_EQ(parseJsonText(R"({"a": [1, {"b": null}]})"), nlohmann::json::parse(R"({"a": [1, {"b": null}]})"));
+}
+
+// The time of the quickest of three runs of `read`.
+template <typename Read>
+std::chrono::steady_clock::duration quickestOfThreeRuns(Read read) {
+    auto quickest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        read();
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+    }
+    return quickest;
+}
+
+TEST(JsonTextTest, ReadsALongListAboutAsFastAsAPlainParse) {
+    // Bounding the depth must not cost time for each item of a list times its length: on 5,000
+    // items that is some thirty plain parses, against the few percent of a scan.
+    constexpr std::size_t kItems = 5000;
+    std::string text = "[";
+    for (std::size_t i = 0; i < kItems; ++i) {
+        text += R"({"id":)" + std::to_string(i) + R"(,"text":"[帖子] \"引号\""},)";
+    }
+    text.back() = ']';
+    ASSERT_EQ(parseJsonText(text), nlohmann::json::parse(text));
+    const auto plain = quickestOfThreeRuns([&] { EXPECT_EQ(nlohmann::json::parse(text).size(), kItems); });
+    const auto bounded = quickestOfThreeRuns([&] { EXPECT_EQ(parseJsonText(text).size(), kItems); });
+    EXPECT_LT(bounded, plain * 4);
 }
 
 TEST(JsonTextTest, WritesTextThatIsNotUTF8WithReplacementCharacters) {
