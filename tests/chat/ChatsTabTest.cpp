@@ -134,6 +134,28 @@ TEST_F(ChatsTabTest, RowsFollowTheManagerThroughReceivingReadingMutingAndDeletin
     EXPECT_EQ(tab->tableView()->rowHeight, 60);
 }
 
+// The rows are drawn while the chat queue is busy (storing a burst, say): each shows what the
+// chat queue last published of its chat, never waiting for the chat queue's turn.
+TEST_F(ChatsTabTest, RowsAreDrawnWithoutWaitingForTheChatQueue) {
+    receive("a1", kAnna, 1);
+    receive("b1", kBen, 2);
+    chats.updateConversationMessageToRead(chatWith(kAnna));
+    setMuted(kBen, true);
+    settle();
+    std::vector<RowLook> drawn;
+    bool heldThroughout = false;
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        tab->tableView()->reloadData();
+        row(0)->updateUI();
+        row(1)->updateUI();
+        drawn = rows();
+        heldThroughout = hold.held();
+    }
+    EXPECT_TRUE(heldThroughout) << "a row waited for the chat queue";
+    EXPECT_EQ(drawn, (std::vector<RowLook>{{"Ben", "hello b1", true, true}, {"Anna", "hello a1", false}}));
+}
+
 // After a restart the chats come from the database before the tab is first chosen.
 TEST_F(ChatsTabTest, ChatsListedBeforeTheTabWasBuiltShowInIt) {
     receive("a1", kAnna, 1);
