@@ -33,7 +33,7 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
                 onChatQueue([&] {
                     QVDBManager::sharedInstance().inOneTransaction([&] {
                         for (const std::shared_ptr<QVMessage>& message : page.data) {
-                            // A logout stops the drain here; each message's own turn checks again.
+                            // A logout stops the drain here; receiving checks again for each message.
                             if (!session.isCurrent("message drain")) {
                                 return;
                             }
