@@ -322,7 +322,12 @@ bool MQTTPushClient::mayRead() {
     if (reading_ && !reading) {
         debugLog("push client holds ", kept, " payloads not yet taken; reading waits");
     }
+    const bool resumed = !reading_ && reading;
     reading_ = reading;
+    if (resumed && mayReport()) {
+        debugLog("push client reads again");
+        delegate_.pushClientDidResumeReading();
+    }
     return reading;
 }
 

@@ -11,7 +11,8 @@
 // Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
 // over once. While kMaxKeptPayloads wait to be taken, the client reads nothing more from the
 // broker (logged): the broker keeps what comes next, unacknowledged, until one is taken, so
-// nothing is dropped for the count. (One read of the socket may bring a few more than the bound:
+// nothing is dropped for the count; once it reads again it reports so
+// (pushClientDidResumeReading), since a broker may drop what it keeps for a client. (One read of the socket may bring a few more than the bound:
 // what the TLS record in hand holds.) A message above kMaxPayloadBytes is dropped and logged.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every

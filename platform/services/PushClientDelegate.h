@@ -17,6 +17,9 @@ public:
     virtual void pushClientDidSendMessage(const std::string& messageID, int result) = 0;
     // The connection failed or was lost; the client stays until its owner stops it.
     virtual void pushClientDidFail(const std::string& error) = 0;
+    // Reading from the service goes on after it waited for kept payloads to be taken; what the
+    // service dropped meanwhile is not pushed again.
+    virtual void pushClientDidResumeReading() {}
 };
 
 }  // namespace quelto

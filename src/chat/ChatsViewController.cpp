@@ -316,12 +316,10 @@ void ChatsViewController::avatarActionFromConversation(const std::shared_ptr<QVC
         return;
     }
     QVChatsManager& chats = QVChatsManager::sharedInstance();
-    const auto [type, peer] = chats.onChatQueue([&] {
-        return std::pair{conversation->type.value_or(QVConversation::kSingleChat), conversation->toUserOrGroup.value_or(0)};
-    });
-    if (type == QVConversation::kGroupChat) {
-        RuvuGroupDetailViewController::openGroupOfChat(main->navigationController(), peer, nullptr);
-    } else if (type == QVConversation::kSingleChat) {
+    const QVConversation::Face face = chats.faceOf(*conversation);
+    if (face.type == QVConversation::kGroupChat) {
+        RuvuGroupDetailViewController::openGroupOfChat(main->navigationController(), face.toUserOrGroup, nullptr);
+    } else if (face.type == QVConversation::kSingleChat) {
         QVPostNavigation::openUserHomePage(main->navigationController(), peerOf(*conversation));
     }
 }

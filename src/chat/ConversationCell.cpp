@@ -65,22 +65,8 @@ TextAttributes previewAttributes(const UIColor& color) {
 // --- What the row shows ---
 
 ConversationCell::Summary ConversationCell::summaryOf(const QVConversation& conversation) {
-    return QVChatsManager::sharedInstance().onChatQueue([&] {
-        Summary summary;
-        summary.type = conversation.type.value_or(QVConversation::kSingleChat);
-        summary.fromUser = conversation.fromUser;
-        if (const auto& newest = conversation.newestMessage) {
-            // Only what the row reads: the message itself may change on the chat queue later.
-            summary.newest = std::make_shared<QVMessage>();
-            summary.newest->content_type = newest->content_type;
-            summary.newest->text = newest->text;
-            summary.newest->send_time = newest->send_time;
-        }
-        if (const auto& draft = conversation.draftMessage) {
-            summary.draftText = draft->text.value_or("");
-        }
-        return summary;
-    });
+    const QVConversation::Face face = QVChatsManager::sharedInstance().faceOf(conversation);
+    return Summary{face.type, face.fromUser, face.newest, face.draftText};
 }
 
 NSAttributedString ConversationCell::previewOf(const Summary& summary) {

@@ -3,8 +3,8 @@
 // unread messages and a mark while it is muted. A tap on the avatar runs `avatarAction`.
 //
 // What the row shows of the conversation itself (its newest message and draft, its type and
-// who opened it) belongs to the chat queue, so the row reads it there as one `Summary` and
-// draws from that copy on the main thread; the people's names, pictures and mute flags are
+// who opened it) belongs to the chat queue, so the row reads the copy the chat queue published
+// (QVChatsManager::faceOf) as one `Summary`, never waiting for the chat queue's turn; the people's names, pictures and mute flags are
 // read on the main thread, where the people manager keeps them. Each change the row hears
 // (the conversation's operation, the unread total, the opener's profile, the group's fields,
 // a friend's change, the friend or group list itself) is redrawn on the main queue, and only while the row still shows the

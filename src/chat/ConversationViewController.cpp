@@ -124,7 +124,7 @@ void ConversationViewController::observeTitleSources() {
     };
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     if (conversationType_ == QVConversation::kGroupChat) {
-        const std::int64_t groupID = chats.onChatQueue([&] { return conversation_->toUserOrGroup.value_or(0); });
+        const std::int64_t groupID = chats.faceOf(*conversation_).toUserOrGroup;
         if (const auto group = QVContactsManager::sharedInstance().getChatGroupByID(groupID)) {
             kvoController()->keep(group->member_count.observe(refresh));
             kvoController()->keep(group->group_name.observe(refresh));

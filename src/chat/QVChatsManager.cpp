@@ -76,6 +76,7 @@ void QVChatsManager::publishOrderChanged() {
 }
 
 void QVChatsManager::publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation) {
+    publishFace(*conversation);
     onMainThread([conversation, operation] { conversation->messageOperation.set(operation); });
 }
 
@@ -83,13 +84,49 @@ void QVChatsManager::publishMessageState(const std::shared_ptr<QVMessage>& messa
     onMainThread([message] { NotificationCenter::defaultCenter().post(kMessageStateMessage, message); });
 }
 
+// --- What screens read ---
+
+QVConversation::Face QVChatsManager::composeFace(const QVConversation& conversation) {
+    QVConversation::Face face;
+    face.type = conversation.type.value_or(QVConversation::kSingleChat);
+    face.fromUser = conversation.fromUser;
+    face.fromUserID = idOfUser(conversation.fromUser);
+    face.toUserOrGroup = conversation.toUserOrGroup.value_or(0);
+    if (const auto& newest = conversation.newestMessage) {
+        // Only what a row reads: the message itself may change on the chat queue later.
+        auto preview = std::make_shared<QVMessage>();
+        preview->content_type = newest->content_type;
+        preview->text = newest->text;
+        preview->send_time = newest->send_time;
+        face.newest = std::move(preview);
+    }
+    if (const auto& draft = conversation.draftMessage) {
+        face.draftText = draft->text.value_or("");
+    }
+    face.unreadCount = windowUnreadCount(conversation);
+    return face;
+}
+
+void QVChatsManager::publishFace(QVConversation& conversation) { conversation.publishFace(composeFace(conversation)); }
+
+QVConversation::Face QVChatsManager::faceOf(const QVConversation& conversation) const {
+    if (!chatQueue_->isCurrent()) {
+        if (QVConversation::Face face = conversation.face(); face.published) {
+            return face;
+        }
+    }
+    return onChatQueue([&] { return composeFace(conversation); });
+}
+
 // --- The list and the identity of a chat ---
 
 QVChatsManager::ChatIdentity QVChatsManager::identityOf(const QVConversation& conversation) const {
-    return onChatQueue([&] {
+    if (chatQueue_->isCurrent()) {
         return ChatIdentity{conversation.type.value_or(QVConversation::kSingleChat), idOfUser(conversation.fromUser),
                             conversation.toUserOrGroup.value_or(0)};
-    });
+    }
+    const QVConversation::Face face = faceOf(conversation);
+    return ChatIdentity{face.type, face.fromUserID, face.toUserOrGroup};
 }
 
 std::int64_t QVChatsManager::indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const {
@@ -134,6 +171,7 @@ std::shared_ptr<QVConversation> QVChatsManager::insertConversation(std::shared_p
         if (const std::int64_t index = indexOfSameChat(*conversation); index >= 0) {
             return conversationsArray_.objectAtIndex(static_cast<std::size_t>(index));
         }
+        publishFace(*conversation);
         conversationsArray_.addObject(conversation);
         QVDBManager::sharedInstance().insertConversation(*conversation);
         publishConversationCount();
@@ -147,6 +185,7 @@ void QVChatsManager::updateConversation(const std::shared_ptr<QVConversation>& c
     }
     onChatQueue([&] {
         if (const std::int64_t index = indexOfSameChat(*conversation); index >= 0) {
+            publishFace(*conversation);
             conversationsArray_.replaceObjectAtIndex(static_cast<std::size_t>(index), conversation);
             QVDBManager::sharedInstance().insertConversation(*conversation);
         }

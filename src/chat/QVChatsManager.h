@@ -14,7 +14,10 @@
 // on the main thread: the observable counts, each conversation's `messageOperation`, the
 // sounds, notifications and broadcasts are delivered there after the change, and dropped when
 // the sign-in they were made in has ended. Screens read a window through getMessages. The
-// list itself is lock-guarded, so getConversations() is a snapshot from any thread.
+// list itself is lock-guarded, so getConversations() is a snapshot from any thread, and so is
+// what a row shows of each listed conversation (faceOf, QVConversation::Face): the chat queue
+// publishes it after each change and before telling the screens, so the list's reads never wait
+// behind the chat queue's work.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +30,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "chat/QVConversation.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
 #include "foundation/Clock.h"
@@ -38,7 +42,6 @@
 namespace quelto {
 
 class QVActivityPushRemind;
-class QVConversation;
 class QVFriend;
 class QVGroup;
 class QVGroupModificationResponse;
@@ -102,6 +105,11 @@ public:
     // Removes it as above when it is listed and holds no message, asked and done in one turn:
     // a message stored meanwhile either keeps it or comes after, into a chat of its own.
     void removeConversationIfEmpty(const std::shared_ptr<QVConversation>& conversation);
+
+    // What a screen shows of a conversation: the face the chat queue last published, read
+    // without waiting for its turn (on the chat queue, the conversation as it is now). A
+    // conversation never listed has none yet, and is read on the chat queue.
+    QVConversation::Face faceOf(const QVConversation& conversation) const;
 
     // --- Peers, titles and muting (QVChatsManager.cpp); the caller's thread reads the people
     // manager's records, the main thread for screens ---
@@ -229,6 +237,9 @@ public:
     // A payload longer than this is refused before it is read.
     static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
     static constexpr std::size_t kMaxHeldPushes = 64;
+    // The payloads the chat queue takes at one turn are stored in one transaction, batches of
+    // about this many bytes: a screen or a store waiting for the database waits one batch.
+    static constexpr std::size_t kMaxBatchBytes = 1024 * 1024;
     static constexpr const char* kAppVersionForPush = "0.0.0";
     static constexpr const char* kOfflineMessagePath = "/message/?page_size=32";
 
@@ -295,7 +306,10 @@ private:
     static void publishMessageState(const std::shared_ptr<QVMessage>& message);
 
     static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
-    std::int64_t windowUnreadCount(const QVConversation& conversation) const;
+    static std::int64_t windowUnreadCount(const QVConversation& conversation);
+    // Chat queue: the face of the conversation as it is now; published for screens.
+    static QVConversation::Face composeFace(const QVConversation& conversation);
+    static void publishFace(QVConversation& conversation);
     void recount();
     std::int64_t indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const;
     std::int64_t indexOfSameChat(const QVConversation& probe) const;

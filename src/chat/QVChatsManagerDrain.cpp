@@ -10,6 +10,7 @@
 #include "chat/QVChatsManager.h"
 #include "chat/QVMessage.h"
 #include "core/NetWorkCore.h"
+#include "core/QVDBManager.h"
 #include "core/RestCall.h"
 #include "foundation/Log.h"
 
@@ -28,16 +29,21 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
         .onSuccess =
             [this, url, seen, session](QVMessageListResponse& page) {
                 bool broughtNew = false;
-                for (const std::shared_ptr<QVMessage>& message : page.data) {
-                    // A logout stops the drain here; each message's own turn checks again.
-                    if (!session.isCurrent("message drain")) {
-                        return;
-                    }
-                    if (message && message->msg_id && seen->insert(*message->msg_id).second) {
-                        broughtNew = true;
-                    }
-                    routeReceivedMessage(message, session);
-                }
+                // The page is one chat-queue turn, stored with one commit.
+                onChatQueue([&] {
+                    QVDBManager::sharedInstance().inOneTransaction([&] {
+                        for (const std::shared_ptr<QVMessage>& message : page.data) {
+                            // A logout stops the drain here; receiving checks again for each message.
+                            if (!session.isCurrent("message drain")) {
+                                return;
+                            }
+                            if (message && message->msg_id && seen->insert(*message->msg_id).second) {
+                                broughtNew = true;
+                            }
+                            routeReceivedMessage(message, session);
+                        }
+                    });
+                });
                 if (!session.isCurrent("message drain")) {
                     return;
                 }
@@ -53,7 +59,8 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
         .completion =
             [this](const RestCall<QVMessageListResponse>::Result& result) {
                 if (!result.success) {
-                    onChatQueue([this] { endDrain(); });
+                    // The main thread never waits for the chat queue's turn.
+                    chatQueue_->async([this] { endDrain(); });
                 }
             },
     }.send();
@@ -66,10 +73,12 @@ void QVChatsManager::endDrain() {
     if (drainsUnderWay_ == 0 || --drainsUnderWay_ > 0) {
         return;
     }
-    // Held messages came before the payloads still waiting in the client.
-    for (const HeldPush& held : std::exchange(heldPushes_, {})) {
-        routeReceivedMessage(held.message, held.session);
-    }
+    // Held messages came before the payloads still waiting in the client; stored together.
+    QVDBManager::sharedInstance().inOneTransaction([this] {
+        for (const HeldPush& held : std::exchange(heldPushes_, {})) {
+            routeReceivedMessage(held.message, held.session);
+        }
+    });
     takeWaitingPushes();
 }
 

@@ -98,6 +98,8 @@ void QVChatsManager::updateMessage(const QVMessage& message, const std::shared_p
         if (isListed(*conversation)) {
             QVDBManager::sharedInstance().updateMessage(message, *conversation);
         }
+        // Its unread flag or its time may show in the chat's row.
+        publishFace(*conversation);
     });
 }
 
@@ -110,6 +112,7 @@ void QVChatsManager::readPrePageMessageToConversation(
     chatQueue_->async([conversation, result = std::move(result)] {
         std::vector<std::shared_ptr<QVMessage>> page =
             QVDBManager::sharedInstance().readPrePageMessageToConversation(*conversation);
+        publishFace(*conversation);
         if (result) {
             result(std::move(page));
         }
@@ -118,7 +121,10 @@ void QVChatsManager::readPrePageMessageToConversation(
 
 void QVChatsManager::leaveConversation(const std::shared_ptr<QVConversation>& conversation) {
     if (conversation) {
-        onChatQueue([&] { QVDBManager::sharedInstance().leaveConversation(*conversation); });
+        onChatQueue([&] {
+            QVDBManager::sharedInstance().leaveConversation(*conversation);
+            publishFace(*conversation);
+        });
     }
 }
 
@@ -140,18 +146,19 @@ void QVChatsManager::clearMessageInConversation(const std::shared_ptr<QVConversa
 
 // --- Unread counts ---
 
-std::int64_t QVChatsManager::windowUnreadCount(const QVConversation& conversation) const {
+std::int64_t QVChatsManager::windowUnreadCount(const QVConversation& conversation) {
     return std::count_if(conversation.messages.begin(), conversation.messages.end(),
                          [](const auto& message) { return message->unRead.value_or(false); });
 }
 
 std::int64_t QVChatsManager::getUnReadMsgCountInConversation(const QVConversation& conversation) const {
-    return onChatQueue([&] { return windowUnreadCount(conversation); });
+    return faceOf(conversation).unreadCount;
 }
 
 void QVChatsManager::recount() {
     std::int64_t total = 0;
     for (const auto& conversation : conversationsArray_.allObjects()) {
+        publishFace(*conversation);
         total += windowUnreadCount(*conversation);
     }
     unreadTotal_ = total;

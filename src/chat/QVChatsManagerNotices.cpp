@@ -4,7 +4,6 @@
 
 #include "chat/QVChatsManager.h"
 
-#include <charconv>
 #include <climits>
 #include <ctime>
 
@@ -17,6 +16,7 @@
 #include "groups/QVGroup.h"
 #include "people/QVActivityMember.h"
 #include "people/QVFriend.h"
+#include "people/QVNoDisturbPeriod.h"
 #include "people/QVUser.h"
 #include "publishing/QVActivityCheckIn.h"
 #include "publishing/QVPublishAtom.h"
@@ -26,28 +26,7 @@ namespace quelto {
 
 namespace {
 
-constexpr const char* kDefaultNoDisturbWindow = "23:00-08:00";
 constexpr const char* kDefaultSoundName = "UILocalNotificationDefaultSoundName";
-
-struct WindowBound {
-    int hour = 0;
-    int minute = 0;
-};
-
-// "HH:mm"; none for anything else.
-std::optional<WindowBound> windowBoundOf(std::string_view text) {
-    WindowBound time;
-    if (text.size() != 5 || text[2] != ':') {
-        return std::nullopt;
-    }
-    const auto hours = std::from_chars(text.data(), text.data() + 2, time.hour);
-    const auto minutes = std::from_chars(text.data() + 3, text.data() + 5, time.minute);
-    if (hours.ec != std::errc() || hours.ptr != text.data() + 2 || minutes.ec != std::errc() ||
-        minutes.ptr != text.data() + 5 || time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59) {
-        return std::nullopt;
-    }
-    return time;
-}
 
 std::string displayNameOf(const std::shared_ptr<QVUser>& user) {
     return user ? user->getUserDisplayName().value_or("") : "";
@@ -94,19 +73,18 @@ bool QVChatsManager::getNoDisturbState() const {
 }
 
 bool QVChatsManager::isBetweenTimeString() const {
-    const std::string window = GlobalData::sharedInstance().user()->noDisturbDateStr.value_or(kDefaultNoDisturbWindow);
-    const std::size_t dash = window.find('-');
-    const std::optional<WindowBound> start = windowBoundOf(std::string_view(window).substr(0, dash));
-    const std::optional<WindowBound> end =
-        dash == std::string::npos ? std::nullopt : windowBoundOf(std::string_view(window).substr(dash + 1));
-    if (!start || !end) {
+    // The people manager writes hours without a leading zero ("23:00-8:00"), the settings
+    // screens with one; both read.
+    const std::optional<QVNoDisturbPeriod> window = QVNoDisturbPeriod::read(
+        GlobalData::sharedInstance().user()->noDisturbDateStr.value_or(QVNoDisturbPeriod::kDefaultText));
+    if (!window) {
         return false;
     }
     const Date now = AppContext::current().clock().now();
-    const Date todayStart = getCustomDateWithHour(start->hour, start->minute, false);
-    const Date todayEnd = getCustomDateWithHour(end->hour, end->minute, false);
+    const Date todayStart = getCustomDateWithHour(window->start.hour, window->start.minute, false);
+    const Date todayEnd = getCustomDateWithHour(window->end.hour, window->end.minute, false);
     // Only the hours say whether the window spans midnight.
-    if (end->hour < start->hour) {
+    if (window->end.hour < window->start.hour) {
         return now > todayStart || now < todayEnd;
     }
     return now > todayStart && now < todayEnd;

@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
+#include "core/QVDBManager.h"
 #include "core/RestCall.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
@@ -53,26 +56,41 @@ public:
         onChatQueueWhileLive([clientID](QVChatsManager& manager) { manager.didRegisterClientTask(clientID); });
     }
 
+    // A chat-queue turn takes the payloads reported before it together: a burst is stored in
+    // batches, not one turn and one commit a payload.
     void pushClientDidReceivePayload(const std::string& payloadID) override {
-        onChatQueueWhileLive([this, payloadID](QVChatsManager& manager) {
-            unread_.push_back(payloadID);
-            takeWhileRoom(manager);
+        {
+            std::lock_guard hold(mutex_);
+            reported_.push_back(payloadID);
+        }
+        askTakeTurn();
+    }
+
+    // After its reading waited for payloads to be taken: the broker may have dropped some
+    // meanwhile, so the server's queue is read once.
+    void pushClientDidResumeReading() override {
+        onChatQueueWhileLive([this](QVChatsManager& manager) {
+            if (session_.isCurrent("drain after held pushes")) {
+                manager.readOfflineMessage(NetWorkCore::urlWithPath(kOfflineMessagePath));
+            }
         });
     }
 
-    // Chat queue: the payloads reported and not yet taken, oldest first, while the manager has
-    // room; when it has none, it asks again once it has (endDrain).
+    // Chat queue: one batch of the payloads reported and not yet taken, oldest first, while the
+    // manager has room, stored in one transaction; the rest in a later turn, so what else waits
+    // on the chat queue (a send) goes between batches. Without room, it asks again once there is
+    // (endDrain).
     void takeWhileRoom(QVChatsManager& manager) {
-        while (!unread_.empty()) {
-            if (!manager.mayTakePush()) {
-                manager.reportsWaitingForRoom_ = weak_from_this();
-                return;
-            }
-            const std::optional<std::string> bytes = take(unread_.front());
-            unread_.pop_front();
-            if (bytes) {
-                manager.receiveTask(*bytes, session_);
-            }
+        if (unread_.empty()) {
+            return;
+        }
+        if (!manager.mayTakePush()) {
+            manager.reportsWaitingForRoom_ = weak_from_this();
+            return;
+        }
+        QVDBManager::sharedInstance().inOneTransaction([&] { takeBatch(manager); });
+        if (!unread_.empty()) {
+            askTakeTurn();
         }
     }
 
@@ -86,6 +104,38 @@ public:
     }
 
 private:
+    // A turn that takes what was reported until then, unless one is asked already.
+    void askTakeTurn() {
+        {
+            std::lock_guard hold(mutex_);
+            if (std::exchange(takeTurnAsked_, true)) {
+                return;
+            }
+        }
+        onChatQueueWhileLive([this](QVChatsManager& manager) {
+            {
+                std::lock_guard hold(mutex_);
+                unread_.insert(unread_.end(), reported_.begin(), reported_.end());
+                reported_.clear();
+                takeTurnAsked_ = false;
+            }
+            takeWhileRoom(manager);
+        });
+    }
+
+    // Payloads while there is room, up to kMaxBatchBytes of them (at least one).
+    void takeBatch(QVChatsManager& manager) {
+        std::size_t bytesTaken = 0;
+        while (!unread_.empty() && bytesTaken < kMaxBatchBytes && manager.mayTakePush()) {
+            const std::optional<std::string> bytes = take(unread_.front());
+            unread_.pop_front();
+            if (bytes) {
+                bytesTaken += bytes->size();
+                manager.receiveTask(*bytes, session_);
+            }
+        }
+    }
+
     bool isLive() const {
         std::lock_guard hold(mutex_);
         return live_;
@@ -112,6 +162,10 @@ private:
     mutable std::mutex mutex_;
     PushClient* client_ = nullptr;
     bool live_ = true;
+    // Under the lock: reported since the chat queue's last take, and whether a turn to take
+    // them is asked already.
+    std::vector<std::string> reported_;
+    bool takeTurnAsked_ = false;
     // On the chat queue: the ids of the payloads the client keeps for it, oldest first.
     std::deque<std::string> unread_;
 };
@@ -231,7 +285,8 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID) {
                 if (result.failure != RestRule::Failure::NoNetwork) {
                     setPusherStatus(0);
                 }
-                onChatQueue([this] { endDrain(); });
+                // The main thread never waits for the chat queue's turn.
+                chatQueue_->async([this] { endDrain(); });
             },
     }.send();
 }

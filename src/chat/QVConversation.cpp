@@ -1,5 +1,7 @@
 #include "chat/QVConversation.h"
 
+#include <mutex>
+
 #include "chat/QVMessage.h"
 #include "core/JsonMapper.h"
 #include "foundation/NSUUID.h"
@@ -10,6 +12,17 @@
 namespace quelto {
 
 QVConversation::QVConversation() : id(NSUUID().UUIDString()) {}
+
+QVConversation::Face QVConversation::face() const {
+    std::lock_guard hold(faceMutex_);
+    return face_;
+}
+
+void QVConversation::publishFace(Face face) {
+    face.published = true;
+    std::lock_guard hold(faceMutex_);
+    face_ = std::move(face);
+}
 
 const JsonFields<QVConversation>& QVConversation::jsonFields() {
     static const auto fields = JsonFields<QVConversation>()

@@ -6,7 +6,9 @@
 //
 // A new conversation gets a fresh id, an empty window and a count of 0. Once listed, its
 // window, counts, draft and cursor change only on the chat queue (QVChatsManager.h); screens
-// hear of the changes through `messageOperation`, which is set on the main thread.
+// hear of the changes through `messageOperation`, which is set on the main thread, and read
+// what they show of it from its `Face`, which the chat queue publishes under a lock before it
+// tells them: a screen never waits for the chat queue's turn.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "core/JsonFields.h"
+#include "foundation/CompactMutex.h"
 #include "foundation/Observable.h"
 
 namespace quelto {
@@ -35,7 +38,26 @@ public:
     static constexpr std::int32_t kOperationRemoved = 3;
     static constexpr std::int32_t kOperationCleared = 4;
 
+    // What screens read of a listed conversation, copied on the chat queue after each change.
+    struct Face {
+        bool published = false;  // false until the chat queue first publishes it
+        std::int32_t type = kSingleChat;
+        std::shared_ptr<QVUser> fromUser;
+        std::int64_t fromUserID = 0;
+        std::int64_t toUserOrGroup = 0;
+        // The newest message's kind, text and time; none without one.
+        std::shared_ptr<QVMessage> newest;
+        // The draft's text ("" for a draft without text); none without a draft.
+        std::optional<std::string> draftText;
+        std::int64_t unreadCount = 0;  // in the window
+    };
+
     QVConversation();
+
+    // Any thread.
+    Face face() const;
+    // Chat queue.
+    void publishFace(Face face);
 
     std::string id;  // a UUID text, also the row id; required in a row
     std::optional<std::int32_t> type;  // 0 single, 1 group; absent reads as 0
@@ -53,6 +75,10 @@ public:
     std::shared_ptr<QVGroup> forwardGroup;
 
     static const JsonFields<QVConversation>& jsonFields();
+
+private:
+    mutable CompactMutex faceMutex_;
+    Face face_;
 };
 
 }  // namespace quelto

@@ -203,6 +203,14 @@ bool QVDBManager::insertMessageUnlessStored(const QVMessage& message, const QVCo
     return inserted;
 }
 
+void QVDBManager::inOneTransaction(const std::function<void()>& work) {
+    if (const auto store = dbStore()) {
+        store->dosomethingInTransaction(work);
+        return;
+    }
+    work();
+}
+
 void QVDBManager::deleteMessageTable(const QVConversation& conversation) {
     auto store = dbStore();
     if (const std::optional<std::string> table = getMessageDBName(conversation); store && table) {

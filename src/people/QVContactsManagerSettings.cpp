@@ -1,6 +1,5 @@
 // The user's message settings: background alerts and the no-disturb period.
 
-#include <cstdio>
 #include <string>
 
 #include "core/GlobalData.h"
@@ -9,6 +8,7 @@
 #include "foundation/NSCalendar.h"
 #include "people/ContactsRequests.h"
 #include "people/QVContactsManager.h"
+#include "people/QVNoDisturbPeriod.h"
 #include "people/QVUser.h"
 #include "settings/QVSetting.h"
 
@@ -16,12 +16,7 @@ namespace quelto {
 
 namespace {
 
-constexpr const char* kDefaultNoDisturbPeriod = "23:00-08:00";
-
-struct TimeOfDay {
-    int hour = 0;
-    int minute = 0;
-};
+using TimeOfDay = QVNoDisturbPeriod::TimeOfDay;
 
 // The server keeps the period's ends as UTC times of day ("T09:05:00"); the user sees them in
 // local time. A text that does not read counts as midnight.
@@ -34,15 +29,11 @@ TimeOfDay localTimeOfDay(const std::string& text) {
     return {parts.hour, parts.minute};
 }
 
-// "9:05-18:30": hours without a leading zero, minutes with two digits.
 std::string periodText(TimeOfDay start, TimeOfDay end) {
-    if (start.hour == 0 && start.minute == 0 && end.hour == 0 && end.minute == 0) {
-        return kDefaultNoDisturbPeriod;
+    if (start == TimeOfDay{} && end == TimeOfDay{}) {
+        return QVNoDisturbPeriod::kDefaultText;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d-%d:%02d", start.hour, start.minute, end.hour,
-                  end.minute);
-    return text;
+    return QVNoDisturbPeriod{start, end}.text();
 }
 
 bool hasText(const std::optional<std::string>& text) {
@@ -86,7 +77,7 @@ void QVContactsManager::requestSettingFromServer(GroupResult result) {
 }
 
 void QVContactsManager::saveSetting(const QVSetting& setting) {
-    std::string period = kDefaultNoDisturbPeriod;
+    std::string period = QVNoDisturbPeriod::kDefaultText;
     bool quiet = false;
     // Without a period there is nothing to keep quiet, whatever the switch says.
     if (hasText(setting.no_alert_start) && hasText(setting.no_alert_end)) {

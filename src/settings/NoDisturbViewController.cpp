@@ -1,13 +1,13 @@
 #include "settings/NoDisturbViewController.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "core/GlobalData.h"
 #include "core/QVUtils.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NSCalendar.h"
 #include "people/QVContactsManager.h"
+#include "people/QVNoDisturbPeriod.h"
 #include "people/QVUser.h"
 #include "settings/SettingNavigationBar.h"
 #include "settings/TimeChooseViewController.h"
@@ -44,15 +44,11 @@ void addCellLines(UITableViewCell& cell, double width, double height) {
 }  // namespace
 
 std::optional<std::pair<int, int>> NoDisturbViewController::timeOfDay(const std::string& text) {
-    int hour = 0;
-    int minute = 0;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%2d:%2d%n", &hour, &minute, &used) != 2 ||
-        used != static_cast<int>(text.size()) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        text.find_first_of(" +-") != std::string::npos) {
+    const auto time = QVNoDisturbPeriod::readTimeOfDay(text);
+    if (!time) {
         return std::nullopt;
     }
-    return std::pair{hour, minute};
+    return std::pair{time->hour, time->minute};
 }
 
 std::pair<std::string, std::string> NoDisturbViewController::windowEnds(const std::string& window) {

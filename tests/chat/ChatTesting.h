@@ -2,7 +2,10 @@
 // Shared helpers of the chat tests: users, chats and received messages, and a world signed in
 // with its database.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
 #include "core/QVDBManager.h"
+#include "foundation/DispatchQueue.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
@@ -116,6 +120,45 @@ inline std::string wireTime(int hour, int minute, int second = 0) {
     std::snprintf(text, sizeof text, "2015-03-20T%02d:%02d:%02dZ", hour, minute, second);
     return text;
 }
+
+// Holds the chat queue in one task from its making until release() (or its end), as a long
+// store would. So that a read which wrongly waits for the chat queue fails instead of hanging,
+// the hold also ends after kPatience; `held()` says whether it was still holding.
+class ChatQueueHold {
+public:
+    static constexpr std::chrono::seconds kPatience{120};
+
+    explicit ChatQueueHold(DispatchQueue& queue) {
+        auto entered = std::make_shared<std::promise<void>>();
+        std::future<void> inside = entered->get_future();
+        queue.async([state = state_, entered] {
+            state->holding = true;
+            entered->set_value();
+            state->released.wait_for(kPatience);
+            state->holding = false;
+        });
+        inside.wait();
+    }
+    ChatQueueHold(const ChatQueueHold&) = delete;
+    ChatQueueHold& operator=(const ChatQueueHold&) = delete;
+    ~ChatQueueHold() { release(); }
+
+    bool held() const { return state_->holding.load(); }
+    void release() {
+        if (!state_->isReleased.exchange(true)) {
+            state_->release.set_value();
+        }
+    }
+
+private:
+    struct State {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> isReleased{false};
+        std::atomic<bool> holding{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 // A world whose user 1 is signed in with an open database.
 class ChatTest : public WorldTest {

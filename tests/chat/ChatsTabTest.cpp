@@ -134,6 +134,61 @@ TEST_F(ChatsTabTest, RowsFollowTheManagerThroughReceivingReadingMutingAndDeletin
     EXPECT_EQ(tab->tableView()->rowHeight, 60);
 }
 
+// The rows are drawn while the chat queue is busy (storing a burst, say): each shows what the
+// chat queue last published of its chat, never waiting for the chat queue's turn.
+TEST_F(ChatsTabTest, RowsAreDrawnWithoutWaitingForTheChatQueue) {
+    receive("a1", kAnna, 1);
+    receive("b1", kBen, 2);
+    chats.updateConversationMessageToRead(chatWith(kAnna));
+    setMuted(kBen, true);
+    settle();
+    std::vector<RowLook> drawn;
+    bool heldThroughout = false;
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        tab->tableView()->reloadData();
+        row(0)->updateUI();
+        row(1)->updateUI();
+        drawn = rows();
+        heldThroughout = hold.held();
+    }
+    EXPECT_TRUE(heldThroughout) << "a row waited for the chat queue";
+    EXPECT_EQ(drawn, (std::vector<RowLook>{{"Ben", "hello b1", true, true}, {"Anna", "hello a1", false}}));
+}
+
+// A row read while messages arrive on another thread sees each change whole: the preview and
+// its time are of one message, and the unread count never goes back.
+TEST_F(ChatsTabTest, ARowReadWhileMessagesArriveSeesEachChangeWhole) {
+    receive("m0", kAnna, 0);
+    settle();
+    const auto conversation = chatWith(kAnna);
+    constexpr int kArrivals = 200;
+    const auto timeOf = [](int i) { return wireTime(11, i / 60, i % 60); };
+    std::atomic<bool> done{false};
+    std::thread arrivals([&] {
+        for (int i = 1; i <= kArrivals; ++i) {
+            chats.receiveMessage(receivedJson("m" + std::to_string(i), timeOf(i), kAnna, kMe));
+        }
+        done = true;
+    });
+    std::int64_t lastUnread = 0;
+    int mismatches = 0;
+    while (!done) {
+        const ConversationCell::Summary summary = ConversationCell::summaryOf(*conversation);
+        const std::int64_t unread = chats.getUnReadMsgCountInConversation(*conversation);
+        const std::string text = summary.newest ? summary.newest->text.value_or("") : "";
+        const int index = text.size() > 7 ? std::stoi(text.substr(7)) : -1;  // "hello m<i>"
+        const std::string expectedTime = index == 0 ? wireTime(10, 0) : timeOf(index);
+        mismatches += (index < 0 || summary.newest->send_time != expectedTime || unread < lastUnread) ? 1 : 0;
+        lastUnread = unread;
+    }
+    arrivals.join();
+    settle();
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), kArrivals + 1);
+    EXPECT_EQ(ConversationCell::summaryOf(*conversation).newest->text, "hello m" + std::to_string(kArrivals));
+}
+
 // After a restart the chats come from the database before the tab is first chosen.
 TEST_F(ChatsTabTest, ChatsListedBeforeTheTabWasBuiltShowInIt) {
     receive("a1", kAnna, 1);

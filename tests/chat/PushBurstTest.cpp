@@ -1,10 +1,12 @@
 // A burst of pushes through a real broker (mosquitto on loopback, as the sample service runs it)
 // while the chat queue is busy: the client holds what it has read and leaves the rest at the
 // broker until the chat queue takes it, so every message is stored once, in the order it was
-// sent, though the service keeps none of them for a drain.
+// sent, though the service keeps none of them for a drain; and once the client reads again the
+// service's queue is read for what a broker may have dropped meanwhile.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 #include <vector>
@@ -98,6 +100,14 @@ TEST_F(PushBurstTest, ABurstPastWhatTheClientHoldsWhileTheChatQueueIsBusyIsStore
     ASSERT_TRUE(world.runUntil([&] { return testing::storedWithPeer(chats).size() >= sent.size(); }, kPatience))
         << testing::storedWithPeer(chats).size() << " stored";
     EXPECT_EQ(testing::storedWithPeer(chats), sent);
+    // Once the client reads again, the service's queue is read for what the broker dropped.
+    const auto drains = [&] {
+        const auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& request) { return request.method == "GET" && request.path == "/message/"; });
+    };
+    EXPECT_TRUE(world.logContains("push client reads again"));
+    EXPECT_TRUE(world.runUntil([&] { return drains() >= 2; }, kPatience)) << drains() << " reads of the queue";
 }
 
 }  // namespace

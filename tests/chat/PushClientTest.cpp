@@ -313,6 +313,62 @@ TEST_F(PushClientTest, PushesPastTheHeldBoundWaitInTheClientUntilTheDrainEnds) {
     EXPECT_EQ(requestsTo("GET", "/message/"), 2u);
 }
 
+// Payloads reported while the chat queue is busy are taken together from its next turn on, a
+// batch of one transaction a turn: every message stored once, in the order it came.
+TEST_F(PushClientTest, PayloadsReportedWhileTheChatQueueIsBusyAreStoredTogetherOnceInOrder) {
+    deliver(messagePayload(receivedJson("P00", wireTime(10, 0))));
+    const std::string bulk(60 * 1024, 'x');  // forty of them fill more than two batches
+    std::vector<std::string> sent = {"P00"};
+    std::vector<std::string> payloads;
+    for (int i = 1; i <= 40; ++i) {
+        sent.push_back("P" + std::to_string(i + 10));
+        nlohmann::json message = receivedJson(sent.back(), wireTime(10, 1, i));
+        message["text"] = bulk;
+        payloads.push_back(messagePayload(message).dump());
+    }
+    // Stored before, and twice within the burst: each is stored once.
+    payloads.insert(payloads.begin() + 20, messagePayload(receivedJson("P00", wireTime(10, 0))).dump());
+    payloads.push_back(payloads[5]);
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        for (const std::string& payload : payloads) {
+            client().deliverPayload(payload);
+        }
+        EXPECT_EQ(chats.chatQueue().waitingTasks(), 1u) << "one turn takes what was reported before it";
+    }
+    // A batch a turn.
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= sent.size(); }));
+    settle();
+    EXPECT_EQ(storedWithPeer(), sent);
+    EXPECT_EQ(client().keptPayloads(), 0u);
+    EXPECT_EQ(chats.unReadMsgCount.get(), static_cast<std::int64_t>(sent.size()));
+    const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
+    EXPECT_EQ(messageIDs(QVDBManager::sharedInstance().readAllMessage(*conversation)), sent);
+}
+
+// A client whose reading waited for its kept payloads to be taken may have missed what its
+// broker dropped meanwhile: when it reads again the server's queue is read once. Payloads alone
+// never start a drain.
+TEST_F(PushClientTest, TheServersQueueIsReadOnceWhenTheClientReadsAgainAfterHolding) {
+    routeRegistration();
+    registerClient("client-1", 2);
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    for (int i = 0; i < 5; ++i) {
+        deliver(messagePayload(receivedJson("L" + std::to_string(i), wireTime(10, i))));
+    }
+    ASSERT_EQ(requestsTo("GET", "/message/"), 1u) << "payloads drain nothing";
+
+    // The drain's first page brings the dropped message, its second nothing new.
+    server.route("GET", "/message/", FakeResponse::json(page({receivedJson("D", wireTime(10, 5))})));
+    client().reportReadingResumed();
+    ASSERT_TRUE(world.runUntil([&] { return logLines("offline messages read") == 2; }));
+    settle();
+    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
+    deliver(messagePayload(receivedJson("L5", wireTime(10, 6))));
+    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"L0", "L1", "L2", "L3", "L4", "D", "L5"}));
+    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
+}
+
 // A logout while a drained page is being stored: the drain stops, nothing after the logout is
 // stored, and the next user's chats and database hold nothing of the last user.
 TEST_F(PushClientTest, NothingReceivedForAnEndedSignInReachesTheNextUser) {

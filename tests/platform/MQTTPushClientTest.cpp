@@ -250,7 +250,8 @@ TEST_F(MQTTPushClientTest, APayloadOverTheSizeBoundIsDropped) {
 }
 
 // While kMaxKeptPayloads wait to be taken the client reads no more and the broker keeps the
-// rest; each payload taken makes room, and every one comes, once and in order.
+// rest; each payload taken makes room, and every one comes, once and in order. Reading again
+// is reported.
 TEST_F(MQTTPushClientTest, PastTheKeptBoundTheRestWaitsAtTheBrokerUntilPayloadsAreTaken) {
     Recorder recorder;
     std::string clientID;
@@ -270,6 +271,7 @@ TEST_F(MQTTPushClientTest, PastTheKeptBoundTheRestWaitsAtTheBrokerUntilPayloadsA
     }
     EXPECT_EQ(taken, published);
     EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
+    EXPECT_TRUE(recorder.read([&] { return recorder.readingResumed > 0; })) << "reading again is reported";
 }
 
 // A broker it cannot trust, or one that refuses the app's account, is a failure reported once;

@@ -81,6 +81,8 @@ void FakePushClient::deliverPayloadsOnOwnThread(std::vector<std::string> payload
 
 void FakePushClient::reportError(const std::string& description) { delegate_.pushClientDidFail(description); }
 
+void FakePushClient::reportReadingResumed() { delegate_.pushClientDidResumeReading(); }
+
 FakePushService::FakePushService() : registry_(std::make_shared<FakePushClient::Registry>()) {
     PushService::sharedInstance().setFactory(
         [registry = registry_](const PushCredentials& credentials, const std::string& appVersion,

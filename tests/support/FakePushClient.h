@@ -42,6 +42,8 @@ public:
     // Keeps the bytes under a new payload id and reports that id.
     void deliverPayload(const std::string& bytes);
     void reportError(const std::string& description);
+    // Reading goes on after it waited for kept payloads to be taken.
+    void reportReadingResumed();
     // Delivers the payloads one after another from the client's own thread, as the real client
     // reports; the destructor waits for it, as the real one does.
     void deliverPayloadsOnOwnThread(std::vector<std::string> payloads);

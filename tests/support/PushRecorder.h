@@ -50,6 +50,9 @@ public:
     void pushClientDidFail(const std::string& error) override {
         record([&] { failures.push_back(error); });
     }
+    void pushClientDidResumeReading() override {
+        record([&] { ++readingResumed; });
+    }
 
     bool waitForRegistration() {
         return waiter.waitFor([this] { return !clientIDs.empty(); });
@@ -71,6 +74,7 @@ public:
     std::vector<std::string> clientIDs;
     std::vector<std::string> payloadIDs;
     std::vector<std::string> failures;
+    int readingResumed = 0;
     std::set<std::thread::id> threads;
 
 private:
