@@ -13,9 +13,12 @@
 #include "core/RestRequest.h"
 #include "people/AddFriendViewController.h"
 #include "people/AddOfficialAccountsViewController.h"
+#include "people/ContactsViewController.h"
 #include "people/FriendScreensFixture.h"
+#include "people/NewFriendViewController.h"
 #include "people/OfficialAccountsViewController.h"
 #include "people/RecommendAccountViewController.h"
+#include "ui/PullToRefreshView.h"
 #include "ui/UITextField.h"
 
 namespace quelto {
@@ -51,30 +54,47 @@ TEST_F(UnreadListScreensTest, AListTooLargeToReadIsSaidSoOnItsScreen) {
     struct Case {
         const char* name;
         const char* path;
+        // The lists the screen asks for, each answered and said apart.
+        std::size_t lists;
         // Opens the screen, which asks for the list, and tells whether it lists anything.
         std::function<std::function<bool()>()> ask;
     };
     const Case cases[] = {
-        {"followed accounts", "/account/user/followed/",
+        {"followed accounts", "/account/user/followed/", 1,
          [&] {
              auto screen = std::make_shared<OfficialAccountsViewController>();
              open(screen);
              return std::function<bool()>([this] { return !contacts.getOfficialAccounts().empty(); });
          }},
-        {"recommended accounts", "/account/public/recommend/",
+        {"friends", "/friend/", 1,
+         [&] {
+             // Pushed, then built, as the home page does.
+             auto screen = std::make_shared<ContactsViewController>();
+             open(screen);
+             screen->setupUI();
+             screen->pullToRefreshView()->triggerRefresh();
+             return std::function<bool()>([this] { return !contacts.friends().empty(); });
+         }},
+        {"friend requests", "/friend/", 2,
+         [&] {
+             // Opening asks for both lists.
+             open(std::make_shared<NewFriendViewController>());
+             return std::function<bool()>([this] { return !contacts.getPendingFriends().empty(); });
+         }},
+        {"recommended accounts", "/account/public/recommend/", 1,
          [&] {
              auto screen = std::make_shared<RecommendAccountViewController>();
              open(screen);
              return std::function<bool()>([screen] { return !screen->atomArray().empty(); });
          }},
-        {"account search", "/account/public/search/",
+        {"account search", "/account/public/search/", 1,
          [&] {
              auto screen = std::make_shared<AddOfficialAccountsViewController>();
              open(screen);
              search(screen->searchTextField(), screen->searchBtn(), "coffee");
              return std::function<bool()>([screen] { return !screen->resultArray().empty(); });
          }},
-        {"people search", "/account/user/search/",
+        {"people search", "/account/user/search/", 1,
          [&] {
              auto screen = std::make_shared<AddFriendViewController>();
              open(screen);
@@ -87,9 +107,9 @@ TEST_F(UnreadListScreensTest, AListTooLargeToReadIsSaidSoOnItsScreen) {
         SCOPED_TRACE(c.name);
         server.route("GET", c.path, FakeResponse::oversizedJson(listed, RestRequest::kWholeListAnswerBytes));
         const std::size_t before = wordsShown();
-        const std::function<bool()> lists = c.ask();
-        waitFor([&] { return wordsShown() == before + 1; });
-        EXPECT_FALSE(lists());
+        const std::function<bool()> listsAnything = c.ask();
+        waitFor([&] { return wordsShown() == before + c.lists; });
+        EXPECT_FALSE(listsAnything());
         EXPECT_TRUE(world.logContains(std::string("REST GET ") + c.path + " failed: too large"));
     }
 }
