@@ -27,4 +27,12 @@ std::shared_ptr<UIImage> QVListLook::emptyPeopleImage() {
     return QVUtils::resizeImage(UIImage::imageNamed("no_publish_account"), CGSizeMake(80, 80));
 }
 
+bool QVListLook::tellUnreadList(const RestRule::Outcome& outcome) {
+    if (outcome.failure != RestRule::Failure::TooLarge && outcome.failure != RestRule::Failure::BadAnswer) {
+        return false;
+    }
+    QVUtils::showAlert(std::nullopt, NSLocalizedString("RECOMMAND_OFFICE_ACCOUNT_REFRESH_FAIL"));
+    return true;
+}
+
 }  // namespace quelto

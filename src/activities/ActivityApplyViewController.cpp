@@ -1,5 +1,6 @@
 #include "activities/ActivityApplyViewController.h"
 
+#include "BaseUI-Kit/QVListLook.h"
 #include "activities/ActivityApplyApproval.h"
 #include "activities/ActivityApplyPendingStatusCell.h"
 #include "activities/ActivityDetailStyle.h"
@@ -56,7 +57,7 @@ void ActivityApplyViewController::getApplyingList() {
                              URLQuery{{"page_size", kPageSize}}.text();
     std::weak_ptr<ActivityApplyViewController> weak = weakSelf();
     RestCall<QVActivityApplyListResponse>{
-        .request = {.url = NetWorkCore::urlWithPath(path), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
+        .request = {.url = NetWorkCore::urlWithPath(path)},
         .completion =
             [weak](const RestCall<QVActivityApplyListResponse>::Result& result) {
                 const auto self = weak.lock();
@@ -65,6 +66,7 @@ void ActivityApplyViewController::getApplyingList() {
                 }
                 if (!result.success || !result.response) {
                     self->stopPullRefresh();
+                    QVListLook::tellUnreadList(result);
                     return;
                 }
                 // The page never follows a next page: the answer is the whole list.

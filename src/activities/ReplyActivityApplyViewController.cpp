@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "activities/ActivityApplyCell.h"
 #include "activities/ActivityDetailStyle.h"
 #include "activities/QVActivityApplyComment.h"
@@ -93,11 +94,15 @@ void ReplyActivityApplyViewController::getApplyCommentDetail() {
                              URLQuery{{"page_size", kRepliesPageSize}}.text();
     std::weak_ptr<ReplyActivityApplyViewController> weak = weakSelf();
     RestCall<QVActivityApplyDetailResponse>{
-        .request = {.url = NetWorkCore::urlWithPath(path), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
+        .request = {.url = NetWorkCore::urlWithPath(path)},
         .completion =
             [weak](const RestCall<QVActivityApplyDetailResponse>::Result& result) {
                 const auto self = weak.lock();
-                if (!self || !result.success || !result.response) {
+                if (!self) {
+                    return;
+                }
+                if (!result.success || !result.response) {
+                    QVListLook::tellUnreadList(result);
                     return;
                 }
                 for (const auto& reply : result.response->data) {

@@ -427,6 +427,16 @@ void QVDBManager::insertOfficialAccount(const QVUser& account) {
     putRow(kOfficialAccountsTable, idText(account.id), toJsonText(account));
 }
 
+void QVDBManager::insertOfficialAccounts(const std::vector<std::shared_ptr<QVUser>>& accounts) {
+    if (auto store = dbStore()) {
+        store->dosomethingInTransaction([&] {
+            for (const auto& account : accounts) {
+                store->putString(toJsonText(*account), idText(account->id), kOfficialAccountsTable);
+            }
+        });
+    }
+}
+
 void QVDBManager::removeOfficialAccount(const QVUser& account) {
     deleteRow(kOfficialAccountsTable, idText(account.id));
 }

@@ -65,6 +65,8 @@ public:
     void insertFriend(const QVFriend& record);
     void removeFriend(const QVFriend& record);
     void insertOfficialAccount(const QVUser& account);
+    // Their rows, in one transaction.
+    void insertOfficialAccounts(const std::vector<std::shared_ptr<QVUser>>& accounts);
     void removeOfficialAccount(const QVUser& account);
     void insertGroup(const QVGroup& group);
     void removeGroup(const QVGroup& group);

@@ -44,8 +44,9 @@ RestRule::Failure failureOf(HTTPError::Kind kind) {
         case HTTPError::Kind::BadStatus:
             return RestRule::Failure::HTTPStatus;
         case HTTPError::Kind::UnacceptableContentType:
-        case HTTPError::Kind::TooLarge:
             return RestRule::Failure::BadAnswer;
+        case HTTPError::Kind::TooLarge:
+            return RestRule::Failure::TooLarge;
         case HTTPError::Kind::Refused:
             break;
     }
@@ -204,7 +205,7 @@ void RestRule::send(const RestRequest& request, Reader read, std::function<void(
     auto exchange = std::make_shared<const Exchange>(request, session, std::move(read),
                                                      std::move(onSuccess), std::move(complete));
     HTTPClient client = clientFor(request.preset);
-    client.setMaximumBodyBytes(request.maximumAnswerBytes);
+    client.setMaximumBodyBytes(request.answerBytesBound());
     for (const auto& [name, value] : request.headers) {
         client.setHeader(name, value);
     }
@@ -248,6 +249,8 @@ const char* RestRule::failureName(Failure failure) {
             return "HTTP status";
         case Failure::BadAnswer:
             return "bad answer";
+        case Failure::TooLarge:
+            return "too large";
         case Failure::Declined:
             break;
     }

@@ -42,6 +42,7 @@ public:
         Connection,  // no answer: name lookup, connection refused or broken
         HTTPStatus,  // an answer outside HTTP 200-299
         BadAnswer,   // a 2xx answer of another type, or one that does not read as the model
+        TooLarge,    // an answer past the request's bound, refused unread
         Declined,    // the answer read, but its meta.code means failure
     };
 

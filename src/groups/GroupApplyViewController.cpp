@@ -94,6 +94,8 @@ void GroupApplyViewController::getApplyingList() {
                 // A refused or failed load keeps the rows of the last one.
                 if (result.success && result.response) {
                     self->listAnswered(result.response->data);
+                } else {
+                    QVListLook::tellUnreadList(result);
                 }
                 self->stopRefresh();
             },

@@ -167,9 +167,10 @@ void GroupsViewController::startObservation() {
 }
 
 void GroupsViewController::refreshGroups() {
-    QVContactsManager::sharedInstance().requestChatsGroupsFromServer([weak = weakSelf()](bool) {
+    QVContactsManager::sharedInstance().requestChatsGroupsFromServer([weak = weakSelf()](const RestRule::Outcome& outcome) {
         if (const auto self = weak.lock(); self && self->pullToRefreshView_) {
             self->pullToRefreshView_->stopAnimating();
+            QVListLook::tellUnreadList(outcome);
         }
     });
 }

@@ -71,8 +71,8 @@ void TransferOwnerViewController::initGroupMemberData() {
 // list would find nobody to hand the group to, and could never leave it.
 void TransferOwnerViewController::fetchMembers() {
     QVContactsManager::sharedInstance().requestChatsGroupsMembersFromServer(
-        group_, oneRequest([](TransferOwnerViewController& self, bool success) {
-            if (success) {
+        group_, oneRequest([](TransferOwnerViewController& self, const RestRule::Outcome& outcome) {
+            if (outcome.success) {
                 self.initGroupMemberData();
             } else {
                 QVUtils::showAlert(std::nullopt, NSLocalizedString("GROUP_GET_DETAIL_FAILED"));

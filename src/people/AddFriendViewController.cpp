@@ -162,6 +162,7 @@ void AddFriendViewController::sendSearchCommandToServer() {
                 if (auto self = weak.lock()) {
                     self->searchFinished(result.success && result.response ? std::optional(result.response->data)
                                                                            : std::nullopt);
+                    QVListLook::tellUnreadList(result);
                 }
             },
     }

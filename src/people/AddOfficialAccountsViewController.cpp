@@ -108,6 +108,7 @@ void AddOfficialAccountsViewController::sendSearchCommandToServer() {
                 if (auto self = weak.lock()) {
                     self->searchFinished(result.success && result.response ? std::optional(result.response->data)
                                                                            : std::nullopt);
+                    QVListLook::tellUnreadList(result);
                 }
             },
     }

@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVEmptyListTitle.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVListLook.h"
 #include "BaseUI-Kit/QVListTable.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/QVUtils.h"
@@ -88,10 +89,11 @@ void ContactsViewController::setupTableView() {
     pullToRefreshView_ = QVPullToRefresh::attach(
         tableView_.get(),
         [weak = weakSelf()] {
-            QVContactsManager::sharedInstance().requestFriendsFromServer([weak](bool) {
+            QVContactsManager::sharedInstance().requestFriendsFromServer([weak](const RestRule::Outcome& outcome) {
                 // The list itself follows the friend count.
                 if (auto self = weak.lock()) {
                     self->pullToRefreshView_->stopAnimating();
+                    QVListLook::tellUnreadList(outcome);
                 }
             });
         },

@@ -55,9 +55,10 @@ void NewFriendViewController::setupTableView() {
     pullToRefreshView_ = QVPullToRefresh::attach(
         tableView_.get(),
         [weak = weakSelf()] {
-            QVContactsManager::sharedInstance().requestFriendsPendingFromServer([weak](bool) {
+            QVContactsManager::sharedInstance().requestFriendsPendingFromServer([weak](const RestRule::Outcome& outcome) {
                 if (auto self = weak.lock()) {
                     self->stopPullToRefreshAnimation();
+                    QVListLook::tellUnreadList(outcome);
                 }
             });
         },

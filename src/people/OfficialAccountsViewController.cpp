@@ -66,10 +66,11 @@ void OfficialAccountsViewController::setupTableView() {
     pullToRefreshView_ = QVPullToRefresh::attach(
         tableView_.get(),
         [weak = weakSelf()] {
-            QVContactsManager::sharedInstance().requestOfficialAccountFromServer([weak](bool) {
+            QVContactsManager::sharedInstance().requestOfficialAccountFromServer([weak](const RestRule::Outcome& outcome) {
                 if (auto self = weak.lock()) {
                     self->reloadData();
                     self->stopPullToRefreshAnimation();
+                    QVListLook::tellUnreadList(outcome);
                 }
             });
         },

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ListCompletion.h"
 #include "core/QMSafeMutableArray.h"
 #include "foundation/Observable.h"
 #include "people/DeferredFriendSortSections.h"
@@ -115,9 +116,9 @@ public:
     // --- Friends and friend requests over REST ---
 
     // The accepted friends: prunes, then merges.
-    void requestFriendsFromServer(Completion completion = {});
+    void requestFriendsFromServer(ListCompletion completion = {});
     // Both request lists; the completion runs once per answer (once without network).
-    void requestFriendsPendingFromServer(Completion completion = {});
+    void requestFriendsPendingFromServer(ListCompletion completion = {});
     void inviteFriendToServer(std::shared_ptr<QVUser> user, std::string comment,
                               Completion completion = {});
     void approveFriendToServer(std::shared_ptr<QVFriend> request, Completion completion = {});
@@ -169,7 +170,7 @@ public:
     void insertOfficialAccounts(std::vector<std::shared_ptr<QVUser>> accounts);
     void removeOfficialAccount(std::shared_ptr<QVUser> account);
     // The followed list; adds and updates, never removes.
-    void requestOfficialAccountFromServer(Completion completion = {});
+    void requestOfficialAccountFromServer(ListCompletion completion = {});
     void requestFollowOfficialAccountToServer(std::shared_ptr<QVUser> account,
                                               Completion completion = {});
     void requestUnFollowOfficialAccountFromServer(std::shared_ptr<QVUser> account,
@@ -224,7 +225,7 @@ public:
         std::function<void(bool success, std::shared_ptr<QVGroup> group, std::int32_t code)>;
     using GroupCodeResult = std::function<void(bool success, std::int32_t code)>;
 
-    void requestChatsGroupsFromServer(GroupResult result);
+    void requestChatsGroupsFromServer(ListCompletion result);
     // A viewer who is not a member (2050001) succeeds with the group, which is not cached.
     void requestGroupDetailFromServer(const QVGroup& group, GroupDetailResult result);
     void requestChatsGroupDetailFromServer(const QVGroup& group, GroupResult result);
@@ -263,7 +264,7 @@ public:
                                         const std::string& url, MemberPageResult result);
     // The whole list: members the server no longer lists are dropped.
     void requestChatsGroupsMembersFromServer(const std::shared_ptr<QVGroup>& group,
-                                             GroupResult result);
+                                             ListCompletion result);
     // A member already gone (404) counts as removed.
     void requestDeleteMembers(const std::vector<std::shared_ptr<QVGroupMember>>& members,
                               const std::shared_ptr<QVGroup>& group, GroupResult result);

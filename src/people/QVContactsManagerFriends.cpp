@@ -30,8 +30,7 @@ RestRequest friendListRequest(std::int32_t status,
                               NetworkCheck networkCheck = NetworkCheck::WithAlert) {
     return {.url = NetWorkCore::urlWithPath(
                 "/friend/?" + URLQuery{{"status", status}, {"page_size", 100000}}.text()),
-            .networkCheck = networkCheck,
-            .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes};
+            .networkCheck = networkCheck};
 }
 
 std::optional<std::int32_t> requestStatus(const QVFriend& request) {
@@ -53,7 +52,7 @@ bool beforeInRequestOrder(const std::shared_ptr<QVFriend>& a, const std::shared_
 
 // --- Requests ---
 
-void QVContactsManager::requestFriendsFromServer(Completion completion) {
+void QVContactsManager::requestFriendsFromServer(ListCompletion completion) {
     RestCall<QVFriendListResponse>{
         .request = friendListRequest(kFriendsAccepted),
         .onSuccess =
@@ -63,14 +62,14 @@ void QVContactsManager::requestFriendsFromServer(Completion completion) {
                     addFriendsAtom(friends);
                 });
             },
-        .completion = [completion](const auto& result) { complete(completion, result.success); },
+        .completion = [completion](const RestRule::Outcome& outcome) { completion(outcome); },
     }.send();
 }
 
-void QVContactsManager::requestFriendsPendingFromServer(Completion completion) {
+void QVContactsManager::requestFriendsPendingFromServer(ListCompletion completion) {
     // One check for both, so that without network the completion hears of it once.
     if (!QVUtils::checkNetWorkEnable(true)) {
-        complete(completion, false);
+        completion({.failure = RestRule::Failure::NoNetwork});
         return;
     }
     for (const std::int32_t status : {kRequestsFromMe, kRequestsToMe}) {
@@ -85,7 +84,7 @@ void QVContactsManager::requestFriendsPendingFromServer(Completion completion) {
                         addPendingFriendsAtom(requests, true);
                     });
                 },
-            .completion = [completion](const auto& result) { complete(completion, result.success); },
+            .completion = [completion](const RestRule::Outcome& outcome) { completion(outcome); },
         }.send();
     }
 }

@@ -59,11 +59,10 @@ GroupCall detailCall(std::weak_ptr<QVContactsManager> manager, std::int64_t grou
 
 }  // namespace
 
-void QVContactsManager::requestChatsGroupsFromServer(GroupResult result) {
+void QVContactsManager::requestChatsGroupsFromServer(ListCompletion result) {
     RestCall<QVGroupListResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/group/?" +
-                                                    URLQuery{{"page_size", 100000}}.text()),
-                    .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
+                                                    URLQuery{{"page_size", 100000}}.text())},
         // One change: no screen sees the list pruned but not yet merged.
         .onSuccess = withManager(weak_from_this(),
                                  [](QVContactsManager& self, QVGroupListResponse& answer) {
@@ -72,7 +71,7 @@ void QVContactsManager::requestChatsGroupsFromServer(GroupResult result) {
                                          self.addGroupsAtom(groups);
                                      });
                                  }),
-        .completion = reportSuccess(std::move(result)),
+        .completion = [result = std::move(result)](const RestRule::Outcome& outcome) { result(outcome); },
     }
         .send();
 }

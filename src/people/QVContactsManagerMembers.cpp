@@ -170,10 +170,10 @@ void QVContactsManager::countMemberChange(std::int64_t groupID) {
 // A list asked for before a change made here and answered after it is older than the cache: it
 // is dropped, so a slow answer never takes back a member just added or brings back one removed.
 void QVContactsManager::requestChatsGroupsMembersFromServer(const std::shared_ptr<QVGroup>& group,
-                                                            GroupResult result) {
+                                                            ListCompletion result) {
     const std::uint64_t changesWhenAsked = memberChangesOf(group->id);
     RestCall<QVGroupMembersListResponse>{
-        .request = {.url = memberListURL(group->id, kWholeListSize), .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
+        .request = {.url = memberListURL(group->id, kWholeListSize)},
         .onSuccess =
             withManager(weak_from_this(),
                         [group, changesWhenAsked](QVContactsManager& self, QVGroupMembersListResponse& answer) {
@@ -186,7 +186,7 @@ void QVContactsManager::requestChatsGroupsMembersFromServer(const std::shared_pt
                                 self.insertMembers(members, group);
                             });
                         }),
-        .completion = reportSuccess(std::move(result)),
+        .completion = [result = std::move(result)](const RestRule::Outcome& outcome) { result(outcome); },
     }
         .send();
 }

@@ -1,8 +1,9 @@
 // The people manager's followed official accounts: the list, its letter sections, its table
 // and the follow requests.
 
-#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
@@ -49,23 +50,34 @@ bool QVContactsManager::checkFriendIsOfficialAccount(const QVFriend& record) con
     return false;
 }
 
+// One pass: the followed list is indexed once for the whole answer, however long, and is
+// written back with the new accounts in one go; the rows are written in one transaction.
 void QVContactsManager::insertOfficialAccounts(std::vector<std::shared_ptr<QVUser>> accounts) {
     change([this, accounts = std::move(accounts)] {
+        std::vector<std::shared_ptr<QVUser>> followed = officialAccountsArray_.allObjects();
+        std::unordered_map<std::int64_t, std::shared_ptr<QVUser>> byID;
+        byID.reserve(followed.size() + accounts.size());
+        for (const auto& account : followed) {
+            byID.emplace(account->id, account);
+        }
+        std::vector<std::shared_ptr<QVUser>> merged;
+        merged.reserve(accounts.size());
+        // The last of the answer first: a new account is appended in that order.
         for (auto incoming = accounts.rbegin(); incoming != accounts.rend(); ++incoming) {
             const std::shared_ptr<QVUser>& account = *incoming;
             if (!account) {
                 continue;
             }
-            const auto followed = officialAccountsArray_.allObjects();
-            const auto same = std::find_if(followed.begin(), followed.end(),
-                                           [&](const auto& cached) { return cached->id == account->id; });
-            if (same == followed.end()) {
-                officialAccountsArray_.addObject(account);
-            } else if (*same != account) {
-                (*same)->copyUser(*account);
+            const auto [found, added] = byID.emplace(account->id, account);
+            if (added) {
+                followed.push_back(account);
+            } else if (found->second != account) {
+                found->second->copyUser(*account);
             }
-            QVDBManager::sharedInstance().insertOfficialAccount(same == followed.end() ? *account : **same);
+            merged.push_back(found->second);
         }
+        officialAccountsArray_.replaceAllObjects(std::move(followed));
+        QVDBManager::sharedInstance().insertOfficialAccounts(merged);
         sortOfficialAccountsList();
         officialAccountsCount.set(static_cast<std::int64_t>(officialAccountsArray_.count()));
     });
@@ -85,12 +97,12 @@ void QVContactsManager::removeOfficialAccount(std::shared_ptr<QVUser> account) {
     });
 }
 
-void QVContactsManager::requestOfficialAccountFromServer(Completion completion) {
+void QVContactsManager::requestOfficialAccountFromServer(ListCompletion completion) {
     RestCall<QVOfficialAccountsResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/account/user/followed/?page_size=10000")},
         .onSuccess =
             [this](QVOfficialAccountsResponse& answer) { insertOfficialAccounts(answer.data); },
-        .completion = [completion](const auto& result) { complete(completion, result.success); },
+        .completion = [completion](const RestRule::Outcome& outcome) { completion(outcome); },
     }.send();
 }
 

@@ -1,5 +1,6 @@
 #include "people/RecommendAccountViewController.h"
 
+#include "BaseUI-Kit/QVListLook.h"
 #include "BaseUI-Kit/QVPullToRefresh.h"
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
@@ -90,6 +91,7 @@ void RecommendAccountViewController::getAccountsList() {
                     if (result.httpFailure) {
                         debugLog("the recommended accounts failed: HTTP ", result.httpStatus);
                     }
+                    QVListLook::tellUnreadList(result);
                     return;
                 }
                 self->atomArray_.clear();

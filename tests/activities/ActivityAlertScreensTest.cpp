@@ -277,8 +277,12 @@ TEST_F(ActivityAlertScreensTest, ApprovingFromThePendingListApprovesTheApplicati
 }
 
 // The pending list and a conversation are asked for whole: an answer past what such a list may
-// hold fails unread.
+// hold fails unread, and the screen says the list could not be read.
 TEST_F(ActivityAlertScreensTest, ThePendingListAndTheRepliesFailUnreadPastTheirBound) {
+    const auto unreadWords = [&] {
+        const std::vector<std::string> shown = toasts();
+        return std::count(shown.begin(), shown.end(), "RECOMMAND_OFFICE_ACCOUNT_REFRESH_FAIL");
+    };
     const auto oversized = [](const nlohmann::json& data) {
         return FakeResponse::oversizedJson(data.dump(), RestRequest::kWholeListAnswerBytes);
     };
@@ -290,6 +294,8 @@ TEST_F(ActivityAlertScreensTest, ThePendingListAndTheRepliesFailUnreadPastTheirB
     ASSERT_TRUE(world.runUntil(
         [&] { return !requestsTo("GET", listPath).empty() && !list->pullToRefreshView()->isAnimating(); }));
     EXPECT_EQ(list->getTableView()->numberOfRowsInSection(0), 0u);
+    EXPECT_EQ(unreadWords(), 1);
+    EXPECT_TRUE(world.logContains("REST GET " + listPath + " failed: too large"));
 
     const std::string repliesPath = "/activity/check/5000000301/reply/";
     const nlohmann::json reply = {{"author", person(kApplicant, "王芳")}, {"comment", "第1条"}};
@@ -305,6 +311,7 @@ TEST_F(ActivityAlertScreensTest, ThePendingListAndTheRepliesFailUnreadPastTheirB
     ASSERT_TRUE(world.runUntil([&] { return failed() || !page->profileArray().empty(); }));
     world.loop().pump();
     EXPECT_TRUE(page->chatLineArray().empty());
+    EXPECT_EQ(unreadWords(), 2);
 }
 
 // The last three replies show; a reply adds the user's line and drops the oldest; the author

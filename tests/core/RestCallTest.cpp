@@ -305,6 +305,7 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     server.route("GET", "/broken/", FakeResponse::json(R"({"meta":{"code":500}})", 500));
     server.route("GET", "/html/", FakeResponse::json("<html>"));
     server.route("GET", "/declined/", FakeResponse::json(R"({"meta":{"code":403}})"));
+    server.route("GET", "/whole/?page_size=10000", FakeResponse::oversizedJson("[1]", RestRequest::kWholeListAnswerBytes));
     testing::TestCertificate certificate;
     testing::FakeServer untrusted(certificate);
     testing::FakeServer elsewhere;
@@ -327,6 +328,7 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
         {"http 500", get("/broken/"), Failure::HTTPStatus, 500},
         {"not the answer", get("/html/"), Failure::BadAnswer, 200},
         {"meta.code 403", get("/declined/"), Failure::Declined, 200},
+        {"a whole list past its bound", get("/whole/?page_size=10000"), Failure::TooLarge, 200},
     };
     for (const Case& c : cases) {
         Reachability::sharedInstance().setStatus(c.offline ? Reachability::Status::NotReachable
@@ -349,6 +351,7 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     EXPECT_TRUE(world.logContains("REST GET /x/ failed: connection (no HTTP answer, no meta.code)"));
     EXPECT_TRUE(world.logContains("REST GET /html/ failed: bad answer (HTTP 200, no meta.code)"));
     EXPECT_TRUE(world.logContains("REST GET /declined/ failed: declined (HTTP 200, meta.code 403)"));
+    EXPECT_TRUE(world.logContains("REST GET /whole/ failed: too large (HTTP 200, no meta.code)"));
 
     NetWorkCore::sharedInstance().setTokenProvider([] {
         return std::optional<NetWorkCore::Token>({"Bearer", "token-secret"});
@@ -360,6 +363,39 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     EXPECT_EQ(expired.failure, Failure::HTTPStatus);
     EXPECT_TRUE(world.logContains("REST GET /friend/ failed: HTTP status (HTTP 401, meta.code 401)"));
     EXPECT_FALSE(world.logContains("secret"));
+}
+
+// A page of 10,000 or more is a list asked for whole: its answer is bounded without the
+// request naming the bound, wherever the page size is asked and however it is spelt.
+TEST(RestRequestTest, APageSizeOfAWholeListBoundsTheAnswer) {
+    constexpr std::size_t kWhole = RestRequest::kWholeListAnswerBytes;
+    const std::string base = "https://api.example.com/friend/";
+    struct Case {
+        const char* name;
+        RestRequest request;
+        std::size_t bound;
+    };
+    const Case cases[] = {
+        {"no page size", {.url = base}, 0},
+        {"a page", {.url = base + "?page_size=16"}, 0},
+        {"just short", {.url = base + "?status=1&page_size=9999"}, 0},
+        {"10,000", {.url = base + "?page_size=10000"}, kWhole},
+        {"after other keys", {.url = base + "?status=0&page_size=100000&x=1"}, kWhole},
+        {"an encoded key", {.url = base + "?page%5Fsize=10000"}, kWhole},
+        {"past an integer", {.url = base + "?page_size=99999999999999999999"}, kWhole},
+        {"in the fragment only", {.url = base + "?a=1#page_size=10000"}, 0},
+        {"another key ending alike", {.url = base + "?my_page_size=10000"}, 0},
+        {"not a number", {.url = base + "?page_size=10000x"}, 0},
+        {"a negative page", {.url = base + "?page_size=-99999999999999999999"}, 0},
+        {"in the parameters", {.url = base, .parameters = {{"page_size", 100000}}}, kWhole},
+        {"in the parameters as text", {.url = base, .parameters = {{"page_size", "10000"}}}, kWhole},
+        {"a small page in the parameters", {.url = base, .parameters = {{"page_size", 8}}}, 0},
+        {"its own bound", {.url = base + "?page_size=100000", .maximumAnswerBytes = 2 * kWhole}, 2 * kWhole},
+        {"its own bound without a page", {.url = base, .maximumAnswerBytes = 100}, 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.request.answerBytesBound(), c.bound) << c.name;
+    }
 }
 
 TEST(RestCallLifetimeTest, AnAnswerArrivingAfterItsWorldIsGoneIsDropped) {

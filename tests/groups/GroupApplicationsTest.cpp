@@ -8,6 +8,7 @@
 #include "GroupScreensFixture.h"
 #include "BaseUI-Kit/KDAlertView.h"
 #include "BaseUI-Kit/QVBtn.h"
+#include "core/RestRequest.h"
 #include "foundation/JsonText.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
@@ -207,6 +208,21 @@ TEST_F(GroupApplicationsTest, AFailedReloadKeepsTheRows) {
     list.pullToRefreshView()->triggerRefresh();
     ASSERT_TRUE(world.runUntil([&] { return !list.pullToRefreshView()->isAnimating(); }));
     EXPECT_EQ(list.applications().size(), 1u);
+}
+
+// A list too large to read keeps the rows of the last one, and the screen says it could not
+// be read.
+TEST_F(GroupApplicationsTest, AListTooLargeToReadIsSaidSoAndKeepsTheRows) {
+    server.route("GET", "/group/request/", listAnswer(nlohmann::json::array({application(1, kApplicant, 0)})));
+    GroupApplyViewController& list = openList();
+    EXPECT_TRUE(toasts().empty());
+    const nlohmann::json more = nlohmann::json::array({application(1, kApplicant, 0), application(2, 66, 0)});
+    server.route("GET", "/group/request/", FakeResponse::oversizedJson(more.dump(), RestRequest::kWholeListAnswerBytes));
+    list.pullToRefreshView()->triggerRefresh();
+    ASSERT_TRUE(world.runUntil([&] { return !list.pullToRefreshView()->isAnimating(); }));
+    EXPECT_EQ(list.applications().size(), 1u);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"RECOMMAND_OFFICE_ACCOUNT_REFRESH_FAIL"});
+    EXPECT_TRUE(world.logContains("REST GET /group/request/ failed: too large"));
 }
 
 // The thread shows its three latest messages, an empty one as "I am <nickname>"; a reply joins

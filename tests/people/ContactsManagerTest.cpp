@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <atomic>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
+#include "core/LRSKeyValueItem.h"
 #include "core/RestRequest.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
@@ -189,6 +191,56 @@ TEST_F(ContactsManagerTest, AWholeListPastItsBoundFailsUnread) {
     EXPECT_EQ(results, (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(contacts.friends().empty());
     EXPECT_TRUE(contacts.getPendingFriends().empty());
+}
+
+// Every list the people manager asks for whole is bounded by its page size alone: an answer
+// past the bound fails as too large, unread, and nothing of it is kept in memory or stored.
+TEST_F(ContactsManagerTest, EveryWholeListPastItsBoundFailsAsTooLargeKeepingNothing) {
+    auto group = std::make_shared<QVGroup>();
+    group->id = 77;
+    using Send = std::function<void(ListCompletion)>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> targets;
+        nlohmann::json item;
+        Send send;
+        std::size_t answers;
+        std::function<bool()> keptNothing;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"friends", {"/friend/?status=0&page_size=100000"}, friendJson(7, 1007, "A"),
+         [&](ListCompletion done) { contacts.requestFriendsFromServer(std::move(done)); }, 1,
+         [&] { return contacts.friends().empty(); }, QVDBManager::kFriendsTable},
+        {"friend requests", {"/friend/?status=1&page_size=100000", "/friend/?status=2&page_size=100000"},
+         friendJson(8, 1008, "B", 1), [&](ListCompletion done) { contacts.requestFriendsPendingFromServer(std::move(done)); },
+         2, [&] { return contacts.getPendingFriends().empty(); }, nullptr},
+        {"groups", {"/group/?page_size=100000"}, {{"id", 77}, {"name", "G"}},
+         [&](ListCompletion done) { contacts.requestChatsGroupsFromServer(std::move(done)); }, 1,
+         [&] { return contacts.chatGroups().empty(); }, QVDBManager::kGroupsTable},
+        {"a group's members", {"/group/77/member?page_size=100000"}, {{"member_id", 9}, {"user", {{"id", 1009}}}},
+         [&](ListCompletion done) { contacts.requestChatsGroupsMembersFromServer(group, std::move(done)); }, 1,
+         [&] { return group->group_members.count() == 0; }, nullptr},
+        {"followed official accounts", {"/account/user/followed/?page_size=10000"}, {{"id", 9001}, {"nickname", "O"}},
+         [&](ListCompletion done) { contacts.requestOfficialAccountFromServer(std::move(done)); }, 1,
+         [&] { return contacts.getOfficialAccounts().empty(); }, QVDBManager::kOfficialAccountsTable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& target : c.targets) {
+            server.route("GET", target,
+                         FakeResponse::oversizedJson(nlohmann::json::array({c.item}).dump(),
+                                                     RestRequest::kWholeListAnswerBytes));
+        }
+        std::vector<RestRule::Failure> failures;
+        c.send([&](const RestRule::Outcome& outcome) { failures.push_back(outcome.failure); });
+        waitFor([&] { return failures.size() == c.answers; });
+        EXPECT_EQ(failures, std::vector<RestRule::Failure>(c.answers, RestRule::Failure::TooLarge));
+        EXPECT_TRUE(c.keptNothing());
+        if (c.table) {
+            EXPECT_TRUE(QVDBManager::sharedInstance().dbStore()->getAllItemsFromTable(c.table).empty());
+        }
+    }
 }
 
 // A whole list merges in one pass: the cached list is indexed once, never copied for each

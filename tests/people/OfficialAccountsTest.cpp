@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "people/PeopleRestTest.h"
+#include "support/AllocatedBytes.h"
 
 namespace quelto {
 namespace {
@@ -49,6 +51,48 @@ TEST_F(OfficialAccountsTest, TheFetchMergesInPlaceAndNeverRemoves) {
     EXPECT_EQ(followed->nickname, "new");
     EXPECT_NE(row(QVDBManager::kOfficialAccountsTable, 9001)->find("new"), std::string::npos);
     EXPECT_EQ(contacts.officialAccountsCount.get(), 4);
+}
+
+// A long answer merges in one pass: the followed list is indexed once, never copied or
+// searched for each account (3,000 accounts against 3,000 followed would copy 48 KB an
+// account), and keeps its order, its objects and each account once.
+TEST_F(OfficialAccountsTest, ALongAnswerMergesInOnePassKeepingOrderAndObjects) {
+    constexpr std::int64_t kAccounts = 3000;
+    std::vector<std::shared_ptr<QVUser>> followed;
+    std::vector<std::shared_ptr<QVUser>> answer;
+    for (std::int64_t n = 0; n < kAccounts; ++n) {
+        followed.push_back(user(10000 + n, "旧"));
+        answer.push_back(user(10000 + n, "新" + std::to_string(n)));
+    }
+    for (std::int64_t n = 0; n < kAccounts; ++n) {
+        answer.push_back(user(20000 + n, "加"));
+    }
+    // The same new account twice: it is added once, where its last mention puts it.
+    const auto twice = user(20000, "twice");
+    answer.push_back(twice);
+    contacts.importOfficialAccountsFromDB(followed);
+    const std::optional<std::size_t> bytes =
+        testing::bytesAllocatedWhile([&] { contacts.insertOfficialAccounts(answer); });
+
+    const std::vector<std::shared_ptr<QVUser>> listed = contacts.getOfficialAccounts();
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(2 * kAccounts));
+    for (std::int64_t n = 0; n < kAccounts; ++n) {
+        const auto index = static_cast<std::size_t>(n);
+        ASSERT_EQ(listed[index], followed[index]) << n;
+        EXPECT_EQ(listed[index]->nickname, "新" + std::to_string(n));
+    }
+    // New accounts stand after them in the reverse of the answer's order.
+    EXPECT_EQ(listed[static_cast<std::size_t>(kAccounts)], twice);
+    for (std::int64_t n = 1; n < kAccounts; ++n) {
+        EXPECT_EQ(listed[static_cast<std::size_t>(kAccounts + n)]->id, 20000 + kAccounts - n);
+    }
+    EXPECT_EQ(contacts.officialAccountsCount.get(), 2 * kAccounts);
+    EXPECT_NE(row(QVDBManager::kOfficialAccountsTable, 10000 + kAccounts - 1)->find("新"), std::string::npos);
+    EXPECT_TRUE(row(QVDBManager::kOfficialAccountsTable, 20000 + kAccounts - 1));
+    if (!bytes) {
+        GTEST_SKIP() << "allocations are counted under a sanitizer only";
+    }
+    EXPECT_LT(*bytes / (2 * kAccounts), 8192u);
 }
 
 TEST_F(OfficialAccountsTest, FollowAddsOnceAndUnfollowOfAStrangerStillSucceeds) {
