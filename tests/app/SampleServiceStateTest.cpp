@@ -1,6 +1,7 @@
 // A sample service given a state folder goes on where the last one given it stopped: accounts,
-// passwords, profiles, likes, comments, friends, groups, activities, check-in rounds, alerts,
-// application threads, notices and uploads outlast a restart (on another port), and the
+// passwords, profiles, the posts they made, likes, comments, friends, groups, activities,
+// check-in rounds, alerts, application threads, notices and uploads outlast a restart (on
+// another port), and the
 // messages waiting from the start, once read, and the data set's notices, once arrived, do not
 // come again.
 
@@ -50,22 +51,23 @@ protected:
     // What a restart keeps of an answer: all but its times and the posts it carries (whose
     // times are those of the start): an alert's activity by its id, a notice's post not at all
     // (its item names it), its addresses on no particular origin.
-    static json kept(const json& value, const std::string& origin) {
+    // With `withTimes`, the times and posts stay: those of posts that keep them.
+    static json kept(const json& value, const std::string& origin, bool withTimes = false) {
         if (value.is_object()) {
             json shaped = json::object();
             for (const auto& [key, inner] : value.items()) {
-                if (key == "create_time" || key == "update_time" || key == "object") {
+                if (!withTimes && (key == "create_time" || key == "update_time" || key == "object")) {
                     continue;
                 }
-                const bool post = key == "activity" && inner.is_object();
-                shaped[key] = post ? inner.value("id", json()) : kept(inner, origin);
+                const bool post = !withTimes && key == "activity" && inner.is_object();
+                shaped[key] = post ? inner.value("id", json()) : kept(inner, origin, withTimes);
             }
             return shaped;
         }
         if (value.is_array()) {
             json shaped = json::array();
             for (const json& inner : value) {
-                shaped.push_back(kept(inner, origin));
+                shaped.push_back(kept(inner, origin, withTimes));
             }
             return shaped;
         }
@@ -287,6 +289,109 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
         SCOPED_TRACE(path);
         EXPECT_EQ(kept(data(*second, path, token), second->baseURL()), before[index]);
     }
+}
+
+// The posts accounts make outlast a restart whole: in the lists where they stood, each by id, with
+// their counts, every account's marks, their pictures, times, comments, members, rounds and
+// notices, and no later post takes the id of one made before, even a deleted one. A state kept
+// before made posts were kept still loads.
+TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
+    std::string other;
+    std::string picture;
+    std::vector<std::string> postPaths;
+    std::vector<std::string> otherPaths;
+    std::vector<json> before;
+    long long lastID = 0;
+    {
+        const auto first = start();
+        other = signUp(*first, "13900139005").first;
+        const auto act = [&](const std::string& token, const std::string& path, const json& body) {
+            const auto answer = ask(*first, HTTPMethod::POST, path, body, token);
+            EXPECT_EQ(answer.first["meta"].value("code", 0), 200) << path;
+            return answer.first.value("data", json());
+        };
+        AppSettings::sharedInstance().apiBaseURL = first->baseURL();
+        signIn("Bearer", other.substr(7));
+        const std::optional<std::string> url = upload("sunrise.png", kPicture, "image/png");
+        ASSERT_TRUE(url && url->starts_with(first->baseURL()));
+        picture = url->substr(first->baseURL().size());
+        const std::string blog = std::to_string(
+            act(other, "/publish/", {{"type", "2"}, {"text_content", "山顶的日出"},
+                                     {"media_files", {{{"url", *url}, {"type", "0"}}}}})
+                .value("id", 0LL));
+        const std::string activity = std::to_string(
+            act(other, "/activity/", {{"title", "周末爬山"}, {"address", "香山公园"}, {"text_content", "一起去"},
+                                      {"start_time", "2030-03-20T10:47:00Z"}, {"end_time", "2030-03-21T10:47:00Z"}})
+                .value("id", 0LL));
+        const json vote = act(other, "/vote/", {{"title", "周末去哪"}, {"end_time", "2030-03-27T10:47:00Z"},
+                                                {"vote_type", 0}, {"options", {{{"name", "爬山"}}, {{"name", "看电影"}}}}});
+        const std::string voteID = std::to_string(vote.value("id", 0LL));
+        act(sample, "/publish/" + blog + "/like/", json::object());
+        act(sample, "/vote/" + voteID + "/vote/", {{"options", {vote["options"][0].value("id", 0LL)}}});
+        act(sample, "/activity/" + activity + "/apply/", json::object());
+        act(sample, "/publish/" + blog + "/comment/", {{"text", "真美"}});
+        act(sample, "/publish/", {{"type", "2"}, {"text_content", "报名了"}, {"parent_id", activity}});
+        act(other, "/activity/" + activity + "/sign/", {{"code", "1357"}, {"reason", "集合"}});
+        // The last one made, gone before the restart: its id is not made again.
+        lastID = act(other, "/publish/", {{"type", "2"}, {"text_content", "发错了"}}).value("id", 0LL);
+        EXPECT_EQ(ask(*first, HTTPMethod::DELETE, "/publish/" + std::to_string(lastID) + "/", json(), other).second,
+                  200);
+
+        const json made = data(*first, "/publish/" + blog + "/", sample);
+        EXPECT_EQ(made.value("like_count", 0), 1);
+        EXPECT_EQ(made.value("comment_count", 0), 1);
+        EXPECT_EQ(made.value("has_me", false), true);
+        postPaths = {"/publish/?type=2&page_size=8",
+                     "/publish/?type=3&page_size=8",
+                     "/publish/?type=4&page_size=8",
+                     "/activity/user/?page_size=8",
+                     "/vote/user/?page_size=8",
+                     "/activity/" + activity + "/related/?page_size=8",
+                     "/publish/" + blog + "/",
+                     "/publish/" + activity + "/",
+                     "/publish/" + voteID + "/"};
+        otherPaths = {"/publish/" + blog + "/comment/?page_size=50", "/activity/" + activity + "/member/?page_size=50",
+                      "/activity/" + activity + "/sign/?page_size=50", "/activity/alert/?page_size=50",
+                      "/publish/like/?page_size=100", "/publish/comment/?page_size=100"};
+        for (const std::string& token : {sample, other}) {
+            for (const std::string& path : postPaths) {
+                before.push_back(kept(data(*first, path, token), first->baseURL(), true));
+            }
+            for (const std::string& path : otherPaths) {
+                before.push_back(kept(data(*first, path, token), first->baseURL()));
+            }
+        }
+    }
+
+    {
+        const auto second = start();
+        std::size_t index = 0;
+        for (const std::string& token : {sample, other}) {
+            for (const std::string& path : postPaths) {
+                SCOPED_TRACE(path);
+                EXPECT_EQ(kept(data(*second, path, token), second->baseURL(), true), before[index++]);
+            }
+            for (const std::string& path : otherPaths) {
+                SCOPED_TRACE(path);
+                EXPECT_EQ(kept(data(*second, path, token), second->baseURL()), before[index++]);
+            }
+        }
+        EXPECT_EQ(download(second->baseURL() + picture), kPicture);
+        const json next = ask(*second, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "又来了"}}, other)
+                              .first.value("data", json());
+        EXPECT_EQ(next.value("id", 0LL), lastID + 1);
+    }
+
+    // A state kept before made posts were kept: the data set's posts answer, no made one.
+    const auto path = state.path() / "state.json";
+    json older = parseJsonText(FileManager::readFile(path).value_or(""));
+    ASSERT_TRUE(older.is_object() && older["posts"].contains("created"));
+    older["posts"].erase("created");
+    older["posts"].erase("next_id");
+    ASSERT_TRUE(FileManager::writeAtomically(path, jsonText(older)));
+    const auto third = start();
+    EXPECT_EQ(data(*third, "/publish/8112/", sample).value("id", 0LL), 8112);
+    EXPECT_EQ(ask(*third, HTTPMethod::GET, postPaths[6], json(), sample).second, 404);
 }
 
 // The data set's notices arrive once each, and a restart brings none of them again.

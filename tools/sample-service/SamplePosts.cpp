@@ -156,7 +156,12 @@ json SamplePosts::withAvatar(json person) const {
 json SamplePosts::saved() const {
     std::lock_guard lock(mutex_);
     json changed = json::object();
+    json created = json::array();
     for (const json& post : posts_) {
+        if (!isOfDataSet(text(post["id"]))) {
+            created.push_back(post);
+            continue;
+        }
         json& fields = changed[text(post["id"])] = json::object();
         for (const char* key : kChangedKeys) {
             if (post.contains(key)) {
@@ -180,8 +185,8 @@ json SamplePosts::saved() const {
     for (const auto& [user, posts] : marks_) {
         marks[user] = posts;
     }
-    return {{"changed", std::move(changed)}, {"removed", std::move(removed)}, {"share_ids", shareIDs_},
-            {"marks", std::move(marks)}};
+    return {{"changed", std::move(changed)}, {"removed", std::move(removed)}, {"created", std::move(created)},
+            {"next_id", nextID_},           {"share_ids", shareIDs_},          {"marks", std::move(marks)}};
 }
 
 void SamplePosts::restore(const json& saved) {
@@ -194,6 +199,10 @@ void SamplePosts::restore(const json& saved) {
         return;
     }
     std::lock_guard lock(mutex_);
+    restoreCreated(saved.value("created", json::array()));
+    if (const std::optional<long long> next = integerOf(saved.value("next_id", json()))) {
+        nextID_ = std::max(nextID_, *next);
+    }
     for (const auto& [id, fields] : changed.items()) {
         json* post = find(id);
         if (!post || !fields.is_object()) {
@@ -238,6 +247,25 @@ void SamplePosts::restore(const json& saved) {
             marks_[user] = posts;
         }
     }
+}
+
+void SamplePosts::restoreCreated(const json& created) {
+    json kept = json::array();
+    for (const json& post : created.is_array() ? created : json::array()) {
+        const bool whole = post.is_object() && post.value("id", json()).is_number_integer() &&
+                           post.value("type", json()).is_number_integer() && post.value("author", json()).is_object();
+        if (!whole || indexOf(text(post["id"])) || isOfDataSet(text(post["id"]))) {
+            continue;
+        }
+        nextID_ = std::max(nextID_, number(post, "id") + 1);
+        kept.push_back(post);
+    }
+    // They were made after the data set's posts were laid out, so they lead the lists.
+    posts_.insert(posts_.begin(), kept.begin(), kept.end());
+}
+
+bool SamplePosts::isOfDataSet(const std::string& id) const {
+    return std::find(dataSetIDs_.begin(), dataSetIDs_.end(), id) != dataSetIDs_.end();
 }
 
 bool SamplePosts::hasPost(const std::string& id) const {

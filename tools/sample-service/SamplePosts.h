@@ -26,9 +26,9 @@
 // account's own (kMarkKeys) is kept per account and answered for the caller (the data set's are
 // the sample user's); enrolling is SampleActivities'. Unknown posts answer HTTP 404 with
 // meta.code 404, someone else's post HTTP 403 with 403, a body that does not fit HTTP 400 with
-// 400; refusals by the rules above come with HTTP 200. Changes (likes, votes, enrolments, pins,
-// deletions) last while the service runs, and across runs with its state kept (saved,
-// restore). Requests arrive on the server's threads: the posts are kept under a lock.
+// 400; refusals by the rules above come with HTTP 200. New posts and changes (likes, votes,
+// enrolments, pins, deletions) last while the service runs, and across runs with its state kept
+// (saved, restore). Requests arrive on the server's threads: the posts are kept under a lock.
 
 #include <httplib.h>
 
@@ -98,9 +98,11 @@ public:
     // Moves the comment count of the post by `delta`, never below 0.
     void changeCommentCount(const std::string& id, int delta);
 
-    // The changes (likes, votes, enrolments, pins, deletions, share ids) and every account's
-    // marks, and back onto the posts of the data set; see SampleStateFile. The posts' times stay
-    // those of this start.
+    // The changes to the data set's posts (likes, votes, enrolments, pins, deletions, share ids),
+    // the posts the accounts made, whole and newest first, with the id counter, and every
+    // account's marks; and back onto the posts of the data set, the made ones before them; see
+    // SampleStateFile. A made post keeps the time it was made, the data set's their relative
+    // ones. A state without made posts (an older one) restores none.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
 
@@ -133,6 +135,10 @@ private:
     std::optional<nlohmann::json> uploadedMedia(const nlohmann::json& files);
     void media(const httplib::Request& request, httplib::Response& response) const;
 
+    // Puts the saved made posts that are whole and new before the data set's. Under the lock.
+    void restoreCreated(const nlohmann::json& created);
+    // Whether the post of that id came from the data set rather than an account.
+    bool isOfDataSet(const std::string& id) const;
     // Where the post of that id (its decimal text) is, or null. Under the lock.
     std::optional<std::size_t> indexOf(const std::string& id) const;
     nlohmann::json* find(const std::string& id);
