@@ -57,7 +57,7 @@ void QVDraftManager::importPublishAtomsFromDB(std::vector<std::shared_ptr<QVPubl
     // Handed to the main thread, not awaited there: the database opening goes on while the
     // main thread is busy with the start's other work. Later draft work on the main queue comes
     // after it, and a logout meanwhile drops it.
-    onPublishingQueue([&] {
+    SignInSession().onMainThread([this, drafts = std::move(drafts)] {
         for (const auto& draft : drafts) {
             draftsArray_.addObject(draft);
         }

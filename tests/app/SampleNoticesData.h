@@ -1,7 +1,8 @@
 #pragma once
 // A copy of the sample data set whose new likes and comments arrive as a test needs: the first
-// after `firstAfter`, then one every `every` (zero: none arrive). With `firstAlertAfter` the
-// first new application to the sample user's activities comes then, and no more after it.
+// after `firstAfter`, then one every `every` (zero: none arrive), the data set's arrivals
+// `arrivingRounds` times over (each arrives once). With `firstAlertAfter` the first new
+// application to the sample user's activities comes then, and no more after it.
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +17,8 @@ namespace quelto::testing {
 
 struct SampleNoticesData {
     SampleNoticesData(std::chrono::milliseconds firstAfter, std::chrono::milliseconds every,
-                      std::optional<std::chrono::milliseconds> firstAlertAfter = std::nullopt) {
+                      std::optional<std::chrono::milliseconds> firstAlertAfter = std::nullopt,
+                      std::size_t arrivingRounds = 1) {
         const std::filesystem::path source = std::filesystem::path(QUELTO_SAMPLE_DATA).parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(source)) {
             if (entry.path().extension() == ".json") {
@@ -27,6 +29,10 @@ struct SampleNoticesData {
         nlohmann::json data = parseJsonText(FileManager::readFile(notices).value_or(""));
         data["first_after_ms"] = firstAfter.count();
         data["every_ms"] = every.count();
+        const nlohmann::json arriving = data["arriving"];
+        for (std::size_t round = 1; round < arrivingRounds; ++round) {
+            data["arriving"].insert(data["arriving"].end(), arriving.begin(), arriving.end());
+        }
         FileManager::writeAtomically(notices, jsonText(data));
         if (firstAlertAfter) {
             const std::filesystem::path alerts = folder.path() / "sample-alerts.json";

@@ -35,8 +35,8 @@ constexpr std::int64_t kMe = 10001;
 
 class SampleNoticesTest : protected testing::SampleNoticesData, public testing::SampleServiceTest {
 protected:
-    explicit SampleNoticesTest(std::chrono::milliseconds every = 0ms)
-        : SampleNoticesData(0ms, every), SampleServiceTest(dataFile()) {
+    explicit SampleNoticesTest(std::chrono::milliseconds every = 0ms, std::size_t arrivingRounds = 1)
+        : SampleNoticesData(0ms, every, std::nullopt, arrivingRounds), SampleServiceTest(dataFile()) {
         const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword));
         signIn(*token->token_type, *token->access_token);
     }
@@ -93,7 +93,9 @@ TEST_F(SampleNoticesTest, ANoticeOfADeletedPostComesWithoutItsPost) {
 
 class SampleNoticesArrivingTest : public SampleNoticesTest {
 protected:
-    SampleNoticesArrivingTest() : SampleNoticesTest(150ms) {}
+    // Each notice arrives once, from the start on: enough of them for two minutes, however long
+    // the client below takes to connect and register on a busy machine.
+    SampleNoticesArrivingTest() : SampleNoticesTest(150ms, 150) {}
 
     // The event a pushed message carries: a service message (no sender) of content type 4.
     std::shared_ptr<QVPushMessage> carriedEvent(MQTTPushClient& client, const std::string& payloadID) {
