@@ -115,14 +115,6 @@ private:
     std::thread reporter_;
 };
 
-void signIn(const std::filesystem::path& home) {
-    std::filesystem::remove_all(home / "Documents" / "DataBase");
-    auto user = std::make_shared<QVUser>();
-    user->id = kMe;
-    GlobalData::sharedInstance().setUser(user);
-    QVDBManager::sharedInstance().initWithCurrentUserDB();
-}
-
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -167,7 +159,7 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
     double oneStore = 0;
     double oneStoreAfter = 0;
     for (auto _ : state) {
-        signIn(bench.home);
+        bench.signInAs(kMe);
         // Into the chats the burst then fills.
         oneStore = oneStoreMilliseconds(chats, text, kMessages);
         PushService::sharedInstance().setFactory(

@@ -51,21 +51,13 @@ std::vector<nlohmann::json> arrivingMessages() {
     return messages;
 }
 
-void signIn(const std::filesystem::path& home) {
-    std::filesystem::remove_all(home / "Documents" / "DataBase");
-    auto user = std::make_shared<QVUser>();
-    user->id = kMe;
-    GlobalData::sharedInstance().setUser(user);
-    QVDBManager::sharedInstance().initWithCurrentUserDB();
-}
-
 void ChatReceiving(benchmark::State& state) {
     BenchHome bench("chat-receiving");
     const std::vector<nlohmann::json> messages = arrivingMessages();
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     for (auto _ : state) {
         state.PauseTiming();
-        signIn(bench.home);
+        bench.signInAs(kMe);
         state.ResumeTiming();
         chats.chatQueue().sync([&] {
             for (const nlohmann::json& message : messages) {

@@ -35,17 +35,9 @@ std::vector<std::shared_ptr<QVUser>> accounts(const std::string& name) {
     return made;
 }
 
-void signIn(const std::filesystem::path& home) {
-    std::filesystem::remove_all(home / "Documents" / "DataBase");
-    auto user = std::make_shared<QVUser>();
-    user->id = kMe;
-    GlobalData::sharedInstance().setUser(user);
-    QVDBManager::sharedInstance().initWithCurrentUserDB();
-}
-
 void OfficialAccountsMerge(benchmark::State& state) {
     BenchHome bench("official-accounts-merge");
-    signIn(bench.home);
+    bench.signInAs(kMe);
     QVContactsManager& people = QVContactsManager::sharedInstance();
     const std::vector<std::shared_ptr<QVUser>> answer = accounts("公众号");
     for (auto _ : state) {
