@@ -239,10 +239,12 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
 // The rounds opened and checked into, the alerts they and the invitations and departures made,
 // an application's thread and every account's notices answer after a restart as before it.
 TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartAsBefore) {
+    // Nothing of the data set arrives while the two runs are compared, however slow they are.
+    const testing::SampleNoticesData still(0ms, 0ms, std::chrono::hours(24));
     std::vector<std::pair<std::string, std::string>> asked;
     std::vector<json> before;
     {
-        const auto first = start();
+        const auto first = start(still.dataFile());
         const auto [newcomer, newcomerID] = signUp(*first, "13900139003");
         const auto act = [&](const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
             const auto answer = ask(*first, method, path, body, token);
@@ -283,7 +285,7 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
         EXPECT_EQ(data(*first, thread, sample).size(), 2u);
     }
 
-    const auto second = start();
+    const auto second = start(still.dataFile());
     for (std::size_t index = 0; index < asked.size(); ++index) {
         const auto& [token, path] = asked[index];
         SCOPED_TRACE(path);
@@ -296,6 +298,8 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
 // notices, and no later post takes the id of one made before, even a deleted one. A state kept
 // before made posts were kept still loads.
 TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
+    // Nothing of the data set arrives while the two runs are compared, however slow they are.
+    const testing::SampleNoticesData still(0ms, 0ms, std::chrono::hours(24));
     std::string other;
     std::string picture;
     std::vector<std::string> postPaths;
@@ -303,7 +307,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     std::vector<json> before;
     long long lastID = 0;
     {
-        const auto first = start();
+        const auto first = start(still.dataFile());
         other = signUp(*first, "13900139005").first;
         const auto act = [&](const std::string& token, const std::string& path, const json& body) {
             const auto answer = ask(*first, HTTPMethod::POST, path, body, token);
@@ -364,7 +368,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     }
 
     {
-        const auto second = start();
+        const auto second = start(still.dataFile());
         std::size_t index = 0;
         for (const std::string& token : {sample, other}) {
             for (const std::string& path : postPaths) {
@@ -389,7 +393,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     older["posts"].erase("created");
     older["posts"].erase("next_id");
     ASSERT_TRUE(FileManager::writeAtomically(path, jsonText(older)));
-    const auto third = start();
+    const auto third = start(still.dataFile());
     EXPECT_EQ(data(*third, "/publish/8112/", sample).value("id", 0LL), 8112);
     EXPECT_EQ(ask(*third, HTTPMethod::GET, postPaths[6], json(), sample).second, 404);
 }
