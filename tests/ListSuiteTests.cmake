@@ -2,7 +2,14 @@
 # suite into CTEST_FILE. A suite runs in one process, so a program starts once per suite rather
 # than once per test case; under the sanitizers each start costs a good part of a second.
 #
-# Takes: PROGRAM, CTEST_FILE, TIMEOUT, WORKING_DIRECTORY, ENVIRONMENT, ENVIRONMENT_MODIFICATION.
+# The suites named in SPLIT_SUITES get one test per case instead: their cases each run the built
+# app for many seconds, and as one test they would run one after another on a machine of many
+# cores.
+#
+# Takes: PROGRAM, CTEST_FILE, TIMEOUT, WORKING_DIRECTORY, ENVIRONMENT, ENVIRONMENT_MODIFICATION,
+# SPLIT_SUITES.
+
+cmake_policy(SET CMP0057 NEW)
 
 execute_process(
   COMMAND "${PROGRAM}" --gtest_list_tests
@@ -20,14 +27,22 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
+macro(add_listed_test name filter)
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
+    " TIMEOUT ${TIMEOUT} ENVIRONMENT [==[${ENVIRONMENT}]==]"
+    " ENVIRONMENT_MODIFICATION [==[${ENVIRONMENT_MODIFICATION}]==])\n")
+endmacro()
+set(suite "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
     set(suite "${CMAKE_MATCH_1}")
-    string(APPEND script
-      "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-      " TIMEOUT ${TIMEOUT} ENVIRONMENT [==[${ENVIRONMENT}]==]"
-      " ENVIRONMENT_MODIFICATION [==[${ENVIRONMENT_MODIFICATION}]==])\n")
+    if(NOT suite IN_LIST SPLIT_SUITES)
+      add_listed_test("${suite}" "${suite}.*")
+    endif()
+  elseif(suite IN_LIST SPLIT_SUITES AND line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)")
+    add_listed_test("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 if(script STREQUAL "")

@@ -53,6 +53,7 @@ public:
     }
     // Zero: no time-out.
     void setTimeout(Duration timeout) { timeout_ = timeout; }
+    Duration timeout() const { return timeout_; }
     // Media types a 2xx answer must have to succeed; empty: any.
     void setAcceptableContentTypes(std::vector<std::string> types) {
         contentTypes_ = std::move(types);

@@ -19,6 +19,7 @@ constexpr const char* kPassPhraseKey = "preferences_pass_phrase";
 constexpr const char* kOAuthClientIDKey = "oauth_client_id";
 constexpr const char* kOAuthClientSecretKey = "oauth_client_secret";
 constexpr const char* kSampleServiceKey = "api_is_sample_service";
+constexpr long long kLongestRequestTimeoutSeconds = 600;
 
 std::filesystem::path settingsFile() { return AppContext::current().home().root() / "settings.json"; }
 
@@ -196,6 +197,11 @@ void AppSettings::read(const std::filesystem::path& file) {
     serviceKeys = readServiceKeys(settings);
     pushBroker = readPushBroker(settings);
     deviceLocation = readDeviceLocation(settings);
+    if (const auto timeout = settings.find("request_timeout_seconds");
+        timeout != settings.end() && timeout->is_number_integer() && timeout->get<long long>() >= 1 &&
+        timeout->get<long long>() <= kLongestRequestTimeoutSeconds) {
+        requestTimeout = std::chrono::seconds(timeout->get<long long>());
+    }
     if (const auto account = settings.find("push_system_account_id");
         account != settings.end() && account->is_number_integer() &&
         (!account->is_number_unsigned() || account->get<std::uint64_t>() <= INT64_MAX)) {

@@ -4,6 +4,7 @@
 // random pass phrase on first run). Secrets here (the preference cipher's pass phrase, service
 // keys) are never logged.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     bool apiIsSampleService = false;
     // A CA bundle trusted besides the system's, for a private server.
     std::optional<std::filesystem::path> extraCAFile;
+    // How long a REST request may wait for its answer ("request_timeout_seconds", 1 to 600): a
+    // phone's 15 s unless a setting gives a machine that runs many programs at once more time.
+    static constexpr std::chrono::seconds kPhoneRequestTimeout{15};
+    std::chrono::seconds requestTimeout = kPhoneRequestTimeout;
     std::string preferencesPassPhrase;
     // The app's OAuth2 client, sent with the token requests ("oauth_client_id",
     // "oauth_client_secret"); the service gives it. The secret is never logged.

@@ -57,7 +57,7 @@ HTTPClient NetWorkCore::makeClient(HTTPClient::ParameterEncoding encoding,
     HTTPClient client;
     client.setParameterEncoding(encoding);
     client.setHeader("Content-Type", contentType);
-    client.setTimeout(kTimeout);
+    client.setTimeout(AppSettings::sharedInstance().requestTimeout);
     client.setAcceptableContentTypes({"application/json", "text/json", "text/javascript"});
     client.setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
     client.setCompletionQueue(sharedInstance().getCallBackQueue());

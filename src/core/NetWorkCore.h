@@ -8,7 +8,6 @@
 // the token through the token provider when the client is made, and talks to the API's own
 // origin only, so the token never goes anywhere else.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +32,6 @@ public:
     using TokenProvider = std::function<std::optional<Token>()>;
 
     static constexpr const char* kTokenExpireMessage = "_QV_TOKEN_EXPIRE_MESSAGE_";
-    static constexpr std::chrono::seconds kTimeout{15};
 
     NetWorkCore();
     ~NetWorkCore();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -76,6 +77,8 @@ protected:
         settings["extra_ca_file"] = (serviceFolder.path() / "certificate.pem").string();
         settings["preferences_pass_phrase"] = "RUNPROGRAMTESTPHRASE";
         settings["api_is_sample_service"] = true;
+        // The service answers within a phone's 15 s, but not on a machine running many tests.
+        settings["request_timeout_seconds"] = 120;
         if (withPushBroker) {
             const std::string pushPort = FileManager::readFile(serviceFolder.path() / "push_port").value_or("0");
             settings["push_broker"] = {{"host", "127.0.0.1"},
@@ -109,6 +112,19 @@ protected:
 
     std::string serviceLog() const {
         return FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    }
+
+    // A failure seen only on a busy machine is read from what the app and the service logged.
+    void TearDown() override {
+        if (!HasFailure()) {
+            return;
+        }
+        const std::string appLog =
+            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
+        constexpr std::size_t kTail = 60'000;
+        std::cout << "the app's log" << (appLog.size() > kTail ? ", its end" : "") << ":\n"
+                  << appLog.substr(appLog.size() - std::min(appLog.size(), kTail)) << "\nthe service's log:\n"
+                  << serviceLog() << "\n";
     }
 
     // Whether the service answered a request matching each of `requests`, or the tests'
@@ -480,11 +496,12 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
 // chat's row and waits in the field when the chat opens again.
 TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
     // The field has no name of its own: it goes by its kind. The played clip shows only on the
-    // service: the app runs until the service gave it.
+    // service: the app runs until the service gave it. The held clip is longer than the 6-second
+    // answer, however late a busy machine lets go of the button, so "6\"" names the answer alone.
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for (ConversationViewController)\n" +
         "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
-        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for 6\\\"\ntap \"6\\\"\"\n" +
+        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 8\nwait for 6\\\"\ntap \"6\\\"\"\n" +
         "tap comment_tab_btn_normal\ntap field\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
         "tap 阿杰\nwait for (ConversationViewController)\nwait for 回头见\nshow\n",
         {}, untilTheServiceAnswered({"GET /media/voice-6s.amr 200"}));

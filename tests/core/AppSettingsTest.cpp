@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "core/AppSettings.h"
+#include "core/NetWorkCore.h"
 #include "foundation/Bundle.h"
 #include "support/TestWorld.h"
 
@@ -68,6 +70,31 @@ TEST_F(AppSettingsTest, ThePushBrokerIsTakenOnlyWithAHostAndAPortInRange) {
             EXPECT_EQ(broker->port, tried.expected->port);
             EXPECT_EQ(broker->caFile, tried.expected->caFile);
         }
+    }
+}
+
+// Requests wait a phone's 15 s for their answer unless the settings give from 1 to 600 s; every
+// preset takes it.
+TEST_F(AppSettingsTest, TheRequestTimeoutIsAPhonesUnlessASettingInRangeGivesAnother) {
+    struct Case {
+        const char* timeout;
+        std::chrono::seconds expected;
+    };
+    const Case cases[] = {
+        {"120", std::chrono::seconds(120)}, {"1", std::chrono::seconds(1)},  {"600", std::chrono::seconds(600)},
+        {"0", std::chrono::seconds(15)},    {"601", std::chrono::seconds(15)}, {"-5", std::chrono::seconds(15)},
+        {"2.5", std::chrono::seconds(15)},  {"\"120\"", std::chrono::seconds(15)}, {"null", std::chrono::seconds(15)},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.timeout);
+        const auto file = world.homeRoot() / "timeout.json";
+        std::ofstream(file) << R"({"request_timeout_seconds": )" << tried.timeout << "}";
+        EXPECT_EQ(AppSettings(file).requestTimeout, tried.expected);
+    }
+    std::ofstream(world.homeRoot() / "settings.json") << R"({"request_timeout_seconds": 120})";
+    for (HTTPClient client : {NetWorkCore::generateNetWorkHandle(), NetWorkCore::generateNetWorkHandleWithJSonContent(),
+                              NetWorkCore::generateNetWorkHandleWithToken()}) {
+        EXPECT_EQ(client.timeout(), std::chrono::seconds(120));
     }
 }
 

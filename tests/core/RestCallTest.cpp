@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppSettings.h"
 #include "core/NetWorkCore.h"
 #include "core/QVMeta.h"
 #include "core/QVPage.h"
@@ -337,7 +338,7 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
         PendingResult pending = start({.request = c.request});
         if (c.timesOut) {
             ASSERT_TRUE(world.runUntil([&] { return server.requestCount() > sent; }));
-            world.clock().advance(NetWorkCore::kTimeout);
+            world.clock().advance(AppSettings::kPhoneRequestTimeout);
         }
         const Call::Result result = wait(pending);
         EXPECT_FALSE(result.success) << c.name;
