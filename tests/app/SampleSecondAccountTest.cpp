@@ -73,6 +73,17 @@ protected:
         return found;
     }
 
+    // What the in-app events of that action waiting for the token's user carry.
+    std::vector<json> heard(const std::string& token, int action) {
+        std::vector<json> found;
+        for (const json& event : events(token)) {
+            if (event.value("action", 0) == action) {
+                found.push_back(event["data"]);
+            }
+        }
+        return found;
+    }
+
     // The id of the person an item names under `key`; 0 for none.
     static long long personID(const json& item, const char* key) {
         const json person = item.is_object() ? item.value(key, json()) : json();
@@ -173,15 +184,6 @@ TEST_F(SampleSecondAccountTest, InvitationsRoundsAndLeavingReachTheAccountConcer
         }
         return found;
     };
-    const auto heard = [&](const std::string& token, int action) {
-        std::vector<json> found;
-        for (const json& event : events(token)) {
-            if (event.value("action", 0) == action) {
-                found.push_back(event["data"]);
-            }
-        }
-        return found;
-    };
     const auto activityOf = [](const json& item) { return item.value("activity", json::object()).value("id", 0LL); };
 
     ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/member/",
@@ -243,8 +245,9 @@ TEST_F(SampleSecondAccountTest, InvitationsRoundsAndLeavingReachTheAccountConcer
     EXPECT_EQ(activityOf(quitEvent[0]), 7011);
 }
 
-// A new application's thread begins with the applicant's message; one approved who left no
-// longer shows as joined and may apply again.
+// A new application's thread begins with the applicant's message; each reply and the approval
+// reach the other party as the phone's events; one approved who left no longer shows as joined
+// and may apply again.
 TEST_F(SampleSecondAccountTest, AnApplicationsThreadBeginsWithItsMessageAndOneWhoLeftAppliesAgain) {
     const std::string approving = std::string("/activity/") + kApproving;
     const json made = as(newcomer, HTTPMethod::POST, approving + "/apply/check/", {{"comment", "想来学习"}}).first;
@@ -266,12 +269,24 @@ TEST_F(SampleSecondAccountTest, AnApplicationsThreadBeginsWithItsMessageAndOneWh
         EXPECT_EQ(personID(replies[0], "author"), newcomerID);
         EXPECT_EQ(replies[0].value("comment", std::string()), "想来学习");
     }
+    const auto aboutThisActivity = [](const std::vector<json>& told) {
+        return std::count_if(told.begin(), told.end(), [](const json& data) {
+            return data.value("activity", json::object()).value("id", 0LL) == std::stoll(kApproving);
+        });
+    };
+    const std::string replyPath = "/activity/check/" + std::to_string(alert.value("id", 0LL)) + "/reply/";
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, replyPath, {{"comment", "欢迎"}})), 200);
+    EXPECT_EQ(aboutThisActivity(heard(newcomer, 215)), 1);
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, replyPath, {{"comment", "谢谢"}})), 200);
+    EXPECT_EQ(aboutThisActivity(heard(sample, 215)), 1);
 
     EXPECT_EQ(as(sample, HTTPMethod::PUT, "/activity/alert/" + std::to_string(alert.value("id", 0LL)) + "/",
                  json::object())
                   .second,
               200);
     EXPECT_EQ(application().value("apply_status", -1), 0);
+    EXPECT_EQ(aboutThisActivity(heard(newcomer, 211)), 1);
+    EXPECT_EQ(aboutThisActivity(heard(sample, 211)), 0) << "the organiser is not told of their own approval";
     ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, approving + "/quit/", {{"comment", "时间冲突"}})), 200);
     EXPECT_TRUE(application().is_null()) << "the application of one who left still shows them joined";
     EXPECT_FALSE(read(newcomer, std::string("/publish/") + kApproving + "/").contains("apply_status"));

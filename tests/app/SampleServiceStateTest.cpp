@@ -208,9 +208,9 @@ TEST_F(SampleServiceStateTest, AnUnreadMessageAndTheDataSetsTimesOutlastARestart
     })) << waiting.dump();
 }
 
-// A quiet window changed in the app outlasts a restart. An older run kept the settings whether
-// changed or not, the data set's window in UTC among them: its switches are taken, and the
-// window is the data set's, where this machine runs.
+// A quiet window changed in the app outlasts a restart, for the account that changed it alone.
+// An older run kept the settings whether changed or not, the data set's window in UTC among
+// them: its switches are taken, and the window is the data set's, where this machine runs.
 TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRunsKeptWindowIsTheDataSets) {
     const json olderRun{{"version", 1},
                         {"settings",
@@ -219,6 +219,7 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
                             {"no_alert_start", "T15:00:00"}, {"no_alert_end", "T00:00:00"}}},
                           {"feedback", json::array()}}}};
     ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", olderRun.dump()));
+    std::string newcomer;
     {
         const auto first = start();
         const json setting = data(*first, "/setting/", sample);
@@ -228,12 +229,24 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
         EXPECT_EQ(setting.value("out_app", json()), false);
         const json window{{"no_alert_start", "6:30"}, {"no_alert_end", "7:0"}};
         EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", window, sample).second, 200);
+        newcomer = signUp(*first, "13900139009").first;
+        const json own = data(*first, "/setting/", newcomer);
+        EXPECT_EQ(own.value("no_alert_start", json()), "T23:00:00") << "a new account has the data set's";
+        EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", {{"no_alert_start", "21:0"}, {"disturb_mode", false}},
+                      newcomer)
+                      .second,
+                  200);
+        EXPECT_EQ(data(*first, "/setting/", sample).value("no_alert_start", json()), "T06:30:00");
     }
     const auto second = start();
     const json setting = data(*second, "/setting/", sample);
     EXPECT_EQ(setting.value("no_alert_start", json()), "T06:30:00");
     EXPECT_EQ(setting.value("no_alert_end", json()), "T07:00:00");
     EXPECT_EQ(setting.value("disturb_mode", json()), true);
+    const json newcomers = data(*second, "/setting/", newcomer);
+    EXPECT_EQ(newcomers.value("no_alert_start", json()), "T21:00:00");
+    EXPECT_EQ(newcomers.value("no_alert_end", json()), "T08:00:00");
+    EXPECT_EQ(newcomers.value("disturb_mode", json()), false);
 }
 
 // The rounds opened and checked into, the alerts they and the invitations and departures made,

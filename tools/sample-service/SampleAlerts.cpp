@@ -1,7 +1,9 @@
 #include "sample-service/SampleAlerts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
@@ -253,6 +255,7 @@ void SampleAlerts::approve(httplib::Response& response, long long id, const std:
     const int code = activities_.approve(id, viewerID);
     if (code == 200) {
         answerData(response, "ok");
+        tellOtherParty(id, viewerID, kApprovalEvent);
     } else if (code == 404) {
         notFound(response);
     } else {
@@ -280,13 +283,31 @@ void SampleAlerts::reply(const httplib::Request& request, httplib::Response& res
         notFound(response);
         return;
     }
-    std::lock_guard lock(mutex_);
-    addReply(replies_[std::to_string(id)], {{"id", nextReplyID_++},
-                                            {"author", sample::personOf(caller)},
-                                            {"comment", *comment},
-                                            {"activity_alert", id},
-                                            {"create_time", sample::nowText()}});
+    {
+        std::lock_guard lock(mutex_);
+        addReply(replies_[std::to_string(id)], {{"id", nextReplyID_++},
+                                                {"author", sample::personOf(caller)},
+                                                {"comment", *comment},
+                                                {"activity_alert", id},
+                                                {"create_time", sample::nowText()}});
+    }
     answerData(response, "ok");
+    tellOtherParty(id, sample::idText(caller), kReplyEvent);
+}
+
+void SampleAlerts::tellOtherParty(long long applicationID, const std::string& actorID, int event) {
+    const json application = activities_.applicationAlert(applicationID, actorID);
+    if (application.is_null()) {
+        return;
+    }
+    const std::string applicant = sample::idText(application.value("sender", json()));
+    const std::string other = actorID == applicant ? sample::idText(application.value("owner", json())) : applicant;
+    long long recipient = 0;
+    if (other == actorID || std::from_chars(other.data(), other.data() + other.size(), recipient).ec != std::errc()) {
+        return;
+    }
+    const json told{{"activity", application.value("activity", json::object())}};
+    chat_.deliverToAccount(recipient, sample::eventCarrier(event, told, recipient));
 }
 
 void SampleAlerts::addReply(json& thread, json reply) {

@@ -52,11 +52,14 @@ class SampleCheckIns;
 class SampleAlerts {
 public:
     // The in-app events of an invitation, a member who left, an application to one of the
-    // user's activities and a check-in round opened.
+    // user's activities, an application approved, a check-in round opened and a reply in an
+    // application's thread.
     static constexpr int kInvitationEvent = 202;
     static constexpr int kQuitEvent = 204;
     static constexpr int kApplicationEvent = 210;
+    static constexpr int kApprovalEvent = 211;
     static constexpr int kRoundBeganEvent = 212;
+    static constexpr int kReplyEvent = 215;
     // Replies kept for one application, and alerts kept for one user; the oldest go first.
     static constexpr std::size_t kMaxReplies = 200;
     static constexpr std::size_t kMaxKeptAlerts = 200;
@@ -83,6 +86,8 @@ public:
 private:
     void list(const httplib::Request& request, httplib::Response& response, const std::string& viewerID) const;
     void approve(httplib::Response& response, long long id, const std::string& viewerID);
+    // Tells the application's other party, when an account, of what `actorID` did to it.
+    void tellOtherParty(long long applicationID, const std::string& actorID, int event);
     void replies(httplib::Response& response, long long id, const std::string& viewerID) const;
     void reply(const httplib::Request& request, httplib::Response& response, long long id,
                const nlohmann::json& caller);

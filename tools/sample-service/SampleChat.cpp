@@ -368,6 +368,12 @@ void SampleChat::deliver(long long userID, const json& message) {
     }
 }
 
+void SampleChat::deliverToAccount(long long userID, const json& message) {
+    if (directory_.isAccount && directory_.isAccount(userID)) {
+        deliver(userID, message);
+    }
+}
+
 json SampleChat::saved() {
     std::lock_guard lock(mutex_);
     json queues = json::object();

@@ -100,6 +100,8 @@ public:
 
     // Queues the message for the user and publishes it to the user's push clients; any thread.
     void deliver(long long userID, const nlohmann::json& message);
+    // The same for an account here; nothing for anyone else, whose queue nobody reads.
+    void deliverToAccount(long long userID, const nlohmann::json& message);
 
     // The queues of messages not yet read (so the messages waiting from the start, once read,
     // do not come again) and the counters, and back; see SampleStateFile.

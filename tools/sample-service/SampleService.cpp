@@ -305,11 +305,7 @@ struct SampleService::State {
         server.Get("/friend/group/", forEitherUser([this](const json& user, const auto&, auto& response) {
                        answerList(response, friendGroupsOf(user));
                    }));
-        settings.route(server, [this](Handler handler) {
-            return signedIn(handler, [handler](const NewAccount&, const auto& request, auto& response) {
-                handler(request, response);
-            });
-        });
+        settings.route(server, anyAccount);
 
         posts.route(server, anyAccount);
         home.route(server, anyAccount);

@@ -91,21 +91,34 @@ json resolvedSetting(json setting) {
 }  // namespace
 
 SampleSettings::SampleSettings(const std::filesystem::path& file)
-    : data_(readSettings(file)), setting_(resolvedSetting(data_["setting"])) {}
+    : data_(readSettings(file)), unchanged_(resolvedSetting(data_["setting"])) {}
 
-void SampleSettings::route(httplib::Server& server, const Guard& signedIn) {
-    server.Get("/setting/", signedIn([this](const auto&, auto& response) {
+void SampleSettings::route(httplib::Server& server, const sample::UserGuard& signedIn) {
+    server.Get("/setting/", signedIn([this](const json& user, const auto&, auto& response) {
                    std::lock_guard lock(mutex_);
-                   answerData(response, setting_);
+                   answerData(response, settingOf(sample::idText(user)));
                }));
-    server.Put("/setting/", signedIn([this](const auto& request, auto& response) { change(request, response); }));
-    server.Get("/setting/issue/", signedIn([this](const auto&, auto& response) { answerData(response, data_["questions"]); }));
-    server.Post("/setting/feedback/",
-                signedIn([this](const auto& request, auto& response) { takeFeedback(request, response); }));
+    server.Put("/setting/", signedIn([this](const json& user, const auto& request, auto& response) {
+                   change(sample::idText(user), request, response);
+               }));
+    server.Get("/setting/issue/",
+               signedIn([this](const json&, const auto&, auto& response) { answerData(response, data_["questions"]); }));
+    server.Post("/setting/feedback/", signedIn([this](const json&, const auto& request, auto& response) {
+                    takeFeedback(request, response);
+                }));
     server.Get("/setting/policy/", [this](const auto&, auto& response) { answerData(response, data_["policy"]); });
 }
 
-void SampleSettings::change(const httplib::Request& request, httplib::Response& response) {
+json SampleSettings::settingOf(const std::string& account) const {
+    if (const auto found = changed_.find(account); found != changed_.end()) {
+        return found->second;
+    }
+    json setting = unchanged_;
+    setting["id"] = account;
+    return setting;
+}
+
+void SampleSettings::change(const std::string& account, const httplib::Request& request, httplib::Response& response) {
     const json body = parseJsonText(request.body);
     if (!body.is_object()) {
         refuse(response, 400, 400, "not a settings change");
@@ -114,7 +127,7 @@ void SampleSettings::change(const httplib::Request& request, httplib::Response& 
     json changed;
     {
         std::lock_guard lock(mutex_);
-        json next = setting_;
+        json next = settingOf(account);
         for (const char* flag : {"out_app", "disturb_mode"}) {
             if (body.contains(flag)) {
                 if (!body[flag].is_boolean()) {
@@ -134,9 +147,8 @@ void SampleSettings::change(const httplib::Request& request, httplib::Response& 
                 next[end] = *time;
             }
         }
-        setting_ = next;
-        changed_ = true;
-        changed = next;
+        changed_[account] = next;
+        changed = std::move(next);
     }
     answerData(response, changed);
 }
@@ -156,9 +168,9 @@ void SampleSettings::takeFeedback(const httplib::Request& request, httplib::Resp
 
 json SampleSettings::saved() const {
     std::lock_guard lock(mutex_);
-    json saved{{"feedback", feedback_}};
-    if (changed_) {
-        saved["changed_setting"] = setting_;
+    json saved{{"feedback", feedback_}, {"changed_settings", changed_}};
+    if (unchangedIsKept_) {
+        saved["changed_setting"] = unchanged_;
     }
     return saved;
 }
@@ -169,17 +181,24 @@ void SampleSettings::restore(const json& saved) {
     }
     std::lock_guard lock(mutex_);
     if (saved.contains("changed_setting") && saved["changed_setting"].is_object()) {
-        setting_ = saved["changed_setting"];
-        changed_ = true;
+        // An older run kept one set for every account.
+        unchanged_ = saved["changed_setting"];
+        unchangedIsKept_ = true;
     } else if (saved.contains("setting") && saved["setting"].is_object()) {
         // An earlier run kept the settings whether or not they were changed, the data file's
         // window in UTC among them: its switches are taken, the window is the data file's.
         for (const char* flag : {"out_app", "disturb_mode"}) {
             if (saved["setting"].value(flag, json()).is_boolean()) {
-                setting_[flag] = saved["setting"][flag];
+                unchanged_[flag] = saved["setting"][flag];
             }
         }
-        changed_ = true;
+        unchangedIsKept_ = true;
+    }
+    const json changed = saved.value("changed_settings", json::object());
+    for (const auto& [account, setting] : changed.items()) {
+        if (setting.is_object()) {
+            changed_[account] = setting;
+        }
     }
     for (const json& content : saved.value("feedback", json::array())) {
         if (content.is_string()) {

@@ -1,9 +1,9 @@
 #pragma once
 // The settings of the sample service (sample-settings.json beside the sign-in data set):
 //
-//   GET  /setting/            the user's message settings, times of day in UTC ("T15:00:00")
+//   GET  /setting/            the account's message settings, times of day in UTC ("T15:00:00")
 //   PUT  /setting/            changes them: "out_app", "disturb_mode", and the window's ends as
-//                             the client writes them ("15:0"), kept while the service runs
+//                             the client writes them ("15:0"), kept for that account
 //
 // The data file may give a window's end as a time of day where the service runs ("@local23:00"),
 // the time zone of the app beside it: the service answers it in UTC as that zone reads it.
@@ -11,30 +11,28 @@
 //   POST /setting/feedback/   takes a feedback of 1 to 1,000 characters (UTF-16 units)
 //   GET  /setting/policy/     the privacy policy, an HTML page in Chinese; no sign-in needed
 //
-// One set of settings serves every account. Requests arrive on the server's threads; the
-// changes and the feedback kept are guarded by a lock.
+// Each account has its own settings: the data file's until it changes them. Requests arrive on
+// the server's threads; the changes and the feedback kept are guarded by a lock.
 
 #include <httplib.h>
 
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "sample-service/SampleEnvelopes.h"
+
 namespace quelto {
 
 class SampleSettings {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    // Lets only signed-in users' requests reach `handler`.
-    using Guard = std::function<Handler(Handler handler)>;
-
     // Throws std::runtime_error when the file is not a settings data set.
     explicit SampleSettings(const std::filesystem::path& file);
 
-    void route(httplib::Server& server, const Guard& signedIn);
+    void route(httplib::Server& server, const sample::UserGuard& signedIn);
 
     // The feedback taken so far, oldest first.
     std::vector<std::string> feedback() const;
@@ -45,15 +43,19 @@ public:
     void restore(const nlohmann::json& saved);
 
 private:
-    void change(const httplib::Request& request, httplib::Response& response);
+    // The settings of the account of that id, under the lock.
+    nlohmann::json settingOf(const std::string& account) const;
+    void change(const std::string& account, const httplib::Request& request, httplib::Response& response);
     void takeFeedback(const httplib::Request& request, httplib::Response& response);
 
     const nlohmann::json data_;
     mutable std::mutex mutex_;
-    nlohmann::json setting_;
-    // Whether a request changed the settings: until then the data file's are answered (and kept
-    // out of the saved state, so its local times follow the machine's zone).
-    bool changed_ = false;
+    // What an account that changed nothing reads: the data file's (kept out of the saved state,
+    // so its local times follow the machine's zone), or what an older run kept for everyone.
+    nlohmann::json unchanged_;
+    bool unchangedIsKept_ = false;
+    // Each account's settings once it changed them, by account id.
+    std::map<std::string, nlohmann::json> changed_;
     std::vector<std::string> feedback_;
 };
 
