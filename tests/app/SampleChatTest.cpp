@@ -178,6 +178,11 @@ TEST_F(SampleChatTest, AGroupMessageReachesEveryOtherMemberWithWhatItShares) {
                                     .first.value("data", nlohmann::json());
     const std::int64_t group = made.value("id", std::int64_t{0});
     ASSERT_NE(group, 0) << made.dump();
+    for (const Account& member : {first, second}) {
+        const Messages told = queueOf(member.token);
+        ASSERT_EQ(told.size(), 1u) << "each member is told of the group it was put in";
+        EXPECT_EQ(told[0]->content_type, 4);
+    }
     testing::PushRecorder firstRecorder;
     std::string firstClientID;
     auto firstClient = registeredClient(firstRecorder, firstClientID, first.token);

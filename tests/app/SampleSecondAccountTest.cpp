@@ -294,6 +294,19 @@ TEST_F(SampleSecondAccountTest, AnApplicationsThreadBeginsWithItsMessageAndOneWh
     EXPECT_EQ(application().value("apply_status", -1), 2);
 }
 
+// A group made with an account tells it of the group, so its chat bears the group's name before
+// the first line arrives; its maker is not told.
+TEST_F(SampleSecondAccountTest, AGroupMadeWithAnAccountTellsItOfTheGroup) {
+    const auto made = as(sample, HTTPMethod::POST, "/group/",
+                         {{"group_type", "0"}, {"group_name", "周末徒步"}, {"members", {newcomerID}}, {"apply_mode", false}});
+    ASSERT_EQ(codeOf(made), 200);
+    const std::vector<json> told = heard(newcomer, 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].value("id", 0LL), made.first["data"].value("id", -1LL));
+    EXPECT_EQ(told[0].value("group_name", std::string()), "周末徒步");
+    EXPECT_TRUE(heard(sample, 1).empty());
+}
+
 // A like or a comment reaches the post's author, whoever that is, once, as a notice and its
 // event; what one does on one's own post tells nobody.
 TEST_F(SampleSecondAccountTest, LikesAndCommentsReachThePostsAuthorOnce) {

@@ -494,6 +494,13 @@ void SampleGroups::createGroup(const json& caller, const httplib::Request& reque
         }
     }
     groups_.push_back(group);
+    // The members hear of the group as when added later, so their chat with it has its name
+    // before its first message.
+    for (const json& member : group["members"]) {
+        if (groupIdOf(member["member"]) != groupIdOf(caller)) {
+            announceJoin(group, member["member"]);
+        }
+    }
     answerData(response, viewOf(group, caller));
 }
 
