@@ -14,6 +14,7 @@
 #include "core/IOS8601.h"
 #include "core/NetWorkCore.h"
 #include "core/QVTaskManager.h"
+#include "core/SignInSession.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
 #include "foundation/AppContext.h"
@@ -282,11 +283,14 @@ void RegisterFillViewController::registerFinishAction(std::shared_ptr<QVToken> t
     merged->copyUser(user);
     global.setUser(std::move(merged));
     global.saveCurrentUserInformation();
-    // Queued with or without a picture: without one it has nothing to upload.
-    QVTaskManager::sharedInstance().insertTask(
-        QVUpdateAvatarTask::initWithUpdate(clipAvatarImage_));
     global.starupTask = 8;
     global.logined.set(true);
+    // The upload is work of the sign-in that began, not of the answer's signed-out stretch.
+    // Queued with or without a picture: without one it has nothing to upload.
+    const SignInSession signedIn = SignInSession::present();
+    const SignInSession::Scope scope(signedIn);
+    QVTaskManager::sharedInstance().insertTask(
+        QVUpdateAvatarTask::initWithUpdate(clipAvatarImage_));
     AnalyticsManager::sharedInstance().phoneRegisterEvent(2);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "account/QVToken.h"
@@ -57,8 +58,10 @@ GlobalData::GlobalData()
     : user_(std::make_shared<QVUser>()),
       application_(UIApplication::sharedApplication()) {
     observeApplication();
+    // The flag is set on the main thread (and once at launch); setting it again to what it
+    // says begins nothing.
     loginObservation_ = logined.observe([this](bool signedIn) {
-        if (!signedIn) {
+        if (std::exchange(sessionSignedIn_, signedIn) != signedIn) {
             ++signInSession_;
         }
     });

@@ -43,9 +43,12 @@ public:
     // Saved. Turning true starts the post-login initialisation.
     Observable<bool> logined{false};
 
-    // The sign-in session. A new one begins whenever the login flag is set false (logout), so
-    // the REST rule can drop the answers of requests made in an earlier one.
+    // The sign-in session. A new one begins whenever the login flag changes: a sign-in's lasts
+    // from its sign-in to its logout, and the signed-out stretch between two is one of its own,
+    // which acts for nobody (odd numbers are sign-ins, even ones signed-out stretches). Work
+    // carries the session it was started in and stops once that one has ended.
     std::uint64_t signInSession() const { return signInSession_.load(); }
+    static bool isSignedInSession(std::uint64_t session) { return session % 2 == 1; }
 
     bool startupInitialFinish() const { return startupInitialFinish_.load(); }
     void setStartupInitialFinish(bool finished) { startupInitialFinish_.store(finished); }
@@ -141,6 +144,7 @@ private:
     void clearImageMemoryCache();
 
     std::atomic<std::uint64_t> signInSession_{0};
+    bool sessionSignedIn_ = false;  // what the login flag said when the session began
     ObserverToken loginObservation_;
     std::atomic<bool> startupInitialFinish_{false};
     std::atomic<std::shared_ptr<QVToken>> token_;

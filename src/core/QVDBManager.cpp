@@ -199,18 +199,21 @@ std::optional<std::filesystem::path> QVDBManager::getUserDBPath(const QVUser& us
 }
 
 std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore() const {
+    const SignInSession asking;
     std::lock_guard lock(storeMutex_);
-    return store_;
+    return storeSession_ == asking ? store_ : nullptr;
 }
 
-void QVDBManager::initWithCurrentUserDB(std::optional<std::uint64_t> ticket) {
-    // The user is read under the lock the release takes: while no release has come, the logout
-    // that resets the user has not begun either.
+void QVDBManager::initWithCurrentUserDB() {
+    // A logout ends the sign-in before it releases the database, and the release takes this
+    // lock: while the sign-in lasts under the lock, the user read is its user, and a store kept
+    // is released by that logout.
+    const SignInSession session;
     std::optional<std::filesystem::path> path;
     {
         std::lock_guard lock(storeMutex_);
-        if (ticket && *ticket != releases_) {
-            debugLog("database not opened: released since its opening was asked for");
+        if (session.hasEnded()) {
+            debugLog("database not opened: its sign-in has ended");
             return;
         }
         path = getUserDBPath(*GlobalData::sharedInstance().user());
@@ -222,12 +225,13 @@ void QVDBManager::initWithCurrentUserDB(std::optional<std::uint64_t> ticket) {
     auto store = std::make_shared<LRSKeyValueStore>(*path);
     {
         std::lock_guard lock(storeMutex_);
-        if (ticket && *ticket != releases_) {
+        if (session.hasEnded()) {
             store->close();
-            debugLog("database closed: released while it opened");
+            debugLog("database closed: its sign-in ended while it opened");
             return;
         }
         store_ = store;
+        storeSession_ = session;
     }
     if (!store->isOpen()) {
         debugLog("Init user database failed");
@@ -277,17 +281,12 @@ void QVDBManager::releaseCurrentUserDB() {
     {
         std::lock_guard lock(storeMutex_);
         store = std::exchange(store_, nullptr);
-        ++releases_;
+        storeSession_.reset();
     }
     if (store) {
         store->close();
     }
     logFunctionAndLine();
-}
-
-std::uint64_t QVDBManager::openingTicket() const {
-    std::lock_guard lock(storeMutex_);
-    return releases_;
 }
 
 void QVDBManager::readFriends() {

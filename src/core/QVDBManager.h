@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/SignInSession.h"
+
 namespace quelto {
 
 class DispatchQueue;
@@ -52,14 +54,14 @@ public:
     // Documents/DataBase/<id>.db, making the folder; none when it cannot be made.
     static std::optional<std::filesystem::path> getUserDBPath(const QVUser& user);
 
-    // Opens the signed-in user's database. With a ticket taken when a sign-in's step began, it
-    // opens nothing once a release has come since: a logout during that step leaves no database
-    // of the last user (or of nobody) open.
-    void initWithCurrentUserDB(std::optional<std::uint64_t> ticket = std::nullopt);
+    // Opens the signed-in user's database for the sign-in of the calling work (SignInSession):
+    // nothing once that sign-in has ended, so a logout during its step leaves no database of
+    // the last user (or of nobody) open.
+    void initWithCurrentUserDB();
     void releaseCurrentUserDB();
-    // Changes with every release.
-    std::uint64_t openingTicket() const;
-    // The open store, or null between release and the next opening.
+    // The open store, for work of the sign-in it was opened for; null to any other work (that
+    // of a sign-in that has ended, reading on after a logout and the next sign-in) and between
+    // release and the next opening.
     std::shared_ptr<LRSKeyValueStore> dbStore() const;
 
     void insertFriend(const QVFriend& record);
@@ -186,7 +188,7 @@ private:
 
     mutable std::mutex storeMutex_;
     std::shared_ptr<LRSKeyValueStore> store_;
-    std::uint64_t releases_ = 0;
+    std::optional<SignInSession> storeSession_;  // the sign-in store_ was opened for
     std::atomic<bool> messageMigrated_{false};
     std::shared_ptr<DispatchQueue> relationQueue_;
 };

@@ -161,11 +161,12 @@ private:
     }
 
     // Main thread. A 401 speaks of the token of this request's sign-in: once that sign-in has
-    // ended (the completion may have ended it too), it must not sign out whoever comes next.
+    // ended (the completion may have ended it too), it must not sign out whoever comes next,
+    // and one asked for while signed out (a logout's own request) speaks of nobody.
     void tellTokenExpired() const {
-        if (session_.hasEnded()) {
+        if (session_.hasEnded() || !session_.isSignIn()) {
             debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_),
-                     " token expiry dropped: its sign-in has ended");
+                     " token expiry dropped: asked for by no sign-in that lasts");
             return;
         }
         postTokenExpiry();

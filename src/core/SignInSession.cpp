@@ -27,6 +27,8 @@ bool SignInSession::hasEnded() const {
     return GlobalData::sharedInstance().signInSession() != session_;
 }
 
+bool SignInSession::isSignIn() const { return GlobalData::isSignedInSession(session_); }
+
 bool SignInSession::isCurrent(std::string_view work, const std::source_location& where) const {
     if (!hasEnded()) {
         return true;

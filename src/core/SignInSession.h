@@ -1,8 +1,9 @@
 #pragma once
 // The sign-in session that a piece of work (an answer's handlers, an upload, a send, the
-// post-login step) belongs to. The work checks it before each step: once a logout has ended
-// that session the work stops quietly, touching neither the next user's caches nor their
-// database.
+// post-login step) belongs to. A session begins at each sign-in and ends at its logout; the
+// signed-out stretch between two is a session of its own. The work checks its session before
+// each step: once it has ended the work stops quietly, touching neither the next user's caches
+// nor their database.
 //
 // A session travels with the work through a thread: while a `Scope` stands, every session
 // taken on that thread is the scope's, not the one current now. RestRule opens one around an
@@ -31,6 +32,10 @@ public:
                    const std::source_location& where = std::source_location::current()) const;
     // The same, without a log line.
     bool hasEnded() const;
+    // Whether this is a sign-in's session rather than a signed-out stretch, which acts for
+    // nobody: what a request made then is answered (a 401 to a logout's own request) speaks of
+    // no signed-in user.
+    bool isSignIn() const;
 
     // Runs `work` on the main thread while this session lasts, within a Scope of it: at once
     // when called there, else posted in order; dropped once a logout has ended the session

@@ -166,10 +166,10 @@ void ViewController::initDataAfterLogin(bool withLaunchImage) {
     GlobalData::sharedInstance().setStartupInitialFinish(false);
     // A logout may come while the step runs: every stage runs as one of the sign-in it was
     // started for, so the last user's step never opens a database, asks for anything or ends a
-    // start-up for whoever signs in next.
-    const SignInSession session;
-    DispatchQueue::global().async([weak = weakSelf(), session,
-                                   databaseTicket = QVDBManager::sharedInstance().openingTicket()] {
+    // start-up for whoever signs in next. The sign-in is the one beginning now, also when its
+    // flag was set by work of the signed-out stretch (the login's answer).
+    const SignInSession session = SignInSession::present();
+    DispatchQueue::global().async([weak = weakSelf(), session] {
         // The database does not wait for a token refresh, a round trip when one is due whose
         // answer comes on the REST callback queue, where every other answer would then wait
         // behind the load: both start at once, and the requests, which need the token, go once
@@ -191,7 +191,7 @@ void ViewController::initDataAfterLogin(bool withLaunchImage) {
             });
         };
         runStage(session, [afterBoth] { refreshTokenThen(afterBoth); });
-        runStage(session, [databaseTicket] { QVDBManager::sharedInstance().initWithCurrentUserDB(databaseTicket); });
+        runStage(session, [] { QVDBManager::sharedInstance().initWithCurrentUserDB(); });
         afterBoth();
     });
 }
@@ -294,8 +294,10 @@ void ViewController::logoutAction() {
     // main thread is dropped there, so nothing of this user reaches the cleaned caches or the
     // next user. The token stays until the cleans have sent their requests.
     GlobalData::sharedInstance().logined.set(false);
-    // What the logout asks for (the cleans' requests) belongs to the session it begins, also
-    // when it runs within work of the one it ends (a push telling of a sign-in elsewhere).
+    // What the logout asks for (the cleans' requests) belongs to the signed-out stretch it
+    // begins, also when it runs within work of the sign-in it ends (a push telling of a sign-in
+    // elsewhere). That stretch acts for nobody: a 401 to its requests signs nobody out, and
+    // their answers are dropped once the next sign-in has begun.
     const SignInSession signedOut = SignInSession::present();
     const SignInSession::Scope scope(signedOut);
     // What the stack presents (a picture browser, a picker) goes with the user: left over the

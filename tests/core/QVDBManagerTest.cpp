@@ -15,6 +15,7 @@
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
 #include "core/QVGuideManager.h"
+#include "core/SignInSession.h"
 #include "foundation/AppHome.h"
 #include "groups/QVGroup.h"
 #include "groups/QVGroupApply.h"
@@ -196,28 +197,59 @@ TEST_F(QVDBManagerTest, EachUserHasAFileAndTheMigrationFlagOfTheirOwn) {
     EXPECT_TRUE(db.db_mirgrate_for_message_version_1());
 }
 
-// A sign-in's step takes its ticket when it begins and opens the database later, on another
-// thread; a logout in between releases the database and resets the user.
-TEST_F(QVDBManagerTest, AnOpeningAskedForBeforeAReleaseOpensNothing) {
+// A sign-in's step opens the database later, on another thread, as work of its sign-in; a
+// logout in between ends that sign-in, releases the database and resets the user.
+TEST_F(QVDBManagerTest, AnOpeningForASignInThatHasEndedOpensNothing) {
+    GlobalData& global = GlobalData::sharedInstance();
     auto user = std::make_shared<QVUser>();
     user->id = 42;
-    GlobalData::sharedInstance().setUser(user);
-    const std::uint64_t ticket = db.openingTicket();
+    global.setUser(user);
+    global.logined.set(true);
+    const SignInSession step;
+    global.logined.set(false);
     db.releaseCurrentUserDB();
     auto nobody = std::make_shared<QVUser>();
     nobody->id = -1;
-    GlobalData::sharedInstance().setUser(nobody);
+    global.setUser(nobody);
 
-    db.initWithCurrentUserDB(ticket);
+    {
+        const SignInSession::Scope scope(step);
+        db.initWithCurrentUserDB();
+    }
     EXPECT_EQ(db.dbStore(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dbFile(-1)));
     EXPECT_FALSE(std::filesystem::exists(dbFile(42)));
 
-    // The next sign-in's own ticket opens its database.
-    GlobalData::sharedInstance().setUser(user);
-    db.initWithCurrentUserDB(db.openingTicket());
+    // The next sign-in's own step opens its database.
+    global.setUser(user);
+    global.logined.set(true);
+    db.initWithCurrentUserDB();
     ASSERT_NE(db.dbStore(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(dbFile(42)));
+}
+
+// Work of a sign-in that reads on after its logout and the next sign-in (a start-up's load
+// held across both) finds no store: the one open is the next user's.
+TEST_F(QVDBManagerTest, TheStoreServesOnlyTheSignInItWasOpenedFor) {
+    GlobalData& global = GlobalData::sharedInstance();
+    global.logined.set(true);
+    signInAs(42);
+    const SignInSession first;
+    global.logined.set(false);
+    db.releaseCurrentUserDB();
+    global.logined.set(true);
+    signInAs(77);
+    db.insertFriend(friendRecord(7, 1007));
+
+    ASSERT_NE(db.dbStore(), nullptr);
+    {
+        const SignInSession::Scope scope(first);
+        EXPECT_EQ(db.dbStore(), nullptr);
+        db.insertFriend(friendRecord(8, 1008));
+        db.removeFriend(friendRecord(7, 1007));
+    }
+    EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kFriendsTable), 1);
+    EXPECT_TRUE(db.dbStore()->getStringById("7", QVDBManager::kFriendsTable).has_value());
 }
 
 TEST_F(QVDBManagerTest, OpeningAnotherUsersDatabaseShowsNoneOfTheFirstUsersRecords) {

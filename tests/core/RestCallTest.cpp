@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/AppSettings.h"
+#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVMeta.h"
 #include "core/QVPage.h"
@@ -45,6 +46,8 @@ using Call = RestCall<TestListResponse>;
 class RestCallTest : public testing::RestTest {
 protected:
     RestCallTest() {
+        // Signed in, so that a 401 speaks of a user's token.
+        GlobalData::sharedInstance().logined.set(true);
         expiryToken_ = NotificationCenter::defaultCenter().addObserver(
             NetWorkCore::kTokenExpireMessage, [this](const Notification&) {
                 events.push_back(DispatchQueue::main().isCurrent() ? "expired on main"

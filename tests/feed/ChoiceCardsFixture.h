@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GlobalData.h"
 #include "core/IOS8601.h"
 #include "core/NetWorkCore.h"
 #include "foundation/NotificationCenter.h"
@@ -41,6 +42,8 @@ protected:
             return std::optional<NetWorkCore::Token>({"Bearer", "secret"});
         });
         setSignedInUser(kSignedInUserID);
+        // Signed in, so that a 401 speaks of this user's token.
+        GlobalData::sharedInstance().logined.set(true);
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
         expiry_ = NotificationCenter::defaultCenter().addObserver(

@@ -34,6 +34,8 @@ protected:
         auto user = std::make_shared<QVUser>();
         user->id = kMe;
         GlobalData::sharedInstance().setUser(user);
+        // Signed in, so that a 401 speaks of this user's token.
+        GlobalData::sharedInstance().logined.set(true);
         QVDBManager::sharedInstance().initWithCurrentUserDB();
         expiry_ = NotificationCenter::defaultCenter().addObserver(
             NetWorkCore::kTokenExpireMessage, [this](const Notification&) { ++expiries; });

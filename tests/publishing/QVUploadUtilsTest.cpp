@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/RestCall.h"
 #include "media/QVUploadFile.h"
@@ -30,6 +31,8 @@ using testing::FakeUpload;
 class QVUploadUtilsTest : public testing::RestTest {
 public:
     QVUploadUtilsTest() {
+        // Signed in, so that a 401 speaks of a user's token.
+        GlobalData::sharedInstance().logined.set(true);
         NetWorkCore::sharedInstance().setTokenProvider([] {
             return std::optional<NetWorkCore::Token>({"Bearer", "secret"});
         });

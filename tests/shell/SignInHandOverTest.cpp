@@ -1,0 +1,363 @@
+// One sign-in never acts in the next: the first user's work waits at one of the points where a
+// sign-in's work waits (a stage of the start-up, a token refresh, a drain of the service's
+// queue, an upload, the outbox's resend, the logout's own request), the app logs out, the next
+// user signs in through the login screen and starts, and only then does the first user's work
+// go on. Nothing of the first user may reach the second: not the user, the token, a row of
+// their database, their outbox, nor an alert.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "account/AccountScreensFixture.h"
+#include "account/QVToken.h"
+#include "chat/QVChatsManager.h"
+#include "core/JsonMapper.h"
+#include "core/LRSKeyValueItem.h"
+#include "core/LRSKeyValueStore.h"
+#include "core/QVDBManager.h"
+#include "core/QVFileCache.h"
+#include "media/QVMediaFile.h"
+#include "people/QVContactsManager.h"
+#include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishManager.h"
+#include "services/CrashReporter.h"
+#include "support/AnswerPause.h"
+#include "support/TestPictures.h"
+#include "ui/UIAlertView.h"
+
+namespace quelto {
+namespace {
+
+class SignInHandOverTest;
+
+// Where the first user's work waits, and how the test knows it went on.
+struct WaitingPoint {
+    const char* name;
+    // Makes the first user's work wait there; returns once it does.
+    void (SignInHandOverTest::*hold)();
+    // The log line the first user's work leaves when it stops for good.
+    const char* stopped;
+};
+
+void PrintTo(const WaitingPoint& point, std::ostream* out) { *out << point.name; }
+
+class SignInHandOverTest : public AccountScreensTest, public ::testing::WithParamInterface<WaitingPoint> {
+public:
+    static constexpr std::int64_t kFirstUser = 42;
+    static constexpr std::int64_t kNextUser = 77;
+    static constexpr std::int64_t kFirstUsersFriend = 4201;
+    static constexpr std::int64_t kFirstUsersPost = 4242;
+    static constexpr std::int64_t kNextUsersPost = 7777;
+
+    SignInHandOverTest() {
+        // Shared with the sink, which a waiting thread holds while it waits.
+        harness.world().context().setLogSink([pause = pause, pausedAt = pausedAt](std::string_view line) {
+            CrashReporter::sharedInstance().log(line);
+            if (!pausedAt->empty() && line.find(*pausedAt) != std::string_view::npos && !pause->reached()) {
+                pause->arriveAndWait();
+            }
+        });
+        harness.server().route("GET", "/friend/", FakeResponse::json(kFirstUsersFriends));
+        harness.server().route("POST", "/setting/push/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+        harness.server().route("GET", "/message/", FakeResponse::json(R"({"meta": {"code": 200}, "data": []})"));
+    }
+    ~SignInHandOverTest() override { pause->open(); }
+
+    // The first user's friend list, and a message to them from that friend.
+    static constexpr const char* kFirstUsersFriends = R"({"meta": {"code": 200}, "data": [{"id": 1, "status": 0,
+        "friend": {"id": 4201, "nickname": "first's friend", "friend_status": 0}}]})";
+    static constexpr const char* kFirstUsersMessages = R"({"meta": {"code": 200}, "data": [{
+        "msg_id": "0E1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9", "send_time": "2026-12-13T08:00:00",
+        "sender": {"id": 4201, "nickname": "first's friend"}, "receiver_id": 42, "type": 0,
+        "content_type": 0, "text": "for the first user"}]})";
+
+    static FakeResponse held(FakeResponse response) {
+        response.held = true;
+        return response;
+    }
+
+    // The first user starts from a saved sign-in (with a token due for a refresh or not).
+    void launchFirstUser(AppHarness::TokenRefresh refresh = AppHarness::TokenRefresh::NotDue) {
+        harness.saveSignIn(kFirstUser, "token-1", refresh);
+        harness.launch();
+    }
+
+    void launchAndStartFirstUser() {
+        launchFirstUser();
+        ASSERT_TRUE(harness.runUntilStarted());
+    }
+
+    // The step of the sign-in that runs logs this line, and waits there the first time.
+    void pauseAtLogLine(std::string line) { *pausedAt = std::move(line); }
+    bool paused() { return pause->reached(); }
+
+    bool asked(const std::string& method, const std::string& path) {
+        for (const auto& request : harness.server().requests()) {
+            if (request.method == method && request.path == path) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The push client of the first user has its identifier and is registered.
+    void registerFirstUsersPushClient() {
+        ASSERT_NE(harness.push().current(), nullptr);
+        harness.push().current()->reportClientID("client-42");
+        ASSERT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().pusherStatus.get() == 2; }));
+    }
+
+    // A post of `userID` left in their outbox by an earlier run.
+    void leaveInOutbox(std::int64_t userID, std::int64_t postID) {
+        const std::shared_ptr<QVUser> before = GlobalData::sharedInstance().user();
+        auto user = std::make_shared<QVUser>();
+        user->id = userID;
+        GlobalData::sharedInstance().setUser(user);
+        QVDBManager& database = QVDBManager::sharedInstance();
+        database.initWithCurrentUserDB();
+        database.insertPublishTask(*post(postID));
+        database.releaseCurrentUserDB();
+        GlobalData::sharedInstance().setUser(before);
+    }
+
+    static std::shared_ptr<QVPublishAtom> post(std::int64_t id) {
+        const std::string uuid = "U-" + std::to_string(id);
+        auto atom = fromStoredJsonText<QVPublishAtom>(
+            nlohmann::json{{"id", id}, {"type", 2}, {"text_content", uuid}, {"uuid", uuid}}.dump());
+        atom->publishState.set(1);
+        return atom;
+    }
+
+    // A camera picture for a post.
+    static std::shared_ptr<QVMediaFile> picture() {
+        auto file = std::make_shared<QVMediaFile>();
+        file->id = -1;
+        file->type = "0";
+        file->image_width = 40;
+        file->image_height = 30;
+        file->localURL = QVFileCache::sharedInstance().generateCameraCacheFilePath();
+        testing::writeFile(*file->localURL, testing::jpegWithOrientation(testing::noiseBitmap(40, 30, 1), 1));
+        return file;
+    }
+
+    // Through the app's logout, whose own request (with a push client registered) reaches the
+    // service before anyone signs in again.
+    void logOut() {
+        const bool pushRegistered = GlobalData::sharedInstance().clientID().has_value();
+        NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+        if (pushRegistered) {
+            ASSERT_TRUE(harness.runUntil([&] { return asked("POST", "/account/logout/"); }));
+        }
+    }
+
+    // The next user signs in through the login screen and the start-up ends. The service's
+    // lists fail for them, so only the first user's answers could fill theirs.
+    void signInNextUser() {
+        harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
+        harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
+        harness.server().route("GET", "/message/", FakeResponse::json(R"({"meta": {"code": 200}, "data": []})"));
+        harness.server().route("POST", "/oauth2/access_token/", FakeResponse::json(R"({"meta": {"code": 500}})", 500));
+        for (const char* path : {"/friend/", "/setting/", "/friend/group/", "/group/", "/account/user/followed/"}) {
+            harness.server().route("GET", path, FakeResponse::json(R"({"meta": {"code": 500}})", 500));
+        }
+        auto* login = dynamic_cast<AccountViewController*>(harness.topScreen());
+        ASSERT_NE(login, nullptr);
+        logIn(*login, kPhone, kPassword);
+        // The logout cleared the flag; it is set again only by this sign-in, whose step then
+        // begins by clearing the start-up's end.
+        ASSERT_TRUE(harness.runUntil([] {
+            GlobalData& global = GlobalData::sharedInstance();
+            return global.logined.get() && global.startupInitialFinish();
+        }));
+        ASSERT_EQ(GlobalData::sharedInstance().user()->id, kNextUser);
+    }
+
+    // The next user's own row, and nothing else, in their outbox.
+    std::vector<std::string> nextUsersOutbox() {
+        std::vector<std::string> keys;
+        for (const auto& item : store().getAllItemsFromTable(QVDBManager::kPublishTaskTable)) {
+            keys.push_back(item.itemId);
+        }
+        return keys;
+    }
+
+    LRSKeyValueStore& store() {
+        std::shared_ptr<LRSKeyValueStore> open = QVDBManager::sharedInstance().dbStore();
+        EXPECT_NE(open, nullptr);
+        return *open;
+    }
+
+    static bool expiryAlertShows() {
+        for (const auto& alert : UIAlertView::visibleAlerts()) {
+            if (alert->message() == "ALERT_TOKEN_EXPIRE") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Something of the first user has reached the next one.
+    bool firstUserReachedTheNext() {
+        GlobalData& global = GlobalData::sharedInstance();
+        const std::shared_ptr<QVToken> token = global.token();
+        return global.user()->id != kNextUser || !global.logined.get() || !token ||
+               token->access_token != "fresh-token" || expiryAlertShows() ||
+               QVContactsManager::sharedInstance().getFriendByID(kFirstUsersFriend) != nullptr ||
+               !QVChatsManager::sharedInstance().getConversations().empty() ||
+               QVPublishManager::sharedInstance().getPublishArray().count() > 1;
+    }
+
+    void expectNothingOfTheFirstUser() {
+        GlobalData& global = GlobalData::sharedInstance();
+        EXPECT_EQ(global.user()->id, kNextUser);
+        EXPECT_TRUE(global.logined.get());
+        ASSERT_NE(global.token(), nullptr);
+        EXPECT_EQ(global.token()->access_token, "fresh-token");
+        EXPECT_FALSE(expiryAlertShows());
+        EXPECT_EQ(QVContactsManager::sharedInstance().getFriendByID(kFirstUsersFriend), nullptr);
+        EXPECT_TRUE(QVChatsManager::sharedInstance().getConversations().empty());
+        EXPECT_EQ(store().getAllItemsCountFromTable(QVDBManager::kFriendsTable), 0);
+        EXPECT_EQ(store().getAllItemsCountFromTable(QVDBManager::kConversationTable), 0);
+        EXPECT_FALSE(store().getStringById(std::to_string(kFirstUsersPost), QVDBManager::kPublishTable));
+        EXPECT_EQ(nextUsersOutbox(), std::vector<std::string>{std::to_string(kNextUsersPost)});
+        const auto listed = QVPublishManager::sharedInstance().getPublishArray().allObjects();
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0]->id, kNextUsersPost);
+        for (const auto& request : harness.server().requests()) {
+            EXPECT_FALSE(request.path == "/publish/" &&
+                         request.headers.value("Authorization").find("fresh-token") != std::string::npos)
+                << "the first user's post was sent as the next user";
+        }
+    }
+
+    // --- Where the first user's work waits ---
+
+    void holdTokenRefresh() {
+        harness.server().route(
+            "POST", "/oauth2/access_token/",
+            held(FakeResponse::json(
+                R"({"access_token": "first-refreshed", "refresh_token": "r", "token_type": "Bearer", "expires_in": 2592000})")));
+        launchFirstUser(AppHarness::TokenRefresh::Due);
+        ASSERT_TRUE(harness.runUntil([&] { return asked("POST", "/oauth2/access_token/"); }));
+    }
+
+    void holdDatabaseLoad() {
+        pauseAtLogLine("Publish task DB load begin");
+        launchFirstUser();
+        ASSERT_TRUE(harness.runUntil([&] { return paused(); }));
+    }
+
+    void holdFirstRequests() {
+        harness.server().route("GET", "/friend/", held(FakeResponse::json(kFirstUsersFriends)));
+        launchFirstUser();
+        ASSERT_TRUE(harness.runUntil([&] { return asked("GET", "/friend/"); }));
+    }
+
+    void holdDrain() {
+        harness.server().route("GET", "/message/", held(FakeResponse::json(kFirstUsersMessages)));
+        launchAndStartFirstUser();
+        registerFirstUsersPushClient();
+        ASSERT_TRUE(harness.runUntil([&] { return asked("GET", "/message/"); }));
+    }
+
+    void holdUpload() {
+        harness.server().route("POST", "/file/upload/",
+                               held(FakeResponse::json(R"({"meta":{"code":200},"data":[{"id":-1,"url":")" +
+                                                       harness.server().baseURL() + R"(/store/1?sig=1"}]})")));
+        harness.server().routeUpload("/store/1");
+        harness.server().route("POST", "/publish/", FakeResponse::json(R"({"meta":{"code":200},"data":{"id":1}})"));
+        launchAndStartFirstUser();
+        std::shared_ptr<QVPublishAtom> blog = post(kFirstUsersPost);
+        blog->media_files = std::vector{picture()};
+        QVPublishManager::sharedInstance().publish(blog);
+        ASSERT_TRUE(harness.runUntil([&] { return asked("POST", "/file/upload/"); }));
+    }
+
+    void holdOutboxResend() {
+        harness.server().route("POST", "/publish/", held(FakeResponse::json(R"({"meta":{"code":200},"data":{"id":1}})")));
+        leaveInOutbox(kFirstUser, kFirstUsersPost);
+        launchAndStartFirstUser();
+        QVPublishManager& outbox = QVPublishManager::sharedInstance();
+        ASSERT_TRUE(harness.runUntil([&] { return outbox.getPublishArray().count() == 1; }));
+        const std::shared_ptr<QVPublishAtom> unsent = outbox.getPublishArray().objectAtIndex(0);
+        unsent->publishState.set(1);
+        outbox.realPublish(unsent);
+        ASSERT_TRUE(harness.runUntil([&] { return asked("POST", "/publish/"); }));
+    }
+
+    // Refused as the token it carries has gone, as after an expiry alert; sent by the logout.
+    void holdLogoutsOwnRequest() {
+        harness.server().route("POST", "/account/logout/", held(FakeResponse::json(R"({"meta": {"code": 401}})", 401)));
+        launchAndStartFirstUser();
+        registerFirstUsersPushClient();
+    }
+
+    void letTheFirstUsersWorkGo() {
+        pause->open();
+        harness.server().release();
+    }
+
+private:
+    const std::shared_ptr<testing::AnswerPause> pause = std::make_shared<testing::AnswerPause>();
+    const std::shared_ptr<std::string> pausedAt = std::make_shared<std::string>();
+};
+
+TEST_P(SignInHandOverTest, NothingOfTheFirstUserReachesTheNext) {
+    // The next user left a post unsent on this phone before.
+    leaveInOutbox(kNextUser, kNextUsersPost);
+    (this->*GetParam().hold)();
+    if (HasFatalFailure()) {
+        return;
+    }
+    logOut();
+    if (HasFatalFailure()) {
+        return;
+    }
+    signInNextUser();
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    letTheFirstUsersWorkGo();
+    ASSERT_TRUE(harness.runUntil([&] {
+        return harness.world().logContains(GetParam().stopped) || firstUserReachedTheNext();
+    })) << GetParam().name;
+    harness.world().loop().pump();
+    expectNothingOfTheFirstUser();
+}
+
+const WaitingPoint kWaitingPoints[] = {
+    {"the start-up's token refresh", &SignInHandOverTest::holdTokenRefresh, "/oauth2/access_token/ dropped"},
+    {"the start-up's database load, at the outbox", &SignInHandOverTest::holdDatabaseLoad, "post-login step stopped"},
+    {"the start-up's first requests", &SignInHandOverTest::holdFirstRequests, "GET /friend/ dropped"},
+    {"a drain of the service's queue", &SignInHandOverTest::holdDrain, "GET /message/ dropped"},
+    {"an upload", &SignInHandOverTest::holdUpload, "POST /file/upload/ dropped"},
+    {"the outbox's resend", &SignInHandOverTest::holdOutboxResend, "POST /publish/ dropped"},
+    {"the logout's own request", &SignInHandOverTest::holdLogoutsOwnRequest, "POST /account/logout/ dropped"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wherever, SignInHandOverTest, ::testing::ValuesIn(kWaitingPoints),
+                         [](const ::testing::TestParamInfo<WaitingPoint>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char c : std::string_view(info.param.name)) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) {
+                                     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+                                     upper = false;
+                                 } else {
+                                     upper = true;
+                                 }
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace quelto
