@@ -59,6 +59,8 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message, c
         if (!session.isCurrent("receiving")) {
             return;
         }
+        // What it stores goes to its sign-in's database only, should a logout come meanwhile.
+        const SignInSession::Scope scope(session);
         message->dropLocalOnlyFields();
         message->incoming = true;
         message->unRead = true;
