@@ -25,6 +25,7 @@
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishAtomRelation.h"
 #include "publishing/QVPublishManager.h"
+#include "support/ProcessorTime.h"
 #include "support/TestWorld.h"
 
 namespace quelto {
@@ -430,9 +431,10 @@ TEST_F(PostStoreTest, OutboxPostsSharingAnIdOpenAboutAsQuicklyAsPostsWithIdsOfTh
                                      std::to_string(n) + R"("})";
             db.dbStore()->putString(text, keyOf(n), QVDBManager::kPublishTaskTable);
         }
-        const auto started = std::chrono::steady_clock::now();
+        // Processor time, which another program on a busy machine does not stretch.
+        const auto started = testing::processorTime();
         reopen();
-        const auto took = std::chrono::steady_clock::now() - started;
+        const auto took = testing::processorTime() - started;
         const std::map<std::string, std::string> listed = listedPosts();
         EXPECT_EQ(listed.size(), static_cast<std::size_t>(kRows));
         EXPECT_EQ(outboxRows(), listed);
