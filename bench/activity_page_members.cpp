@@ -44,7 +44,7 @@ std::shared_ptr<QVPublishAtom> joinedActivity(int members) {
     post->create_time = "2026-12-01T08:00:00Z";
     post->start_time = "2099-01-03T01:00:00Z";
     post->end_time = "2099-01-03T07:00:00Z";
-    post->deadline = "2099-01-02T01:00:00Z";
+    post->activityDetails.edit().deadline = "2099-01-02T01:00:00Z";
     post->address = "杭州市西湖区断桥";
     post->status.set(0);
     post->max_count = 0;
@@ -54,7 +54,7 @@ std::shared_ptr<QVPublishAtom> joinedActivity(int members) {
     for (int index = 0; index < members; ++index) {
         listed.push_back(person(kFirstMemberID + index, "成员" + std::to_string(index)));
     }
-    post->users_joined = std::move(listed);
+    post->activityDetails.edit().users_joined = std::move(listed);
     return post;
 }
 

@@ -86,7 +86,7 @@ void makeActivity(QVPublishAtom& post, int index, BenchStamp stamp) {
     post.address = benchStamped("北京市海淀区买卖街40号香山公园东门", stamp);
     post.start_time = benchWireTime(2099y / January / 1, stamp);
     post.end_time = benchWireTime(2099y / January / 2, stamp);
-    post.deadline = "2098-12-31T08:00:00";
+    post.activityDetails.edit().deadline = "2098-12-31T08:00:00";
     post.status.set(0);
     post.max_count = 20;
     post.joined_count.set(index % 20);

@@ -1,6 +1,6 @@
 // Reading an envelope-wrapped list of 1,000 user-like records through the JSON mapper, against
-// parsing the same text alone; and reading a list of 40,000 posts (some 7 MB) as every text is
-// read, its depth bounded, against a plain parse of the same text.
+// parsing the same text alone; and reading a page of 10,000 to 80,000 posts into the app's post
+// models as an answer is read, against a plain parse of the same text.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "core/QVMeta.h"
 #include "core/QVPage.h"
 #include "foundation/JsonText.h"
+#include "publishing/QVPublishAtom.h"
 
 namespace {
 
@@ -117,43 +118,77 @@ void ParseAndMap(benchmark::State& state) {
 }
 BENCHMARK(ParseAndMap)->Unit(benchmark::kMillisecond);
 
-constexpr std::size_t kLongListPosts = 40000;
-
-std::string longPostListText() {
-    nlohmann::json posts = nlohmann::json::array();
-    for (std::size_t i = 0; i < kLongListPosts; ++i) {
-        const int index = static_cast<int>(i);
-        posts.push_back({{"id", 500000 + index},
-                         {"type", index % 3},
-                         {"author", {{"id", 100000 + index % 500}}},
-                         {"text_content", benchFeedText(index, 1)},
-                         {"like_count", index % 40},
-                         {"create_time", "2015-03-20T08:05:09Z"}});
+// A page of posts as the feed's answers carry them: an author with a name and a picture, a
+// text, the counts and flags, a time, and on some posts a picture or an activity's fields.
+std::string postListText(int posts) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < posts; ++i) {
+        const int authorID = 100000 + i % 500;
+        nlohmann::json post = {
+            {"id", 500000 + i},
+            {"type", 2 + i % 3},
+            {"author",
+             {{"id", authorID},
+              {"nickname", numbered("用户", authorID)},
+              {"icon_url", numbered("https://img.quelto.com/avatar/", authorID, ".jpg")}}},
+            {"text_content", benchFeedText(i, 3)},
+            {"like_count", i % 40},
+            {"comment_count", i % 7},
+            {"has_me", i % 5 == 0},
+            {"create_time", "2015-03-20T08:05:09Z"}};
+        if (i % 4 == 0) {
+            post["media_files"] = {{{"id", 900000 + i},
+                                    {"type", 0},
+                                    {"url", numbered("https://img.quelto.com/p/", i, ".jpg")}}};
+        }
+        if (i % 3 == 2) {
+            post["address"] = "上海市徐汇区";
+            post["start_time"] = "2015-04-01T09:00:00Z";
+            post["joined_count"] = i % 30;
+            post["status"] = 0;
+        }
+        list.push_back(std::move(post));
     }
-    return nlohmann::json{{"meta", {{"code", 200}}}, {"data", posts}}.dump();
+    return nlohmann::json{{"meta", {{"code", 200}}},
+                          {"page", {{"total_page", 1}, {"next", nullptr}}},
+                          {"data", std::move(list)}}
+        .dump();
 }
 
-void PlainParseLongPostList(benchmark::State& state) {
-    const std::string text = longPostListText();
+void countPosts(benchmark::State& state, const std::string& text) {
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["posts"] = static_cast<double>(state.range(0));
+}
+
+// The yardstick: nlohmann's own parse of the page's text.
+void PlainParsePostList(benchmark::State& state) {
+    const std::string text = postListText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(nlohmann::json::parse(text));
     }
-    state.counters["bytes"] = static_cast<double>(text.size());
+    countPosts(state, text);
 }
-BENCHMARK(PlainParseLongPostList)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainParsePostList)->Arg(10000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
-void ReadLongPostList(benchmark::State& state) {
-    const std::string text = longPostListText();
+// What the app does with the answer: the text read into the page's model, posts and all, as
+// RestCall reads it (its depth bounded), and the models let go.
+void ReadPostListIntoModels(benchmark::State& state) {
+    const auto posts = static_cast<std::size_t>(state.range(0));
+    const std::string text = postListText(static_cast<int>(posts));
     for (auto _ : state) {
-        const nlohmann::json value = parseJsonText(text);
-        if (!value.contains("data") || value["data"].size() != kLongListPosts) {
+        auto answer = fromJsonText<QVPublishAtomListResponse>(text);
+        if (!answer || answer->data.size() != posts) {
             state.SkipWithError("the list did not read");
             break;
         }
-        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(answer);
     }
-    state.counters["bytes"] = static_cast<double>(text.size());
+    countPosts(state, text);
 }
-BENCHMARK(ReadLongPostList)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadPostListIntoModels)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

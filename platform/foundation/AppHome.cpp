@@ -6,7 +6,17 @@
 
 namespace quelto {
 
-AppHome::AppHome(std::filesystem::path root) : root_(std::move(root)) {
+namespace {
+
+// A home given relative to the folder the app starts in, taken as a whole path then: every path
+// from data is checked against it, and a check compares whole paths.
+std::filesystem::path absoluteHome(const std::filesystem::path& home) {
+    return std::filesystem::absolute(home).lexically_normal();
+}
+
+}  // namespace
+
+AppHome::AppHome(std::filesystem::path root) : root_(absoluteHome(root)) {
     for (const auto& folder : {documents(), preferences(), logs(), tmp()}) {
         std::filesystem::create_directories(folder);
     }
@@ -15,14 +25,14 @@ AppHome::AppHome(std::filesystem::path root) : root_(std::move(root)) {
 std::filesystem::path AppHome::chooseRoot(
     const std::optional<std::filesystem::path>& commandLine) {
     if (commandLine && !commandLine->empty()) {
-        return *commandLine;
+        return absoluteHome(*commandLine);
     }
     if (const char* home = std::getenv("QUELTO_HOME"); home && *home) {
-        return home;
+        return absoluteHome(home);
     }
     const char* userHome = std::getenv("HOME");
-    return std::filesystem::path(userHome && *userHome ? userHome : ".") / ".local" / "share" /
-           "quelto";
+    return absoluteHome(std::filesystem::path(userHome && *userHome ? userHome : ".") / ".local" /
+                        "share" / "quelto");
 }
 
 bool AppHome::contains(const std::filesystem::path& path) const {

@@ -8,10 +8,11 @@ namespace quelto {
 
 class AppHome {
 public:
-    // Creates the folders that are missing.
+    // Creates the folders that are missing. A relative root is taken from the current folder.
     explicit AppHome(std::filesystem::path root);
 
-    // The home to use: the command-line choice, else $QUELTO_HOME, else ~/.local/share/quelto.
+    // The home to use, as a whole path: the command-line choice, else $QUELTO_HOME, else
+    // ~/.local/share/quelto.
     static std::filesystem::path chooseRoot(const std::optional<std::filesystem::path>& commandLine);
 
     const std::filesystem::path& root() const { return root_; }

@@ -21,11 +21,14 @@ std::size_t endOfString(std::string_view text, std::size_t from) {
 // whole text before any of it is built (nlohmann's callback parser, which could count as it goes,
 // walks the enclosing list at the end of every object). Brackets inside strings do not count.
 // On text that is JSON the count is the parser's own; text that is not is refused by the parse,
-// and until the parser finds the fault it reads the same strings and brackets as the count.
+// and until the parser finds the fault it reads the same strings and brackets as the count. A
+// NUL outside a string ends the text for the parser, and so for the count.
 bool nestsWithinLimit(std::string_view text) {
     std::size_t depth = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         switch (text[at]) {
+            case '\0':
+                return true;
             case '"':
                 at = endOfString(text, at + 1);
                 if (at == std::string_view::npos) {

@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace quelto {
@@ -25,12 +27,32 @@ int hexValue(char c) {
     return -1;
 }
 
+// Random bytes drawn from the system's source a few hundred UUIDs at a time: a page of posts
+// makes a UUID for each, and a draw for each took a tenth of the page's reading. The bytes are
+// the thread's own and handed out once; the process never forks (it spawns).
+class RandomBytes {
+public:
+    void take(std::span<std::uint8_t> out) {
+        if (kept_.size() - used_ < out.size()) {
+            if (RAND_bytes(kept_.data(), static_cast<int>(kept_.size())) != 1) {
+                throw std::runtime_error("NSUUID: the random source failed");
+            }
+            used_ = 0;
+        }
+        std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(used_), out.size(), out.begin());
+        used_ += out.size();
+    }
+
+private:
+    std::array<std::uint8_t, 4096> kept_{};
+    std::size_t used_ = kept_.size();
+};
+
 }  // namespace
 
 NSUUID::NSUUID() {
-    if (RAND_bytes(bytes_.data(), static_cast<int>(bytes_.size())) != 1) {
-        throw std::runtime_error("NSUUID: the random source failed");
-    }
+    thread_local RandomBytes random;
+    random.take(bytes_);
     bytes_[6] = static_cast<std::uint8_t>((bytes_[6] & 0x0F) | 0x40);  // version 4
     bytes_[8] = static_cast<std::uint8_t>((bytes_[8] & 0x3F) | 0x80);  // RFC 4122 variant
 }

@@ -76,13 +76,6 @@ protected:
     ObserverList() = default;
 
 private:
-    // Made with its first observer in it, before any other thread can reach it: no lock yet.
-    static std::shared_ptr<ObserverList> createWith(const std::shared_ptr<Entry>& first) {
-        std::shared_ptr<ObserverList> list = create();
-        list->entries_.push_back(newRegistration(first));
-        return list;
-    }
-
     static ObserverToken tokenFor(std::weak_ptr<ObserverList> weakList, std::weak_ptr<Entry> weakEntry) {
         return ObserverToken([weakList = std::move(weakList), weakEntry = std::move(weakEntry)] {
             if (auto list = weakList.lock()) {

@@ -16,6 +16,8 @@ namespace quelto {
 namespace {
 
 constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUTF16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUTF16BigEndianMark = "\xFE\xFF";
 constexpr std::string_view kUTF8Encoding = "UTF-8";
 constexpr std::string_view kChinesePhoneEncoding = "GB18030";
 // The properties the reader takes; every other one is walked past.
@@ -272,20 +274,20 @@ private:
             return;
         }
         // Still before the colon: the name and parameters, kept until it comes.
-        std::string& head = *head_;
-        const bool quoted = std::count(head.begin(), head.end(), '"') % 2 == 1;
-        const std::size_t colon = findOutsideQuotes(piece, ':', quoted);
+        Head& head = *head_;
+        const std::size_t colon = findOutsideQuotes(piece, ':', head.inQuotes);
         const std::string_view headPiece = piece.substr(0, colon);
-        if (head.size() + headPiece.size() > VCardReader::kMaxValueLength) {
+        if (head.text.size() + headPiece.size() > VCardReader::kMaxValueLength) {
             head_.reset();
             property_.emplace();  // no name: walked past, whatever it is
             return;
         }
-        head.append(headPiece);
+        head.text.append(headPiece);
+        head.inQuotes ^= std::count(headPiece.begin(), headPiece.end(), '"') % 2 == 1;
         if (colon == std::string_view::npos) {
             return;
         }
-        property_ = propertyOfHead(head);
+        property_ = propertyOfHead(head.text);
         head_.reset();
         append(piece.substr(colon + 1));
     }
@@ -365,8 +367,15 @@ private:
         }
     }
 
+    // The name and parameters of a line whose colon is still to come, and whether they end
+    // inside quotes, kept up as each folded piece comes rather than counted again.
+    struct Head {
+        std::string text;
+        bool inQuotes = false;
+    };
+
     VCardReader::Book book_;
-    std::optional<std::string> head_;  // the name and parameters of a line whose colon is still to come
+    std::optional<Head> head_;
     std::optional<Property> property_;
     std::optional<CardInProgress> card_;
 };
@@ -390,16 +399,25 @@ std::string VCardReader::composeName(const AddressBookContact& contact) {
 }
 
 VCardReader::Book VCardReader::parse(std::string_view text) {
-    if (text.starts_with(kUTF8ByteOrderMark)) {
-        text.remove_prefix(kUTF8ByteOrderMark.size());
+    // A book saved as UTF-16 ("Unicode") is read as its UTF-8, byte order mark and all.
+    std::string fromUTF16;
+    if (text.starts_with(kUTF16LittleEndianMark) || text.starts_with(kUTF16BigEndianMark)) {
+        fromUTF16 = HTMLEncoding::decode(text, std::nullopt, text.size());
+        text = fromUTF16;
     }
     VCardBookReader reader;
     while (!text.empty() && !reader.failed()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
-        if (!line.empty() && line.back() == '\r') {
+        // Lines end in LF, CR LF, or CR CR LF (a CR LF text saved again by a tool that writes
+        // each LF as CR LF).
+        while (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
+        }
+        // Each file starts with one: two exports joined have one where the second starts.
+        if (line.starts_with(kUTF8ByteOrderMark)) {
+            line.remove_prefix(kUTF8ByteOrderMark.size());
         }
         reader.take(line);
     }

@@ -8,7 +8,10 @@
 // UTF-8. Values that name no charset are UTF-8, unless some of their card's bytes are not: the
 // card is then read as GB18030, as phones in China write it. Bytes their encoding does not
 // allow read as U+FFFD; the text escapes of names are undone; a "tel:" address gives its number
-// without its parameters (";ext=102"). A byte order mark before the first card is skipped.
+// without its parameters (";ext=102"). A text that starts with a UTF-16 byte order mark (a
+// "Unicode" save) is read as UTF-16, either byte order. A byte order mark at the start of a
+// line is skipped (two exports joined have one before each's first card); lines end in LF,
+// CR LF or CR CR LF.
 // Everything else of a card is walked past, whatever its length (a photo). A card without FN
 // composes its name from N as the book does for Chinese names: last, middle and first name run
 // together when one of them is written in Chinese, else first, middle and last separated by

@@ -74,7 +74,7 @@ void ActivityAuthorView::update(const QVPublishAtom& activity, double y, double 
     // The picture of a telephone calls the organiser: it goes by that, not by the name beside it.
     callBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_CALL") + activity.getAtomAuthorName().value_or(""));
     createTimeLable_->setText(ActivityDetailStyle::localTime(activity.create_time));
-    callBtn_->setHidden(activity.phone_no.value_or("").empty());
+    callBtn_->setHidden(activity.activityDetails.get().phone_no.value_or("").empty());
 }
 
 }  // namespace quelto

@@ -148,7 +148,9 @@ void ActivityDetailForAuthorViewController::authorDetailAction() {
     openAuthorPage(navigationController(), atom_->author);
 }
 
-void ActivityDetailForAuthorViewController::callAction() { QVLinkActions::callNumber(atom_->phone_no.value_or("")); }
+void ActivityDetailForAuthorViewController::callAction() {
+    QVLinkActions::callNumber(atom_->activityDetails.get().phone_no.value_or(""));
+}
 
 void ActivityDetailForAuthorViewController::scrollViewDidScroll(UIScrollView* /*scrollView*/) {
     UIMenuController& menu = UIMenuController::sharedMenuController();

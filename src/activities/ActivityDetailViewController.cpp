@@ -144,8 +144,9 @@ void ActivityDetailViewController::viewWillDisappear(bool animated) {
 
 bool ActivityDetailViewController::isPublishComplete() const {
     const QVPublishAtom& post = *atom_;
-    return post.title && post.status.get() && post.author && post.text_content && post.create_time &&
-           post.deadline && post.start_time && post.max_count && post.address;
+    return post.title && post.status.get() && post.author && post.text_content &&
+           post.create_time && post.activityDetails.get().deadline && post.start_time &&
+           post.max_count && post.address;
 }
 
 // The bar: no background of its own, so the cover shows through it.

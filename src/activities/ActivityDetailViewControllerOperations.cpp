@@ -376,7 +376,9 @@ void ActivityDetailViewController::viewActivityDetailForAuthorAction() {
     ActivityDetailForAuthorViewController::push(navigationController(), atom_);
 }
 
-void ActivityDetailViewController::callAction() { QVLinkActions::callNumber(atom_->phone_no.value_or("")); }
+void ActivityDetailViewController::callAction() {
+    QVLinkActions::callNumber(atom_->activityDetails.get().phone_no.value_or(""));
+}
 
 void ActivityDetailViewController::imageBrowserAction(std::int64_t tag) { ActivityPicturesView::browse(atom_, tag); }
 

@@ -226,8 +226,9 @@ double ActivityDetailViewController::setupActivitySimpleDescriptionView(double y
 
 double ActivityDetailViewController::setupActivityFriendJoinedView(double y) {
     // The string table's text is itself the format.
-    const std::string text = LocalizedFormat::string("PUBLIC_ATOM_ACTIVITY_FRIEND_JOINED",
-                                                     {decimalCount(atom_->friends_joined_count.value_or(0))});
+    const std::string text = LocalizedFormat::string(
+        "PUBLIC_ATOM_ACTIVITY_FRIEND_JOINED",
+        {decimalCount(atom_->activityDetails.get().friends_joined_count.value_or(0))});
     return setupPeopleRow(
         Section::FriendsJoined, y, text,
         [this](std::size_t most) { return QVActivityPeopleRow::friendsShown(*atom_, most); },
@@ -328,8 +329,9 @@ double ActivityDetailViewController::setupActivityAddressView(double y) {
         // The pin shows no text; it opens the address's map.
         activityLocationBtn_->setAccessibilityLabel(NSLocalizedString("PUBLIC_ACTIVITY_MAP"));
     }
-    const std::string texts[] = {address, start, activityTimeLine("PUBLIC_ACTIVITY_ENDD_TIME", atom_->end_time),
-                                 activityTimeLine("PUBLIC_ACTIVITY_END_TIME", atom_->deadline)};
+    const std::string texts[] = {
+        address, start, activityTimeLine("PUBLIC_ACTIVITY_ENDD_TIME", atom_->end_time),
+        activityTimeLine("PUBLIC_ACTIVITY_END_TIME", atom_->activityDetails.get().deadline)};
     const double tops[] = {10, b + 13, b + e + 16, b + 2 * e + 19};
     for (std::size_t line = 0; line < addressLables_.size(); ++line) {
         addressLables_[line]->setFrame(CGRectMake(8, tops[line], textWidth, line == 0 ? b : e));

@@ -31,12 +31,14 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/JsonFields.h"
+#include "core/ModelPart.h"
 #include "core/QMSafeMutableArray.h"
 #include "foundation/JsonText.h"
 #include "foundation/Observable.h"
@@ -52,6 +54,33 @@ template <JsonModel Model>
 bool readJsonInto(Model& model, const nlohmann::json& value);
 template <JsonModel Model>
 nlohmann::json toJson(const Model& model);
+
+namespace json_detail {
+
+// Set while the app's own stored JSON is read, so that nested models take local fields too.
+inline thread_local bool readingStoredJson = false;
+// Set while a model made for the read is filled, so that the nested models its constructor
+// made are still empty.
+inline thread_local bool readingFreshModel = false;
+// Set while the JSON read is the reader's own, parsed for this read alone and dropped after it:
+// its texts are moved into the model instead of copied. A key that feeds two fields is copied.
+inline thread_local bool takingTexts = false;
+
+// Sets one of the flags above for its lifetime.
+class ReadingScope {
+public:
+    explicit ReadingScope(bool& flag, bool value = true)
+        : flag_(flag), previous_(std::exchange(flag, value)) {}
+    ~ReadingScope() { flag_ = previous_; }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+}  // namespace json_detail
 
 // How one C++ type reads from and writes to a JSON value.
 template <class T, class Enable = void>
@@ -153,7 +182,12 @@ template <>
 struct JsonValue<std::string> {
     static bool read(const nlohmann::json& json, std::string& out) {
         if (json.is_string()) {
-            out = json.get<std::string>();
+            if (json_detail::takingTexts) {
+                // The value is the reader's own (fromJsonText), read once: not const at heart.
+                out = std::move(const_cast<nlohmann::json&>(json).get_ref<std::string&>());
+            } else {
+                out = json.get_ref<const std::string&>();
+            }
             return true;
         }
         if (json.is_number()) {
@@ -187,8 +221,12 @@ struct JsonValue<std::shared_ptr<nlohmann::json>> {
 template <JsonModel Model>
 struct JsonValue<std::shared_ptr<Model>> {
     static bool read(const nlohmann::json& json, std::shared_ptr<Model>& out) {
-        auto model = std::make_shared<Model>();
-        if (!readJsonInto(*model, json)) {
+        // A fresh model's nested model that only this field holds is one its constructor made
+        // empty (a post's author): it is read into rather than made again.
+        const bool empty = json_detail::readingFreshModel && out && out.use_count() == 1;
+        auto model = empty ? out : std::make_shared<Model>();
+        json_detail::ReadingScope fresh(json_detail::readingFreshModel);
+        if (!Model::jsonFields().read(*model, json)) {
             return false;
         }
         out = std::move(model);
@@ -225,20 +263,6 @@ struct JsonValue<std::vector<Element>> {
 };
 
 namespace json_detail {
-
-// Set while the app's own stored JSON is read, so that nested models take local fields too.
-inline thread_local bool readingStoredJson = false;
-
-class StoredJsonScope {
-public:
-    StoredJsonScope() : previous_(std::exchange(readingStoredJson, true)) {}
-    ~StoredJsonScope() { readingStoredJson = previous_; }
-    StoredJsonScope(const StoredJsonScope&) = delete;
-    StoredJsonScope& operator=(const StoredJsonScope&) = delete;
-
-private:
-    bool previous_;
-};
 
 // Whether a field holds nothing, so that writing leaves its key out.
 template <class T>
@@ -331,14 +355,13 @@ public:
         requires std::is_base_of_v<Base, Model>
     JsonFields& inherit(const JsonFields<Base>& base) {
         for (const auto& binding : base.bindings_) {
-            bindings_.push_back(Binding{
-                binding.key, binding.required, binding.local,
-                [read = binding.read](Model& model, const nlohmann::json& json) {
-                    return read(static_cast<Base&>(model), json);
-                },
-                [write = binding.write](const Model& model, nlohmann::json& object) {
-                    write(static_cast<const Base&>(model), object);
-                }});
+            append(Binding{binding.key, binding.required, binding.local,
+                           [read = binding.read](Model& model, const nlohmann::json& json) {
+                               return read(static_cast<Base&>(model), json);
+                           },
+                           [write = binding.write](const Model& model, nlohmann::json& object) {
+                               write(static_cast<const Base&>(model), object);
+                           }});
         }
         return *this;
     }
@@ -351,6 +374,20 @@ public:
     template <class Value>
     JsonFields& optional(std::string key, Value Model::*member) {
         return add(std::move(key), member, false);
+    }
+
+    // An optional field kept in a part of the model (core/ModelPart.h), under the model's own
+    // key: the part is made when the key is read.
+    template <class Part, class Value>
+    JsonFields& optional(std::string key, ModelPart<Part> Model::*part, Value Part::*member) {
+        return bind<Value>(
+            std::move(key),
+            [part, member](Model& model) -> Value& { return (model.*part).edit().*member; },
+            [part, member](const Model& model) -> const Value* {
+                const ModelPart<Part>& held = model.*part;
+                return held.isMade() ? &(held.get().*member) : nullptr;
+            },
+            false, false, false);
     }
 
     // An optional field that only the device sets: written like any other, read only from
@@ -375,30 +412,39 @@ public:
                 binding.required = true;
             }
         }
+        countRequired();
         return *this;
     }
 
+    // Walks the object's own keys, not the table: an answer carries a few of a model's many
+    // fields, and each key finds its fields in one look-up.
     bool read(Model& model, const nlohmann::json& object) const {
         if (!object.is_object()) {
             return false;
         }
-        for (const Binding& binding : bindings_) {
-            if (binding.local && !json_detail::readingStoredJson) {
+        const bool stored = json_detail::readingStoredJson;
+        std::size_t requiredFound = 0;
+        for (const auto& [key, value] :
+             object.template get_ref<const nlohmann::json::object_t&>()) {
+            const auto found = bindingsByKey_.find(key);
+            if (found == bindingsByKey_.end() || value.is_null()) {
                 continue;
             }
-            auto found = object.find(binding.key);
-            const bool present = found != object.end() && !found->is_null();
-            if (!present) {
-                if (binding.required) {
+            // A text read into one field cannot be moved into the next.
+            json_detail::ReadingScope copied(json_detail::takingTexts,
+                                             json_detail::takingTexts && found->second.size() == 1);
+            for (const std::size_t index : found->second) {
+                const Binding& binding = bindings_[index];
+                if (binding.local && !stored) {
+                    continue;
+                }
+                if (!binding.read(model, value)) {
                     return false;
                 }
-                continue;
-            }
-            if (!binding.read(model, *found)) {
-                return false;
+                requiredFound += binding.required ? 1 : 0;
             }
         }
-        return true;
+        return requiredFound == requiredCount(stored);
     }
 
     void write(const Model& model, nlohmann::json& object) const {
@@ -422,27 +468,62 @@ private:
     template <class Value>
     JsonFields& add(std::string key, Value Model::*member, bool required, bool local = false,
                     bool lenient = false) {
+        return bind<Value>(
+            std::move(key), [member](Model& model) -> Value& { return model.*member; },
+            [member](const Model& model) -> const Value* { return &(model.*member); }, required,
+            local, lenient);
+    }
+
+    // `edit(model)` gives the field to read into, `find(model)` the field to write or null.
+    template <class Value, class Edit, class Find>
+    JsonFields& bind(std::string key, Edit edit, Find find, bool required, bool local,
+                     bool lenient) {
         const std::string name = key;
-        bindings_.push_back(Binding{
-            std::move(key), required, local,
-            [member, lenient](Model& model, const nlohmann::json& json) {
-                return json_detail::readValue(json, model.*member) || lenient;
-            },
-            [member, name](const Model& model, nlohmann::json& object) {
-                if (!json_detail::isEmpty(model.*member)) {
-                    object[name] = json_detail::writeValue(model.*member);
-                }
-            }});
+        append(Binding{std::move(key), required, local,
+                       [edit, lenient](Model& model, const nlohmann::json& json) {
+                           return json_detail::readValue(json, edit(model)) || lenient;
+                       },
+                       [find, name](const Model& model, nlohmann::json& object) {
+                           const Value* value = find(model);
+                           if (value != nullptr && !json_detail::isEmpty(*value)) {
+                               object[name] = json_detail::writeValue(*value);
+                           }
+                       }});
         return *this;
     }
 
+    // The fields a read must find: local ones count only in the app's own stored JSON.
+    std::size_t requiredCount(bool stored) const {
+        return stored ? requiredStored_ : requiredAnswered_;
+    }
+
+    void append(Binding binding) {
+        bindingsByKey_[binding.key].push_back(bindings_.size());
+        bindings_.push_back(std::move(binding));
+        countRequired();
+    }
+
+    void countRequired() {
+        requiredStored_ = 0;
+        requiredAnswered_ = 0;
+        for (const Binding& binding : bindings_) {
+            requiredStored_ += binding.required ? 1 : 0;
+            requiredAnswered_ += binding.required && !binding.local ? 1 : 0;
+        }
+    }
+
     std::vector<Binding> bindings_;
+    // Each key's places in `bindings_` (a key may feed more than one field).
+    std::unordered_map<std::string, std::vector<std::size_t>> bindingsByKey_;
+    std::size_t requiredStored_ = 0;
+    std::size_t requiredAnswered_ = 0;
 };
 
 // Fills `model` from a JSON object; false when the object does not fit the model. On failure
 // the model may be partly filled: read into a fresh model when that matters.
 template <JsonModel Model>
 bool readJsonInto(Model& model, const nlohmann::json& value) {
+    json_detail::ReadingScope existing(json_detail::readingFreshModel, false);
     return Model::jsonFields().read(model, value);
 }
 
@@ -450,7 +531,8 @@ bool readJsonInto(Model& model, const nlohmann::json& value) {
 template <JsonModel Model>
 std::shared_ptr<Model> fromJson(const nlohmann::json& value) {
     auto model = std::make_shared<Model>();
-    if (!readJsonInto(*model, value)) {
+    json_detail::ReadingScope fresh(json_detail::readingFreshModel);
+    if (!Model::jsonFields().read(*model, value)) {
         return nullptr;
     }
     return model;
@@ -460,23 +542,24 @@ std::shared_ptr<Model> fromJson(const nlohmann::json& value) {
 // kMaxJsonDepth, or does not fit.
 template <JsonModel Model>
 std::shared_ptr<Model> fromJsonText(std::string_view text) {
-    const nlohmann::json value = parseJsonText(text);
+    nlohmann::json value = parseJsonText(text);
     if (value.is_discarded()) {
         return nullptr;
     }
+    json_detail::ReadingScope taking(json_detail::takingTexts);
     return fromJson<Model>(value);
 }
 
 // The same from the app's own stored JSON (preferences, database rows), local fields included.
 template <JsonModel Model>
 std::shared_ptr<Model> fromStoredJson(const nlohmann::json& value) {
-    json_detail::StoredJsonScope stored;
+    json_detail::ReadingScope stored(json_detail::readingStoredJson);
     return fromJson<Model>(value);
 }
 
 template <JsonModel Model>
 std::shared_ptr<Model> fromStoredJsonText(std::string_view text) {
-    json_detail::StoredJsonScope stored;
+    json_detail::ReadingScope stored(json_detail::readingStoredJson);
     return fromJsonText<Model>(text);
 }
 

@@ -21,12 +21,10 @@ enum class NetWorkPreset { Form, JSON, Token };
 enum class NetworkCheck { None, Silent, WithAlert };
 
 struct RestRequest {
-    // The most a list asked for whole ("page_size=100000") may hold: far past any real friend
-    // list or group, and short of what a phone can parse and keep.
-    static constexpr std::size_t kWholeListAnswerBytes = 16 * 1024 * 1024;
-    // A page this large or larger is a list asked for whole: its answer gets the bound above
-    // unless the request sets its own.
-    static constexpr std::int64_t kWholeListPageSize = 10000;
+    // The most an answer may hold unless its request sets its own bound: far past any page,
+    // post, profile or setting, and past any real friend list or group asked for whole
+    // ("page_size=100000"), and short of what a phone can parse and keep.
+    static constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 
     HTTPMethod method = HTTPMethod::GET;
     // NetWorkCore::urlWithPath(path), or a page's `next` as it came.
@@ -43,15 +41,15 @@ struct RestRequest {
     std::function<bool(std::int32_t code)> errorSuccessCodes{};
     // Where the completion runs: the main thread, or the callback queue itself.
     bool completesOnCallbackQueue = false;
-    // A longer answer fails as too large without being kept; 0: the bound of answerBytesBound.
+    // A longer answer fails as too large without being kept; 0: kMaxAnswerBytes.
     std::size_t maximumAnswerBytes = 0;
     // Headers beside the preset's own (name, value).
     std::vector<std::pair<std::string, std::string>> headers{};
 
-    // The most the answer may hold: `maximumAnswerBytes` when set, else kWholeListAnswerBytes
-    // when the URL's query or the parameters ask for a page of kWholeListPageSize or more,
-    // else 0 (no limit).
-    std::size_t answerBytesBound() const;
+    // The most the answer may hold: `maximumAnswerBytes` when set, else kMaxAnswerBytes.
+    std::size_t answerBytesBound() const {
+        return maximumAnswerBytes != 0 ? maximumAnswerBytes : kMaxAnswerBytes;
+    }
 };
 
 }  // namespace quelto

@@ -86,11 +86,12 @@ void PostActivityViewController::initPublishAtom() {
     setAtomForPublish(QVPostPreparation::newPost(QVPublishAtom::kTypeActivity, nullptr));
     QVPublishAtom& post = *atomForPublish();
     post.max_count = 0;
-    post.organization = 1;
-    post.activity_type = "0";
+    QVActivityDetails& details = post.activityDetails.edit();
+    details.organization = 1;
+    details.activity_type = "0";
     const std::shared_ptr<QVUser> me = GlobalData::sharedInstance().user();
-    post.phone_no = me ? me->phone_account : std::nullopt;
-    post.email = kPlaceholderEmail;
+    details.phone_no = me ? me->phone_account : std::nullopt;
+    details.email = kPlaceholderEmail;
     post.allow_invite = true;
     post.recommend_friend = true;
     beginDate_ = withoutSeconds(activityNow()) + std::chrono::minutes(30);
@@ -107,7 +108,8 @@ void PostActivityViewController::adoptDraft() {
     const Date start = withoutSeconds(activityNow()) + std::chrono::minutes(30);
     beginDate_ = withoutSeconds(IOS8601::dateFromISO8601(post.start_time).value_or(start));
     endDate_ = withoutSeconds(IOS8601::dateFromISO8601(post.end_time).value_or(beginDate_ + std::chrono::hours(24)));
-    enrollEndDate_ = withoutSeconds(IOS8601::dateFromISO8601(post.deadline).value_or(endDate_));
+    enrollEndDate_ = withoutSeconds(
+        IOS8601::dateFromISO8601(post.activityDetails.get().deadline).value_or(endDate_));
 }
 
 void PostActivityViewController::updateDraft() {
@@ -116,7 +118,7 @@ void PostActivityViewController::updateDraft() {
     descriptionTextView_->setText(post.text_content.value_or(""));
     addressText_ = post.address.value_or("");
     showAddress();
-    callRow_.value->setText(post.phone_no.value_or(""));
+    callRow_.value->setText(post.activityDetails.get().phone_no.value_or(""));
     inviteRow_.control->setOn(post.allow_invite.value_or(false));
     recommendRow_.control->setOn(post.recommend_friend.value_or(false));
     approveRow_.control->setOn(post.check_applicant.value_or(false));
@@ -153,7 +155,7 @@ void PostActivityViewController::setupUI() {
     showDates();
     showMemberCount();
     showPermission();
-    callRow_.value->setText(atomForPublish()->phone_no.value_or(""));
+    callRow_.value->setText(atomForPublish()->activityDetails.get().phone_no.value_or(""));
     refreshPictures();
     // A tap on the background ends the typing and still reaches what lies under the finger.
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { tapAction(); }, scrollView_.get())
@@ -433,7 +435,7 @@ void PostActivityViewController::captureForm(const std::string& title, const std
     post.address = QVUtils::trimmed(addressText_);
     post.start_time = IOS8601::toIOS8601String(beginDate_);
     post.end_time = IOS8601::toIOS8601String(endDate_);
-    post.deadline = IOS8601::toIOS8601String(enrollEndDate_);
+    post.activityDetails.edit().deadline = IOS8601::toIOS8601String(enrollEndDate_);
     // "无限制" has no digits and reads as 0, no limit.
     post.max_count = ChooseActivityMemberViewController::leadingCount(memberRow_.value->text());
     post.allow_invite = inviteRow_.control->isOn();

@@ -125,7 +125,7 @@ void PostActivityViewController::showMemberCount() {
 void PostActivityViewController::chooseCallNumber() {
     view()->endEditing(true);
     auto chooser = std::make_shared<ChooseActivityCallViewController>();
-    chooser->setCallNumber(atomForPublish()->phone_no.value_or(""));
+    chooser->setCallNumber(atomForPublish()->activityDetails.get().phone_no.value_or(""));
     chooser->setNumberHandle([weak = weakEditor<PostActivityViewController>()](const std::string& number) {
         if (const auto self = weak.lock()) {
             self->setCallNumber(number);
@@ -137,7 +137,7 @@ void PostActivityViewController::chooseCallNumber() {
 }
 
 void PostActivityViewController::setCallNumber(const std::string& number) {
-    atomForPublish()->phone_no = number;
+    atomForPublish()->activityDetails.edit().phone_no = number;
     callRow_.value->setText(number);
 }
 

@@ -105,8 +105,9 @@ void PostVoteViewController::initPublishAtom() {
     QVPublishAtom& vote = *atomForPublish();
     vote.vote_type = 0;
     const std::shared_ptr<QVUser> me = GlobalData::sharedInstance().user();
-    vote.phone_no = me ? me->phone_account : std::nullopt;
-    vote.email = kPlaceholderEmail;
+    QVActivityDetails& contact = vote.activityDetails.edit();
+    contact.phone_no = me ? me->phone_account : std::nullopt;
+    contact.email = kPlaceholderEmail;
     vote.end_time = IOS8601::toIOS8601String(AppContext::current().clock().now() + std::chrono::hours(24 * 7));
     vote.text_content = "";
     vote.voted.set(false);

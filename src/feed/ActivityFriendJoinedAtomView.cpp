@@ -49,8 +49,9 @@ void ActivityFriendJoinedAtomView::setPublicAtom(const std::shared_ptr<QVPublish
         return;
     }
     activityNameLable_->setText(atom_->title.value_or(""));
-    friendCountLable_->setText(std::to_string(atom_->friends_joined_count.value_or(0)) + " " +
-                               NSLocalizedString("HOME_PAGE_FRIEND_JOIN_COUNT"));
+    friendCountLable_->setText(
+        std::to_string(atom_->activityDetails.get().friends_joined_count.value_or(0)) + " " +
+        NSLocalizedString("HOME_PAGE_FRIEND_JOIN_COUNT"));
     showActivityPicture();
 }
 

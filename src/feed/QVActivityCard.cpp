@@ -65,8 +65,8 @@ QVActivityCard::QVActivityCard(CGRect frame) : QVBaseCard(frame) {}
 QVActivityCard::~QVActivityCard() = default;
 
 std::string QVActivityCard::getTimeString(const QVPublishAtom& post) {
-    const std::string start = activityTimeText(post.start_time, *post.localTexts);
-    const std::string end = activityTimeText(post.end_time, *post.localTexts);
+    const std::string start = activityTimeText(post.start_time, post.localTexts());
+    const std::string end = activityTimeText(post.end_time, post.localTexts());
     return end.empty() ? start : start + "--\n" + end;
 }
 
@@ -105,7 +105,8 @@ std::string QVActivityCard::getFriendsJoinedString(const QVPublishAtom& post) {
     // The table's text takes the count where it says "%d"; nothing else in it is a format.
     std::string text = NSLocalizedString("PUBLIC_ATOM_ACTIVITY_FRIEND_JOINED");
     if (const std::size_t at = text.find("%d"); at != std::string::npos) {
-        text.replace(at, 2, std::to_string(post.friends_joined_count.value_or(0)));
+        text.replace(at, 2,
+                     std::to_string(post.activityDetails.get().friends_joined_count.value_or(0)));
     }
     return text;
 }
@@ -113,7 +114,7 @@ std::string QVActivityCard::getFriendsJoinedString(const QVPublishAtom& post) {
 CGSize QVActivityCard::getTitleSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(post.title.value_or(""), UIFont::boldSystemFontOfSize(15),
                                maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
-                               *post.textLayouts);
+                               post.textLayouts());
 }
 
 CGSize QVActivityCard::getTimeSize(const QVPublishAtom& post, double maxWidth, bool lineLimit) {
@@ -137,25 +138,25 @@ CGSize QVActivityCard::timeRowSize(const std::string& text, const QVPublishAtom&
     // An activity without times still has its time row.
     return QVCardText::rowSize(text.empty() ? " " : text, activityRowFont(),
                                maxWidth - kActivityTextInset, activityRowLines(lineLimit, 2),
-                               *post.textLayouts);
+                               post.textLayouts());
 }
 
 CGSize QVActivityCard::enrollRowSize(const std::string& text, const QVPublishAtom& post,
                                      double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(text, activityRowFont(), maxWidth - kActivityTextInset,
-                               activityRowLines(lineLimit, 2), *post.textLayouts);
+                               activityRowLines(lineLimit, 2), post.textLayouts());
 }
 
 CGSize QVActivityCard::addressRowSize(const std::string& text, const QVPublishAtom& post,
                                       double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(text, activityRowFont(), maxWidth - kActivityTextInset,
-                               activityRowLines(lineLimit, 3), *post.textLayouts);
+                               activityRowLines(lineLimit, 3), post.textLayouts());
 }
 
 CGSize QVActivityCard::contentRowSize(const std::string& text, const QVPublishAtom& post,
                                       double maxWidth, bool lineLimit) {
     return QVCardText::rowSize(text, activityRowFont(), maxWidth - kActivityContentInset,
-                               activityRowLines(lineLimit, 3), *post.textLayouts);
+                               activityRowLines(lineLimit, 3), post.textLayouts());
 }
 
 CGSize QVActivityCard::getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
@@ -166,13 +167,14 @@ CGSize QVActivityCard::getImageDescriptionHeight(const QVPublishAtom& post, doub
 CGSize QVActivityCard::getFriendsJoinedHeight(const QVPublishAtom& post, double maxWidth,
                                               bool /*lineLimit*/) {
     const bool shown = !isActivityJoined(post) && post.recommend_friend.value_or(false) &&
-                       post.friends_joined_count.value_or(0) != 0;
+                       post.activityDetails.get().friends_joined_count.value_or(0) != 0;
     return CGSizeMake(maxWidth, shown ? kPeopleRowHeight : 0);
 }
 
 CGSize QVActivityCard::getJoinedMemberHeight(const QVPublishAtom& post, double maxWidth,
                                              bool /*lineLimit*/) {
-    const bool shown = isActivityJoined(post) && post.users_joined && !post.users_joined->empty();
+    const auto& members = post.activityDetails.get().users_joined;
+    const bool shown = isActivityJoined(post) && members && !members->empty();
     return CGSizeMake(maxWidth, shown ? kPeopleRowHeight : 0);
 }
 

@@ -36,13 +36,15 @@ std::size_t QVActivityPeopleRow::avatarsFitting(double room, double side, double
 }
 
 std::vector<std::shared_ptr<QVUser>> QVActivityPeopleRow::friendsShown(const QVPublishAtom& post, std::size_t most) {
-    return firstPeopleListed(post.friends_joined, most, [](const std::shared_ptr<QVFriend>& record) {
-        return record ? record->friend_info : nullptr;
-    });
+    return firstPeopleListed(post.activityDetails.get().friends_joined, most,
+                             [](const std::shared_ptr<QVFriend>& record) {
+                                 return record ? record->friend_info : nullptr;
+                             });
 }
 
 std::vector<std::shared_ptr<QVUser>> QVActivityPeopleRow::membersShown(const QVPublishAtom& post, std::size_t most) {
-    return firstPeopleListed(post.users_joined, most, [](const std::shared_ptr<QVUser>& member) { return member; });
+    return firstPeopleListed(post.activityDetails.get().users_joined, most,
+                             [](const std::shared_ptr<QVUser>& member) { return member; });
 }
 
 }  // namespace quelto

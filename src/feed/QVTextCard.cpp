@@ -41,7 +41,7 @@ QVTextCard::Measure QVTextCard::measure(const std::string& text, double maxWidth
 
 QVTextCard::Measure QVTextCard::measure(const QVPublishAtom& post, double maxWidth,
                                         bool lineLimit) {
-    return post.text_content ? measure(*post.text_content, maxWidth, lineLimit, *post.textLayouts)
+    return post.text_content ? measure(*post.text_content, maxWidth, lineLimit, post.textLayouts())
                              : Measure{};
 }
 

@@ -93,13 +93,13 @@ bool QVVoteCard::isVoteOpen(const QVPublishAtom& post) {
 
 CGSize QVVoteCard::getTitleHeight(const QVPublishAtom& post, double maxWidth, bool /*lineLimit*/) {
     return QVCardText::rowSize(post.title.value_or(""), voteTitleFont(), maxWidth - kVoteTextInset,
-                               QVCardText::kUnlimitedLines, *post.textLayouts);
+                               QVCardText::kUnlimitedLines, post.textLayouts());
 }
 
 CGSize QVVoteCard::getDescriptionHeight(const QVPublishAtom& post, double maxWidth,
                                         bool /*lineLimit*/) {
     return QVCardText::fittedRowSize(post.text_content.value_or(""), voteOptionFont(),
-                                     maxWidth - kVoteTextInset, *post.textLayouts);
+                                     maxWidth - kVoteTextInset, post.textLayouts());
 }
 
 CGSize QVVoteCard::getImageDescriptionHeight(const QVPublishAtom& post, double maxWidth,
@@ -127,7 +127,7 @@ std::vector<double> QVVoteCard::optionNameHeights(const QVPublishAtom& post, dou
     for (const auto& option : voteOptions(post)) {
         if (option) {
             heights.push_back(getOptionHeight(*option, CGSizeMake(nameWidth, CGFLOAT_MAX), false,
-                                              *post.textLayouts)
+                                              post.textLayouts())
                                   .height);
         }
     }

@@ -284,7 +284,7 @@ double QVVoteCard::setupTextResults(double y) {
             continue;
         }
         const double height = getOptionHeight(*option, CGSizeMake(width - 20, CGFLOAT_MAX), false,
-                                              *atom_->textLayouts)
+                                              atom_->textLayouts())
                                   .height;
         const CGRect name = CGRectMake(10, y + 6, width - 20, voteRowTextHeight(height));
         y += height;

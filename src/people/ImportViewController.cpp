@@ -245,8 +245,7 @@ void ImportViewController::sendContactsToServer(const std::vector<ContactItem>& 
                     .url = NetWorkCore::urlWithPath("/friend/import/"),
                     .parameters = {{"accounts", std::move(accounts)}},
                     .networkCheck = NetworkCheck::None,
-                    .postsTokenExpiry = false,
-                    .maximumAnswerBytes = RestRequest::kWholeListAnswerBytes},
+                    .postsTokenExpiry = false},
         .onSuccess = [sections](QVMatchFriendListResponse& answer) { *sections = sortMatchedContacts(answer.data); },
         .completion =
             [weak = weakSelf(), sections](const RestCall<QVMatchFriendListResponse>::Result& result) {

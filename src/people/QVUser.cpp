@@ -57,6 +57,9 @@ std::int64_t integerValue(const std::optional<std::string>& text) {
 
 }  // namespace
 
+// Each post of a page has its author.
+static_assert(sizeof(QVUser) <= kQuickAllocationModelBytes);
+
 void QVUser::copyUser(const QVUser& other) {
     id = other.id;
 
@@ -73,22 +76,13 @@ void QVUser::copyUser(const QVUser& other) {
 
     third_party_icon_url = other.third_party_icon_url;
     thirdPartyType = other.thirdPartyType;
-    real_name = other.real_name;
-    email_account = other.email_account;
     birthday = other.birthday;
     address = other.address;
     gender = other.gender;
     userdescription = other.userdescription;
     create_time = other.create_time;
     update_time = other.update_time;
-    id_card_num = other.id_card_num;
-    height = other.height;
-    weight = other.weight;
-    blood_pressure = other.blood_pressure;
-    blood_sugar = other.blood_sugar;
-    heart_rate = other.heart_rate;
-    patient_verify_state = other.patient_verify_state;
-    economic_conditions = other.economic_conditions;
+    personal = other.personal;
     friend_status = other.friend_status;
     location = other.location;
     followed = other.followed;
@@ -109,25 +103,16 @@ void QVUser::resetUser() {
     id = -1;
     nickname.reset();
     icon_url.reset();
-    real_name.reset();
     phone_account.reset();
     bound_accounts.reset();
     password_init.reset();
-    email_account.reset();
     birthday.reset();
     address.reset();
     gender.reset();
     userdescription.reset();
     create_time.reset();
     update_time.reset();
-    id_card_num.reset();
-    height.reset();
-    weight.reset();
-    blood_pressure.reset();
-    blood_sugar.reset();
-    heart_rate.reset();
-    patient_verify_state.reset();
-    economic_conditions.reset();
+    personal.reset();
     friend_status.reset();
     followed.reset();
     follower_count.reset();
@@ -191,40 +176,43 @@ std::string QVUser::getPublicAccountStatusString(std::int64_t code) {
 }
 
 const JsonFields<QVUser>& QVUser::jsonFields() {
-    static const auto fields = JsonFields<QVUser>()
-                                   .inherit(QVBaseUser::jsonFields())
-                                   .optional("real_name", &QVUser::real_name)
-                                   .optional("phone_account", &QVUser::phone_account)
-                                   .optional("bound_accounts", &QVUser::bound_accounts)
-                                   .optional("password_init", &QVUser::password_init)
-                                   .optional("email_account", &QVUser::email_account)
-                                   .optional("birthday", &QVUser::birthday)
-                                   .optional("address", &QVUser::address)
-                                   .optional("gender", &QVUser::gender)
-                                   .optional("description", &QVUser::userdescription)
-                                   .optional("create_time", &QVUser::create_time)
-                                   .optional("update_time", &QVUser::update_time)
-                                   .optional("id_card_num", &QVUser::id_card_num)
-                                   .optional("height", &QVUser::height)
-                                   .optional("weight", &QVUser::weight)
-                                   .optional("blood_pressure", &QVUser::blood_pressure)
-                                   .optional("blood_sugar", &QVUser::blood_sugar)
-                                   .optional("heart_rate", &QVUser::heart_rate)
-                                   .optional("patient_verify_state", &QVUser::patient_verify_state)
-                                   .optional("economic_conditions", &QVUser::economic_conditions)
-                                   .optional("location", &QVUser::location)
-                                   .optional("friend_status", &QVUser::friend_status)
-                                   .optional("followed", &QVUser::followed)
-                                   .optional("follower_count", &QVUser::follower_count)
-                                   .optional("account_info", &QVUser::account_info)
-                                   .local("thirdPartyType", &QVUser::thirdPartyType)
-                                   .local("notification", &QVUser::notification)
-                                   .local("voice", &QVUser::voice)
-                                   .local("shake", &QVUser::shake)
-                                   .local("earpiece", &QVUser::earpiece)
-                                   .local("autoLocationClose", &QVUser::autoLocationClose)
-                                   .local("noDisturbState", &QVUser::noDisturbState)
-                                   .local("noDisturbDateStr", &QVUser::noDisturbDateStr);
+    static const auto fields =
+        JsonFields<QVUser>()
+            .inherit(QVBaseUser::jsonFields())
+            .optional("real_name", &QVUser::personal, &QVPersonalDetails::real_name)
+            .optional("phone_account", &QVUser::phone_account)
+            .optional("bound_accounts", &QVUser::bound_accounts)
+            .optional("password_init", &QVUser::password_init)
+            .optional("email_account", &QVUser::personal, &QVPersonalDetails::email_account)
+            .optional("birthday", &QVUser::birthday)
+            .optional("address", &QVUser::address)
+            .optional("gender", &QVUser::gender)
+            .optional("description", &QVUser::userdescription)
+            .optional("create_time", &QVUser::create_time)
+            .optional("update_time", &QVUser::update_time)
+            .optional("id_card_num", &QVUser::personal, &QVPersonalDetails::id_card_num)
+            .optional("height", &QVUser::personal, &QVPersonalDetails::height)
+            .optional("weight", &QVUser::personal, &QVPersonalDetails::weight)
+            .optional("blood_pressure", &QVUser::personal, &QVPersonalDetails::blood_pressure)
+            .optional("blood_sugar", &QVUser::personal, &QVPersonalDetails::blood_sugar)
+            .optional("heart_rate", &QVUser::personal, &QVPersonalDetails::heart_rate)
+            .optional("patient_verify_state", &QVUser::personal,
+                      &QVPersonalDetails::patient_verify_state)
+            .optional("economic_conditions", &QVUser::personal,
+                      &QVPersonalDetails::economic_conditions)
+            .optional("location", &QVUser::location)
+            .optional("friend_status", &QVUser::friend_status)
+            .optional("followed", &QVUser::followed)
+            .optional("follower_count", &QVUser::follower_count)
+            .optional("account_info", &QVUser::account_info)
+            .local("thirdPartyType", &QVUser::thirdPartyType)
+            .local("notification", &QVUser::notification)
+            .local("voice", &QVUser::voice)
+            .local("shake", &QVUser::shake)
+            .local("earpiece", &QVUser::earpiece)
+            .local("autoLocationClose", &QVUser::autoLocationClose)
+            .local("noDisturbState", &QVUser::noDisturbState)
+            .local("noDisturbDateStr", &QVUser::noDisturbDateStr);
     return fields;
 }
 

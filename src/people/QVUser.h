@@ -12,6 +12,7 @@
 
 #include "account/QVBoundAccount.h"
 #include "core/JsonFields.h"
+#include "core/ModelPart.h"
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
 #include "core/QVTextResponse.h"
@@ -20,20 +21,12 @@
 
 namespace quelto {
 
-class QVUser : public QVBaseUser {
-public:
-    // Filled by the server.
+// What the service keeps of a person beyond the profile, which the copies of most people (a
+// post's author, a friend) do not carry. The device shows none of it; it is kept and stored as
+// it came.
+struct QVPersonalDetails {
     std::optional<std::string> real_name;
-    std::optional<std::string> phone_account;
-    std::optional<std::vector<std::shared_ptr<QVBoundAccount>>> bound_accounts;
-    std::optional<bool> password_init;  // the account has a password
     std::optional<std::string> email_account;
-    std::optional<std::string> birthday;
-    std::optional<std::string> address;
-    std::optional<std::string> gender;           // "0" male, "1" female, other undisclosed
-    std::optional<std::string> userdescription;  // JSON key "description"
-    std::optional<std::string> create_time;
-    std::optional<std::string> update_time;
     std::optional<std::string> id_card_num;
     std::optional<std::string> height;
     std::optional<std::string> weight;
@@ -42,6 +35,21 @@ public:
     std::optional<std::string> heart_rate;
     std::optional<std::string> patient_verify_state;
     std::optional<std::string> economic_conditions;
+};
+
+class QVUser : public QVBaseUser {
+public:
+    // Filled by the server.
+    std::optional<std::string> phone_account;
+    std::optional<std::vector<std::shared_ptr<QVBoundAccount>>> bound_accounts;
+    std::optional<bool> password_init;  // the account has a password
+    std::optional<std::string> birthday;
+    std::optional<std::string> address;
+    std::optional<std::string> gender;           // "0" male, "1" female, other undisclosed
+    std::optional<std::string> userdescription;  // JSON key "description"
+    std::optional<std::string> create_time;
+    std::optional<std::string> update_time;
+    ModelPart<QVPersonalDetails> personal;  // under their own JSON keys
     std::optional<std::string> location;
     std::optional<std::int32_t> friend_status;  // the codes of QVFriend::status
     std::optional<bool> followed;

@@ -90,18 +90,19 @@ void putParent(nlohmann::json& body, const QVPublishAtom& atom) {
 }
 
 nlohmann::json activityBody(const QVPublishAtom& atom) {
+    const QVActivityDetails& details = atom.activityDetails.get();
     nlohmann::json body = nlohmann::json::object();
     putIfSet(body, "title", atom.title);
     putIfSet(body, "text_content", atom.text_content);
-    putIfSet(body, "organization", atom.organization);
-    putIfSet(body, "activity_type", atom.activity_type);
+    putIfSet(body, "organization", details.organization);
+    putIfSet(body, "activity_type", details.activity_type);
     putTextIfSet(body, "max_count", atom.max_count);
     putIfSet(body, "start_time", atom.start_time);
     putIfSet(body, "end_time", atom.end_time);
-    putIfSet(body, "deadline", atom.deadline);
+    putIfSet(body, "deadline", details.deadline);
     putIfSet(body, "address", atom.address);
-    putIfSet(body, "phone_no", atom.phone_no);
-    putIfSet(body, "email", atom.email);
+    putIfSet(body, "phone_no", details.phone_no);
+    putIfSet(body, "email", details.email);
     putIfSet(body, "allow_invite", atom.allow_invite);
     putIfSet(body, "recommend_friend", atom.recommend_friend);
     putIfSet(body, "check_applicant", atom.check_applicant);

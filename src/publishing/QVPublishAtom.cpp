@@ -47,6 +47,17 @@ void copyPresent(Observable<std::optional<T>>& target, const Observable<std::opt
     }
 }
 
+void copyPresentDetails(QVActivityDetails& mine, const QVActivityDetails& theirs) {
+    for (auto field : {&QVActivityDetails::deadline, &QVActivityDetails::email,
+                       &QVActivityDetails::phone_no, &QVActivityDetails::activity_type}) {
+        copyPresent(mine.*field, theirs.*field);
+    }
+    copyPresent(mine.organization, theirs.organization);
+    copyPresent(mine.friends_joined_count, theirs.friends_joined_count);
+    copyPresent(mine.friends_joined, theirs.friends_joined);
+    copyPresent(mine.users_joined, theirs.users_joined);
+}
+
 // Counts and flags: a present value that differs from this one, absent reading as 0 or false,
 // so observers hear only real changes.
 template <class T>
@@ -59,13 +70,21 @@ void copyChanged(Observable<std::optional<T>>& target, const Observable<std::opt
 
 }  // namespace
 
-QVPublishAtom::QVPublishAtom()
-    : uuid(NSUUID().UUIDString()),
-      author(std::make_shared<QVUser>()),
-      textLayouts(std::make_unique<TextLayoutMemo>(kKeptLayoutsPerPost)),
-      localTexts(std::make_unique<IOS8601::LocalTexts>(kKeptLocalTextsPerPost)) {}
+// A page of posts makes thousands of them.
+static_assert(sizeof(QVPublishAtom) <= kQuickAllocationModelBytes);
+
+QVPublishAtom::QVPublishAtom() : uuid(NSUUID().UUIDString()), author(std::make_shared<QVUser>()) {}
 
 QVPublishAtom::~QVPublishAtom() = default;
+
+TextLayoutMemo& QVPublishAtom::textLayouts() const {
+    return textLayouts_.get([] { return std::make_unique<TextLayoutMemo>(kKeptLayoutsPerPost); });
+}
+
+IOS8601::LocalTexts& QVPublishAtom::localTexts() const {
+    return localTexts_.get(
+        [] { return std::make_unique<IOS8601::LocalTexts>(kKeptLocalTextsPerPost); });
+}
 
 void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
     if (other.author) {
@@ -83,18 +102,18 @@ void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
     copyChanged(has_me, other.has_me);
     copyChanged(comment_count, other.comment_count);
     copyChanged(like_count, other.like_count);
-    for (auto field : {&QVPublishAtom::create_time, &QVPublishAtom::update_time, &QVPublishAtom::address,
-                       &QVPublishAtom::deadline, &QVPublishAtom::start_time, &QVPublishAtom::end_time,
-                       &QVPublishAtom::email}) {
+    for (auto field :
+         {&QVPublishAtom::create_time, &QVPublishAtom::update_time, &QVPublishAtom::address,
+          &QVPublishAtom::start_time, &QVPublishAtom::end_time}) {
         copyPresent(this->*field, other.*field);
     }
-    copyPresent(organization, other.organization);
-    copyPresent(phone_no, other.phone_no);
+    if (other.activityDetails.isMade()) {
+        copyPresentDetails(activityDetails.edit(), other.activityDetails.get());
+    }
     copyChanged(joined, other.joined);
     copyChanged(joined_count, other.joined_count);
     copyPresent(status, other.status);
     copyPresent(max_count, other.max_count);
-    copyPresent(activity_type, other.activity_type);
     copyChanged(publishState, other.publishState);
     copyPresent(allow_invite, other.allow_invite);
     copyPresent(recommend_friend, other.recommend_friend);
@@ -109,9 +128,6 @@ void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
     }
     copyPresent(vote_type, other.vote_type);
     copyPresent(sendOriginFile, other.sendOriginFile);
-    copyPresent(friends_joined_count, other.friends_joined_count);
-    copyPresent(friends_joined, other.friends_joined);
-    copyPresent(users_joined, other.users_joined);
     copyPresent(options, other.options);
     copyPresent(for_groups, other.for_groups);
     copyPresent(media_files, other.media_files);
@@ -263,50 +279,56 @@ bool QVPublishAtom::isCreateBySelf() const {
 }
 
 const JsonFields<QVPublishAtom>& QVPublishAtom::jsonFields() {
-    static const auto fields = JsonFields<QVPublishAtom>()
-                                   .required("id", &QVPublishAtom::id)
-                                   .optional("uuid", &QVPublishAtom::uuid)
-                                   .optional("share_uuid", &QVPublishAtom::share_uuid)
-                                   .optional("author", &QVPublishAtom::author)
-                                   .optional("type", &QVPublishAtom::type)
-                                   .optional("title", &QVPublishAtom::title)
-                                   .optional("text_content", &QVPublishAtom::text_content)
-                                   .optional("has_me", &QVPublishAtom::has_me)
-                                   .optional("comment_count", &QVPublishAtom::comment_count)
-                                   .optional("like_count", &QVPublishAtom::like_count)
-                                   .optional("create_time", &QVPublishAtom::create_time)
-                                   .optional("update_time", &QVPublishAtom::update_time)
-                                   .optional("address", &QVPublishAtom::address)
-                                   .optional("deadline", &QVPublishAtom::deadline)
-                                   .optional("start_time", &QVPublishAtom::start_time)
-                                   .optional("end_time", &QVPublishAtom::end_time)
-                                   .optional("email", &QVPublishAtom::email)
-                                   .optional("organization", &QVPublishAtom::organization)
-                                   .optional("phone_no", &QVPublishAtom::phone_no)
-                                   .optional("joined", &QVPublishAtom::joined)
-                                   .optional("users_joined", &QVPublishAtom::users_joined)
-                                   .optional("joined_count", &QVPublishAtom::joined_count)
-                                   .optional("max_count", &QVPublishAtom::max_count)
-                                   .optional("status", &QVPublishAtom::status)
-                                   .optional("allow_invite", &QVPublishAtom::allow_invite)
-                                   .optional("recommend_friend", &QVPublishAtom::recommend_friend)
-                                   .optional("check_applicant", &QVPublishAtom::check_applicant)
-                                   .optional("apply_status", &QVPublishAtom::apply_status)
-                                   .optional("activity_type", &QVPublishAtom::activity_type)
-                                   .optional("parent", &QVPublishAtom::parent)
-                                   .optional("allow_joiner", &QVPublishAtom::allow_joiner)
-                                   .optional("to_top", &QVPublishAtom::to_top)
-                                   .optional("loc_longitude", &QVPublishAtom::loc_longitude)
-                                   .optional("loc_latitude", &QVPublishAtom::loc_latitude)
-                                   .optional("friends_joined_count", &QVPublishAtom::friends_joined_count)
-                                   .optional("friends_joined", &QVPublishAtom::friends_joined)
-                                   .optional("for_groups", &QVPublishAtom::for_groups)
-                                   .optional("media_files", &QVPublishAtom::media_files)
-                                   .local("sendOriginFile", &QVPublishAtom::sendOriginFile)
-                                   .optional("voted", &QVPublishAtom::voted)
-                                   .optional("vote_type", &QVPublishAtom::vote_type)
-                                   .optional("options", &QVPublishAtom::options)
-                                   .local("publishState", &QVPublishAtom::publishState);
+    static const auto fields =
+        JsonFields<QVPublishAtom>()
+            .required("id", &QVPublishAtom::id)
+            .optional("uuid", &QVPublishAtom::uuid)
+            .optional("share_uuid", &QVPublishAtom::share_uuid)
+            .optional("author", &QVPublishAtom::author)
+            .optional("type", &QVPublishAtom::type)
+            .optional("title", &QVPublishAtom::title)
+            .optional("text_content", &QVPublishAtom::text_content)
+            .optional("has_me", &QVPublishAtom::has_me)
+            .optional("comment_count", &QVPublishAtom::comment_count)
+            .optional("like_count", &QVPublishAtom::like_count)
+            .optional("create_time", &QVPublishAtom::create_time)
+            .optional("update_time", &QVPublishAtom::update_time)
+            .optional("address", &QVPublishAtom::address)
+            .optional("deadline", &QVPublishAtom::activityDetails, &QVActivityDetails::deadline)
+            .optional("start_time", &QVPublishAtom::start_time)
+            .optional("end_time", &QVPublishAtom::end_time)
+            .optional("email", &QVPublishAtom::activityDetails, &QVActivityDetails::email)
+            .optional("organization", &QVPublishAtom::activityDetails,
+                      &QVActivityDetails::organization)
+            .optional("phone_no", &QVPublishAtom::activityDetails, &QVActivityDetails::phone_no)
+            .optional("joined", &QVPublishAtom::joined)
+            .optional("users_joined", &QVPublishAtom::activityDetails,
+                      &QVActivityDetails::users_joined)
+            .optional("joined_count", &QVPublishAtom::joined_count)
+            .optional("max_count", &QVPublishAtom::max_count)
+            .optional("status", &QVPublishAtom::status)
+            .optional("allow_invite", &QVPublishAtom::allow_invite)
+            .optional("recommend_friend", &QVPublishAtom::recommend_friend)
+            .optional("check_applicant", &QVPublishAtom::check_applicant)
+            .optional("apply_status", &QVPublishAtom::apply_status)
+            .optional("activity_type", &QVPublishAtom::activityDetails,
+                      &QVActivityDetails::activity_type)
+            .optional("parent", &QVPublishAtom::parent)
+            .optional("allow_joiner", &QVPublishAtom::allow_joiner)
+            .optional("to_top", &QVPublishAtom::to_top)
+            .optional("loc_longitude", &QVPublishAtom::loc_longitude)
+            .optional("loc_latitude", &QVPublishAtom::loc_latitude)
+            .optional("friends_joined_count", &QVPublishAtom::activityDetails,
+                      &QVActivityDetails::friends_joined_count)
+            .optional("friends_joined", &QVPublishAtom::activityDetails,
+                      &QVActivityDetails::friends_joined)
+            .optional("for_groups", &QVPublishAtom::for_groups)
+            .optional("media_files", &QVPublishAtom::media_files)
+            .local("sendOriginFile", &QVPublishAtom::sendOriginFile)
+            .optional("voted", &QVPublishAtom::voted)
+            .optional("vote_type", &QVPublishAtom::vote_type)
+            .optional("options", &QVPublishAtom::options)
+            .local("publishState", &QVPublishAtom::publishState);
     return fields;
 }
 

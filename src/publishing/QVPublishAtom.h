@@ -15,11 +15,13 @@
 
 #include "core/IOS8601.h"
 #include "core/JsonFields.h"
+#include "core/ModelPart.h"
 #include "core/QVCheckedResponse.h"
 #include "core/QVDataResponse.h"
 #include "core/QVListResponse.h"
 #include "core/QVTextResponse.h"
 #include "foundation/ChangeSignal.h"
+#include "foundation/MadeOnFirstUse.h"
 #include "foundation/Observable.h"
 #include "ui/NSIndexPath.h"
 
@@ -31,6 +33,19 @@ class QVMediaFile;
 class QVUser;
 class QVVoteOption;
 class TextLayoutMemo;
+
+// An activity's enrolment and contact details and who joined it, which the other posts (most
+// of a page) do not carry. Also a vote's contact, which its editor fills in.
+struct QVActivityDetails {
+    std::optional<std::string> deadline;  // of the enrolment
+    std::optional<std::string> email;
+    std::optional<std::int32_t> organization;
+    std::optional<std::string> phone_no;
+    std::optional<std::string> activity_type;
+    std::optional<std::vector<std::shared_ptr<QVUser>>> users_joined;
+    std::optional<std::int32_t> friends_joined_count;
+    std::optional<std::vector<std::shared_ptr<QVFriend>>> friends_joined;
+};
 
 class QVPublishAtom {
 public:
@@ -60,14 +75,10 @@ public:
 
     // Activities.
     std::optional<std::string> address;
-    std::optional<std::string> deadline;
     std::optional<std::string> start_time;
     std::optional<std::string> end_time;  // also the end of voting
-    std::optional<std::string> email;
-    std::optional<std::int32_t> organization;
-    std::optional<std::string> phone_no;
+    ModelPart<QVActivityDetails> activityDetails;  // under their own JSON keys
     Observable<std::optional<bool>> joined{std::nullopt, stateChanged};
-    std::optional<std::vector<std::shared_ptr<QVUser>>> users_joined;
     Observable<std::optional<std::int32_t>> joined_count{std::nullopt, stateChanged};
     std::optional<std::int32_t> max_count;  // 0 or absent: no limit
     // 0 open, 1 enrolment closed, 2 started, 3 cancelled, 4 ended.
@@ -76,11 +87,8 @@ public:
     std::optional<bool> recommend_friend;
     std::optional<bool> check_applicant;
     Observable<std::optional<std::int32_t>> apply_status{std::nullopt, stateChanged};
-    std::optional<std::string> activity_type;
     std::optional<double> loc_longitude;
     std::optional<double> loc_latitude;
-    std::optional<std::int32_t> friends_joined_count;
-    std::optional<std::vector<std::shared_ptr<QVFriend>>> friends_joined;
 
     // Posts inside an activity.
     std::shared_ptr<QVPublishAtom> parent;
@@ -104,10 +112,11 @@ public:
     std::optional<double> cellHeight;
     // The layouts of the texts a feed row shows, kept while the post lives: a long list measures
     // every row's height before it shows the first row, which would push them out of the shared
-    // memo before the row's cell measures them again. Safe on any thread.
-    const std::unique_ptr<TextLayoutMemo> textLayouts;
+    // memo before the row's cell measures them again. Made when first asked for (most posts of
+    // a long page are never shown); safe on any thread.
+    TextLayoutMemo& textLayouts() const;
     // Its row's local date texts (an activity's times), kept for the same reason.
-    const std::unique_ptr<IOS8601::LocalTexts> localTexts;
+    IOS8601::LocalTexts& localTexts() const;
     std::optional<bool> showAll;
     std::optional<NSIndexPath> indexPath;
     std::string leaveForwardMessage;
@@ -179,6 +188,10 @@ public:
     void retrieveAssetFromOptionAssetURL() const;
 
     static const JsonFields<QVPublishAtom>& jsonFields();
+
+private:
+    MadeOnFirstUse<TextLayoutMemo> textLayouts_;
+    MadeOnFirstUse<IOS8601::LocalTexts> localTexts_;
 };
 
 using QVPublishAtomResponse = QVDataResponse<std::shared_ptr<QVPublishAtom>>;

@@ -33,11 +33,11 @@ bool hasStatus(const QVPublishAtom& atom, std::int32_t status) { return atom.sta
 bool QVPublishAtom::isActivityCanceled() const { return hasStatus(*this, kCancelled); }
 
 bool QVPublishAtom::isActivityEnrollBegin() const {
-    return hasStatus(*this, kEnrolmentOpen) || isAfterNow(deadline);
+    return hasStatus(*this, kEnrolmentOpen) || isAfterNow(activityDetails.get().deadline);
 }
 
 bool QVPublishAtom::isActivityEnrollEnd() const {
-    return hasStatus(*this, kEnrolmentClosed) || isBeforeNow(deadline);
+    return hasStatus(*this, kEnrolmentClosed) || isBeforeNow(activityDetails.get().deadline);
 }
 
 bool QVPublishAtom::isActivityStarted() const {

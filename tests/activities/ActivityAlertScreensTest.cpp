@@ -284,7 +284,7 @@ TEST_F(ActivityAlertScreensTest, ThePendingListAndTheRepliesFailUnreadPastTheirB
         return std::count(shown.begin(), shown.end(), "RECOMMAND_OFFICE_ACCOUNT_REFRESH_FAIL");
     };
     const auto oversized = [](const nlohmann::json& data) {
-        return FakeResponse::oversizedJson(data.dump(), RestRequest::kWholeListAnswerBytes);
+        return FakeResponse::oversizedJson(data.dump(), RestRequest::kMaxAnswerBytes);
     };
     const std::string listPath = "/activity/" + std::to_string(kActivityID) + "/apply/check/";
     server.route("GET", listPath, oversized(nlohmann::json::array({application(5'000'000'201)})));

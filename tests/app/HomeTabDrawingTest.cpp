@@ -61,7 +61,7 @@ TEST_F(HomeTabDrawingTest, TheSampleHomeFillsEveryAreaAndItsListsPage) {
     const std::string adPicture = data.advertise_activity[1]->advertise->url.value_or("");
     EXPECT_EQ(adPicture.rfind(service.baseURL() + "/media/", 0), 0u) << adPicture;
     EXPECT_EQ(data.start_activity.at(0)->id, 3000000713);
-    EXPECT_EQ(data.friend_joined_activity.at(1)->friends_joined_count, 3);
+    EXPECT_EQ(data.friend_joined_activity.at(1)->activityDetails.get().friends_joined_count, 3);
     EXPECT_EQ(data.activity_show.size(), 3u);
     EXPECT_EQ(data.activity_you_like.size(), 3u);
 

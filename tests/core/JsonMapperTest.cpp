@@ -244,6 +244,61 @@ TEST(JsonMapperTest, NestingPastTheDepthLimitIsRefusedNotRecursedInto) {
               nullptr);
 }
 
+// A record as a post is: an empty owner its constructor makes, fields few records carry kept
+// in a part, and a key the server's two names share.
+struct CardExtras {
+    std::optional<std::string> note;
+    std::optional<std::int32_t> level;
+};
+
+class Card {
+public:
+    std::shared_ptr<Person> owner = std::make_shared<Person>();
+    std::optional<std::string> title;
+    std::optional<std::string> heading;  // the same key as the title
+    ModelPart<CardExtras> extras;
+    static const JsonFields<Card>& jsonFields() {
+        static const auto fields = JsonFields<Card>()
+                                       .optional("owner", &Card::owner)
+                                       .optional("title", &Card::title)
+                                       .optional("title", &Card::heading)
+                                       .optional("note", &Card::extras, &CardExtras::note)
+                                       .optional("level", &Card::extras, &CardExtras::level);
+        return fields;
+    }
+};
+
+TEST(JsonMapperTest, PartsAreMadeByTheirKeysAndEveryFieldOfAKeyGetsItsText) {
+    auto plain = fromJsonText<Card>(R"({"title": "一段很长的标题，长过一个短文本", "note": null})");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->title, "一段很长的标题，长过一个短文本");
+    EXPECT_EQ(plain->heading, plain->title);
+    EXPECT_FALSE(plain->extras.isMade());
+    EXPECT_FALSE(plain->extras.get().note);
+    EXPECT_FALSE(toJson(*plain).contains("note"));
+
+    const nlohmann::json full = {{"owner", {{"id", 3}}}, {"title", "t"}, {"note", "n"}, {"level", 2}};
+    auto card = fromJson<Card>(full);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->extras.get().note, "n");
+    EXPECT_EQ(card->extras.get().level, 2);
+    EXPECT_EQ(toJson(*card), full);
+    EXPECT_EQ(fromJsonText<Card>(R"({"level": "high"})"), nullptr);
+
+    // A copy holds fields of its own.
+    Card copy = *card;
+    copy.extras.edit().note = "changed";
+    EXPECT_EQ(card->extras.get().note, "n");
+}
+
+TEST(JsonMapperTest, ReadingIntoAnExistingRecordReplacesItsNestedRecords) {
+    auto card = fromJsonText<Card>(R"({"owner": {"id": 1, "nickname": "a"}})");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(readJsonInto(*card, nlohmann::json::parse(R"({"owner": {"id": 2}})")));
+    EXPECT_EQ(card->owner->id, 2);
+    EXPECT_FALSE(card->owner->nickname);
+}
+
 TEST(EnvelopeModelsTest, ReadingRules) {
     EXPECT_EQ(fromJsonText<QVMeta>(R"({"code": 200})")->code, 200);
     EXPECT_EQ(fromJsonText<QVMeta>(R"({})"), nullptr);

@@ -309,7 +309,8 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     server.route("GET", "/broken/", FakeResponse::json(R"({"meta":{"code":500}})", 500));
     server.route("GET", "/html/", FakeResponse::json("<html>"));
     server.route("GET", "/declined/", FakeResponse::json(R"({"meta":{"code":403}})"));
-    server.route("GET", "/whole/?page_size=10000", FakeResponse::oversizedJson("[1]", RestRequest::kWholeListAnswerBytes));
+    server.route("GET", "/whole/?page_size=10000", FakeResponse::oversizedJson("[1]", RestRequest::kMaxAnswerBytes));
+    server.route("GET", "/profile/", FakeResponse::oversizedJson(R"({"id":1})", RestRequest::kMaxAnswerBytes));
     testing::TestCertificate certificate;
     testing::FakeServer untrusted(certificate);
     testing::FakeServer elsewhere;
@@ -333,6 +334,7 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
         {"not the answer", get("/html/"), Failure::BadAnswer, 200},
         {"meta.code 403", get("/declined/"), Failure::Declined, 200},
         {"a whole list past its bound", get("/whole/?page_size=10000"), Failure::TooLarge, 200},
+        {"a profile past its bound", get("/profile/"), Failure::TooLarge, 200},
     };
     for (const Case& c : cases) {
         Reachability::sharedInstance().setStatus(c.offline ? Reachability::Status::NotReachable
@@ -356,6 +358,7 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     EXPECT_TRUE(world.logContains("REST GET /html/ failed: bad answer (HTTP 200, no meta.code)"));
     EXPECT_TRUE(world.logContains("REST GET /declined/ failed: declined (HTTP 200, meta.code 403)"));
     EXPECT_TRUE(world.logContains("REST GET /whole/ failed: too large (HTTP 200, no meta.code)"));
+    EXPECT_TRUE(world.logContains("REST GET /profile/ failed: too large (HTTP 200, no meta.code)"));
 
     NetWorkCore::sharedInstance().setTokenProvider([] {
         return std::optional<NetWorkCore::Token>({"Bearer", "token-secret"});
@@ -369,10 +372,10 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     EXPECT_FALSE(world.logContains("secret"));
 }
 
-// A page of 10,000 or more is a list asked for whole: its answer is bounded without the
-// request naming the bound, wherever the page size is asked and however it is spelt.
-TEST(RestRequestTest, APageSizeOfAWholeListBoundsTheAnswer) {
-    constexpr std::size_t kWhole = RestRequest::kWholeListAnswerBytes;
+// Every answer is bounded, a page or a post as much as a list asked for whole; a request may
+// set a bound of its own.
+TEST(RestRequestTest, EveryAnswerHasABound) {
+    constexpr std::size_t kMost = RestRequest::kMaxAnswerBytes;
     const std::string base = "https://api.example.com/friend/";
     struct Case {
         const char* name;
@@ -380,22 +383,12 @@ TEST(RestRequestTest, APageSizeOfAWholeListBoundsTheAnswer) {
         std::size_t bound;
     };
     const Case cases[] = {
-        {"no page size", {.url = base}, 0},
-        {"a page", {.url = base + "?page_size=16"}, 0},
-        {"just short", {.url = base + "?status=1&page_size=9999"}, 0},
-        {"10,000", {.url = base + "?page_size=10000"}, kWhole},
-        {"after other keys", {.url = base + "?status=0&page_size=100000&x=1"}, kWhole},
-        {"an encoded key", {.url = base + "?page%5Fsize=10000"}, kWhole},
-        {"past an integer", {.url = base + "?page_size=99999999999999999999"}, kWhole},
-        {"in the fragment only", {.url = base + "?a=1#page_size=10000"}, 0},
-        {"another key ending alike", {.url = base + "?my_page_size=10000"}, 0},
-        {"not a number", {.url = base + "?page_size=10000x"}, 0},
-        {"a negative page", {.url = base + "?page_size=-99999999999999999999"}, 0},
-        {"in the parameters", {.url = base, .parameters = {{"page_size", 100000}}}, kWhole},
-        {"in the parameters as text", {.url = base, .parameters = {{"page_size", "10000"}}}, kWhole},
-        {"a small page in the parameters", {.url = base, .parameters = {{"page_size", 8}}}, 0},
-        {"its own bound", {.url = base + "?page_size=100000", .maximumAnswerBytes = 2 * kWhole}, 2 * kWhole},
-        {"its own bound without a page", {.url = base, .maximumAnswerBytes = 100}, 100},
+        {"no page size", {.url = base}, kMost},
+        {"a page", {.url = base + "?page_size=16"}, kMost},
+        {"a list asked for whole", {.url = base + "?page_size=100000"}, kMost},
+        {"a post", {.method = HTTPMethod::POST, .url = base, .parameters = {{"id", 1}}}, kMost},
+        {"its own bound, larger", {.url = base + "?page_size=100000", .maximumAnswerBytes = 2 * kMost}, 2 * kMost},
+        {"its own bound, smaller", {.url = base, .maximumAnswerBytes = 100}, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.request.answerBytesBound(), c.bound) << c.name;

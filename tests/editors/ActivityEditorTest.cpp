@@ -117,7 +117,7 @@ TEST_F(ActivityEditorTest, ANewActivityStartsHalfAnHourOnAndSavingAtOnceSendsIt)
     EXPECT_EQ(sent->address, "香山公园");
     EXPECT_EQ(sent->start_time, "2015-03-20T10:47:00Z");
     EXPECT_EQ(sent->end_time, "2015-03-21T10:47:00Z");
-    EXPECT_EQ(sent->deadline, "2015-03-21T10:47:00Z");
+    EXPECT_EQ(sent->activityDetails.get().deadline, "2015-03-21T10:47:00Z");
     EXPECT_EQ(sent->max_count, 0);
     EXPECT_EQ(sent->joined.get(), true);
     EXPECT_EQ(sent->joined_count.get(), 1);
@@ -285,7 +285,8 @@ TEST_F(ActivityEditorTest, ThePeopleLimitFieldTakesAtMostFourCharacters) {
 
 TEST_F(ActivityEditorTest, ThePhonePageSavesAnEmptyOrLongEnoughNumberTrimmed) {
     auto editor = open();
-    EXPECT_EQ(editor->atomForPublish()->phone_no, GlobalData::sharedInstance().user()->phone_account);
+    EXPECT_EQ(editor->atomForPublish()->activityDetails.get().phone_no,
+              GlobalData::sharedInstance().user()->phone_account);
     editor->chooseCallNumber();
     pump();
     auto* page = dynamic_cast<ChooseActivityCallViewController*>(top());
@@ -307,7 +308,7 @@ TEST_F(ActivityEditorTest, ThePhonePageSavesAnEmptyOrLongEnoughNumberTrimmed) {
     page->saveBtn()->tap();
     pump();
     EXPECT_EQ(top(), editor.get());
-    EXPECT_EQ(editor->atomForPublish()->phone_no, "010-8888 6666");
+    EXPECT_EQ(editor->atomForPublish()->activityDetails.get().phone_no, "010-8888 6666");
     EXPECT_EQ(editor->callRow().value->text(), "010-8888 6666");
 }
 

@@ -39,7 +39,7 @@ std::shared_ptr<QVPublishAtom> activity(std::int64_t id, int pictures = 0) {
     atom->start_time = "2015-10-24T00:30:00";
     atom->address = "香山公园东门";
     atom->joined_count.set(3);
-    atom->friends_joined_count = 2;
+    atom->activityDetails.edit().friends_joined_count = 2;
     std::vector<std::shared_ptr<QVMediaFile>> files;
     for (int i = 0; i < pictures; ++i) {
         auto picture = std::make_shared<QVMediaFile>();

@@ -116,7 +116,7 @@ std::shared_ptr<QVPublishAtom> feedActivity(int pictures) {
     post->address = "北京市海淀区香山公园东门";
     post->start_time = wireTimeFromNow(48h);
     post->end_time = wireTimeFromNow(72h);
-    post->deadline = wireTimeFromNow(24h);
+    post->activityDetails.edit().deadline = wireTimeFromNow(24h);
     post->status.set(0);
     post->joined.set(false);
     post->joined_count.set(3);

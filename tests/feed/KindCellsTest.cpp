@@ -57,8 +57,8 @@ protected:
         const auto withFriends = [] {
             auto post = feedActivity();
             post->recommend_friend = true;
-            post->friends_joined_count = 2;
-            post->friends_joined = std::vector<std::shared_ptr<QVFriend>>{};
+            post->activityDetails.edit().friends_joined_count = 2;
+            post->activityDetails.edit().friends_joined = std::vector<std::shared_ptr<QVFriend>>{};
             return post;
         };
         return {

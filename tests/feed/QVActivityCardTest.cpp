@@ -61,7 +61,7 @@ protected:
             "北京市海淀区买卖街40号香山公园东门，公交331路、563路香山站下车步行五分钟即到";
         post->start_time = wireTime(2 * kDay);
         post->end_time = wireTime(3 * kDay);
-        post->deadline = wireTime(kDay);
+        post->activityDetails.edit().deadline = wireTime(kDay);
         post->status.set(0);
         post->joined.set(false);
         post->joined_count.set(3);
@@ -118,16 +118,17 @@ TEST_F(QVActivityCardTest, HeightIsTheSumOfItsRowsWithTheirLineLimits) {
     const auto joinedWith = [](std::size_t members) {
         return [members](QVPublishAtom& post) {
             post.joined.set(true);
-            post.users_joined = std::vector<std::shared_ptr<QVUser>>{};
+            post.activityDetails.edit().users_joined = std::vector<std::shared_ptr<QVUser>>{};
             for (std::size_t i = 0; i < members; ++i) {
-                post.users_joined->push_back(person(100 + static_cast<std::int64_t>(i)));
+                post.activityDetails.edit().users_joined->push_back(
+                    person(100 + static_cast<std::int64_t>(i)));
             }
         };
     };
     const auto recommended = [](bool recommend, std::int32_t friends) {
         return [recommend, friends](QVPublishAtom& post) {
             post.recommend_friend = recommend;
-            post.friends_joined_count = friends;
+            post.activityDetails.edit().friends_joined_count = friends;
         };
     };
     const std::vector<Case> cases = {
@@ -234,9 +235,11 @@ TEST_F(QVActivityCardTest, TheButtonFollowsTheStateTable) {
     };
     const auto started = [this](QVPublishAtom& post) {
         post.start_time = wireTime(-3600s);
-        post.deadline = wireTime(3600s);
+        post.activityDetails.edit().deadline = wireTime(3600s);
     };
-    const auto enrolmentClosed = [this](QVPublishAtom& post) { post.deadline = wireTime(-60s); };
+    const auto enrolmentClosed = [this](QVPublishAtom& post) {
+        post.activityDetails.edit().deadline = wireTime(-60s);
+    };
     const auto joined = [](QVPublishAtom& post) { post.joined.set(true); };
     const auto author = [](QVPublishAtom& post) { post.author->id = kSignedInUserID; };
     const auto full = [](QVPublishAtom& post) { post.joined_count.set(20); };
@@ -323,7 +326,7 @@ TEST_F(QVActivityCardTest, RowTextsShowTheLimitOnlyWhenThereIsOne) {
     EXPECT_EQ(QVActivityCard::getContentString(*post), "");
 
     LocalizedStringTable::current().setShowsKeys(false);
-    post->friends_joined_count = 12;
+    post->activityDetails.edit().friends_joined_count = 12;
     EXPECT_EQ(QVActivityCard::getFriendsJoinedString(*post), "12位好友参加");
 }
 
@@ -541,12 +544,12 @@ TEST_F(QVActivityCardAddressTest, AnAddressOpensTheMapWhenItHasCoordinatesAndNot
 TEST_F(QVActivityCardAddressTest, PeopleRowsShowTheAvatarsThatFitAndOpenTheirList) {
     auto post = activity();
     post->recommend_friend = true;
-    post->friends_joined_count = 30;
-    post->friends_joined = std::vector<std::shared_ptr<QVFriend>>{};
+    post->activityDetails.edit().friends_joined_count = 30;
+    post->activityDetails.edit().friends_joined = std::vector<std::shared_ptr<QVFriend>>{};
     for (int i = 0; i < 30; ++i) {
         auto record = std::make_shared<QVFriend>();
         record->friend_info = person(200 + i);
-        post->friends_joined->push_back(record);
+        post->activityDetails.edit().friends_joined->push_back(record);
     }
     std::vector<std::string> opened;
     cell->showFriendsJoinedHandle = [&](const auto&) { opened.push_back("friends"); };
@@ -563,7 +566,8 @@ TEST_F(QVActivityCardAddressTest, PeopleRowsShowTheAvatarsThatFitAndOpenTheirLis
     tapAt(*card->friendsJoinedView(), CGPointMake(kActivityW - 16, 25));
 
     post->joined.set(true);
-    post->users_joined = std::vector<std::shared_ptr<QVUser>>{person(300), person(301)};
+    post->activityDetails.edit().users_joined =
+        std::vector<std::shared_ptr<QVUser>>{person(300), person(301)};
     world.loop().pump();
     EXPECT_EQ(card->friendsJoinedView(), nullptr);
     ASSERT_NE(card->joinedMemberView(), nullptr);
@@ -603,11 +607,12 @@ TEST_F(QVActivityCardDrawingTest, AnEndedActivity) {
     auto post = activity();
     post->start_time = wireTime(-3 * kDay);
     post->end_time = wireTime(-2 * kDay);
-    post->deadline = wireTime(-4 * kDay);
+    post->activityDetails.edit().deadline = wireTime(-4 * kDay);
     post->joined.set(true);
     post->joined_count.set(12);
     post->max_count = 0;
-    post->users_joined = std::vector<std::shared_ptr<QVUser>>{person(1), person(2), person(3)};
+    post->activityDetails.edit().users_joined =
+        std::vector<std::shared_ptr<QVUser>>{person(1), person(2), person(3)};
     auto card = cardFor(post, {.width = kActivityW, .lineLimit = true, .showFriendJoin = true});
     world.loop().pump();
     const auto ended = testing::saveScreenshot(*card, "ended");

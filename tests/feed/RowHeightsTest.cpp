@@ -163,7 +163,7 @@ TEST_F(RowHeightsTest, ARowMeasuredAgainAfterItsTextsChangedTakesTheNewTextsHeig
         c.change(*fresh);
         const double after = QVCellCard::computePublicAtomHeight(*post, param);
         // A text of several lines is kept (one that fits on a line is measured without a layout).
-        EXPECT_GT(post->textLayouts->size(), 0u);
+        EXPECT_GT(post->textLayouts().size(), 0u);
         EXPECT_GT(after, before);
         EXPECT_DOUBLE_EQ(after, QVCellCard::computePublicAtomHeight(*fresh, param));
     }

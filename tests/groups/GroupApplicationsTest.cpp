@@ -217,7 +217,7 @@ TEST_F(GroupApplicationsTest, AListTooLargeToReadIsSaidSoAndKeepsTheRows) {
     GroupApplyViewController& list = openList();
     EXPECT_TRUE(toasts().empty());
     const nlohmann::json more = nlohmann::json::array({application(1, kApplicant, 0), application(2, 66, 0)});
-    server.route("GET", "/group/request/", FakeResponse::oversizedJson(more.dump(), RestRequest::kWholeListAnswerBytes));
+    server.route("GET", "/group/request/", FakeResponse::oversizedJson(more.dump(), RestRequest::kMaxAnswerBytes));
     list.pullToRefreshView()->triggerRefresh();
     ASSERT_TRUE(world.runUntil([&] { return !list.pullToRefreshView()->isAnimating(); }));
     EXPECT_EQ(list.applications().size(), 1u);

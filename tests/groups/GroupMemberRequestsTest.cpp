@@ -137,7 +137,7 @@ TEST_F(GroupMemberRequestsTest, AWholeListAskedBeforeAChangeHereDoesNotUndoIt) {
 // The group list and a group's whole member list fail unread past what a whole list may hold.
 TEST_F(GroupMemberRequestsTest, AWholeListPastItsBoundFailsUnread) {
     const auto oversized = [](const std::string& data) {
-        return FakeResponse::oversizedJson(data, RestRequest::kWholeListAnswerBytes);
+        return FakeResponse::oversizedJson(data, RestRequest::kMaxAnswerBytes);
     };
     server.route("GET", "/group/12/member?page_size=100000", oversized(members({{1, 101}})));
     server.route("GET", "/group/?page_size=100000", oversized(R"([{"id":13,"group_name":"new"}])"));

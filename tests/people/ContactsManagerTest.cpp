@@ -179,7 +179,7 @@ TEST_F(ContactsManagerTest, RequestMergeOrderAndIncomingBeforeOutgoing) {
 // A list asked for whole that answers past what such a list may hold fails unread.
 TEST_F(ContactsManagerTest, AWholeListPastItsBoundFailsUnread) {
     const auto oversized = [](const nlohmann::json& record) {
-        return FakeResponse::oversizedJson(nlohmann::json::array({record}).dump(), RestRequest::kWholeListAnswerBytes);
+        return FakeResponse::oversizedJson(nlohmann::json::array({record}).dump(), RestRequest::kMaxAnswerBytes);
     };
     server.route("GET", "/friend/?status=0&page_size=100000", oversized(friendJson(7, 1007, "A")));
     server.route("GET", "/friend/?status=1&page_size=100000", oversized(friendJson(8, 1008, "B", 1)));
@@ -230,7 +230,7 @@ TEST_F(ContactsManagerTest, EveryWholeListPastItsBoundFailsAsTooLargeKeepingNoth
         for (const std::string& target : c.targets) {
             server.route("GET", target,
                          FakeResponse::oversizedJson(nlohmann::json::array({c.item}).dump(),
-                                                     RestRequest::kWholeListAnswerBytes));
+                                                     RestRequest::kMaxAnswerBytes));
         }
         std::vector<RestRule::Failure> failures;
         c.send([&](const RestRule::Outcome& outcome) { failures.push_back(outcome.failure); });

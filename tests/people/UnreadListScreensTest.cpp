@@ -105,7 +105,7 @@ TEST_F(UnreadListScreensTest, AListTooLargeToReadIsSaidSoOnItsScreen) {
     const std::string listed = nlohmann::json::array({{{"id", kBig + 1}, {"nickname", "Apple"}}}).dump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.route("GET", c.path, FakeResponse::oversizedJson(listed, RestRequest::kWholeListAnswerBytes));
+        server.route("GET", c.path, FakeResponse::oversizedJson(listed, RestRequest::kMaxAnswerBytes));
         const std::size_t before = wordsShown();
         const std::function<bool()> listsAnything = c.ask();
         waitFor([&] { return wordsShown() == before + c.lists; });

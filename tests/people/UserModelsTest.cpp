@@ -194,7 +194,7 @@ TEST(UserModelsTest, JsonUsesTheKeyMapAndTakesDeviceFieldsOnlyFromStoredText) {
     EXPECT_EQ(user->userdescription, "签名");
     EXPECT_EQ(user->voice, std::nullopt);
     EXPECT_EQ(user->followed, true);
-    EXPECT_EQ(user->height, "170");
+    EXPECT_EQ(user->personal.get().height, "170");
 
     user->voice = false;
     const nlohmann::json written = toJson(*user);

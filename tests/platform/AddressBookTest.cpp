@@ -119,6 +119,61 @@ TEST(VCardReaderTest, CardsAsPhonesAndAddressBooksWriteThem) {
     }
 }
 
+// `text` (UTF-8, each character in the Basic Multilingual Plane) as UTF-16 in either byte order,
+// after its byte order mark.
+std::string utf16WithMark(const std::string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        unsigned unit = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (std::size_t i = 1; i < length; ++i) {
+            unit = unit << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        }
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        at += length;
+    }
+    return bytes;
+}
+
+// Books as people keep them, past what the exports write: saved again by other tools, joined
+// from two exports, saved as "Unicode".
+TEST(VCardReaderTest, BooksSavedAgainJoinedOrInUTF16AreRead) {
+    const std::string zhang = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张伟\r\nTEL:13900139006\r\nEND:VCARD\r\n";
+    const std::string wang = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王芳\r\nTEL:13900139003\r\nEND:VCARD\r\n";
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string savedAgain = zhang + wang;
+    for (std::size_t at = savedAgain.find("\r\n"); at != std::string::npos; at = savedAgain.find("\r\n", at + 3)) {
+        savedAgain.insert(at, "\r");
+    }
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"lines ending CR CR LF", savedAgain, {"张伟", "王芳"}},
+        {"two exports joined, each with its byte order mark", mark + zhang + mark + wang, {"张伟", "王芳"}},
+        {"UTF-16, little-endian", utf16WithMark(zhang + wang, false), {"张伟", "王芳"}},
+        {"UTF-16, big-endian", utf16WithMark(zhang + wang, true), {"张伟", "王芳"}},
+        {"two UTF-16 exports joined", utf16WithMark(zhang, false) + utf16WithMark(wang, false),
+         {"张伟", "王芳"}},
+        {"UTF-16 with lines ending CR CR LF", utf16WithMark(savedAgain, false), {"张伟", "王芳"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VCardReader::Book book = VCardReader::parse(c.text);
+        EXPECT_FALSE(book.error);
+        std::vector<std::string> names;
+        for (const AddressBookContact& contact : book.contacts) {
+            names.push_back(contact.compositeName);
+            EXPECT_EQ(contact.phoneNumbers.size(), 1u);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 // A line may be folded anywhere, also before its colon; a card whose only number is folded so
 // keeps it.
 TEST(VCardReaderTest, LinesFoldedAnywhereAreJoinedBeforeTheyAreRead) {

@@ -57,6 +57,23 @@ TEST(JsonTextTest, RefusesNestingPastTheLimitBeforeBuildingIt) {
     EXPECT_EQ(parseJsonText(R"({"a": [1, {"b": null}]})"), nlohmann::json::parse(R"({"a": [1, {"b": null}]})"));
 }
 
+// The count before the parse refuses nothing the parser reads (within the depth limit), NULs
+// and stray brackets included.
+TEST(JsonTextTest, TheDepthCountAcceptsWhatTheParserAccepts) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "[1]\0]"s,        "[1]\0"s,           "[1\0]"s,        "\0"s,
+        "[[]]\0}}}{{{"s,  "{\"a\":\"\0]\"}"s, "[\"]\0\"]"s,   "[\"\\\"]\"]"s,
+        "[1]]"s,           "]"s,                "[1] ]"s,        "{\"a\":[1,{}]}\0\"]"s,
+        "\"a\0\" ]"s,     nested(kMaxJsonDepth, "[", "]") + "\0]"s,
+    };
+    for (const std::string& text : texts) {
+        const bool parserReads = nlohmann::json::accept(text);
+        EXPECT_EQ(!parseJsonText(text).is_discarded(), parserReads) << nlohmann::json(text).dump();
+    }
+    EXPECT_EQ(parseJsonText("[1]\0]"s), nlohmann::json::array({1}));
+}
+
 // A long list with brackets and escaped quotes in its texts reads as a plain parse reads it
 // (how long it takes is the JSON benchmark's: scripts/bench).
 TEST(JsonTextTest, ReadsALongListAsAPlainParse) {

@@ -131,6 +131,24 @@ TEST(AppHomeTest, MakesThePlatformFoldersAndChoosesTheRoot) {
     EXPECT_EQ(AppHome::chooseRoot(std::nullopt), "/home/user/.local/share/quelto");
 }
 
+// A home named from the folder the app starts in (`--home second`) is a whole path from then
+// on, so the files made in it pass the check every path from data takes.
+TEST(AppHomeTest, ARelativeHomeIsTakenFromTheFolderTheAppStartsIn) {
+    testing::TempDir dir;
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::filesystem::path chosen = AppHome::chooseRoot(std::filesystem::path("second"));
+    const AppHome home(std::filesystem::path("./second"));
+    std::filesystem::current_path(startedIn);
+
+    const std::filesystem::path expected = std::filesystem::canonical(dir.path()) / "second";
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(home.root(), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected / "Documents"));
+    EXPECT_TRUE(home.contains(home.documents() / "Camera_Cache" / "a.jpg"));
+    EXPECT_TRUE(home.contains(home.tmp() / "upload.jpg"));
+}
+
 TEST(AppHomeTest, ContainsOnlyWhatResolvesInsideTheHome) {
     testing::TempDir dir;
     AppHome home(dir.path() / "home");

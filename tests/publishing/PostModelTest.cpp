@@ -207,6 +207,22 @@ TEST(PostMergeTest, ListsAuthorUuidAndTextsFollowTheirOwnRules) {
     EXPECT_NE(&*target->options, &*lists->options);
 }
 
+TEST(PostMergeTest, AnActivitysDetailsTakeWhatIsPresent) {
+    auto target = stored(R"({"id":1,"deadline":"D1","phone_no":"110","friends_joined_count":2})");
+    target->copyPublishAtom(*stored(R"({"id":1,"type":2})"));
+    EXPECT_EQ(target->activityDetails.get().deadline, "D1");
+    target->copyPublishAtom(*stored(R"({"id":1,"deadline":"D2","email":"e@q.cn"})"));
+    const QVActivityDetails& details = target->activityDetails.get();
+    EXPECT_EQ(details.deadline, "D2");
+    EXPECT_EQ(details.email, "e@q.cn");
+    EXPECT_EQ(details.phone_no, "110");
+    EXPECT_EQ(details.friends_joined_count, 2);
+
+    auto blog = stored(R"({"id":2,"type":2})");
+    blog->copyPublishAtom(*stored(R"({"id":2,"type":2})"));
+    EXPECT_FALSE(blog->activityDetails.isMade());
+}
+
 TEST(PostMergeTest, VoteTicksCarryOverByOptionId) {
     auto mine = fromJsonText<QVPublishAtom>(R"({"id":1,"options":[{"id":5},{"id":6}]})");
     auto theirs = fromJsonText<QVPublishAtom>(R"({"id":1,"options":[{"id":6},{"id":9}]})");
