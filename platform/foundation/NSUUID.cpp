@@ -1,6 +1,7 @@
 #include "foundation/NSUUID.h"
 
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <span>
@@ -29,11 +30,13 @@ int hexValue(char c) {
 
 // Random bytes drawn from the system's source a few hundred UUIDs at a time: a page of posts
 // makes a UUID for each, and a draw for each took a tenth of the page's reading. The bytes are
-// the thread's own and handed out once; the process never forks (it spawns).
+// the thread's own and handed out once; a forked child draws afresh rather than hand out its
+// parent's.
 class RandomBytes {
 public:
     void take(std::span<std::uint8_t> out) {
-        if (kept_.size() - used_ < out.size()) {
+        if (kept_.size() - used_ < out.size() || owner_ != ::getpid()) {
+            owner_ = ::getpid();
             if (RAND_bytes(kept_.data(), static_cast<int>(kept_.size())) != 1) {
                 throw std::runtime_error("NSUUID: the random source failed");
             }
@@ -46,6 +49,7 @@ public:
 private:
     std::array<std::uint8_t, 4096> kept_{};
     std::size_t used_ = kept_.size();
+    pid_t owner_ = 0;
 };
 
 }  // namespace
