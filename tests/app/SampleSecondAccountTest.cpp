@@ -46,13 +46,9 @@ protected:
 
     // Signs a new account up; its token as a request sends it.
     std::string signUp(const std::string& phone) {
-        const json made = ask(service, HTTPMethod::POST, "/account/register/",
-                              {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")}, {"code", "123456"},
-                               {"nickname", "阿明"}},
-                              "")
-                              .first.value("data", json());
-        newcomerID = made.value("id", 0LL);
-        return "Bearer " + made.value("access_token", std::string());
+        const Account made = SampleServiceTest::signUp(service, phone);
+        newcomerID = made.id;
+        return made.token;
     }
 
     std::pair<json, int> as(const std::string& token, HTTPMethod method, const std::string& path, const json& body) {

@@ -104,6 +104,21 @@ protected:
         return answer.value_or(std::make_pair(nlohmann::json(), 0));
     }
 
+    struct Account {
+        std::int64_t id = 0;
+        std::string token;  // as a request sends it
+    };
+
+    // A new account signed up on `at` with that number.
+    Account signUp(const SampleService& at, const std::string& phone, const std::string& nickname = "阿明") {
+        const nlohmann::json made = ask(at, HTTPMethod::POST, "/account/register/",
+                                        {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")},
+                                         {"code", "123456"}, {"nickname", nickname}},
+                                        "")
+                                        .first.value("data", nlohmann::json());
+        return {made.value("id", std::int64_t{0}), "Bearer " + made.value("access_token", std::string())};
+    }
+
     // The data of a GET of `path` of `at` with the token.
     nlohmann::json data(const SampleService& at, const std::string& path, const std::string& token) {
         const nlohmann::json body = ask(at, HTTPMethod::GET, path, nlohmann::json(), token).first;

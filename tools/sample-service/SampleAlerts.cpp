@@ -258,6 +258,8 @@ void SampleAlerts::approve(httplib::Response& response, long long id, const std:
         tellOtherParty(id, viewerID, kApprovalEvent);
     } else if (code == 404) {
         notFound(response);
+    } else if (code == SampleActivities::kActivityFull) {
+        refuse(response, 200, code, "the activity is full");
     } else {
         refuse(response, code, code, code == 403 ? "only the author approves" : "not a waiting application");
     }

@@ -10,7 +10,8 @@
 //                                     applications; page.next is absolute
 //   PUT /activity/alert/<id>/         the author approves a waiting application (its applicant
 //                                     joins); 404 no such application, 403 another's activity,
-//                                     400 decided before or not an application
+//                                     400 decided before or not an application, meta.code
+//                                     2010002 (HTTP 200) when the activity is full
 //   GET /activity/check/<id>/reply/   the replies about an application, oldest first, whole
 //   POST /activity/check/<id>/reply/  {"comment": <text>} a reply of the caller's about an
 //                                     application they see (its author or its applicant)
