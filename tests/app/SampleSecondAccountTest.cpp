@@ -241,6 +241,47 @@ TEST_F(SampleSecondAccountTest, InvitationsRoundsAndLeavingReachTheAccountConcer
     EXPECT_EQ(activityOf(quitEvent[0]), 7011);
 }
 
+// A round opened reaches a member's alerts as the rounds list tells it to that member, at every
+// step: open and not checked in, checked in, closed. The data set's round alerts likewise.
+TEST_F(SampleSecondAccountTest, ARoundsAlertTellsItAsTheRoundsListDoes) {
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/apply/", json::object())),
+              200);
+    const json opened = as(sample, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/sign/",
+                           {{"code", "4321"}, {"reason", "集合"}})
+                            .first.value("data", json());
+    const std::string record = "/activity/sign/" + std::to_string(opened.value("id", 0LL)) + "/record/";
+    // Each round alert of the reader's against the round of that id in its activity's list.
+    const auto alertsMatchTheList = [&](const std::string& token) {
+        std::size_t compared = 0;
+        for (const json& alert : read(token, "/activity/alert/?page_size=50")) {
+            if (alert.value("type", -1) != 11) {
+                continue;
+            }
+            const long long activity = alert.value("activity", json::object()).value("id", 0LL);
+            for (const json& round : read(token, "/activity/" + std::to_string(activity) + "/sign/?page_size=50")) {
+                if (round.value("id", 0LL) == alert["sign"].value("id", -1LL)) {
+                    EXPECT_EQ(alert["sign"], round);
+                    ++compared;
+                }
+            }
+        }
+        return compared;
+    };
+    const auto newcomersRound = [&] { return read(newcomer, "/activity/alert/?page_size=50")[0].value("sign", json()); };
+    EXPECT_EQ(newcomersRound().value("signed", true), false);
+    EXPECT_EQ(alertsMatchTheList(newcomer), 1u);
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "4321"}})), 200);
+    EXPECT_EQ(newcomersRound().value("signed", false), true);
+    EXPECT_EQ(alertsMatchTheList(newcomer), 1u);
+    ASSERT_EQ(as(sample, HTTPMethod::PUT, "/activity/sign/" + std::to_string(opened.value("id", 0LL)) + "/",
+                 {{"status", false}})
+                  .second,
+              200);
+    EXPECT_EQ(newcomersRound().value("status", true), false);
+    EXPECT_EQ(alertsMatchTheList(newcomer), 1u);
+    EXPECT_GE(alertsMatchTheList(sample), 1u);
+}
+
 // A new application's thread begins with the applicant's message; each reply and the approval
 // reach the other party as the phone's events; one approved who left no longer shows as joined
 // and may apply again.
