@@ -19,12 +19,17 @@
 
 #include "app/SampleNoticesData.h"
 #include "app/SampleServiceFixture.h"
+#include "chat/QVChatsManager.h"
 #include "core/QVUtils.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "foundation/LocalizedStringTable.h"
 #include "groups/QVGroup.h"
 #include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
+#include "services/CrashReporter.h"
+#include "support/SignedInUser.h"
 
 namespace quelto {
 namespace {
@@ -412,6 +417,73 @@ TEST_F(SampleSecondAccountTest, ANewAccountFindsTheSampleUserByNumberAndTheyBeco
     EXPECT_TRUE(listsUser(read(sample, "/friend/?status=0"), "friend", newcomerID));
     EXPECT_TRUE(listsUser(read(newcomer, "/friend/?status=0"), "friend", testing::kSampleUser));
     EXPECT_TRUE(told(newcomer, 102));
+}
+
+// The sample user ends a friendship with the newcomer and asks again; the newcomer's app (the
+// world, signed in as them) approves the new request before or after the end reaches it, and
+// lists the sample user once either way. The end reaches it as the service's event 103 with the
+// record it kept, which the app confirms with the whole list.
+TEST_F(SampleSecondAccountTest, AFriendshipEndedAndBegunAgainListsThePersonOnceInEitherOrder) {
+    world.clock().setNow(std::chrono::system_clock::now());
+    signIn("Bearer", newcomer.substr(std::string("Bearer ").size()));
+    testing::signInWithDatabase(newcomerID);
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    const auto sampleUserListed = [&] {
+        const auto friends = people.friends();
+        return std::count_if(friends.begin(), friends.end(), [](const auto& record) {
+            return record->friend_info && record->friend_info->id == testing::kSampleUser;
+        });
+    };
+    const auto drain = [&] { QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath("/message/?page_size=32")); };
+    // The pending requests' pull answers once for each of its two lists.
+    const auto pull = [&](auto request, int answers) {
+        const auto answered = std::make_shared<int>(0);
+        (people.*request)([answered](bool) { ++*answered; });
+        EXPECT_TRUE(world.runUntil([&] { return *answered == answers; }));
+    };
+    const auto endHeard = [&] {
+        const auto lines = CrashReporter::sharedInstance().recentLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("friend removal") != std::string::npos;
+        });
+    };
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/friend/", {{"friend", testing::kSampleUser}, {"comment", "你好"}})),
+              200);
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/friend/approve/", {{"friend", newcomerID}})), 200);
+    for (const bool endHeardFirst : {true, false}) {
+        SCOPED_TRACE(endHeardFirst ? "the end heard first" : "the new request approved first");
+        pull(&QVContactsManager::requestFriendsFromServer, 1);
+        ASSERT_EQ(sampleUserListed(), 1);
+        ASSERT_EQ(codeOf(as(sample, HTTPMethod::DELETE, "/friend/" + std::to_string(newcomerID) + "/", json())), 200);
+        ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/friend/", {{"friend", newcomerID}, {"comment", "再加一次"}})),
+                  200);
+        const auto endsHeardBefore = endHeard();
+        if (endHeardFirst) {
+            drain();
+            EXPECT_TRUE(world.runUntil([&] { return sampleUserListed() == 0; }));
+        } else {
+            pull(&QVContactsManager::requestFriendsPendingFromServer, 2);
+        }
+        std::shared_ptr<QVFriend> request;
+        ASSERT_TRUE(world.runUntil([&] {
+            for (const auto& pending : people.getPendingFriends()) {
+                if (pending->friend_info && pending->friend_info->id == testing::kSampleUser) {
+                    request = pending;
+                }
+            }
+            return request != nullptr;
+        }));
+        bool approved = false;
+        people.approveFriendToServer(request, [&](bool success) { approved = success; });
+        ASSERT_TRUE(world.runUntil([&] { return approved; }));
+        EXPECT_EQ(sampleUserListed(), 1);
+        if (!endHeardFirst) {
+            drain();
+            EXPECT_TRUE(world.runUntil([&] { return endHeard() > endsHeardBefore; }));
+        }
+        EXPECT_EQ(sampleUserListed(), 1);
+        EXPECT_EQ(people.friendCount.get(), 1);
+    }
 }
 
 // A new account has the service's own audiences to show a post to, as the visibility chooser
