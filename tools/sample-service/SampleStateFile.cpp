@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -211,11 +212,14 @@ void SampleStateFile::setAside(const std::string& problem) {
     std::string kept;
     for (const char* name : {kStateFile, kJournalFile}) {
         const std::filesystem::path from = folder_ / name;
-        if (!std::filesystem::exists(from)) {
+        std::error_code error;
+        // An empty journal holds nothing to keep.
+        const bool emptyJournal =
+            std::string_view(name) == kJournalFile && std::filesystem::file_size(from, error) == 0;
+        if (!std::filesystem::exists(from) || emptyJournal) {
             continue;
         }
         const std::filesystem::path to = asideName(from);
-        std::error_code error;
         std::filesystem::rename(from, to, error);
         if (error) {
             // Written over it would be lost: better no service than that.
