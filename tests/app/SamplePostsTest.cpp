@@ -75,6 +75,36 @@ protected:
         return found;
     }
 
+    // An activity as the activity editor starts one and takes its form.
+    static std::shared_ptr<QVPublishAtom> editorActivity(std::int32_t limit, bool approving) {
+        auto post = std::make_shared<QVPublishAtom>();
+        post->type = QVPublishAtom::kTypeActivity;
+        post->organization = 1;
+        post->activity_type = "0";
+        post->phone_no = kPhone;
+        post->email = PostActivityViewController::kPlaceholderEmail;
+        post->title = "周末爬山";
+        post->text_content = "一起去";
+        post->address = "香山公园";
+        post->start_time = "2030-03-20T10:47:00Z";
+        post->end_time = "2030-03-21T10:47:00Z";
+        post->deadline = "2030-03-19T10:47:00Z";
+        post->max_count = limit;
+        post->allow_invite = true;
+        post->recommend_friend = true;
+        post->check_applicant = approving;
+        return post;
+    }
+
+    // Sends the post through the send queue; whether the service took it.
+    bool publish(const std::shared_ptr<QVPublishAtom>& post) {
+        post->id = 1;
+        post->publishState.set(1);
+        QVPublishManager::sharedInstance().publish(post);
+        EXPECT_TRUE(world.runUntil([&] { return post->publishState.get() != 1; }));
+        return post->publishState.get() != 2;
+    }
+
     std::shared_ptr<QVPublishAtom> fetch(std::int64_t id) {
         const auto answer = call<QVPublishAtomResponse>(
             {.url = NetWorkCore::urlWithPath("/publish/" + std::to_string(id) + "/"),
@@ -571,24 +601,8 @@ TEST_F(SamplePostsTest, EveryKindOfPostReadsBackToAnotherAccountAsTheEditorSentI
         made->file_description = std::move(caption);
         return made;
     };
-    // As the activity editor starts one and takes its form.
     const auto activity = [](std::int32_t limit, std::optional<double> latitude, std::optional<double> longitude) {
-        auto post = std::make_shared<QVPublishAtom>();
-        post->type = QVPublishAtom::kTypeActivity;
-        post->organization = 1;
-        post->activity_type = "0";
-        post->phone_no = kPhone;
-        post->email = PostActivityViewController::kPlaceholderEmail;
-        post->title = "周末爬山";
-        post->text_content = "一起去";
-        post->address = "香山公园";
-        post->start_time = "2030-03-20T10:47:00Z";
-        post->end_time = "2030-03-21T10:47:00Z";
-        post->deadline = "2030-03-19T10:47:00Z";
-        post->max_count = limit;
-        post->allow_invite = true;
-        post->recommend_friend = true;
-        post->check_applicant = limit > 0;
+        auto post = editorActivity(limit, limit > 0);
         post->loc_latitude = latitude;
         post->loc_longitude = longitude;
         return post;
@@ -659,11 +673,7 @@ TEST_F(SamplePostsTest, EveryKindOfPostReadsBackToAnotherAccountAsTheEditorSentI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.post->id = 1;
-        c.post->publishState.set(1);
-        QVPublishManager::sharedInstance().publish(c.post);
-        ASSERT_TRUE(world.runUntil([&] { return c.post->publishState.get() != 1; }));
-        ASSERT_NE(c.post->publishState.get(), 2) << "refused";
+        ASSERT_TRUE(publish(c.post)) << "refused";
         const nlohmann::json answered = data(service, "/publish/" + std::to_string(c.post->id) + "/", reader.token);
         const std::shared_ptr<QVPublishAtom> read = fromJson<QVPublishAtom>(answered);
         ASSERT_TRUE(read) << answered.dump();
@@ -686,20 +696,8 @@ TEST_F(SamplePostsTest, EveryKindOfPostReadsBackToAnotherAccountAsTheEditorSentI
 // takes one more.
 TEST_F(SamplePostsTest, AnActivityFullAtItsLimitTakesNobodyMore) {
     const auto made = [&](bool approving) {
-        auto post = std::make_shared<QVPublishAtom>();
-        post->type = QVPublishAtom::kTypeActivity;
-        post->title = "两人羽毛球";
-        post->text_content = "";
-        post->address = "体育馆";
-        post->start_time = "2030-03-20T10:47:00Z";
-        post->end_time = "2030-03-21T10:47:00Z";
-        post->deadline = "2030-03-19T10:47:00Z";
-        post->max_count = 2;
-        post->check_applicant = approving;
-        post->id = 1;
-        post->publishState.set(1);
-        QVPublishManager::sharedInstance().publish(post);
-        EXPECT_TRUE(world.runUntil([&] { return post->publishState.get() != 1; }));
+        const auto post = editorActivity(2, approving);
+        EXPECT_TRUE(publish(post));
         return std::to_string(post->id);
     };
     const Account first = signUp(service, "13700137011");
