@@ -1,6 +1,7 @@
 #include "people/QVContactsManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "chat/QVChatsManager.h"
 #include "comments/LikeCommentManager.h"
@@ -93,15 +94,40 @@ QVContactsManager::RecordsByID QVContactsManager::recordsByID(const std::vector<
     return byID;
 }
 
-void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record, RecordsByID& cached) {
+QVContactsManager::FriendIndex QVContactsManager::indexFriends(const std::vector<std::shared_ptr<QVFriend>>& records) {
+    FriendIndex index{recordsByID(records), {}};
+    for (const auto& record : records) {
+        if (record && record->friend_info) {
+            index.byPerson.emplace(record->friend_info->id, record);
+        }
+    }
+    return index;
+}
+
+void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record, FriendIndex& cached) {
     if (record->id) {
-        const auto [found, added] = cached.emplace(*record->id, record);
-        if (!added) {
+        if (const auto found = cached.byRecord.find(*record->id); found != cached.byRecord.end()) {
             if (found->second != record) {
                 found->second->copyFriend(*record);
             }
             QVDBManager::sharedInstance().insertFriend(*found->second);
             return;
+        }
+        cached.byRecord.emplace(*record->id, record);
+    }
+    if (record->friend_info) {
+        // A record of a friendship that ended and began again, whose end this list never heard
+        // of: the new record takes its place, so nobody is listed twice.
+        auto [found, added] = cached.byPerson.emplace(record->friend_info->id, record);
+        if (!added && found->second == record) {
+            QVDBManager::sharedInstance().insertFriend(*record);
+            return;
+        }
+        if (!added) {
+            const std::shared_ptr<QVFriend> older = std::exchange(found->second, record);
+            if (removeFirst(friendsArray_, [&](const QVFriend& listed) { return &listed == older.get(); })) {
+                QVDBManager::sharedInstance().removeFriend(*older);
+            }
         }
     }
     friendsArray_.addObject(record);
@@ -111,7 +137,7 @@ void QVContactsManager::mergeFriend(const std::shared_ptr<QVFriend>& record, Rec
 // The cached list is indexed once for the whole answer, however long.
 void QVContactsManager::addFriendsAtom(std::vector<std::shared_ptr<QVFriend>> friends) {
     change([this, friends = std::move(friends)] {
-        RecordsByID cached = recordsByID(friendsArray_.allObjects());
+        FriendIndex cached = indexFriends(friendsArray_.allObjects());
         for (auto record = friends.rbegin(); record != friends.rend(); ++record) {
             if (*record) {
                 mergeFriend(*record, cached);

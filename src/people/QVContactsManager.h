@@ -75,7 +75,9 @@ public:
     // --- The friend list ---
 
     // Walks `friends` from last to first: a cached record of the same id takes the incoming
-    // values in place (it stays the same object); a new one is appended. Each is stored.
+    // values in place (it stays the same object); a new one is appended, in place of (and with
+    // the row of) a cached record of the same person, so a person is listed once. Each is
+    // stored.
     void addFriendsAtom(std::vector<std::shared_ptr<QVFriend>> friends);
     // Removes, with their rows, the cached records the server's full list no longer holds.
     void cleanFriends(std::vector<std::shared_ptr<QVFriend>> serverFriends);
@@ -346,7 +348,13 @@ private:
     // Records by their record id, for merging a whole list in one pass.
     using RecordsByID = std::unordered_map<std::int64_t, std::shared_ptr<QVFriend>>;
     static RecordsByID recordsByID(const std::vector<std::shared_ptr<QVFriend>>& records);
-    void mergeFriend(const std::shared_ptr<QVFriend>& record, RecordsByID& cached);
+    // The friend list by record id and by its person's id.
+    struct FriendIndex {
+        RecordsByID byRecord;
+        RecordsByID byPerson;
+    };
+    static FriendIndex indexFriends(const std::vector<std::shared_ptr<QVFriend>>& records);
+    void mergeFriend(const std::shared_ptr<QVFriend>& record, FriendIndex& cached);
     // Removes the requests of that status that are among `among`.
     void removePendingFriendsWithStatus(std::int32_t status,
                                         const std::vector<std::shared_ptr<QVFriend>>& among);

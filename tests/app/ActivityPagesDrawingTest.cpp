@@ -33,7 +33,7 @@ namespace quelto {
 namespace {
 
 using Section = ActivityDetailViewController::Section;
-using Operation = ActivityDetailViewController::Operation;
+using PageOperation = ActivityDetailViewController::Operation;
 
 class ActivityPagesDrawingTest : public testing::SampleServiceTest {
 protected:
@@ -84,7 +84,7 @@ protected:
 // The author of an activity that approves members: the review button too, no author section.
 TEST_F(ActivityPagesDrawingTest, TheAuthorsPage) {
     const auto page = openActivity(3'000'000'701);
-    EXPECT_TRUE(page->operationButton(Operation::Review));
+    EXPECT_TRUE(page->operationButton(PageOperation::Review));
     EXPECT_FALSE(page->isSectionShown(Section::Author));
     EXPECT_EQ(page->totalCommentCount(), 1);
     draw("author");
@@ -102,7 +102,7 @@ TEST_F(ActivityPagesDrawingTest, AMembersPageOfAnActivityUnderWay) {
     draw("member");
     page->scrollView()->setContentOffset(CGPointMake(0, page->scrollView()->contentSize().height -
                                                             page->scrollView()->frame().size.height));
-    EXPECT_FALSE(page->floatButton(Operation::Invite)->isHidden()) << "the bar scrolled away";
+    EXPECT_FALSE(page->floatButton(PageOperation::Invite)->isHidden()) << "the bar scrolled away";
     draw("member-comments");
 }
 

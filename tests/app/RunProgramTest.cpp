@@ -754,7 +754,9 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
         "wait for (ChooseActivityMemberViewController)\ntype 20\ntap 保存\nwait for (PostActivityViewController)\n" +
         "show\ntap 发布\nwait for 活动发布成功\ntap activity_share_guide_close\nwait for (FindActivityViewController)\n" +
         "wait for 周末湖边野餐\ntap 周末湖边野餐\nwait for (ActivityDetailViewController)\nwait for 已报名 1/20\n" +
-        "show\nquit\n");
+        "show\n",
+        // The page shows the activity it was opened with at once: the app runs until its refresh was answered.
+        {}, untilTheServiceAnswered({R"(POST /activity/ 200[\s\S]*GET /publish/\d+/ 200)"}));
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] (PostActivityViewController)", "field \"周末湖边野餐\"",

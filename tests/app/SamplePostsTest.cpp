@@ -24,6 +24,9 @@
 #include "groups/QVGroup.h"
 #include "media/QVMediaFile.h"
 #include "people/QVUser.h"
+#include "editors/PostActivityViewController.h"
+#include "foundation/NSUUID.h"
+#include "publishing/QVPublicTask.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "publishing/QVVoteOption.h"
@@ -70,6 +73,36 @@ protected:
             found.insert(post->id);
         }
         return found;
+    }
+
+    // An activity as the activity editor starts one and takes its form.
+    static std::shared_ptr<QVPublishAtom> editorActivity(std::int32_t limit, bool approving) {
+        auto post = std::make_shared<QVPublishAtom>();
+        post->type = QVPublishAtom::kTypeActivity;
+        post->organization = 1;
+        post->activity_type = "0";
+        post->phone_no = kPhone;
+        post->email = PostActivityViewController::kPlaceholderEmail;
+        post->title = "周末爬山";
+        post->text_content = "一起去";
+        post->address = "香山公园";
+        post->start_time = "2030-03-20T10:47:00Z";
+        post->end_time = "2030-03-21T10:47:00Z";
+        post->deadline = "2030-03-19T10:47:00Z";
+        post->max_count = limit;
+        post->allow_invite = true;
+        post->recommend_friend = true;
+        post->check_applicant = approving;
+        return post;
+    }
+
+    // Sends the post through the send queue; whether the service took it.
+    bool publish(const std::shared_ptr<QVPublishAtom>& post) {
+        post->id = 1;
+        post->publishState.set(1);
+        QVPublishManager::sharedInstance().publish(post);
+        EXPECT_TRUE(world.runUntil([&] { return post->publishState.get() != 1; }));
+        return post->publishState.get() != 2;
     }
 
     std::shared_ptr<QVPublishAtom> fetch(std::int64_t id) {
@@ -551,6 +584,152 @@ TEST_F(SamplePostsTest, NewActivitiesAndVotesLeadTheUsersLists) {
             EXPECT_EQ(top.joined.get(), true);
         }
     }
+}
+
+// Each kind of post as its editor fills it goes out through the app's own request builder, and
+// another account reads it back as sent: an activity's limit and place (sent as decimal text)
+// among the rest, and every activity with the fields its page needs, max_count 0 for no limit.
+TEST_F(SamplePostsTest, EveryKindOfPostReadsBackToAnotherAccountAsTheEditorSentIt) {
+    const Account reader = signUp(service, "13700137010");
+    const std::optional<SampleMedia::File> photo = SampleMedia::make("scene-100-800x600.jpg");
+    ASSERT_TRUE(photo);
+    const auto picture = [&](const std::string& name, std::optional<std::string> caption = std::nullopt) {
+        const auto file = AppContext::current().home().documents() / "Camera_Cache" / (name + ".jpg");
+        std::filesystem::create_directories(file.parent_path());
+        EXPECT_TRUE(FileManager::writeAtomically(file, photo->bytes));
+        auto made = QVMediaFile::generateImageMediaFromLocalFileWithOutHandle(file.string());
+        made->file_description = std::move(caption);
+        return made;
+    };
+    const auto activity = [](std::int32_t limit, std::optional<double> latitude, std::optional<double> longitude) {
+        auto post = editorActivity(limit, limit > 0);
+        post->loc_latitude = latitude;
+        post->loc_longitude = longitude;
+        return post;
+    };
+    const auto vote = [&](std::int32_t kind, std::optional<std::int64_t> parent) {
+        auto post = std::make_shared<QVPublishAtom>();
+        post->type = QVPublishAtom::kTypeVote;
+        post->vote_type = kind;
+        post->title = "周末去哪";
+        post->text_content = "选一个";
+        post->end_time = "2030-03-27T10:47:00Z";
+        std::vector<std::shared_ptr<QVVoteOption>> options;
+        for (const char* name : {"爬山", "看电影"}) {
+            options.push_back(std::make_shared<QVVoteOption>());
+            if (kind == 1) {
+                options.back()->media_files = picture(name, std::string(name));
+            } else {
+                options.back()->name = name;
+            }
+        }
+        post->options = std::move(options);
+        if (parent) {
+            post->parent = fromJsonText<QVPublishAtom>(R"({"id": )" + std::to_string(*parent) + "}");
+            post->allow_joiner = true;
+        }
+        return post;
+    };
+    const auto blog = [&](std::int32_t type, std::optional<std::int64_t> parent, bool withPicture) {
+        auto post = std::make_shared<QVPublishAtom>();
+        post->type = type;
+        post->uuid = NSUUID().UUIDString();
+        post->text_content = "集合改到八点";
+        if (parent) {
+            post->parent = fromJsonText<QVPublishAtom>(R"({"id": )" + std::to_string(*parent) + "}");
+            post->allow_joiner = false;
+        }
+        if (withPicture) {
+            post->media_files = std::vector{picture("blog")};
+        }
+        return post;
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<QVPublishAtom> post;
+    };
+    const Case cases[] = {
+        {"an activity without a limit or a place", activity(0, std::nullopt, std::nullopt)},
+        {"an activity for 5 at a place", activity(5, static_cast<float>(39.9042), static_cast<float>(116.407396))},
+        {"an activity south and west", activity(120, -33.8688, -151.2093)},
+        {"a vote of texts", vote(0, std::nullopt)},
+        {"a vote of pictures", vote(1, std::nullopt)},
+        {"a vote inside a joined activity", vote(0, 7002)},
+        {"a blog with a picture", blog(QVPublishAtom::kTypeBlog, std::nullopt, true)},
+        {"a post inside a joined activity", blog(QVPublishAtom::kTypeBlog, 7002, false)},
+        {"a notice in the user's activity", blog(QVPublishAtom::kTypeActivityNotice, 3'000'000'701, false)},
+    };
+    // What the builder writes of a post, but the ids the service gives a vote's pictures.
+    const auto body = [](const QVPublishAtom& post) {
+        nlohmann::json written = QVPublicTask::creationBody(post);
+        if (written.contains("options")) {
+            for (nlohmann::json& option : written["options"]) {
+                if (option.contains("media_files")) {
+                    option["media_files"].erase("id");
+                }
+            }
+        }
+        return written;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(publish(c.post)) << "refused";
+        const nlohmann::json answered = data(service, "/publish/" + std::to_string(c.post->id) + "/", reader.token);
+        const std::shared_ptr<QVPublishAtom> read = fromJson<QVPublishAtom>(answered);
+        ASSERT_TRUE(read) << answered.dump();
+        const nlohmann::json sent = body(*c.post);
+        const nlohmann::json readBack = body(*read);
+        for (const auto& [key, value] : sent.items()) {
+            EXPECT_EQ(readBack.value(key, nlohmann::json()), value) << key;
+        }
+        if (c.post->type == QVPublishAtom::kTypeActivity) {
+            // The fields without which the activity's page shows its cover alone.
+            EXPECT_TRUE(read->title && read->status.get() && read->author && read->text_content && read->create_time &&
+                        read->deadline && read->start_time && read->max_count && read->address)
+                << answered.dump();
+            EXPECT_EQ(answered.value("max_count", -1), c.post->max_count.value_or(-1));
+        }
+    }
+}
+
+// A limit set in the editor holds: the activity fills, and neither an enrolment nor an approval
+// takes one more.
+TEST_F(SamplePostsTest, AnActivityFullAtItsLimitTakesNobodyMore) {
+    const auto made = [&](bool approving) {
+        const auto post = editorActivity(2, approving);
+        EXPECT_TRUE(publish(post));
+        return std::to_string(post->id);
+    };
+    const Account first = signUp(service, "13700137011");
+    const Account second = signUp(service, "13700137012");
+    const auto code = [&](const Account& who, HTTPMethod method, const std::string& path, const nlohmann::json& body) {
+        return ask(service, method, path, body, who.token).first["meta"].value("code", 0);
+    };
+
+    const std::string open = made(false);
+    EXPECT_EQ(code(first, HTTPMethod::POST, "/activity/" + open + "/apply/", nlohmann::json::object()), 200);
+    EXPECT_EQ(code(second, HTTPMethod::POST, "/activity/" + open + "/apply/", nlohmann::json::object()), 2010002);
+    const nlohmann::json full = data(service, "/publish/" + open + "/", second.token);
+    EXPECT_EQ(full.value("joined_count", 0), 2);
+    EXPECT_EQ(full.value("max_count", 0), 2);
+
+    const std::string approving = made(true);
+    std::vector<std::int64_t> applications;
+    for (const Account* who : {&first, &second}) {
+        const auto answer =
+            ask(service, HTTPMethod::POST, "/activity/" + approving + "/apply/check/", {{"comment", "想来"}}, who->token);
+        applications.push_back(answer.first["data"].value("id", std::int64_t{0}));
+    }
+    const std::string sampleToken = std::string("Bearer ") + testing::kSampleToken;
+    const auto approve = [&](std::int64_t application) {
+        return ask(service, HTTPMethod::PUT, "/activity/alert/" + std::to_string(application) + "/",
+                   nlohmann::json::object(), sampleToken)
+            .first["meta"]
+            .value("code", 0);
+    };
+    EXPECT_EQ(approve(applications[0]), 200);
+    EXPECT_EQ(approve(applications[1]), 2010002);
+    EXPECT_EQ(data(service, "/publish/" + approving + "/", second.token).value("joined", true), false);
 }
 
 }  // namespace

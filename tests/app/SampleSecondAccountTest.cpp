@@ -19,12 +19,17 @@
 
 #include "app/SampleNoticesData.h"
 #include "app/SampleServiceFixture.h"
+#include "chat/QVChatsManager.h"
 #include "core/QVUtils.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
 #include "foundation/LocalizedStringTable.h"
 #include "groups/QVGroup.h"
 #include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
+#include "services/CrashReporter.h"
+#include "support/SignedInUser.h"
 
 namespace quelto {
 namespace {
@@ -46,13 +51,9 @@ protected:
 
     // Signs a new account up; its token as a request sends it.
     std::string signUp(const std::string& phone) {
-        const json made = ask(service, HTTPMethod::POST, "/account/register/",
-                              {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")}, {"code", "123456"},
-                               {"nickname", "阿明"}},
-                              "")
-                              .first.value("data", json());
-        newcomerID = made.value("id", 0LL);
-        return "Bearer " + made.value("access_token", std::string());
+        const Account made = SampleServiceTest::signUp(service, phone);
+        newcomerID = made.id;
+        return made.token;
     }
 
     std::pair<json, int> as(const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
@@ -245,6 +246,47 @@ TEST_F(SampleSecondAccountTest, InvitationsRoundsAndLeavingReachTheAccountConcer
     EXPECT_EQ(activityOf(quitEvent[0]), 7011);
 }
 
+// A round opened reaches a member's alerts as the rounds list tells it to that member, at every
+// step: open and not checked in, checked in, closed. The data set's round alerts likewise.
+TEST_F(SampleSecondAccountTest, ARoundsAlertTellsItAsTheRoundsListDoes) {
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/apply/", json::object())),
+              200);
+    const json opened = as(sample, HTTPMethod::POST, std::string("/activity/") + kUnderWay + "/sign/",
+                           {{"code", "4321"}, {"reason", "集合"}})
+                            .first.value("data", json());
+    const std::string record = "/activity/sign/" + std::to_string(opened.value("id", 0LL)) + "/record/";
+    // Each round alert of the reader's against the round of that id in its activity's list.
+    const auto alertsMatchTheList = [&](const std::string& token) {
+        std::size_t compared = 0;
+        for (const json& alert : read(token, "/activity/alert/?page_size=50")) {
+            if (alert.value("type", -1) != 11) {
+                continue;
+            }
+            const long long activity = alert.value("activity", json::object()).value("id", 0LL);
+            for (const json& round : read(token, "/activity/" + std::to_string(activity) + "/sign/?page_size=50")) {
+                if (round.value("id", 0LL) == alert["sign"].value("id", -1LL)) {
+                    EXPECT_EQ(alert["sign"], round);
+                    ++compared;
+                }
+            }
+        }
+        return compared;
+    };
+    const auto newcomersRound = [&] { return read(newcomer, "/activity/alert/?page_size=50")[0].value("sign", json()); };
+    EXPECT_EQ(newcomersRound().value("signed", true), false);
+    EXPECT_EQ(alertsMatchTheList(newcomer), 1u);
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, record, {{"code", "4321"}})), 200);
+    EXPECT_EQ(newcomersRound().value("signed", false), true);
+    EXPECT_EQ(alertsMatchTheList(newcomer), 1u);
+    ASSERT_EQ(as(sample, HTTPMethod::PUT, "/activity/sign/" + std::to_string(opened.value("id", 0LL)) + "/",
+                 {{"status", false}})
+                  .second,
+              200);
+    EXPECT_EQ(newcomersRound().value("status", true), false);
+    EXPECT_EQ(alertsMatchTheList(newcomer), 1u);
+    EXPECT_GE(alertsMatchTheList(sample), 1u);
+}
+
 // A new application's thread begins with the applicant's message; each reply and the approval
 // reach the other party as the phone's events; one approved who left no longer shows as joined
 // and may apply again.
@@ -375,6 +417,73 @@ TEST_F(SampleSecondAccountTest, ANewAccountFindsTheSampleUserByNumberAndTheyBeco
     EXPECT_TRUE(listsUser(read(sample, "/friend/?status=0"), "friend", newcomerID));
     EXPECT_TRUE(listsUser(read(newcomer, "/friend/?status=0"), "friend", testing::kSampleUser));
     EXPECT_TRUE(told(newcomer, 102));
+}
+
+// The sample user ends a friendship with the newcomer and asks again; the newcomer's app (the
+// world, signed in as them) approves the new request before or after the end reaches it, and
+// lists the sample user once either way. The end reaches it as the service's event 103 with the
+// record it kept, which the app confirms with the whole list.
+TEST_F(SampleSecondAccountTest, AFriendshipEndedAndBegunAgainListsThePersonOnceInEitherOrder) {
+    world.clock().setNow(std::chrono::system_clock::now());
+    signIn("Bearer", newcomer.substr(std::string("Bearer ").size()));
+    testing::signInWithDatabase(newcomerID);
+    QVContactsManager& people = QVContactsManager::sharedInstance();
+    const auto sampleUserListed = [&] {
+        const auto friends = people.friends();
+        return std::count_if(friends.begin(), friends.end(), [](const auto& record) {
+            return record->friend_info && record->friend_info->id == testing::kSampleUser;
+        });
+    };
+    const auto drain = [&] { QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath("/message/?page_size=32")); };
+    // The pending requests' pull answers once for each of its two lists.
+    const auto pull = [&](auto request, int answers) {
+        const auto answered = std::make_shared<int>(0);
+        (people.*request)([answered](bool) { ++*answered; });
+        EXPECT_TRUE(world.runUntil([&] { return *answered == answers; }));
+    };
+    const auto endHeard = [&] {
+        const auto lines = CrashReporter::sharedInstance().recentLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("friend removal") != std::string::npos;
+        });
+    };
+    ASSERT_EQ(codeOf(as(newcomer, HTTPMethod::POST, "/friend/", {{"friend", testing::kSampleUser}, {"comment", "你好"}})),
+              200);
+    ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/friend/approve/", {{"friend", newcomerID}})), 200);
+    for (const bool endHeardFirst : {true, false}) {
+        SCOPED_TRACE(endHeardFirst ? "the end heard first" : "the new request approved first");
+        pull(&QVContactsManager::requestFriendsFromServer, 1);
+        ASSERT_EQ(sampleUserListed(), 1);
+        ASSERT_EQ(codeOf(as(sample, HTTPMethod::DELETE, "/friend/" + std::to_string(newcomerID) + "/", json())), 200);
+        ASSERT_EQ(codeOf(as(sample, HTTPMethod::POST, "/friend/", {{"friend", newcomerID}, {"comment", "再加一次"}})),
+                  200);
+        const auto endsHeardBefore = endHeard();
+        if (endHeardFirst) {
+            drain();
+            EXPECT_TRUE(world.runUntil([&] { return sampleUserListed() == 0; }));
+        } else {
+            pull(&QVContactsManager::requestFriendsPendingFromServer, 2);
+        }
+        std::shared_ptr<QVFriend> request;
+        ASSERT_TRUE(world.runUntil([&] {
+            for (const auto& pending : people.getPendingFriends()) {
+                if (pending->friend_info && pending->friend_info->id == testing::kSampleUser) {
+                    request = pending;
+                }
+            }
+            return request != nullptr;
+        }));
+        bool approved = false;
+        people.approveFriendToServer(request, [&](bool success) { approved = success; });
+        ASSERT_TRUE(world.runUntil([&] { return approved; }));
+        EXPECT_EQ(sampleUserListed(), 1);
+        if (!endHeardFirst) {
+            drain();
+            EXPECT_TRUE(world.runUntil([&] { return endHeard() > endsHeardBefore; }));
+        }
+        EXPECT_EQ(sampleUserListed(), 1);
+        EXPECT_EQ(people.friendCount.get(), 1);
+    }
 }
 
 // A new account has the service's own audiences to show a post to, as the visibility chooser

@@ -85,7 +85,14 @@ protected:
     // answer's body, parsed, and its HTTP status.
     std::pair<nlohmann::json, int> ask(const SampleService& at, HTTPMethod method, const std::string& path,
                                        const nlohmann::json& body, const std::string& token) {
-        HTTPRequest request(method, at.baseURL() + path);
+        return ask(at.baseURL(), certificate.certificateFile(), method, path, body, token);
+    }
+
+    // The same of the service at `baseURL` whose certificate `caFile` holds.
+    std::pair<nlohmann::json, int> ask(const std::string& baseURL, const std::filesystem::path& caFile,
+                                       HTTPMethod method, const std::string& path, const nlohmann::json& body,
+                                       const std::string& token) {
+        HTTPRequest request(method, baseURL + path);
         if (!body.is_null()) {
             request.body = body.dump();
             request.headers.set("Content-Type", "application/json");
@@ -95,13 +102,34 @@ protected:
         }
         std::optional<std::pair<nlohmann::json, int>> answer;
         HTTPClient client;
-        client.setExtraCAFile(certificate.certificateFile());
+        client.setExtraCAFile(caFile);
         const auto keep = [&](const HTTPResponse& response) {
             answer = std::make_pair(parseJsonText(response.text), static_cast<int>(response.statusCode));
         };
         client.send(std::move(request), keep, [&](const HTTPResponse& response, const HTTPError&) { keep(response); });
         EXPECT_TRUE(world.runUntil([&] { return answer.has_value(); }));
         return answer.value_or(std::make_pair(nlohmann::json(), 0));
+    }
+
+    struct Account {
+        std::int64_t id = 0;
+        std::string token;  // as a request sends it
+    };
+
+    // A new account signed up on `at` with that number.
+    Account signUp(const SampleService& at, const std::string& phone, const std::string& nickname = "阿明") {
+        return signUp(at.baseURL(), certificate.certificateFile(), phone, nickname);
+    }
+
+    // The same on the service at `baseURL` whose certificate `caFile` holds.
+    Account signUp(const std::string& baseURL, const std::filesystem::path& caFile, const std::string& phone,
+                   const std::string& nickname = "阿明") {
+        const nlohmann::json made = ask(baseURL, caFile, HTTPMethod::POST, "/account/register/",
+                                        {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")},
+                                         {"code", "123456"}, {"nickname", nickname}},
+                                        "")
+                                        .first.value("data", nlohmann::json());
+        return {made.value("id", std::int64_t{0}), "Bearer " + made.value("access_token", std::string())};
     }
 
     // The data of a GET of `path` of `at` with the token.

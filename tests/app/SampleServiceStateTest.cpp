@@ -38,16 +38,6 @@ protected:
         return std::make_unique<SampleService>(dataFile, certificate, nullptr, &publisher, 0, state.path());
     }
 
-    // A new account on `at`: its token as a request sends it, and its id.
-    std::pair<std::string, long long> signUp(const SampleService& at, const std::string& phone) {
-        const json made = ask(at, HTTPMethod::POST, "/account/register/",
-                              {{"account", phone}, {"password", QVUtils::stringMD5("newpass9")},
-                               {"code", "123456"}, {"nickname", "阿明"}},
-                              "")
-                              .first.value("data", json());
-        return {"Bearer " + made.value("access_token", std::string()), made.value("id", 0LL)};
-    }
-
     // What a restart keeps of an answer: all but its times and the posts it carries (whose
     // times are those of the start): an alert's activity by its id, a notice's post not at all
     // (its item names it), its addresses on no particular origin.
@@ -92,13 +82,9 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
         // The messages waiting from the start are read.
         EXPECT_FALSE(data(*first, "/message/?page_size=100", sample).empty());
         EXPECT_TRUE(data(*first, "/message/?page_size=100", sample).empty());
-        const json made = ask(*first, HTTPMethod::POST, "/account/register/",
-                              {{"account", "13900139002"}, {"password", QVUtils::stringMD5("newpass9")},
-                               {"code", "123456"}, {"nickname", "阿明"}},
-                              "")
-                              .first.value("data", json());
-        newcomer = "Bearer " + made.value("access_token", std::string());
-        newcomerID = made.value("id", 0LL);
+        const Account made = signUp(*first, "13900139002");
+        newcomer = made.token;
+        newcomerID = made.id;
         EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/account/user/profile/", {{"description", "爱读书"}}, newcomer).second, 200);
         EXPECT_EQ(ask(*first, HTTPMethod::POST, "/activity/7011/apply/", json::object(), newcomer).second, 200);
         const json asking{{"friend", testing::kSampleUser}, {"comment", "你好"}};
@@ -229,7 +215,7 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
         EXPECT_EQ(setting.value("out_app", json()), false);
         const json window{{"no_alert_start", "6:30"}, {"no_alert_end", "7:0"}};
         EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", window, sample).second, 200);
-        newcomer = signUp(*first, "13900139009").first;
+        newcomer = signUp(*first, "13900139009").token;
         const json own = data(*first, "/setting/", newcomer);
         EXPECT_EQ(own.value("no_alert_start", json()), "T23:00:00") << "a new account has the data set's";
         EXPECT_EQ(ask(*first, HTTPMethod::PUT, "/setting/", {{"no_alert_start", "21:0"}, {"disturb_mode", false}},
@@ -258,7 +244,7 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
     std::vector<json> before;
     {
         const auto first = start(still.dataFile());
-        const auto [newcomer, newcomerID] = signUp(*first, "13900139003");
+        const auto [newcomerID, newcomer] = signUp(*first, "13900139003");
         const auto act = [&](const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
             const auto answer = ask(*first, method, path, body, token);
             EXPECT_EQ(answer.first["meta"].value("code", 0), 200) << path;
@@ -321,7 +307,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     long long lastID = 0;
     {
         const auto first = start(still.dataFile());
-        other = signUp(*first, "13900139005").first;
+        other = signUp(*first, "13900139005").token;
         const auto act = [&](const std::string& token, const std::string& path, const json& body) {
             const auto answer = ask(*first, HTTPMethod::POST, path, body, token);
             EXPECT_EQ(answer.first["meta"].value("code", 0), 200) << path;

@@ -115,6 +115,41 @@ TEST_F(ContactsManagerTest, DeleteRemovesTheOneToOneChatEvenWithoutARecord) {
     EXPECT_TRUE(chats.getConversations().empty());
 }
 
+// A friendship ended elsewhere and begun again lists the person once, whatever reaches the list
+// first: the new record (an approval, a push, a whole list) takes the old one's place and row,
+// and the old one's end, late, leaves the new one.
+TEST_F(ContactsManagerTest, APersonIsListedOnceWhateverOrderTheirRecordsArriveIn) {
+    const auto renewed = [&] { contacts.insertFriend(friendRecord(41, 1007, "A")); };
+    const auto oldOneEnded = [&] { contacts.deleteFriend(friendRecord(7, 1007, "A")); };
+    const auto inAList = [&] { contacts.addFriendsAtom({friendRecord(9, 1009, "B"), friendRecord(41, 1007, "A")}); };
+    const std::pair<const char*, std::vector<std::function<void()>>> cases[] = {
+        {"the new record", {renewed}},
+        {"the new record, then the old one's end", {renewed, oldOneEnded}},
+        {"the old one's end, then the new record", {oldOneEnded, renewed}},
+        {"the new record in a whole list", {inAList}},
+        {"the new record twice", {renewed, inAList, renewed}},
+    };
+    for (const auto& [name, events] : cases) {
+        SCOPED_TRACE(name);
+        contacts.clean();
+        QVDBManager::sharedInstance().removeFriend(*friendRecord(41, 1007));
+        contacts.addFriendsAtom({friendRecord(7, 1007, "A")});
+        for (const auto& event : events) {
+            event();
+        }
+        std::vector<std::int64_t> listed;
+        for (const auto& record : contacts.friends()) {
+            if (record->friend_info->id == 1007) {
+                listed.push_back(record->id.value_or(0));
+            }
+        }
+        EXPECT_EQ(listed, std::vector<std::int64_t>{41});
+        EXPECT_EQ(contacts.friendCount.get(), static_cast<std::int64_t>(contacts.friends().size()));
+        EXPECT_FALSE(row(QVDBManager::kFriendsTable, 7));
+        EXPECT_TRUE(row(QVDBManager::kFriendsTable, 41));
+    }
+}
+
 TEST_F(ContactsManagerTest, AProfileChangeReachesTheFriendAndTheChatsThenBroadcasts) {
     contacts.addFriendsAtom({friendRecord(7, 1007, "old")});
     auto conversation = std::make_shared<QVConversation>();

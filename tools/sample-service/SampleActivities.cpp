@@ -30,7 +30,7 @@ using sample::text;
 
 constexpr int kSampleAppliedBefore = 1000004;
 constexpr int kSampleAlreadyMember = 2010001;
-constexpr int kSampleActivityFull = 2010002;
+constexpr int kSampleActivityFull = SampleActivities::kActivityFull;
 constexpr int kSampleNotMember = 2010003;
 constexpr int kSampleEnrolmentClosed = 2010005;
 constexpr int kSampleAlreadyCancelled = 2010006;
@@ -702,6 +702,10 @@ int SampleActivities::approve(long long applicationID, const std::string& viewer
     }
     if (sampleNumberOf(*application, "apply_status") != kSampleWaiting) {
         return 400;
+    }
+    const long long limit = sampleNumberOf(*post, "max_count");
+    if (limit > 0 && sampleNumberOf(*post, "joined_count") >= limit) {
+        return kSampleActivityFull;
     }
     (*application)["apply_status"] = kSampleApproved;
     const json applicant = (*application)["applicant"];

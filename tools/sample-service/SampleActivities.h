@@ -55,6 +55,9 @@ namespace quelto {
 
 class SampleActivities {
 public:
+    // The answer's code for an activity whose people limit is reached.
+    static constexpr int kActivityFull = 2010002;
+
     // Told of each new alert for the user of `recipientID`: an application (type 10) as the
     // alert the activity's author sees; an invitation (1), a member who left with a reason (3)
     // and a check-in round opened (11) with the activity's id, and the person, the reason or
@@ -95,7 +98,7 @@ public:
     nlohmann::json applicationAlert(long long applicationID, const std::string& viewerID) const;
     // The author (of `viewerID`) approves a waiting application to their own activity, which
     // makes the applicant a member: 200, or the refusal's code (404 no such application, 403
-    // another's activity, 400 decided before).
+    // another's activity, 400 decided before, kActivityFull when its limit is reached).
     int approve(long long applicationID, const std::string& viewerID);
     // A new waiting application of the person of `applicantKey` to `activityID`, told to the
     // handler; false for an unknown person or activity, and for a person who applied to it

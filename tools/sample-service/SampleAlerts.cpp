@@ -65,7 +65,7 @@ std::optional<std::string> sampleReplyOf(const httplib::Request& request) {
 
 SampleAlerts::SampleAlerts(const std::filesystem::path& file, const SamplePosts& posts, SampleActivities& activities,
                            SampleCheckIns& checkIns, SampleChat& chat, std::chrono::system_clock::time_point now)
-    : posts_(posts), activities_(activities), chat_(chat) {
+    : posts_(posts), activities_(activities), checkIns_(checkIns), chat_(chat) {
     const json data = readAlerts(file);
     nextReplyID_ = data["first_reply_id"].get<long long>();
     arrivals_.setTimes(data);
@@ -164,6 +164,12 @@ json SampleAlerts::resolved(json alert, const std::string& viewerID) const {
     if (alert.contains("activity") && !alert["activity"].is_object()) {
         alert["activity"] = posts_.post(text(alert["activity"]), viewerID).value_or(json::object());
     }
+    // A round as the rounds list answers it: closed once closed, checked in once checked in.
+    if (alert.value("sign", json()).is_object()) {
+        if (const std::optional<json> round = checkIns_.round(text(alert["sign"].value("id", json())), viewerID)) {
+            alert["sign"] = *round;
+        }
+    }
     return alert;
 }
 
@@ -258,6 +264,8 @@ void SampleAlerts::approve(httplib::Response& response, long long id, const std:
         tellOtherParty(id, viewerID, kApprovalEvent);
     } else if (code == 404) {
         notFound(response);
+    } else if (code == SampleActivities::kActivityFull) {
+        refuse(response, 200, code, "the activity is full");
     } else {
         refuse(response, code, code, code == 403 ? "only the author approves" : "not a waiting application");
     }

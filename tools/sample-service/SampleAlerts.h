@@ -10,12 +10,14 @@
 //                                     applications; page.next is absolute
 //   PUT /activity/alert/<id>/         the author approves a waiting application (its applicant
 //                                     joins); 404 no such application, 403 another's activity,
-//                                     400 decided before or not an application
+//                                     400 decided before or not an application, meta.code
+//                                     2010002 (HTTP 200) when the activity is full
 //   GET /activity/check/<id>/reply/   the replies about an application, oldest first, whole
 //   POST /activity/check/<id>/reply/  {"comment": <text>} a reply of the caller's about an
 //                                     application they see (its author or its applicant)
 //
-// An alert carries its activity as the post stands when the page is read. The data set's check-in
+// An alert carries its activity as the post stands when the page is read, and a round opened
+// as the rounds list answers it then (whether the reader checked in, whether it is open). The data set's check-in
 // alerts name rounds that SampleCheckIns has. A thread of this class's own makes the data file's
 // "arriving" applications in turn, the first "first_after_ms" after the start, then one every
 // "every_ms" (0: none arrive), each once, with a new 64-bit id: the applicant asks to join the
@@ -91,7 +93,8 @@ private:
     void replies(httplib::Response& response, long long id, const std::string& viewerID) const;
     void reply(const httplib::Request& request, httplib::Response& response, long long id,
                const nlohmann::json& caller);
-    // An alert as the user of `viewerID` is sent it: its activity as it stands now.
+    // An alert as the user of `viewerID` is sent it: its activity and its check-in round as they
+    // stand now, the round as the rounds list tells it to that user.
     nlohmann::json resolved(nlohmann::json alert, const std::string& viewerID) const;
     nlohmann::json personOf(const nlohmann::json& key) const;
     // Makes the next arrival that is still to come; false once none is.
@@ -106,6 +109,7 @@ private:
 
     const SamplePosts& posts_;
     SampleActivities& activities_;
+    const SampleCheckIns& checkIns_;
     SampleChat& chat_;
     nlohmann::json alerts_;
     nlohmann::json arriving_;

@@ -156,6 +156,12 @@ bool SampleCheckIns::hasRound(const std::string& activityID, const std::string& 
     return findRound(roundID, &activity) && activity == activityID;
 }
 
+std::optional<json> SampleCheckIns::round(const std::string& roundID, const std::string& viewerID) const {
+    std::lock_guard lock(mutex_);
+    const json* round = findRound(roundID);
+    return round ? std::optional(shown(*round, viewerID)) : std::nullopt;
+}
+
 void SampleCheckIns::route(httplib::Server& server, const sample::UserGuard& signedIn) {
     const auto step = [&](auto handler) { return sample::aboutPath(signedIn, this, handler); };
     server.Get(R"(/activity/(\d+)/sign/)", step(&SampleCheckIns::rounds));

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "sample-service/SampleActivities.h"
@@ -54,6 +55,10 @@ public:
 
     // Whether the activity of that id has the round of `roundID`.
     bool hasRound(const std::string& activityID, const std::string& roundID) const;
+    // The round of that id as it stands now and as the user of `viewerID` is told it (whether
+    // they checked in, the code for its author), as the rounds list answers it; none when there
+    // is no such round.
+    std::optional<nlohmann::json> round(const std::string& roundID, const std::string& viewerID) const;
     // Told of each round opened, once for every member but its author; before the first request.
     void setAlertHandler(SampleActivities::AlertHandler handler);
 

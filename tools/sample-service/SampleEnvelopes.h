@@ -5,9 +5,13 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "foundation/JsonText.h"
 #include "foundation/NSUUID.h"
@@ -101,6 +105,38 @@ inline int queryNumber(const httplib::Request& request, const char* key, int fal
         return fallback;
     }
     return std::clamp(std::stoi(value), low, high);
+}
+
+// A whole number given as a JSON integer or as its decimal digits, as the client writes counts
+// and ids in bodies; none for anything else.
+inline std::optional<long long> integerOf(const nlohmann::json& value) {
+    if (value.is_number_integer()) {
+        return value.get<long long>();
+    }
+    const std::string digits = value.is_string() ? value.get<std::string>() : "";
+    if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), isDecimalDigit)) {
+        return std::nullopt;
+    }
+    return std::stoll(digits);
+}
+
+// A finite number given as a JSON number or as its decimal text ("39.904200", "-0.5"), as the
+// client writes coordinates; none for anything else.
+inline std::optional<double> decimalOf(const nlohmann::json& value) {
+    if (value.is_number()) {
+        return value.get<double>();
+    }
+    const std::string written = value.is_string() ? value.get<std::string>() : "";
+    constexpr std::size_t kLongestDecimal = 32;
+    double number = 0;
+    if (written.empty() || written.size() > kLongestDecimal) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(written.data(), written.data() + written.size(), number);
+    if (error != std::errc() || end != written.data() + written.size() || !std::isfinite(number)) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 inline void notFound(httplib::Response& response) {

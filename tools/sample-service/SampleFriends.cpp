@@ -26,6 +26,7 @@ constexpr int kStranger = 4;
 // The in-app events of a friend request and of its approval, to the account concerned.
 constexpr int kRequestEvent = 101;
 constexpr int kAnswerEvent = 102;
+constexpr int kEndedEvent = 103;
 
 json readFriendsFile(const std::filesystem::path& file) {
     const std::optional<std::string> text = FileManager::readFile(file);
@@ -191,20 +192,30 @@ void SampleFriends::changeFriend(const std::string& callerID, const Request& req
 
 void SampleFriends::deleteFriend(const std::string& callerID, const Request& request, Response& response) {
     const std::string userID = request.matches[1].str();
-    std::lock_guard lock(mutex_);
-    json* record = recordOf(callerID, userID);
-    if (!record || statusOf(*record) != std::to_string(kFriends)) {
-        sample::notFound(response);
-        return;
-    }
-    // The friendship ends for both.
-    for (const auto& [owner, other] : {std::pair{callerID, userID}, std::pair{userID, callerID}}) {
-        json& records = records_[owner];
-        if (json* ended = recordOf(owner, other)) {
-            records.erase(records.begin() + (ended - &records[0]));
+    json told;
+    {
+        std::lock_guard lock(mutex_);
+        json* record = recordOf(callerID, userID);
+        if (!record || statusOf(*record) != std::to_string(kFriends)) {
+            sample::notFound(response);
+            return;
         }
+        // The friendship ends for both; the other account hears of it with the record it kept.
+        for (const auto& [owner, other] : {std::pair{callerID, userID}, std::pair{userID, callerID}}) {
+            json& records = records_[owner];
+            if (json* ended = recordOf(owner, other)) {
+                if (owner == userID && accounts_.isAccount && accounts_.isAccount(userID)) {
+                    told = *ended;
+                }
+                records.erase(records.begin() + (ended - &records[0]));
+            }
+        }
+        sample::answerData(response, json());
     }
-    sample::answerData(response, json());
+    if (!told.is_null()) {
+        const long long ended = std::stoll(userID);
+        chat_.deliver(ended, sample::eventCarrier(kEndedEvent, told, ended));
+    }
 }
 
 void SampleFriends::invite(const std::string& callerID, const Request& request, Response& response) {

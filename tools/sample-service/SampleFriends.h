@@ -23,7 +23,8 @@
 //
 // A request between two accounts reaches the one asked as the record they see (status 1) with
 // the in-app event 101, and its approval the one who asked (their record turns 0) with 102;
-// an ended friendship ends for both. The people listed carry the avatars they have in the
+// an ended friendship ends for both, and the other account hears of it with 103 and the record
+// it kept. The people listed carry the avatars they have in the
 // posts. Bodies that do not fit answer HTTP 400 with meta.code 400. Requests arrive on the
 // server's threads; the state is kept under one lock, which is never held while the chat is
 // asked.

@@ -20,7 +20,7 @@ using sample::answerData;
 using sample::notFound;
 using sample::refuse;
 using sample::answerPage;
-using sample::isDecimalDigit;
+using sample::integerOf;
 using sample::nowText;
 using sample::queryNumber;
 using sample::resolveTime;
@@ -74,18 +74,6 @@ json resolvePosts(json data, std::chrono::system_clock::time_point now) {
         return text(a.value("create_time", json())) > text(b.value("create_time", json()));
     });
     return posts;
-}
-
-std::optional<long long> integerOf(const json& value) {
-    if (value.is_number_integer()) {
-        return value.get<long long>();
-    }
-    const std::string digits = value.is_string() ? value.get<std::string>() : "";
-    if (digits.empty() || digits.size() > 18 ||
-        !std::all_of(digits.begin(), digits.end(), isDecimalDigit)) {
-        return std::nullopt;
-    }
-    return std::stoll(digits);
 }
 
 long long number(const json& post, const char* key) {
@@ -299,6 +287,10 @@ json SamplePosts::seenBy(const json& post, const std::string& viewerID) const {
     }
     if (type == kTypeActivity) {
         seen["joined"] = marks.value("joined", false);
+        // Made by an older run, which kept no limit given as text: none.
+        if (!integerOf(seen.value("max_count", json()))) {
+            seen["max_count"] = 0;
+        }
     }
     for (const char* key : {"apply_status", "friends_joined", "friends_joined_count"}) {
         if (marks.contains(key)) {

@@ -19,6 +19,10 @@
 //                                     uploads keep) and a "parent_id" for a post inside an
 //                                     activity (the caller's own or joined one; a notice only
 //                                     inside the caller's own); it leads the lists
+//   POST /activity/, POST /vote/      a new activity or vote of the caller, its numbers read as
+//                                     the client writes them (decimal text) or as JSON numbers;
+//                                     an activity is answered with its "max_count" (0: no
+//                                     limit), a vote may have a "parent_id" as a post has
 //   GET /media/<name>                 the pictures and clips (a thumbnail suffix "@..." is
 //                                     ignored: the whole picture is sent)
 //
@@ -130,6 +134,11 @@ private:
     void createActivity(const httplib::Request& request, httplib::Response& response, const nlohmann::json& caller);
     void createVote(const httplib::Request& request, httplib::Response& response, const nlohmann::json& caller);
     nlohmann::json newPost(long long type, const std::string& text, nlohmann::json media, const nlohmann::json& author);
+    // Puts the activity the body's "parent_id" names as the post's parent when the caller may
+    // write there (`authorOnly`: its author alone, as for a notice; else any member); true
+    // without a parent. False, with the refusal answered, when the caller may not. Under the lock.
+    bool attachParent(const nlohmann::json& body, nlohmann::json& post, const nlohmann::json& caller, bool authorOnly,
+                      httplib::Response& response);
     std::optional<nlohmann::json> voteOptions(const nlohmann::json& options, bool pictures);
     // The post's media as the body names them, or none when one is not an uploaded file.
     std::optional<nlohmann::json> uploadedMedia(const nlohmann::json& files);

@@ -42,16 +42,42 @@ void copyKeys(const json& body, json& post, std::initializer_list<const char*> k
     }
 }
 
-// A text or number of decimal digits, as the client sends numbers in bodies.
-std::optional<long long> bodyNumber(const json& value) {
-    if (value.is_number_integer()) {
-        return value.get<long long>();
+// The numbers an activity's body may give, and their ranges: the client writes them as decimal
+// text ("5", "39.904200"), other clients as JSON numbers.
+struct BodyNumber {
+    const char* key;
+    double low;
+    double high;
+    bool whole;
+};
+constexpr long long kMostPeople = 100000;
+constexpr BodyNumber kActivityNumbers[] = {
+    {"max_count", 0, kMostPeople, true},
+    {"organization", 0, 1e9, true},
+    {"loc_latitude", -90, 90, false},
+    {"loc_longitude", -180, 180, false},
+};
+
+// Copies the activity's numbers the body gives into the post as JSON numbers; the key of the
+// first one given that is no number of its range, else none.
+std::optional<std::string> copyActivityNumbers(const json& body, json& post) {
+    for (const BodyNumber& number : kActivityNumbers) {
+        const json& given = body.value(number.key, json());
+        if (given.is_null()) {
+            continue;
+        }
+        json kept;
+        if (const std::optional<long long> whole = sample::integerOf(given); number.whole && whole) {
+            kept = *whole;
+        } else if (const std::optional<double> decimal = sample::decimalOf(given); !number.whole && decimal) {
+            kept = *decimal;
+        }
+        if (!kept.is_number() || kept.get<double>() < number.low || kept.get<double>() > number.high) {
+            return number.key;
+        }
+        post[number.key] = std::move(kept);
     }
-    const std::string digits = value.is_string() ? value.get<std::string>() : "";
-    if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), sample::isDecimalDigit)) {
-        return std::nullopt;
-    }
-    return std::stoll(digits);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -78,8 +104,12 @@ std::optional<json> SamplePosts::uploadedMedia(const json& files) {
             return std::nullopt;
         }
         json kept = {{"id", nextID_++}, {"type", type}, {"url", url}};
+        // A picture is its own thumbnail: the service sizes it on request.
+        if (const std::string thumbnail = sample::text(file.value("thumbnail_url", json())); isUploaded_(thumbnail)) {
+            kept["thumbnail_url"] = thumbnail;
+        }
         for (const char* key : {"size", "duration", "image_width", "image_height"}) {
-            if (const std::optional<long long> value = bodyNumber(file.value(key, json()))) {
+            if (const std::optional<long long> value = sample::integerOf(file.value(key, json()))) {
                 kept[key] = *value;
             }
         }
@@ -90,9 +120,13 @@ std::optional<json> SamplePosts::uploadedMedia(const json& files) {
 
 void SamplePosts::create(const httplib::Request& request, httplib::Response& response, const json& caller) {
     const json body = parseJsonText(request.body);
-    const std::optional<long long> type = body.is_object() ? bodyNumber(body.value("type", json())) : std::nullopt;
+    const std::optional<long long> type = body.is_object() ? sample::integerOf(body.value("type", json())) : std::nullopt;
     if (!type || (*type != kNewBlogType && *type != kNewNoticeType)) {
         sample::refuse(response, 400, 400, "a blog (2) or a notice (5) is needed");
+        return;
+    }
+    if (*type == kNewNoticeType && body.value("parent_id", json()).is_null()) {
+        sample::refuse(response, 400, 400, "a notice belongs to an activity");
         return;
     }
     const json textValue = body.value("text_content", json());
@@ -107,30 +141,39 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
     if (body.contains("uuid") && body["uuid"].is_string()) {
         post["uuid"] = body["uuid"];
     }
-    if (const json parentID = body.value("parent_id", json()); !parentID.is_null()) {
-        const std::optional<long long> id = bodyNumber(parentID);
-        const json* parent = id ? find(std::to_string(*id)) : nullptr;
-        if (!parent || sample::text((*parent)["type"]) != std::to_string(kParentActivityType)) {
-            sample::notFound(response);
-            return;
-        }
-        const std::string author = sample::idText(caller);
-        const bool own = isBy(*parent, author);
-        const bool member = own || marksOf(author, sample::text((*parent)["id"])).value("joined", false);
-        if (*type == kNewNoticeType ? !own : !member) {
-            sample::refuse(response, 403, 403, "only the activity's author writes notices, its members posts");
-            return;
-        }
-        post["parent"] = {{"id", (*parent)["id"]}, {"type", kParentActivityType}, {"title", parent->value("title", json())},
-                          {"author", (*parent)["author"]}};
-        post["allow_joiner"] = body.value("allow_joiner", false) == true;
-        post["to_top"] = *type == kNewNoticeType;
-    } else if (*type == kNewNoticeType) {
-        sample::refuse(response, 400, 400, "a notice belongs to an activity");
+    if (!attachParent(body, post, caller, *type == kNewNoticeType, response)) {
         return;
+    }
+    if (post.contains("parent")) {
+        post["to_top"] = *type == kNewNoticeType;
     }
     posts_.insert(posts_.begin(), post);
     sample::answerData(response, seenBy(post, sample::idText(caller)));
+}
+
+bool SamplePosts::attachParent(const json& body, json& post, const json& caller, bool authorOnly,
+                               httplib::Response& response) {
+    const json parentID = body.value("parent_id", json());
+    if (parentID.is_null()) {
+        return true;
+    }
+    const std::optional<long long> id = sample::integerOf(parentID);
+    const json* parent = id ? find(std::to_string(*id)) : nullptr;
+    if (!parent || sample::text((*parent)["type"]) != std::to_string(kParentActivityType)) {
+        sample::notFound(response);
+        return false;
+    }
+    const std::string author = sample::idText(caller);
+    const bool own = isBy(*parent, author);
+    const bool member = own || marksOf(author, sample::text((*parent)["id"])).value("joined", false);
+    if (authorOnly ? !own : !member) {
+        sample::refuse(response, 403, 403, "only the activity's author writes notices, its members posts");
+        return false;
+    }
+    post["parent"] = {{"id", (*parent)["id"]}, {"type", kParentActivityType}, {"title", parent->value("title", json())},
+                      {"author", (*parent)["author"]}};
+    post["allow_joiner"] = body.value("allow_joiner", false) == true;
+    return true;
 }
 
 // The fields every new post of the service has; its author's marks start empty.
@@ -156,6 +199,12 @@ void SamplePosts::createActivity(const httplib::Request& request, httplib::Respo
         sample::refuse(response, 400, 400, "an activity needs a title, an address, a start and an end");
         return;
     }
+    // No limit unless the body gives one.
+    json numbers = {{"max_count", 0}};
+    if (const std::optional<std::string> wrong = copyActivityNumbers(body, numbers)) {
+        sample::refuse(response, 400, 400, *wrong + " must be a number within its range");
+        return;
+    }
     std::lock_guard lock(mutex_);
     const std::optional<json> media = uploadedMedia(body.value("media_files", json()));
     if (!media) {
@@ -163,10 +212,11 @@ void SamplePosts::createActivity(const httplib::Request& request, httplib::Respo
         return;
     }
     json post = newPost(kNewActivityType, bodyText(body, "text_content").value_or(""), *media, caller);
-    copyKeys(body, post, {"title", "address", "start_time", "end_time", "deadline", "phone_no", "activity_type"},
+    copyKeys(body, post,
+             {"title", "address", "start_time", "end_time", "deadline", "phone_no", "activity_type", "email"},
              &json::is_string);
-    copyKeys(body, post, {"max_count", "loc_latitude", "loc_longitude"}, &json::is_number);
     copyKeys(body, post, {"allow_invite", "recommend_friend", "check_applicant"}, &json::is_boolean);
+    post.update(numbers);
     // Its author is its first member.
     marksOf(sample::idText(caller), sample::text(post["id"]))["joined"] = true;
     post["joined_count"] = 1;
@@ -214,7 +264,7 @@ void SamplePosts::createVote(const httplib::Request& request, httplib::Response&
         sample::refuse(response, 400, 400, "a vote needs a title and a closing time");
         return;
     }
-    const bool pictures = bodyNumber(body.value("vote_type", json())).value_or(0) == 1;
+    const bool pictures = sample::integerOf(body.value("vote_type", json())).value_or(0) == 1;
     std::lock_guard lock(mutex_);
     const std::optional<json> options = voteOptions(body.value("options", json()), pictures);
     const std::optional<json> media = uploadedMedia(body.value("media_files", json()));
@@ -227,6 +277,9 @@ void SamplePosts::createVote(const httplib::Request& request, httplib::Response&
     copyKeys(body, post, {"allow_joiner"}, &json::is_boolean);
     post["vote_type"] = pictures ? 1 : 0;
     post["options"] = *options;
+    if (!attachParent(body, post, caller, false, response)) {
+        return;
+    }
     posts_.insert(posts_.begin(), post);
     sample::answerData(response, seenBy(post, sample::idText(caller)));
 }

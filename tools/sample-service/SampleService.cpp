@@ -193,7 +193,7 @@ struct SampleService::State {
         if (stateFolder) {
             stateFile.emplace(*stateFolder, origin());
             uploads.keepFilesIn(stateFile->uploadsFolder());
-            restore(stateFile->load());
+            restoreKept();
             stateFile->startSaving([this] { return saved(); });
         }
         // After the restore, so that what arrived in an earlier run does not arrive again.
@@ -230,35 +230,60 @@ struct SampleService::State {
                                     {"token", account.token}});
             }
         }
-        return {{"password_md5", password}, {"new_accounts", std::move(accounts)},
-                {"profile", ownAccount.saved()},   {"uploads", uploads.saved()},
-                {"chat", chat.saved()},            {"friends", friends.saved()},
-                {"groups", groups.saved()}, {"settings", settings.saved()},
-                {"people", people.saved()},        {"posts", posts.saved()},
-                {"comments", comments.saved()},    {"notices", notices.saved()},
-                {"activities", activities.saved()}, {"check_ins", checkIns.saved()},
-                {"alerts", alerts.saved()}};
+        json state{{"password_md5", password}, {"new_accounts", std::move(accounts)}};
+        for (const KeptArea& area : keptAreas()) {
+            state[area.name] = area.save();
+        }
+        return state;
+    }
+
+    // An area whose state is kept, by its name in the state.
+    struct KeptArea {
+        const char* name;
+        std::function<json()> save;
+        std::function<void(const json&)> restore;
+    };
+
+    template <class Area>
+    static KeptArea keptArea(const char* name, Area& area) {
+        return {name, [&area] { return area.saved(); }, [&area](const json& kept) { area.restore(kept); }};
+    }
+
+    // In the order they are taken up: the posts before the comments, which set their counts.
+    std::vector<KeptArea> keptAreas() {
+        return {keptArea("profile", ownAccount), keptArea("uploads", uploads),     keptArea("chat", chat),
+                keptArea("friends", friends),     keptArea("groups", groups),       keptArea("settings", settings),
+                keptArea("people", people),       keptArea("posts", posts),         keptArea("comments", comments),
+                keptArea("activities", activities), keptArea("check_ins", checkIns), keptArea("alerts", alerts),
+                keptArea("notices", notices)};
+    }
+
+    // What the state folder keeps, unless it does not fit the areas' state: then that is put aside.
+    void restoreKept() {
+        const json kept = stateFile->load();
+        if (kept.is_null()) {
+            return;
+        }
+        if (const std::optional<std::string> problem = SampleStateFile::misfit(kept, saved())) {
+            stateFile->setAside(stateFile->file().string() + ": " + *problem);
+            return;
+        }
+        restore(kept);
     }
 
     void restore(const json& saved) {
-        if (!saved.is_object()) {
-            return;
-        }
         restoreAccounts(saved);
-        ownAccount.restore(saved.value("profile", json()));
-        uploads.restore(saved.value("uploads", json()));
-        chat.restore(saved.value("chat", json()));
-        friends.restore(saved.value("friends", json()));
-        groups.restore(saved.value("groups", json()));
-        settings.restore(saved.value("settings", json()));
-        people.restore(saved.value("people", json()));
-        // The posts first: the comments set their counts.
-        posts.restore(saved.value("posts", json()));
-        comments.restore(saved.value("comments", json()));
-        activities.restore(saved.value("activities", json()));
-        checkIns.restore(saved.value("check_ins", json()));
-        alerts.restore(saved.value("alerts", json()));
-        notices.restore(saved.value("notices", json()));
+        for (const KeptArea& area : keptAreas()) {
+            try {
+                area.restore(saved.value(area.name, json()));
+            } catch (const json::exception& error) {
+                // Taken up in part, the areas would give ids the kept ones have: no service then.
+                const std::string problem = stateFile->file().string() + ": \"" + area.name +
+                                            "\" cannot be taken up (" + error.what() + ")";
+                stateFile->setAside(problem);
+                throw std::runtime_error("sample service: " + problem + "; start again to begin from the data set");
+            }
+        }
     }
 
     void restoreAccounts(const json& saved) {
@@ -326,6 +351,13 @@ struct SampleService::State {
 
         ownAccount.route(server, ownAccountHooks());
         pages.route(server);
+
+        // What a request changed is kept before it is answered.
+        server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+            if (stateFile && !stateFile->commit()) {
+                refuse(response, 500, 500, "the change could not be kept");
+            }
+        });
 
         const auto unknown = [](const httplib::Request&, httplib::Response& response) { notFound(response); };
         server.Get(".*", unknown);

@@ -1,8 +1,12 @@
 #include "sample-service/SampleStateFile.h"
 
+#include <ctime>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
@@ -15,6 +19,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kStateFile = "state.json";
+constexpr const char* kJournalFile = "state.journal";
 constexpr const char* kStartFile = "start.json";
 
 // Sign-ups' password digests and tokens are kept there: for its owner only.
@@ -54,7 +59,72 @@ void markOrigin(json& value, const std::string& origin) {
     }
 }
 
+// What kind of value a state holds somewhere, as a message names it.
+const char* kindOf(const json& value) {
+    if (value.is_number()) {
+        return "a number";
+    }
+    if (value.is_string()) {
+        return "a text";
+    }
+    if (value.is_boolean()) {
+        return "true or false";
+    }
+    if (value.is_array()) {
+        return "a list";
+    }
+    return value.is_object() ? "an object" : "null";
+}
+
+std::optional<std::string> misfitAt(const json& kept, const json& fresh, const std::string& path) {
+    if (fresh.is_null()) {
+        return std::nullopt;
+    }
+    if (std::string(kindOf(kept)) != kindOf(fresh)) {
+        return path + " is " + kindOf(kept) + " where " + kindOf(fresh) + " belongs";
+    }
+    if (!fresh.is_object()) {
+        return std::nullopt;
+    }
+    for (const auto& [key, value] : fresh.items()) {
+        if (kept.contains(key)) {
+            if (std::optional<std::string> problem = misfitAt(kept[key], value, path + "." + key)) {
+                return problem;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// "<file>.damaged-<local date and time>", with a number after it when that is taken.
+std::filesystem::path asideName(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path aside = file.string() + ".damaged-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n) {
+        aside = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
+    return aside;
+}
+
 }  // namespace
+
+std::optional<std::string> SampleStateFile::misfit(const json& kept, const json& fresh) {
+    if (!kept.is_object() || !fresh.is_object()) {
+        return std::string("the state is ") + kindOf(kept) + " where an object belongs";
+    }
+    for (const auto& [area, value] : fresh.items()) {
+        if (kept.contains(area)) {
+            if (std::optional<std::string> problem = misfitAt(kept[area], value, area)) {
+                return problem;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 std::chrono::system_clock::time_point SampleStateFile::dataSetStart(const std::filesystem::path& folder,
                                                                    std::chrono::system_clock::time_point now) {
@@ -81,27 +151,109 @@ SampleStateFile::~SampleStateFile() {
     stopped_.notify_all();
     if (saver_.joinable()) {
         saver_.join();
-        saveIfChanged();
+        std::lock_guard saving(saving_);
+        commitLocked();
+        foldLocked();
     }
 }
 
-json SampleStateFile::load() const {
-    const std::optional<std::string> text = FileManager::readFile(folder_ / kStateFile);
-    json state = text ? parseJsonText(*text) : json();
-    if (!state.is_object() || state.value("version", json()) != kVersion) {
-        if (text) {
-            std::cerr << "sample service: " << (folder_ / kStateFile).string()
-                      << " is not a state it keeps; it starts from its data set" << std::endl;
-        }
+std::filesystem::path SampleStateFile::file() const { return folder_ / kStateFile; }
+
+json SampleStateFile::load() {
+    const std::optional<std::string> text = FileManager::readFile(file());
+    if (!text) {
         return json();
     }
+    json state = parseJsonText(*text);
+    if (state.is_discarded()) {
+        setAside(file().string() + " (" + std::to_string(text->size()) + " bytes) is " + whyNotJson(*text));
+        return json();
+    }
+    const json sequence = state.is_object() ? state.value("sequence", json(0)) : json();
+    if (!state.is_object() || state.value("version", json()) != kVersion || !sequence.is_number_integer()) {
+        setAside(file().string() + " is no state of version " + std::to_string(kVersion) + " with a sequence number");
+        return json();
+    }
+    const std::filesystem::path journalFile = folder_ / kJournalFile;
+    const SampleJournal::Contents journal = SampleJournal::read(journalFile);
+    if (journal.damage) {
+        setAside(journalFile.string() + ": " + *journal.damage);
+        return json();
+    }
+    long long last = sequence.get<long long>();
+    for (std::size_t line = 0; line < journal.changes.size(); ++line) {
+        const json& change = journal.changes[line];
+        const json number = change.is_object() ? change.value("sequence", json()) : json();
+        if (!number.is_number_integer() || !change.value("areas", json()).is_object()) {
+            setAside(journalFile.string() + ": line " + std::to_string(line + 1) + " is no change of areas");
+            return json();
+        }
+        // A fold stopped before it emptied the journal left changes the state file holds.
+        if (number.get<long long>() <= last) {
+            continue;
+        }
+        last = number.get<long long>();
+        for (const auto& [area, value] : change["areas"].items()) {
+            state[area] = value;
+        }
+    }
+    if (journal.cutShort) {
+        std::cerr << "sample service: " << journalFile.string()
+                  << " ends in a change cut short, never answered; it is left out" << std::endl;
+    }
+    sequence_ = last;
+    state.erase("version");
+    state.erase("sequence");
     SamplePages::resolveOrigin(state, origin_);
     return state;
 }
 
+void SampleStateFile::setAside(const std::string& problem) {
+    std::string kept;
+    for (const char* name : {kStateFile, kJournalFile}) {
+        const std::filesystem::path from = folder_ / name;
+        std::error_code error;
+        // An empty journal holds nothing to keep.
+        const bool emptyJournal =
+            std::string_view(name) == kJournalFile && std::filesystem::file_size(from, error) == 0;
+        if (!std::filesystem::exists(from) || emptyJournal) {
+            continue;
+        }
+        const std::filesystem::path to = asideName(from);
+        std::filesystem::rename(from, to, error);
+        if (error) {
+            // Written over it would be lost: better no service than that.
+            throw std::runtime_error("sample service: " + problem + "; it cannot be put aside as " + to.string() +
+                                     " (" + error.message() + ")");
+        }
+        kept += (kept.empty() ? "" : " and ") + to.string();
+    }
+    std::cerr << "sample service: " << problem << ". The state is kept aside as " << kept
+              << "; the service starts from its data set" << std::endl;
+}
+
 void SampleStateFile::startSaving(std::function<json()> state) {
     state_ = std::move(state);
+    {
+        std::lock_guard saving(saving_);
+        written_ = state_();
+        if (!foldLocked()) {
+            std::cerr << "sample service: cannot write " << file().string() << "; changes are not kept" << std::endl;
+        }
+    }
     saver_ = std::thread([this] { runSaver(); });
+}
+
+bool SampleStateFile::commit() {
+    const std::uint64_t ticket = ++tickets_;
+    std::lock_guard saving(saving_);
+    // A commit that began after this change was made has journaled it.
+    if (ticket <= committedTickets_) {
+        return lastCommitWorked_;
+    }
+    committedTickets_ = tickets_;
+    lastCommitWorked_ = commitLocked();
+    return lastCommitWorked_;
 }
 
 std::filesystem::path SampleStateFile::uploadsFolder() const {
@@ -119,25 +271,55 @@ void SampleStateFile::runSaver() {
             break;
         }
         lock.unlock();
-        saveIfChanged();
+        commit();
         lock.lock();
     }
 }
 
-void SampleStateFile::saveIfChanged() {
+bool SampleStateFile::commitLocked() {
     json state = state_();
-    state["version"] = kVersion;
-    markOrigin(state, origin_);
-    std::string text = jsonText(state);
-    if (text == written_) {
-        return;
+    json changed = json::object();
+    for (auto& [area, value] : state.items()) {
+        if (!written_.contains(area) || written_[area] != value) {
+            changed[area] = std::move(value);
+        }
     }
+    if (changed.empty()) {
+        return true;
+    }
+    json areas = changed;
+    markOrigin(areas, origin_);
+    if (!journal_ || !journal_->append({{"sequence", sequence_ + 1}, {"areas", std::move(areas)}})) {
+        if (!failing_) {
+            std::cerr << "sample service: cannot write " << (folder_ / kJournalFile).string()
+                      << "; what changed is not kept" << std::endl;
+        }
+        failing_ = true;
+        return false;
+    }
+    failing_ = false;
+    ++sequence_;
+    for (auto& [area, value] : changed.items()) {
+        written_[area] = std::move(value);
+    }
+    if (journal_->size() > kCompactAfterBytes) {
+        foldLocked();
+    }
+    return true;
+}
+
+bool SampleStateFile::foldLocked() {
+    json whole = written_;
+    whole["version"] = kVersion;
+    whole["sequence"] = sequence_;
+    markOrigin(whole, origin_);
     makeOwnFolder(folder_);
-    if (FileManager::writeAtomically(folder_ / kStateFile, text)) {
-        written_ = std::move(text);
-    } else {
-        std::cerr << "sample service: cannot write " << (folder_ / kStateFile).string() << std::endl;
+    if (!FileManager::writeAtomically(file(), jsonText(whole))) {
+        return false;
     }
+    journal_.reset();
+    journal_.emplace(folder_ / kJournalFile);
+    return journal_->isOpen();
 }
 
 }  // namespace quelto
