@@ -79,16 +79,16 @@ protected:
     static std::shared_ptr<QVPublishAtom> editorActivity(std::int32_t limit, bool approving) {
         auto post = std::make_shared<QVPublishAtom>();
         post->type = QVPublishAtom::kTypeActivity;
-        post->organization = 1;
-        post->activity_type = "0";
-        post->phone_no = kPhone;
-        post->email = PostActivityViewController::kPlaceholderEmail;
+        post->activityDetails.edit().organization = 1;
+        post->activityDetails.edit().activity_type = "0";
+        post->activityDetails.edit().phone_no = kPhone;
+        post->activityDetails.edit().email = PostActivityViewController::kPlaceholderEmail;
         post->title = "周末爬山";
         post->text_content = "一起去";
         post->address = "香山公园";
         post->start_time = "2030-03-20T10:47:00Z";
         post->end_time = "2030-03-21T10:47:00Z";
-        post->deadline = "2030-03-19T10:47:00Z";
+        post->activityDetails.edit().deadline = "2030-03-19T10:47:00Z";
         post->max_count = limit;
         post->allow_invite = true;
         post->recommend_friend = true;
@@ -685,7 +685,7 @@ TEST_F(SamplePostsTest, EveryKindOfPostReadsBackToAnotherAccountAsTheEditorSentI
         if (c.post->type == QVPublishAtom::kTypeActivity) {
             // The fields without which the activity's page shows its cover alone.
             EXPECT_TRUE(read->title && read->status.get() && read->author && read->text_content && read->create_time &&
-                        read->deadline && read->start_time && read->max_count && read->address)
+                        read->activityDetails.get().deadline && read->start_time && read->max_count && read->address)
                 << answered.dump();
             EXPECT_EQ(answered.value("max_count", -1), c.post->max_count.value_or(-1));
         }
