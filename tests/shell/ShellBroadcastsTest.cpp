@@ -106,5 +106,37 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
     }
 }
 
+// While the guide of one published activity shows, a second one published offers none; once
+// closed, the next one does. A guide taken away with its screens no longer counts.
+TEST(ShellBroadcastsTest, ASecondPublishedActivityLeavesTheOpenGuideAlone) {
+    AppHarness harness;
+    harness.saveSignIn(42, "token-1");
+    harness.launch();
+    ASSERT_TRUE(harness.runUntilStarted());
+    UINavigationController& navigation = *harness.app().nav();
+    navigation.pushViewController(std::make_shared<QVViewController>(), false);
+    const auto publish = [&](std::int64_t id) {
+        auto post = postOfType(QVPublishAtom::kTypeActivity);
+        post->id = id;
+        NotificationCenter::defaultCenter().post(QVPublishManager::kPostSucceed, post);
+        harness.world().loop().pump();
+        return dynamic_cast<ActivityShareGuideViewController*>(navigation.topViewController()->presentedViewController());
+    };
+
+    ActivityShareGuideViewController* first = publish(12);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(publish(13), first);
+    EXPECT_EQ(first->atom()->id, 12);
+    first->closeBtn()->tap();
+    harness.world().loop().pump();
+    ActivityShareGuideViewController* next = publish(14);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->atom()->id, 14);
+
+    next->dismissViewControllerAnimated(false);
+    harness.world().loop().pump();
+    EXPECT_NE(publish(15), nullptr) << "a guide dismissed by others no longer counts as shown";
+}
+
 }  // namespace
 }  // namespace quelto
