@@ -22,6 +22,7 @@ namespace quelto {
 
 class UIGestureRecognizer;
 class UIWindow;
+struct UITouch;
 
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
 
@@ -175,6 +176,13 @@ public:
     void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer);
     void removeGestureRecognizer(const UIGestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // The finger, as the touch screen tells the view it came down on: it came down, it lifted,
+    // or it was taken away (a drag, a recogniser that took it). Each goes on to the superview
+    // unless the view answers it.
+    virtual void touchesBegan(const UITouch& touch);
+    virtual void touchesEnded(const UITouch& touch);
+    virtual void touchesCancelled(const UITouch& touch);
 
     // The keyboard focus: one view of the application context at a time.
     virtual bool canBecomeFirstResponder() const { return false; }
