@@ -6,10 +6,12 @@
 #include "core/QVUtils.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
+#include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "ui/UIActivityIndicatorView.h"
 #include "ui/UIButton.h"
+#include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 
 namespace quelto {
@@ -24,21 +26,23 @@ constexpr double kMarkSide = 30;
 constexpr double kButtonSide = 40;
 constexpr double kButtonImageSide = 25;
 
+// What the banner shows of each kind of post: its texts and its icon.
 struct TipKeys {
     const char* sending;
     const char* failed;
+    const char* icon;
 };
 
 std::optional<TipKeys> tipKeys(const QVPublishAtom& atom) {
     switch (atom.type.value_or(0)) {
         case QVPublishAtom::kTypeBlog:
-            return TipKeys{"PUBLISH_BLOG_ING_TIP", "PUBLISH_BLOG_FAIL_TIP"};
+            return TipKeys{"PUBLISH_BLOG_ING_TIP", "PUBLISH_BLOG_FAIL_TIP", "log_btn_default"};
         case QVPublishAtom::kTypeVote:
-            return TipKeys{"PUBLISH_VOTE_ING_TIP", "PUBLISH_VOTE_FAIL_TIP"};
+            return TipKeys{"PUBLISH_VOTE_ING_TIP", "PUBLISH_VOTE_FAIL_TIP", "vote_btn_default"};
         case QVPublishAtom::kTypeActivity:
-            return TipKeys{"PUBLISH_ACTIVITY_ING_TIP", "PUBLISH_ACTIVITY_FAIL_TIP"};
+            return TipKeys{"PUBLISH_ACTIVITY_ING_TIP", "PUBLISH_ACTIVITY_FAIL_TIP", "activity_btn_default"};
         case QVPublishAtom::kTypeActivityNotice:
-            return TipKeys{"PUBLISH_NOTICE_ING_TIP", "PUBLISH_NOTICE_FAIL_TIP"};
+            return TipKeys{"PUBLISH_NOTICE_ING_TIP", "PUBLISH_NOTICE_FAIL_TIP", "notice_btn_default"};
         default:
             return std::nullopt;
     }
@@ -158,6 +162,19 @@ std::string QVPublishFailedNotificationView::getPublishingString(const QVPublish
 std::string QVPublishFailedNotificationView::getPublishFailedString(const QVPublishAtom& atom) {
     const auto keys = tipKeys(atom);
     return keys ? NSLocalizedString(keys->failed) : std::string();
+}
+
+void QVPublishFailedNotificationView::setPublishingImage(const QVPublishAtom& atom, UIImageView& imageView) {
+    const auto keys = tipKeys(atom);
+    if (!keys) {
+        return;
+    }
+    if (const std::shared_ptr<QVMediaFile> picture = atom.getSingleImageAtom()) {
+        const std::optional<std::string>& file = picture->localURL;
+        imageView.setImage(file ? UIImage::imageWithContentsOfFile(*file) : nullptr);
+        return;
+    }
+    imageView.setImage(UIImage::imageNamed(keys->icon));
 }
 
 // The handle may drop the owner's hold on this banner; it stays alive until the action ends.
