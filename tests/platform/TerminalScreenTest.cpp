@@ -194,6 +194,28 @@ TEST_F(TerminalScreenTest, ALineThatOnlyMovedAmongChangesIsNotPrinted) {
     EXPECT_EQ(out.str(), "- label \"第一页\"\n+ label \"第二页\"\n");
 }
 
+// A line is printed only when what it says changed: a button that moved out of the row around
+// it, where it stays on the screen (its line loses the row's indent), is not printed.
+TEST_F(TerminalScreenTest, ALineThatSaysWhatItSaidIsNotPrinted) {
+    auto row = form->add(std::make_shared<UITableViewCell>());
+    row->setFrame(CGRectMake(0, 250, 320, 40));
+    auto name = std::make_shared<UILabel>(CGRectMake(10, 0, 200, 40));
+    name->setText("张三");
+    row->contentView()->addSubview(name);
+    auto remove = std::make_shared<UIButton>(CGRectMake(250, 5, 60, 30));
+    remove->setTitle("移除", UIControlStateNormal);
+    row->contentView()->addSubview(remove);
+    const std::string before = perform({"show"});
+    EXPECT_NE(before.find("  row \"张三\"\n    button \"移除\"\n"), std::string::npos) << before;
+    out.str("");
+    remove->removeFromSuperview();
+    remove->setFrame(CGRectMake(250, 255, 60, 30));
+    form->add(remove);
+    world.loop().pump();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(perform({"show"}).find("  row \"张三\"\n  button \"移除\"\n"), std::string::npos) << out.str();
+}
+
 // A countdown on the screen prints only the lines it changed each second; a command's change and
 // another screen or an alert print the whole screen.
 TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
