@@ -6,12 +6,15 @@
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/NSCalendar.h"
 #include "foundation/Timer.h"
 #include "services/BarcodeCapture.h"
 #include "services/BarcodeCaptureDelegate.h"
+#include "services/SystemSoundPlayer.h"
+#include "services/UIApplication.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "ui/ActionSheetDatePicker.h"
@@ -253,6 +256,26 @@ TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
     second->setTitle("详情");
     stack->pushViewController(second, false);
     EXPECT_EQ(perform({}), "[screen] 详情 (UIViewController)\n[end]\n");
+}
+
+// What the phone makes beside its screen comes a line each, as it comes: sounds, the vibration
+// and a notification shown now (one due later does not show), also from another thread.
+TEST_F(TerminalScreenTest, SoundsVibrationsAndNotificationsArePrintedALineEach) {
+    perform({"show"});
+    out.str("");
+    SystemSoundPlayer::sharedPlayer().play(SystemSound::MessageReceived);
+    SystemSoundPlayer::sharedPlayer().play(SystemSound::Vibrate);
+    UILocalNotification notice;
+    notice.fireDate = world.clock().now();
+    notice.alertBody = "张三：\"你好\"";
+    UIApplication::sharedApplication().scheduleLocalNotification(notice);
+    notice.fireDate = world.clock().now() + 1h;
+    notice.alertBody = "later";
+    UIApplication::sharedApplication().scheduleLocalNotification(notice);
+    std::thread([] { SystemSoundPlayer::sharedPlayer().play(SystemSound::MessageSent); }).join();
+    world.loop().pump();
+    EXPECT_EQ(out.str(),
+              "[sound] message received\n[vibration]\n[notification] \"张三：\\\"你好\\\"\"\n[sound] message sent\n");
 }
 
 TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
