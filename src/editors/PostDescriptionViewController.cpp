@@ -66,6 +66,8 @@ void PostDescriptionViewController::setupInputView() {
     // White, as the counter under it, so the page shows where to write.
     inputTextView_->setBackgroundColor(UIColor::whiteColor());
     inputTextView_->setDelegate(this);
+    // The title above the field names it, as one on its left would.
+    inputTextView_->setAccessibilityLabel(descLableTitle_);
     numLable_ = QVUtils::insertLabel(CGRectMake(kDescriptionInset, kDescriptionCounterTop, inner, kDescriptionLineHeight),
                                      "", inputView_.get());
     numLable_->setFont(UIFont::systemFontOfSize(14));
