@@ -39,6 +39,19 @@ std::shared_ptr<QVConversation> groupChat() {
     return chat;
 }
 
+// Starts the app signed in, with `screens` more screens over the main screen.
+bool startSignedIn(AppHarness& harness, int screens) {
+    harness.saveSignIn(42, "token-1");
+    harness.launch();
+    if (!harness.runUntilStarted()) {
+        return false;
+    }
+    for (int screen = 0; screen < screens; ++screen) {
+        harness.app().nav()->pushViewController(std::make_shared<QVViewController>(), false);
+    }
+    return true;
+}
+
 struct BroadcastCase {
     const char* name;
     std::any object;
@@ -72,12 +85,8 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
     for (const BroadcastCase& c : cases) {
         SCOPED_TRACE(c.name);
         AppHarness harness;
-        harness.saveSignIn(42, "token-1");
-        harness.launch();
-        ASSERT_TRUE(harness.runUntilStarted());
+        ASSERT_TRUE(startSignedIn(harness, 2));
         UINavigationController& navigation = *harness.app().nav();
-        navigation.pushViewController(std::make_shared<QVViewController>(), false);
-        navigation.pushViewController(std::make_shared<QVViewController>(), false);
 
         NotificationCenter::defaultCenter().post(Notification{c.name, c.object, nullptr, {}});
         harness.world().clock().advance(std::chrono::seconds(1));
@@ -110,11 +119,8 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
 // closed, the next one does. A guide taken away with its screens no longer counts.
 TEST(ShellBroadcastsTest, ASecondPublishedActivityLeavesTheOpenGuideAlone) {
     AppHarness harness;
-    harness.saveSignIn(42, "token-1");
-    harness.launch();
-    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_TRUE(startSignedIn(harness, 1));
     UINavigationController& navigation = *harness.app().nav();
-    navigation.pushViewController(std::make_shared<QVViewController>(), false);
     const auto publish = [&](std::int64_t id) {
         auto post = postOfType(QVPublishAtom::kTypeActivity);
         post->id = id;
