@@ -189,7 +189,8 @@ bool ScreenOutline::showsSameScreenAs(const ScreenOutline& other) const {
         }
         return lines;
     };
-    return title_ == other.title_ && overlays(*this) == overlays(other);
+    const bool sameScreen = !screen_.owner_before(other.screen_) && !other.screen_.owner_before(screen_);
+    return sameScreen && title_ == other.title_ && overlays(*this) == overlays(other);
 }
 
 std::string ScreenOutline::changesSince(const ScreenOutline& before) const {

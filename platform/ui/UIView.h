@@ -35,6 +35,8 @@ inline constexpr UIAccessibilityTraits UIAccessibilityTraitButton = 1ull << 0;
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitSelected = 1ull << 3;
 // Greyed out: a mark that cannot change (a row already taken).
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitNotEnabled = 1ull << 8;
+// A heading: the title a screen shows (the outline names the screen by it).
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitHeader = 1ull << 16;
 // A mark that a tap ticks and unticks; Selected says whether it is ticked.
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitToggleButton = 1ull << 53;
 // A red point that lights while something new waits behind the control or row that holds it

@@ -44,8 +44,7 @@ void PostDescriptionViewController::viewDidLoad() {
 void PostDescriptionViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(navTitle_);
     const double side = kTitleBarHeight - kDescriptionStatusArea;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, kDescriptionStatusArea, side, side),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, kDescriptionStatusArea, side, side), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }
 

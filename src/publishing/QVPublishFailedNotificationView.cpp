@@ -83,6 +83,7 @@ void QVPublishFailedNotificationView::setupUI() {
     setClipsToBounds(true);
 
     auto indicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(10, (h - kMarkSide) / 2, kMarkSide, kMarkSide));
+    indicator->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SENDING"));
     indicator->setTag(kIndicatorTag);
     indicator->setColor(UIColor::fromRGB(241, 122, 93));
     addSubview(indicator);
@@ -99,16 +100,20 @@ void QVPublishFailedNotificationView::setupUI() {
     mark->setTag(kFailedImageTag);
     mark->setHidden(true);
 
-    const auto addButton = [&](double x, int tag, const char* image, void (QVPublishFailedNotificationView::*action)()) {
+    const auto addButton = [&](double x, int tag, const char* image, const char* name,
+                               void (QVPublishFailedNotificationView::*action)()) {
         auto button = std::make_shared<UIButton>(CGRectMake(x, (h - kButtonSide) / 2, kButtonSide, kButtonSide));
         button->setTag(tag);
+        button->setAccessibilityLabel(NSLocalizedString(name));
         button->setImage(QVUtils::resizeImage(UIImage::imageNamed(image), CGSizeMake(kButtonImageSide, kButtonImageSide)),
                          UIControlStateNormal);
         button->addTarget(this, action, UIControlEventTouchUpInside);
         addSubview(button);
     };
-    addButton(w - 50, kDeleteTag, "publish_fail_delete", &QVPublishFailedNotificationView::deletePublishFailedAction);
-    addButton(w - 90, kRetryTag, "publish_fail_retry", &QVPublishFailedNotificationView::resendPublishFailedAction);
+    addButton(w - 50, kDeleteTag, "publish_fail_delete", "ACCESSIBILITY_DELETE",
+              &QVPublishFailedNotificationView::deletePublishFailedAction);
+    addButton(w - 90, kRetryTag, "publish_fail_retry", "GLOBAL_RETRY",
+              &QVPublishFailedNotificationView::resendPublishFailedAction);
 }
 
 // The state changes on the send queue's threads; the banner is redrawn on the main thread with
