@@ -126,16 +126,17 @@ TEST(ShellBroadcastsTest, ASecondPublishedActivityLeavesTheOpenGuideAlone) {
         post->id = id;
         NotificationCenter::defaultCenter().post(QVPublishManager::kPostSucceed, post);
         harness.world().loop().pump();
-        return dynamic_cast<ActivityShareGuideViewController*>(navigation.topViewController()->presentedViewController());
+        UIViewController* shown = navigation.topViewController()->presentedViewController();
+        return std::dynamic_pointer_cast<ActivityShareGuideViewController>(shown ? shown->shared_from_this() : nullptr);
     };
 
-    ActivityShareGuideViewController* first = publish(12);
+    const auto first = publish(12);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(publish(13), first);
     EXPECT_EQ(first->atom()->id, 12);
     first->closeBtn()->tap();
     harness.world().loop().pump();
-    ActivityShareGuideViewController* next = publish(14);
+    const auto next = publish(14);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->atom()->id, 14);
 
