@@ -11,6 +11,12 @@ inline constexpr const char* UIApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
 inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
+// What the phone makes outside the app's screen, for whoever stands in for the person holding
+// it: a system sound played or the vibration (object: the SystemSound), and a local notification
+// shown (object: the UILocalNotification).
+inline constexpr const char* SystemSoundDidPlayNotification = "SystemSoundDidPlayNotification";
+inline constexpr const char* UIApplicationDidShowLocalNotificationNotification =
+    "UIApplicationDidShowLocalNotificationNotification";
 inline constexpr const char* UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";

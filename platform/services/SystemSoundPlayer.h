@@ -1,7 +1,8 @@
 #pragma once
 // The system's short sounds: the chat's message-received and message-sent tones and the
 // vibration (system sound 4095). The stand-in plays nothing; it keeps what was asked, in order,
-// for tests. One per application context; any thread.
+// for tests, and broadcasts each (SystemSoundDidPlayNotification) on the playing thread. One per
+// application context; any thread.
 
 #include <mutex>
 #include <vector>

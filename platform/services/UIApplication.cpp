@@ -63,13 +63,26 @@ void UIApplication::setApplicationIconBadgeNumber(int number) {
 }
 
 void UIApplication::scheduleLocalNotification(const UILocalNotification& notification) {
-    std::lock_guard lock(mutex_);
-    scheduled_.push_back(notification);
+    {
+        std::lock_guard lock(mutex_);
+        scheduled_.push_back(notification);
+    }
+    if (!notification.fireDate || *notification.fireDate <= AppContext::current().clock().now()) {
+        showLocalNotification(notification);
+    }
 }
 
 void UIApplication::presentLocalNotificationNow(const UILocalNotification& notification) {
-    std::lock_guard lock(mutex_);
-    presented_.push_back(notification);
+    {
+        std::lock_guard lock(mutex_);
+        presented_.push_back(notification);
+    }
+    showLocalNotification(notification);
+}
+
+void UIApplication::showLocalNotification(const UILocalNotification& notification) {
+    NotificationCenter::defaultCenter().post(
+        Notification{UIApplicationDidShowLocalNotificationNotification, notification, this, {}});
 }
 
 void UIApplication::cancelAllLocalNotifications() {

@@ -48,6 +48,8 @@ public:
     int applicationIconBadgeNumber() const;
     void setApplicationIconBadgeNumber(int number);
 
+    // A notification due now (or already) shows at once: the stand-in broadcasts it
+    // (UIApplicationDidShowLocalNotificationNotification); one due later never shows here.
     void scheduleLocalNotification(const UILocalNotification& notification);
     void presentLocalNotificationNow(const UILocalNotification& notification);
     void cancelAllLocalNotifications();
@@ -96,6 +98,7 @@ public:
 
 private:
     void setState(UIApplicationState state);
+    void showLocalNotification(const UILocalNotification& notification);
 
     mutable std::mutex mutex_;
     UIApplicationState state_ = UIApplicationState::Active;

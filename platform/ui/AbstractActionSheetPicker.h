@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/UIBarButtonItem.h"
@@ -26,6 +27,9 @@ public:
     AbstractActionSheetPicker& operator=(const AbstractActionSheetPicker&) = delete;
 
     const std::optional<std::string>& title() const { return title_; }
+    // What the picker chooses, for the screen reader, where it shows no title.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     UIView* origin() const { return origin_; }
 
     const std::shared_ptr<UIBarButtonItem>& doneButton() const { return doneButton_; }
@@ -59,6 +63,7 @@ private:
     void buttonPressed(bool done);
 
     std::optional<std::string> title_;
+    std::string accessibilityLabel_;
     UIView* origin_;
     std::shared_ptr<UIBarButtonItem> doneButton_;
     std::shared_ptr<UIBarButtonItem> cancelButton_;

@@ -63,9 +63,10 @@ std::optional<CGPoint> middleIfReachable(const CGRect& rect) {
 
 void OutlineLister::list(UIWindow& window) {
     window.layoutIfNeeded();
-    if (UIViewController* top = ScreenOutline::topScreen(window)) {
-        const std::string name = "(" + NSStringFromClass(typeid(*top)) + ")";
-        outline_.title_ = top->title().empty() ? name : top->title() + " " + name;
+    UIViewController* top = ScreenOutline::topScreen(window);
+    if (top) {
+        topView_ = top->isViewLoaded() ? top->view() : nullptr;
+        outline_.screen_ = top->weak_from_this();
         listBarButtons(*top);
     }
     outline_.window_ = window.weak_from_this();
@@ -74,9 +75,34 @@ void OutlineLister::list(UIWindow& window) {
         dropCovered();
         drawing_ = {};
     }
+    if (top) {
+        outline_.title_ = titleOf(*top);
+    }
     listMenu();
     listPickers();
     listAlerts();
+}
+
+// A screen goes by the heading it shows, else by the title it was given; one with neither by
+// its class.
+std::string OutlineLister::titleOf(const UIViewController& top) const {
+    if (!heading_.empty()) {
+        return heading_;
+    }
+    return top.title().empty() ? "(" + NSStringFromClass(typeid(top)) + ")" : top.title();
+}
+
+// The first heading the top screen shows names it (not one of a screen it lies over).
+void OutlineLister::noteHeading(const UIView& view, const std::string& text) {
+    if (!heading_.empty() || text.empty() || !(view.accessibilityTraits() & UIAccessibilityTraitHeader)) {
+        return;
+    }
+    for (const UIView* at = &view; at; at = at->superview()) {
+        if (at == topView_) {
+            heading_ = text;
+            return;
+        }
+    }
 }
 
 void OutlineLister::add(Item item) {
@@ -178,12 +204,15 @@ void OutlineLister::listView(UIView& view, int depth, bool inRow) {
         outline_.sheetShown_ = true;
         outline_.firstSheetItem_ = outline_.items_.size();
     }
+    const std::size_t itemsBefore = outline_.items_.size();
     if (!listItem(view, rect, depth, inRow)) {
         return;
     }
     if (dynamic_cast<const UITableViewCell*>(&view)) {
         inRow = true;
-        ++depth;
+        // What a row listed as an item holds goes under it; a row that is no item (a row of
+        // buttons) lists its controls in its stead.
+        depth += outline_.items_.size() > itemsBefore ? 1 : 0;
     }
     for (const auto& subview : ViewReach::subviewsAsShown(view)) {
         listView(*subview, depth, inRow);
@@ -192,7 +221,8 @@ void OutlineLister::listView(UIView& view, int depth, bool inRow) {
 
 void OutlineLister::listSheet(UIView& view, int depth) {
     auto& sheet = static_cast<UIActionSheet&>(view);
-    add({.kind = "sheet", .text = sheet.title().value_or(""), .depth = depth});
+    const std::string title = sheet.title().value_or("");
+    add({.kind = "sheet", .text = title.empty() ? sheet.accessibilityLabel() : title, .depth = depth});
     for (std::size_t index = 0; index < sheet.numberOfButtons(); ++index) {
         const std::string title = sheet.buttonTitleAtIndex(index);
         add({.kind = "button", .text = title, .names = {title}, .depth = depth + 1,
@@ -218,14 +248,18 @@ bool OutlineLister::listItem(UIView& view, const CGRect& rect, int depth, bool i
         const auto* turning = dynamic_cast<const UIImageView*>(hud->customView().get());
         const bool waiting = hud->mode == ProgressHUDMode::Indeterminate ||
                              (hud->mode == ProgressHUDMode::CustomView && turning && turning->isAnimating());
-        add({.kind = waiting ? "waiting" : "toast", .text = OutlineNamer::joined({hud->labelText, hud->detailsLabelText}),
-             .depth = depth});
+        // Without a text it goes by what it tells the screen reader, or what its picture does.
+        const std::string text = OutlineNamer::joined({hud->labelText, hud->detailsLabelText});
+        const std::string told = hud->accessibilityLabel().empty() && hud->customView()
+                                     ? hud->customView()->accessibilityLabel()
+                                     : hud->accessibilityLabel();
+        add({.kind = waiting ? "waiting" : "toast", .text = text.empty() ? told : text, .depth = depth});
         return false;
     }
     if (const auto* spinner = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
         // A spinner of its own (by a message being sent) asks the person to wait too.
         if (spinner->isAnimating()) {
-            add({.kind = "waiting", .depth = depth});
+            add({.kind = "waiting", .text = spinner->accessibilityLabel(), .depth = depth});
         }
         return false;
     }
@@ -262,6 +296,7 @@ bool OutlineLister::listItem(UIView& view, const CGRect& rect, int depth, bool i
 // touched where its text shows.
 bool OutlineLister::listShown(UIView& view, const CGRect& rect, int depth, bool inRow) {
     const OutlineNamer::Shown shown = *OutlineNamer::shownAsLabel(view);
+    noteHeading(view, shown.text);
     if (!inRow && !shown.text.empty()) {
         addTouched({.kind = shown.kind, .text = shown.text, .names = {shown.text}}, view,
                    std::string_view(shown.kind) == "label" ? OutlineNamer::textRectOf(view) : rect, depth);
@@ -310,12 +345,13 @@ bool OutlineLister::listControl(UIView& view, const CGRect& rect, int depth) {
 }
 
 // A row by the texts it shows, each a part tapped where it shows; its controls are listed
-// under it.
+// under it. A row that shows no text and no tick is no item, as on the phone's screen reader:
+// its controls stand for it (a row of buttons), and without any it only decorates (a spacer).
 bool OutlineLister::listRow(UIView& view, const CGRect& rect, int depth) {
     Parts parts;
     collectRowParts(view, parts);
-    if (parts.empty() && !OutlineNamer::showsContent(view)) {
-        return false;  // a spacer
+    if (parts.empty() && OutlineNamer::rowState(view).empty()) {
+        return ViewReach::holdsControls(view);
     }
     std::vector<std::string> names;
     for (const auto& part : parts) {
@@ -330,9 +366,11 @@ bool OutlineLister::listRow(UIView& view, const CGRect& rect, int depth) {
 }
 
 // The texts a row shows as labels and pictures do (shownAsLabel), each with where it shows
-// (none when cut off); none of a control's, nor a red point's (the row's state says it is lit).
+// (none when cut off); none of a control's, nor a red point's (the row's state says it is lit),
+// nor a spinner's (listed as waiting under the row).
 void OutlineLister::collectRowParts(UIView& view, Parts& parts) {
-    if (!ViewReach::isShown(view) || OutlineNamer::isLitPoint(view)) {
+    const bool spinner = dynamic_cast<const UIActivityIndicatorView*>(&view) || dynamic_cast<const ProgressHUD*>(&view);
+    if (!ViewReach::isShown(view) || OutlineNamer::isLitPoint(view) || spinner) {
         return;
     }
     if (std::optional<OutlineNamer::Shown> shown = OutlineNamer::shownAsLabel(view)) {
@@ -389,7 +427,8 @@ void OutlineLister::listPickers() {
     for (const auto& picker : AbstractActionSheetPicker::visiblePickers()) {
         outline_.firstPickerItem_ = outline_.items_.size();
         outline_.pickerShown_ = true;
-        add({.kind = "picker", .text = picker->title().value_or(""),
+        const std::string title = picker->title().value_or("");
+        add({.kind = "picker", .text = title.empty() ? picker->accessibilityLabel() : title,
              .detail = "value " + ScreenOutline::quoted(picker->valueText(0)), .depth = 0});
         for (const auto& button : {picker->cancelButton(), picker->doneButton()}) {
             if (button) {
@@ -404,7 +443,8 @@ void OutlineLister::listAlerts() {
     for (const auto& alert : UIAlertView::visibleAlerts()) {
         outline_.firstAlertItem_ = outline_.items_.size();
         outline_.alertShown_ = true;
-        add({.kind = "alert", .text = OutlineNamer::joined({alert->title(), alert->message()}), .depth = 0});
+        const std::string text = OutlineNamer::joined({alert->title(), alert->message()});
+        add({.kind = "alert", .text = text.empty() ? alert->accessibilityLabel() : text, .depth = 0});
         // The alert's text fields, typed into once tapped.
         for (std::size_t index = 0; UITextField* field = alert->textFieldAtIndex(index); ++index) {
             const bool secure = field->isSecureTextEntry();

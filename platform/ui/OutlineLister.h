@@ -1,5 +1,6 @@
 #pragma once
-// Lists what a window shows into a ScreenOutline: walks the views in the order they are drawn
+// Lists what a window shows into a ScreenOutline: the top screen's title (the first heading it
+// shows, else the title it was given), then walks the views in the order they are drawn
 // (what a scrolling view holds top to bottom), makes an item of each label, control, row,
 // picture, toast, spinner, sheet and page dots (how each is called comes from OutlineNamer,
 // how it is tapped from OutlineTapper), leaves out what an opaque view drawn later hides
@@ -30,6 +31,8 @@ private:
     using Drawn = ScreenOutline::Drawn;
     using Parts = std::vector<std::pair<std::string, std::optional<CGPoint>>>;
 
+    std::string titleOf(const UIViewController& top) const;
+    void noteHeading(const UIView& view, const std::string& text);
     void listView(UIView& view, int depth, bool inRow);
     // The view's own item, if it is one; false when its subviews are not looked at.
     bool listItem(UIView& view, const CGRect& rect, int depth, bool inRow);
@@ -54,6 +57,9 @@ private:
     // The views with a background nothing shows through, in the order of the walk.
     std::vector<Drawn> opaque_;
     Drawn drawing_;
+    // The top screen's view, and the first heading shown in it.
+    const UIView* topView_ = nullptr;
+    std::string heading_;
 };
 
 }  // namespace quelto

@@ -7,7 +7,6 @@
 #include "ui/ScreenOutline.h"
 #include "ui/UIBarButtonItem.h"
 #include "ui/UIButton.h"
-#include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 #include "ui/UITextField.h"
 #include "ui/UITextView.h"
@@ -266,19 +265,6 @@ std::string OutlineNamer::rowState(const UIView& row) { return withNew(rowTickSt
 
 bool OutlineNamer::isLitPoint(const UIView& view) {
     return (view.accessibilityTraits() & UIAccessibilityTraitLitPoint) != 0;
-}
-
-bool OutlineNamer::showsContent(const UIView& view) {
-    if (!ViewReach::isShown(view)) {
-        return false;
-    }
-    const auto* picture = dynamic_cast<const UIImageView*>(&view);
-    const std::optional<Shown> shown = shownAsLabel(view);
-    if (dynamic_cast<const UIControl*>(&view) || (picture && picture->image()) || (shown && !shown->text.empty())) {
-        return true;
-    }
-    return std::any_of(view.subviews().begin(), view.subviews().end(),
-                       [](const auto& subview) { return showsContent(*subview); });
 }
 
 CGRect OutlineNamer::textRectOf(const UIView& view) {

@@ -57,8 +57,6 @@ public:
     // Whether the view is a lit red point (which its holder's state lists).
     static bool isLitPoint(const UIView& view);
 
-    // Whether a row shows anything but its background: a spacer between groups of rows does not.
-    static bool showsContent(const UIView& view);
     // Where a view's text shows, in window coordinates: a label's lines along its alignment
     // (a row's title label spans the row, its text only the start); another's reachable part.
     static CGRect textRectOf(const UIView& view);

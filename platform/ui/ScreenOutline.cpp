@@ -13,38 +13,41 @@ namespace quelto {
 namespace {
 
 // The most lines of a change the outline lines up one by one; a longer one (a new list) is
-// written as gone and new lines.
+// written as lines that took others' places, went and came.
 constexpr std::size_t kMostAlignedLines = 1000;
+
+using Lines = std::vector<std::string>;
 
 bool isOutlineOverlay(const ScreenOutline::Item& item) {
     return item.kind == "alert" || item.kind == "sheet" || item.kind == "toast" || item.kind == "menu" ||
            item.kind == "picker";
 }
 
-std::string outlineChangeLine(const char* mark, const std::string& line) {
-    std::string out = mark;
+// What a line of the outline says: the line without its indent.
+std::string saidBy(const std::string& line) {
     const auto text = line.find_first_not_of(' ');
-    out.append(line, text == std::string::npos ? line.size() : text);
-    out += '\n';
-    return out;
+    return text == std::string::npos ? std::string() : line.substr(text);
 }
 
-// One stretch of lines between lines that stayed: the first `gone` lines that went take the
-// places of as many new ones ("~"), the rest went ("-") or came ("+").
-std::string changedStretch(const std::vector<std::string>& old, std::size_t oldFrom, std::size_t oldTo,
-                           const std::vector<std::string>& now, std::size_t nowFrom, std::size_t nowTo) {
-    const std::size_t gone = oldTo - oldFrom;
-    const std::size_t come = nowTo - nowFrom;
-    const std::size_t replaced = std::min(gone, come);
+std::string changeLine(const char* mark, const std::string& said) { return mark + said + "\n"; }
+
+// One stretch of lines between lines that stayed: the first lines that went take the places of
+// as many new ones ("~"; not one that says what the line before it said), the rest went ("-")
+// or came ("+").
+std::string changedStretch(const Lines& old, std::size_t oldFrom, std::size_t oldTo, const Lines& now,
+                           std::size_t nowFrom, std::size_t nowTo) {
+    const std::size_t replaced = std::min(oldTo - oldFrom, nowTo - nowFrom);
     std::string out;
     for (std::size_t i = 0; i < replaced; ++i) {
-        out += outlineChangeLine("~ ", now[nowFrom + i]);
+        if (old[oldFrom + i] != now[nowFrom + i]) {
+            out += changeLine("~ ", now[nowFrom + i]);
+        }
     }
     for (std::size_t i = oldFrom + replaced; i < oldTo; ++i) {
-        out += outlineChangeLine("- ", old[i]);
+        out += changeLine("- ", old[i]);
     }
     for (std::size_t i = nowFrom + replaced; i < nowTo; ++i) {
-        out += outlineChangeLine("+ ", now[i]);
+        out += changeLine("+ ", now[i]);
     }
     return out;
 }
@@ -52,8 +55,8 @@ std::string changedStretch(const std::vector<std::string>& old, std::size_t oldF
 // The changes between old[oldFrom, oldTo) and now[nowFrom, nowTo): the longest run of lines both
 // keep in order stayed (a line only shifted by one that went above it and one that came below
 // did not change), the stretches between them changed.
-std::string alignedChanges(const std::vector<std::string>& old, std::size_t oldFrom, std::size_t oldTo,
-                           const std::vector<std::string>& now, std::size_t nowFrom, std::size_t nowTo) {
+std::string alignedChanges(const Lines& old, std::size_t oldFrom, std::size_t oldTo, const Lines& now,
+                           std::size_t nowFrom, std::size_t nowTo) {
     const std::size_t rows = oldTo - oldFrom;
     const std::size_t columns = nowTo - nowFrom;
     if (rows > kMostAlignedLines || columns > kMostAlignedLines) {
@@ -186,12 +189,20 @@ bool ScreenOutline::showsSameScreenAs(const ScreenOutline& other) const {
         }
         return lines;
     };
-    return title_ == other.title_ && overlays(*this) == overlays(other);
+    const bool sameScreen = !screen_.owner_before(other.screen_) && !other.screen_.owner_before(screen_);
+    return sameScreen && title_ == other.title_ && overlays(*this) == overlays(other);
 }
 
 std::string ScreenOutline::changesSince(const ScreenOutline& before) const {
-    const std::vector<std::string> old = before.itemLines();
-    const std::vector<std::string> now = itemLines();
+    // Lines are compared by what they say: a line only moved in or out of a row says the same.
+    const auto said = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            line = saidBy(line);
+        }
+        return lines;
+    };
+    const Lines old = said(before.itemLines());
+    const Lines now = said(itemLines());
     // What stayed at the top and at the bottom is left out; the rest is lined up.
     std::size_t head = 0;
     while (head < old.size() && head < now.size() && old[head] == now[head]) {

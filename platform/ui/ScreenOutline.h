@@ -1,5 +1,6 @@
 #pragma once
-// What the phone's screen shows, as a short text outline: the top screen's title, then what a
+// What the phone's screen shows, as a short text outline: the top screen's title (the heading it
+// shows, else the title it was given, else its class in brackets), then what a
 // person can see and touch, top of the tree first: labels, buttons, switches, text fields,
 // table rows (in the order they show, top to bottom, as is all a scrolling view holds), a named
 // picture laid over the screen that takes a tap (a first-time guide) and pictures that tell the
@@ -8,7 +9,7 @@
 // and action sheets in the window, the bar buttons of the top screen, the edit menu, the
 // pickers and the alerts on top. Each line is one item:
 //
-//   [screen] 登录 (AccountViewController)
+//   [screen] 登录
 //     label "欢迎"
 //     field "13800138000" placeholder "手机号" focused
 //     switch "自动登录" on
@@ -103,8 +104,9 @@ public:
     const std::vector<Item>& items() const { return items_; }
     std::string text() const;
 
-    // Whether `other` shows the same screen: the same title, and the same alerts, sheets and
-    // toasts over it (what changes within a screen, a count or a text, may differ).
+    // Whether `other` shows the same screen: the same screen under the same title, and the same
+    // alerts, sheets and toasts over it (what changes within a screen, a count or a text, may
+    // differ).
     bool showsSameScreenAs(const ScreenOutline& other) const;
     // The item lines that differ from `before`'s, one a line without its indent: "~ " before a
     // line that took another's place, "+ " before a new line and "- " before one that went.
@@ -151,6 +153,7 @@ private:
     std::size_t firstTappable() const;
 
     std::string title_;
+    std::weak_ptr<UIViewController> screen_;
     std::weak_ptr<UIView> window_;
     std::vector<Item> items_;
     // By item, where the walk of the window drew it (no view for what the platform draws).

@@ -10,9 +10,13 @@
 #include <utility>
 
 #include "foundation/AppContext.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "services/ApplicationNotifications.h"
 #include "services/BarcodeCapture.h"
 #include "services/SocialShareService.h"
+#include "services/SystemSoundPlayer.h"
+#include "services/UILocalNotification.h"
 #include "ui/AbstractActionSheetPicker.h"
 #include "ui/ImageCodec.h"
 #include "ui/ProgressHUD.h"
@@ -53,6 +57,18 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+std::string heardLineOf(SystemSound sound) {
+    switch (sound) {
+        case SystemSound::MessageReceived:
+            return "[sound] message received";
+        case SystemSound::MessageSent:
+            return "[sound] message sent";
+        case SystemSound::Vibrate:
+            return "[vibration]";
+    }
+    return "[sound]";
+}
+
 }  // namespace
 
 TerminalScreen::TerminalScreen(UIWindow& window, std::ostream& out, std::function<void()> quit)
@@ -60,9 +76,23 @@ TerminalScreen::TerminalScreen(UIWindow& window, std::ostream& out, std::functio
       out_(out),
       quit_(std::move(quit)),
       turnEnd_(AppContext::current().mainRunLoop().observeTurnEnd([this] {
+          printHeard();
           showIfChanged();
           stopWaitingIfReady();
-      })) {
+      })),
+      soundPlayed_(NotificationCenter::defaultCenter().addObserver(
+          SystemSoundDidPlayNotification,
+          [this](const Notification& note) {
+              if (const auto* sound = note.objectAs<SystemSound>()) {
+                  hear(heardLineOf(*sound));
+              }
+          })),
+      notificationShown_(NotificationCenter::defaultCenter().addObserver(
+          UIApplicationDidShowLocalNotificationNotification, [this](const Notification& note) {
+              if (const auto* shown = note.objectAs<UILocalNotification>()) {
+                  hear("[notification] " + ScreenOutline::quoted(shown->alertBody));
+              }
+          })) {
     showIfChanged();
 }
 
@@ -600,6 +630,32 @@ void TerminalScreen::showIfChanged() {
     }
     out_ << std::flush;
     shown_ = std::move(now);
+}
+
+void TerminalScreen::hear(std::string line) {
+    {
+        std::lock_guard lock(heardLock_);
+        heard_.push_back(std::move(line));
+    }
+    RunLoop& loop = AppContext::current().mainRunLoop();
+    if (!loop.isCurrent()) {
+        loop.post([] {});  // a turn of the main loop prints it
+    }
+}
+
+void TerminalScreen::printHeard() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(heardLock_);
+        lines.swap(heard_);
+    }
+    if (lines.empty()) {
+        return;
+    }
+    for (const std::string& line : lines) {
+        out_ << line << '\n';
+    }
+    out_ << std::flush;
 }
 
 void TerminalScreen::problem(const std::string& text) { out_ << "! " << text << std::endl; }

@@ -36,6 +36,11 @@
 //   quit            ends the app; so does the end of the input
 //   help            lists these
 //
+// What the phone makes outside its screen is printed as it comes, one line each, before the
+// outline's changes of the same turn: a sound ("[sound] message received", "[sound] message
+// sent"), the vibration ("[vibration]") and a local notification shown ("[notification]" and
+// its text).
+//
 // Taps go through the touch screen's hit-testing and typing through the focused field's
 // keyboard edits, never to their targets directly. Commands read from a file descriptor wait
 // on their own thread, so the main loop never does. Main thread.
@@ -44,8 +49,10 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/LineReader.h"
 #include "foundation/ObserverToken.h"
@@ -127,6 +134,9 @@ private:
     void showIfChanged();
     void show();
     void problem(const std::string& text);
+    // Keeps a line of what the phone made, from any thread, for the end of the main loop's turn.
+    void hear(std::string line);
+    void printHeard();
     std::shared_ptr<UIWindow> window() const;
 
     std::weak_ptr<UIView> window_;
@@ -142,7 +152,11 @@ private:
     bool quitting_ = false;
     std::unique_ptr<Timer> waitTimer_;
     std::unique_ptr<LineReader> reader_;
+    std::mutex heardLock_;
+    std::vector<std::string> heard_;
     ObserverToken turnEnd_;
+    ObserverToken soundPlayed_;
+    ObserverToken notificationShown_;
 };
 
 }  // namespace quelto

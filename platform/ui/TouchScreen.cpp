@@ -182,6 +182,8 @@ void TouchScreen::touchDown(CGPoint point) {
         control->beginTracking();
         return;
     }
+    touched_ = hit_;
+    hit->touchesBegan(UITouch{hit, point, tapCount_ + 1});
     candidates_ = candidatesAt(*hit, point, tapCount_ + 1);
     for (const auto& recognizer : candidates_) {
         if (const auto* press = dynamic_cast<const UILongPressGestureRecognizer*>(recognizer.get())) {
@@ -239,6 +241,7 @@ void TouchScreen::touchUp() {
         }
     }
     if (owned || dragging_) {
+        endTouches();
         if (!owned && recognized_.empty()) {
             endDrag();
         }
@@ -266,6 +269,7 @@ void TouchScreen::touchUp() {
         tryRecognize(recognizer, false);
     }
     retryWaiting();
+    endTouches();
     if (possible_.empty()) {
         settleTaps();
     } else {
@@ -314,6 +318,9 @@ bool TouchScreen::tryRecognize(const std::shared_ptr<UIGestureRecognizer>& recog
         return false;
     }
     recognized_.push_back(recognizer);
+    if (raw->cancelsTouchesInView()) {
+        cancelTouches();
+    }
     return true;
 }
 
@@ -344,6 +351,7 @@ void TouchScreen::beginDrag() {
     if (tapCount_ > 0) {
         settleTaps();
     }
+    cancelTouches();
     const CGPoint move = CGPointMake(location_.x - start_.x, location_.y - start_.y);
     UIWindow* window = UIWindow::keyWindow();
     const CGSize screen = window ? window->bounds().size : CGSize{};
@@ -447,6 +455,18 @@ bool TouchScreen::touchesMenu(CGPoint point) {
     }
     menu.setMenuVisible(false, true);
     return false;
+}
+
+void TouchScreen::endTouches() {
+    if (const auto touched = std::exchange(touched_, {}).lock()) {
+        touched->touchesEnded(UITouch{touched.get(), location_, tapCount_});
+    }
+}
+
+void TouchScreen::cancelTouches() {
+    if (const auto touched = std::exchange(touched_, {}).lock()) {
+        touched->touchesCancelled(UITouch{touched.get(), location_, tapCount_});
+    }
 }
 
 UIControl* TouchScreen::trackingControlAt(UIView* hit) {

@@ -11,7 +11,9 @@
 // that no recogniser took (or whose recogniser lets touches through) reaches the nearest enabled
 // control, else selects the table row under it; a drag nobody took reveals the delete button
 // of the table row under it when it goes left along the row (a tap on the button deletes the
-// row), else scrolls the scroll view. While the edit menu shows (UIMenuController), a finger
+// row), else scrolls the scroll view. A finger that no control takes is told to the view it came
+// down on (touchesBegan, then touchesEnded when it lifts, or touchesCancelled once a drag or a
+// recogniser that cancels touches takes it). While the edit menu shows (UIMenuController), a finger
 // that comes down on one of its items presses it; one anywhere else hides it and goes on.
 //
 // Tests and the app's screen commands tap here; UIControl::tap and the like remain for code
@@ -81,9 +83,13 @@ private:
     static bool touchesMenu(CGPoint point);
     // The enabled control under `hit` that follows the finger's course, if any.
     static UIControl* trackingControlAt(UIView* hit);
+    // What the view the finger came down on hears of it: its lifting, or its being taken away.
+    void endTouches();
+    void cancelTouches();
 
     std::weak_ptr<UIWindow> window_;
     std::weak_ptr<UIView> hit_;
+    std::weak_ptr<UIView> touched_;  // the view told the finger came down, until it ends
     bool tracking_ = false;          // a control owns the finger while it is down
     std::weak_ptr<UIView> tracked_;  // that control
     bool down_ = false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelto {
@@ -25,6 +26,9 @@ public:
 
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
+    // What the alert is for, for the screen reader, where it shows neither title nor message.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     UIAlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(UIAlertViewDelegate* delegate) { delegate_ = delegate; }
     int tag() const { return tag_; }
@@ -55,6 +59,7 @@ public:
 private:
     std::string title_;
     std::string message_;
+    std::string accessibilityLabel_;
     UIAlertViewDelegate* delegate_;
     std::vector<std::string> buttons_;
     std::optional<std::size_t> cancelIndex_;

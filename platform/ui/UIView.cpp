@@ -363,6 +363,24 @@ bool UIView::becomeFirstResponder() {
     return true;
 }
 
+void UIView::touchesBegan(const UITouch& touch) {
+    if (UIView* parent = superview()) {
+        parent->touchesBegan(touch);
+    }
+}
+
+void UIView::touchesEnded(const UITouch& touch) {
+    if (UIView* parent = superview()) {
+        parent->touchesEnded(touch);
+    }
+}
+
+void UIView::touchesCancelled(const UITouch& touch) {
+    if (UIView* parent = superview()) {
+        parent->touchesCancelled(touch);
+    }
+}
+
 bool UIView::resignFirstResponder() {
     if (isFirstResponder()) {
         firstResponderSlot().view.reset();

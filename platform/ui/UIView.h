@@ -22,6 +22,7 @@ namespace quelto {
 
 class UIGestureRecognizer;
 class UIWindow;
+struct UITouch;
 
 enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
 
@@ -34,6 +35,8 @@ inline constexpr UIAccessibilityTraits UIAccessibilityTraitButton = 1ull << 0;
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitSelected = 1ull << 3;
 // Greyed out: a mark that cannot change (a row already taken).
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitNotEnabled = 1ull << 8;
+// A heading: the title a screen shows (the outline names the screen by it).
+inline constexpr UIAccessibilityTraits UIAccessibilityTraitHeader = 1ull << 16;
 // A mark that a tap ticks and unticks; Selected says whether it is ticked.
 inline constexpr UIAccessibilityTraits UIAccessibilityTraitToggleButton = 1ull << 53;
 // A red point that lights while something new waits behind the control or row that holds it
@@ -175,6 +178,13 @@ public:
     void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer);
     void removeGestureRecognizer(const UIGestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // The finger, as the touch screen tells the view it came down on: it came down, it lifted,
+    // or it was taken away (a drag, a recogniser that took it). Each goes on to the superview
+    // unless the view answers it.
+    virtual void touchesBegan(const UITouch& touch);
+    virtual void touchesEnded(const UITouch& touch);
+    virtual void touchesCancelled(const UITouch& touch);
 
     // The keyboard focus: one view of the application context at a time.
     virtual bool canBecomeFirstResponder() const { return false; }

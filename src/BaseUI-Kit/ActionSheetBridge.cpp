@@ -32,7 +32,8 @@ void ActionSheetBridge::showBirthdayPicker(std::function<void(Date date, UIView*
 }
 
 void ActionSheetBridge::showDateTimePicker(std::int64_t mode, Date initDate, std::optional<Date> minDate,
-                                           std::optional<Date> maxDate, UIView* view, DatePickerHandle handle) {
+                                           std::optional<Date> maxDate, UIView* view, DatePickerHandle handle,
+                                           const std::string& name) {
     datePickerHandle_ = std::move(handle);
     auto self = shared_from_this();
     auto picker = std::make_shared<ActionSheetDatePicker>(
@@ -53,6 +54,7 @@ void ActionSheetBridge::showDateTimePicker(std::int64_t mode, Date initDate, std
     picker->setMinimumDate(minDate);
     picker->setDoneButton(doneStyleButton("GLOBAL_OK"));
     picker->setCancelButton(doneStyleButton("GLOBAL_CANCEL"));
+    picker->setAccessibilityLabel(name);
     datePicker_ = picker;
     picker->showActionSheetPicker();
 }

@@ -41,9 +41,11 @@ public:
     // What a target of the birthday picker receives; nothing on the bridge itself.
     void datePickerDoneWithDate(Date /*date*/, UIView* /*element*/) {}
 
-    // `mode` is the system's date picker mode; the handle gets the date, or none on cancel.
+    // `mode` is the system's date picker mode; the handle gets the date, or none on cancel. The
+    // picker, which shows no title, says what it chooses (`name`) to the screen reader.
     void showDateTimePicker(std::int64_t mode, Date initDate, std::optional<Date> minDate,
-                            std::optional<Date> maxDate, UIView* view, DatePickerHandle handle);
+                            std::optional<Date> maxDate, UIView* view, DatePickerHandle handle,
+                            const std::string& name = {});
     // The numbers from `min` to `max`; the handle gets the number, or -1 on cancel.
     void showNumPicker(std::int32_t min, std::int32_t max, std::int32_t cur, UIView* view, NumPickerHandle handle);
 

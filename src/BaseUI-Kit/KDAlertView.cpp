@@ -26,6 +26,10 @@ KDAlertView::KDAlertView(const std::string& title, const std::string& message, c
     field->setTag(kTextFieldTag);
     field->setPlaceholder(textFieldHint);
     field->setText(textFieldValue);
+    // An alert that is only its field says what it is for by the field's hint.
+    if (title.empty() && message.empty()) {
+        alertView_->setAccessibilityLabel(textFieldHint);
+    }
     field->addTarget(this, &KDAlertView::textFieldDidChange, UIControlEventEditingChanged);
     alertView_->show();
 }

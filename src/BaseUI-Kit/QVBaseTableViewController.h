@@ -61,8 +61,7 @@ public:
     void setupNav(const std::string& title) {
         UINavigationBar* bar = insertTitleBar(title);
         const double side = kBarHeight - 24;
-        auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, side, side),
-                                            UIImage::imageNamed("nav_icon_back_default"), bar);
+        auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, side, side), bar);
         back->addTarget(this, &QVBaseTableViewController::cancelAction, UIControlEventTouchUpInside);
         QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, bar);
         navigationBar_ = bar;

@@ -5,6 +5,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "core/QVUtils.h"
 #include "foundation/AppContext.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/NSStringFromClass.h"
 #include "services/UsageAnalytics.h"
 #include "ui/UIButton.h"
@@ -68,13 +69,13 @@ UINavigationBar* QVViewController::insertTitleBar(const std::string& title) {
     label->setFont(UIFont::boldSystemFontOfSize(18));
     label->setTextColor(UIColor::whiteColor());
     label->setTextAlignment(NSTextAlignment::Center);
+    label->setAccessibilityTraits(UIAccessibilityTraitHeader);
     return bar.get();
 }
 
 QVBtn* QVViewController::insertBackButton(UIView* bar) {
     constexpr double kSide = kTitleBarHeight - 24;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, kSide, kSide), UIImage::imageNamed("nav_icon_back_default"),
-                                        bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, kSide, kSide), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     return back.get();
 }
@@ -83,6 +84,7 @@ QVBtn* QVViewController::insertAddButton(UIView* bar, std::function<void()> acti
     constexpr double kSide = kTitleBarHeight - 24;
     auto add = QVUtils::insertBgImgBtn(CGRectMake(bar->frame().size.width - kSide, 24, kSide, kSide),
                                        UIImage::imageNamed("icon_add_default"), bar);
+    add->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_ADD"));
     add->setBackgroundImage(UIImage::imageNamed("icon_add_press"), UIControlStateHighlighted);
     add->addTarget(this, [action = std::move(action)](UIControl*) { action(); }, UIControlEventTouchUpInside);
     return add.get();
@@ -175,6 +177,7 @@ void QVViewController::hideWaittingView() {
 
 std::shared_ptr<UIImageView> QVViewController::generateGIFProgressHUD() {
     auto imageView = std::make_shared<UIImageView>(CGRectMake(0, 0, 80, 80));
+    imageView->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_LOADING"));
     std::vector<std::shared_ptr<UIImage>> frames;
     for (int number = 1; number <= kWaittingFrameCount; ++number) {
         frames.push_back(UIImage::imageNamed("load_" + std::to_string(number)));

@@ -212,16 +212,19 @@ void AccountViewController::setupThirdParty(double top) {
         std::shared_ptr<UIButton>& button;
         const char* normal;
         const char* pressed;
+        const char* name;
         void (AccountViewController::*action)();
     };
     const Platform platforms[] = {
-        {wechatBtn_, "share_wechat_default", "share_wechat_press", &AccountViewController::wechatLoginAction},
-        {qqBtn_, "share_qq_default", "share_qq_press", &AccountViewController::qqLoginAction}};
+        {wechatBtn_, "share_wechat_default", "share_wechat_press", "BIND_WECHAT",
+         &AccountViewController::wechatLoginAction},
+        {qqBtn_, "share_qq_default", "share_qq_press", "BIND_QQ", &AccountViewController::qqLoginAction}};
     double left = gap;
     for (const Platform& platform : platforms) {
         platform.button = UIButton::buttonWithType(UIButtonType::Custom);
         platform.button->setFrame(CGRectMake(left, top + 40, side, side));
         platform.button->setImage(UIImage::imageNamed(platform.normal), UIControlStateNormal);
+        platform.button->setAccessibilityLabel(NSLocalizedString(platform.name));
         platform.button->setImage(UIImage::imageNamed(platform.pressed), UIControlStateHighlighted);
         platform.button->addTarget(this, platform.action, UIControlEventTouchUpInside);
         view()->addSubview(platform.button);

@@ -40,8 +40,8 @@ void AuthenticationViewController::setupNav() {
     title->setFont(UIFont::boldSystemFontOfSize(18));
     title->setTextColor(UIColor::whiteColor());
     title->setTextAlignment(NSTextAlignment::Center);
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, kStatusBarHeight, 40, 40),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar.get());
+    title->setAccessibilityTraits(UIAccessibilityTraitHeader);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, kStatusBarHeight, 40, 40), bar.get());
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }
 

@@ -37,6 +37,7 @@ void AvatarPicker::showSourceSheet() {
     auto sheet = std::make_shared<UIActionSheet>(
         std::nullopt, this, NSLocalizedString("GLOBAL_CANCEL"), std::nullopt,
         std::vector<std::string>{NSLocalizedString("GLOBAL_ALBUM"), NSLocalizedString("GLOBAL_CAMERA")});
+    sheet->setAccessibilityLabel(NSLocalizedString("REGISTER_FILL_AVATAR"));
     sheet->showInView(host_.view());
 }
 

@@ -313,7 +313,8 @@ void PDataViewController::uploadAvatarThenSave() {
                                   // The new avatar shows at once, without a download.
                                   QVFileCache::sharedInstance().cacheImageToWebImageDiskCache(*file);
                                   self->sendSaveProfileCommand(file->url);
-                              });
+                              },
+                              QVMediaFileUpload::EntryID::Number);
 }
 
 void PDataViewController::sendSaveProfileCommand(const std::optional<std::string>& iconURL) {

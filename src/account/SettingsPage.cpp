@@ -24,8 +24,7 @@ constexpr double kBarItemHeight = 40;
 UINavigationBar* SettingsPage::setUpPage(QVViewController& screen, const std::string& titleKey) {
     screen.view()->setBackgroundColor(kPageColor);
     UINavigationBar* bar = screen.insertTitleBar(NSLocalizedString(titleKey));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(0, kBarItemTop, kBarItemHeight, kBarItemHeight),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(0, kBarItemTop, kBarItemHeight, kBarItemHeight), bar);
     back->addTarget(&screen, [&screen](UIControl*) { screen.cancelAction(); }, UIControlEventTouchUpInside);
     return bar;
 }

@@ -14,6 +14,7 @@
 #include "core/GlobalData.h"
 #include "core/RestCall.h"
 #include "feed/QVPostNavigation.h"
+#include "foundation/LocalizedStringTable.h"
 #include "people/QVUser.h"
 #include "services/URLQuery.h"
 #include "ui/NSTextAttachment.h"
@@ -114,6 +115,7 @@ void ActivityCheckInDetailViewController::setupHeaderView() {
 void ActivityCheckInDetailViewController::setupAuthorHeader(QVBaseView& box, double width) {
     qrBtn_ = QVUtils::insertTextBtn(CGRectMake(width - 56, 7, 46, 46), "", &box);
     qrBtn_->setBackgroundImage(UIImage::imageNamed("qrcode_btn_default"), UIControlStateNormal);
+    qrBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_QR_CODE"));
     qrBtn_->setBackgroundImage(UIImage::imageNamed("qrcode_btn_press"), UIControlStateHighlighted);
     qrBtn_->addTarget(this, &ActivityCheckInDetailViewController::qrCodeAction, UIControlEventTouchUpInside);
     checkInCodeTitle_ = Style::label(CGRectMake(width - 56, 53, 46, 30), UIFont::systemFontOfSize(15),

@@ -86,7 +86,7 @@ void ActivityDetailForAuthorViewController::viewDidLoad() {
 
 void ActivityDetailForAuthorViewController::setupNav(const std::string& title) {
     UINavigationBar* bar = insertTitleBar(title);
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { navTapAction(); }, bar);
 }

@@ -154,6 +154,7 @@ void ActivityDetailViewController::setupNav() {
     navView_ = QVUtils::insertView(CGRectMake(0, 0, view()->frame().size.width, kNavHeight), view());
     UIView* bar = navView_.get();
     returnBtn_ = activityNavButton(10, "activity_detail_return", false, bar);
+    QVUtils::nameBackButton(*returnBtn_);
     returnBtn_->addTarget(this, &ActivityDetailViewController::cancelAction, UIControlEventTouchUpInside);
     double x = 10 + kActivityNavStep;
     for (const ActivityFloatButtonSpec& spec : kActivityFloatButtons) {
@@ -164,6 +165,7 @@ void ActivityDetailViewController::setupNav() {
         x += kActivityNavStep;
     }
     moreBtn_ = activityNavButton(navView_->frame().size.width - 50, "activity_detail_more", false, bar);
+    moreBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_MORE"));
     moreBtn_->addTarget(this, &ActivityDetailViewController::moreAction, UIControlEventTouchUpInside);
     setupLoadingIndicator();
 }

@@ -137,6 +137,7 @@ double ActivityDetailViewController::setupActivityTitleView(double y) {
     if (made) {
         activityTitleLable_ = Style::label(CGRectZero, font, Style::kTextColor, &row);
         activityTitleLable_->setNumberOfLines(0);
+        activityTitleLable_->setAccessibilityTraits(UIAccessibilityTraitHeader);
     }
     activityTitleLable_->setFrame(CGRectMake(8, 8, width() - 16, height));
     activityTitleLable_->setText(title);

@@ -64,6 +64,7 @@ void ActivityShareGuideViewController::buildViews() {
     closeBtn_ = QVUtils::insertTextBtn(CGRectMake(kShareGuidePanelWidth - kShareGuideCloseSide - 8, 8, kShareGuideCloseSide, kShareGuideCloseSide), "",
                                        containView_.get());
     closeBtn_->setUniqueImage(Style::picture("activity_share_guide_close", CGSizeMake(24, 24)));
+    closeBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_CLOSE"));
     closeBtn_->addTarget(this, &ActivityShareGuideViewController::closeAction, UIControlEventTouchUpInside);
     const double textWidth = kShareGuidePanelWidth - 2 * kShareGuidePanelInset;
     const auto centred = [this, textWidth](double y, double height, const UIFont& font, const UIColor& colour) {
@@ -73,6 +74,7 @@ void ActivityShareGuideViewController::buildViews() {
         return label;
     };
     activitySucceedTipLabel_ = centred(40, 28, UIFont::boldSystemFontOfSize(20), Style::kTextColor);
+    activitySucceedTipLabel_->setAccessibilityTraits(UIAccessibilityTraitHeader);
     activityTitleLabel_ = centred(76, 44, UIFont::systemFontOfSize(16), Style::kTextColor);
     activityTipLabel_ = centred(124, 48, UIFont::systemFontOfSize(14), Style::kDarkGrey);
     inviteBtn_ = actionButton(kShareGuideInviteTop, "PUBLISH_ACTIVITY_SUCCEED_INVITE");

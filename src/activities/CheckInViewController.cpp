@@ -57,6 +57,7 @@ void CheckInViewController::setupNav() {
     UINavigationBar* bar = insertTitleBarWithBackButton(NSLocalizedString("ACTIVITY_MEMBER_CHECK_IN_TITLE"));
     const double width = view()->frame().size.width;
     auto scan = QVUtils::insertTextBtn(CGRectMake(width - 50, 24, 40, 40), "", bar);
+    scan->setAccessibilityLabel(NSLocalizedString("QR_SCAN_TITLE"));
     scan->setImage(QVUtils::resizeImage(UIImage::imageNamed("scan_default"), CGSizeMake(26, 26)),
                    UIControlStateNormal);
     scan->setImage(QVUtils::resizeImage(UIImage::imageNamed("scan_press"), CGSizeMake(26, 26)),
@@ -120,6 +121,7 @@ std::shared_ptr<QVBtn> CheckInViewController::makeKey(int index, CGRect frame) {
         key->setHidden(true);
     } else if (tag == kDeleteTag) {
         key->setImage(UIImage::imageNamed("f2f_delete"), UIControlStateNormal);
+        key->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
         key->setImage(UIImage::imageNamed("f2f_delete_press"), UIControlStateHighlighted);
         key->imageView()->setContentMode(UIViewContentMode::ScaleAspectFit);
     } else {

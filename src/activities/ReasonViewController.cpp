@@ -313,6 +313,7 @@ void ReasonViewController::sendReason(const Kind& kind) {
         return;
     }
     hud_ = ProgressHUD::showHUDAddedTo(containView_.get(), true);
+    hud_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_LOADING"));
     RestCall<QVActivityEnrollResponse>{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath(kind.pathHead + std::to_string(atom_->id) + kind.pathTail),

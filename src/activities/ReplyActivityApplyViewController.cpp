@@ -74,7 +74,7 @@ void ReplyActivityApplyViewController::viewDidLoad() {
 void ReplyActivityApplyViewController::setupUI() {
     view()->setBackgroundColor(Style::kPageGrey);
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("ACTIVITY_ALERT_REMIND_TITLE"));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     const CGSize size = view()->frame().size;
     chatTableView_ = QVUtils::insertTBView(CGRectMake(0, kTitleBarHeight + 10, size.width, size.height - kTitleBarHeight),

@@ -102,6 +102,7 @@ void ChatsViewController::setupNav() {
     auto plus = QVUtils::insertTextBtn(
         CGRectMake(width - kChatsPlusWidth, kChatsStatusBarHeight, kChatsPlusWidth, kTitleBarHeight - kChatsStatusBarHeight),
         "", bar);
+    plus->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_START_CHAT"));
     plus->setImage(QVUtils::resizeImage(UIImage::imageNamed("start_chat_default"), CGSizeMake(22, 22)),
                    UIControlStateNormal);
     plus->setImage(QVUtils::resizeImage(UIImage::imageNamed("start_chat_press"), CGSizeMake(22, 22)),

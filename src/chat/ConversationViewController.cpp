@@ -169,9 +169,11 @@ void ConversationViewController::setupNav() {
     updateTitle();
     backButton_ = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), nullptr, view());
     backButton_->setImage(UIImage::imageNamed("nav_icon_back_default"), UIControlStateNormal);
+    QVUtils::nameBackButton(*backButton_);
     backButton_->addTarget(this, &ConversationViewController::cancelAction, UIControlEventTouchUpInside);
     detailButton_ = QVUtils::insertBgImgBtn(CGRectMake(width - 50, 24, 40, 40), nullptr, view());
     const bool group = conversationType_ == QVConversation::kGroupChat;
+    detailButton_->setAccessibilityLabel(NSLocalizedString(group ? "GROUP_DETAIL_TITLE" : "SINGLE_CHAT_TITLE"));
     detailButton_->setImage(UIImage::imageNamed(group ? "tab_icon_groups" : "tab_icon_user_white"),
                             UIControlStateNormal);
     detailButton_->setImage(UIImage::imageNamed(group ? "tab_icon_groups_on" : "tab_icon_user"),
@@ -194,6 +196,7 @@ void ConversationViewController::updateTitle() {
         titleLable_->setTextAlignment(NSTextAlignment::Center);
         titleLable_->setNumberOfLines(2);
         titleLable_->setFont(UIFont::boldSystemFontOfSize(18));
+        titleLable_->setAccessibilityTraits(UIAccessibilityTraitHeader);
     }
     titleLable_->setFrame(place);
     QVChatsManager& chats = QVChatsManager::sharedInstance();

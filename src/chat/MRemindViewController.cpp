@@ -48,7 +48,7 @@ void MRemindViewController::viewWillAppear(bool animated) {
 
 void MRemindViewController::setupUI() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("SETTING_MESSAGE_REMIND"));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 
     const CGSize size = view()->frame().size;

@@ -258,9 +258,11 @@ void QVBaseChatCard::updateProgressView() {
         progressView_ = QVUtils::insertView(place, this);
         indicatorView_ = std::make_shared<UIActivityIndicatorView>(inside);
         indicatorView_->setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle::Gray);
+        indicatorView_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SENDING"));
         progressView_->addSubview(indicatorView_);
         retryBtn_ = std::make_shared<QVBtn>(inside);
         retryBtn_->setImage(UIImage::imageNamed("icon_failed"), UIControlStateNormal);
+        retryBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_RETRY"));
         retryBtn_->addTarget(this, &QVBaseChatCard::resendMessage, UIControlEventTouchUpInside);
         progressView_->addSubview(retryBtn_);
     }

@@ -57,9 +57,11 @@ void QVInputBarView::setupUI() {
 
     textBtn_ = barImageButton(CGRectMake(kBarMargin, kBarMargin, side, side), "comment_tab_btn_normal",
                            "comment_tab_btn_pressed", this);
+    textBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_KEYBOARD"));
     textBtn_->addTarget(this, &QVInputBarView::textBtnAction, UIControlEventTouchUpInside);
     audioBtn_ = barImageButton(CGRectMake(kBarMargin, kBarMargin, side, side), "comment_voice_btn_normal",
                             "comment_voice_btn_pressed", this);
+    audioBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_VOICE"));
     audioBtn_->addTarget(this, &QVInputBarView::audioBtnAction, UIControlEventTouchUpInside);
 
     const CGRect right = CGRectMake(width - side - kBarMargin, kBarMargin, side, side);
@@ -71,6 +73,7 @@ void QVInputBarView::setupUI() {
     sendBtn_->setClipsToBounds(true);
     sendBtn_->addTarget(this, &QVInputBarView::sendBtnAction, UIControlEventTouchUpInside);
     plusBtn_ = barImageButton(right, "icon_add_member_normal", "icon_add_member_normal", this);
+    plusBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_PICTURE"));
     plusBtn_->addTarget(this, &QVInputBarView::plusBtnAction, UIControlEventTouchUpInside);
 
     const CGRect field = CGRectMake(side + 2 * kBarMargin, kBarMargin, width - 4 * kBarMargin - 2 * side, side);

@@ -41,7 +41,7 @@ void ShareToViewController::viewDidLoad() {
 
 void ShareToViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("CHOOSE_SHARE_TO_TITLE"));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }
 

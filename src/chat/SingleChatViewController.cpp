@@ -79,7 +79,7 @@ bool SingleChatViewController::isMuted() const {
 void SingleChatViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("SINGLE_CHAT_TITLE"));
     titleLable_ = bar->findViewOfType<UILabel>();
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     updateTitle();
 }
@@ -116,6 +116,7 @@ void SingleChatViewController::setupPeerCard(double y) {
     updateUserNickname();
     addButton_ = QVUtils::insertBgImgBtn(CGRectMake(90, 10, 60, 60), UIImage::imageNamed("addpeople_btn_default"),
                                          card.get());
+    addButton_->setAccessibilityLabel(NSLocalizedString("GROUP_ADD_MEMBER"));
     addButton_->setBackgroundImage(UIImage::imageNamed("addpeople_btn_press"), UIControlStateHighlighted);
     addButton_->addTarget(this, &SingleChatViewController::plusAction, UIControlEventTouchUpInside);
 }

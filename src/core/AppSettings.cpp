@@ -21,6 +21,23 @@ constexpr const char* kOAuthClientSecretKey = "oauth_client_secret";
 constexpr const char* kSampleServiceKey = "api_is_sample_service";
 constexpr long long kLongestRequestTimeoutSeconds = 600;
 
+// How long the file lets a request wait; none when it gives no time, or one that cannot be used,
+// which the log names.
+std::optional<std::chrono::seconds> requestTimeoutOf(const nlohmann::json& settings) {
+    const auto timeout = settings.find("request_timeout_seconds");
+    if (timeout == settings.end()) {
+        return std::nullopt;
+    }
+    if (timeout->is_number_integer() && timeout->get<long long>() >= 1 &&
+        timeout->get<long long>() <= kLongestRequestTimeoutSeconds) {
+        return std::chrono::seconds(timeout->get<long long>());
+    }
+    debugLog("settings: \"request_timeout_seconds\" ", timeout->dump(), " not used: it must be a whole number of ",
+             "seconds from 1 to ", kLongestRequestTimeoutSeconds, "; requests wait the phone's ",
+             AppSettings::kPhoneRequestTimeout.count(), " s");
+    return std::nullopt;
+}
+
 std::filesystem::path settingsFile() { return AppContext::current().home().root() / "settings.json"; }
 
 std::optional<std::string> text(const nlohmann::json& settings, const char* key) {
@@ -197,11 +214,7 @@ void AppSettings::read(const std::filesystem::path& file) {
     serviceKeys = readServiceKeys(settings);
     pushBroker = readPushBroker(settings);
     deviceLocation = readDeviceLocation(settings);
-    if (const auto timeout = settings.find("request_timeout_seconds");
-        timeout != settings.end() && timeout->is_number_integer() && timeout->get<long long>() >= 1 &&
-        timeout->get<long long>() <= kLongestRequestTimeoutSeconds) {
-        requestTimeout = std::chrono::seconds(timeout->get<long long>());
-    }
+    requestTimeout = requestTimeoutOf(settings).value_or(kPhoneRequestTimeout);
     if (const auto account = settings.find("push_system_account_id");
         account != settings.end() && account->is_number_integer() &&
         (!account->is_number_unsigned() || account->get<std::uint64_t>() <= INT64_MAX)) {

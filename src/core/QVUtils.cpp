@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "services/Reachability.h"
 #include "ui/ToastView.h"
+#include "ui/UIImage.h"
 #include "ui/UILabel.h"
 #include "ui/UINavigationController.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -109,6 +110,14 @@ std::shared_ptr<QVBtn> QVUtils::insertBgImgBtn(CGRect frame, const std::shared_p
     button->setUniqueBGImage(image);
     return button;
 }
+
+std::shared_ptr<QVBtn> QVUtils::insertBackBtn(CGRect frame, UIView* view) {
+    auto button = insertBgImgBtn(frame, UIImage::imageNamed("nav_icon_back_default"), view);
+    nameBackButton(*button);
+    return button;
+}
+
+void QVUtils::nameBackButton(UIView& button) { button.setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_BACK")); }
 
 std::shared_ptr<UITableView> QVUtils::insertTBView(CGRect frame, UIView* view) {
     return insertTBView(frame, UITableViewStyle::Plain, view);

@@ -56,6 +56,10 @@ public:
     static std::shared_ptr<QVBtn> insertTextBtn(CGRect frame, const std::string& title, UIView* view);
     static std::shared_ptr<QVRedPointBtn> insertRedPointBtn(CGRect frame, const std::string& title, UIView* view);
     static std::shared_ptr<QVBtn> insertBgImgBtn(CGRect frame, const std::shared_ptr<UIImage>& image, UIView* view);
+    // A title bar's back button: its picture ("nav_icon_back_default"), read out as "返回".
+    static std::shared_ptr<QVBtn> insertBackBtn(CGRect frame, UIView* view);
+    // Has a button that goes back read out as "返回", as the back button is.
+    static void nameBackButton(UIView& button);
     static std::shared_ptr<UITableView> insertTBView(CGRect frame, UIView* view);
     static std::shared_ptr<UITableView> insertTBView(CGRect frame, UITableViewStyle style, UIView* view);
     static std::shared_ptr<QVImageView> insertImgView(CGRect frame, const std::shared_ptr<UIImage>& image, UIView* view);

@@ -8,6 +8,7 @@
 #include "editors/QVPostEditors.h"
 #include "feed/QVCellCard.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/LocalizedStringTable.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishManager.h"
@@ -59,6 +60,7 @@ void ActivityShowViewController::setupPlusButton() {
     constexpr double kSide = 40;
     plusBtn_ = QVUtils::insertBgImgBtn(CGRectMake(bar->frame().size.width - kSide, 24, kSide, kSide),
                                        UIImage::imageNamed("icon_add_default"), bar);
+    plusBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_ADD"));
     plusBtn_->setBackgroundImage(UIImage::imageNamed("icon_add_press"), UIControlStateHighlighted);
     plusBtn_->addTarget(this, &ActivityShowViewController::plusAction, UIControlEventTouchUpInside);
 }

@@ -12,6 +12,7 @@
 #include "feed/FeedCellFactory.h"
 #include "feed/QVCellCard.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/LocalizedStringTable.h"
 #include "media/AudioManager.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
@@ -92,10 +93,12 @@ void DiscoverItemViewController::setupNavigationBar() {
     const double width = bar->frame().size.width;
     navRightBtn_ = navImageButton(CGRectMake(width - kNavButtonSide, kNavButtonTop, kNavButtonSide, kNavButtonSide),
                                   "ellipsis", "ellipsis_press", 28, bar);
+    navRightBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_MORE"));
     navRightBtn_->addTarget(this, &DiscoverItemViewController::moreAction, UIControlEventTouchUpInside);
     activityShowBtn_ =
         navImageButton(CGRectMake(width - 2 * kNavButtonSide, kNavButtonTop, kNavButtonSide, kNavButtonSide),
                        "show", "show-press", 24, bar);
+    activityShowBtn_->setAccessibilityLabel(NSLocalizedString("ACTIVITY_SHOW_TITLE"));
     activityShowBtn_->addTarget(this, &DiscoverItemViewController::activityShowAction, UIControlEventTouchUpInside);
     updateActivityShowButton();
 }

@@ -48,7 +48,7 @@ void PermissionViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("POST_PERMISSION_TITLE"));
     const double width = bar->frame().size.width;
     const double side = kTitleBarHeight - 24;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, side, side), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, side, side), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     const std::string save = NSLocalizedString("POST_PERMISSION_SAVE");
     const double saveWidth = QVUtils::computeTextSize(save, UIFont::systemFontOfSize(15), CGSizeMake(width, side)).width + 10;

@@ -5,6 +5,7 @@
 #include "BaseUI-Kit/QVImageView.h"
 #include "core/LocalizedFormat.h"
 #include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/UTF16.h"
 #include "media/QVMediaFile.h"
 #include "publishing/QVVoteOption.h"
@@ -33,6 +34,7 @@ void PictureVoteItemView::setupUI() {
         CGRectMake(0, (size.height - kDeleteSide) / 2, kDeleteSide, kDeleteSide),
         QVUtils::resizeImage(UIImage::imageNamed("icon_remove_user_normal"), CGSizeMake(kVoteItemIconSide, kVoteItemIconSide)),
         this);
+    deleteButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
     deleteButton_->addTarget(this, [this](UIControl*) { deleteAction(); }, UIControlEventTouchUpInside);
     imageView_ = QVUtils::insertImgView(CGRectMake(kDeleteSide, kVoteItemInset, side, side), nullptr, this);
     imageView_->setContentMode(UIViewContentMode::ScaleAspectFill);

@@ -137,7 +137,8 @@ private:
     void layoutAdvance(bool animated);
     void setupGuideView();
     void updateCounter();
-    void chooseDate(Date& date, UILabel& value);
+    // The picker says what it chooses by the row's title (`nameKey`).
+    void chooseDate(Date& date, UILabel& value, const char* nameKey);
     void showDates();
     void showMemberCount();
     void showPermission();

@@ -43,11 +43,15 @@ void PostActivityViewController::showDates() {
     enrollRow_.value->setText(IOS8601::stringWithoutSecondFromDate(enrollEndDate_));
 }
 
-void PostActivityViewController::chooseBeginDate() { chooseDate(beginDate_, *beginRow_.value); }
-void PostActivityViewController::chooseEndDate() { chooseDate(endDate_, *endRow_.value); }
-void PostActivityViewController::chooseEnrollEndDate() { chooseDate(enrollEndDate_, *enrollRow_.value); }
+void PostActivityViewController::chooseBeginDate() {
+    chooseDate(beginDate_, *beginRow_.value, "PUBLIC_ACTIVITY_START_TIME");
+}
+void PostActivityViewController::chooseEndDate() { chooseDate(endDate_, *endRow_.value, "PUBLIC_ACTIVITY_ENDD_TIME"); }
+void PostActivityViewController::chooseEnrollEndDate() {
+    chooseDate(enrollEndDate_, *enrollRow_.value, "PUBLIC_ACTIVITY_END_TIME");
+}
 
-void PostActivityViewController::chooseDate(Date& date, UILabel& /*value*/) {
+void PostActivityViewController::chooseDate(Date& date, UILabel& /*value*/, const char* nameKey) {
     view()->endEditing(true);
     Date* const chosen = &date;
     datePicker_ = std::make_shared<ActionSheetBridge>();
@@ -59,7 +63,8 @@ void PostActivityViewController::chooseDate(Date& date, UILabel& /*value*/) {
                                         }
                                         *chosen = std::chrono::floor<std::chrono::minutes>(*picked);
                                         self->showDates();
-                                    });
+                                    },
+                                    NSLocalizedString(nameKey));
 }
 
 // The address.

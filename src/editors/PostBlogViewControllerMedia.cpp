@@ -179,6 +179,7 @@ void PostBlogViewController::setupAudioCard() {
     audioCard_->update(atomForPublish());
     removeAudioBtn_ = std::make_shared<QVBtn>(CGRectMake(0, 0, kBlogRemoveSide, kBlogRemoveSide));
     removeAudioBtn_->setImage(UIImage::imageNamed("icon_remove_user_normal"), UIControlStateNormal);
+    removeAudioBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
     removeAudioBtn_->setImage(UIImage::imageNamed("icon_remove_user_normal"), UIControlStateHighlighted);
     removeAudioBtn_->setImageEdgeInsets(UIEdgeInsetsMake(5, 5, 5, 5));
     removeAudioBtn_->addTarget(this, &PostBlogViewController::removeAudioMediaFile, UIControlEventTouchUpInside);

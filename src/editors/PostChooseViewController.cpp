@@ -78,6 +78,8 @@ void PostChooseViewController::present(UIViewController& presenter, std::uint64_
 
 void PostChooseViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
+    // Shown without a bar: the title is for the screen reader.
+    setTitle(NSLocalizedString("ACCESSIBILITY_PUBLISH"));
     view()->setBackgroundColor(UIColor::clearColor());
     const CGSize size = view()->frame().size;
     auto background = QVUtils::insertView(CGRectMake(0, 0, size.width, size.height), view());
@@ -92,6 +94,7 @@ void PostChooseViewController::viewDidLoad() {
     closeBtn_ = QVUtils::insertBgImgBtn(
         CGRectMake(size.width - kChooserCloseSide, 20, kChooserCloseSide, kChooserCloseSide), nullptr, view());
     closeBtn_->setImage(UIImage::imageNamed("publish_btn_press"), UIControlStateNormal);
+    closeBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_CLOSE"));
     closeBtn_->addTarget(this, &PostChooseViewController::closeAction, UIControlEventTouchUpInside);
 
     const ButtonSet set = buttonSet(chooseType_, size.width);

@@ -44,8 +44,7 @@ void PostDescriptionViewController::viewDidLoad() {
 void PostDescriptionViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(navTitle_);
     const double side = kTitleBarHeight - kDescriptionStatusArea;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, kDescriptionStatusArea, side, side),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, kDescriptionStatusArea, side, side), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }
 
@@ -66,6 +65,8 @@ void PostDescriptionViewController::setupInputView() {
     // White, as the counter under it, so the page shows where to write.
     inputTextView_->setBackgroundColor(UIColor::whiteColor());
     inputTextView_->setDelegate(this);
+    // The title above the field names it, as one on its left would.
+    inputTextView_->setAccessibilityLabel(descLableTitle_);
     numLable_ = QVUtils::insertLabel(CGRectMake(kDescriptionInset, kDescriptionCounterTop, inner, kDescriptionLineHeight),
                                      "", inputView_.get());
     numLable_->setFont(UIFont::systemFontOfSize(14));

@@ -291,6 +291,7 @@ void PostVoteViewController::addTextOptionRow(const std::shared_ptr<QVVoteOption
     auto remove = QVUtils::insertBgImgBtn(
         CGRectMake(CGRectGetMaxX(field->frame()), frame.origin.y, side, side),
         QVUtils::resizeImage(UIImage::imageNamed("icon_remove_user_normal"), CGSizeMake(20, 20)), voteOptionView_.get());
+    remove->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
     remove->setContentMode(UIViewContentMode::Center);
     remove->addTarget(
         this,

@@ -160,7 +160,8 @@ void PostVoteViewController::chooseDeadlineAction() {
                                         }
                                         self->atomForPublish()->end_time = IOS8601::toIOS8601String(*picked);
                                         self->showDeadline();
-                                    });
+                                    },
+                                    NSLocalizedString("PUBLIC_VOTE_END_TIME"));
 }
 
 void PostVoteViewController::descriptionAction() {

@@ -31,8 +31,7 @@ void QVFieldPageViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString(titleKey()));
     const double width = bar->frame().size.width;
     const double side = kTitleBarHeight - kFieldPageStatusArea;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(kFieldPageButtonGap, kFieldPageStatusArea, side, side),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(kFieldPageButtonGap, kFieldPageStatusArea, side, side), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     const std::string save = NSLocalizedString("GLOBAL_SAVE");
     const double saveWidth =

@@ -53,8 +53,7 @@ UINavigationBar* QVPostEditorViewController::setupEditorBar(const std::string& t
     navigationBar_ = insertTitleBar(title);
     const double width = navigationBar_->frame().size.width;
     const double side = kTitleBarHeight - kEditorStatusArea;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(kEditorBarButtonGap, kEditorStatusArea, side, side),
-                                        UIImage::imageNamed("nav_icon_back_default"), navigationBar_);
+    auto back = QVUtils::insertBackBtn(CGRectMake(kEditorBarButtonGap, kEditorStatusArea, side, side), navigationBar_);
     back->addTarget(this, &QVPostEditorViewController::cancelAction, UIControlEventTouchUpInside);
     const std::string save = NSLocalizedString("POST_SAVE");
     const UIFont font = UIFont::boldSystemFontOfSize(15);

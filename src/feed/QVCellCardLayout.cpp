@@ -156,6 +156,7 @@ void QVCellCard::makeRetryView() {
     retryView_->addSubview(retryBGView_);
 
     retryBtn_ = retryPanelButton("publish_refresh_icon_default", retryView_.get());
+    retryBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_RETRY"));
     retryBtn_->addTarget(this, &QVCellCard::retryPublishAction, UIControlEventTouchUpInside);
     retrylable_ = std::make_shared<UILabel>();
     retrylable_->setText(NSLocalizedString("PUBLIC_POST_RETRY"));
@@ -164,6 +165,7 @@ void QVCellCard::makeRetryView() {
     retrylable_->setFont(UIFont::systemFontOfSize(14));
     retryView_->addSubview(retrylable_);
     deleteBtn_ = retryPanelButton("publish_del_icon_default", retryView_.get());
+    deleteBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
     deleteBtn_->addTarget(this, &QVCellCard::deletePublishAction, UIControlEventTouchUpInside);
 }
 

@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVColors.h"
 #include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
 
@@ -30,6 +31,7 @@ void QVReplayAccessoryView::setupUI() {
                                                       kReplyCloseSide, kReplyCloseSide),
                                            nullptr, this);
     closeButton_->setUniqueImage(UIImage::imageNamed("del_icon_default.png"));
+    closeButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_CLOSE"));
     closeButton_->addTarget(this, &QVReplayAccessoryView::closeAction, UIControlEventTouchUpInside);
 }
 

@@ -154,9 +154,11 @@ void QVUserCard::setupUI() {
     const double side = ch * 2 / 3;
     const CGRect corner = CGRectMake(cw - 46, 0, side, side);
     shareBtn_ = cornerButton(corner, "share_green", "share_press", UIEdgeInsetsMake(12, 24, 12, 0));
+    shareBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SHARE"));
     shareBtn_->addTarget(this, &QVUserCard::shareAction, UIControlEventTouchUpInside);
     containView_->addSubview(shareBtn_);
     topBtn_ = cornerButton(corner, "xiala", "xiala", UIEdgeInsetsMake(8, 8, 8, 8));
+    topBtn_->setAccessibilityLabel(NSLocalizedString("GLOBAL_MORE"));
     topBtn_->addTarget(this, &QVUserCard::topAction, UIControlEventTouchUpInside);
     containView_->addSubview(topBtn_);
 

@@ -4,6 +4,7 @@
 
 #include "BaseUI-Kit/QVColors.h"
 #include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
@@ -36,6 +37,7 @@ void F2FNumPadView::insertKey(int column, int row, int tag) {
                                               gap_ + (gap_ + kKeySide) * row, kKeySide, kKeySide));
     key->setTag(tag);
     if (tag == kDeleteTag) {
+        key->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
         key->setImage(
             QVUtils::resizeImage(UIImage::imageNamed("f2f_delete"), CGSizeMake(kKeySide, kKeySide)),
             UIControlStateNormal);

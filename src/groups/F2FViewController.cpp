@@ -68,8 +68,8 @@ void F2FViewController::setupNav() {
     titleLable_->setFont(UIFont::boldSystemFontOfSize(18));
     titleLable_->setTextColor(UIColor::whiteColor());
     titleLable_->setTextAlignment(NSTextAlignment::Center);
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar.get());
+    titleLable_->setAccessibilityTraits(UIAccessibilityTraitHeader);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar.get());
     back->addTarget(
         this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 }

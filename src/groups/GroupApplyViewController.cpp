@@ -38,7 +38,7 @@ void GroupApplyViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
     view()->setBackgroundColor(kApplyListPageGrey);
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("FRIEND_GROUP_APPLY"));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     setupTableView();
     pullToRefreshView_->triggerRefresh();

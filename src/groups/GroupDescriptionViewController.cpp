@@ -17,7 +17,7 @@ void GroupDescriptionViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::whiteColor());
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("GROUP_DESCRIPTION"));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 
     const CGSize size = view()->frame().size;

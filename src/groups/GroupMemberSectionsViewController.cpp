@@ -38,8 +38,7 @@ UINavigationBar* GroupMemberSectionsViewController::setupFrame(const char* title
     UINavigationBar* bar = insertTitleBar(NSLocalizedString(titleKey));
     QVUtils::addTapGestureTarget(
         this, [this](UIGestureRecognizer*) { navTapAction(); }, bar);
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40),
-                                        UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(
         this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
 

@@ -97,6 +97,7 @@ void GroupMemberViewController::viewDidLoad() {
         moreButton_ = QVUtils::insertBgImgBtn(
             CGRectMake(width - 10 - kMenuButtonSide, 24, kMenuButtonSide, kMenuButtonSide),
             UIImage::imageNamed("ellipsis"), bar);
+        moreButton_->setAccessibilityLabel(NSLocalizedString("GLOBAL_MORE"));
         moreButton_->addTarget(
             this, [this](UIControl*) { moreAction(); }, UIControlEventTouchUpInside);
     }

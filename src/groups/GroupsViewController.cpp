@@ -80,13 +80,14 @@ void GroupsViewController::viewDidLoad() {
 
 void GroupsViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("FRIEND_GROUP"));
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { cancelAction(); }, UIControlEventTouchUpInside);
     if (needHideCreateNewGroup_) {
         return;
     }
     const double width = view()->frame().size.width;
     createButton_ = QVUtils::insertBgImgBtn(CGRectMake(width - 40, 24, 40, 40), nullptr, bar);
+    createButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_ADD"));
     createButton_->setImage(QVUtils::resizeImage(UIImage::imageNamed("icon_add_default"), CGSizeMake(40, 40)),
                             UIControlStateNormal);
     createButton_->setImage(QVUtils::resizeImage(UIImage::imageNamed("icon_add_press"), CGSizeMake(40, 40)),

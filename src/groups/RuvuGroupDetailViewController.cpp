@@ -157,10 +157,11 @@ void RuvuGroupDetailViewController::viewDidLoad() {
 void RuvuGroupDetailViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("GROUP_DETAIL_TITLE"));
     titleLable_ = bar->findViewOfType<UILabel>();
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, 40, 40), UIImage::imageNamed("nav_icon_back_default"), bar);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, 40, 40), bar);
     back->addTarget(this, [this](UIControl*) { backAction(); }, UIControlEventTouchUpInside);
     const double width = view()->frame().size.width;
     shareButton_ = QVUtils::insertBgImgBtn(CGRectMake(width - 50, 24, 40, 40), nullptr, bar);
+    shareButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SHARE"));
     shareButton_->setImage(QVUtils::resizeImage(UIImage::imageNamed("share_default"), CGSizeMake(20, 20)),
                            UIControlStateNormal);
     shareButton_->setImage(QVUtils::resizeImage(UIImage::imageNamed("share_press"), CGSizeMake(20, 20)),

@@ -61,6 +61,7 @@ void HomePageViewController::setupNav() {
     UINavigationBar* bar = insertTitleBar(NSLocalizedString("MAIN_VIEW_TAB_ITEM_RUVU"));
     const double height = bar->frame().size.height - kHomeStatusBarHeight;
     auto scan = QVUtils::insertTextBtn(CGRectMake(0, kHomeStatusBarHeight, kScanButtonWidth, height), "", bar);
+    scan->setAccessibilityLabel(NSLocalizedString("QR_SCAN_TITLE"));
     const CGSize side = CGSizeMake(kScanPictureSide, kScanPictureSide);
     scan->setImage(QVUtils::resizeImage(UIImage::imageNamed("scan_default"), side), UIControlStateNormal);
     scan->setImage(QVUtils::resizeImage(UIImage::imageNamed("scan_press"), side), UIControlStateHighlighted);

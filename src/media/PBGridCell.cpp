@@ -11,8 +11,15 @@
 #include "ui/UIButton.h"
 #include "ui/UIImage.h"
 #include "ui/UIImageView.h"
+#include "ui/UITouch.h"
 
 namespace quelto {
+
+namespace {
+
+constexpr double kTouchedAlpha = 0.6;
+
+}  // namespace
 
 PBGridCell::PBGridCell(CGRect frame, std::string reuseIdentifier)
     : UICollectionViewCell(frame, std::move(reuseIdentifier)),
@@ -139,6 +146,21 @@ void PBGridCell::prepareForReuse() {
     selectedButton_->setHidden(true);
     hideImageFailure();
     UICollectionViewCell::prepareForReuse();
+}
+
+void PBGridCell::touchesBegan(const UITouch& touch) {
+    imageView_->setAlpha(kTouchedAlpha);
+    UICollectionViewCell::touchesBegan(touch);
+}
+
+void PBGridCell::touchesEnded(const UITouch& touch) {
+    imageView_->setAlpha(1);
+    UICollectionViewCell::touchesEnded(touch);
+}
+
+void PBGridCell::touchesCancelled(const UITouch& touch) {
+    imageView_->setAlpha(1);
+    UICollectionViewCell::touchesCancelled(touch);
 }
 
 }  // namespace quelto

@@ -2,7 +2,7 @@
 // A thumbnail of the image browser's grid: the picture filling the cell, a progress ring while
 // it loads, the error picture when it failed, and in selection mode a check button once the
 // picture shows. It follows its photo's download progress and end of loading
-// (PBPhoto::kProgressNotification, kLoadingDidEndNotification).
+// (PBPhoto::kProgressNotification, kLoadingDidEndNotification), and dims while touched.
 // Main thread only.
 
 #include <cstddef>
@@ -49,6 +49,10 @@ public:
 
     void layoutSubviews() override;
     void prepareForReuse() override;
+    // The thumbnail dims while a finger is on it.
+    void touchesBegan(const UITouch& touch) override;
+    void touchesEnded(const UITouch& touch) override;
+    void touchesCancelled(const UITouch& touch) override;
 
 private:
     void centerInCell(UIView& view) const;

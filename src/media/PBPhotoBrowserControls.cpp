@@ -75,12 +75,15 @@ void PBPhotoBrowser::buildToolbar() {
     }
     if (displayNavArrows_) {
         previousButton_ = makeToolbarButton(kPreviousArrowImageName, "previous", *toolbar_);
+        previousButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_PREVIOUS"));
         previousButton_->addTarget(this, &PBPhotoBrowser::gotoPreviousPage, UIControlEventTouchUpInside);
         nextButton_ = makeToolbarButton(kNextArrowImageName, "next", *toolbar_);
+        nextButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_NEXT"));
         nextButton_->addTarget(this, &PBPhotoBrowser::gotoNextPage, UIControlEventTouchUpInside);
     }
     if (displayActionButton_) {
         actionButton_ = makeToolbarButton("PBPhotoBrowser.bundle/images/UIBarButtonItemAction.png", "action", *toolbar_);
+        actionButton_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SHARE"));
         actionButton_->addTarget(this, &PBPhotoBrowser::actionButtonPressed, UIControlEventTouchUpInside);
     }
     layoutToolbar();

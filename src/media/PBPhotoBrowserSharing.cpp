@@ -40,6 +40,7 @@ void PBPhotoBrowser::actionButtonPressed() {
             std::vector<std::string>{NSLocalizedString("PHOTO_BROWSER_SAVE_TO_ALBUM"),
                                      NSLocalizedString("PHOTO_BROWSER_SEND_MAIL"),
                                      NSLocalizedString("PHOTO_BROWSER_SEND_TO_CHAT")});
+        sheet->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SHARE"));
         sheet->showInView(view());
         shareSheet_ = sheet;
         progressHUDTimer_ = Timer::scheduled(kShareOverlayDelay, false, [this] {
@@ -129,6 +130,7 @@ void PBPhotoBrowser::showProgressHUD() {
     if (!progressHUD_) {
         progressHUD_ = std::make_shared<ProgressHUD>(view()->bounds());
         progressHUD_->removeFromSuperViewOnHide = false;
+        progressHUD_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_LOADING"));
         view()->addSubview(progressHUD_);
     }
     progressHUD_->mode = ProgressHUDMode::Indeterminate;

@@ -19,12 +19,14 @@
 
 namespace quelto {
 
-QVMediaFileUpload::QVMediaFileUpload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result)
-    : file_(std::move(file)), mediaType_(std::move(mediaType)), result_(std::move(result)) {}
+QVMediaFileUpload::QVMediaFileUpload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result,
+                                     EntryID entryID)
+    : file_(std::move(file)), mediaType_(std::move(mediaType)), entryID_(entryID), result_(std::move(result)) {}
 
-void QVMediaFileUpload::upload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result) {
+void QVMediaFileUpload::upload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result,
+                               EntryID entryID) {
     std::shared_ptr<QVMediaFileUpload> upload(
-        new QVMediaFileUpload(std::move(file), std::move(mediaType), std::move(result)));
+        new QVMediaFileUpload(std::move(file), std::move(mediaType), std::move(result), entryID));
     upload->start();
 }
 
@@ -81,7 +83,8 @@ void QVMediaFileUpload::start() {
 }
 
 void QVMediaFileUpload::sendGetUploadURLFromServer(std::uint64_t size) {
-    const nlohmann::json entry = {{"id", "1"}, {"media_type", mediaType_}, {"md5", *md5_}, {"size", size}};
+    const nlohmann::json id = entryID_ == EntryID::Number ? nlohmann::json(1) : nlohmann::json("1");
+    const nlohmann::json entry = {{"id", id}, {"media_type", mediaType_}, {"md5", *md5_}, {"size", size}};
     RestCall<QVUploadFileResponse>{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/file/upload/"),

@@ -25,6 +25,9 @@ class QVMediaFile;
 class QVMediaFileUpload : public std::enable_shared_from_this<QVMediaFileUpload> {
 public:
     using ResultHandle = std::function<void(bool stored)>;
+    // How the registration names its one entry: the chat and the comments by the text "1", the
+    // profile editor by the number 1.
+    enum class EntryID { Text, Number };
 
     // The registration's answer and the storage's answer to the PUT are small; a longer one
     // fails the upload instead of being kept.
@@ -32,7 +35,8 @@ public:
 
     // Reads the file (its size and digest) on the calling thread, then registers it. A file
     // that cannot be sent fails without a request.
-    static void upload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result);
+    static void upload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result,
+                       EntryID entryID = EntryID::Text);
 
     // The size of the file at `localURL`, when it is a readable file inside the app home: only
     // the app's own files are ever sent.
@@ -43,7 +47,7 @@ public:
                         const std::optional<std::string>& md5, std::function<void(bool stored)> done);
 
 private:
-    QVMediaFileUpload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result);
+    QVMediaFileUpload(std::shared_ptr<QVMediaFile> file, std::string mediaType, ResultHandle result, EntryID entryID);
 
     void start();
     void sendGetUploadURLFromServer(std::uint64_t size);
@@ -52,6 +56,7 @@ private:
 
     std::shared_ptr<QVMediaFile> file_;
     std::string mediaType_;
+    EntryID entryID_;
     std::filesystem::path path_;
     std::optional<std::string> md5_;
     ResultHandle result_;

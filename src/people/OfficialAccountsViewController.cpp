@@ -43,6 +43,7 @@ void OfficialAccountsViewController::viewDidLoad() {
     automaticallyAdjustsScrollViewInsets = false;
     // An emptied or cleared field keeps the keyboard up for the next search.
     hidingEndsEditing_ = false;
+    clearingEndsEditing_ = false;
     setupNav();
     insertSearchStrip(kOfficialListGrey, NSLocalizedString("FRIEND_PUBLIC_SEARCH_TIP"));
     setupTableView();

@@ -273,7 +273,8 @@ public:
     void requestDeleteMember(const std::shared_ptr<QVGroupMember>& member,
                              const std::shared_ptr<QVGroup>& group, GroupResult result);
     // The member changes: the new value is sent and written into the record only once the
-    // server has accepted it, so a refused change leaves the shared record as it was.
+    // server has accepted it, so a refused change leaves the shared record as it was. A mute
+    // answered with meta.code 404 is kept, as accepted.
     void requestUpdateMemberAdmin(const std::shared_ptr<QVGroupMember>& member,
                                   const std::shared_ptr<QVGroup>& group, std::int32_t groupRole,
                                   GroupResult result);
@@ -388,12 +389,15 @@ private:
     // them may predate it, and would take it back. Any thread.
     std::uint64_t memberChangesOf(std::int64_t groupID) const;
     void countMemberChange(std::int64_t groupID);
+    // What an answer saying the member is gone does to a change: the member leaves the group's
+    // cache, or (the user's own mute switch) the change is kept as if accepted.
+    enum class WhenGone { LeaveOut, Keep };
     // Sends a change of one field of `member`; `accepted` applies it on the callback queue.
     template <class Answer>
     void sendMemberChange(const std::shared_ptr<QVGroup>& group,
                           const std::shared_ptr<QVGroupMember>& member, nlohmann::json fields,
                           std::function<void(QVContactsManager&, Answer&)> accepted,
-                          GroupResult result);
+                          GroupResult result, WhenGone whenGone = WhenGone::LeaveOut);
 
     QMSafeMutableArray<QVGroup> friendGroupsArray_;
     mutable std::mutex memberChangesLock_;

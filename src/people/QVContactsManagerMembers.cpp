@@ -74,13 +74,14 @@ bool saysMemberGone(const Answer& answer) {
 // The record takes the new value only once the server has accepted it. An answer saying the
 // member is gone (meta.code 404 in an HTTP success) counts as success too, without the new
 // value: the member leaves the group's cache rather than be written back, and the member lists
-// rebuild without them. A 404 that comes as an HTTP failure is a refusal like any other.
+// rebuild without them; unless the change is kept then (`whenGone`). A 404 that comes as an
+// HTTP failure is a refusal like any other.
 template <class Answer>
 void QVContactsManager::sendMemberChange(const std::shared_ptr<QVGroup>& group,
                                          const std::shared_ptr<QVGroupMember>& member,
                                          nlohmann::json fields,
                                          std::function<void(QVContactsManager&, Answer&)> accepted,
-                                         GroupResult result) {
+                                         GroupResult result, WhenGone whenGone) {
     RestCall<Answer>{
         .request = {.method = HTTPMethod::PATCH,
                     .url = memberURL(group->id, *member),
@@ -88,10 +89,10 @@ void QVContactsManager::sendMemberChange(const std::shared_ptr<QVGroup>& group,
                     .networkCheck = NetworkCheck::None,
                     .successCodes = isSuccessOrGone},
         .onSuccess = withManager(weak_from_this(),
-                                 [group, member, accepted = std::move(accepted)](
+                                 [group, member, accepted = std::move(accepted), whenGone](
                                      QVContactsManager& self, Answer& answer) {
                                      self.countMemberChange(group->id);
-                                     if (!saysMemberGone(answer)) {
+                                     if (whenGone == WhenGone::Keep || !saysMemberGone(answer)) {
                                          accepted(self, answer);
                                          return;
                                      }
@@ -262,7 +263,7 @@ void QVContactsManager::requestUpdateMemberDisturbMode(const std::shared_ptr<QVG
                 announceMemberChange(member, *group);
             });
         },
-        std::move(result));
+        std::move(result), WhenGone::Keep);
 }
 
 void QVContactsManager::requestUpdateMember(const std::shared_ptr<QVGroupMember>& member,

@@ -2,7 +2,7 @@
 // A screen that searches its list on the phone: a search strip under the title bar, and while
 // the field holds text the matches (a `ResultsView`, a QVSearchResultsView) laid over the list.
 // Emptying or clearing the field takes the results away (and the keyboard, unless the screen
-// keeps it up) and drops any walk under way; the searcher goes with the screen, and with it any
+// keeps it up for either) and drops any walk under way; the searcher goes with the screen, and with it any
 // walk's delivery. Main thread only, but for the search's walk (QVPeopleSearcher).
 
 #include <memory>
@@ -71,6 +71,9 @@ public:
     bool textFieldShouldClear(UITextField* textField) override {
         textField->setText("");
         hideSearchResultView();
+        if (clearingEndsEditing_) {
+            textField->resignFirstResponder();
+        }
         return false;
     }
 
@@ -115,8 +118,10 @@ protected:
     std::shared_ptr<UITableView> tableView_;
     // The strip's height, set before it is inserted.
     double searchStripHeight_ = kSearchStripHeight;
-    // Whether the keyboard goes down with the results (an emptied or cleared field).
+    // Whether the keyboard goes down with the results: when the field is emptied, and when its
+    // clear button empties it (a picker keeps the keyboard up for the first but not the second).
     bool hidingEndsEditing_ = true;
+    bool clearingEndsEditing_ = true;
 
 private:
     typename QVPeopleSearcher<Record>::Deliver showMatches() {

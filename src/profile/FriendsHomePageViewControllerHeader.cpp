@@ -164,12 +164,14 @@ void FriendsHomePageViewController::setupNavBar() {
     if (parent_.expired()) {
         backButton_ = insertBarButton(CGRectMake(10, buttonTop, kBarButtonWidth, buttonHeight), "nav_icon_back_default",
                                       -20);
+        QVUtils::nameBackButton(*backButton_);
         backButton_->addTarget(this, &FriendsHomePageViewController::cancelAction, UIControlEventTouchUpInside);
     }
     switch (HomePageRelation::shows(relation_).barButton) {
         case HomePageRelation::BarButton::Settings:
             selfConfigureBtn_ = insertBarButton(
                 CGRectMake(width - kBarButtonWidth, buttonTop, kBarButtonWidth, buttonHeight), "set_btn_default", 20);
+            selfConfigureBtn_->setAccessibilityLabel(NSLocalizedString("SETTING"));
             selfConfigureBtn_->addTarget(this, &FriendsHomePageViewController::settingAction,
                                          UIControlEventTouchUpInside);
             updateSettingButtonImages();
@@ -177,6 +179,7 @@ void FriendsHomePageViewController::setupNavBar() {
         case HomePageRelation::BarButton::More:
             moreButton_ = insertBarButton(
                 CGRectMake(width - kBarButtonWidth - 10, buttonTop, kBarButtonWidth, buttonHeight), "ellipsis", 20);
+            moreButton_->setAccessibilityLabel(NSLocalizedString("GLOBAL_MORE"));
             moreButton_->addTarget(this, &FriendsHomePageViewController::moreOperationAction,
                                    UIControlEventTouchUpInside);
             break;
@@ -229,6 +232,7 @@ double FriendsHomePageViewController::layoutHeaderColumn(double width) {
     y += kAvatarSide + kGapAfterAvatar;
 
     nicknameLable_ = columnLabel(nicknameLine(*user_), width, y, headerView_.get());
+    nicknameLable_->setAccessibilityTraits(UIAccessibilityTraitHeader);
     y += nicknameLable_->frame().size.height + kGapAfterLine;
     officialAccountLable_.reset();
     if (HomePageRelation::showsOfficialLine(*user_)) {

@@ -70,8 +70,7 @@ void PublishDraftBoxViewController::setupNavigationBar() {
     navigationBar_ = insertTitleBar(NSLocalizedString("DRAFT_BOX_TITLE"));
     const double width = navigationBar_->frame().size.width;
     const double side = kTitleBarHeight - 24;
-    auto back = QVUtils::insertBgImgBtn(CGRectMake(10, 24, side, side), UIImage::imageNamed("nav_icon_back_default"),
-                                        navigationBar_);
+    auto back = QVUtils::insertBackBtn(CGRectMake(10, 24, side, side), navigationBar_);
     back->addTarget(this, &PublishDraftBoxViewController::cancelAction, UIControlEventTouchUpInside);
     clearDraftBtn_ = QVUtils::insertTextBtn(CGRectMake(width - 60, 24, 50, side), NSLocalizedString("DRAFT_BOX_CLEAR"),
                                             navigationBar_);

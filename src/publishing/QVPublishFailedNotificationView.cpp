@@ -6,10 +6,12 @@
 #include "core/QVUtils.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
+#include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "ui/UIActivityIndicatorView.h"
 #include "ui/UIButton.h"
+#include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 
 namespace quelto {
@@ -24,21 +26,23 @@ constexpr double kMarkSide = 30;
 constexpr double kButtonSide = 40;
 constexpr double kButtonImageSide = 25;
 
+// What the banner shows of each kind of post: its texts and its icon.
 struct TipKeys {
     const char* sending;
     const char* failed;
+    const char* icon;
 };
 
 std::optional<TipKeys> tipKeys(const QVPublishAtom& atom) {
     switch (atom.type.value_or(0)) {
         case QVPublishAtom::kTypeBlog:
-            return TipKeys{"PUBLISH_BLOG_ING_TIP", "PUBLISH_BLOG_FAIL_TIP"};
+            return TipKeys{"PUBLISH_BLOG_ING_TIP", "PUBLISH_BLOG_FAIL_TIP", "log_btn_default"};
         case QVPublishAtom::kTypeVote:
-            return TipKeys{"PUBLISH_VOTE_ING_TIP", "PUBLISH_VOTE_FAIL_TIP"};
+            return TipKeys{"PUBLISH_VOTE_ING_TIP", "PUBLISH_VOTE_FAIL_TIP", "vote_btn_default"};
         case QVPublishAtom::kTypeActivity:
-            return TipKeys{"PUBLISH_ACTIVITY_ING_TIP", "PUBLISH_ACTIVITY_FAIL_TIP"};
+            return TipKeys{"PUBLISH_ACTIVITY_ING_TIP", "PUBLISH_ACTIVITY_FAIL_TIP", "activity_btn_default"};
         case QVPublishAtom::kTypeActivityNotice:
-            return TipKeys{"PUBLISH_NOTICE_ING_TIP", "PUBLISH_NOTICE_FAIL_TIP"};
+            return TipKeys{"PUBLISH_NOTICE_ING_TIP", "PUBLISH_NOTICE_FAIL_TIP", "notice_btn_default"};
         default:
             return std::nullopt;
     }
@@ -79,6 +83,7 @@ void QVPublishFailedNotificationView::setupUI() {
     setClipsToBounds(true);
 
     auto indicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(10, (h - kMarkSide) / 2, kMarkSide, kMarkSide));
+    indicator->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SENDING"));
     indicator->setTag(kIndicatorTag);
     indicator->setColor(UIColor::fromRGB(241, 122, 93));
     addSubview(indicator);
@@ -95,16 +100,20 @@ void QVPublishFailedNotificationView::setupUI() {
     mark->setTag(kFailedImageTag);
     mark->setHidden(true);
 
-    const auto addButton = [&](double x, int tag, const char* image, void (QVPublishFailedNotificationView::*action)()) {
+    const auto addButton = [&](double x, int tag, const char* image, const char* name,
+                               void (QVPublishFailedNotificationView::*action)()) {
         auto button = std::make_shared<UIButton>(CGRectMake(x, (h - kButtonSide) / 2, kButtonSide, kButtonSide));
         button->setTag(tag);
+        button->setAccessibilityLabel(NSLocalizedString(name));
         button->setImage(QVUtils::resizeImage(UIImage::imageNamed(image), CGSizeMake(kButtonImageSide, kButtonImageSide)),
                          UIControlStateNormal);
         button->addTarget(this, action, UIControlEventTouchUpInside);
         addSubview(button);
     };
-    addButton(w - 50, kDeleteTag, "publish_fail_delete", &QVPublishFailedNotificationView::deletePublishFailedAction);
-    addButton(w - 90, kRetryTag, "publish_fail_retry", &QVPublishFailedNotificationView::resendPublishFailedAction);
+    addButton(w - 50, kDeleteTag, "publish_fail_delete", "ACCESSIBILITY_DELETE",
+              &QVPublishFailedNotificationView::deletePublishFailedAction);
+    addButton(w - 90, kRetryTag, "publish_fail_retry", "GLOBAL_RETRY",
+              &QVPublishFailedNotificationView::resendPublishFailedAction);
 }
 
 // The state changes on the send queue's threads; the banner is redrawn on the main thread with
@@ -158,6 +167,19 @@ std::string QVPublishFailedNotificationView::getPublishingString(const QVPublish
 std::string QVPublishFailedNotificationView::getPublishFailedString(const QVPublishAtom& atom) {
     const auto keys = tipKeys(atom);
     return keys ? NSLocalizedString(keys->failed) : std::string();
+}
+
+void QVPublishFailedNotificationView::setPublishingImage(const QVPublishAtom& atom, UIImageView& imageView) {
+    const auto keys = tipKeys(atom);
+    if (!keys) {
+        return;
+    }
+    if (const std::shared_ptr<QVMediaFile> picture = atom.getSingleImageAtom()) {
+        const std::optional<std::string>& file = picture->localURL;
+        imageView.setImage(file ? UIImage::imageWithContentsOfFile(*file) : nullptr);
+        return;
+    }
+    imageView.setImage(UIImage::imageNamed(keys->icon));
 }
 
 // The handle may drop the owner's hold on this banner; it stays alive until the action ends.

@@ -15,6 +15,7 @@
 namespace quelto {
 
 class QVPublishAtom;
+class UIImageView;
 
 class QVPublishFailedNotificationView : public QVBaseView {
 public:
@@ -40,6 +41,9 @@ public:
     void updatePublishingActivityView(const std::shared_ptr<QVPublishAtom>& atom, UIView& view);
     static std::string getPublishingString(const QVPublishAtom& atom);
     static std::string getPublishFailedString(const QVPublishAtom& atom);
+    // A thumbnail of the post in `imageView`: its first picture's local file, else its kind's
+    // icon; a post of another kind leaves the view as it is.
+    static void setPublishingImage(const QVPublishAtom& atom, UIImageView& imageView);
 
     void deletePublishFailedAction();
     void resendPublishFailedAction();

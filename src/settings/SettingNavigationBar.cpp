@@ -21,8 +21,8 @@ std::shared_ptr<SettingNavigationBar> SettingNavigationBar::insert(const std::st
     bar->titleLabel_->setFont(UIFont::boldSystemFontOfSize(18));
     bar->titleLabel_->setTextColor(UIColor::whiteColor());
     bar->titleLabel_->setTextAlignment(NSTextAlignment::Center);
-    bar->backButton_ = QVUtils::insertBgImgBtn(CGRectMake(0, kStatusBarHeight, 40, 40),
-                                               UIImage::imageNamed("nav_icon_back_default"), bar.get());
+    bar->titleLabel_->setAccessibilityTraits(UIAccessibilityTraitHeader);
+    bar->backButton_ = QVUtils::insertBackBtn(CGRectMake(0, kStatusBarHeight, 40, 40), bar.get());
     bar->backButton_->addTarget(bar.get(), &SettingNavigationBar::retrunLastView, UIControlEventTouchUpInside);
     parent->addSubview(bar);
     return bar;

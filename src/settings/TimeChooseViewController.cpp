@@ -119,7 +119,8 @@ void TimeChooseViewController::chooseDate(std::int64_t mode, std::optional<Date>
             const NSDateComponents time = NSCalendar::components(*picked);
             date = atLocalTime(date.value_or(*picked), time.hour, time.minute, time.second);
             (start ? self->startText_ : self->endText_)->setText(IOS8601::timeStringFromDate(*date));
-        });
+        },
+        NSLocalizedString(start ? "PUBLIC_ACTIVITY_START_TIME" : "PUBLIC_ACTIVITY_ENDD_TIME"));
 }
 
 void TimeChooseViewController::rightitemAction() {

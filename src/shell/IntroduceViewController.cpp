@@ -43,6 +43,8 @@ IntroduceViewController::Metrics IntroduceViewController::metrics() {
 
 void IntroduceViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
+    // Shown without a bar: the title is for the screen reader.
+    setTitle(NSLocalizedString("GLOBAL_APP_NAME"));
     view()->setBackgroundColor(UIColor::whiteColor());
     automaticallyAdjustsScrollViewInsets = false;
     setupUI();

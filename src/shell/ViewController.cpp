@@ -129,6 +129,9 @@ void ViewController::setupTabBarView() {
         auto button = QVUtils::insertRedPointBtn(CGRectMake(slot * width, 0, width, kTabBarHeight),
                                                  item.title ? NSLocalizedString(item.title) : "", tabView_.get());
         button->setTag(item.tag);
+        if (!item.title) {
+            button->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_PUBLISH"));
+        }
         button->setImage(UIImage::imageNamed(item.image), UIControlStateNormal);
         button->setImage(UIImage::imageNamed(item.selectedImage), UIControlStateHighlighted);
         button->setImage(UIImage::imageNamed(item.selectedImage), UIControlStateSelected);
@@ -278,6 +281,11 @@ void ViewController::showConfigurationView(int page) { showPage(page, setTabItem
 void ViewController::updateTabState(QVRedPointBtn* button) {
     for (QVRedPointBtn* item : {newsTabItem_.get(), msgTabItem_.get(), foundTabItem_.get(), setTabItem_.get()}) {
         item->setSelected(item == button);
+    }
+    // The screen goes by its tab's name where the page shows no heading of its own (its bar is
+    // hidden: the name is for the screen reader).
+    if (button) {
+        setTitle(button->currentTitle());
     }
     if (FriendsHomePageViewController* me = meViewController()) {
         checkPersonalCenterVisable() ? me->setupGuideView() : me->cleanGuideView();

@@ -196,6 +196,7 @@ private:
     // The invite-and-share popup after an activity was published, over `over`.
     void showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over);
     void closeActivityShareGuide();
+    bool activityShareGuideShows();
     // Each step of the logout teardown, in order.
     static void cleanManagers();
     void resetSignInState();

@@ -63,8 +63,9 @@ void ViewController::goFindShowAfterPost() { goFindListAfterPost(std::make_share
 void ViewController::shareActivityAfterPost(const Notification& notification) {
     const auto* post = notification.objectAs<std::shared_ptr<QVPublishAtom>>();
     UIViewController* top = QVUtils::topMostController();
-    // Only a new activity offers its author to invite friends or share it.
-    if (!post || !*post || !top || !(*post)->isActivity()) {
+    // Only a new activity offers its author to invite friends or share it, and only while no
+    // guide shows: a second activity published meanwhile offers none.
+    if (!post || !*post || !top || !(*post)->isActivity() || activityShareGuideShows()) {
         return;
     }
     showActivityShareGuide(*post, top);
@@ -76,10 +77,9 @@ void ViewController::openConversation(const std::shared_ptr<QVConversation>& con
     }
 }
 
-// The popup after a new activity was sent, over the screen in front: one at a time, and each of
-// its buttons closes it.
+// The popup after a new activity was sent, over the screen in front; each of its buttons closes
+// it.
 void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>& activity, UIViewController* over) {
-    closeActivityShareGuide();
     auto popup = std::make_shared<ActivityShareGuideViewController>();
     popup->modalPresentationStyle = UIModalPresentationStyle::OverCurrentContext;
     popup->modalTransitionStyle = UIModalTransitionStyle::CrossDissolve;
@@ -113,6 +113,14 @@ void ViewController::showActivityShareGuide(const std::shared_ptr<QVPublishAtom>
     });
     activityShareGuide_ = popup;
     over->presentViewController(std::move(popup), true);
+}
+
+// A guide taken away with the screens it lay over (a logout) no longer shows.
+bool ViewController::activityShareGuideShows() {
+    if (activityShareGuide_ && !activityShareGuide_->presentingViewController()) {
+        activityShareGuide_.reset();
+    }
+    return activityShareGuide_ != nullptr;
 }
 
 void ViewController::closeActivityShareGuide() {

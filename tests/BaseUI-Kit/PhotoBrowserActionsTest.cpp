@@ -886,6 +886,8 @@ TEST_F(PhotoBrowserActionsTest, ThumbnailSidesFollowTheDeviceAndOrientation) {
     }
 }
 
+// The grid's ticks choose, its thumbnails dim while touched, and a tap on one leaves the grid
+// on that photo.
 TEST_F(PhotoBrowserActionsTest, TheGridSelectsThroughItsTicksAndATapLeavesItOnThatPhoto) {
     withThumbnails = true;
     open(homePictures(7, {5}), [](PBPhotoBrowser& b) {
@@ -910,6 +912,23 @@ TEST_F(PhotoBrowserActionsTest, TheGridSelectsThroughItsTicksAndATapLeavesItOnTh
     EXPECT_EQ(error.origin, CGPointMake(std::floor((cell.width - error.size.width) / 2),
                                         std::floor((cell.height - error.size.height) / 2)));
     testing::saveScreenshot(*window, "grid");
+
+    // A thumbnail dims while a finger is on it, until the finger lifts or drags away.
+    const CGSize side = second->bounds().size;
+    const CGPoint onPicture = second->convertPointToView(CGPointMake(side.width / 4, side.height * 3 / 4), nullptr);
+    TouchScreen& finger = TouchScreen::current();
+    finger.touchDown(onPicture);
+    EXPECT_EQ(second->imageView()->alpha(), 0.6);
+    finger.touchUp();
+    EXPECT_EQ(second->imageView()->alpha(), 1);
+    finger.touchDown(onPicture);
+    finger.touchMove(CGPointMake(onPicture.x, onPicture.y + 3 * TouchScreen::kMoveThreshold));
+    EXPECT_EQ(second->imageView()->alpha(), 1) << "a drag takes the finger";
+    finger.touchUp();
+    EXPECT_EQ(album->selected, (std::set<std::size_t>{1})) << "the tick was not touched";
+    world.clock().advance(500ms);
+    settle();
+    ASSERT_TRUE(browser->gridController());
 
     grid->tapItemAtIndexPath(NSIndexPath::indexPathForItem(1, 0));
     EXPECT_FALSE(browser->gridController());

@@ -303,6 +303,7 @@ TEST_F(ProfileScreensTest, ANewAvatarIsUploadedFirstAndItsAddressSaved) {
     ASSERT_TRUE(harness.runUntil([&] { return profileSaves() == 1; }));
     EXPECT_EQ(requestsTo("/file/upload/").size(), 2u);
     const nlohmann::json file = lastBody("/file/upload/")["files"][0];
+    EXPECT_EQ(file["id"], 1) << "the number 1, where a chat's picture sends the text";
     EXPECT_EQ(file["media_type"], "image/jpeg");
     EXPECT_TRUE(file.contains("md5") && file.contains("size"));
     EXPECT_EQ(lastBody("/account/user/profile/")["icon_url"], base + "/store/avatar");

@@ -36,11 +36,11 @@ using namespace std::chrono_literals;
 // a busy machine takes; a tap under a waiting spinner or a toast waits for it to go. What shows
 // only on the service is checked in its log, the app kept running until the log has it.
 const std::string kToTheLoginScreen =
-    "wait for (IntroduceViewController)\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait for 请输入手机号\n";
+    "wait for [screen] Quelto\nswipe left\nswipe left\nswipe left\ntap 立即体验\nwait for 请输入手机号\n";
 // The main screen comes before the post-login step ends, which shows the home tab again (a tab
 // tapped before then is left): with the step's end the home tab shows its areas.
 const std::string kLogInToTheMainScreen = "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
-                                          "tap 登录\nwait for (ViewController)\n";
+                                          "tap 登录\nwait for [screen] 首页\n";
 const std::string kSignedInHome = "wait for 即将开始的活动\n";
 const std::string kLogIn = kLogInToTheMainScreen + kSignedInHome;
 using testing::ChildProcess;
@@ -210,16 +210,16 @@ std::string heldClip(const std::string& output, const std::string& before) {
 TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQuits) {
     ASSERT_EQ(baseURL.rfind("https://127.0.0.1:", 0), 0u) << baseURL;
     const std::filesystem::path picture = home.path() / "screen.png";
-    const ChildProcess::Run run = runApp("wait for (IntroduceViewController)\nswipe left\nswipe left\nswipe left\nshow\n"
-                                         "tap 立即体验\nwait for (AccountViewController)\nshow\nhelp\ndraw " +
+    const ChildProcess::Run run = runApp("wait for [screen] Quelto\nswipe left\nswipe left\nswipe left\nshow\n"
+                                         "tap 立即体验\nwait for [screen] 登录\nshow\nhelp\ndraw " +
                                          picture.string() + "\nfly\nquit\nshow\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_EQ(out.rfind("Quelto started; home folder ", 0), 0u) << problemsThen(out);
     // The introduction's last page carries the sign-up button; it leaves the login screen.
-    const std::size_t lastPage = out.find("[screen] (IntroduceViewController)\n  button \"立即体验\"\n  pages \"4 of 4\"\n[end]\n");
+    const std::size_t lastPage = out.find("[screen] Quelto\n  button \"立即体验\"\n  pages \"4 of 4\"\n[end]\n");
     ASSERT_NE(lastPage, std::string::npos) << problemsThen(out);
-    EXPECT_NE(out.find("[screen] 登录 (AccountViewController)\n", lastPage), std::string::npos) << problemsThen(out);
+    EXPECT_NE(out.find("[screen] 登录\n", lastPage), std::string::npos) << problemsThen(out);
     EXPECT_GE(outlines(out), 3u) << problemsThen(out);
     EXPECT_NE(out.find("  tap <text>"), std::string::npos) << problemsThen(out);
     EXPECT_NE(out.find("drew the screen to \"" + picture.string() + "\"\n"), std::string::npos) << problemsThen(out);
@@ -236,26 +236,26 @@ TEST_F(RunProgramTest, FirstLaunchGoesThroughTheIntroductionToTheLoginScreenAndQ
 TEST_F(RunProgramTest, APhoneLoginReachesTheMainScreenAndTheNextStartStaysSignedIn) {
     const ChildProcess::Run first = runApp(kToTheLoginScreen + kLogIn + "show\nquit\n");
     ASSERT_TRUE(endedWell(first));
-    const std::size_t mainScreen = findInOrder(first.output, {"field \"••••••••••\"", "(ViewController)\n"});
+    const std::size_t mainScreen = findInOrder(first.output, {"field \"••••••••••\"", "[screen] 首页\n"});
     ASSERT_NE(mainScreen, std::string::npos) << problemsThen(first.output);
-    EXPECT_EQ(first.output.find("(AccountViewController)", mainScreen), std::string::npos) << problemsThen(first.output);
+    EXPECT_EQ(first.output.find("[screen] 登录\n", mainScreen), std::string::npos) << problemsThen(first.output);
 
     const ChildProcess::Run second = runApp(kSignedInHome + "show\nquit\n");
     ASSERT_TRUE(endedWell(second));
-    EXPECT_NE(second.output.find("(ViewController)\n"), std::string::npos) << problemsThen(second.output);
-    EXPECT_EQ(second.output.find("(AccountViewController)"), std::string::npos) << problemsThen(second.output);
+    EXPECT_NE(second.output.find("[screen] 首页\n"), std::string::npos) << problemsThen(second.output);
+    EXPECT_EQ(second.output.find("[screen] 登录\n"), std::string::npos) << problemsThen(second.output);
 }
 
 // A password changed by hand on the screen its launch route opens; on a phone that has
 // forgotten the sign-in, the new password logs in and the old one no longer does.
 TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
     ASSERT_TRUE(endedWell(runApp(kToTheLoginScreen + kLogIn + "quit\n")));
-    const ChildProcess::Run change = runApp("wait for (CPasswordViewController)\n"
+    const ChildProcess::Run change = runApp("wait for [screen] 修改密码\n"
                                             "tap 请输入原密码\ntype quelto2026\ntap 请输入新密码\ntype newpass9\n"
-                                            "tap 完成\nwait for 密码修改成功\nwait for (ViewController)\nquit\n",
+                                            "tap 完成\nwait for 密码修改成功\nwait for [screen] 首页\nquit\n",
                                             {"--open", "tavrino://get/me?id=password"});
     ASSERT_TRUE(endedWell(change));
-    EXPECT_NE(findInOrder(change.output, {"(CPasswordViewController)\n  label \"修改密码\"", "(ViewController)\n",
+    EXPECT_NE(findInOrder(change.output, {"[screen] 修改密码\n  label \"修改密码\"", "[screen] 首页\n",
                                           "toast \"密码修改成功\""}),
               std::string::npos)
         << problemsThen(change.output);
@@ -266,9 +266,9 @@ TEST_F(RunProgramTest, AChangedPasswordLogsInNextTime) {
     const ChildProcess::Run again =
         runApp(kToTheLoginScreen + "tap 请输入手机号\ntype 13800138000\ntap 请输入密码\ntype quelto2026\n"
                                    "tap 登录\nwait for 登录失败\n"
-                                   "tap 请输入密码\ndelete 10\ntype newpass9\ntap 登录\nwait for (ViewController)\nquit\n");
+                                   "tap 请输入密码\ndelete 10\ntype newpass9\ntap 登录\nwait for [screen] 首页\nquit\n");
     ASSERT_TRUE(endedWell(again));
-    EXPECT_NE(findInOrder(again.output, {"登录失败，请检查手机号和密码", "(ViewController)\n"}), std::string::npos)
+    EXPECT_NE(findInOrder(again.output, {"登录失败，请检查手机号和密码", "[screen] 首页\n"}), std::string::npos)
         << problemsThen(again.output);
 }
 
@@ -279,7 +279,7 @@ TEST_F(RunProgramTest, TheHomeTabShowsTheSampleAreasAndTheBannerPagesByItself) {
                                          "wait for 即将开始的活动\nshow\nwait for 冬季户外装备指南\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "西湖环湖徒步", "01", "04", "即将开始的活动",
+    EXPECT_NE(findInOrder(out, {"[screen] 首页\n", "西湖环湖徒步", "01", "04", "即将开始的活动",
                                 "人像摄影互拍", "好友参加的活动"}),
               std::string::npos)
         << problemsThen(out);
@@ -290,14 +290,14 @@ TEST_F(RunProgramTest, TheHomeTabShowsTheSampleAreasAndTheBannerPagesByItself) {
 // A forgotten password by hand: the sample code, a new password, and the login with it.
 TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 忘记密码？\nwait for (ForgetPasswordViewController)\n"
+        kToTheLoginScreen + "tap 忘记密码？\nwait for [screen] 找回密码\n"
         "tap 请输入注册时使用的手机号\ntype 13800138000\ntap 下一步\nwait for 请输入验证码\n"
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请再次输入密码\n"
         "tap 请输入6到20位密码\ntype newpass9\ntap 请再次输入密码\ntype newpass9\ntap 完成\n"
-        "wait for (AccountViewController)\nwait for 13800138000\n"
-        "tap 登录\nwait for (ViewController)\nshow\nquit\n");
+        "wait for [screen] 登录\nwait for 13800138000\n"
+        "tap 登录\nwait for [screen] 首页\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
-    EXPECT_NE(findInOrder(run.output, {"field \"••••••••\"", "(AccountViewController)\n", "(ViewController)\n"}),
+    EXPECT_NE(findInOrder(run.output, {"field \"••••••••\"", "[screen] 登录\n", "[screen] 首页\n"}),
               std::string::npos)
         << problemsThen(run.output);
 }
@@ -306,15 +306,15 @@ TEST_F(RunProgramTest, APasswordResetLetsTheNewPasswordLogIn) {
 // screen.
 TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 立即注册\nwait for (RegisterVerifyViewController)\n"
+        kToTheLoginScreen + "tap 立即注册\nwait for [screen] 注册\n"
         "tap 请输入手机号\ntype 13900139000\ntap 获取验证码\nwait for 秒\n"
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\n"
         "tap 请输入昵称\ntype 阿明\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
-        "wait for (ViewController)\nshow\nquit\n");
+        "wait for [screen] 首页\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
-    const std::size_t mainScreen = findInOrder(run.output, {"(RegisterFillViewController)\n", "(ViewController)\n"});
+    const std::size_t mainScreen = findInOrder(run.output, {"[screen] 完善资料\n", "[screen] 首页\n"});
     ASSERT_NE(mainScreen, std::string::npos) << problemsThen(run.output);
-    EXPECT_EQ(run.output.find("(AccountViewController)", mainScreen), std::string::npos) << problemsThen(run.output);
+    EXPECT_EQ(run.output.find("[screen] 登录\n", mainScreen), std::string::npos) << problemsThen(run.output);
     EXPECT_EQ(run.output.find("newpass9"), std::string::npos) << problemsThen(run.output);
 }
 
@@ -324,24 +324,24 @@ TEST_F(RunProgramTest, ASignUpReachesTheMainScreen) {
 // placeholder, which the screen's title shares.
 TEST_F(RunProgramTest, ASignUpFollowsRecommendedAccountsAndASearchedOne) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + "tap 立即注册\nwait for (RegisterVerifyViewController)\n"
+        kToTheLoginScreen + "tap 立即注册\nwait for [screen] 注册\n"
         "tap 请输入手机号\ntype 13900139001\ntap 获取验证码\nwait for 秒\n"
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\n"
         "tap 请输入昵称\ntype 小白\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
-        "wait for (RecommandOfficeAccountViewController)\nwait for 城市读书会\nshow\ntap 完成\n"
-        "wait for (ViewController)\ntap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\n"
-        "tap 关注\nwait for (OfficialAccountsViewController)\nwait for Quelto 小助手\nshow\n"
-        "tap icon_add_default\nwait for (AddOfficialAccountsViewController)\n"
+        "wait for [screen] 推荐关注\nwait for 城市读书会\nshow\ntap 完成\n"
+        "wait for [screen] 首页\ntap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\n"
+        "tap 关注\nwait for [screen] 公众号\nwait for Quelto 小助手\nshow\n"
+        "tap icon_add_default\nwait for [screen] 搜索公众号\n"
         "tap 搜索公众号\ntype cycling\ntap 搜索\nwait for City Cycling\ntap City Cycling\n"
         "wait for 环湖骑行路线推荐\nwait for TA的动态\ntap 关注\nwait for 已关注\n"
-        "back\nwait for (AddOfficialAccountsViewController)\nback\nwait for (OfficialAccountsViewController)\n"
+        "back\nwait for [screen] 搜索公众号\nback\nwait for [screen] 公众号\n"
         "wait for City Cycling\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (RecommandOfficeAccountViewController)", "row \"Quelto 小助手",
-                                "[screen] (OfficialAccountsViewController)", "row \"城市户外 | ›\"",
+    EXPECT_NE(findInOrder(out, {"[screen] 推荐关注\n", "row \"Quelto 小助手",
+                                "[screen] 公众号\n", "row \"城市户外 | ›\"",
                                 "row \"城市读书会 | ›\"", "row \"Quelto 小助手 | ›\"",
-                                "[screen] (OfficialAccountsViewController)", "row \"城市户外 | ›\"",
+                                "[screen] 公众号\n", "row \"城市户外 | ›\"",
                                 "row \"城市读书会 | ›\"", "row \"City Cycling | ›\"", "row \"Quelto 小助手 | ›\""}),
               std::string::npos)
         << problemsThen(out);
@@ -357,24 +357,24 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\n"
         "tap 投票\nwait for 周末活动去哪儿？\n" + scroll + scroll + scroll +
         "wait for 年底聚会定在哪天？\nshow\ntap share_green\ntap at 343 402\nwait for 微信好友\ntap 微信好友\n"
-        "shares\nback\nwait for (ViewController)\ntap 活动\nwait for 西湖环湖徒步\nshow\nback\nwait for (ViewController)\n"
-        "tap 秀场\nwait for 今天的晚霞太美了\nshow\nback\nwait for (ViewController)\nshow\nquit\n");
+        "shares\nback\nwait for [screen] 发现\ntap 活动\nwait for 西湖环湖徒步\nshow\nback\nwait for [screen] 发现\n"
+        "tap 秀场\nwait for 今天的晚霞太美了\nshow\nback\nwait for [screen] 发现\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     // The last sample vote stands on the third page.
-    EXPECT_NE(findInOrder(out, {"[screen] (FindVoteViewController)", "年底聚会定在哪天？",
+    EXPECT_NE(findInOrder(out, {"[screen] 投票\n", "年底聚会定在哪天？",
                                 "share to WeChat chat: title \"快来参与投票：",
-                                "[screen] (FindActivityViewController)", "[screen] (FindShowViewController)"}),
+                                "[screen] 活动\n", "[screen] 秀场\n"}),
               std::string::npos)
         << problemsThen(out);
     // Each vote row has its share button: the tap says where they are, and one is tapped there.
-    EXPECT_NE(out.find("! \"share_green\" could be any of: button \"\" at 343 160, button \"\" at 343 402;"),
+    EXPECT_NE(out.find("! \"share_green\" could be any of: button \"分享\" at 343 160, button \"分享\" at 343 402;"),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("! ", out.find("could be any of") + 1), std::string::npos) << problemsThen(out);
     // Back on the discover tab at the end.
-    EXPECT_NE(out.rfind("[screen] (ViewController)"), std::string::npos);
-    EXPECT_GT(out.rfind("[screen] (ViewController)"), out.rfind("[screen] (FindShowViewController)")) << problemsThen(out);
+    EXPECT_NE(out.rfind("[screen] 发现\n"), std::string::npos);
+    EXPECT_GT(out.rfind("[screen] 发现\n"), out.rfind("[screen] 秀场\n")) << problemsThen(out);
 }
 
 // A post's comments by hand: a show opens its detail page, a written comment and a voice comment
@@ -386,16 +386,16 @@ TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\n"
         "tap 秀场\nwait for 今天的晚霞太美了\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\n"
-        "tap comment_tab_btn_normal\nwait for 发送\ntype 我也想去看晚霞\ntap 发送\nwait for 林小雨: | 我也想去看晚霞\n"
-        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\nwait for | 4" + show + "\n"
-        "back\nwait for (FindShowViewController)\nwait for | 4" + show + "\nshow\n"
+        "tap 文字输入\nwait for 发送\ntype 我也想去看晚霞\ntap 发送\nwait for 林小雨: | 我也想去看晚霞\n"
+        "tap 语音输入\nwait for 按住说话\nhold 按住说话 2\nwait for | 4" + show + "\n"
+        "back\nwait for [screen] 秀场\nwait for | 4" + show + "\nshow\n"
         "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait for 林小雨: | 我也想去看晚霞\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     const std::string clip = heldClip(out, "林小雨: | ");
-    EXPECT_NE(findInOrder(out, {"[screen] (FindShowViewController)", "| 2" + show, "[screen] (DiscoverItemViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] 秀场\n", "| 2" + show, "[screen] 详情\n",
                                 "这个颜色太梦幻了", "林小雨: | 我也想去看晚霞", "松开结束", "林小雨: | " + clip,
-                                "[screen] (FindShowViewController)", "| 4" + show, "[screen] (DiscoverItemViewController)",
+                                "[screen] 秀场\n", "| 4" + show, "[screen] 详情\n",
                                 "林小雨: | " + clip, "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
               std::string::npos)
         << problemsThen(out);
@@ -411,21 +411,21 @@ TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsAppr
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\ntap 好友\n" +
         "wait for 3位好友\n" +
-        "tap 搜索\nwait for (ContactsSearchViewController)\ntap 搜索好友\ntype zw\nwait for 张伟\n" +
+        "tap 搜索\nwait for [screen] 搜索好友\ntap 搜索好友\ntype zw\nwait for 张伟\n" +
         "tap 张伟\nwait for 发消息\ntap ellipsis\nwait for 删除好友\ntap 备注名\nwait for 请输入备注名\n" +
-        "tap 请输入备注名\ntype 大伟\ntap 完成\nwait for 删除好友\nback\nwait for (FriendsHomePageViewController)\n" +
-        "tap 发消息\nwait for (ConversationViewController)\nwait for 大伟\nshow\nback\nwait for 收到的赞\ntap 我\ntap 好友\n" +
-        "wait for (ContactsViewController)\ntap icon_add_default\nwait for (AddFriendViewController)\n" +
+        "tap 请输入备注名\ntype 大伟\ntap 完成\nwait for 删除好友\nback\nwait for [screen] 张伟\n" +
+        "tap 发消息\nwait for [screen] 大伟\nwait for 大伟\nshow\nback\nwait for 收到的赞\ntap 我\ntap 好友\n" +
+        "wait for [screen] 好友\ntap icon_add_default\nwait for [screen] 加为好友\n" +
         "tap 请输入对方的手机号\ntype 13900139006\ntap 搜索\nwait for 添加\ntap 添加\nwait for 好友验证\n" +
-        "tap 保存\nwait for 等待验证\nback\nwait for (ContactsViewController)\ntap 新的朋友\nwait for 接受\ntap 接受\n" +
+        "tap 保存\nwait for 等待验证\nback\nwait for [screen] 好友\ntap 新的朋友\nwait for 接受\ntap 接受\n" +
         "back\nwait for 4位好友\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (ContactsSearchViewController)", "row \"张伟\"",
-                                "[screen] (FriendAliasViewController)", "label \"大伟\"",
-                                "[screen] (ConversationViewController)", "label \"大伟\"\n",
-                                "[screen] (AddFriendViewController)", "row \"刘洋\"", "button \"等待验证\"",
-                                "[screen] (NewFriendViewController)", "row \"赵敏 | ", "[screen] (ContactsViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] 搜索好友\n", "row \"张伟\"",
+                                "[screen] 设置备注名\n", "label \"大伟\"",
+                                "[screen] 大伟\n", "label \"大伟\"\n",
+                                "[screen] 加为好友\n", "row \"刘洋\"", "button \"等待验证\"",
+                                "[screen] 新的朋友\n", "row \"赵敏 | ", "[screen] 好友\n",
                                 "4位好友", "row \"大伟\"", "row \"赵敏\""}),
               std::string::npos)
         << problemsThen(out);
@@ -447,17 +447,17 @@ TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonT
     }
     std::ofstream(home.path() / "AddressBook.vcf") << book;
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 消息\nwait for start_chat_default\ntap start_chat_default\n" +
-        "wait for (ChooseContactsViewController)\nwait for 阿杰\ntap 阿杰\ntap 王芳\ntap 完成\n" +
-        "wait for (ConversationViewController)\nwait for 阿杰,王芳\ntap field\ntype 周六一起爬山吧\ntap 发送\n" +
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 发起聊天\ntap 发起聊天\n" +
+        "wait for [screen] 选择联系人\nwait for 阿杰\ntap 阿杰\ntap 王芳\ntap 完成\n" +
+        "wait for [screen] 阿杰,王芳\nwait for 阿杰,王芳\ntap field\ntype 周六一起爬山吧\ntap 发送\n" +
         "wait for 周六一起爬山吧\nwait while waiting\nback\nwait for 收到的赞\ntap 我\nwait for guide_self_home_page_0\n" +
-        "tap guide_self_home_page_0\ntap 好友\nwait for 3位好友\ntap icon_add_default\nwait for (AddFriendViewController)\n" +
+        "tap guide_self_home_page_0\ntap 好友\nwait for 3位好友\ntap icon_add_default\nwait for [screen] 加为好友\n" +
         "tap 添加手机通讯录好友\nwait for 刘洋\ntap 添加\nwait for 好友验证\ntap 保存\n" +
-        "wait for (ImportViewController)\nwait for 等待验证\nshow\nquit\n");
+        "wait for [screen] 通讯录好友\nwait for 等待验证\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (ChooseContactsViewController)", "[screen] (ConversationViewController)",
-                                "label \"阿杰,王芳\"", "row \"周六一起爬山吧\"", "[screen] (ImportViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] 选择联系人\n", "[screen] 阿杰,王芳\n",
+                                "label \"阿杰,王芳\"", "row \"周六一起爬山吧\"", "[screen] 通讯录好友\n",
                                 "row \"陈杰 | Quelto: 阿杰\"", "row \"刘洋 | Quelto: 刘洋\"\n    button \"等待验证\"",
                                 "row \"孙丽 | Quelto: 孙丽\"", "row \"王芳 | Quelto: 王芳\""}),
               std::string::npos)
@@ -485,7 +485,7 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
                                          "wait for 阿杰\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "收到的赞", "评论", "活动消息", "阿杰", "记得带水和防晒"}),
+    EXPECT_NE(findInOrder(out, {"[screen] 消息\n", "收到的赞", "评论", "活动消息", "阿杰", "记得带水和防晒"}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << problemsThen(out);
@@ -499,16 +499,16 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
     // service: the app runs until the service gave it. The held clip is longer than the 6-second
     // answer, however late a busy machine lets go of the button, so "6\"" names the answer alone.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for (ConversationViewController)\n" +
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for [screen] 阿杰\n" +
         "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
-        "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 8\nwait for 6\\\"\ntap \"6\\\"\"\n" +
-        "tap comment_tab_btn_normal\ntap field\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
-        "tap 阿杰\nwait for (ConversationViewController)\nwait for 回头见\nshow\n",
+        "tap 语音输入\nwait for 按住说话\nhold 按住说话 8\nwait for 6\\\"\ntap \"6\\\"\"\n" +
+        "tap 文字输入\ntap field\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
+        "tap 阿杰\nwait for [screen] 阿杰\nwait for 回头见\nshow\n",
         {}, untilTheServiceAnswered({"GET /media/voice-6s.amr 200"}));
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"row \"周六见\"", "row \"收到！\"", "row \"" + heldClip(out, "row \"") + "\"", "row \"6\\\"\"",
-                                "row \"阿杰 | [草稿]回头见", "[screen] (ConversationViewController)", "field \"回头见\""}),
+                                "row \"阿杰 | [草稿]回头见", "[screen] 阿杰\n", "field \"回头见\""}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("icon_failed"), std::string::npos) << problemsThen(out);
@@ -526,11 +526,11 @@ protected:
 
 TEST_F(RunProgramWithALikeTest, TheNewLikesRowOpensTheLikeThatCame) {
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
-                                         "tap 消息\nwait for 阿杰\ntap 收到的赞\nwait for (NewLikeViewController)\n"
+                                         "tap 消息\nwait for 阿杰\ntap 收到的赞\nwait for [screen] 收到的赞\n"
                                          "wait for 小区楼下的桂花开了\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    const std::size_t list = out.rfind("[screen] (NewLikeViewController)");
+    const std::size_t list = out.rfind("[screen] 收到的赞\n");
     ASSERT_NE(list, std::string::npos) << problemsThen(out);
     const std::size_t firstRow = out.find("  row \"", list);
     ASSERT_NE(firstRow, std::string::npos) << problemsThen(out);
@@ -556,7 +556,7 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
                                          "wait for \"请问需要自带相机吗？\\\"\\n    button \\\"已加入\"\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (ActivityRemindViewController)", "请问需要自带相机吗？", "button \"已加入\"",
+    EXPECT_NE(findInOrder(out, {"[screen] 活动消息\n", "请问需要自带相机吗？", "button \"已加入\"",
                                 "[end]"}),
               std::string::npos)
         << problemsThen(out);
@@ -582,14 +582,14 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
     ASSERT_TRUE(endedWell(first));
 
     const ChildProcess::Run run = runApp(
-        "wait for (SettingViewController)\ntap 退出登录\nwait for 确定退出当前账号吗\n"
-        "tap 退出登录\nwait for (AccountViewController)\nwait for 13800138000\nshow\n"
-        "tap 请输入密码\ntype quelto2026\ntap 登录\nwait for (ViewController)\n" + kSignedInHome + meTab + "quit\n",
+        "wait for [screen] 设置\ntap 退出登录\nwait for 确定退出当前账号吗\n"
+        "tap 退出登录\nwait for [screen] 登录\nwait for 13800138000\nshow\n"
+        "tap 请输入密码\ntype quelto2026\ntap 登录\nwait for [screen] 首页\n" + kSignedInHome + meTab + "quit\n",
         {"--open", "tavrino://get/me?id=settings"});
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"(SettingViewController)\n", "退出登录", "确定退出当前账号吗", "(AccountViewController)\n",
-                                "field \"13800138000\"", "(ViewController)\n", "林小雨", "上海", "喜欢徒步和摄影"}),
+    EXPECT_NE(findInOrder(out, {"[screen] 设置\n", "退出登录", "确定退出当前账号吗", "[screen] 登录\n",
+                                "field \"13800138000\"", "[screen] 首页\n", "林小雨", "上海", "喜欢徒步和摄影"}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
@@ -607,11 +607,11 @@ TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
     const std::string openSettings = "tap 阿杰\nwait for tab_icon_user_white\ntap tab_icon_user_white\nwait for 消息免打扰\n";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\n" + openSettings +
                                          "tap 消息免打扰\nwait for switch \"消息免打扰\" on\nwait while waiting\n" +
-                                         "back\nwait for (ConversationViewController)\nback\nwait for 收到的赞\n" +
+                                         "back\nwait for [screen] 阿杰\nback\nwait for 收到的赞\n" +
                                          openSettings + "show\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    const std::size_t reopened = out.rfind("[screen] (SingleChatViewController)");
+    const std::size_t reopened = out.rfind("[screen] 聊天详情\n");
     ASSERT_NE(reopened, std::string::npos) << problemsThen(out);
     EXPECT_NE(out.find("switch \"消息免打扰\" on", reopened), std::string::npos) << problemsThen(out);
     EXPECT_EQ(out.find("设置失败"), std::string::npos) << problemsThen(out);
@@ -629,17 +629,17 @@ TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) 
         kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\n" +
         "tap guide_self_home_page_0\ntap 群聊\nwait for 周末徒步队\ntap at 26 429\n" +
         "wait for 编辑群资料\ntap 勿扰模式\nwait for switch \"勿扰模式\" on\n" +
-        "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for (RuvuGroupDetailViewController)\n" +
+        "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for [screen] 群资料\n" +
         "wait for 装备自备。\ntap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\n" +
-        "wait for (GroupApplyViewController)\nwait while 刘洋\nback\nback\nback\ntap 消息\nwait for 阿杰\ntap 阿杰\nwait for 城市夜跑团\ntap 城市夜跑团\n" +
-        "wait for 申请加入\ntap 申请加入\nwait for (ConversationViewController)\nshow\nquit\n");
+        "wait for [screen] 入群申请\nwait while 刘洋\nback\nback\nback\ntap 消息\nwait for 阿杰\ntap 阿杰\nwait for 城市夜跑团\ntap 城市夜跑团\n" +
+        "wait for 申请加入\ntap 申请加入\nwait for [screen] 阿杰\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (GroupsViewController)", "[screen] (RuvuGroupDetailViewController)",
-                                "[screen] (EditGroupInfoViewController)", "装备自备。",
-                                "[screen] (ReplyGroupApplicationViewController)", "[screen] (GroupApplyViewController)",
-                                "[screen] (RuvuGroupDetailViewController)", "城市夜跑团", "申请加入",
-                                "[screen] (ConversationViewController)"}),
+    EXPECT_NE(findInOrder(out, {"[screen] 群聊\n", "[screen] 群资料\n",
+                                "[screen] 编辑群资料\n", "装备自备。",
+                                "[screen] 入群申请\n", "[screen] 入群申请\n",
+                                "[screen] 群资料\n", "城市夜跑团", "申请加入",
+                                "[screen] 阿杰\n"}),
               std::string::npos)
         << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
@@ -656,24 +656,24 @@ TEST_F(RunProgramWithPushTest, AFaceToFaceGroupsOwnerAddsFriendsMakesAnAdministr
     // The administrator's button, 设置, is the first of two: tapped where it stands.
     const std::string menu = "tap ellipsis\nwait for 设置管理员\n";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap start_chat_default\nwait for 面对面建群\n" +
-        "tap 面对面建群\nwait for (F2FViewController)\ntap 2\ntap 5\ntap 8\ntap 0\nwait for 进入该群\n" +
-        "tap 进入该群\nwait for (ConversationViewController)\nwait for tab_icon_groups\ntap tab_icon_groups\n" +
-        "wait for 群成员\ntap 群成员\nwait for (GroupMemberViewController)\nwait for 群主 | 林小雨\n" + menu +
-        "tap 添加成员\nwait for (AddGroupMemberViewController)\nwait for 张伟\ntap 张伟\ntap 王芳\ntap 完成\n" +
-        "wait for (GroupMemberViewController)\nwait for 王芳\n" + menu + "tap 设置管理员\n" +
-        "wait for (ModifyAdminViewController)\nwait for 张伟\ntap at 330 170\nwait for 取消\nback\n" +
-        "wait for (GroupMemberViewController)\n" + menu + "tap 删除成员\nwait for (DeleteMemberViewController)\n" +
-        "wait for 张伟\ntap 张伟\ntap 完成\nwait for (GroupMemberViewController)\nwait for 群成员(2)\nshow\nquit\n");
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 发起聊天\nwait for 面对面建群\n" +
+        "tap 面对面建群\nwait for [screen] 面对面建群\ntap 2\ntap 5\ntap 8\ntap 0\nwait for 进入该群\n" +
+        "tap 进入该群\nwait for tab_icon_groups\ntap tab_icon_groups\n" +
+        "wait for 群成员\ntap 群成员\nwait for [screen] 群成员\nwait for 群主 | 林小雨\n" + menu +
+        "tap 添加成员\nwait for [screen] 添加成员\nwait for 张伟\ntap 张伟\ntap 王芳\ntap 完成\n" +
+        "wait for [screen] 群成员\nwait for 王芳\n" + menu + "tap 设置管理员\n" +
+        "wait for [screen] 群成员\nwait for 张伟\ntap at 330 170\nwait for 取消\nback\n" +
+        "wait for [screen] 群成员\n" + menu + "tap 删除成员\nwait for [screen] 删除成员\n" +
+        "wait for 张伟\ntap 张伟\ntap 完成\nwait for [screen] 群成员\nwait for 群成员(2)\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (F2FViewController)", "[screen] (ConversationViewController)",
-                                "[screen] (GroupMemberViewController)", "[screen] (AddGroupMemberViewController)",
-                                "[screen] (ModifyAdminViewController)", "[screen] (DeleteMemberViewController)",
-                                "[screen] (GroupMemberViewController)", "王芳"}),
+    EXPECT_NE(findInOrder(out, {"[screen] 面对面建群\n", "button \"群资料\" picture \"tab_icon_groups\"",
+                                "[screen] 群成员", "[screen] 添加成员\n",
+                                "[screen] 群成员", "[screen] 删除成员\n",
+                                "[screen] 群成员", "王芳"}),
               std::string::npos)
         << problemsThen(out);
-    const std::size_t last = out.rfind("[screen] (GroupMemberViewController)");
+    const std::size_t last = out.rfind("[screen] 群成员");
     EXPECT_EQ(out.find("张伟", last), std::string::npos) << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     for (const char* sent : {R"(POST /group/facetoface/apply/ 200)", R"(POST /group/\d+/member/ 200)",
@@ -686,17 +686,17 @@ TEST_F(RunProgramWithPushTest, AFaceToFaceGroupsOwnerAddsFriendsMakesAnAdministr
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\nshow\n"
-        "tap 我的动态\ntap guide_self_home_page_0\ntap 我的动态\nwait for (FindPersonalShowViewController)\n"
+        "tap 我的动态\ntap guide_self_home_page_0\ntap 我的动态\nwait for [screen] 我的动态\n"
         "wait for 早上六点的外滩\nshow\n"
-        "back\nwait for (ViewController)\nwait for 我的动态\nshow\nquit\n");
+        "back\nwait for [screen] 林小雨\nwait for 我的动态\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     // The first-time guide lies over the page: it is listed, and a tap under it says so.
-    EXPECT_NE(findInOrder(out, {"[screen] (ViewController)", "林小雨", "上海", "喜欢徒步和摄影", "好友", "我的动态",
+    EXPECT_NE(findInOrder(out, {"[screen] 林小雨\n", "林小雨", "上海", "喜欢徒步和摄影", "好友", "我的动态",
                                 "二维码名片", "picture \"guide_self_home_page_0\"",
                                 "! \"我的动态\" is under picture \"guide_self_home_page_0\"; tap that first",
-                                "[screen] (FindPersonalShowViewController)", "早上六点的外滩",
-                                "[screen] (ViewController)", "我的动态"}),
+                                "[screen] 我的动态\n", "早上六点的外滩",
+                                "[screen] 林小雨\n", "我的动态"}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("! ", out.find("tap that first")), std::string::npos) << problemsThen(out);
@@ -707,7 +707,7 @@ TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
 // reopens from the draft box.
 TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
     putTwoPicturesInTheAlbum();
-    const std::string openBlogEditor = "tap tab_icon_ruvu\nwait for 发布动态\ntap 发布动态\n"
+    const std::string openBlogEditor = "tap 发布\nwait for 发布动态\ntap 发布动态\n"
                                        "wait for 这一刻的想法…\ntap 这一刻的想法…\n";
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + openBlogEditor + "type 周末去西湖边走了走\n" +
@@ -715,21 +715,21 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
         "tap at 43 236\nwait for 从相册选择\ntap 从相册选择\nwait for 完成 (0)\ntap lake.jpg\ntap hills.jpg\n"
         "tap 完成 (2)\nwait for 还可以添加7张图片\nhold 按住说话 2\nwait for icon_remove_user_normal\nshow\ntap 发布\n"
         // The list's note goes once the service took the post.
-        "wait for (FindShowViewController)\nwait for 周末去西湖边走了走\nwait while 动态发布中\nshow\n"
-        "back\nwait for (ViewController)\n" +
-        openBlogEditor + "type 还没写完的游记\nback\nwait for 是否保存到草稿箱\ntap 确定\nwait for (ViewController)\n"
+        "wait for [screen] 秀场\nwait for 周末去西湖边走了走\nwait while 动态发布中\nshow\n"
+        "back\nwait for [screen] 首页\n" +
+        openBlogEditor + "type 还没写完的游记\nback\nwait for 是否保存到草稿箱\ntap 确定\nwait for [screen] 首页\n"
         "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\ntap 草稿箱\n"
-        "wait for (PublishDraftBoxViewController)\nwait for 还没写完的游记\ntap 还没写完的游记\n"
-        "wait for (PostBlogViewController)\nshow\nquit\n");
+        "wait for [screen] 草稿箱\nwait for 还没写完的游记\ntap 还没写完的游记\n"
+        "wait for [screen] 发布动态\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     const std::string clip = heldClip(out, "label \"");
-    EXPECT_NE(findInOrder(out, {"[screen] (PostChooseViewController)", "button \"发布动态\"", "[screen] (PostBlogViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] 发布\n", "button \"发布动态\"", "[screen] 发布动态\n",
                                 "field \"周末去西湖边走了走\"", "还可以添加7张图片", "label \"" + clip + "\"",
-                                "[screen] (FindShowViewController)", "  row \"林小雨 | ", "周末去西湖边走了走 | " + clip + "\"",
+                                "[screen] 秀场\n", "  row \"林小雨 | ", "周末去西湖边走了走 | " + clip + "\"",
                                 "pages \"1 of 2\"", "[alert] \"是否保存到草稿箱？\"",
-                                "[screen] (PublishDraftBoxViewController)", "row \"[动态]还没写完的游记",
-                                "[screen] (PostBlogViewController)", "field \"还没写完的游记\""}),
+                                "[screen] 草稿箱\n", "row \"[动态]还没写完的游记",
+                                "[screen] 发布动态\n", "field \"还没写完的游记\""}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
@@ -745,25 +745,25 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
 // opens with it and its own page shows it, from the service.
 TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起活动\ntap 发起活动\n" +
+        kToTheLoginScreen + kLogIn + "tap 发布\nwait for 发起活动\ntap 发起活动\n" +
         // The first-time guide goes with a tap.
         "wait for guide_publish_advance\ntap guide_publish_advance\n" +
         "tap 活动名称\ntype 周末湖边野餐\ntap 介绍一下活动内容吧\ntype 带上零食和垫子，一起去湖边晒太阳。\n" +
-        "tap 选择活动地点\nwait for (ChooseAddressViewController)\ntype 西湖断桥边草坪\ntap 保存\n" +
-        "wait for (PostActivityViewController)\ntap 高级设置\nwait for 报名截止\nswipe up\nwait for 人数上限\ntap 人数上限\n" +
-        "wait for (ChooseActivityMemberViewController)\ntype 20\ntap 保存\nwait for (PostActivityViewController)\n" +
-        "show\ntap 发布\nwait for 活动发布成功\ntap activity_share_guide_close\nwait for (FindActivityViewController)\n" +
-        "wait for 周末湖边野餐\ntap 周末湖边野餐\nwait for (ActivityDetailViewController)\nwait for 已报名 1/20\n" +
+        "tap 选择活动地点\nwait for [screen] 选择地点\ntype 西湖断桥边草坪\ntap 保存\n" +
+        "wait for [screen] 发起活动\ntap 高级设置\nwait for 报名截止\nswipe up\nwait for 人数上限\ntap 人数上限\n" +
+        "wait for [screen] 人数上限\ntype 20\ntap 保存\nwait for [screen] 发起活动\n" +
+        "show\ntap 发布\nwait for 活动发布成功\ntap activity_share_guide_close\nwait for [screen] 活动\n" +
+        "wait for 周末湖边野餐\ntap 周末湖边野餐\nwait for [screen] 周末湖边野餐\nwait for 已报名 1/20\n" +
         "show\n",
         // The page shows the activity it was opened with at once: the app runs until its refresh was answered.
         {}, untilTheServiceAnswered({R"(POST /activity/ 200[\s\S]*GET /publish/\d+/ 200)"}));
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (PostActivityViewController)", "field \"周末湖边野餐\"",
+    EXPECT_NE(findInOrder(out, {"[screen] 发起活动\n", "field \"周末湖边野餐\"",
                                 "label \"西湖断桥边草坪\"", "label \"人数上限\"\n  label \"20\"",
-                                "[screen] (ActivityShareGuideViewController)", "[screen] (FindActivityViewController)",
+                                "[screen] 活动发布成功\n", "[screen] 活动\n",
                                 "row \"已报名 1 | 周末湖边野餐 | ", "西湖断桥边草坪\"",
-                                "[screen] (ActivityDetailViewController)", "label \"周末湖边野餐\"", "已报名 1/20"}),
+                                "[screen] 周末湖边野餐\n", "label \"周末湖边野餐\"", "已报名 1/20"}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
@@ -780,20 +780,20 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
 TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
     putTwoPicturesInTheAlbum();
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap tab_icon_ruvu\nwait for 发起投票\ntap 发起投票\n" +
-        "wait for (PostVoteViewController)\ntap 投票主题\ntype 周末去哪里拍照\ntap 图片投票\ntap 添加选项\n" +
+        kToTheLoginScreen + kLogIn + "tap 发布\nwait for 发起投票\ntap 发起投票\n" +
+        "wait for [screen] 发起投票\ntap 投票主题\ntype 周末去哪里拍照\ntap 图片投票\ntap 添加选项\n" +
         "wait for 从相册选择\ntap 从相册选择\nwait for 完成 (0)\ntap lake.jpg\ntap hills.jpg\ntap 完成 (2)\n" +
-        "wait for (PostVoteViewController)\nwait for 图片2的说明\n" +
+        "wait for [screen] 发起投票\nwait for 图片2的说明\n" +
         // The captions beside the two pictures, named for the screen reader.
         "tap 图片1的说明\ntype 湖边\ntap 图片2的说明\ntype 山上\n" +
-        "tap 投票说明\nwait for (PostDescriptionViewController)\ntap field\ntype 选一个风景好的地方\nback\n" +
-        "wait for (PostVoteViewController)\nshow\ntap 发布\nwait for (FindVoteViewController)\n" +
+        "tap 投票说明\nwait for [screen] 投票说明\ntap 补充说明\ntype 选一个风景好的地方\nback\n" +
+        "wait for [screen] 发起投票\nshow\ntap 发布\nwait for [screen] 投票\n" +
         "wait for 周末去哪里拍照\ntap 山上\ntap 投票\nwait for 投票成功\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (PostVoteViewController)", "field \"周末去哪里拍照\"",
+    EXPECT_NE(findInOrder(out, {"[screen] 发起投票\n", "field \"周末去哪里拍照\"",
                                 "switch \"图片投票\" on", "field \"选一个风景好的地方\"", "field \"湖边\"", "field \"山上\"",
-                                "[screen] (FindVoteViewController)",
+                                "[screen] 投票\n",
                                 "row \"林小雨 | ", "周末去哪里拍照 | 选一个风景好的地方 | 湖边 | 0 | 山上 | 1\"",
                                 "toast \"投票成功\""}),
               std::string::npos)
@@ -819,10 +819,10 @@ TEST_F(RunProgramTest, APictureVoteIsWrittenSentAndVotedOn) {
 // Opened by another app with a post's address: the post's page opens once the login is done.
 TEST_F(RunProgramTest, AnAddressGivenAtStartOpensItsPostAfterTheLogin) {
     const ChildProcess::Run run =
-        runApp(kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 这个颜色太梦幻了\nshow\nquit\n",
+        runApp(kToTheLoginScreen + kLogInToTheMainScreen + "wait for [screen] 详情\nwait for 这个颜色太梦幻了\nshow\nquit\n",
                {"--open", "tavrino://get/publish?id=3000000001"});
     ASSERT_TRUE(endedWell(run));
-    EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (DiscoverItemViewController)",
+    EXPECT_NE(findInOrder(run.output, {"[screen] 登录\n", "[screen] 详情\n",
                                        "今天的晚霞太美了", "这个颜色太梦幻了"}),
               std::string::npos)
         << problemsThen(run.output);
@@ -835,19 +835,19 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
     const std::string page = baseURL + "/pages/winter-hiking.html";
     const std::filesystem::path picture = home.path() / "browser.png";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 冬季徒步小贴士\n"
-            "wait for 鞋子最好防水\ntap winter-hiking\nwait for (WebBrowserViewController)\nwait for 分层穿衣\n"
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for [screen] 详情\nwait for 冬季徒步小贴士\n"
+            "wait for 鞋子最好防水\ntap winter-hiking\nwait for [screen] 冬季徒步指南\nwait for 分层穿衣\n"
             // The page's picture, named by its alt text, moves what comes after it when it comes.
             "wait for 雪后的山路\nshow\ndraw " + picture.string() + "\nswipe up\nwait for 上海周边的冬季徒步路线\n"
             "tap 上海周边的冬季徒步路线\nwait for 佘山环线\nshow\n"
-            "back\nwait for (DiscoverItemViewController)\nquit\n",
+            "back\nwait for [screen] 详情\nquit\n",
         {"--open", "tavrino://get/publish?id=8104"});
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (DiscoverItemViewController)", "link \"" + page + "\"",
-                                "[screen] 冬季徒步指南 (WebBrowserViewController)", "冬季徒步指南", "下午四点前",
-                                "link \"上海周边的冬季徒步路线\"", "[screen] 上海周边的冬季徒步路线 (WebBrowserViewController)",
-                                "佘山环线", "[screen] (DiscoverItemViewController)"}),
+    EXPECT_NE(findInOrder(out, {"[screen] 详情\n", "link \"" + page + "\"",
+                                "[screen] 冬季徒步指南\n", "冬季徒步指南", "下午四点前",
+                                "link \"上海周边的冬季徒步路线\"", "[screen] 上海周边的冬季徒步路线\n",
+                                "佘山环线", "[screen] 详情\n"}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("这段脚本不会运行"), std::string::npos) << problemsThen(out);
@@ -860,13 +860,13 @@ TEST_F(RunProgramTest, APostsLinkOpensItsPageInTheInAppBrowser) {
 TEST_F(RunProgramTest, AFriendsChatOpensByItsAddressAndTakesAVoiceNote) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogInToTheMainScreen +
-            "wait for (ConversationViewController)\nwait for 阿杰\n"
-            "tap comment_voice_btn_normal\nwait for 按住说话\nhold 按住说话 2\n"
+            "wait for [screen] 阿杰\nwait for 阿杰\n"
+            "tap 语音输入\nwait for 按住说话\nhold 按住说话 2\n"
             // The clip's row: its length ends with a second mark.
             "wait for \\\"\"\nshow\nquit\n",
         {"--open", "tavrino://get/chat?id=10002"});
     ASSERT_TRUE(endedWell(run));
-    EXPECT_NE(findInOrder(run.output, {"(AccountViewController)\n", "[screen] (ConversationViewController)", "阿杰",
+    EXPECT_NE(findInOrder(run.output, {"[screen] 登录\n", "[screen] 阿杰\n", "阿杰",
                                        "松开结束", "row \"" + heldClip(run.output, "row \"")}),
               std::string::npos)
         << problemsThen(run.output);
@@ -880,11 +880,11 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
     const std::filesystem::path whole = home.path() / "whole.png";
     const std::filesystem::path zoomed = home.path() / "zoomed.png";
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogInToTheMainScreen + "wait for (DiscoverItemViewController)\nwait for 挑了九张\n" +
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for [screen] 详情\nwait for 挑了九张\n" +
             "wait for 九宫格排得好有感觉\n" +
             // The middle of the post's first picture, a picture without a name; each photo's
             // loading ring goes when the photo shows.
-            "tap at 187 250\nwait for (PBPhotoBrowser)\nwait while 正在加载照片\nswipe left\nwait for 2 / 9\n" +
+            "tap at 187 250\nwait for [screen] 1 / 9\nwait while 正在加载照片\nswipe left\nwait for 2 / 9\n" +
             "wait while 正在加载照片\ndraw " + whole.string() + "\ndouble tap at 187 333\ndraw " + zoomed.string() + "\n" +
             // The bars go by themselves a few seconds after the last touch, sooner or later after
             // the steps before on a busy machine: they are let go and brought back with a tap.
@@ -893,8 +893,8 @@ TEST_F(RunProgramTest, APostsPictureOpensFullScreenTurnsZoomsAndIsSaved) {
         {"--open", "tavrino://get/publish?id=8102"});
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (DiscoverItemViewController)", "[screen] 1 / 9 (PBPhotoBrowser)",
-                                "[screen] 2 / 9 (PBPhotoBrowser)", "button \"保存到相册\"", "toast \"已保存到相册\""}),
+    EXPECT_NE(findInOrder(out, {"[screen] 详情\n", "[screen] 1 / 9\n",
+                                "[screen] 2 / 9\n", "button \"保存到相册\"", "toast \"已保存到相册\""}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
@@ -924,14 +924,14 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
         "tap guide_activity_detail_show\ntap 我要报名\nwait for 报名成功\ntap activity_share_guide_close\n" +
         "wait for 已报名 13/30\n" + kActivityLoaded + "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论\n" +
         "wait for 断桥那边早上停车方便吗\nwait for 报名了！需要带野餐垫吗？\n" +
-        "tap comment_tab_btn_normal\nwait for 发送\ntype 我也报名了，周末见\ntap 发送\nwait for 林小雨: | 我也报名了\n" +
+        "tap 文字输入\nwait for 发送\ntype 我也报名了，周末见\ntap 发送\nwait for 林小雨: | 我也报名了\n" +
         "back\nwait for 评论 (6)\n" + kActivityLoaded + "tap activity_detail_more\nwait for 取消报名\ntap 取消报名\n" +
         "wait for 退出活动\ntap 请填写退出活动的原因\ntype 临时有事\ntap 确定\nwait for 你已退出该活动\n" +
         "wait for 我要报名\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] (ActivityDetailViewController)", "[screen] (ActivityShareGuideViewController)",
-                                "label \"已报名 13/30  \"", "[screen] (CommentsViewController)",
+    EXPECT_NE(findInOrder(out, {"[screen] 西湖环湖徒步\n", "[screen] 报名成功\n",
+                                "label \"已报名 13/30  \"", "[screen] 评论\n",
                                 "林小雨: | 我也报名了，周末见", "label \"评论 (6)\"", "label \"退出活动\"",
                                 "你已退出该活动，欢迎下次参加", "label \"1位好友参加\"", "button \"我要报名\""}),
               std::string::npos)
@@ -949,9 +949,9 @@ TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
             "tap 请设置4位数字\ntype 0315\ntap 发起\nwait for 已签到: 1\nshow\nquit\n",
         {"--open", "tavrino://get/publish?id=7026"});
     ASSERT_TRUE(endedWell(organiser));
-    EXPECT_NE(findInOrder(organiser.output, {"[screen] (ActivityCheckInViewController)", "开场签到",
-                                             "[screen] (NewActivityCheckInViewController)",
-                                             "[screen] (ActivityCheckInDetailViewController)", "label \"集合拍照\"",
+    EXPECT_NE(findInOrder(organiser.output, {"[screen] 活动签到\n", "开场签到",
+                                             "[screen] 发起签到\n",
+                                             "[screen] 签到详情\n", "label \"集合拍照\"",
                                              "已签到: 1", "未签到: 5", "label \"0315\""}),
               std::string::npos)
         << problemsThen(organiser.output);
@@ -960,14 +960,14 @@ TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
     const ChildProcess::Run member = runApp(
         "wait for 滨江绿道骑行\n" + kActivityLoaded + "tap 签到\nwait for 出发集合\ntap 出发集合\n"
         "wait for 已签到: 4\ntap 签到\nwait for 请输入组织者公布\n"
-        "tap 2\ntap 4\ntap 6\ntap 8\nwait for 已签到: 5\nback\nwait for (ActivityCheckInViewController)\n"
+        "tap 2\ntap 4\ntap 6\ntap 8\nwait for 已签到: 5\nback\nwait for [screen] 活动签到\n"
         "wait for 已签到 | 进行中\nshow\nquit\n",
         {"--open", "tavrino://get/publish?id=7024"});
     ASSERT_TRUE(endedWell(member));
-    EXPECT_NE(findInOrder(member.output, {"[screen] (ActivityCheckInDetailViewController)", "已签到: 4", "未签到: 5",
-                                          "[screen] (CheckInViewController)",
-                                          "[screen] (ActivityCheckInDetailViewController)", "已签到: 5", "未签到: 4",
-                                          "[screen] (ActivityCheckInViewController)", "row \"出发集合 | ",
+    EXPECT_NE(findInOrder(member.output, {"[screen] 签到详情\n", "已签到: 4", "未签到: 5",
+                                          "[screen] 输入签到码\n",
+                                          "[screen] 签到详情\n", "已签到: 5", "未签到: 4",
+                                          "[screen] 活动签到\n", "row \"出发集合 | ",
                                           "已签到 | 进行中\""}),
               std::string::npos)
         << problemsThen(member.output);
@@ -994,7 +994,7 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
     writeSettings(settings);
     const ChildProcess::Run signedIn = runApp(kToTheLoginScreen + kLogIn + "show\nquit\n");
     ASSERT_TRUE(endedWell(signedIn));
-    EXPECT_NE(findInOrder(signedIn.output, {"(AccountViewController)\n", "(ViewController)\n"}), std::string::npos)
+    EXPECT_NE(findInOrder(signedIn.output, {"[screen] 登录\n", "[screen] 首页\n"}), std::string::npos)
         << problemsThen(signedIn.output);
     // The secret goes to the service only.
     const std::string log = FileManager::readFile(home.path() / "Library/Logs/quelto.log").value_or("");

@@ -74,7 +74,7 @@ TEST_F(AppSettingsTest, ThePushBrokerIsTakenOnlyWithAHostAndAPortInRange) {
 }
 
 // Requests wait a phone's 15 s for their answer unless the settings give from 1 to 600 s; every
-// preset takes it.
+// preset takes it. A time given that cannot be used is named in the log.
 TEST_F(AppSettingsTest, TheRequestTimeoutIsAPhonesUnlessASettingInRangeGivesAnother) {
     struct Case {
         const char* timeout;
@@ -90,6 +90,9 @@ TEST_F(AppSettingsTest, TheRequestTimeoutIsAPhonesUnlessASettingInRangeGivesAnot
         const auto file = world.homeRoot() / "timeout.json";
         std::ofstream(file) << R"({"request_timeout_seconds": )" << tried.timeout << "}";
         EXPECT_EQ(AppSettings(file).requestTimeout, tried.expected);
+        // One that is not used says so in the log.
+        const bool used = tried.expected != AppSettings::kPhoneRequestTimeout;
+        EXPECT_EQ(world.logContains("\"request_timeout_seconds\" " + std::string(tried.timeout) + " not used"), !used);
     }
     std::ofstream(world.homeRoot() / "settings.json") << R"({"request_timeout_seconds": 120})";
     for (HTTPClient client : {NetWorkCore::generateNetWorkHandle(), NetWorkCore::generateNetWorkHandleWithJSonContent(),

@@ -567,7 +567,7 @@ TEST_F(VoteEditorTest, LeavingWithOnlyOptionsAsksNothingAndTheMembersSwitchSetsI
 
 // A tap on a row's label reaches its switch or field, as the outline names them by it; a
 // picture option's caption goes by its number, and the options are listed where they show,
-// above the rows under them.
+// above the rows under them; the description's field goes by the title above it.
 TEST_F(VoteEditorTest, ARowsLabelNamesItsSwitchOrField) {
     LocalizedStringTable::current().setShowsKeys(false);
     albumPicture("one", 1);
@@ -590,7 +590,11 @@ TEST_F(VoteEditorTest, ARowsLabelNamesItsSwitchOrField) {
     const std::string shown = ScreenOutline::of(*window).text();
     EXPECT_LT(shown.find("named \"图片1的说明\""), shown.find("label \"投票说明\"")) << shown;
     tapNamed("投票说明", "field");
-    EXPECT_TRUE(dynamic_cast<PostDescriptionViewController*>(top()));
+    auto* description = dynamic_cast<PostDescriptionViewController*>(top());
+    ASSERT_TRUE(description);
+    // The description's field goes by the title above it.
+    tapNamed(description->desc_lable_title(), "field");
+    EXPECT_TRUE(description->inputTextView()->isFirstResponder());
 }
 
 TEST_F(VoteEditorTest, Draws) {

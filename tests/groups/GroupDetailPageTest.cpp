@@ -448,6 +448,22 @@ TEST_F(GroupDetailPageTest, JoiningAGroupWithApprovalAsksForAMessage) {
     EXPECT_EQ(stack[stack.size() - 2].get(), &page);
 }
 
+// The service answering the mute with meta.code 404 agreed as well: the switch stays on.
+TEST_F(GroupDetailPageTest, AMuteAnsweredGoneStaysOn) {
+    server.route("GET", path(50), answer(groupAnswer(50, 0)));
+    Page& page = open(cachedGroup(50, 0));
+    waitForAnswer(0);
+    const auto membership = page.group()->member_info.get();
+
+    server.route("PATCH", path(50, "member/950/"), answer("null", 404));
+    switchOf(page, Page::kNoDisturbRow)->tap();
+    ASSERT_TRUE(world.runUntil([&] { return membership->disturb_mode == true; }));
+    settle();
+    EXPECT_TRUE(switchOf(page, Page::kNoDisturbRow)->isOn());
+    EXPECT_TRUE(titleMuted(page));
+    EXPECT_TRUE(toasts().empty());
+}
+
 // The mute and approval switches change the shared records only once the service agreed; a
 // refusal puts the switch back and says so.
 TEST_F(GroupDetailPageTest, TheSwitchesChangeTheGroupOnlyOnTheServicesYes) {

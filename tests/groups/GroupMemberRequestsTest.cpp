@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -283,8 +284,6 @@ TEST_F(GroupMemberRequestsTest, AMemberChangeAnsweredGoneSucceedsAndLeavesTheMem
         {"role, with a record",
          [&](const auto& record, auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); },
          R"({"id": 30, "status": 0, "group_role": 1, "member": {"id": 300}})"},
-        {"mute", [&](const auto& record, auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); },
-         "null"},
         {"alias", [&](const auto& record, auto done) { manager.requestUpdateMember(record, shared, "after", done); },
          R"({"id": 12})"},
     };
@@ -309,6 +308,17 @@ TEST_F(GroupMemberRequestsTest, AMemberChangeAnsweredGoneSucceedsAndLeavesTheMem
         EXPECT_EQ(memberCountSets, 1) << c.name << ": the member lists rebuild";
     }
     EXPECT_EQ(expiries, 0);
+
+    // The user's own mute answered so is kept, as accepted.
+    const auto record = member(30, 300);
+    record->disturb_mode = false;
+    shared->group_members.replaceAllObjects({});
+    manager.insertMembers({member(31, 301), record}, shared);
+    server.route("PATCH", "/group/12/member/30/", answer("null", 404));
+    EXPECT_TRUE(await([&](auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); }));
+    EXPECT_EQ(record->disturb_mode, true);
+    const std::vector<std::int64_t> kept = memberIDs(*shared);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), 30), kept.end()) << "the member stays";
 }
 
 }  // namespace

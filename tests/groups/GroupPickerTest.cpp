@@ -113,7 +113,8 @@ TEST_F(GroupPickerTest, SaveHandsTheChoiceBackAndBackHandsNothing) {
 }
 
 // The search lays its matches over the list; a tap there chooses and the list's marks follow; a
-// 21st character is refused; emptying the field takes the results away.
+// 21st character is refused; emptying the field takes the results away, keeping the keyboard
+// up, and the clear button ends the editing.
 TEST_F(GroupPickerTest, TheSearchChoosesOverTheList) {
     ChooseGroupViewController& picker = openPicker({});
     UITextField* field = picker.searchTextField();
@@ -133,6 +134,15 @@ TEST_F(GroupPickerTest, TheSearchChoosesOverTheList) {
     settle();
     EXPECT_EQ(picker.searchResultView(), nullptr);
     EXPECT_TRUE(field->isFirstResponder()) << "the next name is typed at once";
+
+    // The clear button takes the results and the keyboard away.
+    field->insertText("cc");
+    ASSERT_TRUE(world.runUntil([&] { return picker.searchResultView() != nullptr; }));
+    EXPECT_FALSE(field->tapClearButton());
+    settle();
+    EXPECT_EQ(picker.searchResultView(), nullptr);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->isFirstResponder());
 }
 
 // Without any group the placeholder shows.

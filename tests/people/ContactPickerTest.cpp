@@ -238,6 +238,7 @@ TEST_F(ContactPickerTest, TheSearchOverlayShowsMatchesAndChoosingThereKeepsIt) {
     EXPECT_EQ(picker->selcectFriendsArray(), (std::vector{zhang}));
     ASSERT_NE(picker->searchResultView(), nullptr);
     EXPECT_EQ(picker->searchTextField()->text(), "zs");
+    EXPECT_TRUE(picker->searchTextField()->isFirstResponder()) << "a pick keeps the focus";
     EXPECT_EQ(picker->searchResultView()->frame(), picker->getTableView()->frame()) << "shortened with the table";
 
     // Blanks typed after the key leave the overlay as it was.
@@ -248,7 +249,7 @@ TEST_F(ContactPickerTest, TheSearchOverlayShowsMatchesAndChoosingThereKeepsIt) {
     picker->searchTextField()->tapClearButton();
     EXPECT_EQ(picker->searchResultView(), nullptr);
     EXPECT_EQ(picker->searchTextField()->text(), "");
-    EXPECT_TRUE(picker->searchTextField()->isFirstResponder()) << "the next name is typed at once";
+    EXPECT_FALSE(picker->searchTextField()->isFirstResponder()) << "the clear button ends the editing";
     EXPECT_TRUE(rowOf(zhang)->friendSelected());
 }
 

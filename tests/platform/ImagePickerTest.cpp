@@ -41,16 +41,16 @@ protected:
 TEST_F(ImagePickerTest, TheCameraAlbumAndCropPagesShowTheStringTablesTexts) {
     LocalizedStringTable::current().setShowsKeys(false);
     open(UIImagePickerControllerSourceType::PhotoLibrary);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"照片 (ImagePickerSourceViewController)", "取消"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"照片", "取消"}));
 
     open(UIImagePickerControllerSourceType::Camera);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"相机 (ImagePickerSourceViewController)", "取消", "拍照"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"相机", "取消", "拍照"}));
     std::string problem;
     const ScreenOutline camera = ScreenOutline::of(*window);
     const ScreenOutline::Item* shoot = camera.find("拍照", problem);
     ASSERT_NE(shoot, nullptr) << problem;
     shoot->tap();
-    EXPECT_EQ(shown(), (std::vector<std::string>{"移动和缩放 (PhotoCropViewController)", "取消", "选取"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"移动和缩放", "取消", "选取"}));
 }
 
 }  // namespace

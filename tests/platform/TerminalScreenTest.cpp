@@ -6,15 +6,19 @@
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/NSCalendar.h"
 #include "foundation/Timer.h"
 #include "services/BarcodeCapture.h"
 #include "services/BarcodeCaptureDelegate.h"
+#include "services/SystemSoundPlayer.h"
+#include "services/UIApplication.h"
 #include "support/TempDir.h"
 #include "support/TestPictures.h"
 #include "ui/ActionSheetDatePicker.h"
+#include "ui/ActionSheetStringPicker.h"
 #include "ui/UIImageView.h"
 #include "ui/UILongPressGestureRecognizer.h"
 #include "ui/UIMenuController.h"
@@ -157,7 +161,7 @@ protected:
 TEST_F(TerminalScreenTest, TheOutlineShowsTheTopScreenAndPrintsOnlyWhenItChanges) {
     const std::string shown = perform({"show"});
     EXPECT_EQ(shown,
-              "[screen] 登录 (FormScreen)\n"
+              "[screen] 登录\n"
               "  label \"欢迎\"\n"
               "  field \"\" placeholder \"手机号\"\n"
               "  field \"••••••\" placeholder \"密码\"\n"
@@ -194,6 +198,28 @@ TEST_F(TerminalScreenTest, ALineThatOnlyMovedAmongChangesIsNotPrinted) {
     EXPECT_EQ(out.str(), "- label \"第一页\"\n+ label \"第二页\"\n");
 }
 
+// A line is printed only when what it says changed: a button that moved out of the row around
+// it, where it stays on the screen (its line loses the row's indent), is not printed.
+TEST_F(TerminalScreenTest, ALineThatSaysWhatItSaidIsNotPrinted) {
+    auto row = form->add(std::make_shared<UITableViewCell>());
+    row->setFrame(CGRectMake(0, 250, 320, 40));
+    auto name = std::make_shared<UILabel>(CGRectMake(10, 0, 200, 40));
+    name->setText("张三");
+    row->contentView()->addSubview(name);
+    auto remove = std::make_shared<UIButton>(CGRectMake(250, 5, 60, 30));
+    remove->setTitle("移除", UIControlStateNormal);
+    row->contentView()->addSubview(remove);
+    const std::string before = perform({"show"});
+    EXPECT_NE(before.find("  row \"张三\"\n    button \"移除\"\n"), std::string::npos) << before;
+    out.str("");
+    remove->removeFromSuperview();
+    remove->setFrame(CGRectMake(250, 255, 60, 30));
+    form->add(remove);
+    world.loop().pump();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(perform({"show"}).find("  row \"张三\"\n  button \"移除\"\n"), std::string::npos) << out.str();
+}
+
 // A countdown on the screen prints only the lines it changed each second; a command's change and
 // another screen or an alert print the whole screen.
 TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
@@ -215,22 +241,42 @@ TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
     EXPECT_EQ(out.str(), "+ label \"已发送\"\n- label \"已发送\"\n");
 
     const std::string typed = perform({"tap 手机号", "type 1"});
-    EXPECT_EQ(typed.rfind("[screen] 登录 (FormScreen)\n", 0), 0u) << typed;
+    EXPECT_EQ(typed.rfind("[screen] 登录\n", 0), 0u) << typed;
     EXPECT_NE(typed.find("  field \"1\" placeholder \"手机号\" focused\n"), std::string::npos) << typed;
 
     auto alert = std::make_shared<UIAlertView>("提示", "验证码已发送", nullptr, "确定", std::vector<std::string>{});
     alert->show();
-    EXPECT_EQ(perform({}).rfind("[screen] 登录 (FormScreen)\n", 0), 0u);
+    EXPECT_EQ(perform({}).rfind("[screen] 登录\n", 0), 0u);
     out.str("");
     world.clock().advance(1s);
     EXPECT_EQ(out.str(), "~ label \"57秒\"\n");
     alert->tapButtonAtIndex(0);
-    EXPECT_EQ(perform({}).rfind("[screen] 登录 (FormScreen)\n", 0), 0u);
+    EXPECT_EQ(perform({}).rfind("[screen] 登录\n", 0), 0u);
 
     auto second = std::make_shared<UIViewController>();
     second->setTitle("详情");
     stack->pushViewController(second, false);
-    EXPECT_EQ(perform({}), "[screen] 详情 (UIViewController)\n[end]\n");
+    EXPECT_EQ(perform({}), "[screen] 详情\n[end]\n");
+}
+
+// What the phone makes beside its screen comes a line each, as it comes: sounds, the vibration
+// and a notification shown now (one due later does not show), also from another thread.
+TEST_F(TerminalScreenTest, SoundsVibrationsAndNotificationsArePrintedALineEach) {
+    perform({"show"});
+    out.str("");
+    SystemSoundPlayer::sharedPlayer().play(SystemSound::MessageReceived);
+    SystemSoundPlayer::sharedPlayer().play(SystemSound::Vibrate);
+    UILocalNotification notice;
+    notice.fireDate = world.clock().now();
+    notice.alertBody = "张三：\"你好\"";
+    UIApplication::sharedApplication().scheduleLocalNotification(notice);
+    notice.fireDate = world.clock().now() + 1h;
+    notice.alertBody = "later";
+    UIApplication::sharedApplication().scheduleLocalNotification(notice);
+    std::thread([] { SystemSoundPlayer::sharedPlayer().play(SystemSound::MessageSent); }).join();
+    world.loop().pump();
+    EXPECT_EQ(out.str(),
+              "[sound] message received\n[vibration]\n[notification] \"张三：\\\"你好\\\"\"\n[sound] message sent\n");
 }
 
 TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
@@ -417,7 +463,7 @@ TEST_F(TerminalScreenTest, BackPopsTheStackOrPressesTheLeftButton) {
     auto second = std::make_shared<UIViewController>();
     second->setTitle("详情");
     stack->pushViewController(second, false);
-    EXPECT_NE(perform({}).find("[screen] 详情 (UIViewController)\n"), std::string::npos);
+    EXPECT_NE(perform({}).find("[screen] 详情\n"), std::string::npos);
     perform({"back"});
     EXPECT_EQ(stack->topViewController(), form.get());
     EXPECT_EQ(perform({"back"}), "! this screen has no way back\n");
@@ -1097,6 +1143,51 @@ TEST_F(TerminalControlsTest, SwitchesInRowsLabelsPicturesAndFormsGoByWhatShows) 
     EXPECT_EQ(perform({"tap 勿扰模式", "tap 图片1的说明", "type 夕阳"}).find("! "), std::string::npos);
     EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(caption->text(), "夕阳");
+}
+
+// A screen goes by the heading it shows; a row that shows no text of its own is no item (its
+// buttons stand for it, and a picture alone only decorates); a spinner, sheet, alert or picker
+// without a text of its own goes by what it tells the screen reader.
+TEST_F(TerminalControlsTest, HeadingsRowsOfButtonsAndUntitledOverlaysSayWhatTheyAre) {
+    screen->label(CGRectMake(0, 70, 320, 30), "群资料")->setAccessibilityTraits(UIAccessibilityTraitHeader);
+    auto entries = screen->add(CGRectMake(0, 100, 320, 60), std::make_shared<UITableViewCell>());
+    for (const char* title : {"好友", "群聊"}) {
+        const double x = std::string(title) == "好友" ? 0 : 160;
+        screen->add(CGRectMake(x, 0, 160, 60), std::make_shared<UIButton>(), entries->contentView())
+            ->setTitle(title, UIControlStateNormal);
+    }
+    auto pointer = screen->add(CGRectMake(0, 160, 320, 10), std::make_shared<UITableViewCell>());
+    screen->add(CGRectMake(10, 0, 10, 10), std::make_shared<UIImageView>(), pointer->contentView())
+        ->setImage(UIImage::imageNamed("triangle_ios"));
+    auto hud = ProgressHUD::showHUDAddedTo(screen->view(), false);
+    hud->setAccessibilityLabel("加载中");
+
+    std::string shown = perform({"show"});
+    EXPECT_EQ(shown.rfind("[screen] 群资料\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\n  button \"好友\"\n  button \"群聊\"\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("row \""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  waiting \"加载中\"\n"), std::string::npos) << shown;
+    hud->hide(false);
+
+    auto sheet = std::make_shared<UIActionSheet>(std::nullopt, nullptr, "取消", std::nullopt,
+                                                 std::vector<std::string>{"从相册选择"});
+    sheet->setAccessibilityLabel("上传头像");
+    sheet->showInView(screen->view());
+    EXPECT_NE(perform({}).find("  sheet \"上传头像\"\n"), std::string::npos);
+    sheet->tapButtonAtIndex(0);
+
+    auto picker = std::make_shared<ActionSheetStringPicker>(std::nullopt, std::vector<std::string>{"1", "2"}, 0,
+                                                            screen->view(), [](auto*, std::size_t, const std::string&) {});
+    picker->setAccessibilityLabel("人数上限");
+    picker->showActionSheetPicker();
+    EXPECT_NE(perform({}).find("[picker] \"人数上限\" value \"1\"\n"), std::string::npos);
+    perform({"tap Cancel"});
+
+    auto alert = std::make_shared<UIAlertView>("", "", nullptr, "取消", std::vector<std::string>{"发送"});
+    alert->setAccessibilityLabel("回复秦川");
+    alert->show();
+    EXPECT_NE(perform({}).find("[alert] \"回复秦川\"\n"), std::string::npos);
+    alert->tapButtonAtIndex(0);
 }
 
 struct HeardCodes : BarcodeCaptureDelegate {

@@ -14,6 +14,8 @@
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/FileManager.h"
+#include "media/QVMediaFile.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
@@ -22,7 +24,10 @@
 #include "support/RestTest.h"
 #include "support/Screenshots.h"
 #include "ui/UIActivityIndicatorView.h"
+#include "ui/Bitmap.h"
+#include "ui/ImageCodec.h"
 #include "ui/UIButton.h"
+#include "ui/UIImage.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 
@@ -126,6 +131,50 @@ private:
     ObserverToken failed_;
     ObserverToken succeeded_;
 };
+
+// A post's thumbnail: its first picture's local file, else its kind's icon; a post of another
+// kind leaves what the view shows.
+TEST_F(QVPublishFailedNotificationViewTest, APostsThumbnailIsItsFirstPictureElseItsKindsIcon) {
+    const auto file = world.homeRoot() / "first.png";
+    const std::vector<std::uint8_t> png = ImageCodec::encodePNG(Bitmap(24, 16));
+    ASSERT_TRUE(FileManager::writeAtomically(file, std::string(png.begin(), png.end())));
+    const auto withPicture = [&](std::int32_t type) {
+        auto atom = post(type, 1);
+        auto picture = std::make_shared<QVMediaFile>();
+        picture->type = "0";
+        picture->localURL = file.string();
+        atom->media_files = std::vector<std::shared_ptr<QVMediaFile>>{picture};
+        return atom;
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<QVPublishAtom> atom;
+        const char* icon;  // none: the picture, or, for another kind, what the view showed
+    };
+    const Case cases[] = {
+        {"blog", post(QVPublishAtom::kTypeBlog, 1), "log_btn_default"},
+        {"vote", post(QVPublishAtom::kTypeVote, 1), "vote_btn_default"},
+        {"activity", post(QVPublishAtom::kTypeActivity, 1), "activity_btn_default"},
+        {"notice", post(QVPublishAtom::kTypeActivityNotice, 1), "notice_btn_default"},
+        {"blog with a picture", withPicture(QVPublishAtom::kTypeBlog), nullptr},
+        {"another kind", withPicture(9), nullptr},
+    };
+    for (const Case& c : cases) {
+        UIImageView view;
+        const auto before = UIImage::imageNamed("before");
+        view.setImage(before);
+        Banner::setPublishingImage(*c.atom, view);
+        ASSERT_NE(view.image(), nullptr) << c.what;
+        if (c.icon) {
+            EXPECT_EQ(view.image()->name(), c.icon) << c.what;
+        } else if (c.atom->type == 9) {
+            EXPECT_EQ(view.image(), before) << c.what;
+        } else {
+            EXPECT_EQ(view.image()->size().width, 24) << c.what;
+            EXPECT_EQ(view.image()->size().height, 16) << c.what;
+        }
+    }
+}
 
 TEST_F(QVPublishFailedNotificationViewTest, SendingAndFailedLooksShowTheTextsOfThePostsKind) {
     struct Case {

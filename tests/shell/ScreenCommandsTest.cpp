@@ -11,7 +11,7 @@ using testing::AppHarness;
 TEST(ScreenCommandsTest, FirstLaunchTurnsTheIntroductionPagesToTheLoginScreen) {
     AppHarness harness;
     harness.launch();
-    EXPECT_EQ(harness.screenOutline(), "[screen] (IntroduceViewController)\n  pages \"1 of 4\"\n[end]\n");
+    EXPECT_EQ(harness.screenOutline(), "[screen] GLOBAL_APP_NAME\n  pages \"1 of 4\"\n[end]\n");
 
     // The sign-up button waits on the last of the four pages.
     harness.command("tap SETTING_SIGN_UP_NOW");
@@ -20,10 +20,10 @@ TEST(ScreenCommandsTest, FirstLaunchTurnsTheIntroductionPagesToTheLoginScreen) {
         harness.command("swipe left");
     }
     EXPECT_EQ(harness.screenOutline(),
-              "[screen] (IntroduceViewController)\n  button \"SETTING_SIGN_UP_NOW\"\n  pages \"4 of 4\"\n[end]\n");
+              "[screen] GLOBAL_APP_NAME\n  button \"SETTING_SIGN_UP_NOW\"\n  pages \"4 of 4\"\n[end]\n");
 
     harness.command("tap SETTING_SIGN_UP_NOW");
-    EXPECT_EQ(harness.screenOutline().rfind("[screen] LOGIN_BUTTON (AccountViewController)\n", 0), 0u)
+    EXPECT_EQ(harness.screenOutline().rfind("[screen] LOGIN_BUTTON\n", 0), 0u)
         << harness.screenOutline();
 }
 

@@ -39,6 +39,19 @@ std::shared_ptr<QVConversation> groupChat() {
     return chat;
 }
 
+// Starts the app signed in, with `screens` more screens over the main screen.
+bool startSignedIn(AppHarness& harness, int screens) {
+    harness.saveSignIn(42, "token-1");
+    harness.launch();
+    if (!harness.runUntilStarted()) {
+        return false;
+    }
+    for (int screen = 0; screen < screens; ++screen) {
+        harness.app().nav()->pushViewController(std::make_shared<QVViewController>(), false);
+    }
+    return true;
+}
+
 struct BroadcastCase {
     const char* name;
     std::any object;
@@ -72,12 +85,8 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
     for (const BroadcastCase& c : cases) {
         SCOPED_TRACE(c.name);
         AppHarness harness;
-        harness.saveSignIn(42, "token-1");
-        harness.launch();
-        ASSERT_TRUE(harness.runUntilStarted());
+        ASSERT_TRUE(startSignedIn(harness, 2));
         UINavigationController& navigation = *harness.app().nav();
-        navigation.pushViewController(std::make_shared<QVViewController>(), false);
-        navigation.pushViewController(std::make_shared<QVViewController>(), false);
 
         NotificationCenter::defaultCenter().post(Notification{c.name, c.object, nullptr, {}});
         harness.world().clock().advance(std::chrono::seconds(1));
@@ -104,6 +113,36 @@ TEST(ShellBroadcastsTest, EachBroadcastLeadsWhereItAsks) {
             EXPECT_FALSE(navigation.topViewController()->presentedViewController());
         }
     }
+}
+
+// While the guide of one published activity shows, a second one published offers none; once
+// closed, the next one does. A guide taken away with its screens no longer counts.
+TEST(ShellBroadcastsTest, ASecondPublishedActivityLeavesTheOpenGuideAlone) {
+    AppHarness harness;
+    ASSERT_TRUE(startSignedIn(harness, 1));
+    UINavigationController& navigation = *harness.app().nav();
+    const auto publish = [&](std::int64_t id) {
+        auto post = postOfType(QVPublishAtom::kTypeActivity);
+        post->id = id;
+        NotificationCenter::defaultCenter().post(QVPublishManager::kPostSucceed, post);
+        harness.world().loop().pump();
+        UIViewController* shown = navigation.topViewController()->presentedViewController();
+        return std::dynamic_pointer_cast<ActivityShareGuideViewController>(shown ? shown->shared_from_this() : nullptr);
+    };
+
+    const auto first = publish(12);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(publish(13), first);
+    EXPECT_EQ(first->atom()->id, 12);
+    first->closeBtn()->tap();
+    harness.world().loop().pump();
+    const auto next = publish(14);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->atom()->id, 14);
+
+    next->dismissViewControllerAnimated(false);
+    harness.world().loop().pump();
+    EXPECT_NE(publish(15), nullptr) << "a guide dismissed by others no longer counts as shown";
 }
 
 }  // namespace
