@@ -941,9 +941,10 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
 
 // The organiser of an activity under way starts a check-in round with a code; then, as a member
 // of another, the user types its round's code and the round's counts and card change.
+// The activity the link opens may cover the home tab before its areas show.
 TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
     const ChildProcess::Run organiser = runApp(
-        kToTheLoginScreen + kLogIn + "wait for 街头摄影实拍：武康路\nwait for guide_activity_detail_show\n" + kActivityLoaded +
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for 街头摄影实拍：武康路\nwait for guide_activity_detail_show\n" + kActivityLoaded +
             "tap guide_activity_detail_show\ntap 签到\n" +
             "wait for 开场签到\ntap 发起\nwait for 签到码\ntap 选填\ntype 集合拍照\n" +
             "tap 请设置4位数字\ntype 0315\ntap 发起\nwait for 已签到: 1\nshow\nquit\n",
