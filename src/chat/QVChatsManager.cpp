@@ -394,7 +394,9 @@ void QVChatsManager::clean() {
         resentLeftSending_.clear();
         rowsToRewrite_.clear();
         heldPushes_.clear();
-        drainsUnderWay_ = 0;
+        drainRunning_ = false;
+        nextDrain_.reset();
+        registrationsAwaited_ = 0;
         reportsWaitingForRoom_.reset();
     });
     // Told whatever the sign-in: this is the logout itself.

@@ -66,12 +66,13 @@ public:
         askTakeTurn();
     }
 
-    // After its reading waited for payloads to be taken: the broker may have dropped some
-    // meanwhile, so the server's queue is read once.
+    // After its reading waited for payloads to be taken (reported once a held stretch): the
+    // broker may have dropped some meanwhile, so the server's queue is read, once after the
+    // drain under way if there is one.
     void pushClientDidResumeReading() override {
         onChatQueueWhileLive([this](QVChatsManager& manager) {
             if (session_.isCurrent("drain after held pushes")) {
-                manager.readOfflineMessage(NetWorkCore::urlWithPath(kOfflineMessagePath));
+                manager.askDrain(NetWorkCore::urlWithPath(kOfflineMessagePath), session_);
             }
         });
     }
@@ -79,7 +80,7 @@ public:
     // Chat queue: one batch of the payloads reported and not yet taken, oldest first, while the
     // manager has room, stored in one transaction; the rest in a later turn, so what else waits
     // on the chat queue (a send) goes between batches. Without room, it asks again once there is
-    // (endDrain).
+    // (releaseHeld).
     void takeWhileRoom(QVChatsManager& manager) {
         if (unread_.empty()) {
             return;
@@ -268,7 +269,7 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID) {
     }
     // The server may push to the new identifier before its answer comes: those messages wait
     // for the drain that follows, which brings older ones.
-    onChatQueue([this] { beginDrain(); });
+    onChatQueue([this] { ++registrationsAwaited_; });
     RestCall<RegisterPushResponse>{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/setting/push/"),
@@ -278,15 +279,13 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID) {
             [this, session = SignInSession()](const RestCall<RegisterPushResponse>::Result& result) {
                 if (result.success) {
                     setPusherStatus(2);
-                    readOfflinePage(NetWorkCore::urlWithPath(kOfflineMessagePath),
-                                    std::make_shared<std::unordered_set<std::string>>(), session);
-                    return;
-                }
-                if (result.failure != RestRule::Failure::NoNetwork) {
+                } else if (result.failure != RestRule::Failure::NoNetwork) {
                     setPusherStatus(0);
                 }
                 // The main thread never waits for the chat queue's turn.
-                chatQueue_->async([this] { endDrain(); });
+                chatQueue_->async([this, session, registered = result.success] {
+                    registrationAnswered(registered, session);
+                });
             },
     }.send();
 }

@@ -369,6 +369,30 @@ TEST_F(PushClientTest, TheServersQueueIsReadOnceWhenTheClientReadsAgainAfterHold
     EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
 }
 
+// One drain runs at a time: however often the client reads again while one runs, one more
+// follows it, and none runs beside it.
+TEST_F(PushClientTest, DrainsAskedWhileOneRunsRunOnceAfterIt) {
+    routeRegistration();
+    registerClient("client-1", 2);
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    FakeResponse held = FakeResponse::json(page({}));
+    held.held = true;
+    server.route("GET", "/message/", held);
+    client().reportReadingResumed();
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 2; }));
+    for (int i = 0; i < 3; ++i) {
+        client().reportReadingResumed();
+    }
+    settle();
+    EXPECT_EQ(requestsTo("GET", "/message/"), 2u) << "none beside the one running";
+
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return logLines("offline messages read") == 3; }));
+    settle();
+    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
+}
+
 // A logout while a drained page is being stored: the drain stops, nothing after the logout is
 // stored, and the next user's chats and database hold nothing of the last user.
 TEST_F(PushClientTest, NothingReceivedForAnEndedSignInReachesTheNextUser) {
