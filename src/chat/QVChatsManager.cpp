@@ -104,6 +104,7 @@ QVConversation::Face QVChatsManager::composeFace(const QVConversation& conversat
         face.draftText = draft->text.value_or("");
     }
     face.unreadCount = windowUnreadCount(conversation);
+    face.cursor = conversation.databaseCurCursor;
     return face;
 }
 
