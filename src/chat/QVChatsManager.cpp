@@ -80,6 +80,18 @@ void QVChatsManager::publishOperation(const std::shared_ptr<QVConversation>& con
     onMainThread([conversation, operation] { conversation->messageOperation.set(operation); });
 }
 
+void QVChatsManager::publishReceived(const std::shared_ptr<QVConversation>& conversation,
+                                     const SignInSession& session) {
+    publishFace(*conversation);
+    // One change: whoever redraws the chat at its change finds the total counting the message.
+    onMainThread(
+        [this, conversation, total = unreadTotal_] {
+            unReadMsgCount.set(total);
+            conversation->messageOperation.set(QVConversation::kOperationReceived);
+        },
+        session);
+}
+
 void QVChatsManager::publishMessageState(const std::shared_ptr<QVMessage>& message) {
     onMainThread([message] { NotificationCenter::defaultCenter().post(kMessageStateMessage, message); });
 }

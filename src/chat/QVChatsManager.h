@@ -305,6 +305,9 @@ private:
     void publishUnreadTotal(const SignInSession& session = {});
     void publishOrderChanged();
     static void publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation);
+    // A message received into the conversation: its face, then the unread total and the
+    // conversation's change, set in one main-thread turn.
+    void publishReceived(const std::shared_ptr<QVConversation>& conversation, const SignInSession& session);
     static void publishMessageState(const std::shared_ptr<QVMessage>& message);
 
     static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
