@@ -252,12 +252,14 @@ public:
     void registerTokenToGeTui(const std::string& deviceToken);
     void startPushWatchTimer();
     void stopPushWatchTimer();
-    // Every 10 s: a client that has not got connected is replaced.
+    // Every 10 s: a client that has not got connected is replaced, unless its identifier is
+    // being registered with the API server (that request's answer decides).
     void pushWatchAction();
     // Registers the client identifier with the API server; on success the drain follows, and
     // live messages are held from now until it has ended. Nothing is sent without an
-    // identifier or without network.
-    void registerPush(const std::optional<std::string>& clientID);
+    // identifier or without network. `client`, the number of the client that reported it (0
+    // when unknown), lets the answer set the status only while that client runs.
+    void registerPush(const std::optional<std::string>& clientID, std::uint64_t client = 0);
     // Asks the server to forget the identifier (at logout).
     void ungisterPush(const std::optional<std::string>& clientID);
     // Reads the server's queue of undelivered messages at `url` again and again while it
@@ -265,7 +267,7 @@ public:
     // meanwhile. While a drain runs, one more is asked for after it instead.
     void readOfflineMessage(const std::string& url);
     // Chat queue: the client's identifier, kept and registered while signed in.
-    void didRegisterClientTask(const std::string& clientID);
+    void didRegisterClientTask(const std::string& clientID, std::uint64_t client = 0);
     // Chat queue: one payload's bytes of the sign-in `session`, parsed and handed on.
     void receiveTask(const std::string& payload, const SignInSession& session = {});
 
@@ -439,6 +441,10 @@ private:
     std::int64_t localUnReadMessageBadgeNumber_ = 0;
     std::unordered_set<std::string> handledCarriers_;
     std::shared_ptr<PushReports> pushReports_;
+    // The clients made so far (each one's number), and the one whose identifier is being
+    // registered with the API server (0 none).
+    std::uint64_t pushersMade_ = 0;
+    std::uint64_t pusherRegistering_ = 0;
     // Destroyed before the reports it reports to.
     std::unique_ptr<PushClient> pusher_;
     std::unique_ptr<Timer> pusherWatchTimer_;

@@ -128,12 +128,21 @@ protected:
     }
 
     // Whether the service answered a request matching each of `requests`, or the tests'
-    // patience ran out: for a step whose only effect is on the service, as `wait for` waits on the screen.
+    // patience ran out: for a step whose only effect is on the service, as `wait for` waits on the
+    // screen. The patience counts from the service's last answer, not from the start of the run:
+    // a busy machine may take longer than it for the steps before.
     std::function<bool()> untilTheServiceAnswered(std::vector<std::string> requests) const {
-        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
-        return [this, requests = std::move(requests), deadline] {
+        struct Progress {
+            std::size_t logged = 0;
+            std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+        };
+        return [this, requests = std::move(requests), progress = std::make_shared<Progress>()] {
             const std::string log = serviceLog();
-            return std::chrono::steady_clock::now() > deadline ||
+            const auto now = std::chrono::steady_clock::now();
+            if (log.size() != progress->logged) {
+                *progress = {log.size(), now};
+            }
+            return now - progress->since > testing::TestWorld::kPatience ||
                    std::all_of(requests.begin(), requests.end(), [&log](const std::string& request) {
                        return std::regex_search(log, std::regex(request));
                    });

@@ -102,6 +102,41 @@ TEST_F(PushClientTest, TheWatchReplacesAClientThatIsNotConnectedEveryTenSeconds)
     EXPECT_EQ(push.current(), nullptr);
 }
 
+// On a slow machine the API server's answer to a registration may come long after the watch's
+// time: the client it registers is left to that answer, not replaced again and again. An answer
+// for a client replaced meanwhile does not mark the running one connected.
+TEST_F(PushClientTest, TheWatchLeavesAClientWhoseRegistrationIsUnderWay) {
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    FakeResponse slow = FakeResponse::json(kAccepted);
+    slow.held = true;
+    server.route("POST", "/setting/push/", slow);
+    client().reportClientID("client-1");
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/setting/push/") == 1; }));
+    // The watch's time, within the request's own time-out.
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    EXPECT_EQ(push.clientsMade(), 1u);
+    EXPECT_EQ(status(), 1);
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return status() == 2; }));
+
+    // Registering, then lost: the watch replaces it, and its late answer leaves the new one
+    // connecting.
+    client().reportError("connection lost");
+    settle();
+    server.route("POST", "/setting/push/", slow);
+    client().reportClientID("client-2");
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/setting/push/") == 2; }));
+    client().reportError("connection lost");
+    settle();
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    ASSERT_EQ(push.clientsMade(), 2u);
+    EXPECT_EQ(status(), 1);
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read") && logLines("offline messages read") >= 2; }));
+    settle();
+    EXPECT_EQ(status(), 1) << "the answer was for the client replaced";
+}
+
 TEST_F(PushClientTest, StatusFollowsTheServerTheClientAndTheNetwork) {
     chats.registerTokenToGeTui("");
     EXPECT_EQ(status(), 1);
