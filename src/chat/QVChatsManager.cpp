@@ -422,7 +422,7 @@ void QVChatsManager::clean() {
     } else {
         DispatchQueue::main().async(reset);
     }
-    handledCarriers_.clear();
+    handledEvents_.forget();
     unregisterClientID();
 }
 

@@ -32,6 +32,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "chat/QVConversation.h"
+#include "chat/QVHandledEvents.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
 #include "foundation/Clock.h"
@@ -390,7 +391,8 @@ private:
 
     // --- Event handlers, main thread (QVChatsManagerDispatch.cpp, QVChatsManagerGroupEvents.cpp) ---
     void dispatchEvent(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
-    // Whether this carrier acted already in this sign-in; records it when not.
+    // Whether this carrier acted already for this user, in this run or an earlier one; records it
+    // when not.
     bool carrierHandledBefore(const std::optional<std::string>& msgID);
     void handleGroupByAction(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
     void handleFriendByAction(std::int32_t action, const nlohmann::json* data);
@@ -439,7 +441,7 @@ private:
     // On the main thread.
     std::optional<Date> shakeStartTime_;
     std::int64_t localUnReadMessageBadgeNumber_ = 0;
-    std::unordered_set<std::string> handledCarriers_;
+    QVHandledEvents handledEvents_;
     std::shared_ptr<PushReports> pushReports_;
     // The clients made so far (each one's number), and the one whose identifier is being
     // registered with the API server (0 none).

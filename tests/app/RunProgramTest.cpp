@@ -582,6 +582,46 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
     EXPECT_EQ((std::vector<int>{point[0], point[1], point[2]}), (std::vector<int>{241, 122, 93}));
 }
 
+// A like and an application that came while the app ran, seen in their lists there, light
+// nothing again at the next start, although the service's queue still holds them and its drain
+// brings them back.
+class RunProgramWithArrivalsTest : public RunProgramTest {
+protected:
+    RunProgramWithArrivalsTest() : RunProgramTest(true, 20s, 20s) {}
+
+    std::size_t drainsEnded() const {
+        const std::string log =
+            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("offline messages read"); at != std::string::npos;
+             at = log.find("offline messages read", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
+    const ChildProcess::Run first = runApp(
+        kToTheLoginScreen + kLogIn +
+        "tap 消息\nwait for 阿杰\nwait for 收到的赞有新内容\nwait for 活动消息有新内容\n"
+        "tap 收到的赞\nwait for 小区楼下的桂花开了\nback\nwait for 阿杰\n"
+        "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
+    ASSERT_TRUE(endedWell(first));
+    const std::size_t drainsBefore = drainsEnded();
+    const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
+    const ChildProcess::Run second = runApp("tap 消息\nwait for 阿杰\n", {}, [&] {
+        return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
+    });
+    ASSERT_TRUE(endedWell(second));
+    EXPECT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
+    const std::size_t tab = second.output.find("阿杰");
+    ASSERT_NE(tab, std::string::npos) << problemsThen(second.output);
+    for (const char* lit : {"收到的赞有新内容", "评论有新内容", "活动消息有新内容"}) {
+        EXPECT_EQ(second.output.find(lit), std::string::npos) << lit << "\n" << problemsThen(second.output);
+    }
+}
+
 // Signing out by hand: the next start opens the settings menu by its address, the logout is
 // confirmed, the login screen keeps the phone number, and the next sign-in shows the same own
 // page on the Me tab.
