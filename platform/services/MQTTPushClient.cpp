@@ -253,10 +253,7 @@ bool MQTTPushClient::connect() {
 bool MQTTPushClient::waitToConnectAgain() {
     retryWake_ = ringAfter(kConnectRetryInterval, &Alarm::retryDue);
     debugLog("push client refused (", refusal_, "), trying again");
-    for (;;) {
-        if (stopping_.load()) {
-            return false;
-        }
+    return waitOnAlarm("to connect again", [this]() -> std::optional<bool> {
         if (alarm_->connectTimeUp.load()) {
             fail(refusal_);
             return false;
@@ -264,9 +261,21 @@ bool MQTTPushClient::waitToConnectAgain() {
         if (alarm_->retryDue.exchange(false)) {
             return true;
         }
+        return std::nullopt;
+    });
+}
+
+bool MQTTPushClient::waitOnAlarm(const char* what, const std::function<std::optional<bool>()>& decide) {
+    for (;;) {
+        if (stopping_.load()) {
+            return false;
+        }
+        if (const std::optional<bool> decided = decide()) {
+            return *decided;
+        }
         pollfd watched{alarm_->fd, POLLIN, 0};
         if (::poll(&watched, 1, kWaitWithoutEnd) < 0 && errno != EINTR) {
-            fail(std::string("waiting to connect again failed: ") + std::strerror(errno));
+            fail(std::string("waiting ") + what + " failed: " + std::strerror(errno));
             return false;
         }
         alarm_->quiet();
@@ -361,20 +370,9 @@ void MQTTPushClient::rest() {
 }
 
 bool MQTTPushClient::waitForRoom() {
-    for (;;) {
-        if (stopping_.load()) {
-            return false;
-        }
-        if (keptCount() <= kResumeKeptPayloads) {
-            return true;
-        }
-        pollfd watched{alarm_->fd, POLLIN, 0};
-        if (::poll(&watched, 1, kWaitWithoutEnd) < 0 && errno != EINTR) {
-            fail(std::string("waiting for room failed: ") + std::strerror(errno));
-            return false;
-        }
-        alarm_->quiet();
-    }
+    return waitOnAlarm("for room", [this]() -> std::optional<bool> {
+        return keptCount() <= kResumeKeptPayloads ? std::optional<bool>(true) : std::nullopt;
+    });
 }
 
 bool MQTTPushClient::holdsReadBytes() const {

@@ -41,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,6 +112,9 @@ private:
     // After a refusal: true when it is time to connect again, false when the client stops or
     // its time to connect is up (reported).
     bool waitToConnectAgain();
+    // Sleeps on the alarm until `decide` gives an answer (true to go on), false when the client
+    // stops or the wait fails (reported).
+    bool waitOnAlarm(const char* what, const std::function<std::optional<bool>()>& decide);
     WakeId ringAfter(Duration delay, std::atomic<bool> Alarm::*flag);
     void disconnect();
     void fail(const std::string& reason);
