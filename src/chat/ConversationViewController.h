@@ -97,6 +97,8 @@ public:
     // --- The message list (ConversationViewControllerList.cpp) ---
     UITableView* tableView() const { return tableView_.get(); }
     const QVChatRows& rows() const { return rows_; }
+    // Whether rows asked of the chat queue are on their way.
+    bool isTakingRows() const { return rowsAsked_; }
     PullToRefreshView* refreshControl() const { return refreshControl_; }
     bool isLoadingOldMessages() const { return loadingOldMessages_; }
     // Takes the conversation's change into the rows, then scrolls or keeps the place as it asks.

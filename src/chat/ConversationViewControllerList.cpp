@@ -131,17 +131,22 @@ void ConversationViewController::askRows(RowsChange change) {
     }
     rowsAsked_ = true;
     changeAsked_ = change;
-    // The main thread never waits for the chat queue: a turn of it takes the window and hands
-    // it back.
-    QVChatsManager::sharedInstance().chatQueue().async(
-        [weak = weakSelf(), conversation = conversation_, kept = rows_.copiesToKeep()] {
-            auto taken = std::make_shared<QVChatRows::Taken>(QVChatRows::take(*conversation, kept));
+    // The main thread never waits for the chat queue: a turn of it takes the window, the new
+    // copies are measured on the global queue (a long text takes a while to lay out), and the
+    // rows come back.
+    QVChatsManager::sharedInstance().chatQueue().async([weak = weakSelf(), conversation = conversation_,
+                                                        kept = rows_.copiesToKeep(), type = conversationType_,
+                                                        width = tableView_->frame().size.width] {
+        auto taken = std::make_shared<QVChatRows::Taken>(QVChatRows::take(*conversation, kept));
+        DispatchQueue::global().async([weak, taken, type, width] {
+            QVChatRows::measureCopies(*taken, type, width);
             DispatchQueue::main().async([weak, taken] {
                 if (const auto self = weak.lock(); self && !self->left_) {
                     self->rowsArrived(std::move(*taken));
                 }
             });
         });
+    });
 }
 
 void ConversationViewController::rowsArrived(QVChatRows::Taken taken) {

@@ -34,9 +34,18 @@ QVChatRows::Taken QVChatRows::take(const QVConversation& conversation,
     Taken taken;
     taken.reserve(conversation.messages.size());
     for (const auto& message : conversation.messages) {
-        taken.emplace_back(message, keeping.contains(message.get()) ? nullptr : snapshotOf(*message));
+        taken.push_back({message, keeping.contains(message.get()) ? nullptr : snapshotOf(*message)});
     }
     return taken;
+}
+
+void QVChatRows::measureCopies(Taken& taken, std::int32_t conversationType, double width) {
+    for (TakenRow& row : taken) {
+        if (row.copy) {
+            row.measure = QVChatCardCell::measureMessage(*row.copy, conversationType, width);
+            row.heightWidth = width;
+        }
+    }
 }
 
 std::vector<std::shared_ptr<QVMessage>> QVChatRows::copiesToKeep() {
@@ -65,14 +74,17 @@ void QVChatRows::apply(Taken taken) {
     }
     std::vector<Row> fresh;
     fresh.reserve(taken.size());
-    for (auto& [message, copy] : taken) {
-        const auto found = before.find(message.get());
+    for (TakenRow& next : taken) {
+        const auto found = before.find(next.message.get());
         Row* const old = found == before.end() ? nullptr : found->second;
-        if (!copy && !old) {
+        if (!next.copy && !old) {
             continue;
         }
-        Row row{message, copy ? std::move(copy) : old->shown, {}, -1};
-        if (old) {
+        Row row{next.message, next.copy ? std::move(next.copy) : old->shown, {}, -1};
+        if (next.measure) {
+            row.measure = *next.measure;
+            row.heightWidth = next.heightWidth;
+        } else if (old) {
             row.measure = old->measure;
             row.heightWidth = old->heightWidth;
         }

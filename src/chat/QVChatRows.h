@@ -37,21 +37,31 @@ public:
         double heightWidth = -1;  // the table width the row was measured for; -1 none
     };
     // The window as one chat-queue turn took it: each message with a fresh copy, or with none
-    // where the rows' own copy was kept.
-    using Taken = std::vector<std::pair<std::shared_ptr<QVMessage>, std::shared_ptr<QVMessage>>>;
+    // where the rows' own copy was kept; a fresh copy may come measured already.
+    struct TakenRow {
+        std::shared_ptr<QVMessage> message;
+        std::shared_ptr<QVMessage> copy;
+        std::optional<QVChatCardCell::Measure> measure{};
+        double heightWidth = -1;
+    };
+    using Taken = std::vector<TakenRow>;
 
     // A copy of the message with its own sender and files; to be taken on the chat queue.
     static std::shared_ptr<QVMessage> snapshotOf(const QVMessage& message);
     // Chat queue: the conversation's window, copying each message that is not among `kept`.
     static Taken take(const QVConversation& conversation, const std::vector<std::shared_ptr<QVMessage>>& kept);
+    // Any thread: measures the fresh copies for a table `width` wide, so the main thread does not
+    // lay out a long text when they come.
+    static void measureCopies(Taken& taken, std::int32_t conversationType, double width);
 
     // The messages whose copies the next take may keep: every row's but the stale ones. The
     // stale marks go with the call: a message changed after it is marked again.
     std::vector<std::shared_ptr<QVMessage>> copiesToKeep();
     void markStale(const QVMessage& message);
     void markAllStale();
-    // The rows become what was taken, each keeping its message's measure. A message taken without
-    // a copy keeps the one its row had; one whose row went meanwhile is left out.
+    // The rows become what was taken, each keeping its message's measure unless it came measured.
+    // A message taken without a copy keeps the one its row had; one whose row went meanwhile is
+    // left out.
     void apply(Taken taken);
     // Takes away the row showing the message and the `count - 1` rows before it (its separator);
     // the indexes removed, none when no row shows it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -69,10 +70,17 @@ protected:
 
     // Lets what the chat queue posts reach the screens, and the rows the screens then ask it for.
     void settle() {
+        const auto takingRows = [this] {
+            return std::any_of(screens.begin(), screens.end(), [](const auto& weak) {
+                const auto screen = weak.lock();
+                return screen && screen->isTakingRows();
+            });
+        };
         for (int round = 0; round < 4; ++round) {
             chats.onChatQueue([] {});
             while (world.loop().pump() > 0) {
             }
+            ASSERT_TRUE(world.runUntil([&] { return !takingRows(); }));
         }
     }
 
@@ -80,6 +88,7 @@ protected:
         auto screen = std::make_shared<ConversationViewController>();
         screen->setConversation(conversation);
         navigation->pushViewController(screen, false);
+        screens.push_back(screen);
         settle();
         return screen;
     }
@@ -111,6 +120,8 @@ protected:
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> navigation;
     std::vector<std::shared_ptr<QVMessage>> sent;
+    // The screens opened, whose rows settle() waits for.
+    std::vector<std::weak_ptr<ConversationViewController>> screens;
 };
 
 // With 45 stored messages the chat opens on the newest 20; each pull adds the 20 before, the
@@ -510,6 +521,7 @@ TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
         again->setConversation(conversation);
         again->view()->setFrame(CGRectMake(0, 0, 320, 568));
         again->tableView()->reloadData();
+        screens.push_back(again);
         EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
         EXPECT_EQ(rowIDs(*screen).size(), 20u) << "nothing taken yet";
     }
