@@ -1,15 +1,25 @@
-// A burst of 3,000 chat messages of 60 KB each, reported by a push client that keeps at most 256
-// untaken payloads (as the MQTT client does), while the main loop redraws the Messages tab's rows
-// after every turn. Measured: the longest main-loop turn (what the chat queue posted, then each
-// row's reads), against the time one such message takes to be stored on its own.
+// A burst of 3,000 chat messages of 60 KB each from ten people, reported by a push client that
+// keeps at most 256 untaken payloads and reads again at 64, reporting it once a held stretch (as
+// the MQTT client does), while the main loop redraws the Messages tab's rows after every turn and
+// the chat with one of the ten is open on the screen. The client registers first, so the burst
+// begins behind the drain that follows the registration, and each held stretch asks for another
+// drain; the service answers each read of its queue a moment late, so live messages are held
+// meanwhile and go at the drain's end.
+//
+// Measured: the longest main-loop turn (what the chat queue posted, the open chat's rows and
+// table, then each listed row's reads) against the time one such message takes to be stored on
+// its own; the burst's rate against that of the stores alone; the reads of the service's queue;
+// and how much the process grew.
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,14 +32,18 @@
 
 #include "BenchHome.h"
 #include "chat/ConversationCell.h"
+#include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
+#include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
 #include "foundation/RunLoop.h"
 #include "people/QVUser.h"
 #include "services/PushClient.h"
 #include "services/PushClientDelegate.h"
+#include "services/Reachability.h"
+#include "ui/UITableView.h"
 
 namespace {
 
@@ -39,8 +53,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMessages = 3000;
 constexpr int kPeers = 10;
 constexpr std::size_t kKeptPayloads = 256;
+constexpr std::size_t kResumeKeptPayloads = 64;
 constexpr std::size_t kTextBytes = 60 * 1024;
 constexpr std::int64_t kMe = 1;
+constexpr std::int64_t kFirstPeer = 5000000000;
+// How late the service answers a read of its queue.
+constexpr auto kDrainAnswerDelay = std::chrono::milliseconds(150);
 
 std::string longText() {
     std::string text;
@@ -51,7 +69,7 @@ std::string longText() {
 }
 
 std::string payloadOf(int index, const std::string& text) {
-    const std::int64_t peer = 5000000000 + index % kPeers;
+    const std::int64_t peer = kFirstPeer + index % kPeers;
     char time[32];
     std::snprintf(time, sizeof time, "2015-03-20T%02d:%02d:%02dZ", 10 + index / 3600, index / 60 % 60, index % 60);
     const nlohmann::json message = {{"msg_id", "BURST-" + std::to_string(index)},
@@ -64,7 +82,41 @@ std::string payloadOf(int index, const std::string& text) {
     return nlohmann::json{{"type", 0}, {"data", message}}.dump();
 }
 
-// Reports the payloads from its own thread, reading no more while kKeptPayloads wait to be taken.
+// The service's side: registrations taken, every read of the queue answered late with nothing.
+class QueueService {
+public:
+    QueueService() {
+        server_.Post("/setting/push/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"meta": {"code": 200}, "data": "ok"})", "application/json");
+        });
+        server_.Get("/message/", [this](const httplib::Request&, httplib::Response& response) {
+            ++reads;
+            std::this_thread::sleep_for(kDrainAnswerDelay);
+            response.set_content(R"({"meta": {"code": 200}, "data": []})", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) {
+            std::this_thread::yield();
+        }
+    }
+    ~QueueService() {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    std::atomic<int> reads{0};
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Registers, then reports the payloads from its own thread: once kKeptPayloads wait to be
+// taken it reads no more until they are down to kResumeKeptPayloads, and says so.
 class BurstClient : public PushClient {
 public:
     BurstClient(PushClientDelegate& delegate, std::vector<std::string> payloads)
@@ -93,15 +145,23 @@ public:
 
 private:
     void report(const std::vector<std::string>& payloads) {
+        delegate_.pushClientDidRegister("bench-client");
         for (std::size_t i = 0; i < payloads.size(); ++i) {
             const std::string id = std::to_string(i);
+            bool held = false;
             {
                 std::unique_lock hold(mutex_);
-                room_.wait(hold, [&] { return stopping_ || kept_.size() < kKeptPayloads; });
+                if (kept_.size() >= kKeptPayloads) {
+                    held = true;
+                    room_.wait(hold, [&] { return stopping_ || kept_.size() <= kResumeKeptPayloads; });
+                }
                 if (stopping_) {
                     return;
                 }
                 kept_[id] = payloads[i];
+            }
+            if (held) {
+                delegate_.pushClientDidResumeReading();
             }
             delegate_.pushClientDidReceivePayload(id);
         }
@@ -129,6 +189,18 @@ void drawRows(QVChatsManager& chats) {
     }
 }
 
+// The process's resident memory, in MiB.
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024;
+        }
+    }
+    return 0;
+}
+
 constexpr int kSamples = 21;
 
 // One message of the same size stored alone, on a quiet chat queue: the median of a few, so a
@@ -145,8 +217,20 @@ double oneStoreMilliseconds(QVChatsManager& chats, const std::string& text, int 
     return milliseconds(times[kSamples / 2]);
 }
 
+// The chat with the first of the ten, listed and open on a phone-sized screen.
+std::shared_ptr<ConversationViewController> openFirstPeersChat(RunLoop& loop) {
+    auto screen = std::make_shared<ConversationViewController>();
+    screen->setConversation(ConversationViewController::chatWithUser(kFirstPeer));
+    screen->view()->setFrame(CGRectMake(0, 0, 320, 568));
+    loop.runUntil([&] { return screen->tableView() != nullptr; });
+    return screen;
+}
+
 void ChatBurstMainLoopStall(benchmark::State& state) {
     BenchHome bench("chat-burst-stall");
+    QueueService service;
+    AppSettings::sharedInstance().apiBaseURL = service.baseURL();
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
     const std::string text = longText();
     std::vector<std::string> payloads;
     payloads.reserve(kMessages);
@@ -157,15 +241,21 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
     RunLoop& loop = bench.context.mainRunLoop();
     double longestStall = 0;
     double oneStore = 0;
-    double oneStoreAfter = 0;
+    double burstSeconds = 0;
+    double grewMiB = 0;
+    std::size_t openRows = 0;
     for (auto _ : state) {
         bench.signInAs(kMe);
+        GlobalData::sharedInstance().logined.set(true);
         // Into the chats the burst then fills.
         oneStore = oneStoreMilliseconds(chats, text, kMessages);
+        const std::shared_ptr<ConversationViewController> open = openFirstPeersChat(loop);
         PushService::sharedInstance().setFactory(
             [&payloads](const PushCredentials&, const std::string&, PushClientDelegate& delegate) {
                 return std::make_unique<BurstClient>(delegate, payloads);
             });
+        const double residentBefore = residentMiB();
+        const Clock::time_point burstStart = Clock::now();
         chats.registerTokenToGeTui("");
         Clock::duration longest{};
         while (chats.unReadMsgCount.get() < kMessages + kSamples) {
@@ -174,17 +264,26 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
             drawRows(chats);
             longest = std::max(longest, Clock::now() - start);
         }
+        burstSeconds = std::chrono::duration<double>(Clock::now() - burstStart).count();
+        // The open chat's last rows.
+        const std::size_t window = chats.getMessages(*open->conversation()).size();
+        loop.runUntil([&] { return open->rows().count() >= window; });
+        openRows = open->rows().count();
+        grewMiB = residentMiB() - residentBefore;
         chats.stopGeTui();
         longestStall = milliseconds(longest);
-        oneStoreAfter = oneStoreMilliseconds(chats, text, kMessages + kSamples);
         QVDBManager::sharedInstance().releaseCurrentUserDB();
         chats.clean();
         loop.pump();
     }
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["one_store_ms"] = oneStore;
-    state.counters["one_store_after_ms"] = oneStoreAfter;
     state.counters["stall_in_stores"] = longestStall / oneStore;
+    state.counters["burst_s"] = burstSeconds;
+    state.counters["burst_in_stores"] = burstSeconds * 1000 / (oneStore * kMessages);
+    state.counters["queue_reads"] = service.reads.load();
+    state.counters["open_chat_rows"] = static_cast<double>(openRows);
+    state.counters["resident_growth_mib"] = grewMiB;
 }
 BENCHMARK(ChatBurstMainLoopStall)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -129,7 +129,8 @@ void BM_ChatRowHeightCallbacks(benchmark::State& state) {
         // What the screen's height callback does for each row: the window's copies, then a
         // measurement each.
         QVChatRows rows;
-        rows.reload(*chat.conversation);
+        rows.apply(QVChatsManager::sharedInstance().onChatQueue(
+            [&] { return QVChatRows::take(*chat.conversation, rows.copiesToKeep()); }));
         double total = 0;
         for (std::size_t row = 0; row < rows.count(); ++row) {
             total += rows.heightAt(row, QVConversation::kSingleChat, width);

@@ -26,11 +26,12 @@ namespace quelto {
 
 namespace {
 
-constexpr int kKeepAliveSeconds = 30;
 // Waits that nothing but the alarm may end.
 constexpr int kWaitWithoutEnd = -1;
 // How often the connection's timers (pings, retries) are served while nothing arrives.
 constexpr int kTurnMilliseconds = 1000;
+// The longest the goodbye's writes wait for the socket, all told.
+constexpr std::chrono::milliseconds kGoodbyeTime{1000};
 constexpr int kQoS = 1;
 constexpr int kRefusedSubscription = 0x80;
 
@@ -179,10 +180,10 @@ std::optional<std::string> MQTTPushClient::takePayload(const std::string& payloa
     if (found == payloads_.end()) {
         return std::nullopt;
     }
-    const bool wasFull = payloads_.size() >= kMaxKeptPayloads;
     std::string payload = std::move(found->second);
     payloads_.erase(found);
-    if (wasFull && payloads_.size() < kMaxKeptPayloads) {
+    // Down to where reading may go on again after holding.
+    if (payloads_.size() == kResumeKeptPayloads) {
         alarm_->ring();
     }
     return payload;
@@ -191,7 +192,8 @@ std::optional<std::string> MQTTPushClient::takePayload(const std::string& payloa
 void MQTTPushClient::run() {
     while (connect()) {
         turn();
-        if (!refused_ || !waitToConnectAgain()) {
+        const bool again = resting_ ? waitForRoom() : refused_ && waitToConnectAgain();
+        if (!again) {
             break;
         }
     }
@@ -206,6 +208,14 @@ bool MQTTPushClient::connect() {
     }
     refused_ = false;
     connected_ = false;
+    subscribed_ = false;
+    resting_ = false;
+    if (registered_) {
+        // Connecting again after resting: as long as the first connect had.
+        clock_.cancelWake(connectWake_);
+        alarm_->connectTimeUp.store(false);
+        connectWake_ = ringAfter(kConnectTimeout, &Alarm::connectTimeUp);
+    }
     debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", appVersion_, ")");
     connection_ = mosquitto_new(clientID_.c_str(), false, this);
     if (!connection_) {
@@ -225,7 +235,8 @@ bool MQTTPushClient::connect() {
         code = setUpTLS();
     }
     if (code == MOSQ_ERR_SUCCESS) {
-        code = mosquitto_connect_async(connection_, broker_.host.c_str(), broker_.port, kKeepAliveSeconds);
+        code = mosquitto_connect_async(connection_, broker_.host.c_str(), broker_.port,
+                                       static_cast<int>(broker_.keepAlive.count()));
     }
     if (code != MOSQ_ERR_SUCCESS) {
         const bool refused = code == MOSQ_ERR_ERRNO && errno == ECONNREFUSED;
@@ -242,10 +253,7 @@ bool MQTTPushClient::connect() {
 bool MQTTPushClient::waitToConnectAgain() {
     retryWake_ = ringAfter(kConnectRetryInterval, &Alarm::retryDue);
     debugLog("push client refused (", refusal_, "), trying again");
-    for (;;) {
-        if (stopping_.load()) {
-            return false;
-        }
+    return waitOnAlarm("to connect again", [this]() -> std::optional<bool> {
         if (alarm_->connectTimeUp.load()) {
             fail(refusal_);
             return false;
@@ -253,9 +261,21 @@ bool MQTTPushClient::waitToConnectAgain() {
         if (alarm_->retryDue.exchange(false)) {
             return true;
         }
+        return std::nullopt;
+    });
+}
+
+bool MQTTPushClient::waitOnAlarm(const char* what, const std::function<std::optional<bool>()>& decide) {
+    for (;;) {
+        if (stopping_.load()) {
+            return false;
+        }
+        if (const std::optional<bool> decided = decide()) {
+            return *decided;
+        }
         pollfd watched{alarm_->fd, POLLIN, 0};
         if (::poll(&watched, 1, kWaitWithoutEnd) < 0 && errno != EINTR) {
-            fail(std::string("waiting to connect again failed: ") + std::strerror(errno));
+            fail(std::string("waiting ") + what + " failed: " + std::strerror(errno));
             return false;
         }
         alarm_->quiet();
@@ -287,6 +307,10 @@ void MQTTPushClient::turn() {
     while (!stopping_.load() && !failed_ && !refused_) {
         const int socket = mosquitto_socket(connection_);
         const bool reading = mayRead();
+        if (!reading && restDue()) {
+            rest();
+            return;
+        }
         const short wanted =
             static_cast<short>((reading ? POLLIN : 0) | (mosquitto_want_write(connection_) ? POLLOUT : 0));
         pollfd watched[2] = {
@@ -304,7 +328,7 @@ void MQTTPushClient::turn() {
         if (watched[1].revents & POLLIN) {
             alarm_->quiet();
         }
-        if (!registered_ && alarm_->connectTimeUp.load()) {
+        if (!subscribed_ && alarm_->connectTimeUp.load()) {
             fail(refusal_.empty() ? "the push broker did not register the client in time" : refusal_);
             return;
         }
@@ -313,14 +337,11 @@ void MQTTPushClient::turn() {
 }
 
 bool MQTTPushClient::mayRead() {
-    std::size_t kept = 0;
-    {
-        std::lock_guard lock(payloadsMutex_);
-        kept = payloads_.size();
-    }
-    const bool reading = kept < kMaxKeptPayloads;
+    const std::size_t kept = keptCount();
+    const bool reading = reading_ ? kept < kMaxKeptPayloads : kept <= kResumeKeptPayloads;
     if (reading_ && !reading) {
         debugLog("push client holds ", kept, " payloads not yet taken; reading waits");
+        holdingSince_ = std::chrono::steady_clock::now();
     }
     const bool resumed = !reading_ && reading;
     reading_ = reading;
@@ -329,6 +350,29 @@ bool MQTTPushClient::mayRead() {
         delegate_.pushClientDidResumeReading();
     }
     return reading;
+}
+
+std::size_t MQTTPushClient::keptCount() {
+    std::lock_guard lock(payloadsMutex_);
+    return payloads_.size();
+}
+
+bool MQTTPushClient::restDue() const {
+    // The library pings after a keep-alive without reading, and gives up a keep-alive after that;
+    // the broker gives up after one and a half without hearing from the client.
+    return subscribed_ && std::chrono::steady_clock::now() - holdingSince_ >= broker_.keepAlive / 2;
+}
+
+void MQTTPushClient::rest() {
+    debugLog("push client rests until its payloads are taken; the broker keeps its session");
+    resting_ = true;
+    disconnect();
+}
+
+bool MQTTPushClient::waitForRoom() {
+    return waitOnAlarm("for room", [this]() -> std::optional<bool> {
+        return keptCount() <= kResumeKeptPayloads ? std::optional<bool>(true) : std::nullopt;
+    });
 }
 
 bool MQTTPushClient::holdsReadBytes() const {
@@ -381,9 +425,19 @@ void MQTTPushClient::noteRefusal(const std::string& reason) {
 }
 
 void MQTTPushClient::disconnect() {
-    // A polite goodbye that keeps the session; nothing more is waited for.
-    if (connection_ && mosquitto_disconnect(connection_) == MOSQ_ERR_SUCCESS) {
-        mosquitto_loop_write(connection_, 1);
+    // A polite goodbye that keeps the session. What was queued before it (the acknowledgements of
+    // what was read) goes first; the library closes the connection once the goodbye is written.
+    if (!connection_ || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kGoodbyeTime;
+    while (mosquitto_want_write(connection_)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched{mosquitto_socket(connection_), POLLOUT, 0};
+        if (left.count() <= 0 || watched.fd < 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0 ||
+            mosquitto_loop_write(connection_, 1) != MOSQ_ERR_SUCCESS) {
+            return;
+        }
     }
 }
 
@@ -416,8 +470,13 @@ void MQTTPushClient::didSubscribe(int messageID, int grantedCount, const int* gr
         fail("the push broker refused the subscription");
         return;
     }
-    registered_ = true;
+    subscribed_ = true;
     clock_.cancelWake(connectWake_);
+    if (registered_) {
+        debugLog("push client connected again after resting");
+        return;
+    }
+    registered_ = true;
     debugLog("push client registered");
     delegate_.pushClientDidRegister(clientID_);
 }

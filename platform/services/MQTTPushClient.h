@@ -9,11 +9,20 @@
 // only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
 // subscription: whatever is published to the topic after the report reaches this client.
 // Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
-// over once. While kMaxKeptPayloads wait to be taken, the client reads nothing more from the
-// broker (logged): the broker keeps what comes next, unacknowledged, until one is taken, so
-// nothing is dropped for the count; once it reads again it reports so
-// (pushClientDidResumeReading), since a broker may drop what it keeps for a client. (One read of the socket may bring a few more than the bound:
-// what the TLS record in hand holds.) A message above kMaxPayloadBytes is dropped and logged.
+// over once. Once kMaxKeptPayloads wait to be taken, the client reads nothing more from the
+// broker (logged) until they are down to kResumeKeptPayloads: the broker keeps what comes next,
+// unacknowledged, so nothing is dropped for the count. Reading again after such a held stretch
+// is reported once (pushClientDidResumeReading), since a broker may drop what it keeps for a
+// client. (One read of the socket may bring a few more than the bound: what the TLS record in
+// hand holds.) A message above kMaxPayloadBytes is dropped and logged.
+//
+// A held stretch must not let the connection lapse, yet libmosquitto reads the answer to its
+// keep-alive ping only behind the messages the broker sent first, and acknowledges each one it
+// reads, which lets the broker send more. So when reading has waited for half the keep-alive (on
+// the library's clock: real time) the client rests: it says goodbye to the broker, which keeps its
+// session (the subscription and every message not acknowledged), and once there is room it
+// connects again under the same identifier, without registering again; the broker then sends
+// what it kept, in order. Nothing lapses, nothing is dropped and nothing more is kept meanwhile.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
@@ -26,13 +35,13 @@
 // kConnectTimeout, or a lost connection is reported once with pushClientDidFail and the client goes
 // idle until its owner replaces it (the chat manager's watch does, within seconds); the new client
 // registers a new identifier with the API server, whose drain then brings what this one missed.
-// Reading that waits longer than the keep-alive for a payload to be taken ends the connection the
-// same way (the broker's answer to the keep-alive is not read either).
+// A connect after resting has kConnectTimeout of its own, and fails the same way.
 // While it waits, the thread sleeps on its socket and its alarm; it never polls in a loop.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +63,8 @@ class SystemAuthorities;
 class MQTTPushClient : public PushClient {
 public:
     static constexpr std::size_t kMaxKeptPayloads = 256;
+    // Reading waits from kMaxKeptPayloads kept until no more than this many are.
+    static constexpr std::size_t kResumeKeptPayloads = kMaxKeptPayloads / 4;
     static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr std::chrono::seconds kConnectRetryInterval{1};
@@ -81,8 +92,17 @@ private:
     void turn();
     // Serves what the wait found on the connection's socket; reads only while `reading`.
     void serve(short events, bool reading);
-    // Whether fewer than kMaxKeptPayloads wait to be taken; says so when reading stops.
+    // Whether reading goes on: it stops at kMaxKeptPayloads kept and goes on again at
+    // kResumeKeptPayloads; says so when it stops, and reports it when it goes on.
     bool mayRead();
+    std::size_t keptCount();
+    // Whether reading has waited long enough to rest before the keep-alive lapses.
+    bool restDue() const;
+    // Says goodbye to the broker, which keeps the session, until there is room again.
+    void rest();
+    // After resting: true once the kept payloads are down to kResumeKeptPayloads, false when
+    // the client stops.
+    bool waitForRoom();
     // TLS bytes already read from the socket and not yet served (the socket's wait does not see
     // them).
     bool holdsReadBytes() const;
@@ -92,6 +112,9 @@ private:
     // After a refusal: true when it is time to connect again, false when the client stops or
     // its time to connect is up (reported).
     bool waitToConnectAgain();
+    // Sleeps on the alarm until `decide` gives an answer (true to go on), false when the client
+    // stops or the wait fails (reported).
+    bool waitOnAlarm(const char* what, const std::function<std::optional<bool>()>& decide);
     WakeId ringAfter(Duration delay, std::atomic<bool> Alarm::*flag);
     void disconnect();
     void fail(const std::string& reason);
@@ -119,12 +142,15 @@ private:
     // The client thread's own.
     mosquitto* connection_ = nullptr;
     int subscription_ = -1;
-    bool connected_ = false;  // the broker accepted this connection
-    bool registered_ = false;
+    bool connected_ = false;   // the broker accepted this connection
+    bool subscribed_ = false;  // and acknowledged its subscription
+    bool registered_ = false;  // the identifier was reported (once, at the first subscription)
     bool failed_ = false;
     bool refused_ = false;  // the broker refused this connection
     std::string refusal_;   // why it refused the last one
     bool reading_ = true;   // false while the kept payloads are at their bound
+    std::chrono::steady_clock::time_point holdingSince_;  // when reading last stopped
+    bool resting_ = false;  // the connection was ended to rest
 
     std::mutex payloadsMutex_;
     std::map<std::string, std::string> payloads_;

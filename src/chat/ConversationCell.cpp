@@ -140,15 +140,17 @@ void ConversationCell::setConversation(std::shared_ptr<QVConversation> conversat
 
 void ConversationCell::updateUI() {
     updateTitleAndAvatar();
-    updatePreviewAndTime();
-    updateUnreadPoint();
+    updateFace();
     updateMuteMark();
 }
 
-void ConversationCell::updatePreviewAndTime() {
-    const Summary summary = conversationAtom_ ? summaryOf(*conversationAtom_) : Summary{};
+void ConversationCell::updateFace() {
+    const QVConversation::Face face =
+        conversationAtom_ ? QVChatsManager::sharedInstance().faceOf(*conversationAtom_) : QVConversation::Face{};
+    const Summary summary{face.type, face.fromUser, face.newest, face.draftText};
     messageLable_->setAttributedText(previewOf(summary));
     timeLable_->setText(timeOf(summary));
+    redPointLable_->setHidden(face.unreadCount == 0);
 }
 
 void ConversationCell::updateTitleAndAvatar() {
@@ -186,11 +188,10 @@ void ConversationCell::observeConversation() {
         return;
     }
     KVOController& kvo = *kvoController();
+    // The chat's change comes with its face: the newest message and the unread point together.
     kvo.observe<std::int32_t>(conversationAtom_->messageOperation,
                               [react = mainQueueReaction(*this, &ConversationCell::observation_,
-                                                         &ConversationCell::updatePreviewAndTime)](const auto&) {
-                                  react();
-                              });
+                                                         &ConversationCell::updateFace)](const auto&) { react(); });
     kvo.observe<std::int64_t>(QVChatsManager::sharedInstance().unReadMsgCount,
                               [react = mainQueueReaction(*this, &ConversationCell::observation_,
                                                          &ConversationCell::updateUnreadPoint)](const auto&) {

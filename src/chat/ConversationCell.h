@@ -65,9 +65,10 @@ public:
     UILabel* redPointLable() const { return redPointLable_.get(); }
     UIImageView* noDisturbImageView() const { return noDisturbImageView_.get(); }
 
-    // The whole row again; and its parts.
+    // The whole row again; and its parts. What the chat's face says (its newest message, its
+    // time, its unread point) is drawn together, from one reading of it.
     void updateUI();
-    void updatePreviewAndTime();
+    void updateFace();
     void updateTitleAndAvatar();
     void updateUnreadPoint();
     void updateMuteMark();

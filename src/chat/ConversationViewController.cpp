@@ -81,10 +81,8 @@ std::shared_ptr<QVConversation> ConversationViewController::listedChat(std::int3
 
 void ConversationViewController::setConversation(std::shared_ptr<QVConversation> conversation) {
     conversation_ = std::move(conversation);
-    conversationType_ = conversation_ ? QVChatsManager::sharedInstance().onChatQueue([&] {
-        return conversation_->type.value_or(QVConversation::kSingleChat);
-    })
-                                      : QVConversation::kSingleChat;
+    conversationType_ =
+        conversation_ ? QVChatsManager::sharedInstance().faceOf(*conversation_).type : QVConversation::kSingleChat;
     base_cleanKVO();
     base_setupKVO();
     observeConversation();
@@ -215,8 +213,7 @@ void ConversationViewController::groupChatDetailAction() {
     if (!conversation_) {
         return;
     }
-    const std::int64_t groupID =
-        QVChatsManager::sharedInstance().onChatQueue([&] { return conversation_->toUserOrGroup.value_or(0); });
+    const std::int64_t groupID = QVChatsManager::sharedInstance().faceOf(*conversation_).toUserOrGroup;
     RuvuGroupDetailViewController::openGroupOfChat(navigationController(), groupID, conversation_);
 }
 
@@ -244,10 +241,8 @@ void ConversationViewController::setupInputView() {
     QVInputBarView& bar = *inputView_->inputBarView();
     bar.setInputBarType(QVInputBarView::kChatBar);
     bar.setInputBarState(QVInputBarView::kTextState);
-    const std::optional<std::string> draft = QVChatsManager::sharedInstance().onChatQueue(
-        [&]() -> std::optional<std::string> {
-            return conversation_ && conversation_->draftMessage ? conversation_->draftMessage->text : std::nullopt;
-        });
+    const std::optional<std::string> draft =
+        conversation_ ? QVChatsManager::sharedInstance().faceOf(*conversation_).draftText : std::nullopt;
     if (draft) {
         bar.setInputBarState(QVInputBarView::kTextState);
         bar.inputTextView()->setText(*draft);

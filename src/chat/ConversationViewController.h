@@ -9,7 +9,10 @@
 // Threads: the conversation's messages belong to the chat queue (QVChatsManager.h). The screen
 // lists them through QVChatRows, whose copies for display only the main thread touches; each
 // change the chat manager announces (messageOperation, on the main thread) or a page read on the
-// chat queue reaches the rows on the main thread. Sending goes through the chat manager, which
+// chat queue asks a turn of the chat queue to take the rows, which reach the screen on the main
+// thread (one take at a time; the changes announced meanwhile are taken together after it), so
+// the screen never waits for the chat queue while a flood of messages is stored. What else it
+// reads of the conversation is its published face. Sending goes through the chat manager, which
 // returns once the message is shown and stored. Main thread only; work handed to other queues
 // holds the screen weakly.
 
@@ -94,9 +97,11 @@ public:
     // --- The message list (ConversationViewControllerList.cpp) ---
     UITableView* tableView() const { return tableView_.get(); }
     const QVChatRows& rows() const { return rows_; }
+    // Whether rows asked of the chat queue are on their way.
+    bool isTakingRows() const { return rowsAsked_; }
     PullToRefreshView* refreshControl() const { return refreshControl_; }
     bool isLoadingOldMessages() const { return loadingOldMessages_; }
-    // Applies the conversation's change: reloads, and scrolls or keeps the place as it asks.
+    // Takes the conversation's change into the rows, then scrolls or keeps the place as it asks.
     void reloadTableView(std::int32_t operation);
     bool checkTableViewInBottom() const;
     void tableViewScrollToBottomAnimated(bool animated);
@@ -130,7 +135,8 @@ public:
     void sendGroupMessage(const std::shared_ptr<QVGroup>& group);
     void forwardMessage(const std::shared_ptr<QVMessage>& message);
     void forwardFinishAction();
-    // Offers the post or group waiting in the conversation, once.
+    // Offers the post or group waiting in the conversation, once, when a turn of the chat
+    // queue has read it.
     void showFowardPublishView();
     // The share confirmation's two answers: the item's accompanying text is already in its
     // `leaveForwardMessage`.
@@ -154,7 +160,21 @@ private:
     void registerBroadcasts();
     void leaveInBackground();
 
-    // The list.
+    // The list. What a take of the rows is for, merged while one is on its way.
+    struct RowsChange {
+        bool opening = false;
+        bool added = false;
+        bool received = false;
+        bool cleared = false;
+        bool olderPage = false;
+        RowsChange mergedWith(const RowsChange& other) const {
+            return {opening || other.opening, added || other.added, received || other.received,
+                    cleared || other.cleared, olderPage || other.olderPage};
+        }
+    };
+    void askRows(RowsChange change);
+    void rowsArrived(QVChatRows::Taken taken);
+    double rowTop(const std::shared_ptr<QVMessage>& message) const;
     void rowsChangedInWindow();
     void messageStateChanged(const std::shared_ptr<QVMessage>& message);
     void oldPageArrived(std::size_t pageSize);
@@ -179,11 +199,15 @@ private:
     void sendCameraFile(const std::optional<std::string>& path);
     void endShareOffer();
     void pushForwardChooser(const std::shared_ptr<QVMessage>& message);
+    void offerShare(const ShareToMessageView::WaitingShare& waiting);
     void presentShareConfirmation(const ShareToMessageView::WaitingShare& waiting);
 
     std::shared_ptr<QVConversation> conversation_;
     std::int32_t conversationType_ = 0;
     QVChatRows rows_;
+    bool rowsAsked_ = false;
+    RowsChange changeAsked_;
+    std::optional<RowsChange> changeWaiting_;
 
     std::shared_ptr<UILabel> titleLable_;
     std::shared_ptr<UIButton> backButton_;

@@ -45,13 +45,11 @@ void ConversationViewController::setupTableView() {
     tableView_->setBackgroundColor(kChatListGrey);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    rows_.reload(*conversation_);
-    const std::int64_t cursor = QVChatsManager::sharedInstance().onChatQueue([&] { return conversation_->databaseCurCursor; });
-    if (cursor > 0) {
+    if (QVChatsManager::sharedInstance().faceOf(*conversation_).cursor > 0) {
         refreshControl_ = PullToRefreshView::attach(tableView_.get(), [this] { loadOldMessage(); });
     }
     tableView_->reloadData();
-    tableViewScrollToBottomAnimated(false);
+    askRows({.opening = true});
 }
 
 void ConversationViewController::setupNewMessageTip() {
@@ -126,9 +124,77 @@ void ConversationViewController::markShownRead(const QVChatRows::Row& row) {
 
 // --- Changes ---
 
-void ConversationViewController::rowsChangedInWindow() {
-    rows_.reload(*conversation_);
+void ConversationViewController::askRows(RowsChange change) {
+    if (rowsAsked_) {
+        changeWaiting_ = changeWaiting_ ? changeWaiting_->mergedWith(change) : change;
+        return;
+    }
+    rowsAsked_ = true;
+    changeAsked_ = change;
+    // The main thread never waits for the chat queue: a turn of it takes the window, the new
+    // copies are measured on the global queue (a long text takes a while to lay out), and the
+    // rows come back.
+    QVChatsManager::sharedInstance().chatQueue().async([weak = weakSelf(), conversation = conversation_,
+                                                        kept = rows_.copiesToKeep(), type = conversationType_,
+                                                        width = tableView_->frame().size.width] {
+        auto taken = std::make_shared<QVChatRows::Taken>(QVChatRows::take(*conversation, kept));
+        DispatchQueue::global().async([weak, taken, type, width] {
+            QVChatRows::measureCopies(*taken, type, width);
+            DispatchQueue::main().async([weak, taken] {
+                if (const auto self = weak.lock(); self && !self->left_) {
+                    self->rowsArrived(std::move(*taken));
+                }
+            });
+        });
+    });
+}
+
+void ConversationViewController::rowsArrived(QVChatRows::Taken taken) {
+    rowsAsked_ = false;
+    const RowsChange change = changeAsked_;
+    const bool atBottom = checkTableViewInBottom();
+    const CGPoint offset = tableView_->contentOffset();
+    // After an older page, the first message shown before keeps its place on the screen (its
+    // separator may go).
+    std::shared_ptr<QVMessage> firstShown;
+    for (std::size_t i = 0; change.olderPage && i < rows_.count() && !firstShown; ++i) {
+        if (!rows_.at(i).shown->isTimeSeparator()) {
+            firstShown = rows_.at(i).message;
+        }
+    }
+    const double onScreen = change.olderPage ? rowTop(firstShown) - offset.y : 0;
+
+    rows_.apply(std::move(taken));
     tableView_->reloadData();
+    if (change.opening) {
+        tableViewScrollToBottomAnimated(false);
+    } else if (change.added || (change.received && atBottom)) {
+        tableViewScrollToBottomAnimated(true);
+    } else if (change.received) {
+        tableView_->setContentOffset(offset);
+        displayNewMessageTip();
+    }
+    if (change.cleared) {
+        removeRefreshControl();
+    }
+    if (change.olderPage) {
+        endOldPageLoad();
+        tableView_->layoutIfNeeded();
+        tableView_->setContentOffset(CGPointMake(0, rowTop(firstShown) - onScreen));
+    }
+    if (changeWaiting_) {
+        askRows(*std::exchange(changeWaiting_, std::nullopt));
+    }
+}
+
+double ConversationViewController::rowTop(const std::shared_ptr<QVMessage>& message) const {
+    const std::optional<std::size_t> index = message ? rows_.indexOf(*message) : std::nullopt;
+    return index ? tableView_->rectForRowAtIndexPath(rowPath(*index)).origin.y : 0.0;
+}
+
+void ConversationViewController::rowsChangedInWindow() {
+    rows_.markAllStale();
+    askRows({});
 }
 
 void ConversationViewController::reloadTableView(std::int32_t operation) {
@@ -137,27 +203,16 @@ void ConversationViewController::reloadTableView(std::int32_t operation) {
     }
     switch (operation) {
         case QVConversation::kOperationAdded:
-            rowsChangedInWindow();
-            tableViewScrollToBottomAnimated(true);
+            askRows({.added = true});
             break;
-        case QVConversation::kOperationReceived: {
-            const bool atBottom = checkTableViewInBottom();
-            const CGPoint offset = tableView_->contentOffset();
-            rowsChangedInWindow();
-            if (atBottom) {
-                tableViewScrollToBottomAnimated(true);
-            } else {
-                tableView_->setContentOffset(offset);
-                displayNewMessageTip();
-            }
+        case QVConversation::kOperationReceived:
+            askRows({.received = true});
             break;
-        }
         case QVConversation::kOperationRemoved:
-            rowsChangedInWindow();
+            askRows({});
             break;
         case QVConversation::kOperationCleared:
-            rowsChangedInWindow();
-            removeRefreshControl();
+            askRows({.cleared = true});
             break;
         default:
             break;
@@ -165,19 +220,11 @@ void ConversationViewController::reloadTableView(std::int32_t operation) {
 }
 
 void ConversationViewController::messageStateChanged(const std::shared_ptr<QVMessage>& message) {
-    if (!tableView_ || left_) {
+    if (!tableView_ || left_ || !rows_.indexOf(*message)) {
         return;
     }
-    const std::optional<std::size_t> index = rows_.refresh(*message);
-    if (!index) {
-        return;
-    }
-    if (auto* cell = dynamic_cast<QVChatCardCell*>(tableView_->cellForRowAtIndexPath(rowPath(*index)))) {
-        if (QVBaseChatCard* card = cell->cardView()) {
-            card->setMessage(rows_.at(*index).shown, conversation_, conversationType_);
-            card->updateProgressViewState();
-        }
-    }
+    rows_.markStale(*message);
+    askRows({});
 }
 
 bool ConversationViewController::checkTableViewInBottom() const {
@@ -216,7 +263,7 @@ void ConversationViewController::loadOldMessage() {
         return;
     }
     QVChatsManager& chats = QVChatsManager::sharedInstance();
-    if (chats.onChatQueue([&] { return conversation_->databaseCurCursor; }) <= 0) {
+    if (chats.faceOf(*conversation_).cursor <= 0) {
         endOldPageLoad();
         return;
     }
@@ -237,22 +284,7 @@ void ConversationViewController::oldPageArrived(std::size_t pageSize) {
         endOldPageLoad();
         return;
     }
-    // The first message shown before keeps its place on the screen (its separator may go).
-    std::shared_ptr<QVMessage> firstShown;
-    for (std::size_t i = 0; i < rows_.count() && !firstShown; ++i) {
-        if (!rows_.at(i).shown->isTimeSeparator()) {
-            firstShown = rows_.at(i).message;
-        }
-    }
-    const auto rowTop = [this](const std::shared_ptr<QVMessage>& message) {
-        const std::optional<std::size_t> index = message ? rows_.indexOf(*message) : std::nullopt;
-        return index ? tableView_->rectForRowAtIndexPath(rowPath(*index)).origin.y : 0.0;
-    };
-    const double onScreen = rowTop(firstShown) - tableView_->contentOffset().y;
-    rowsChangedInWindow();
-    endOldPageLoad();
-    tableView_->layoutIfNeeded();
-    tableView_->setContentOffset(CGPointMake(0, rowTop(firstShown) - onScreen));
+    askRows({.olderPage = true});
 }
 
 void ConversationViewController::endOldPageLoad() {
@@ -260,7 +292,7 @@ void ConversationViewController::endOldPageLoad() {
     if (refreshControl_) {
         refreshControl_->stopAnimating();
     }
-    if (QVChatsManager::sharedInstance().onChatQueue([&] { return conversation_->databaseCurCursor; }) <= 0) {
+    if (QVChatsManager::sharedInstance().faceOf(*conversation_).cursor <= 0) {
         removeRefreshControl();
     }
 }
@@ -325,9 +357,10 @@ void ConversationViewController::browserImage(const std::shared_ptr<QVMessage>& 
     if (!message) {
         return;
     }
+    // The rows' copies: the browser never walks the chat's own list, which the chat queue grows
+    // and a send rewrites meanwhile.
     NotificationCenter::defaultCenter().post(Notification{
-        kImageBrowerFromConversation,
-        std::any(MessagePictureObject{message, QVChatRows::pictureSnapshotsOf(*conversation_)}), nullptr, {}});
+        kImageBrowerFromConversation, std::any(MessagePictureObject{message, rows_.shownPictures()}), nullptr, {}});
 }
 
 void ConversationViewController::deleteMessage(const std::shared_ptr<QVMessage>& message) {
@@ -339,13 +372,14 @@ void ConversationViewController::deleteMessage(const std::shared_ptr<QVMessage>&
     if (!removed || removed->empty()) {
         return;
     }
-    // The manager's removal signal reloads the rows; they go with a fade until then.
+    // The manager's removal signal takes the rows again; they go with a fade until then.
     std::vector<NSIndexPath> paths;
-    for (const std::size_t row : *removed) {
+    for (const std::size_t row : rows_.removeShowing(*message, removed->size())) {
         paths.push_back(rowPath(row));
     }
-    rows_.reload(*conversation_);
-    tableView_->deleteRowsAtIndexPaths(paths, UITableViewRowAnimation::Fade);
+    if (!paths.empty()) {
+        tableView_->deleteRowsAtIndexPaths(paths, UITableViewRowAnimation::Fade);
+    }
 }
 
 }  // namespace quelto

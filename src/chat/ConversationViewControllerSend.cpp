@@ -242,10 +242,21 @@ void ConversationViewController::forwardFinishAction() {
 // --- Sharing a post or a group into the chat ---
 
 void ConversationViewController::showFowardPublishView() {
-    const ShareToMessageView::WaitingShare waiting = ShareToMessageView::waitingShareIn(conversation_);
-    if (!waiting.post && !waiting.group) {
-        return;
-    }
+    // Read in a turn of the chat queue, which the opening does not wait for; offered once read.
+    QVChatsManager::sharedInstance().chatQueue().async([weak = weakSelf(), conversation = conversation_] {
+        const ShareToMessageView::WaitingShare waiting = ShareToMessageView::waitingShareIn(conversation);
+        if (!waiting.post && !waiting.group) {
+            return;
+        }
+        DispatchQueue::main().async([weak, waiting] {
+            if (const auto self = weak.lock(); self && !self->left_) {
+                self->offerShare(waiting);
+            }
+        });
+    });
+}
+
+void ConversationViewController::offerShare(const ShareToMessageView::WaitingShare& waiting) {
     offeringShare_ = true;
     if (inputView_) {
         inputView_->unregisterNotifications();

@@ -1,9 +1,9 @@
 #include "chat/QVChatRows.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "chat/QVChatCardCell.h"
-#include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
 #include "media/QVMediaFile.h"
@@ -24,48 +24,87 @@ std::shared_ptr<QVMessage> QVChatRows::snapshotOf(const QVMessage& message) {
     return copy;
 }
 
-std::vector<std::shared_ptr<QVMessage>> QVChatRows::pictureSnapshotsOf(const QVConversation& conversation) {
-    return QVChatsManager::sharedInstance().onChatQueue([&] {
-        std::vector<std::shared_ptr<QVMessage>> pictures;
-        for (const auto& message : conversation.messages) {
-            if (message->content_type == QVMessage::kPictureContent) {
-                pictures.push_back(snapshotOf(*message));
-            }
-        }
-        return pictures;
-    });
+QVChatRows::Taken QVChatRows::take(const QVConversation& conversation,
+                                   const std::vector<std::shared_ptr<QVMessage>>& kept) {
+    std::unordered_set<const QVMessage*> keeping;
+    keeping.reserve(kept.size());
+    for (const auto& message : kept) {
+        keeping.insert(message.get());
+    }
+    Taken taken;
+    taken.reserve(conversation.messages.size());
+    for (const auto& message : conversation.messages) {
+        taken.push_back({message, keeping.contains(message.get()) ? nullptr : snapshotOf(*message)});
+    }
+    return taken;
 }
 
-void QVChatRows::reload(const QVConversation& conversation) {
-    std::unordered_map<const QVMessage*, std::pair<QVChatCardCell::Measure, double>> measured;
-    measured.reserve(rows_.size());
-    for (const Row& row : rows_) {
-        measured.emplace(row.message.get(), std::make_pair(row.measure, row.heightWidth));
+void QVChatRows::measureCopies(Taken& taken, std::int32_t conversationType, double width) {
+    for (TakenRow& row : taken) {
+        if (row.copy) {
+            row.measure = QVChatCardCell::measureMessage(*row.copy, conversationType, width);
+            row.heightWidth = width;
+        }
     }
-    std::vector<Row> fresh = QVChatsManager::sharedInstance().onChatQueue([&] {
-        std::vector<Row> taken;
-        taken.reserve(conversation.messages.size());
-        for (const auto& message : conversation.messages) {
-            taken.push_back(Row{message, snapshotOf(*message), {}, -1});
+}
+
+std::vector<std::shared_ptr<QVMessage>> QVChatRows::copiesToKeep() {
+    std::vector<std::shared_ptr<QVMessage>> kept;
+    if (!std::exchange(allStale_, false)) {
+        kept.reserve(rows_.size());
+        for (const Row& row : rows_) {
+            if (!stale_.contains(row.message.get())) {
+                kept.push_back(row.message);
+            }
         }
-        return taken;
-    });
-    for (Row& row : fresh) {
-        if (const auto found = measured.find(row.message.get()); found != measured.end()) {
-            row.measure = found->second.first;
-            row.heightWidth = found->second.second;
+    }
+    stale_.clear();
+    return kept;
+}
+
+void QVChatRows::markStale(const QVMessage& message) { stale_.insert(&message); }
+
+void QVChatRows::markAllStale() { allStale_ = true; }
+
+void QVChatRows::apply(Taken taken) {
+    std::unordered_map<const QVMessage*, Row*> before;
+    before.reserve(rows_.size());
+    for (Row& row : rows_) {
+        before.emplace(row.message.get(), &row);
+    }
+    std::vector<Row> fresh;
+    fresh.reserve(taken.size());
+    for (TakenRow& next : taken) {
+        const auto found = before.find(next.message.get());
+        Row* const old = found == before.end() ? nullptr : found->second;
+        if (!next.copy && !old) {
+            continue;
         }
+        Row row{next.message, next.copy ? std::move(next.copy) : old->shown, {}, -1};
+        if (next.measure) {
+            row.measure = *next.measure;
+            row.heightWidth = next.heightWidth;
+        } else if (old) {
+            row.measure = old->measure;
+            row.heightWidth = old->heightWidth;
+        }
+        fresh.push_back(std::move(row));
     }
     rows_ = std::move(fresh);
 }
 
-std::optional<std::size_t> QVChatRows::refresh(const QVMessage& message) {
+std::vector<std::size_t> QVChatRows::removeShowing(const QVMessage& message, std::size_t count) {
     const std::optional<std::size_t> index = indexOf(message);
-    if (index) {
-        Row& row = rows_[*index];
-        row.shown = QVChatsManager::sharedInstance().onChatQueue([&] { return snapshotOf(*row.message); });
+    if (!index || count == 0 || count > *index + 1) {
+        return {};
     }
-    return index;
+    const std::size_t first = *index + 1 - count;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.begin() + static_cast<std::ptrdiff_t>(*index + 1));
+    std::vector<std::size_t> removed;
+    for (std::size_t i = first; i <= *index; ++i) {
+        removed.push_back(i);
+    }
+    return removed;
 }
 
 double QVChatRows::heightAt(std::size_t index, std::int32_t conversationType, double width) {
@@ -99,6 +138,16 @@ std::vector<std::shared_ptr<QVMessage>> QVChatRows::shownMessages() const {
         shown.push_back(row.shown);
     }
     return shown;
+}
+
+std::vector<std::shared_ptr<QVMessage>> QVChatRows::shownPictures() const {
+    std::vector<std::shared_ptr<QVMessage>> pictures;
+    for (const Row& row : rows_) {
+        if (row.shown->content_type == QVMessage::kPictureContent) {
+            pictures.push_back(row.shown);
+        }
+    }
+    return pictures;
 }
 
 }  // namespace quelto

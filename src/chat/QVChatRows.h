@@ -6,13 +6,19 @@
 // height, and what its card needs of the measuring) and the measure is kept by the row's message
 // across reloads; it is never part of any message.
 //
-// Main thread only (reload takes the copies with one call onto the chat queue).
+// The rows never wait for the chat queue: the screen asks a turn of it to take the window
+// (`take`, handing it the messages whose copies still hold, so a long window is not copied again
+// at every message that arrives) and applies what was taken on the main thread (`apply`). A
+// message the chat queue changed in place (a send's outcome, a profile merged) is marked stale
+// and copied again at the next take. Everything else is main thread only.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "chat/QVChatCardCell.h"
@@ -30,17 +36,36 @@ public:
         QVChatCardCell::Measure measure;
         double heightWidth = -1;  // the table width the row was measured for; -1 none
     };
+    // The window as one chat-queue turn took it: each message with a fresh copy, or with none
+    // where the rows' own copy was kept; a fresh copy may come measured already.
+    struct TakenRow {
+        std::shared_ptr<QVMessage> message;
+        std::shared_ptr<QVMessage> copy;
+        std::optional<QVChatCardCell::Measure> measure{};
+        double heightWidth = -1;
+    };
+    using Taken = std::vector<TakenRow>;
 
     // A copy of the message with its own sender and files; to be taken on the chat queue.
     static std::shared_ptr<QVMessage> snapshotOf(const QVMessage& message);
-    // Copies of the window's picture messages, in order, taken with one call onto the chat queue
-    // (the image browser's list).
-    static std::vector<std::shared_ptr<QVMessage>> pictureSnapshotsOf(const QVConversation& conversation);
+    // Chat queue: the conversation's window, copying each message that is not among `kept`.
+    static Taken take(const QVConversation& conversation, const std::vector<std::shared_ptr<QVMessage>>& kept);
+    // Any thread: measures the fresh copies for a table `width` wide, so the main thread does not
+    // lay out a long text when they come.
+    static void measureCopies(Taken& taken, std::int32_t conversationType, double width);
 
-    // Takes the conversation's window afresh, keeping each message's measured height.
-    void reload(const QVConversation& conversation);
-    // Takes a fresh copy of the row showing this message; none when no row shows it.
-    std::optional<std::size_t> refresh(const QVMessage& message);
+    // The messages whose copies the next take may keep: every row's but the stale ones. The
+    // stale marks go with the call: a message changed after it is marked again.
+    std::vector<std::shared_ptr<QVMessage>> copiesToKeep();
+    void markStale(const QVMessage& message);
+    void markAllStale();
+    // The rows become what was taken, each keeping its message's measure unless it came measured.
+    // A message taken without a copy keeps the one its row had; one whose row went meanwhile is
+    // left out.
+    void apply(Taken taken);
+    // Takes away the row showing the message and the `count - 1` rows before it (its separator);
+    // the indexes removed, none when no row shows it.
+    std::vector<std::size_t> removeShowing(const QVMessage& message, std::size_t count);
 
     std::size_t count() const { return rows_.size(); }
     const Row& at(std::size_t index) const { return rows_.at(index); }
@@ -49,11 +74,14 @@ public:
     std::optional<std::size_t> indexOf(const QVMessage& message) const;
     // The chat manager's message a copy was taken of.
     std::shared_ptr<QVMessage> liveMessageOf(const QVMessage& shown) const;
-    // The copies, in order (the image browser's list).
+    // The copies, in order; those of the picture messages (the image browser's list).
     std::vector<std::shared_ptr<QVMessage>> shownMessages() const;
+    std::vector<std::shared_ptr<QVMessage>> shownPictures() const;
 
 private:
     std::vector<Row> rows_;
+    std::unordered_set<const QVMessage*> stale_;
+    bool allStale_ = false;
 };
 
 }  // namespace quelto

@@ -80,6 +80,18 @@ void QVChatsManager::publishOperation(const std::shared_ptr<QVConversation>& con
     onMainThread([conversation, operation] { conversation->messageOperation.set(operation); });
 }
 
+void QVChatsManager::publishReceived(const std::shared_ptr<QVConversation>& conversation,
+                                     const SignInSession& session) {
+    publishFace(*conversation);
+    // One change: whoever redraws the chat at its change finds the total counting the message.
+    onMainThread(
+        [this, conversation, total = unreadTotal_] {
+            unReadMsgCount.set(total);
+            conversation->messageOperation.set(QVConversation::kOperationReceived);
+        },
+        session);
+}
+
 void QVChatsManager::publishMessageState(const std::shared_ptr<QVMessage>& message) {
     onMainThread([message] { NotificationCenter::defaultCenter().post(kMessageStateMessage, message); });
 }
@@ -104,6 +116,7 @@ QVConversation::Face QVChatsManager::composeFace(const QVConversation& conversat
         face.draftText = draft->text.value_or("");
     }
     face.unreadCount = windowUnreadCount(conversation);
+    face.cursor = conversation.databaseCurCursor;
     return face;
 }
 
@@ -394,7 +407,9 @@ void QVChatsManager::clean() {
         resentLeftSending_.clear();
         rowsToRewrite_.clear();
         heldPushes_.clear();
-        drainsUnderWay_ = 0;
+        drainRunning_ = false;
+        nextDrain_.reset();
+        registrationsAwaited_ = 0;
         reportsWaitingForRoom_.reset();
     });
     // Told whatever the sign-in: this is the logout itself.
@@ -407,7 +422,7 @@ void QVChatsManager::clean() {
     } else {
         DispatchQueue::main().async(reset);
     }
-    handledCarriers_.clear();
+    handledEvents_.forget();
     unregisterClientID();
 }
 

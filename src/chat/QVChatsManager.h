@@ -20,6 +20,7 @@
 // behind the chat queue's work.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "chat/QVConversation.h"
+#include "chat/QVHandledEvents.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
 #include "foundation/Clock.h"
@@ -228,11 +230,12 @@ public:
     // (after stopGeTui or a logout) does nothing, nor does a payload of an ended sign-in.
     //
     // Order and bounds: from a client's registration until the drain that follows it has
-    // ended, live chat messages are held on the chat queue and stored after what the drain
-    // brings, so each chat keeps the order its messages were sent in. At most kMaxHeldPushes
-    // messages are held; beyond that the client's payloads are left with it until the drain has
-    // ended, and the client stops reading from its broker while it keeps its most: nothing
-    // received is dropped for the count, and what waits on this side is bounded.
+    // ended (and while any drain runs: one at a time, one more asked at most), live chat
+    // messages are held on the chat queue and stored after what the drains bring, so each chat
+    // keeps the order its messages were sent in. At most kMaxHeldPushes messages are held;
+    // beyond that the client's payloads are left with it until the held ones have gone, and the
+    // client stops reading from its broker while it keeps its most: nothing received is dropped
+    // for the count, and what waits on this side is bounded.
     static constexpr Duration kPushWatchInterval = std::chrono::seconds(10);
     // A payload longer than this is refused before it is read.
     static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
@@ -250,20 +253,22 @@ public:
     void registerTokenToGeTui(const std::string& deviceToken);
     void startPushWatchTimer();
     void stopPushWatchTimer();
-    // Every 10 s: a client that has not got connected is replaced.
+    // Every 10 s: a client that has not got connected is replaced, unless its identifier is
+    // being registered with the API server (that request's answer decides).
     void pushWatchAction();
     // Registers the client identifier with the API server; on success the drain follows, and
     // live messages are held from now until it has ended. Nothing is sent without an
-    // identifier or without network.
-    void registerPush(const std::optional<std::string>& clientID);
+    // identifier or without network. `client`, the number of the client that reported it (0
+    // when unknown), lets the answer set the status only while that client runs.
+    void registerPush(const std::optional<std::string>& clientID, std::uint64_t client = 0);
     // Asks the server to forget the identifier (at logout).
     void ungisterPush(const std::optional<std::string>& clientID);
     // Reads the server's queue of undelivered messages at `url` again and again while it
     // brings messages not seen in this drain and its sign-in lasts; live messages are held
-    // meanwhile.
+    // meanwhile. While a drain runs, one more is asked for after it instead.
     void readOfflineMessage(const std::string& url);
     // Chat queue: the client's identifier, kept and registered while signed in.
-    void didRegisterClientTask(const std::string& clientID);
+    void didRegisterClientTask(const std::string& clientID, std::uint64_t client = 0);
     // Chat queue: one payload's bytes of the sign-in `session`, parsed and handed on.
     void receiveTask(const std::string& payload, const SignInSession& session = {});
 
@@ -303,6 +308,9 @@ private:
     void publishUnreadTotal(const SignInSession& session = {});
     void publishOrderChanged();
     static void publishOperation(const std::shared_ptr<QVConversation>& conversation, std::int32_t operation);
+    // A message received into the conversation: its face, then the unread total and the
+    // conversation's change, set in one main-thread turn.
+    void publishReceived(const std::shared_ptr<QVConversation>& conversation, const SignInSession& session);
     static void publishMessageState(const std::shared_ptr<QVMessage>& message);
 
     static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
@@ -346,27 +354,45 @@ private:
         std::shared_ptr<QVMessage> message;
         SignInSession session;
     };
+    struct AskedDrain {
+        std::string url;
+        SignInSession session;
+    };
+    // Starts a drain of `url` for `session`, or, while one runs, asks for one more after it.
+    void askDrain(const std::string& url, const SignInSession& session);
     // Any thread: one page of the drain; the next follows while a page brings a message not
     // seen in it and its sign-in lasts. Its end (nothing new, or a failure) ends the drain.
     void readOfflinePage(const std::string& url, std::shared_ptr<std::unordered_set<std::string>> seen,
                          const SignInSession& session);
-    // Live messages are held from beginDrain until the matching endDrain, and then routed in
-    // the order they came, after what the drains brought; the payloads left with the client
-    // for want of room are taken after them.
-    void beginDrain();
-    void endDrain();
-    // Whether a push payload may be taken now: no drain under way, or room among the held.
+    // Callback queue: stores a drained page, a batch a chat-queue turn; whether it brought a
+    // message not seen in this drain.
+    bool storeDrainedPage(const std::vector<std::shared_ptr<QVMessage>>& page, std::unordered_set<std::string>& seen,
+                          const SignInSession& session);
+    // The running drain has ended: the one asked meanwhile starts, else the held messages go.
+    void drainEnded(const SignInSession& session);
+    // A registration's answer: a drain follows a success; the held messages go once nothing
+    // holds them.
+    void registrationAnswered(bool registered, const SignInSession& session);
+    // Whether a registration or a drain holds live messages; whether they are held (also while
+    // the held ones are going).
+    bool drainHolds() const;
+    bool holdsLive() const;
+    // Whether a push payload may be taken now: nothing held, or room among the held.
     bool mayTakePush() const;
+    // Routes a batch of the held messages, and asks another turn for the rest; once none are
+    // left, takes the payloads left with the client for want of room.
+    void releaseHeld();
     // Takes the payloads left with the client for want of room, while there is room now.
     void takeWaitingPushes();
-    // A live chat message: held while a drain is under way, else routed.
+    // A live chat message: held while messages are held, else routed.
     void receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
     // The event a content-type-4 message carries in its text; none for an alert line.
     static std::shared_ptr<QVPushMessage> carriedEvent(const QVMessage& message);
 
     // --- Event handlers, main thread (QVChatsManagerDispatch.cpp, QVChatsManagerGroupEvents.cpp) ---
     void dispatchEvent(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
-    // Whether this carrier acted already in this sign-in; records it when not.
+    // Whether this carrier acted already for this user, in this run or an earlier one; records it
+    // when not.
     bool carrierHandledBefore(const std::optional<std::string>& msgID);
     void handleGroupByAction(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
     void handleFriendByAction(std::int32_t action, const nlohmann::json* data);
@@ -402,8 +428,10 @@ private:
 
     // On the chat queue.
     std::int64_t unreadTotal_ = 0;
-    std::int32_t drainsUnderWay_ = 0;
-    std::vector<HeldPush> heldPushes_;
+    bool drainRunning_ = false;
+    std::optional<AskedDrain> nextDrain_;
+    std::int32_t registrationsAwaited_ = 0;
+    std::deque<HeldPush> heldPushes_;
     // The client's reports whose payloads wait for room among the held.
     std::weak_ptr<PushReports> reportsWaitingForRoom_;
     std::unordered_set<std::string> resentLeftSending_;
@@ -413,8 +441,12 @@ private:
     // On the main thread.
     std::optional<Date> shakeStartTime_;
     std::int64_t localUnReadMessageBadgeNumber_ = 0;
-    std::unordered_set<std::string> handledCarriers_;
+    QVHandledEvents handledEvents_;
     std::shared_ptr<PushReports> pushReports_;
+    // The clients made so far (each one's number), and the one whose identifier is being
+    // registered with the API server (0 none).
+    std::uint64_t pushersMade_ = 0;
+    std::uint64_t pusherRegistering_ = 0;
     // Destroyed before the reports it reports to.
     std::unique_ptr<PushClient> pusher_;
     std::unique_ptr<Timer> pusherWatchTimer_;

@@ -26,9 +26,6 @@ namespace quelto {
 
 namespace {
 
-// How many carriers' ids a sign-in remembers; older ones are forgotten first.
-constexpr std::size_t kRememberedCarriers = 4096;
-
 bool actionWithin(std::int32_t action, std::int32_t first, std::int32_t last) {
     return action >= first && action <= last;
 }
@@ -50,13 +47,7 @@ void QVChatsManager::handInAppPushByAction(const QVPushMessage& push, const std:
 }
 
 bool QVChatsManager::carrierHandledBefore(const std::optional<std::string>& msgID) {
-    if (!msgID) {
-        return false;
-    }
-    if (handledCarriers_.size() >= kRememberedCarriers) {
-        handledCarriers_.clear();
-    }
-    return !handledCarriers_.insert(*msgID).second;
+    return msgID && !handledEvents_.firstTime(*msgID);
 }
 
 void QVChatsManager::dispatchEvent(std::int32_t action, const nlohmann::json* data,

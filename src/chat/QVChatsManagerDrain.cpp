@@ -1,9 +1,13 @@
 // The drain of the server's queue of undelivered messages, and the live messages held while it
 // runs. The server keeps every message, pushed or not, until a drain hands it out, so a drain
-// after a registration brings what the push missed. Live messages are newer than what a drain
-// brings: they wait on the chat queue until every drain under way has ended, and each chat keeps
-// the order its messages were sent in. At most kMaxHeldPushes wait there; beyond them the push
-// client's payloads are not taken until the drain has ended (QVChatsManagerPush.cpp).
+// after a registration brings what the push missed. One drain runs at a time: one asked for
+// while another runs (a registration's, the push client's reading again) runs once after it,
+// however often it was asked. Live messages are newer than what a drain brings: from a
+// registration until the last drain asked has ended they wait on the chat queue, then go in the
+// order they came, so each chat keeps the order its messages were sent in. At most kMaxHeldPushes
+// wait there; beyond them the push client's payloads are not taken until they have gone
+// (QVChatsManagerPush.cpp). Every chat-queue turn here stores about kMaxBatchBytes at most, so
+// what waits for the chat queue (a send) waits one batch.
 
 #include <nlohmann/json.hpp>
 
@@ -16,9 +20,28 @@
 
 namespace quelto {
 
+namespace {
+
+// What storing a message costs, about: its text, which dominates, and the rest of its row.
+constexpr std::size_t kMessageRowBytes = 512;
+
+std::size_t approximateBytes(const QVMessage& message) {
+    return kMessageRowBytes + (message.text ? message.text->size() : 0);
+}
+
+}  // namespace
+
 void QVChatsManager::readOfflineMessage(const std::string& url) {
     const SignInSession session;
-    onChatQueue([this] { beginDrain(); });
+    onChatQueue([&] { askDrain(url, session); });
+}
+
+void QVChatsManager::askDrain(const std::string& url, const SignInSession& session) {
+    if (drainRunning_) {
+        nextDrain_ = AskedDrain{url, session};
+        return;
+    }
+    drainRunning_ = true;
     readOfflinePage(url, std::make_shared<std::unordered_set<std::string>>(), session);
 }
 
@@ -28,22 +51,7 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
         .request = {.url = url, .networkCheck = NetworkCheck::Silent},
         .onSuccess =
             [this, url, seen, session](QVMessageListResponse& page) {
-                bool broughtNew = false;
-                // The page is one chat-queue turn, stored with one commit.
-                onChatQueue([&] {
-                    QVDBManager::sharedInstance().inOneTransaction([&] {
-                        for (const std::shared_ptr<QVMessage>& message : page.data) {
-                            // A logout stops the drain here; receiving checks again for each message.
-                            if (!session.isCurrent("message drain")) {
-                                return;
-                            }
-                            if (message && message->msg_id && seen->insert(*message->msg_id).second) {
-                                broughtNew = true;
-                            }
-                            routeReceivedMessage(message, session);
-                        }
-                    });
-                });
+                const bool broughtNew = storeDrainedPage(page.data, *seen, session);
                 if (!session.isCurrent("message drain")) {
                     return;
                 }
@@ -54,38 +62,100 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
                     return;
                 }
                 debugLog("offline messages read: ", seen->size());
-                onChatQueue([this] { endDrain(); });
+                onChatQueue([&] { drainEnded(session); });
             },
         .completion =
-            [this](const RestCall<QVMessageListResponse>::Result& result) {
+            [this, session](const RestCall<QVMessageListResponse>::Result& result) {
                 if (!result.success) {
                     // The main thread never waits for the chat queue's turn.
-                    chatQueue_->async([this] { endDrain(); });
+                    chatQueue_->async([this, session] { drainEnded(session); });
                 }
             },
     }.send();
 }
 
-void QVChatsManager::beginDrain() { ++drainsUnderWay_; }
+bool QVChatsManager::storeDrainedPage(const std::vector<std::shared_ptr<QVMessage>>& page,
+                                      std::unordered_set<std::string>& seen, const SignInSession& session) {
+    bool broughtNew = false;
+    // A batch a chat-queue turn, each stored with one commit.
+    for (std::size_t next = 0; next < page.size() && session.isCurrent("message drain");) {
+        onChatQueue([&] {
+            QVDBManager::sharedInstance().inOneTransaction([&] {
+                std::size_t bytes = 0;
+                while (next < page.size() && bytes < kMaxBatchBytes && session.isCurrent("message drain")) {
+                    const std::shared_ptr<QVMessage>& message = page[next++];
+                    if (!message) {
+                        continue;
+                    }
+                    bytes += approximateBytes(*message);
+                    if (message->msg_id && seen.insert(*message->msg_id).second) {
+                        broughtNew = true;
+                    }
+                    routeReceivedMessage(message, session);
+                }
+            });
+        });
+    }
+    return broughtNew;
+}
 
-void QVChatsManager::endDrain() {
-    // None under way after a logout's clean; another still brings older messages.
-    if (drainsUnderWay_ == 0 || --drainsUnderWay_ > 0) {
+void QVChatsManager::drainEnded(const SignInSession& session) {
+    // A logout's clean has forgotten the drains of its sign-in.
+    if (session.hasEnded() || !drainRunning_) {
         return;
     }
-    // Held messages came before the payloads still waiting in the client; stored together.
+    drainRunning_ = false;
+    if (std::optional<AskedDrain> next = std::exchange(nextDrain_, std::nullopt)) {
+        askDrain(next->url, next->session);
+        return;
+    }
+    releaseHeld();
+}
+
+void QVChatsManager::registrationAnswered(bool registered, const SignInSession& session) {
+    if (session.hasEnded()) {
+        return;
+    }
+    if (registered) {
+        askDrain(NetWorkCore::urlWithPath(kOfflineMessagePath), session);
+    }
+    if (registrationsAwaited_ > 0) {
+        --registrationsAwaited_;
+    }
+    releaseHeld();
+}
+
+bool QVChatsManager::drainHolds() const { return drainRunning_ || nextDrain_ || registrationsAwaited_ > 0; }
+
+bool QVChatsManager::holdsLive() const { return drainHolds() || !heldPushes_.empty(); }
+
+bool QVChatsManager::mayTakePush() const { return !holdsLive() || heldPushes_.size() < kMaxHeldPushes; }
+
+void QVChatsManager::releaseHeld() {
+    // A drain under way again: they wait for its end.
+    if (drainHolds()) {
+        return;
+    }
+    // Held messages came before the payloads still waiting in the client; a batch a turn, the
+    // rest in the turns after, and live messages meanwhile go behind them.
     QVDBManager::sharedInstance().inOneTransaction([this] {
-        for (const HeldPush& held : std::exchange(heldPushes_, {})) {
+        std::size_t bytes = 0;
+        while (!heldPushes_.empty() && bytes < kMaxBatchBytes) {
+            const HeldPush held = std::move(heldPushes_.front());
+            heldPushes_.pop_front();
+            bytes += approximateBytes(*held.message);
             routeReceivedMessage(held.message, held.session);
         }
     });
+    if (!heldPushes_.empty()) {
+        chatQueue_->async([this] { releaseHeld(); });
+        return;
+    }
     takeWaitingPushes();
 }
 
-bool QVChatsManager::mayTakePush() const { return drainsUnderWay_ == 0 || heldPushes_.size() < kMaxHeldPushes; }
-
 void QVChatsManager::receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
-    if (drainsUnderWay_ == 0) {
+    if (!holdsLive()) {
         routeReceivedMessage(message, session);
         return;
     }

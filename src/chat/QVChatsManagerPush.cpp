@@ -34,8 +34,9 @@ namespace quelto {
 // what waits is bounded and nothing is dropped for the count.
 class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
 public:
-    // Made on the main thread; its payloads belong to the sign-in current then.
-    explicit PushReports(QVChatsManager& manager) : manager_(manager) {}
+    // Made on the main thread; its payloads belong to the sign-in current then. `number` tells
+    // the manager's clients apart.
+    PushReports(QVChatsManager& manager, std::uint64_t number) : manager_(manager), number_(number) {}
 
     // Makes the client under the lock, so a payload reported while it is being made waits.
     std::unique_ptr<PushClient> attach(const std::function<std::unique_ptr<PushClient>(PushClientDelegate&)>& make) {
@@ -53,7 +54,8 @@ public:
     }
 
     void pushClientDidRegister(const std::string& clientID) override {
-        onChatQueueWhileLive([clientID](QVChatsManager& manager) { manager.didRegisterClientTask(clientID); });
+        onChatQueueWhileLive(
+            [clientID, number = number_](QVChatsManager& manager) { manager.didRegisterClientTask(clientID, number); });
     }
 
     // A chat-queue turn takes the payloads reported before it together: a burst is stored in
@@ -66,12 +68,13 @@ public:
         askTakeTurn();
     }
 
-    // After its reading waited for payloads to be taken: the broker may have dropped some
-    // meanwhile, so the server's queue is read once.
+    // After its reading waited for payloads to be taken (reported once a held stretch): the
+    // broker may have dropped some meanwhile, so the server's queue is read, once after the
+    // drain under way if there is one.
     void pushClientDidResumeReading() override {
         onChatQueueWhileLive([this](QVChatsManager& manager) {
             if (session_.isCurrent("drain after held pushes")) {
-                manager.readOfflineMessage(NetWorkCore::urlWithPath(kOfflineMessagePath));
+                manager.askDrain(NetWorkCore::urlWithPath(kOfflineMessagePath), session_);
             }
         });
     }
@@ -79,7 +82,7 @@ public:
     // Chat queue: one batch of the payloads reported and not yet taken, oldest first, while the
     // manager has room, stored in one transaction; the rest in a later turn, so what else waits
     // on the chat queue (a send) goes between batches. Without room, it asks again once there is
-    // (endDrain).
+    // (releaseHeld).
     void takeWhileRoom(QVChatsManager& manager) {
         if (unread_.empty()) {
             return;
@@ -158,6 +161,7 @@ private:
     }
 
     QVChatsManager& manager_;
+    const std::uint64_t number_;
     const SignInSession session_;
     mutable std::mutex mutex_;
     PushClient* client_ = nullptr;
@@ -188,7 +192,7 @@ void QVChatsManager::startGeTui() {
     if (pusher_) {
         return;
     }
-    auto reports = std::make_shared<PushReports>(*this);
+    auto reports = std::make_shared<PushReports>(*this, ++pushersMade_);
     pusher_ = reports->attach([](PushClientDelegate& delegate) {
         return PushService::sharedInstance().makeClient(AppSettings::sharedInstance().pushCredentials(),
                                                         kAppVersionForPush, delegate);
@@ -237,6 +241,12 @@ void QVChatsManager::pushWatchAction() {
     if (pusherStatus.get() == 2) {
         return;
     }
+    // Its identifier is being registered: that request's answer (or its time-out) decides. A new
+    // client would only register anew, and on a slow machine be replaced in its turn.
+    if (pusherStatus.get() == 1 && pusherRegistering_ != 0 && pusherRegistering_ == pushersMade_) {
+        debugLog("push client left to its registration's answer");
+        return;
+    }
     stopGeTui();
     registerTokenToGeTui(GlobalData::sharedInstance().deviceToken().value_or(""));
 }
@@ -253,40 +263,47 @@ void QVChatsManager::followReachability(bool reachable) {
 
 // --- Registration with the API server ---
 
-void QVChatsManager::didRegisterClientTask(const std::string& clientID) {
+void QVChatsManager::didRegisterClientTask(const std::string& clientID, std::uint64_t client) {
     GlobalData& global = GlobalData::sharedInstance();
     global.setClientID(clientID);
     if (global.logined.get()) {
-        registerPush(clientID);
+        registerPush(clientID, client);
         global.saveCurrentUserInformation();
     }
 }
 
-void QVChatsManager::registerPush(const std::optional<std::string>& clientID) {
+void QVChatsManager::registerPush(const std::optional<std::string>& clientID, std::uint64_t client) {
     if (!clientID || clientID->empty()) {
         return;
     }
     // The server may push to the new identifier before its answer comes: those messages wait
     // for the drain that follows, which brings older ones.
-    onChatQueue([this] { beginDrain(); });
+    onChatQueue([this] { ++registrationsAwaited_; });
+    if (client != 0) {
+        onMainThread([this, client] { pusherRegistering_ = client; });
+    }
     RestCall<RegisterPushResponse>{
         .request = {.method = HTTPMethod::POST,
                     .url = NetWorkCore::urlWithPath("/setting/push/"),
                     .parameters = {{"client_id", *clientID}},
                     .networkCheck = NetworkCheck::Silent},
         .completion =
-            [this, session = SignInSession()](const RestCall<RegisterPushResponse>::Result& result) {
-                if (result.success) {
-                    setPusherStatus(2);
-                    readOfflinePage(NetWorkCore::urlWithPath(kOfflineMessagePath),
-                                    std::make_shared<std::unordered_set<std::string>>(), session);
-                    return;
+            [this, session = SignInSession(), client](const RestCall<RegisterPushResponse>::Result& result) {
+                if (pusherRegistering_ == client) {
+                    pusherRegistering_ = 0;
                 }
-                if (result.failure != RestRule::Failure::NoNetwork) {
-                    setPusherStatus(0);
+                // The answer for a client replaced meanwhile says nothing of the running one.
+                if (client == 0 || client == pushersMade_) {
+                    if (result.success) {
+                        setPusherStatus(2);
+                    } else if (result.failure != RestRule::Failure::NoNetwork) {
+                        setPusherStatus(0);
+                    }
                 }
                 // The main thread never waits for the chat queue's turn.
-                chatQueue_->async([this] { endDrain(); });
+                chatQueue_->async([this, session, registered = result.success] {
+                    registrationAnswered(registered, session);
+                });
             },
     }.send();
 }

@@ -68,9 +68,8 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message, c
         if (windowHolds(*conversation, message->msg_id) || !appendAndStoreReceived(message, conversation)) {
             return;
         }
-        publishOperation(conversation, QVConversation::kOperationReceived);
         ++unreadTotal_;
-        publishUnreadTotal(session);
+        publishReceived(conversation, session);
         moveToFront(conversation);
         announceReceived(message, conversation, session);
     });

@@ -50,6 +50,7 @@ public:
         // The draft's text ("" for a draft without text); none without a draft.
         std::optional<std::string> draftText;
         std::int64_t unreadCount = 0;  // in the window
+        std::int64_t cursor = 0;       // databaseCurCursor: older messages wait in the table above 0
     };
 
     QVConversation();

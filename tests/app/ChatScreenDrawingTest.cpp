@@ -116,8 +116,8 @@ TEST_F(ChatScreenDrawingTest, AChatWithEveryCardKind) {
     auto screen = std::make_shared<ConversationViewController>();
     screen->setConversation(conversation);
     navigation->pushViewController(screen, false);
-    world.loop().pump();
-    ASSERT_GE(screen->rows().count(), 10u);
+    // The rows come once a turn of the chat queue has taken them.
+    ASSERT_TRUE(world.runUntil([&] { return screen->rows().count() >= 10u; }));
 
     UITableView& table = *screen->tableView();
     table.setContentOffset(CGPointMake(0, 0));

@@ -128,12 +128,21 @@ protected:
     }
 
     // Whether the service answered a request matching each of `requests`, or the tests'
-    // patience ran out: for a step whose only effect is on the service, as `wait for` waits on the screen.
+    // patience ran out: for a step whose only effect is on the service, as `wait for` waits on the
+    // screen. The patience counts from the service's last answer, not from the start of the run:
+    // a busy machine may take longer than it for the steps before.
     std::function<bool()> untilTheServiceAnswered(std::vector<std::string> requests) const {
-        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
-        return [this, requests = std::move(requests), deadline] {
+        struct Progress {
+            std::size_t logged = 0;
+            std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+        };
+        return [this, requests = std::move(requests), progress = std::make_shared<Progress>()] {
             const std::string log = serviceLog();
-            return std::chrono::steady_clock::now() > deadline ||
+            const auto now = std::chrono::steady_clock::now();
+            if (log.size() != progress->logged) {
+                *progress = {log.size(), now};
+            }
+            return now - progress->since > testing::TestWorld::kPatience ||
                    std::all_of(requests.begin(), requests.end(), [&log](const std::string& request) {
                        return std::regex_search(log, std::regex(request));
                    });
@@ -571,6 +580,46 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
     const int scale = picture->width() / 375;
     const std::uint8_t* point = picture->pixel(365 * scale, (64 + 2 * 60 + 30) * scale);
     EXPECT_EQ((std::vector<int>{point[0], point[1], point[2]}), (std::vector<int>{241, 122, 93}));
+}
+
+// A like and an application that came while the app ran, seen in their lists there, light
+// nothing again at the next start, although the service's queue still holds them and its drain
+// brings them back.
+class RunProgramWithArrivalsTest : public RunProgramTest {
+protected:
+    RunProgramWithArrivalsTest() : RunProgramTest(true, 20s, 20s) {}
+
+    std::size_t drainsEnded() const {
+        const std::string log =
+            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("offline messages read"); at != std::string::npos;
+             at = log.find("offline messages read", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
+    const ChildProcess::Run first = runApp(
+        kToTheLoginScreen + kLogIn +
+        "tap 消息\nwait for 阿杰\nwait for 收到的赞有新内容\nwait for 活动消息有新内容\n"
+        "tap 收到的赞\nwait for 小区楼下的桂花开了\nback\nwait for 阿杰\n"
+        "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
+    ASSERT_TRUE(endedWell(first));
+    const std::size_t drainsBefore = drainsEnded();
+    const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
+    const ChildProcess::Run second = runApp("tap 消息\nwait for 阿杰\n", {}, [&] {
+        return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
+    });
+    ASSERT_TRUE(endedWell(second));
+    EXPECT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
+    const std::size_t tab = second.output.find("阿杰");
+    ASSERT_NE(tab, std::string::npos) << problemsThen(second.output);
+    for (const char* lit : {"收到的赞有新内容", "评论有新内容", "活动消息有新内容"}) {
+        EXPECT_EQ(second.output.find(lit), std::string::npos) << lit << "\n" << problemsThen(second.output);
+    }
 }
 
 // Signing out by hand: the next start opens the settings menu by its address, the logout is

@@ -57,6 +57,9 @@ protected:
         screen->setConversation(conversation);
         navigation->pushViewController(screen, false);
         settleAll();
+        // Its rows, taken by the chat queue and measured on the global queue.
+        EXPECT_TRUE(world.runUntil([&] { return !screen->isTakingRows(); }));
+        settleAll();
         return screen;
     }
 

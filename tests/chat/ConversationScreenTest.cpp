@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -67,11 +68,28 @@ protected:
         return chats.getConversations().at(0);
     }
 
+    // Lets what the chat queue posts reach the screens, and the rows the screens then ask it for.
+    void settle() {
+        const auto takingRows = [this] {
+            return std::any_of(screens.begin(), screens.end(), [](const auto& weak) {
+                const auto screen = weak.lock();
+                return screen && screen->isTakingRows();
+            });
+        };
+        for (int round = 0; round < 4; ++round) {
+            chats.onChatQueue([] {});
+            while (world.loop().pump() > 0) {
+            }
+            ASSERT_TRUE(world.runUntil([&] { return !takingRows(); }));
+        }
+    }
+
     std::shared_ptr<ConversationViewController> open(const std::shared_ptr<QVConversation>& conversation) {
         auto screen = std::make_shared<ConversationViewController>();
         screen->setConversation(conversation);
         navigation->pushViewController(screen, false);
-        world.loop().pump();
+        screens.push_back(screen);
+        settle();
         return screen;
     }
 
@@ -102,6 +120,8 @@ protected:
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> navigation;
     std::vector<std::shared_ptr<QVMessage>> sent;
+    // The screens opened, whose rows settle() waits for.
+    std::vector<std::weak_ptr<ConversationViewController>> screens;
 };
 
 // With 45 stored messages the chat opens on the newest 20; each pull adds the 20 before, the
@@ -327,8 +347,8 @@ TEST_F(ConversationScreenTest, LeavingAnEmptyChatRemovesIt) {
 }
 
 // A picture is tapped again and again while messages keep arriving in its chat: the browser
-// lists the chat's pictures from copies taken on the chat queue, never from the chat's own list,
-// which the chat queue grows meanwhile. The main thread does not turn between the taps, so
+// lists the chat's pictures from the rows' copies, never from the chat's own list, which the
+// chat queue grows meanwhile. The main thread does not turn between the taps, so
 // nothing else orders its reads after the chat queue's writes.
 TEST_F(ConversationScreenTest, APictureTappedWhileMessagesArriveBrowsesTheChatsPictures) {
     for (int i = 0; i < 3; ++i) {
@@ -434,11 +454,16 @@ TEST_F(ConversationScreenTest, TheFirstMessageArrivingAsAnEmptyChatIsLeftIsKept)
 TEST_F(ConversationScreenTest, ARowsHeightIsMeasuredOncePerWidthAndNotKeptInTheMessage) {
     const auto conversation = storedChat(1);
     QVChatRows rows;
-    rows.reload(*conversation);
+    const auto takeRows = [&] {
+        rows.apply(chats.onChatQueue([&] { return QVChatRows::take(*conversation, rows.copiesToKeep()); }));
+    };
+    takeRows();
     const std::size_t last = rows.count() - 1;
     EXPECT_DOUBLE_EQ(rows.heightAt(last, QVConversation::kSingleChat, 320), 48);
     chats.onChatQueue([&] { conversation->messages.back()->text = std::string(600, 'a'); });
-    rows.reload(*conversation);
+    rows.markStale(*rows.at(last).message);
+    takeRows();
+    ASSERT_EQ(rows.at(last).shown->text, std::string(600, 'a'));
     EXPECT_DOUBLE_EQ(rows.heightAt(last, QVConversation::kSingleChat, 320), 48);
     EXPECT_GT(rows.heightAt(last, QVConversation::kSingleChat, 300), 48);
     EXPECT_FALSE(chats.onChatQueue([&] { return conversation->messages.back()->cellHeight.has_value(); }));
@@ -458,7 +483,7 @@ TEST_F(ConversationScreenTest, RowsChangeOnlyOnTheMainThread) {
     std::thread([&] { chats.receiveMessage(receivedJson("late", wireTime(10, 0, 30))); }).join();
     chats.onChatQueue([] {});
     EXPECT_EQ(screen->rows().count(), 2u);
-    world.loop().pump();
+    settle();
     EXPECT_EQ(screen->rows().count(), 3u);
 
     // The chat queue changes the message right after the main thread drew its row, with nothing
@@ -473,6 +498,41 @@ TEST_F(ConversationScreenTest, RowsChangeOnlyOnTheMainThread) {
     screen->tableView()->reloadData();
     drawn.store(true, std::memory_order_relaxed);
     settle();
+}
+
+// What the open chat does on the main thread while a flood of messages is stored never waits
+// for the chat queue: a message announced, a send's new state, an older page asked for, the
+// same chat opened again. The rows come once the chat queue has had its turn.
+TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
+    const auto conversation = storedChat(30);
+    const auto screen = open(conversation);
+    ASSERT_EQ(rowIDs(*screen).size(), 20u);
+    chats.receiveMessage(receivedJson("n1", wireTime(11, 0)));
+    std::shared_ptr<ConversationViewController> again;
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        while (world.loop().pump() > 0) {
+        }
+        screen->reloadTableView(QVConversation::kOperationReceived);
+        NotificationCenter::defaultCenter().post(QVChatsManager::kMessageStateMessage, screen->rows().at(1).message);
+        screen->loadOldMessage();
+        // The same chat built again (as a screen opening it builds it).
+        again = std::make_shared<ConversationViewController>();
+        again->setConversation(conversation);
+        again->view()->setFrame(CGRectMake(0, 0, 320, 568));
+        again->tableView()->reloadData();
+        screens.push_back(again);
+        EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
+        EXPECT_EQ(rowIDs(*screen).size(), 20u) << "nothing taken yet";
+    }
+    settle();
+    ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
+    settle();
+    const std::vector<std::string> ids = rowIDs(*screen);
+    ASSERT_EQ(ids.size(), 31u);
+    EXPECT_EQ(ids.front(), "m0");
+    EXPECT_EQ(ids.back(), "n1");
+    EXPECT_EQ(rowIDs(*again), ids);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// A burst of pushes through a real broker (mosquitto on loopback, as the sample service runs it)
-// while the chat queue is busy: the client holds what it has read and leaves the rest at the
-// broker until the chat queue takes it, so every message is stored once, in the order it was
-// sent, though the service keeps none of them for a drain; and once the client reads again the
-// service's queue is read for what a broker may have dropped meanwhile.
+// Bursts of pushes through a real broker (mosquitto on loopback, as the sample service runs it)
+// faster than the chat queue stores them: the client holds what it has read and leaves the rest
+// at the broker until the chat queue takes it, so every message is stored once, in the order it
+// was sent, though the service keeps none of them for a drain; and once the client reads again
+// after a held stretch the service's queue is read, once for that stretch.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -17,12 +18,17 @@
 #include "core/GlobalData.h"
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
+#include "comments/LikeCommentManager.h"
+#include "services/CrashReporter.h"
+#include "support/AllocatedBytes.h"
 #include "services/MQTTPushClient.h"
 #include "support/TempDir.h"
 
 namespace quelto {
 namespace {
 
+using testing::carrierMessage;
+using testing::eventPayload;
 using testing::FakeResponse;
 using testing::messagePayload;
 using testing::receivedJson;
@@ -75,14 +81,32 @@ private:
     }();
 
 protected:
+    // A registered client, whose first drain has ended; its identifier.
+    std::string registeredClient() {
+        chats.registerTokenToGeTui("");
+        EXPECT_TRUE(world.runUntil(
+            [&] { return chats.pusherStatus.get() == 2 && world.logContains("offline messages read"); }, kPatience));
+        return GlobalData::sharedInstance().clientID().value_or("");
+    }
+
+    std::size_t drains() const {
+        const auto requests = server.requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.method == "GET" && request.path == "/message/";
+        }));
+    }
+
+    static std::size_t logLines(std::string_view fragment) {
+        const auto lines = CrashReporter::sharedInstance().recentLines();
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
+    }
+
     QVChatsManager& chats = QVChatsManager::sharedInstance();
 };
 
 TEST_F(PushBurstTest, ABurstPastWhatTheClientHoldsWhileTheChatQueueIsBusyIsStoredOnceInTheOrderSent) {
-    chats.registerTokenToGeTui("");
-    ASSERT_TRUE(world.runUntil(
-        [&] { return chats.pusherStatus.get() == 2 && world.logContains("offline messages read"); }, kPatience));
-    const std::string clientID = GlobalData::sharedInstance().clientID().value_or("");
+    const std::string clientID = registeredClient();
 
     Gate gate;
     chats.chatQueue().async([opened = gate.opened] { opened.wait(); });
@@ -101,13 +125,71 @@ TEST_F(PushBurstTest, ABurstPastWhatTheClientHoldsWhileTheChatQueueIsBusyIsStore
         << testing::storedWithPeer(chats).size() << " stored";
     EXPECT_EQ(testing::storedWithPeer(chats), sent);
     // Once the client reads again, the service's queue is read for what the broker dropped.
-    const auto drains = [&] {
-        const auto requests = server.requests();
-        return std::count_if(requests.begin(), requests.end(),
-                             [](const auto& request) { return request.method == "GET" && request.path == "/message/"; });
-    };
     EXPECT_TRUE(world.logContains("push client reads again"));
     EXPECT_TRUE(world.runUntil([&] { return drains() >= 2; }, kPatience)) << drains() << " reads of the queue";
+}
+
+// Large messages sent faster than they are stored, with nothing holding the chat queue: the client
+// holds its most, reads again once the chat queue has taken most of them, and so on, every message
+// stored in the order sent. Each held stretch asks for one read of the service's queue, and none
+// runs beside another; what the client keeps stays within its bound.
+TEST_F(PushBurstTest, ALargeBurstIsStoredWholeInOrderWithOneDrainAHeldStretch) {
+    const std::string clientID = registeredClient();
+    const std::string bulk(60 * 1024, 'x');
+    PushPublisher publisher(broker);
+    std::vector<std::string> sent;
+    for (std::size_t i = 0; i < 2 * MQTTPushClient::kMaxKeptPayloads; ++i) {
+        sent.push_back("L" + std::to_string(1000 + i));
+        nlohmann::json message = receivedJson(sent.back(), wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60)));
+        message["text"] = bulk;
+        ASSERT_TRUE(publisher.publish(clientID, messagePayload(message).dump()));
+    }
+    ASSERT_TRUE(world.runUntil([&] { return testing::storedWithPeer(chats).size() >= sent.size(); }, 4 * kPatience))
+        << testing::storedWithPeer(chats).size() << " stored";
+    EXPECT_EQ(testing::storedWithPeer(chats), sent);
+
+    ASSERT_TRUE(world.runUntil([&] { return drains() == 1 + logLines("push client reads again"); }, kPatience))
+        << drains() << " reads of the queue";
+    // A held stretch ends once the chat queue has taken what lies between the two marks.
+    const std::size_t stretches = logLines("reading waits");
+    EXPECT_GE(stretches, 1u) << "the burst went past what the client keeps";
+    EXPECT_LE(stretches, sent.size() / (MQTTPushClient::kMaxKeptPayloads - MQTTPushClient::kResumeKeptPayloads) + 1);
+    EXPECT_LE(logLines("push client reads again"), stretches);
+    for (const std::string& line : CrashReporter::sharedInstance().recentLines()) {
+        if (const std::size_t at = line.find("push client holds "); at != std::string::npos) {
+            const std::size_t kept = std::strtoul(line.c_str() + at + 18, nullptr, 10);
+            // One read of the socket may bring what its TLS record holds beyond the bound.
+            EXPECT_LE(kept, MQTTPushClient::kMaxKeptPayloads + 8) << line;
+        }
+    }
+    EXPECT_FALSE(world.logContains("push client failed"));
+}
+
+// A burst of large in-app events past what the client keeps: each acts once, and once they have
+// gone nothing of them stays behind: what the burst took up is given back.
+TEST_F(PushBurstTest, ABurstOfEventsPastTheBoundActsOnceEachAndLeavesNothingBehind) {
+    const std::string clientID = registeredClient();
+    const std::optional<std::size_t> before = testing::liveAllocatedBytes();
+    const std::string padding(60 * 1024, 'x');
+    PushPublisher publisher(broker);
+    for (std::size_t i = 0; i < 2 * MQTTPushClient::kMaxKeptPayloads; ++i) {
+        const nlohmann::json event = eventPayload(301, {{"padding", padding}});
+        ASSERT_TRUE(publisher.publish(clientID, messagePayload(carrierMessage("E" + std::to_string(i), event)).dump()));
+    }
+    // Behind them all, a chat message: once it is stored every event has been handed on.
+    ASSERT_TRUE(publisher.publish(clientID, messagePayload(receivedJson("last", wireTime(11, 0))).dump()));
+    ASSERT_TRUE(world.runUntil([&] { return !testing::storedWithPeer(chats).empty(); }, 4 * kPatience));
+    while (world.loop().pump() > 0) {
+    }
+    EXPECT_EQ(testing::storedWithPeer(chats), std::vector<std::string>{"last"});
+    EXPECT_EQ(LikeCommentManager::sharedInstance().unReadLikesCount.get(), 1);
+    EXPECT_FALSE(world.logContains("delivered again"));
+    EXPECT_GE(logLines("reading waits"), 1u) << "the burst went past what the client keeps";
+    const std::optional<std::size_t> after = testing::liveAllocatedBytes();
+    if (before && after) {
+        // The burst carried 30 MB; what stays is the handled events' ids and the logs' lines.
+        EXPECT_LT(*after, *before + 4 * 1024 * 1024) << *before << " bytes before, " << *after << " after";
+    }
 }
 
 }  // namespace

@@ -102,6 +102,41 @@ TEST_F(PushClientTest, TheWatchReplacesAClientThatIsNotConnectedEveryTenSeconds)
     EXPECT_EQ(push.current(), nullptr);
 }
 
+// On a slow machine the API server's answer to a registration may come long after the watch's
+// time: the client it registers is left to that answer, not replaced again and again. An answer
+// for a client replaced meanwhile does not mark the running one connected.
+TEST_F(PushClientTest, TheWatchLeavesAClientWhoseRegistrationIsUnderWay) {
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    FakeResponse slow = FakeResponse::json(kAccepted);
+    slow.held = true;
+    server.route("POST", "/setting/push/", slow);
+    client().reportClientID("client-1");
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/setting/push/") == 1; }));
+    // The watch's time, within the request's own time-out.
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    EXPECT_EQ(push.clientsMade(), 1u);
+    EXPECT_EQ(status(), 1);
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return status() == 2; }));
+
+    // Registering, then lost: the watch replaces it, and its late answer leaves the new one
+    // connecting.
+    client().reportError("connection lost");
+    settle();
+    server.route("POST", "/setting/push/", slow);
+    client().reportClientID("client-2");
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/setting/push/") == 2; }));
+    client().reportError("connection lost");
+    settle();
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    ASSERT_EQ(push.clientsMade(), 2u);
+    EXPECT_EQ(status(), 1);
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read") && logLines("offline messages read") >= 2; }));
+    settle();
+    EXPECT_EQ(status(), 1) << "the answer was for the client replaced";
+}
+
 TEST_F(PushClientTest, StatusFollowsTheServerTheClientAndTheNetwork) {
     chats.registerTokenToGeTui("");
     EXPECT_EQ(status(), 1);
@@ -366,6 +401,30 @@ TEST_F(PushClientTest, TheServersQueueIsReadOnceWhenTheClientReadsAgainAfterHold
     EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
     deliver(messagePayload(receivedJson("L5", wireTime(10, 6))));
     EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"L0", "L1", "L2", "L3", "L4", "D", "L5"}));
+    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
+}
+
+// One drain runs at a time: however often the client reads again while one runs, one more
+// follows it, and none runs beside it.
+TEST_F(PushClientTest, DrainsAskedWhileOneRunsRunOnceAfterIt) {
+    routeRegistration();
+    registerClient("client-1", 2);
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    FakeResponse held = FakeResponse::json(page({}));
+    held.held = true;
+    server.route("GET", "/message/", held);
+    client().reportReadingResumed();
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 2; }));
+    for (int i = 0; i < 3; ++i) {
+        client().reportReadingResumed();
+    }
+    settle();
+    EXPECT_EQ(requestsTo("GET", "/message/"), 2u) << "none beside the one running";
+
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return logLines("offline messages read") == 3; }));
+    settle();
     EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
 }
 

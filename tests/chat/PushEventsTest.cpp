@@ -6,9 +6,11 @@
 
 #include "PushTesting.h"
 #include "activities/QVActivityRemindManager.h"
+#include "chat/QVHandledEvents.h"
 #include "chat/QVPushMessage.h"
 #include "comments/LikeCommentManager.h"
 #include "core/JsonMapper.h"
+#include "core/QVDBManager.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
@@ -161,6 +163,46 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.action < 0 ? "Minus" + std::to_string(-info.param.action)
                                       : std::to_string(info.param.action));
     });
+
+// --- Events seen before ---
+
+// The service keeps an event it pushed until a drain fetches it, so the next start's drain brings
+// back what was seen live: it lights nothing again, while an event that came meanwhile does.
+TEST_F(PushEventsTest, AnEventSeenBeforeARestartActsNoMoreWhenTheDrainBringsItBack) {
+    LikeCommentManager& notices = LikeCommentManager::sharedInstance();
+    const nlohmann::json like = carrierMessage("L1", eventPayload(301));
+    deliver(messagePayload(like));
+    ASSERT_EQ(notices.unReadLikesCount.get(), 1);
+    notices.updateUnReadLikes(0);  // the list was opened
+
+    QVDBManager& database = QVDBManager::sharedInstance();
+    database.releaseCurrentUserDB();
+    chats.clean();
+    database.initWithCurrentUserDB();
+    const nlohmann::json comment = carrierMessage("C1", eventPayload(302));
+    server.route("GET", "/message/",
+                 FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", {like, comment}}}.dump()));
+    chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    ASSERT_TRUE(world.runUntil([] { return logLines("offline messages read") == 1; }));
+    settle();
+    EXPECT_EQ(notices.unReadLikesCount.get(), 0);
+    EXPECT_EQ(notices.unReadCommentsCount.get(), 1);
+}
+
+// The ids kept are bounded: past the bound the oldest are forgotten, in the database too.
+TEST_F(PushEventsTest, TheHandledEventsKeptAreTheNewestUpToTheirBound) {
+    {
+        QVHandledEvents events(3);
+        for (const char* id : {"A", "B", "C", "D"}) {
+            EXPECT_TRUE(events.firstTime(id)) << id;
+        }
+        EXPECT_FALSE(events.firstTime("D"));
+    }
+    QVHandledEvents readAgain(3);
+    EXPECT_FALSE(readAgain.firstTime("B"));
+    EXPECT_FALSE(readAgain.firstTime("D"));
+    EXPECT_TRUE(readAgain.firstTime("A")) << "forgotten";
+}
 
 // --- Group events and their alert lines ---
 

@@ -276,19 +276,24 @@ TEST_F(ReceiveMessageTest, InTheBackgroundEachMessageRaisesTheBadgeUntilTheAppIs
     EXPECT_EQ(notices().size(), 3u);
 }
 
+// Each arrival is heard on the main thread, and with the unread total already counting it: a
+// screen redrawing the chat at its change never shows the message before its unread mark.
 TEST_F(ReceiveMessageTest, TheOpenChatHearsEachArrivalOnTheMainThread) {
     setMessageSettings(false, false, true);
     receive(receivedJson("A", wireTime(10, 0)));
     const auto conversation = chatWithPeer();
     std::vector<std::int32_t> operations;
+    std::vector<std::int64_t> totals;
     const std::thread::id mainThread = std::this_thread::get_id();
     auto token = conversation->messageOperation.observe([&](std::int32_t operation) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         operations.push_back(operation);
+        totals.push_back(chats.unReadMsgCount.get());
     });
     std::thread([&] { chats.receiveMessage(receivedJson("B", wireTime(10, 1))); }).join();
     ASSERT_TRUE(world.runUntil([&] { return !operations.empty(); }));
     EXPECT_EQ(operations, std::vector<std::int32_t>{QVConversation::kOperationReceived});
+    EXPECT_EQ(totals, std::vector<std::int64_t>{2});
     EXPECT_TRUE(notices().empty()) << "the app is in use";
 }
 

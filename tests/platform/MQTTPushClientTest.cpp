@@ -250,8 +250,8 @@ TEST_F(MQTTPushClientTest, APayloadOverTheSizeBoundIsDropped) {
 }
 
 // While kMaxKeptPayloads wait to be taken the client reads no more and the broker keeps the
-// rest; each payload taken makes room, and every one comes, once and in order. Reading again
-// is reported.
+// rest; once the kept ones are down to kResumeKeptPayloads it reads again, and every one comes,
+// once and in order. Reading again is reported once for the held stretch.
 TEST_F(MQTTPushClientTest, PastTheKeptBoundTheRestWaitsAtTheBrokerUntilPayloadsAreTaken) {
     Recorder recorder;
     std::string clientID;
@@ -271,7 +271,44 @@ TEST_F(MQTTPushClientTest, PastTheKeptBoundTheRestWaitsAtTheBrokerUntilPayloadsA
     }
     EXPECT_EQ(taken, published);
     EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
-    EXPECT_TRUE(recorder.read([&] { return recorder.readingResumed > 0; })) << "reading again is reported";
+    EXPECT_EQ(recorder.read([&] { return recorder.readingResumed; }), 1) << "reading again is reported once";
+}
+
+// Held longer than its keep-alive allows, the client rests instead of letting the connection
+// lapse, and once there is room it connects again under the same identifier: nothing fails,
+// nothing is registered again, and every message comes once, in order.
+TEST_F(MQTTPushClientTest, AHoldPastTheKeepAliveRestsAndGoesOnUnderTheSameIdentifier) {
+    Recorder recorder;
+    PushBroker where{broker.host(), broker.port(), broker.caFile()};
+    where.keepAlive = std::chrono::seconds(5);
+    auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, where);
+    ASSERT_TRUE(recorder.waitForRegistration());
+    const std::string clientID = recorder.read([&] { return recorder.clientIDs.front(); });
+    PushPublisher publisher(broker);
+    std::vector<std::string> published;
+    for (std::size_t i = 0; i < MQTTPushClient::kMaxKeptPayloads + 40; ++i) {
+        published.push_back("held " + std::to_string(i));
+        ASSERT_TRUE(publisher.publish(clientID, published.back()));
+    }
+    // Nothing is taken until the client has rested, or failed for want of it.
+    const auto restedOrFailed = [&] {
+        return world.logContains("rests until") || recorder.read([&] { return !recorder.failures.empty(); });
+    };
+    ASSERT_TRUE(world.runUntil(restedOrFailed));
+    ASSERT_TRUE(recorder.read([&] { return recorder.failures.empty(); })) << recorder.failures.front();
+
+    std::vector<std::string> taken;
+    while (taken.size() < published.size()) {
+        ASSERT_TRUE(recorder.waitForPayloads(taken.size() + 1)) << taken.size() << " taken";
+        taken.push_back(take(*client, recorder, taken.size()));
+    }
+    EXPECT_EQ(taken, published);
+    EXPECT_TRUE(world.runUntil([&] { return world.logContains("connected again after resting"); }));
+    recorder.read([&] {
+        EXPECT_EQ(recorder.failures, std::vector<std::string>{});
+        EXPECT_EQ(recorder.clientIDs.size(), 1u);
+        EXPECT_EQ(recorder.readingResumed, 1);
+    });
 }
 
 // A broker it cannot trust, or one that refuses the app's account, is a failure reported once;

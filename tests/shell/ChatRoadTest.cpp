@@ -127,7 +127,8 @@ TEST_F(ChatRoadTest, AFriendsChatSendsReceivesPlaysAndKeepsTheDraft) {
     ConversationViewController* again = openChat();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->inputView()->inputBarView()->inputTextView()->text(), "晚上再说");
-    EXPECT_EQ(again->rows().count(), shown);
+    // The rows come once a turn of the chat queue has taken them.
+    EXPECT_TRUE(harness.runUntil([&] { return again->rows().count() == shown; })) << again->rows().count();
 }
 
 }  // namespace

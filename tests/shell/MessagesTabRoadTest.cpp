@@ -75,8 +75,10 @@ TEST(MessagesTabRoadTest, AFriendsMessageShowsInTheListAndItsChatIsMutedFromItsS
     }));
     EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 1u);
     EXPECT_EQ(row()->nicknameLable()->text(), "阿杰");
+    // The row shows the message with its unread point, from one reading of the chat's face; the
+    // tab's unread total is told in a turn of its own.
     EXPECT_FALSE(row()->redPointLable()->isHidden());
-    EXPECT_EQ(QVChatsManager::sharedInstance().unReadMsgCount.get(), 1);
+    EXPECT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().unReadMsgCount.get() == 1; }));
     ASSERT_TRUE(harness.runUntil([&] { return main.tabItem(ViewController::kMsgTabTag)->redPointImageView() != nullptr; }));
 
     // The chat screen opens its settings this way.

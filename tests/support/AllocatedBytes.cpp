@@ -4,6 +4,7 @@
 // From sanitizer/allocator_interface.h, which GCC does not ship.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define QUELTO_COUNTS_ALLOCATIONS 1
 #endif
 
@@ -37,11 +38,15 @@ std::optional<std::size_t> bytesAllocatedWhile(const std::function<void()>& work
     countedBytes = nullptr;
     return bytes;
 }
+
+std::optional<std::size_t> liveAllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
 #else
 std::optional<std::size_t> bytesAllocatedWhile(const std::function<void()>& work) {
     work();
     return std::nullopt;
 }
+
+std::optional<std::size_t> liveAllocatedBytes() { return std::nullopt; }
 #endif
 
 }  // namespace quelto::testing

@@ -12,4 +12,8 @@ namespace quelto::testing {
 // None when the program runs without a sanitizer.
 std::optional<std::size_t> bytesAllocatedWhile(const std::function<void()>& work);
 
+// The bytes the whole process holds allocated now (what it freed not counted, whatever the
+// sanitizer still keeps aside); none without a sanitizer.
+std::optional<std::size_t> liveAllocatedBytes();
+
 }  // namespace quelto::testing
