@@ -414,6 +414,9 @@ TEST_F(GroupDetailPageTest, ADirectJoinLeavesOnTheServicesYesAndSaysWhyItWasRefu
         pressRowButton(page, Page::kJoinRow);
         ASSERT_TRUE(waitForAnswer(before));
         EXPECT_EQ(nlohmann::json::parse(server.requests().back().body), (nlohmann::json{{"comment", ""}}));
+        // The answer shows as a toast or as the page gone.
+        EXPECT_TRUE(world.runUntil([&] { return !toasts().empty() || top() != &page; }));
+        settle();
         if (c.toast) {
             EXPECT_EQ(toasts(), std::vector<std::string>{*c.toast});
             EXPECT_EQ(top(), &page);

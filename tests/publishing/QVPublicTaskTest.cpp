@@ -147,8 +147,8 @@ TEST_F(QVPublicTaskTest, ASendWhoseUploadAnswerIsDroppedAtALogoutLetsGoOfItsPost
     logOutThenSignIn(kNextUser);
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("/file/upload/ dropped"); }));
-    world.loop().pump();
-    EXPECT_TRUE(sent.expired());
+    // The request's last hold on the post goes with its thread's next step.
+    EXPECT_TRUE(world.runUntil([&] { return sent.expired(); }));
 }
 
 // A success answer without the post still means sent; each post keeps its own provisional id
