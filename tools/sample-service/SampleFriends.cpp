@@ -212,10 +212,7 @@ void SampleFriends::deleteFriend(const std::string& callerID, const Request& req
         }
         sample::answerData(response, json());
     }
-    if (!told.is_null()) {
-        const long long ended = std::stoll(userID);
-        chat_.deliver(ended, sample::eventCarrier(kEndedEvent, told, ended));
-    }
+    tellAccount(userID, kEndedEvent, told);
 }
 
 void SampleFriends::invite(const std::string& callerID, const Request& request, Response& response) {
@@ -242,10 +239,7 @@ void SampleFriends::invite(const std::string& callerID, const Request& request, 
             told = addRecord(userID, callerID, kAskedMe, comment);
         }
     }
-    if (!told.is_null()) {
-        const long long asked = std::stoll(userID);
-        chat_.deliver(asked, sample::eventCarrier(kRequestEvent, told, asked));
-    }
+    tellAccount(userID, kRequestEvent, told);
 }
 
 void SampleFriends::approve(const std::string& callerID, const Request& request, Response& response) {
@@ -272,9 +266,13 @@ void SampleFriends::approve(const std::string& callerID, const Request& request,
             told = json{{"approved", 1}, {"friend", *asking}};
         }
     }
+    tellAccount(userID, kAnswerEvent, told);
+}
+
+void SampleFriends::tellAccount(const std::string& userID, int event, const json& told) {
     if (!told.is_null()) {
-        const long long asker = std::stoll(userID);
-        chat_.deliver(asker, sample::eventCarrier(kAnswerEvent, told, asker));
+        const long long account = std::stoll(userID);
+        chat_.deliver(account, sample::eventCarrier(event, told, account));
     }
 }
 

@@ -91,6 +91,9 @@ private:
     // A new record of `ownerID` about the person of `userID` with that status. Under the lock.
     nlohmann::json& addRecord(const std::string& ownerID, const std::string& userID, int status,
                               const nlohmann::json& comment);
+    // Delivers the event with what the account of `userID` is told, when it is told anything;
+    // outside the lock.
+    void tellAccount(const std::string& userID, int event, const nlohmann::json& told);
     // Takes the caller's id out of the guard's profile.
     sample::UserHandler byCaller(void (SampleFriends::*handler)(const std::string&, const Request&, Response&));
 
