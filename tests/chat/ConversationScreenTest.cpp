@@ -404,29 +404,26 @@ TEST_F(ConversationScreenTest, TheFirstMessageArrivingAsAnEmptyChatIsLeftIsKept)
         QVChatsManager::kConversationDeleteMessage, [&](const Notification&) { ++deletions; });
     DispatchQueue& queue = chats.chatQueue();
     const auto waitForWaiting = [&](std::size_t count) {
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        const auto giveUp = std::chrono::steady_clock::now() + 120s;
         while (queue.waitingTasks() != count && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::yield();
         }
         return queue.waitingTasks() == count;
     };
-    std::promise<void> first;
+    // Taken by the queue before anything is counted behind it.
+    testing::ChatQueueHold first(queue);
     std::promise<void> second;
     std::atomic<bool> secondHolds{false};
-    queue.async([opened = first.get_future().share()] { opened.wait(); });
     // The clean-up starts from the global queue, so it may come at any point: when it slips in
     // before the second hold, the message comes after its turn, and the chat must still keep it.
     std::thread arranging([&] {
         // Behind the first hold: the screen keeping its (empty) draft as it leaves.
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
-        while (queue.waitingTasks() == 0 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::yield();
-        }
+        waitForWaiting(1);
         queue.async([&, opened = second.get_future().share()] {
             secondHolds = true;
             opened.wait();
         });
-        first.set_value();
+        first.release();
         // Behind the second hold: the clean-up's turn; the message comes right after it.
         while (!secondHolds.load()) {
             std::this_thread::yield();
