@@ -159,6 +159,7 @@ void ActivityDetailViewController::setupNav() {
     double x = 10 + kActivityNavStep;
     for (const ActivityFloatButtonSpec& spec : kActivityFloatButtons) {
         auto button = activityNavButton(x, spec.picture, spec.disablePicture, bar);
+        button->setAccessibilityLabel(NSLocalizedString(operationKey(spec.operation)));
         button->addTarget(this, spec.action, UIControlEventTouchUpInside);
         button->setHidden(true);
         floatButtons_[static_cast<std::size_t>(spec.operation)] = std::move(button);

@@ -124,6 +124,8 @@ public:
     void moreAction();
     std::vector<MoreAction> moreActions() const;
     static const char* moreActionKey(MoreAction action);
+    // The text key of an operation's title, which its floating twin goes by too.
+    static const char* operationKey(Operation operation);
     void locationAction();
     void qrAction();
     void reviewAction();

@@ -220,6 +220,10 @@ std::vector<ActivityMoreAction> ActivityDetailViewController::moreActions() cons
     return actions;
 }
 
+const char* ActivityDetailViewController::operationKey(BarOperation operation) {
+    return activityOperationSpec(operation).titleKey;
+}
+
 const char* ActivityDetailViewController::moreActionKey(ActivityMoreAction action) {
     switch (action) {
         case ActivityMoreAction::CancelEnroll:

@@ -141,6 +141,8 @@ double ActivityDetailViewController::setupActivityTitleView(double y) {
     }
     activityTitleLable_->setFrame(CGRectMake(8, 8, width() - 16, height));
     activityTitleLable_->setText(title);
+    // The page goes by the activity's name also once its heading has scrolled away.
+    setTitle(title);
     return y + height + 8;
 }
 

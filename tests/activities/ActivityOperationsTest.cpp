@@ -16,10 +16,12 @@
 #include "activities/MembersInActivityViewController.h"
 #include "comments/CommentsViewController.h"
 #include "discover/ActivityShowViewController.h"
+#include "foundation/LocalizedStringTable.h"
 #include "people/FriendsInActivityViewController.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "settings/QRCodeViewController.h"
 #include "ui/ActionSheet.h"
+#include "ui/ScreenOutline.h"
 #include "ui/UIScreen.h"
 #include "ui/UIScrollView.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -150,6 +152,13 @@ TEST_F(ActivityOperationsTest, TheTwinsTakeOverWhenTheBarScrollsAway) {
     EXPECT_FALSE(twin->isHidden());
     EXPECT_FALSE(page->floatButton(Operation::CheckIn)->isHidden());
     EXPECT_TRUE(invite->isHidden());
+    // Scrolled, the page still goes by the activity's name and each twin by what it does.
+    const ScreenOutline scrolled = ScreenOutline::of(*screens.window);
+    EXPECT_EQ(scrolled.title(), "西湖环湖徒步");
+    for (const Operation operation : {Operation::Invite, Operation::Share, Operation::CheckIn}) {
+        const std::string name = NSLocalizedString(ActivityDetailViewController::operationKey(operation));
+        EXPECT_NE(scrolled.text().find("  button \"" + name + "\""), std::string::npos) << scrolled.text();
+    }
     page->scrollView()->setContentOffset(CGPointMake(0, 0));
     EXPECT_TRUE(twin->isHidden());
     EXPECT_FALSE(invite->isHidden());

@@ -152,11 +152,14 @@ TEST_F(SampleSecondAccountTest, ANewAccountEnrolsAppliesAndChecksInWhileTheOrgan
                                           [](const json& alert) { return alert.value("type", -1) == 10; });
     ASSERT_NE(application, fromNewcomer.end());
     const auto heard = events(sample);
-    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
-                            [&](const json& event) {
-                                return event.value("action", 0) == 210 && personID(event["data"], "user") == newcomerID;
-                            }),
-              1);
+    const auto heardOnce = [&](int action, const std::function<long long(const json&)>& personOf) {
+        return std::count_if(heard.begin(), heard.end(), [&](const json& event) {
+                   return event.value("action", 0) == action && personOf(event["data"]) == newcomerID;
+               }) == 1;
+    };
+    EXPECT_TRUE(heardOnce(201, [](const json& data) { return personID(data.value("member", json()), "member"); }))
+        << "the enrolment";
+    EXPECT_TRUE(heardOnce(210, [](const json& data) { return personID(data, "user"); })) << "the application";
     const std::string alert = std::to_string((*application)["id"].get<long long>());
     EXPECT_EQ(as(sample, HTTPMethod::PUT, "/activity/alert/" + alert + "/", json::object()).second, 200);
     const json approved = read(newcomer, std::string("/publish/") + kApproving + "/");

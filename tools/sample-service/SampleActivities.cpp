@@ -356,36 +356,51 @@ void SampleActivities::friendsJoined(const Request& request, Response& response,
 
 void SampleActivities::enrol(const Request&, Response& response, const std::string& id, const json& caller) {
     const std::string userID = idText(caller);
-    std::lock_guard lock(mutex_);
-    const json members = currentMembers(id);
-    bool enrolled = false;
-    const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
-        const long long status = sampleNumberOf(post, "status");
-        const long long limit = sampleNumberOf(post, "max_count");
-        if (!isSampleActivity(post)) {
+    long long authorID = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const json members = currentMembers(id);
+        bool enrolled = false;
+        const bool known = posts_.changePost(id, userID, [&](json& post, json& marks) {
+            const long long status = sampleNumberOf(post, "status");
+            const long long limit = sampleNumberOf(post, "max_count");
+            if (!isSampleActivity(post)) {
+                notFound(response);
+            } else if (status == kSampleCancelledStatus) {
+                refuse(response, 200, kSampleAlreadyCancelled, "the activity was cancelled");
+            } else if (status == kSampleClosedStatus || status == kSampleEndedStatus ||
+                       sampleIsPast(post, "deadline") || sampleIsPast(post, "end_time")) {
+                refuse(response, 200, kSampleEnrolmentClosed, "enrolment has closed");
+            } else if (marks.value("joined", false)) {
+                refuse(response, 200, kSampleAlreadyMember, "already a member");
+            } else if (limit > 0 && sampleNumberOf(post, "joined_count") >= limit) {
+                refuse(response, 200, kSampleActivityFull, "the activity is full");
+            } else {
+                marks["joined"] = true;
+                post["joined_count"] = sampleNumberOf(post, "joined_count") + 1;
+                post["users_joined"].push_back(sample::personOf(caller));
+                authorID = sampleNumberOf(post.value("author", json()), "id");
+                enrolled = true;
+                answerData(response, "ok");
+            }
+        });
+        if (!known) {
             notFound(response);
-        } else if (status == kSampleCancelledStatus) {
-            refuse(response, 200, kSampleAlreadyCancelled, "the activity was cancelled");
-        } else if (status == kSampleClosedStatus || status == kSampleEndedStatus || sampleIsPast(post, "deadline") ||
-                   sampleIsPast(post, "end_time")) {
-            refuse(response, 200, kSampleEnrolmentClosed, "enrolment has closed");
-        } else if (marks.value("joined", false)) {
-            refuse(response, 200, kSampleAlreadyMember, "already a member");
-        } else if (limit > 0 && sampleNumberOf(post, "joined_count") >= limit) {
-            refuse(response, 200, kSampleActivityFull, "the activity is full");
-        } else {
-            marks["joined"] = true;
-            post["joined_count"] = sampleNumberOf(post, "joined_count") + 1;
-            post["users_joined"].push_back(sample::personOf(caller));
-            enrolled = true;
-            answerData(response, "ok");
+            return;
         }
-    });
-    if (!known) {
-        notFound(response);
-    } else if (enrolled) {
+        if (!enrolled) {
+            return;
+        }
         members_[id] = members;
         addMember(id, sample::personOf(caller), true);
+    }
+    // The organiser hears of it as it happens; the alerts list it from the members.
+    if (std::to_string(authorID) != userID) {
+        tell({{"type", kSampleJoinedAlert},
+              {"sender", sample::personOf(caller)},
+              {"activity", std::stoll(id)},
+              {"create_time", nowText()}},
+             authorID);
     }
 }
 

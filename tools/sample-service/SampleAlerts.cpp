@@ -30,6 +30,7 @@ using sample::text;
 constexpr int kAlertPageSize = 16;
 constexpr int kMaxAlertPageSize = 50;
 constexpr std::size_t kMaxReplyBytes = 4000;
+constexpr int kJoinedAlert = 0;
 constexpr int kInvitationAlert = 1;
 constexpr int kQuitAlert = 3;
 constexpr int kApplicationAlert = 10;
@@ -356,8 +357,9 @@ std::pair<int, json> eventOf(const json& alert) {
     switch (alert.value("type", -1)) {
         case kInvitationAlert:
             return {SampleAlerts::kInvitationEvent, {{"inviter", alert["sender"]}, {"activity", activity}}};
+        case kJoinedAlert:
         case kQuitAlert:
-            return {SampleAlerts::kQuitEvent,
+            return {alert.value("type", -1) == kJoinedAlert ? SampleAlerts::kJoinedEvent : SampleAlerts::kQuitEvent,
                     {{"member",
                       {{"member", alert["sender"]}, {"activity", activity.value("id", json())},
                        {"create_time", alert["create_time"]}}},
@@ -376,9 +378,10 @@ std::pair<int, json> eventOf(const json& alert) {
 void SampleAlerts::told(const json& alert, long long recipientID) {
     const std::string recipient = std::to_string(recipientID);
     json shown = alert;
-    if (alert.value("type", -1) == kApplicationAlert) {
+    const int type = alert.value("type", -1);
+    if (type == kApplicationAlert) {
         startThread(alert);
-    } else {
+    } else if (type != kJoinedAlert) {  // an enrolment is listed from the activity's members
         shown["id"] = activities_.newAlertID();
         std::lock_guard lock(mutex_);
         json& list = kept_[recipient];

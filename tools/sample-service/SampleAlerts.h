@@ -53,9 +53,10 @@ class SampleCheckIns;
 
 class SampleAlerts {
 public:
-    // The in-app events of an invitation, a member who left, an application to one of the
+    // The in-app events of an enrolment, an invitation, a member who left, an application to one of the
     // user's activities, an application approved, a check-in round opened and a reply in an
     // application's thread.
+    static constexpr int kJoinedEvent = 201;
     static constexpr int kInvitationEvent = 202;
     static constexpr int kQuitEvent = 204;
     static constexpr int kApplicationEvent = 210;
