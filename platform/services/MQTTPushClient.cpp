@@ -40,8 +40,10 @@ void initialiseLibraryOnce() {
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+constexpr std::size_t kIdentifierBytes = 16;
+
 std::string newClientID() {
-    unsigned char bytes[16];
+    unsigned char bytes[kIdentifierBytes];
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         throw std::runtime_error("no random bytes for a push client identifier");
     }
@@ -134,12 +136,13 @@ struct MQTTPushClient::Alarm {
 };
 
 MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::string& appVersion,
-                               PushClientDelegate& delegate, const PushBroker& broker)
+                               PushClientDelegate& delegate, const PushBroker& broker,
+                               const std::optional<std::string>& identity)
     : delegate_(delegate),
       credentials_(credentials),
       appVersion_(appVersion),
       broker_(broker),
-      clientID_(newClientID()),
+      clientID_(identity && isOwnIdentifierForm(*identity) ? *identity : newClientID()),
       topic_(topicOf(clientID_)),
       systemAuthorities_(broker.caFile ? nullptr : SystemAuthorities::sharedInstance()),
       alarm_(std::make_shared<Alarm>()),
@@ -147,6 +150,11 @@ MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::st
     initialiseLibraryOnce();
     connectWake_ = ringAfter(kConnectTimeout, &Alarm::connectTimeUp);
     thread_ = std::thread([this] { run(); });
+}
+
+bool MQTTPushClient::isOwnIdentifierForm(const std::string& clientID) {
+    return clientID.size() == 2 * kIdentifierBytes &&
+           clientID.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 WakeId MQTTPushClient::ringAfter(Duration delay, std::atomic<bool> Alarm::*flag) {
@@ -311,8 +319,9 @@ void MQTTPushClient::turn() {
             rest();
             return;
         }
-        const short wanted =
-            static_cast<short>((reading ? POLLIN : 0) | (mosquitto_want_write(connection_) ? POLLOUT : 0));
+        // The broker's end of the connection closing is heard while reading waits too.
+        const short wanted = static_cast<short>((reading ? POLLIN : 0) | POLLRDHUP |
+                                                (mosquitto_want_write(connection_) ? POLLOUT : 0));
         pollfd watched[2] = {
             {socket, wanted, 0},
             {alarm_->fd, POLLIN, 0},
@@ -383,13 +392,13 @@ bool MQTTPushClient::holdsReadBytes() const {
 void MQTTPushClient::serve(short events, bool reading) {
     // The library takes a connect refused while it was pending for one still under way, and the
     // socket would then wake every wait at once: an error or a hang-up it does not report ends
-    // the connection here. While reading waits, a hang-up ends it unread: what was not read was
-    // not acknowledged either.
+    // the connection here. While reading waits, a hang-up or the broker closing its end ends it
+    // unread: what was not read was not acknowledged either.
     if (events & POLLERR) {
         breakOff("the connection to the push broker failed: " + socketError(mosquitto_socket(connection_)));
         return;
     }
-    if (!reading && (events & POLLHUP)) {
+    if (!reading && (events & (POLLHUP | POLLRDHUP))) {
         breakOff("the push broker closed the connection");
         return;
     }

@@ -2,7 +2,8 @@
 // The push client on an MQTT 3.1.1 broker over TLS (libmosquitto).
 //
 // Each client makes its own identifier (16 bytes of the system's cryptographic random source, as
-// hex) and connects under it with the app's credentials (user name the app id, password the app
+// hex), or takes the one it is given when it is of that form (one an earlier client made, kept for
+// the same sign-in), and connects under it with the app's credentials (user name the app id, password the app
 // secret; neither is ever logged), the broker's certificate checked against the CA file (without
 // one, the system's trusted authorities, read once: SystemAuthorities) and the host name or
 // address. It keeps a persistent session (clean session off) subscribed at QoS 1 to its own topic
@@ -72,7 +73,7 @@ public:
     static constexpr const char* kTopicPrefix = "quelto/push/";
 
     MQTTPushClient(const PushCredentials& credentials, const std::string& appVersion, PushClientDelegate& delegate,
-                   const PushBroker& broker);
+                   const PushBroker& broker, const std::optional<std::string>& identity = std::nullopt);
     ~MQTTPushClient() override;
     MQTTPushClient(const MQTTPushClient&) = delete;
     MQTTPushClient& operator=(const MQTTPushClient&) = delete;
@@ -81,6 +82,9 @@ public:
     std::optional<std::string> takePayload(const std::string& payloadID) override;
 
     static std::string topicOf(const std::string& clientID) { return kTopicPrefix + clientID; }
+    // Whether `clientID` has the form this client makes: it is pasted into the topic, where a
+    // wildcard would ask for other clients' messages.
+    static bool isOwnIdentifierForm(const std::string& clientID);
 
 private:
     void run();

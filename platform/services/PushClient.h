@@ -1,8 +1,10 @@
 #pragma once
 // The outside push service's client, one per process, owned by the chat manager. Made with the
 // app's push credentials and version, it connects to the service, reports the identifier the
-// service gives it and then each payload that arrives (see PushClientDelegate). Destroying it
-// disconnects and waits for its thread, so no report comes after the destructor returns.
+// service gives it and then each payload that arrives (see PushClientDelegate). Given the
+// identifier an earlier client of the same sign-in reported, it connects under it again, so what
+// the service kept for that one reaches this one. Destroying it disconnects and waits for its
+// thread, so no report comes after the destructor returns.
 //
 // The app's clients come from PushService::makeClient; tests put their own factory there.
 
@@ -41,15 +43,19 @@ public:
 // One per application context.
 class PushService {
 public:
-    using Factory = std::function<std::unique_ptr<PushClient>(
-        const PushCredentials& credentials, const std::string& appVersion, PushClientDelegate& delegate)>;
+    using Factory = std::function<std::unique_ptr<PushClient>(const PushCredentials& credentials,
+                                                              const std::string& appVersion,
+                                                              PushClientDelegate& delegate,
+                                                              const std::optional<std::string>& identity)>;
 
     static PushService& sharedInstance();
 
-    // A new client reporting to `delegate`, which must outlive it. Without a factory set, the
-    // MQTT client on the broker set below; none without a broker (logged once).
+    // A new client reporting to `delegate`, which must outlive it, under `identity` when given
+    // (an identifier an earlier client reported). Without a factory set, the MQTT client on the
+    // broker set below; none without a broker (logged once).
     std::unique_ptr<PushClient> makeClient(const PushCredentials& credentials, const std::string& appVersion,
-                                           PushClientDelegate& delegate);
+                                           PushClientDelegate& delegate,
+                                           const std::optional<std::string>& identity = std::nullopt);
     void setFactory(Factory factory) { factory_ = std::move(factory); }
     // The broker of the default clients (the launch sets the settings' one).
     void setBroker(std::optional<PushBroker> broker) { broker_ = std::move(broker); }

@@ -410,7 +410,7 @@ void QVChatsManager::clean() {
         drainRunning_ = false;
         nextDrain_.reset();
         registrationsAwaited_ = 0;
-        reportsWaitingForRoom_.reset();
+        reportsWaitingForRoom_.clear();
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {

@@ -225,9 +225,14 @@ public:
     void cleanBadgeNumber() { localUnReadMessageBadgeNumber_ = 0; }
 
     // --- The push client and the drain (QVChatsManagerPush.cpp, QVChatsManagerDrain.cpp) ---
-    // Main thread: the client is started, stopped and watched there. Its reports are handled
-    // on the chat queue, and only while it is the running client: a report of a stopped client
-    // (after stopGeTui or a logout) does nothing, nor does a payload of an ended sign-in.
+    // Main thread: the client is started, stopped and watched there, and only while signed in:
+    // a client receives for the sign-in it was made in, and one of an earlier sign-in gives way
+    // at the next start. Its status is its own: connected once its registration is answered,
+    // not connected once it fails or stops; messages stored say nothing of it. Its reports are
+    // handled on the chat queue (a failure on the main thread), and only while it is the running
+    // client: a report of a stopped client does nothing, nor does a payload of an ended sign-in.
+    // A client stopped while its sign-in lasts still hands over the payloads it had kept, before
+    // any of the next client's; at a logout they are dropped.
     //
     // Order and bounds: from a client's registration until the drain that follows it has
     // ended (and while any drain runs: one at a time, one more asked at most), live chat
@@ -246,15 +251,17 @@ public:
     static constexpr const char* kAppVersionForPush = "0.0.0";
     static constexpr const char* kOfflineMessagePath = "/message/?page_size=32";
 
-    // Makes the client with the settings' credentials when none runs, then watches it.
+    // Makes the client with the settings' credentials when none of this sign-in runs, then
+    // watches it; nothing while signed out.
     void startGeTui();
     void stopGeTui();
     // Starts the client when none runs and hands it the token ("" for none).
     void registerTokenToGeTui(const std::string& deviceToken);
     void startPushWatchTimer();
     void stopPushWatchTimer();
-    // Every 10 s: a client that has not got connected is replaced, unless its identifier is
-    // being registered with the API server (that request's answer decides).
+    // Every 10 s: a client that has failed, or has not got connected, is replaced (under the
+    // same identifier), unless it has not failed and its identifier is being registered with the
+    // API server (that request's answer decides).
     void pushWatchAction();
     // Registers the client identifier with the API server; on success the drain follows, and
     // live messages are held from now until it has ended. Nothing is sent without an
@@ -267,8 +274,9 @@ public:
     // brings messages not seen in this drain and its sign-in lasts; live messages are held
     // meanwhile. While a drain runs, one more is asked for after it instead.
     void readOfflineMessage(const std::string& url);
-    // Chat queue: the client's identifier, kept and registered while signed in.
-    void didRegisterClientTask(const std::string& clientID, std::uint64_t client = 0);
+    // Chat queue: the identifier of client number `client`, made in `session`: kept and
+    // registered while that sign-in lasts.
+    void didRegisterClientTask(const std::string& clientID, std::uint64_t client, const SignInSession& session);
     // Chat queue: one payload's bytes of the sign-in `session`, parsed and handed on.
     void receiveTask(const std::string& payload, const SignInSession& session = {});
 
@@ -342,6 +350,13 @@ private:
 
     // --- Push client internals (QVChatsManagerPush.cpp) ---
     class PushReports;
+    // Main thread: client number `client` reported a failure; the watch replaces it.
+    void clientFailed(std::uint64_t client);
+    // Chat queue: whether these reports may hand a payload on now: room, and no client that
+    // waited for it before them.
+    bool mayTakePushFrom(const PushReports& reports) const;
+    void waitForRoom(const std::shared_ptr<PushReports>& reports);
+    void stopWaitingForRoom(const PushReports& reports);
     // Main thread, or at once when called there: what the screens show of the push client.
     void setPusherStatus(std::int64_t status);
     void followReachability(bool reachable);
@@ -382,7 +397,8 @@ private:
     // Routes a batch of the held messages, and asks another turn for the rest; once none are
     // left, takes the payloads left with the client for want of room.
     void releaseHeld();
-    // Takes the payloads left with the client for want of room, while there is room now.
+    // Takes the payloads left with the clients for want of room, the first in line first, while
+    // there is room now.
     void takeWaitingPushes();
     // A live chat message: held while messages are held, else routed.
     void receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
@@ -432,8 +448,8 @@ private:
     std::optional<AskedDrain> nextDrain_;
     std::int32_t registrationsAwaited_ = 0;
     std::deque<HeldPush> heldPushes_;
-    // The client's reports whose payloads wait for room among the held.
-    std::weak_ptr<PushReports> reportsWaitingForRoom_;
+    // The clients' reports whose payloads wait for room among the held, in the order they came.
+    std::deque<std::shared_ptr<PushReports>> reportsWaitingForRoom_;
     std::unordered_set<std::string> resentLeftSending_;
     std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;
@@ -444,8 +460,9 @@ private:
     QVHandledEvents handledEvents_;
     std::shared_ptr<PushReports> pushReports_;
     // The clients made so far (each one's number), and the one whose identifier is being
-    // registered with the API server (0 none).
+    // registered with the API server (0 none); whether the running one has failed.
     std::uint64_t pushersMade_ = 0;
+    bool pusherFailed_ = false;
     std::uint64_t pusherRegistering_ = 0;
     // Destroyed before the reports it reports to.
     std::unique_ptr<PushClient> pusher_;

@@ -61,8 +61,9 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
                     readOfflinePage(url, seen, session);
                     return;
                 }
-                debugLog("offline messages read: ", seen->size());
                 onChatQueue([&] { drainEnded(session); });
+                // Once it has ended: what it held has started to go.
+                debugLog("offline messages read: ", seen->size());
             },
         .completion =
             [this, session](const RestCall<QVMessageListResponse>::Result& result) {

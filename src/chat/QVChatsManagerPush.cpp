@@ -4,6 +4,7 @@
 // them onto the chat queue, takes each payload from the client only when the chat queue has room
 // for it, and drops them once that client has been stopped or its sign-in has ended.
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -28,15 +29,23 @@
 namespace quelto {
 
 // One client's reports. The client reports on its own thread; every report is handled on the chat
-// queue only while this client is the running one. A payload's bytes stay with the client until
-// the chat queue takes them, in the order they came, under the lock and only while the manager
-// has room (mayTakePush): the client stops reading from the broker while it keeps its most, so
-// what waits is bounded and nothing is dropped for the count.
+// queue (a failure on the main thread, where the client's status lives) only while this client
+// is the running one. A payload's bytes stay with the client until the chat queue takes them, in
+// the order they came, under the lock and only while the manager has room (mayTakePushFrom): the
+// client stops reading from the broker while it keeps its most, so what waits is bounded and
+// nothing is dropped for the count.
+//
+// A client stopped while its sign-in lasts (it failed and is replaced, or the network went) is
+// retired rather than forgotten: the payloads it kept, already acknowledged to its broker, move
+// into its reports before it goes and are still taken, in order and before any of the next
+// client's. At a logout they are dropped with the sign-in.
 class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
 public:
     // Made on the main thread; its payloads belong to the sign-in current then. `number` tells
     // the manager's clients apart.
     PushReports(QVChatsManager& manager, std::uint64_t number) : manager_(manager), number_(number) {}
+
+    const SignInSession& session() const { return session_; }
 
     // Makes the client under the lock, so a payload reported while it is being made waits.
     std::unique_ptr<PushClient> attach(const std::function<std::unique_ptr<PushClient>(PushClientDelegate&)>& make) {
@@ -46,16 +55,43 @@ public:
         return client;
     }
 
-    // Before the client is destroyed: nothing it reports from now on is handled.
+    // Before the client is destroyed: nothing it reports from now on is handled, and what it
+    // kept is dropped.
     void detach() {
         std::lock_guard hold(mutex_);
         client_ = nullptr;
         live_ = false;
+        retired_ = false;
+        pending_.clear();
+    }
+
+    // Before the client is destroyed, while its sign-in lasts: the bytes of every payload it kept
+    // move here (and those it reports while it goes come with their bytes), so they are still
+    // taken once it has gone; nothing else it reports is handled.
+    void retire() {
+        {
+            std::lock_guard hold(mutex_);
+            retired_ = true;
+            for (Pending& payload : pending_) {
+                if (!payload.bytes && client_) {
+                    payload.bytes = client_->takePayload(payload.id);
+                }
+            }
+            std::erase_if(pending_, [](const Pending& payload) { return !payload.bytes; });
+        }
+        askTakeTurn();
+    }
+
+    // Once the retired client has been destroyed.
+    void forgetClient() {
+        std::lock_guard hold(mutex_);
+        client_ = nullptr;
     }
 
     void pushClientDidRegister(const std::string& clientID) override {
-        onChatQueueWhileLive(
-            [clientID, number = number_](QVChatsManager& manager) { manager.didRegisterClientTask(clientID, number); });
+        onChatQueueWhileRunning([clientID, number = number_, session = session_](QVChatsManager& manager) {
+            manager.didRegisterClientTask(clientID, number, session);
+        });
     }
 
     // A chat-queue turn takes the payloads reported before it together: a burst is stored in
@@ -63,7 +99,16 @@ public:
     void pushClientDidReceivePayload(const std::string& payloadID) override {
         {
             std::lock_guard hold(mutex_);
-            reported_.push_back(payloadID);
+            if (!live_) {
+                return;
+            }
+            // Going: its bytes are taken now, while the client that keeps them is still there.
+            std::optional<std::string> bytes =
+                retired_ && client_ ? client_->takePayload(payloadID) : std::optional<std::string>();
+            if (retired_ && !bytes) {
+                return;
+            }
+            pending_.push_back({payloadID, std::move(bytes)});
         }
         askTakeTurn();
     }
@@ -72,41 +117,55 @@ public:
     // broker may have dropped some meanwhile, so the server's queue is read, once after the
     // drain under way if there is one.
     void pushClientDidResumeReading() override {
-        onChatQueueWhileLive([this](QVChatsManager& manager) {
+        onChatQueueWhileRunning([this](QVChatsManager& manager) {
             if (session_.isCurrent("drain after held pushes")) {
                 manager.askDrain(NetWorkCore::urlWithPath(kOfflineMessagePath), session_);
             }
         });
     }
 
-    // Chat queue: one batch of the payloads reported and not yet taken, oldest first, while the
-    // manager has room, stored in one transaction; the rest in a later turn, so what else waits
-    // on the chat queue (a send) goes between batches. Without room, it asks again once there is
-    // (releaseHeld).
-    void takeWhileRoom(QVChatsManager& manager) {
-        if (unread_.empty()) {
+    // The client's status is its own: its failure goes straight to the main thread, whatever
+    // waits on the chat queue.
+    void pushClientDidFail(const std::string& error) override {
+        debugLog("push client error: ", error);
+        if (!isRunning()) {
             return;
         }
-        if (!manager.mayTakePush()) {
-            manager.reportsWaitingForRoom_ = weak_from_this();
-            return;
-        }
-        QVDBManager::sharedInstance().inOneTransaction([&] { takeBatch(manager); });
-        if (!unread_.empty()) {
-            askTakeTurn();
-        }
+        session_.onMainThread([self = shared_from_this()] { self->manager_.clientFailed(self->number_); });
     }
 
     void pushClientDidSendMessage(const std::string& messageID, int result) override {
         debugLog("push message ", messageID, " sent: ", result);
     }
 
-    void pushClientDidFail(const std::string& error) override {
-        debugLog("push client error: ", error);
-        onChatQueueWhileLive([](QVChatsManager& manager) { manager.setPusherStatus(0); });
+    // Chat queue: one batch of the payloads reported and not yet taken, oldest first, while the
+    // manager has room for this client's, stored in one transaction; the rest in a later turn, so
+    // what else waits on the chat queue (a send) goes between batches. Without room, it waits
+    // for it in line behind the clients that waited first (takeWaitingPushes).
+    void takeWhileRoom(QVChatsManager& manager) {
+        if (!hasPending()) {
+            manager.stopWaitingForRoom(*this);
+            return;
+        }
+        if (!manager.mayTakePushFrom(*this)) {
+            manager.waitForRoom(shared_from_this());
+            return;
+        }
+        QVDBManager::sharedInstance().inOneTransaction([&] { takeBatch(manager); });
+        if (hasPending()) {
+            askTakeTurn();
+        } else {
+            manager.stopWaitingForRoom(*this);
+        }
     }
 
 private:
+    struct Pending {
+        std::string id;
+        // Taken from the client already (a retired client's).
+        std::optional<std::string> bytes;
+    };
+
     // A turn that takes what was reported until then, unless one is asked already.
     void askTakeTurn() {
         {
@@ -115,23 +174,23 @@ private:
                 return;
             }
         }
-        onChatQueueWhileLive([this](QVChatsManager& manager) {
+        manager_.chatQueue().async([self = shared_from_this()] {
             {
-                std::lock_guard hold(mutex_);
-                unread_.insert(unread_.end(), reported_.begin(), reported_.end());
-                reported_.clear();
-                takeTurnAsked_ = false;
+                std::lock_guard hold(self->mutex_);
+                self->takeTurnAsked_ = false;
             }
-            takeWhileRoom(manager);
+            self->takeWhileRoom(self->manager_);
         });
     }
 
     // Payloads while there is room, up to kMaxBatchBytes of them (at least one).
     void takeBatch(QVChatsManager& manager) {
         std::size_t bytesTaken = 0;
-        while (!unread_.empty() && bytesTaken < kMaxBatchBytes && manager.mayTakePush()) {
-            const std::optional<std::string> bytes = take(unread_.front());
-            unread_.pop_front();
+        while (bytesTaken < kMaxBatchBytes && manager.mayTakePush()) {
+            std::optional<std::string> bytes;
+            if (!takeFirst(bytes)) {
+                return;
+            }
             if (bytes) {
                 bytesTaken += bytes->size();
                 manager.receiveTask(*bytes, session_);
@@ -139,20 +198,33 @@ private:
         }
     }
 
-    bool isLive() const {
+    // The oldest payload's bytes (none when the client no longer has them); false when none
+    // waits or the reports have been detached.
+    bool takeFirst(std::optional<std::string>& bytes) {
         std::lock_guard hold(mutex_);
-        return live_;
+        if (!live_ || pending_.empty()) {
+            return false;
+        }
+        Pending first = std::move(pending_.front());
+        pending_.pop_front();
+        bytes = first.bytes ? std::move(first.bytes) : client_ ? client_->takePayload(first.id) : std::nullopt;
+        return true;
     }
 
-    // Nothing once the client has been stopped: it is being destroyed, or has been.
-    std::optional<std::string> take(const std::string& payloadID) {
+    bool hasPending() const {
         std::lock_guard hold(mutex_);
-        return client_ ? client_->takePayload(payloadID) : std::nullopt;
+        return live_ && !pending_.empty();
     }
 
-    void onChatQueueWhileLive(std::function<void(QVChatsManager&)> work) {
+    bool isRunning() const {
+        std::lock_guard hold(mutex_);
+        return live_ && !retired_;
+    }
+
+    // Reports other than payloads: handled only while this is the running client.
+    void onChatQueueWhileRunning(std::function<void(QVChatsManager&)> work) {
         manager_.chatQueue().async([self = shared_from_this(), work = std::move(work)] {
-            if (!self->isLive()) {
+            if (!self->isRunning()) {
                 debugLog("push report dropped: its client has been stopped");
                 return;
             }
@@ -164,14 +236,13 @@ private:
     const std::uint64_t number_;
     const SignInSession session_;
     mutable std::mutex mutex_;
+    // Under the lock: the client, the state of the reports, the payloads reported and not yet
+    // taken (oldest first), and whether a turn to take them is asked already.
     PushClient* client_ = nullptr;
     bool live_ = true;
-    // Under the lock: reported since the chat queue's last take, and whether a turn to take
-    // them is asked already.
-    std::vector<std::string> reported_;
+    bool retired_ = false;
+    std::deque<Pending> pending_;
     bool takeTurnAsked_ = false;
-    // On the chat queue: the ids of the payloads the client keeps for it, oldest first.
-    std::deque<std::string> unread_;
 };
 
 QVChatsManager::~QVChatsManager() {
@@ -189,19 +260,31 @@ void QVChatsManager::setPusherStatus(std::int64_t status) {
 // --- The client's life ---
 
 void QVChatsManager::startGeTui() {
-    if (pusher_) {
+    const SignInSession present = SignInSession::present();
+    // A client receives for the sign-in it was made in: made while signed out it would receive
+    // for nobody, and one of an earlier sign-in gives way to one of this.
+    if (!present.isSignIn()) {
+        debugLog("push client not started: nobody is signed in");
         return;
     }
+    if (pusher_ && pushReports_->session() == present) {
+        return;
+    }
+    stopGeTui();
     auto reports = std::make_shared<PushReports>(*this, ++pushersMade_);
     pusher_ = reports->attach([](PushClientDelegate& delegate) {
+        // Under the identifier an earlier client of this sign-in registered, so what the service
+        // kept for that one comes to this one.
         return PushService::sharedInstance().makeClient(AppSettings::sharedInstance().pushCredentials(),
-                                                        kAppVersionForPush, delegate);
+                                                        kAppVersionForPush, delegate,
+                                                        GlobalData::sharedInstance().clientID());
     });
     if (!pusher_) {
         debugLog("push client could not be made");
         return;
     }
     pushReports_ = std::move(reports);
+    pusherFailed_ = false;
     debugLog("push client started");
     setPusherStatus(1);
     startPushWatchTimer();
@@ -209,9 +292,15 @@ void QVChatsManager::startGeTui() {
 
 void QVChatsManager::stopGeTui() {
     if (pusher_) {
-        pushReports_->detach();
-        pusher_.reset();
-        pushReports_.reset();
+        const std::shared_ptr<PushReports> reports = std::move(pushReports_);
+        if (reports->session().hasEnded()) {
+            reports->detach();
+            pusher_.reset();
+        } else {
+            reports->retire();
+            pusher_.reset();
+            reports->forgetClient();
+        }
         setPusherStatus(0);
         debugLog("push client stopped");
     }
@@ -238,22 +327,33 @@ void QVChatsManager::stopPushWatchTimer() {
 }
 
 void QVChatsManager::pushWatchAction() {
-    if (pusherStatus.get() == 2) {
-        return;
-    }
-    // Its identifier is being registered: that request's answer (or its time-out) decides. A new
-    // client would only register anew, and on a slow machine be replaced in its turn.
-    if (pusherStatus.get() == 1 && pusherRegistering_ != 0 && pusherRegistering_ == pushersMade_) {
-        debugLog("push client left to its registration's answer");
-        return;
+    if (!pusherFailed_) {
+        if (pusherStatus.get() == 2) {
+            return;
+        }
+        // Its identifier is being registered: that request's answer (or its time-out) decides. A
+        // new client would only register anew, and on a slow machine be replaced in its turn.
+        if (pusherStatus.get() == 1 && pusherRegistering_ != 0 && pusherRegistering_ == pushersMade_) {
+            debugLog("push client left to its registration's answer");
+            return;
+        }
     }
     stopGeTui();
     registerTokenToGeTui(GlobalData::sharedInstance().deviceToken().value_or(""));
 }
 
+void QVChatsManager::clientFailed(std::uint64_t client) {
+    // A client replaced meanwhile says nothing of the running one.
+    if (!pusher_ || client != pushersMade_) {
+        return;
+    }
+    pusherFailed_ = true;
+    pusherStatus.set(0);
+}
+
 void QVChatsManager::followReachability(bool reachable) {
     if (reachable) {
-        // A running client keeps its status: only a registration or a message says connected.
+        // A running client keeps its status: only its registration or its failure changes it.
         registerTokenToGeTui(GlobalData::sharedInstance().deviceToken().value_or(""));
         return;
     }
@@ -263,13 +363,17 @@ void QVChatsManager::followReachability(bool reachable) {
 
 // --- Registration with the API server ---
 
-void QVChatsManager::didRegisterClientTask(const std::string& clientID, std::uint64_t client) {
+void QVChatsManager::didRegisterClientTask(const std::string& clientID, std::uint64_t client,
+                                           const SignInSession& session) {
+    // Registered for the sign-in the client was made in, never for the next one.
+    if (!session.isSignIn() || !session.isCurrent("push client registration")) {
+        return;
+    }
+    const SignInSession::Scope scope(session);
     GlobalData& global = GlobalData::sharedInstance();
     global.setClientID(clientID);
-    if (global.logined.get()) {
-        registerPush(clientID, client);
-        global.saveCurrentUserInformation();
-    }
+    registerPush(clientID, client);
+    global.saveCurrentUserInformation();
 }
 
 void QVChatsManager::registerPush(const std::optional<std::string>& clientID, std::uint64_t client) {
@@ -292,12 +396,13 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID, st
                 if (pusherRegistering_ == client) {
                     pusherRegistering_ = 0;
                 }
-                // The answer for a client replaced meanwhile says nothing of the running one.
-                if (client == 0 || client == pushersMade_) {
+                // The answer for a client replaced meanwhile, or one that has failed since, says
+                // nothing of the running one.
+                if ((client == 0 || client == pushersMade_) && !pusherFailed_) {
                     if (result.success) {
-                        setPusherStatus(2);
+                        pusherStatus.set(2);
                     } else if (result.failure != RestRule::Failure::NoNetwork) {
-                        setPusherStatus(0);
+                        pusherStatus.set(0);
                     }
                 }
                 // The main thread never waits for the chat queue's turn.
@@ -320,13 +425,40 @@ void QVChatsManager::ungisterPush(const std::optional<std::string>& clientID) {
     }.send();
 }
 
-void QVChatsManager::unregisterClientID() { ungisterPush(GlobalData::sharedInstance().clientID()); }
+void QVChatsManager::unregisterClientID() {
+    GlobalData& global = GlobalData::sharedInstance();
+    ungisterPush(global.clientID());
+    // The broker may still keep messages of this sign-in for the identifier: the next sign-in's
+    // client gets one of its own.
+    global.setClientID(std::nullopt);
+}
 
 // --- Payloads ---
 
+bool QVChatsManager::mayTakePushFrom(const PushReports& reports) const {
+    return mayTakePush() && (reportsWaitingForRoom_.empty() || reportsWaitingForRoom_.front().get() == &reports);
+}
+
+void QVChatsManager::waitForRoom(const std::shared_ptr<PushReports>& reports) {
+    if (std::find(reportsWaitingForRoom_.begin(), reportsWaitingForRoom_.end(), reports) ==
+        reportsWaitingForRoom_.end()) {
+        reportsWaitingForRoom_.push_back(reports);
+    }
+}
+
+void QVChatsManager::stopWaitingForRoom(const PushReports& reports) {
+    const bool wasFirst = !reportsWaitingForRoom_.empty() && reportsWaitingForRoom_.front().get() == &reports;
+    std::erase_if(reportsWaitingForRoom_, [&](const auto& waiting) { return waiting.get() == &reports; });
+    // The next in line goes on in a turn of its own.
+    if (wasFirst && !reportsWaitingForRoom_.empty()) {
+        chatQueue_->async([this] { takeWaitingPushes(); });
+    }
+}
+
 void QVChatsManager::takeWaitingPushes() {
-    if (const std::shared_ptr<PushReports> reports = std::exchange(reportsWaitingForRoom_, {}).lock()) {
-        reports->takeWhileRoom(*this);
+    if (!reportsWaitingForRoom_.empty()) {
+        const std::shared_ptr<PushReports> first = reportsWaitingForRoom_.front();
+        first->takeWhileRoom(*this);
     }
 }
 

@@ -165,7 +165,6 @@ void QVChatsManager::announceReceived(const std::shared_ptr<QVMessage>& message,
         if (mayNotify(muted)) {
             raiseBadgeAndShow(getLocalPushContent(*notice));
         }
-        pusherStatus.set(2);
     }, session);
 }
 

@@ -134,6 +134,8 @@ void GlobalData::saveCurrentUserInformation() {
     defaults.setStringArray(kIgnoreVersionsKey, ignoreVersions());
     if (const std::optional<std::string> clientID = this->clientID()) {
         defaults.setString(kClientIDKey, *clientID);
+    } else {
+        defaults.removeObjectForKey(kClientIDKey);
     }
     defaults.synchronize();
 }

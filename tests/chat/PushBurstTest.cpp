@@ -14,6 +14,7 @@
 
 #include "PushTesting.h"
 #include "certificate/LocalCertificate.h"
+#include "chat/ConversationViewController.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "push-broker/LocalPushBroker.h"
@@ -28,6 +29,7 @@ namespace quelto {
 namespace {
 
 using testing::carrierMessage;
+using testing::messageIDs;
 using testing::eventPayload;
 using testing::FakeResponse;
 using testing::messagePayload;
@@ -127,6 +129,56 @@ TEST_F(PushBurstTest, ABurstPastWhatTheClientHoldsWhileTheChatQueueIsBusyIsStore
     // Once the client reads again, the service's queue is read for what the broker dropped.
     EXPECT_TRUE(world.logContains("push client reads again"));
     EXPECT_TRUE(world.runUntil([&] { return drains() >= 2; }, kPatience)) << drains() << " reads of the queue";
+}
+
+// The broker goes away while the client holds its most, a drain is under way and the chat is
+// open: the client says it is not connected at once, whatever is stored after, and the watch
+// replaces it under the same identifier once the broker is back. What the failed client had kept
+// and what the broker kept for it are all stored once, in the order sent, though the service
+// keeps none of them for a drain.
+TEST_F(PushBurstTest, AClientCutOffWhileItHoldsIsReplacedAndEveryMessageIsStoredOnceInOrder) {
+    const std::string clientID = registeredClient();
+    chats.receiveMessage(receivedJson("P0999", wireTime(9, 0)));
+    const auto screen = std::make_shared<ConversationViewController>();
+    screen->setConversation(chats.getConversations().at(0));
+    screen->view()->setFrame(CGRectMake(0, 0, 320, 568));
+    screen->tableView()->reloadData();
+    std::vector<std::string> sent = {"P0999"};
+
+    FakeResponse held = FakeResponse::json(R"({"meta": {"code": 200}, "data": []})");
+    held.held = true;
+    server.route("GET", "/message/", held);
+    chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    ASSERT_TRUE(world.runUntil([&] { return drains() == 2; }, kPatience));
+    PushPublisher publisher(broker);
+    for (std::size_t i = 0; i < 2 * MQTTPushClient::kMaxKeptPayloads; ++i) {
+        sent.push_back("P" + std::to_string(1000 + i));
+        const auto time = wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60));
+        ASSERT_TRUE(publisher.publish(clientID, messagePayload(receivedJson(sent.back(), time)).dump()));
+    }
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }, kPatience));
+
+    broker.stop();
+    ASSERT_TRUE(world.runUntil([&] { return chats.pusherStatus.get() == 0; }, kPatience));
+    broker.start();
+    server.route("GET", "/message/", FakeResponse::json(R"({"meta": {"code": 200}, "data": []})"));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return logLines("offline messages read") >= 2; }, kPatience));
+    EXPECT_EQ(chats.pusherStatus.get(), 0) << "what was stored says nothing of the client";
+
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    ASSERT_TRUE(world.runUntil([&] { return testing::storedWithPeer(chats).size() >= sent.size(); }, 4 * kPatience))
+        << testing::storedWithPeer(chats).size() << " stored";
+    EXPECT_EQ(testing::storedWithPeer(chats), sent);
+    EXPECT_EQ(logLines("push client started"), 2u);
+    EXPECT_EQ(GlobalData::sharedInstance().clientID(), clientID);
+    ASSERT_TRUE(world.runUntil([&] { return chats.pusherStatus.get() == 2; }, kPatience));
+    ASSERT_TRUE(world.runUntil(
+        [&] {
+            const std::vector<std::string> shown = messageIDs(screen->rows().shownMessages());
+            return !screen->isTakingRows() && !shown.empty() && shown.back() == sent.back();
+        },
+        kPatience));
 }
 
 // Large messages sent faster than they are stored, with nothing holding the chat queue: the client

@@ -201,12 +201,66 @@ TEST_F(PushClientTest, TheClientIdentifierIsKeptAndRegisteredOnlyWhileSignedIn) 
     Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
     chats.registerPush("client-8");
     Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    FakePushClient& running = client();
     GlobalData::sharedInstance().logined.set(false);
-    client().reportClientID("client-9");
+    running.reportClientID("client-9");
     settle();
-    EXPECT_EQ(GlobalData::sharedInstance().clientID(), "client-9");
+    EXPECT_EQ(GlobalData::sharedInstance().clientID(), "client-7") << "kept for the sign-in that has ended";
     world.loop().pump();
     EXPECT_EQ(requestsTo("POST", "/setting/push/"), 1u);
+}
+
+// The next client of the same sign-in (the watch's, the next start's) connects under the
+// identifier the last one registered, so what the service kept for that one reaches it; a logout
+// forgets it, and the next sign-in's client gets one of its own.
+TEST_F(PushClientTest, TheClientIdentifierIsKeptForItsSignInOnly) {
+    routeRegistration();
+    server.route("POST", "/account/logout/", FakeResponse::json(kAccepted));
+    EXPECT_EQ(client().identity(), std::nullopt);
+    registerClient("client-7", 2);
+    chats.stopGeTui();
+    chats.registerTokenToGeTui("");
+    EXPECT_EQ(client().identity(), "client-7");
+
+    GlobalData& global = GlobalData::sharedInstance();
+    global.logined.set(false);
+    chats.clean();
+    global.saveCurrentUserInformation();
+    EXPECT_EQ(global.clientID(), std::nullopt);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("getui_device_id"), std::nullopt);
+    testing::signInWithDatabase(2);
+    chats.registerTokenToGeTui("");
+    EXPECT_EQ(push.clientsMade(), 3u);
+    EXPECT_EQ(client().identity(), std::nullopt);
+}
+
+// No client is made while signed out, whatever the network does, and none is watched for; a
+// client made in one sign-in registers nobody in the next, and the next sign-in's start replaces
+// it.
+TEST_F(PushClientTest, AClientReceivesOnlyForTheSignInItWasMadeIn) {
+    routeRegistration();
+    FakePushClient& first = client();
+    GlobalData& global = GlobalData::sharedInstance();
+    global.logined.set(false);
+    global.logined.set(true);
+    first.reportClientID("client-of-the-last-sign-in");
+    first.deliverPayload(messagePayload(receivedJson("Stale", wireTime(10, 0))).dump());
+    settle();
+    world.loop().pump();
+    EXPECT_EQ(requestsTo("POST", "/setting/push/"), 0u);
+    EXPECT_TRUE(storedWithPeer().empty());
+
+    chats.registerTokenToGeTui("");
+    EXPECT_EQ(push.clientsMade(), 2u);
+    EXPECT_EQ(push.clientsDestroyed(), 1u);
+    registerClient("client-2", 2);
+
+    global.logined.set(false);
+    Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    world.clock().advance(3 * QVChatsManager::kPushWatchInterval);
+    EXPECT_EQ(push.clientsMade(), 2u) << "a client made while signed out";
+    EXPECT_EQ(push.current(), nullptr);
 }
 
 TEST_F(PushClientTest, TheDrainReadsTheFirstPageAgainUntilItBringsNothing) {
@@ -341,8 +395,7 @@ TEST_F(PushClientTest, PushesPastTheHeldBoundWaitInTheClientUntilTheDrainEnds) {
 
     server.route("GET", "/message/", FakeResponse::json(page({})));
     server.release();
-    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
-    settle();
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= sent.size(); }));
     EXPECT_EQ(storedWithPeer(), sent);
     EXPECT_EQ(client().keptPayloads(), 0u);
     EXPECT_EQ(requestsTo("GET", "/message/"), 2u);
@@ -514,33 +567,93 @@ TEST_F(PushClientTest, PayloadsAreReceivedDispatchedOrDropped) {
     }
 }
 
-TEST_F(PushClientTest, ReportsOfAStoppedClientDoNothing) {
+// A client stopped while its sign-in lasts (the network went) reports nothing more, but what it
+// had received is still stored: the broker was told it arrived.
+TEST_F(PushClientTest, AStoppedClientsReportsDoNothingButWhatItKeptIsStored) {
     FakePushClient& stopped = client();
-    // The reports wait on the chat queue while the client is stopped.
-    std::promise<void> gate;
-    chats.chatQueue().async([opened = gate.get_future().share()] { opened.wait(); });
-    stopped.reportClientID("late-client");
-    stopped.deliverPayload(messagePayload(receivedJson("Late", wireTime(10, 0))).dump());
-    stopped.reportError("late error");
-    chats.stopGeTui();
-    gate.set_value();
+    {
+        // The reports wait on the chat queue while the client is stopped.
+        testing::ChatQueueHold hold(chats.chatQueue());
+        stopped.reportClientID("late-client");
+        stopped.deliverPayload(messagePayload(receivedJson("Late", wireTime(10, 0))).dump());
+        stopped.reportError("late error");
+        chats.stopGeTui();
+    }
     settle();
 
     EXPECT_EQ(GlobalData::sharedInstance().clientID(), std::nullopt);
-    EXPECT_TRUE(storedWithPeer().empty());
+    EXPECT_EQ(storedWithPeer(), std::vector<std::string>{"Late"});
     EXPECT_EQ(requestsTo("POST", "/setting/push/"), 0u);
+    EXPECT_EQ(status(), 0);
 }
 
-TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreTakenUnderTheLock) {
+// Payloads reported from the client's thread while the client is being stopped are each taken
+// once, under the lock, in the order they came.
+TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreTakenUnderTheLockInOrder) {
     std::vector<std::string> payloads;
+    std::vector<std::string> sent;
     for (int i = 0; i < 200; ++i) {
-        payloads.push_back(messagePayload(receivedJson("R" + std::to_string(i), wireTime(10, 0))).dump());
+        sent.push_back("R" + std::to_string(1000 + i));
+        payloads.push_back(messagePayload(receivedJson(sent.back(), wireTime(10, i / 60, i % 60))).dump());
     }
     client().deliverPayloadsOnOwnThread(std::move(payloads));
     chats.stopGeTui();
-    settle();
     EXPECT_EQ(push.current(), nullptr);
-    EXPECT_LE(storedWithPeer().size(), 200u);
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= sent.size(); }));
+    EXPECT_EQ(storedWithPeer(), sent);
+}
+
+// A client's status is its own: once it fails, messages stored after it (what the drain under
+// way brings, what was held) do not make it connected again, and the watch replaces it within
+// its interval, under the identifier it registered. What the failed client kept goes before
+// anything the next one brings, after what the drain brought.
+TEST_F(PushClientTest, AFailedClientIsReplacedAndWhatItKeptIsStoredBeforeTheNextOnesInOrder) {
+    routeRegistration();
+    registerClient("client-1", 2);
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
+    FakeResponse backlog = FakeResponse::json(page({receivedJson("O1", wireTime(9, 0))}));
+    backlog.held = true;
+    server.route("GET", "/message/", backlog);
+    chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 2; }));
+
+    std::vector<std::string> sent = {"O1"};
+    const auto deliverFrom = [&](FakePushClient& from, const std::string& id) {
+        sent.push_back(id);
+        const int i = static_cast<int>(sent.size());
+        from.deliverPayload(messagePayload(receivedJson(id, wireTime(10, i / 60, i % 60))).dump());
+    };
+    FakePushClient& failing = client();
+    for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxHeldPushes; ++i) {
+        deliverFrom(failing, "B" + std::to_string(1000 + i));
+    }
+    settle();
+    ASSERT_EQ(failing.keptPayloads(), 2 * QVChatsManager::kMaxHeldPushes);
+    failing.reportError("connection lost");
+    settle();
+    EXPECT_EQ(status(), 0);
+
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    ASSERT_EQ(push.clientsMade(), 2u);
+    EXPECT_EQ(client().identity(), "client-1");
+    registerClient("client-1", 2);
+    for (int i = 0; i < 3; ++i) {
+        deliverFrom(client(), "N" + std::to_string(i));
+    }
+    server.route("GET", "/message/", FakeResponse::json(page({})));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= sent.size(); }));
+    EXPECT_EQ(storedWithPeer(), sent);
+    EXPECT_EQ(status(), 2);
+
+    // Failed again while messages arrive live: it stays not connected until replaced.
+    client().reportError("connection lost");
+    deliverFrom(client(), "N3");
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() == sent.size(); }));
+    settle();
+    EXPECT_EQ(status(), 0);
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    EXPECT_EQ(push.clientsMade(), 3u);
 }
 
 TEST_F(PushClientTest, LogoutRemovesTheRegistrationAndStopsTheClient) {

@@ -93,7 +93,7 @@ TEST_F(ReceiveMessageTest, APeersFirstMessageOpensAChatStoredAndCountedUnread) {
     EXPECT_TRUE(database.dbStore()->getStringById(conversation->id, QVDBManager::kConversationTable));
     EXPECT_EQ(chats.unReadMsgCount.get(), 1);
     EXPECT_EQ(chats.conversationCount.get(), 1);
-    EXPECT_EQ(chats.pusherStatus.get(), 2);
+    EXPECT_EQ(chats.pusherStatus.get(), 0) << "a message received says nothing of the push client";
 }
 
 TEST_F(ReceiveMessageTest, AMessageJoinsTheChatIOpenedAndMovesItToTheFront) {

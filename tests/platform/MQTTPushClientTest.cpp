@@ -462,6 +462,39 @@ TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenIt
     EXPECT_EQ(before.read([&] { return before.failures.size(); }), 1u);
 }
 
+// A client given the identifier an earlier one registered connects under it and is handed what
+// the broker kept for that one meanwhile; an identifier not of the client's own form (which would
+// be pasted into its topic) is not taken.
+TEST_F(MQTTPushClientTest, AClientGivenAnEarlierIdentifierGetsWhatTheBrokerKeptForIt) {
+    Recorder first;
+    std::string clientID;
+    auto client = registeredClient(first, clientID);
+    client.reset();
+    PushPublisher publisher(broker);
+    ASSERT_TRUE(publisher.publish(clientID, "kept meanwhile"));
+
+    Recorder next;
+    client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", next,
+                                              PushBroker{broker.host(), broker.port(), broker.caFile()}, clientID);
+    ASSERT_TRUE(next.waitForRegistration());
+    EXPECT_EQ(next.read([&] { return next.clientIDs; }), std::vector<std::string>{clientID});
+    ASSERT_TRUE(next.waitForPayloads(1));
+    EXPECT_EQ(take(*client, next, 0), "kept meanwhile");
+
+    for (const std::string& foreign : {std::string("#"), clientID.substr(1) + "+", clientID.substr(2),
+                                       clientID + "0", std::string(32, 'G'), std::string()}) {
+        EXPECT_FALSE(MQTTPushClient::isOwnIdentifierForm(foreign)) << foreign;
+    }
+    EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(clientID));
+    Recorder other;
+    auto fresh = std::make_unique<MQTTPushClient>(credentials, "0.0.0", other,
+                                                  PushBroker{broker.host(), broker.port(), broker.caFile()}, "#");
+    ASSERT_TRUE(other.waitForRegistration());
+    const std::string freshID = other.read([&] { return other.clientIDs.at(0); });
+    EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(freshID)) << freshID;
+    EXPECT_NE(freshID, clientID);
+}
+
 // Destroyed while payloads stream in, the client reports nothing more: its thread has ended
 // by the time the destructor returns, so the broker's going, which another client hears, is
 // not reported by it.

@@ -12,10 +12,12 @@ struct FakePushClient::Registry {
 };
 
 FakePushClient::FakePushClient(std::shared_ptr<Registry> registry, PushCredentials credentials,
-                               std::string appVersion, PushClientDelegate& delegate)
+                               std::string appVersion, PushClientDelegate& delegate,
+                               std::optional<std::string> identity)
     : registry_(std::move(registry)),
       credentials_(std::move(credentials)),
       appVersion_(std::move(appVersion)),
+      identity_(std::move(identity)),
       delegate_(delegate) {
     std::lock_guard hold(registry_->mutex);
     ++registry_->made;
@@ -86,8 +88,9 @@ void FakePushClient::reportReadingResumed() { delegate_.pushClientDidResumeReadi
 FakePushService::FakePushService() : registry_(std::make_shared<FakePushClient::Registry>()) {
     PushService::sharedInstance().setFactory(
         [registry = registry_](const PushCredentials& credentials, const std::string& appVersion,
-                               PushClientDelegate& delegate) -> std::unique_ptr<PushClient> {
-            return std::make_unique<FakePushClient>(registry, credentials, appVersion, delegate);
+                               PushClientDelegate& delegate,
+                               const std::optional<std::string>& identity) -> std::unique_ptr<PushClient> {
+            return std::make_unique<FakePushClient>(registry, credentials, appVersion, delegate, identity);
         });
 }
 

@@ -25,7 +25,7 @@ public:
     struct Registry;
 
     FakePushClient(std::shared_ptr<Registry> registry, PushCredentials credentials, std::string appVersion,
-                   PushClientDelegate& delegate);
+                   PushClientDelegate& delegate, std::optional<std::string> identity = std::nullopt);
     ~FakePushClient() override;
 
     void registerDeviceToken(const std::string& deviceToken) override;
@@ -33,6 +33,8 @@ public:
 
     const PushCredentials& credentials() const { return credentials_; }
     const std::string& appVersion() const { return appVersion_; }
+    // The identifier the app asked it to connect under, if any.
+    const std::optional<std::string>& identity() const { return identity_; }
     std::vector<std::string> tokens() const;
     // How many delivered payloads have not been taken.
     std::size_t keptPayloads() const;
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<Registry> registry_;
     PushCredentials credentials_;
     std::string appVersion_;
+    std::optional<std::string> identity_;
     PushClientDelegate& delegate_;
     mutable std::mutex mutex_;
     std::vector<std::string> tokens_;
