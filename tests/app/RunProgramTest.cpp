@@ -500,19 +500,21 @@ TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     EXPECT_NE(out.find("上周的照片我发群里了，快去看看"), std::string::npos) << problemsThen(out);
 }
 
-// A friend's chat by hand: a text is answered in text, a voice message in voice, the voice
-// answer plays when tapped (its clip is fetched), and a draft left in the field is named on the
-// chat's row and waits in the field when the chat opens again.
+// A friend's chat by hand: a text is answered in text, a voice message in voice, a draft left in
+// the field is named on the chat's row and waits in the field when the chat opens again, and the
+// voice answer plays when tapped (its clip is fetched).
 TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
-    // The field has no name of its own: it goes by its kind. The played clip shows only on the
-    // service: the app runs until the service gave it. The held clip is longer than the 6-second
-    // answer, however late a busy machine lets go of the button, so "6\"" names the answer alone.
+    // The field has no name of its own: it goes by its kind. The answer's row is waited for whole
+    // (`row "6\""`): a busy machine may let go of the button late enough for a held clip whose
+    // length holds a 6. The played clip shows only on the service, so it is tapped last and the
+    // app runs, the chat open, until the service gave it: leaving the chat stops its voice, and
+    // a download not yet answered with it.
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for [screen] 阿杰\n" +
         "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
-        "tap 语音输入\nwait for 按住说话\nhold 按住说话 8\nwait for 6\\\"\ntap \"6\\\"\"\n" +
+        "tap 语音输入\nwait for 按住说话\nhold 按住说话 8\nwait for row \"6\\\"\"\n" +
         "tap 文字输入\ntap field\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
-        "tap 阿杰\nwait for [screen] 阿杰\nwait for 回头见\nshow\n",
+        "tap 阿杰\nwait for [screen] 阿杰\nwait for 回头见\nshow\ntap \"6\\\"\"\n",
         {}, untilTheServiceAnswered({"GET /media/voice-6s.amr 200"}));
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
@@ -522,7 +524,7 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
         << problemsThen(out);
     EXPECT_EQ(out.find("icon_failed"), std::string::npos) << problemsThen(out);
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
-    EXPECT_NE(requests.find("GET /media/voice-6s.amr 200"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("GET /media/voice-6s.amr 200"), std::string::npos) << requests << "\n" << out;
 }
 
 // A like of the sample user's post that came before the sign-in shows first in the list the
