@@ -114,6 +114,28 @@ protected:
         return FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
     }
 
+    // How many reads of the service's queue the app has ended, in all its runs.
+    std::size_t drainsEnded() const {
+        const std::string log =
+            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("offline messages read"); at != std::string::npos;
+             at = log.find("offline messages read", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // A run that ends once the app has read the service's queue after its start (or the tests'
+    // patience ran out).
+    ChildProcess::Run runAppUntilTheQueueIsRead(const std::string& input) {
+        const std::size_t drainsBefore = drainsEnded();
+        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
+        return runApp(input, {}, [this, drainsBefore, deadline] {
+            return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
+        });
+    }
+
     // A failure seen only on a busy machine is read from what the app and the service logged.
     void TearDown() override {
         if (!HasFailure()) {
@@ -525,6 +547,34 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
     EXPECT_NE(requests.find("GET /media/voice-6s.amr 200"), std::string::npos) << requests;
 }
 
+// What the user removed stays removed: a friend's answer that came live, whose chat was then
+// cleared, and another friend's, whose chat was swiped away, do not come back at the next start,
+// although the service's queue still holds both and its drain hands them out again. A third start
+// lists what the second stored.
+TEST_F(RunProgramWithPushTest, AChatClearedOrSwipedAwayStaysSoAfterARestart) {
+    const ChildProcess::Run first = runApp(
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for [screen] 阿杰\n" +
+        "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
+        "tap tab_icon_user_white\nwait for 清空聊天记录\ntap 清空聊天记录\nwait for 确定清空聊天记录吗\ntap 确定\n" +
+        "wait while waiting\nback\nwait for [screen] 阿杰\nwait while 收到！\nback\nwait for 收到的赞\n" +
+        "tap 上周的照片我发群里了\nwait for [screen] 王芳\ntap field\ntype 好的\ntap 发送\nwait for 好呀，回头细聊。\n" +
+        "back\nwait for 收到的赞\nswipe left 好呀，回头细聊。\ntap msg_delete\nwait for 确定删除该聊天吗\ntap 确定\n" +
+        "wait while 好呀，回头细聊。\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(first));
+    const std::size_t drainsBefore = drainsEnded();
+    const ChildProcess::Run second = runAppUntilTheQueueIsRead("tap 消息\nwait for 这周六走九溪\n");
+    ASSERT_TRUE(endedWell(second));
+    ASSERT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
+    const ChildProcess::Run third = runApp("tap 消息\nwait for 这周六走九溪\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(third));
+    for (const ChildProcess::Run* run : {&second, &third}) {
+        for (const char* answer : {"收到！", "好呀，回头细聊。"}) {
+            EXPECT_EQ(run->output.find(answer), std::string::npos) << answer << "\n" << problemsThen(run->output);
+        }
+    }
+    EXPECT_EQ(third.output.find("row \"阿杰"), std::string::npos) << problemsThen(third.output);
+}
+
 // A like of the sample user's post that came before the sign-in shows first in the list the
 // new-likes row opens. It comes as the service starts: one due later could come after the list
 // was asked for on a fast machine.
@@ -588,17 +638,6 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
 class RunProgramWithArrivalsTest : public RunProgramTest {
 protected:
     RunProgramWithArrivalsTest() : RunProgramTest(true, 20s, 20s) {}
-
-    std::size_t drainsEnded() const {
-        const std::string log =
-            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
-        std::size_t count = 0;
-        for (std::size_t at = log.find("offline messages read"); at != std::string::npos;
-             at = log.find("offline messages read", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
 };
 
 TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
@@ -609,10 +648,7 @@ TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
         "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
     ASSERT_TRUE(endedWell(first));
     const std::size_t drainsBefore = drainsEnded();
-    const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
-    const ChildProcess::Run second = runApp("tap 消息\nwait for 阿杰\n", {}, [&] {
-        return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
-    });
+    const ChildProcess::Run second = runAppUntilTheQueueIsRead("tap 消息\nwait for 阿杰\n");
     ASSERT_TRUE(endedWell(second));
     EXPECT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
     const std::size_t tab = second.output.find("阿杰");
