@@ -47,6 +47,9 @@ using testing::ChildProcess;
 using testing::problemsThen;
 using testing::TempDir;
 
+// The program ended by itself, with success.
+::testing::AssertionResult endedWell(const ChildProcess::Run& run);
+
 // The built app against the sample service, as scripts/run starts them: the service makes its
 // certificate and names its address, the app's settings point to both.
 class RunProgramTest : public ::testing::Test {
@@ -126,14 +129,18 @@ protected:
         return count;
     }
 
-    // A run that ends once the app has read the service's queue after its start (or the tests'
-    // patience ran out).
-    ChildProcess::Run runAppUntilTheQueueIsRead(const std::string& input) {
+    // Runs the app until it has read the service's queue after its start (or the tests' patience
+    // ran out): whether it read it and then ended well.
+    ::testing::AssertionResult runUntilTheQueueIsRead(const std::string& input, ChildProcess::Run& run) {
         const std::size_t drainsBefore = drainsEnded();
         const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
-        return runApp(input, {}, [this, drainsBefore, deadline] {
+        run = runApp(input, {}, [this, drainsBefore, deadline] {
             return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
         });
+        if (drainsEnded() == drainsBefore) {
+            return ::testing::AssertionFailure() << "the queue was not read\n" << problemsThen(run.output);
+        }
+        return endedWell(run);
     }
 
     // A failure seen only on a busy machine is read from what the app and the service logged.
@@ -561,13 +568,11 @@ TEST_F(RunProgramWithPushTest, AChatClearedOrSwipedAwayStaysSoAfterARestart) {
         "back\nwait for 收到的赞\nswipe left 好呀，回头细聊。\ntap msg_delete\nwait for 确定删除该聊天吗\ntap 确定\n" +
         "wait while 好呀，回头细聊。\nshow\nquit\n");
     ASSERT_TRUE(endedWell(first));
-    const std::size_t drainsBefore = drainsEnded();
-    const ChildProcess::Run second = runAppUntilTheQueueIsRead("tap 消息\nwait for 这周六走九溪\n");
-    ASSERT_TRUE(endedWell(second));
-    ASSERT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
+    ChildProcess::Run second;
+    ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 这周六走九溪\n", second));
     const ChildProcess::Run third = runApp("tap 消息\nwait for 这周六走九溪\nshow\nquit\n");
     ASSERT_TRUE(endedWell(third));
-    for (const ChildProcess::Run* run : {&second, &third}) {
+    for (const ChildProcess::Run* run : std::initializer_list<const ChildProcess::Run*>{&second, &third}) {
         for (const char* answer : {"收到！", "好呀，回头细聊。"}) {
             EXPECT_EQ(run->output.find(answer), std::string::npos) << answer << "\n" << problemsThen(run->output);
         }
@@ -647,10 +652,8 @@ TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
         "tap 收到的赞\nwait for 小区楼下的桂花开了\nback\nwait for 阿杰\n"
         "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
     ASSERT_TRUE(endedWell(first));
-    const std::size_t drainsBefore = drainsEnded();
-    const ChildProcess::Run second = runAppUntilTheQueueIsRead("tap 消息\nwait for 阿杰\n");
-    ASSERT_TRUE(endedWell(second));
-    EXPECT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
+    ChildProcess::Run second;
+    ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 阿杰\n", second));
     const std::size_t tab = second.output.find("阿杰");
     ASSERT_NE(tab, std::string::npos) << problemsThen(second.output);
     for (const char* lit : {"收到的赞有新内容", "评论有新内容", "活动消息有新内容"}) {
