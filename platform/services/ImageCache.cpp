@@ -1,7 +1,5 @@
 #include "services/ImageCache.h"
 
-#include <openssl/evp.h>
-
 #include <list>
 #include <mutex>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include "foundation/AppHome.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/FileManager.h"
+#include "foundation/HexDigest.h"
 #include "foundation/Log.h"
 #include "ui/UIImage.h"
 
@@ -19,19 +18,6 @@ namespace quelto {
 namespace {
 
 std::size_t costOf(const UIImage& image) { return image.bitmap().rgba().size(); }
-
-std::string hexDigest(const std::string& key) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kDigits[digest[i] >> 4];
-        text += kDigits[digest[i] & 0x0F];
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -189,7 +175,7 @@ void ImageCache::clearDiskOnCompletion(std::function<void()> done) {
 }
 
 std::filesystem::path ImageCache::defaultCachePathForKey(const std::string& key) const {
-    return diskFolder_ / hexDigest(key);
+    return diskFolder_ / sha256Hex(key);
 }
 
 }  // namespace quelto

@@ -405,6 +405,7 @@ void QVChatsManager::clean() {
         conversationsArray_.removeAllObjects();
         unreadTotal_ = 0;
         resentLeftSending_.clear();
+        knownMessages_.forget();
         rowsToRewrite_.clear();
         heldPushes_.clear();
         drainRunning_ = false;
@@ -422,7 +423,6 @@ void QVChatsManager::clean() {
     } else {
         DispatchQueue::main().async(reset);
     }
-    handledEvents_.forget();
     unregisterClientID();
 }
 

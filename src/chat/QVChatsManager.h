@@ -32,7 +32,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "chat/QVConversation.h"
-#include "chat/QVHandledEvents.h"
+#include "chat/QVKnownMessageIDs.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
 #include "foundation/Clock.h"
@@ -283,8 +283,8 @@ public:
     // --- The push events (QVChatsManagerDispatch.cpp and its neighbours) ---
     static constexpr const char* kAccountLoginOnOtherDeviceMessage = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
     // Any thread: the event is handled on the main thread, where the records it changes live,
-    // unless `session`, the sign-in it came in, has ended by then. A carrier's message id makes
-    // the event act once and names its alert line.
+    // unless `session`, the sign-in it came in, has ended by then. A carrier's message id names
+    // its alert line (a carrier taken before never comes here: routeReceivedMessage).
     void handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID,
                                const SignInSession& session = {});
     // Whether a content-type-4 message may carry an event: one from the service itself (no
@@ -360,9 +360,12 @@ private:
     // Main thread, or at once when called there: what the screens show of the push client.
     void setPusherStatus(std::int64_t status);
     void followReachability(bool reachable);
-    // A received chat message: a service carrier is dispatched, a peer's carrier dropped, and
-    // every other message received.
+    // A received chat message: one whose msg_id was taken or sent before is dropped, a service
+    // carrier is dispatched, a peer's carrier dropped, and every other message received.
     void routeReceivedMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
+    // Chat queue: whether the message comes the first time in its sign-in, which is current;
+    // its id is then recorded. One without an id is not recorded.
+    bool takenFirstTime(const QVMessage& message, const SignInSession& session);
 
     // --- The drain and the held messages (QVChatsManagerDrain.cpp); chat queue unless said ---
     struct HeldPush {
@@ -407,9 +410,6 @@ private:
 
     // --- Event handlers, main thread (QVChatsManagerDispatch.cpp, QVChatsManagerGroupEvents.cpp) ---
     void dispatchEvent(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
-    // Whether this carrier acted already for this user, in this run or an earlier one; records it
-    // when not.
-    bool carrierHandledBefore(const std::optional<std::string>& msgID);
     void handleGroupByAction(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
     void handleFriendByAction(std::int32_t action, const nlohmann::json* data);
     void handleActivityByAction(std::int32_t action, const nlohmann::json* data);
@@ -451,13 +451,14 @@ private:
     // The clients' reports whose payloads wait for room among the held, in the order they came.
     std::deque<std::shared_ptr<PushReports>> reportsWaitingForRoom_;
     std::unordered_set<std::string> resentLeftSending_;
+    // The ids of the messages taken from the service or sent, of this sign-in.
+    QVKnownMessageIDs knownMessages_;
     std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;
 
     // On the main thread.
     std::optional<Date> shakeStartTime_;
     std::int64_t localUnReadMessageBadgeNumber_ = 0;
-    QVHandledEvents handledEvents_;
     std::shared_ptr<PushReports> pushReports_;
     // The clients made so far (each one's number), and the one whose identifier is being
     // registered with the API server (0 none); whether the running one has failed.

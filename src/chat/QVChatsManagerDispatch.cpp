@@ -36,18 +36,8 @@ void QVChatsManager::handInAppPushByAction(const QVPushMessage& push, const std:
                                            const SignInSession& session) {
     const std::int32_t action = push.action.value_or(0);
     onMainThread(
-        [this, action, data = push.data, msgID] {
-            if (carrierHandledBefore(msgID)) {
-                debugLog("push event ", action, " delivered again; handled once");
-                return;
-            }
-            dispatchEvent(action, data.get(), msgID);
-        },
+        [this, action, data = push.data, msgID] { dispatchEvent(action, data.get(), msgID); },
         session);
-}
-
-bool QVChatsManager::carrierHandledBefore(const std::optional<std::string>& msgID) {
-    return msgID && !handledEvents_.firstTime(*msgID);
 }
 
 void QVChatsManager::dispatchEvent(std::int32_t action, const nlohmann::json* data,

@@ -505,7 +505,7 @@ bool QVChatsManager::isServiceCarrier(const QVMessage& message) {
 }
 
 void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
-    if (!message) {
+    if (!message || !takenFirstTime(*message, session)) {
         return;
     }
     if (const std::shared_ptr<QVPushMessage> event = carriedEvent(*message)) {
@@ -519,6 +519,22 @@ void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& mess
         return;
     }
     receiveMessage(message, session);
+}
+
+bool QVChatsManager::takenFirstTime(const QVMessage& message, const SignInSession& session) {
+    if (!message.msg_id) {
+        return true;
+    }
+    if (!session.isCurrent("receiving")) {
+        return false;
+    }
+    // Recorded in its own sign-in's database, should a logout come meanwhile.
+    const SignInSession::Scope scope(session);
+    if (knownMessages_.firstTime(*message.msg_id)) {
+        return true;
+    }
+    debugLog("message delivered again; taken once");
+    return false;
 }
 
 }  // namespace quelto

@@ -57,6 +57,10 @@ void QVChatsManager::forwardMessage(const std::shared_ptr<QVMessage>& existing,
 
 void QVChatsManager::appendAndStoreSent(const std::shared_ptr<QVMessage>& message,
                                         const std::shared_ptr<QVConversation>& conversation) {
+    // What a service hands back of it is this message again, never one received.
+    if (message->msg_id) {
+        knownMessages_.firstTime(*message->msg_id);
+    }
     insertTimeMessage(*message, conversation);
     message->unRead = false;
     conversation->messages.push_back(message);

@@ -1,6 +1,5 @@
 #include "core/VersionUpdate.h"
 
-#include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVVersion.h"
@@ -8,24 +7,9 @@
 #include "foundation/AppContext.h"
 #include "foundation/Bundle.h"
 #include "foundation/LocalizedStringTable.h"
-#include "services/HTTPClient.h"
 #include "ui/UIAlertView.h"
 
 namespace quelto {
-
-namespace {
-
-// The host of an http or https URL, none for anything else.
-std::optional<std::string> hostOf(std::string_view url) {
-    const std::optional<std::string> origin = HTTPClient::originOf(url);
-    if (!origin) {
-        return std::nullopt;
-    }
-    const std::size_t start = origin->find("://") + 3;
-    return origin->substr(start, origin->rfind(':') - start);
-}
-
-}  // namespace
 
 VersionUpdate& VersionUpdate::sharedInstance() { return AppContext::current().shared<VersionUpdate>(); }
 
@@ -54,10 +38,6 @@ std::optional<std::string> VersionUpdate::installURL(const QVVersion& version) {
     if (!version.plist_path || !version.plist_path->starts_with("https://")) {
         return std::nullopt;
     }
-    const std::optional<std::string> host = hostOf(*version.plist_path);
-    if (!host || host != hostOf(AppSettings::sharedInstance().apiBaseURL)) {
-        return std::nullopt;
-    }
     return version.plist_path;
 }
 
@@ -69,19 +49,14 @@ void VersionUpdate::showUpdateDialog(const QVVersion& version, Handler cancel, H
         slot.prompt_->setDelegate(nullptr);
         slot.prompt_->dismissWithClickedButtonIndex(0, false);
     }
-    const bool canUpdate = installURL(version).has_value();
-    const bool canDecline = !version.force_update.value_or(false) || !canUpdate;
     std::vector<std::string> buttons;
     slot.cancelIndex_.reset();
-    slot.updateIndex_.reset();
-    if (canDecline) {
+    if (!version.force_update.value_or(false)) {
         slot.cancelIndex_ = buttons.size();
         buttons.push_back(NSLocalizedString("GLOBAL_NO_SHOW_UPDATE"));
     }
-    if (canUpdate) {
-        slot.updateIndex_ = buttons.size();
-        buttons.push_back(NSLocalizedString("GLOBAL_UPDATE_NOW"));
-    }
+    slot.updateIndex_ = buttons.size();
+    buttons.push_back(NSLocalizedString("GLOBAL_UPDATE_NOW"));
     slot.cancel_ = std::move(cancel);
     slot.update_ = std::move(update);
     slot.prompt_ = std::make_shared<UIAlertView>(

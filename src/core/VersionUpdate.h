@@ -3,9 +3,10 @@
 // yes, and turns on the update red point), and the update prompt.
 //
 // The prompt offers "do not remind me" (unless the update is forced) and "update now". The
-// install link is opened only when it is an https link on the API's own host; without one the
-// prompt offers no "update now", and "do not remind me" stays so it can always be closed.
-// One prompt at a time: a new one replaces the one shown. Main thread only.
+// install link is opened only when it is an https link, on whatever host the service serves its
+// installer from; "update now" without one opens nothing and the app still ends, so a forced
+// update is never skipped. One prompt at a time: a new one replaces the one shown. Main thread
+// only.
 
 #include <functional>
 #include <memory>

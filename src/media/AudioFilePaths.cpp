@@ -1,13 +1,11 @@
 #include "media/AudioFilePaths.h"
 
 #include <algorithm>
-#include <array>
 #include <system_error>
-
-#include <openssl/evp.h>
 
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
+#include "foundation/HexDigest.h"
 #include "foundation/HexEscapes.h"
 #include "foundation/NSUUID.h"
 
@@ -27,19 +25,6 @@ std::string lastPathSegment(const std::string& url) {
     }
     const std::size_t slash = rest.rfind('/');
     return slash == std::string::npos ? rest : rest.substr(slash + 1);
-}
-
-std::string hexDigest(const std::string& text) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0F]);
-    }
-    return hex;
 }
 
 bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -87,7 +72,7 @@ bool AudioFilePaths::isSafeFileName(const std::string& name) {
 
 std::string AudioFilePaths::downloadFileName(const std::string& url) {
     const std::string name = hexEscapesDecoded(lastPathSegment(url), '%');
-    return isSafeFileName(name) ? name : hexDigest(url) + ".amr";
+    return isSafeFileName(name) ? name : sha256Hex(url) + ".amr";
 }
 
 std::optional<std::filesystem::path> AudioFilePaths::downloadPath(const std::string& url) {

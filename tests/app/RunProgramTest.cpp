@@ -47,6 +47,9 @@ using testing::ChildProcess;
 using testing::problemsThen;
 using testing::TempDir;
 
+// The program ended by itself, with success.
+::testing::AssertionResult endedWell(const ChildProcess::Run& run);
+
 // The built app against the sample service, as scripts/run starts them: the service makes its
 // certificate and names its address, the app's settings point to both.
 class RunProgramTest : public ::testing::Test {
@@ -112,6 +115,32 @@ protected:
 
     std::string serviceLog() const {
         return FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
+    }
+
+    // How many reads of the service's queue the app has ended, in all its runs.
+    std::size_t drainsEnded() const {
+        const std::string log =
+            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
+        std::size_t count = 0;
+        for (std::size_t at = log.find("offline messages read"); at != std::string::npos;
+             at = log.find("offline messages read", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // Runs the app until it has read the service's queue after its start (or the tests' patience
+    // ran out): whether it read it and then ended well.
+    ::testing::AssertionResult runUntilTheQueueIsRead(const std::string& input, ChildProcess::Run& run) {
+        const std::size_t drainsBefore = drainsEnded();
+        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
+        run = runApp(input, {}, [this, drainsBefore, deadline] {
+            return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
+        });
+        if (drainsEnded() == drainsBefore) {
+            return ::testing::AssertionFailure() << "the queue was not read\n" << problemsThen(run.output);
+        }
+        return endedWell(run);
     }
 
     // A failure seen only on a busy machine is read from what the app and the service logged.
@@ -527,6 +556,32 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
     EXPECT_NE(requests.find("GET /media/voice-6s.amr 200"), std::string::npos) << requests << "\n" << out;
 }
 
+// What the user removed stays removed: a friend's answer that came live, whose chat was then
+// cleared, and another friend's, whose chat was swiped away, do not come back at the next start,
+// although the service's queue still holds both and its drain hands them out again. A third start
+// lists what the second stored.
+TEST_F(RunProgramWithPushTest, AChatClearedOrSwipedAwayStaysSoAfterARestart) {
+    const ChildProcess::Run first = runApp(
+        kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for [screen] 阿杰\n" +
+        "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
+        "tap tab_icon_user_white\nwait for 清空聊天记录\ntap 清空聊天记录\nwait for 确定清空聊天记录吗\ntap 确定\n" +
+        "wait while waiting\nback\nwait for [screen] 阿杰\nwait while 收到！\nback\nwait for 收到的赞\n" +
+        "tap 上周的照片我发群里了\nwait for [screen] 王芳\ntap field\ntype 好的\ntap 发送\nwait for 好呀，回头细聊。\n" +
+        "back\nwait for 收到的赞\nswipe left 好呀，回头细聊。\ntap msg_delete\nwait for 确定删除该聊天吗\ntap 确定\n" +
+        "wait while 好呀，回头细聊。\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(first));
+    ChildProcess::Run second;
+    ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 这周六走九溪\n", second));
+    const ChildProcess::Run third = runApp("tap 消息\nwait for 这周六走九溪\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(third));
+    for (const ChildProcess::Run* run : std::initializer_list<const ChildProcess::Run*>{&second, &third}) {
+        for (const char* answer : {"收到！", "好呀，回头细聊。"}) {
+            EXPECT_EQ(run->output.find(answer), std::string::npos) << answer << "\n" << problemsThen(run->output);
+        }
+    }
+    EXPECT_EQ(third.output.find("row \"阿杰"), std::string::npos) << problemsThen(third.output);
+}
+
 // A like of the sample user's post that came before the sign-in shows first in the list the
 // new-likes row opens. It comes as the service starts: one due later could come after the list
 // was asked for on a fast machine.
@@ -590,17 +645,6 @@ TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsAp
 class RunProgramWithArrivalsTest : public RunProgramTest {
 protected:
     RunProgramWithArrivalsTest() : RunProgramTest(true, 20s, 20s) {}
-
-    std::size_t drainsEnded() const {
-        const std::string log =
-            FileManager::readFile(home.path() / "Library" / "Logs" / "quelto.log").value_or("");
-        std::size_t count = 0;
-        for (std::size_t at = log.find("offline messages read"); at != std::string::npos;
-             at = log.find("offline messages read", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
 };
 
 TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
@@ -610,13 +654,8 @@ TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
         "tap 收到的赞\nwait for 小区楼下的桂花开了\nback\nwait for 阿杰\n"
         "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
     ASSERT_TRUE(endedWell(first));
-    const std::size_t drainsBefore = drainsEnded();
-    const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
-    const ChildProcess::Run second = runApp("tap 消息\nwait for 阿杰\n", {}, [&] {
-        return drainsEnded() > drainsBefore || std::chrono::steady_clock::now() > deadline;
-    });
-    ASSERT_TRUE(endedWell(second));
-    EXPECT_GT(drainsEnded(), drainsBefore) << problemsThen(second.output);
+    ChildProcess::Run second;
+    ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 阿杰\n", second));
     const std::size_t tab = second.output.find("阿杰");
     ASSERT_NE(tab, std::string::npos) << problemsThen(second.output);
     for (const char* lit : {"收到的赞有新内容", "评论有新内容", "活动消息有新内容"}) {

@@ -6,7 +6,6 @@
 
 #include "PushTesting.h"
 #include "activities/QVActivityRemindManager.h"
-#include "chat/QVHandledEvents.h"
 #include "chat/QVPushMessage.h"
 #include "comments/LikeCommentManager.h"
 #include "core/JsonMapper.h"
@@ -187,21 +186,6 @@ TEST_F(PushEventsTest, AnEventSeenBeforeARestartActsNoMoreWhenTheDrainBringsItBa
     settle();
     EXPECT_EQ(notices.unReadLikesCount.get(), 0);
     EXPECT_EQ(notices.unReadCommentsCount.get(), 1);
-}
-
-// The ids kept are bounded: past the bound the oldest are forgotten, in the database too.
-TEST_F(PushEventsTest, TheHandledEventsKeptAreTheNewestUpToTheirBound) {
-    {
-        QVHandledEvents events(3);
-        for (const char* id : {"A", "B", "C", "D"}) {
-            EXPECT_TRUE(events.firstTime(id)) << id;
-        }
-        EXPECT_FALSE(events.firstTime("D"));
-    }
-    QVHandledEvents readAgain(3);
-    EXPECT_FALSE(readAgain.firstTime("B"));
-    EXPECT_FALSE(readAgain.firstTime("D"));
-    EXPECT_TRUE(readAgain.firstTime("A")) << "forgotten";
 }
 
 // --- Group events and their alert lines ---

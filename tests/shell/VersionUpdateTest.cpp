@@ -96,18 +96,27 @@ TEST_F(VersionUpdateTest, UpdateNowOpensTheInstallLinkAndEndsTheApp) {
     EXPECT_EQ(harness.exitStatus(), 0);
 }
 
-TEST_F(VersionUpdateTest, ThePromptsButtonsFollowForceAndTheInstallLink) {
+// "Do not remind me" unless forced, and always "update now", which opens the link only when it
+// is https, on any host.
+TEST_F(VersionUpdateTest, ThePromptsButtonsFollowForceAndOnlyAnHttpsLinkIsOpened) {
     struct Case {
         std::string data;
         std::vector<std::string> buttons;
+        std::optional<std::string> opened;
     };
     const std::string host = harness.server().baseURL().substr(std::string("http://").size());
+    const std::vector<std::string> both = {"GLOBAL_NO_SHOW_UPDATE", "GLOBAL_UPDATE_NOW"};
+    const std::vector<std::string> forced = {"GLOBAL_UPDATE_NOW"};
     const std::vector<Case> cases = {
-        {version(R"(, "force_update": true)"), {"GLOBAL_UPDATE_NOW"}},
-        {R"({"version": "9.9.9"})", {"GLOBAL_NO_SHOW_UPDATE"}},
-        {R"({"version": "9.9.9", "plist_path": "http://)" + host + R"(/i.plist"})", {"GLOBAL_NO_SHOW_UPDATE"}},
-        {R"({"version": "9.9.9", "plist_path": "https://evil.example/i.plist"})", {"GLOBAL_NO_SHOW_UPDATE"}},
-        {R"({"version": "9.9.9", "force_update": true, "plist_path": "itms://x"})", {"GLOBAL_NO_SHOW_UPDATE"}},
+        {version(R"(, "force_update": true)"), forced, "https://" + host + "/install.plist"},
+        {R"({"version": "9.9.9"})", both, std::nullopt},
+        {R"({"version": "9.9.9", "plist_path": "http://)" + host + R"(/i.plist"})", both, std::nullopt},
+        {R"({"version": "9.9.9", "plist_path": "https://downloads.example/i.plist"})", both,
+         "https://downloads.example/i.plist"},
+        {R"({"version": "9.9.9", "force_update": true, "plist_path": "https://downloads.example/i.plist"})", forced,
+         "https://downloads.example/i.plist"},
+        {R"({"version": "9.9.9", "force_update": true, "plist_path": "itms://x"})", forced, std::nullopt},
+        {R"({"version": "9.9.9", "force_update": true})", forced, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -120,6 +129,7 @@ TEST_F(VersionUpdateTest, ThePromptsButtonsFollowForceAndTheInstallLink) {
             titles.push_back(prompt->buttonTitleAtIndex(i));
         }
         EXPECT_EQ(titles, c.buttons);
+        EXPECT_EQ(VersionUpdate::installURL(*version), c.opened);
     }
     // One prompt at a time.
     EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
