@@ -1,14 +1,16 @@
 // A burst of 3,000 chat messages of 60 KB each from ten people, reported by a push client that
 // keeps at most 256 untaken payloads and reads again at 64, reporting it once a held stretch (as
 // the MQTT client does), while the main loop redraws the Messages tab's rows after every turn and
-// the chat with one of the ten is open on the screen. The client registers first, so the burst
-// begins behind the drain that follows the registration, and each held stretch asks for another
-// drain; the service answers each read of its queue a moment late, so live messages are held
-// meanwhile and go at the drain's end.
+// the chat with one of the ten is open on the screen, where the user now and then sends a text,
+// deletes a message of theirs and opens a chat with someone new. The client registers first, so
+// the burst begins behind the drain that follows the registration, and each held stretch asks for
+// another drain; the service answers each read of its queue a moment late, so live messages are
+// held meanwhile and go at the drain's end.
 //
 // Measured: the longest main-loop turn (what the chat queue posted, the open chat's rows and
-// table, then each listed row's reads) against the time one such message takes to be stored on
-// its own; the burst's rate against that of the stores alone; the reads of the service's queue;
+// table, the user's send, deletion and opening, then each listed row's reads) against the time
+// one such message takes to be stored on its own, and the longest send, deletion and opening
+// alone; the burst's rate against that of the stores alone; the reads of the service's queue;
 // and how much the process grew.
 
 #include <benchmark/benchmark.h>
@@ -19,7 +21,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchHome.h"
+#include "BenchMemory.h"
 #include "chat/ConversationCell.h"
 #include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
@@ -38,6 +40,8 @@
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
+#include "chat/QVMessage.h"
+#include "foundation/ObserverToken.h"
 #include "foundation/RunLoop.h"
 #include "people/QVUser.h"
 #include "services/PushClient.h"
@@ -59,6 +63,10 @@ constexpr std::int64_t kMe = 1;
 constexpr std::int64_t kFirstPeer = 5000000000;
 // How late the service answers a read of its queue.
 constexpr auto kDrainAnswerDelay = std::chrono::milliseconds(150);
+// How often the user acts in the open chat, in main-loop turns, and how many new chats they open.
+constexpr int kTurnsBetweenActions = 20;
+constexpr int kOpenings = 10;
+constexpr std::int64_t kFirstNewPeer = 6000000000;
 
 std::string longText() {
     std::string text;
@@ -189,18 +197,6 @@ void drawRows(QVChatsManager& chats) {
     }
 }
 
-// The process's resident memory, in MiB.
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
-
 constexpr int kSamples = 21;
 
 // One message of the same size stored alone, on a quiet chat queue: the median of a few, so a
@@ -215,6 +211,31 @@ double oneStoreMilliseconds(QVChatsManager& chats, const std::string& text, int 
     }
     std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
     return milliseconds(times[kSamples / 2]);
+}
+
+// The longest of a kind of action, and how many there were.
+struct ActionTimes {
+    Clock::duration longest{};
+    int count = 0;
+
+    template <class Action>
+    void time(Action&& action) {
+        const Clock::time_point start = Clock::now();
+        action();
+        longest = std::max(longest, Clock::now() - start);
+        ++count;
+    }
+};
+
+// The user's own message newest among the open chat's rows, once its row is there.
+std::shared_ptr<QVMessage> newestOwnRow(const ConversationViewController& open) {
+    for (std::size_t row = open.rows().count(); row-- > 0;) {
+        const std::shared_ptr<QVMessage>& shown = open.rows().at(row).shown;
+        if (shown->incoming == false) {
+            return shown;
+        }
+    }
+    return nullptr;
 }
 
 // The chat with the first of the ten, listed and open on a phone-sized screen.
@@ -244,6 +265,11 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
     double burstSeconds = 0;
     double grewMiB = 0;
     std::size_t openRows = 0;
+    double longestSend = 0;
+    double longestDelete = 0;
+    double longestOpening = 0;
+    double sent = 0;
+    double deleted = 0;
     for (auto _ : state) {
         bench.signInAs(kMe);
         GlobalData::sharedInstance().logined.set(true);
@@ -251,16 +277,41 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
         oneStore = oneStoreMilliseconds(chats, text, kMessages);
         const std::shared_ptr<ConversationViewController> open = openFirstPeersChat(loop);
         PushService::sharedInstance().setFactory(
-            [&payloads](const PushCredentials&, const std::string&, PushClientDelegate& delegate) {
-                return std::make_unique<BurstClient>(delegate, payloads);
-            });
+            [&payloads](const PushCredentials&, const std::string&, PushClientDelegate& delegate,
+                        const std::optional<std::string>&) { return std::make_unique<BurstClient>(delegate, payloads); });
+        // What the user sends stays on the device.
+        chats.setMessageTaskInserter([](const auto&, const auto&) {});
+        // Every message stored raises the unread total once; what the open chat shows lowers it.
+        chats.onChatQueue([] {});
+        loop.pump();
+        std::int64_t received = 0;
+        std::int64_t lastTotal = chats.unReadMsgCount.get();
+        ObserverToken counting = chats.unReadMsgCount.observe([&](std::int64_t total) {
+            received += std::max<std::int64_t>(total - lastTotal, 0);
+            lastTotal = total;
+        });
+        const std::int64_t expected = received + kMessages;
+        ActionTimes sends;
+        ActionTimes deletions;
+        ActionTimes openings;
         const double residentBefore = residentMiB();
         const Clock::time_point burstStart = Clock::now();
         chats.registerTokenToGeTui("");
         Clock::duration longest{};
-        while (chats.unReadMsgCount.get() < kMessages + kSamples) {
+        for (int turn = 1; received < expected; ++turn) {
             const Clock::time_point start = Clock::now();
             loop.pump();
+            if (turn % kTurnsBetweenActions == 0) {
+                sends.time([&] { open->sendText("收到，马上到"); });
+                if (const std::shared_ptr<QVMessage> own = newestOwnRow(*open)) {
+                    deletions.time([&] { open->deleteMessage(own); });
+                }
+                if (openings.count < kOpenings) {
+                    openings.time([&] {
+                        benchmark::DoNotOptimize(ConversationViewController::chatWithUser(kFirstNewPeer + openings.count));
+                    });
+                }
+            }
             drawRows(chats);
             longest = std::max(longest, Clock::now() - start);
         }
@@ -272,11 +323,21 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
         grewMiB = residentMiB() - residentBefore;
         chats.stopGeTui();
         longestStall = milliseconds(longest);
+        longestSend = milliseconds(sends.longest);
+        longestDelete = milliseconds(deletions.longest);
+        longestOpening = milliseconds(openings.longest);
+        sent = sends.count;
+        deleted = deletions.count;
         QVDBManager::sharedInstance().releaseCurrentUserDB();
         chats.clean();
         loop.pump();
     }
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["longest_send_ms"] = longestSend;
+    state.counters["longest_delete_ms"] = longestDelete;
+    state.counters["longest_opening_ms"] = longestOpening;
+    state.counters["sends"] = sent;
+    state.counters["deletions"] = deleted;
     state.counters["one_store_ms"] = oneStore;
     state.counters["stall_in_stores"] = longestStall / oneStore;
     state.counters["burst_s"] = burstSeconds;

@@ -2,10 +2,17 @@
 // the push client hands them over, against inserting the same message rows into per-chat tables
 // with statements prepared once on a raw SQLite handle. Both commit each message on its own, as
 // messages that arrive one by one must be.
+//
+// Then one chat flooded with 100,000 pushed messages, each taken and stored in a chat-queue turn
+// of its own: what storing a message costs around the 1,000th and around the 100,000th (the
+// median of 500 each), and what the process grew by.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchHome.h"
+#include "BenchMemory.h"
 #include "chat/QVChatsManager.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
@@ -116,5 +124,70 @@ void RawMessageInserts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(RawMessageInserts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kLongChat = 100000;
+constexpr int kSampled = 500;
+
+// One message a second from 2015-03-20T10:00:00Z.
+std::string floodTimeOf(int index) {
+    const std::time_t at = 1426845600 + index;
+    std::tm parts{};
+    gmtime_r(&at, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// The push payload of the long chat's message `index`, from one peer.
+std::string floodPayload(int index) {
+    const nlohmann::json message = {{"msg_id", "FLOOD-" + std::to_string(index)},
+                                    {"send_time", floodTimeOf(index)},
+                                    {"sender", {{"id", 5000000000}, {"nickname", "陈杰"}}},
+                                    {"receiver_id", kMe},
+                                    {"type", 0},
+                                    {"content_type", 0},
+                                    {"text", "今天下午三点老地方集合，第 " + std::to_string(index) + " 条"}};
+    return nlohmann::json{{"type", 0}, {"data", message}}.dump();
+}
+
+// The median of the store times of the messages [first, first + kSampled), in microseconds.
+double medianMicroseconds(std::vector<std::chrono::steady_clock::duration> times, int first) {
+    const auto begin = times.begin() + first;
+    std::nth_element(begin, begin + kSampled / 2, begin + kSampled);
+    return std::chrono::duration<double, std::micro>(begin[kSampled / 2]).count();
+}
+
+void ChatStoreAtLength(benchmark::State& state) {
+    BenchHome bench("chat-store-at-length");
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    std::vector<std::chrono::steady_clock::duration> times(kLongChat);
+    double grewMiB = 0;
+    std::size_t window = 0;
+    for (auto _ : state) {
+        bench.signInAs(kMe);
+        const double residentBefore = residentMiB();
+        for (int i = 0; i < kLongChat; ++i) {
+            const std::string payload = floodPayload(i);
+            const auto start = std::chrono::steady_clock::now();
+            chats.chatQueue().sync([&] { chats.receiveTask(payload); });
+            times[i] = std::chrono::steady_clock::now() - start;
+            // What the store told the screens, as the app's main loop takes it.
+            bench.context.mainRunLoop().pump();
+        }
+        grewMiB = residentMiB() - residentBefore;
+        window = chats.getMessages(*chats.getConversations().at(0)).size();
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        bench.context.mainRunLoop().pump();
+    }
+    const double early = medianMicroseconds(times, 1000 - kSampled);
+    const double late = medianMicroseconds(times, kLongChat - kSampled);
+    state.counters["store_1000th_us"] = early;
+    state.counters["store_100000th_us"] = late;
+    state.counters["late_in_early"] = late / early;
+    state.counters["window_entries"] = static_cast<double>(window);
+    state.counters["resident_growth_mib"] = grewMiB;
+}
+BENCHMARK(ChatStoreAtLength)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

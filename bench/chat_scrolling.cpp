@@ -1,7 +1,9 @@
 // Scrolling a chat of 10,000 messages (texts of every length both ways, voice notes, pictures,
 // alert lines and time lines) from top to bottom, its rows real chat cells laid out as they come
 // into sight, against the floor of taking the window and asking the row-height callback for
-// every row once.
+// every row once. The screen takes its rows as it does at every change: a turn of the chat queue
+// takes them, the global queue measures them and the main thread applies them; the scroll starts
+// once they are there, and both are timed in real time.
 //
 // Each iteration of both works on messages never measured before, as a chat does with a window
 // just read: every text carries a stamp of its message and iteration, so no text-layout memo
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +99,7 @@ void freshWindow(QVConversation& conversation) {
         window.push_back(chatMessage(index, generation * kMessages + index));
     }
     ++generation;
-    QVChatsManager::sharedInstance().onChatQueue([&] { conversation.messages = std::move(window); });
+    QVChatsManager::sharedInstance().onChatQueue([&] { conversation.messages.assign(std::move(window)); });
 }
 
 struct OpenChat {
@@ -138,7 +141,7 @@ void BM_ChatRowHeightCallbacks(benchmark::State& state) {
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_ChatRowHeightCallbacks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatRowHeightCallbacks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScrollTheChatTopToBottom(benchmark::State& state) {
     const BenchHome home("chat-scrolling");
@@ -147,12 +150,18 @@ void BM_ScrollTheChatTopToBottom(benchmark::State& state) {
     const OpenChat chat = openChat(loop);
     UITableView* table = chat.screen->tableView();
     std::size_t rowsShown = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         table->setContentOffset(CGPointMake(0, 0));
         freshWindow(*chat.conversation);
         state.ResumeTiming();
         chat.screen->reloadTableView(QVConversation::kOperationRemoved);
+        if (!loop.runUntil([&] { return !chat.screen->isTakingRows(); }, std::chrono::minutes(1))) {
+            state.SkipWithError("the rows never came");
+            break;
+        }
+        rows = chat.screen->rows().count();
         // Half a screen at a time, as a fling moves, a turn of the main loop each.
         for (double y = 0; y < table->contentSize().height; y += table->frame().size.height / 2) {
             table->setContentOffset(CGPointMake(0, y));
@@ -161,7 +170,8 @@ void BM_ScrollTheChatTopToBottom(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(rowsShown);
+    state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_ScrollTheChatTopToBottom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTheChatTopToBottom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

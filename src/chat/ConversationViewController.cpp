@@ -76,7 +76,7 @@ std::shared_ptr<QVConversation> ConversationViewController::listedChat(std::int3
     conversation->type = type;
     conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
     conversation->toUserOrGroup = peerID;
-    return QVChatsManager::sharedInstance().insertConversation(std::move(conversation));
+    return QVChatsManager::sharedInstance().openConversation(std::move(conversation));
 }
 
 void ConversationViewController::setConversation(std::shared_ptr<QVConversation> conversation) {
@@ -354,7 +354,8 @@ void ConversationViewController::leaveInBackground() {
     if (!conversation_) {
         return;
     }
-    DispatchQueue::global().async([conversation = conversation_, session = SignInSession()] {
+    DispatchQueue::global().async([conversation = conversation_, screen = std::weak_ptr<const void>(weakSelf()),
+                                   session = SignInSession()] {
         if (!session.isCurrent(kLeaveChatWork)) {
             return;
         }
@@ -362,6 +363,7 @@ void ConversationViewController::leaveInBackground() {
         chats.removeConversationIfEmpty(conversation);
         if (session.isCurrent(kLeaveChatWork)) {
             chats.updateConversationMessageToRead(conversation);
+            chats.releaseWindow(conversation, screen);
         }
     });
 }

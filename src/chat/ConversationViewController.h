@@ -11,10 +11,14 @@
 // change the chat manager announces (messageOperation, on the main thread) or a page read on the
 // chat queue asks a turn of the chat queue to take the rows, which reach the screen on the main
 // thread (one take at a time; the changes announced meanwhile are taken together after it), so
-// the screen never waits for the chat queue while a flood of messages is stored. What else it
-// reads of the conversation is its published face. Sending goes through the chat manager, which
-// returns once the message is shown and stored. Main thread only; work handed to other queues
-// holds the screen weakly.
+// the screen never waits for the chat queue while a flood of messages is stored. The screen
+// holds the window while it lives, so what the user reads and the older pages it read stay; the
+// window lets its oldest messages go only while the screen follows the newest rows. What else it
+// reads of the conversation is its published face. Its changes (a send, a deletion, a message
+// shown read) go to the chat queue in a turn that comes soon; a deleted row goes at once, and a
+// sent message shows once the rows are taken again. A chat opened is listed at once
+// (QVChatsManager::openConversation). Main thread only; work handed to other queues holds the
+// screen weakly.
 
 #include <cstddef>
 #include <cstdint>
@@ -174,7 +178,11 @@ private:
     };
     void askRows(RowsChange change);
     void rowsArrived(QVChatRows::Taken taken);
+    // The chat manager's message of the first row in sight, separators aside.
+    std::shared_ptr<QVMessage> firstMessageInSight() const;
     double rowTop(const std::shared_ptr<QVMessage>& message) const;
+    // The pull for older pages, while the table holds some above the window.
+    void offerOlderPages();
     void rowsChangedInWindow();
     void messageStateChanged(const std::shared_ptr<QVMessage>& message);
     void oldPageArrived(std::size_t pageSize);
@@ -186,9 +194,11 @@ private:
     void configureCell(QVChatCardCell& cell, const QVChatRows::Row& row);
 
     // Sending.
-    // Builds one or two messages for the chat's peer and hands them to the chat manager, in order.
+    // Builds one or more messages for the chat's peer and hands them to the chat manager, in
+    // order, after the draft is cleared when `clearDraft`.
     void sendBuilt(const std::function<std::vector<std::shared_ptr<QVMessage>>(std::int64_t to, std::int32_t type)>&
-                       build);
+                       build,
+                   bool clearDraft = false);
     void chooseAlbumPhotos();
     void presentAlbumPicker();
     void sendAlbumPhotos(const std::vector<std::shared_ptr<ALAsset>>& assets);

@@ -45,11 +45,15 @@ void ConversationViewController::setupTableView() {
     tableView_->setBackgroundColor(kChatListGrey);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    if (QVChatsManager::sharedInstance().faceOf(*conversation_).cursor > 0) {
-        refreshControl_ = PullToRefreshView::attach(tableView_.get(), [this] { loadOldMessage(); });
-    }
+    offerOlderPages();
     tableView_->reloadData();
     askRows({.opening = true});
+}
+
+void ConversationViewController::offerOlderPages() {
+    if (!refreshControl_ && QVChatsManager::sharedInstance().faceOf(*conversation_).cursor > 0) {
+        refreshControl_ = PullToRefreshView::attach(tableView_.get(), [this] { loadOldMessage(); });
+    }
 }
 
 void ConversationViewController::setupNewMessageTip() {
@@ -111,14 +115,9 @@ void ConversationViewController::markShownRead(const QVChatRows::Row& row) {
         return;
     }
     row.shown->unRead = false;
-    QVChatsManager& chats = QVChatsManager::sharedInstance();
-    chats.chatQueue().async([message = row.message, conversation = conversation_] {
-        QVChatsManager& manager = QVChatsManager::sharedInstance();
-        message->unRead = false;
-        manager.updateMessage(*message, conversation);
-        if (conversation->newestMessage == message) {
-            manager.updateConversation(conversation);
-        }
+    // Counted no more from the chat queue's next turn: the unread total drops while the chat is open.
+    QVChatsManager::sharedInstance().onChatQueueSoon([message = row.message, conversation = conversation_] {
+        QVChatsManager::sharedInstance().markMessageRead(message, conversation);
     });
 }
 
@@ -131,12 +130,15 @@ void ConversationViewController::askRows(RowsChange change) {
     }
     rowsAsked_ = true;
     changeAsked_ = change;
-    // The main thread never waits for the chat queue: a turn of it takes the window, the new
-    // copies are measured on the global queue (a long text takes a while to lay out), and the
-    // rows come back.
+    // New rows at the bottom the user follows: the window may let its oldest go, far above.
+    const bool showingNewest = (change.received || change.added) && checkTableViewInBottom();
+    // The main thread never waits for the chat queue: a turn of it takes the window (which the
+    // screen holds meanwhile), the new copies are measured on the global queue (a long text takes
+    // a while to lay out), and the rows come back.
     QVChatsManager::sharedInstance().chatQueue().async([weak = weakSelf(), conversation = conversation_,
                                                         kept = rows_.copiesToKeep(), type = conversationType_,
-                                                        width = tableView_->frame().size.width] {
+                                                        width = tableView_->frame().size.width, showingNewest] {
+        QVChatsManager::sharedInstance().holdWindow(conversation, weak, showingNewest);
         auto taken = std::make_shared<QVChatRows::Taken>(QVChatRows::take(*conversation, kept));
         DispatchQueue::global().async([weak, taken, type, width] {
             QVChatRows::measureCopies(*taken, type, width);
@@ -153,19 +155,17 @@ void ConversationViewController::rowsArrived(QVChatRows::Taken taken) {
     rowsAsked_ = false;
     const RowsChange change = changeAsked_;
     const bool atBottom = checkTableViewInBottom();
+    // Rows coming in above (an older page) or going there (the window letting its oldest go)
+    // move nothing the user looks at: the first message in sight keeps its place on the screen
+    // (its separator may go).
+    const bool keepPlace = change.olderPage || (change.received && !atBottom && !change.added && !change.opening);
     const CGPoint offset = tableView_->contentOffset();
-    // After an older page, the first message shown before keeps its place on the screen (its
-    // separator may go).
-    std::shared_ptr<QVMessage> firstShown;
-    for (std::size_t i = 0; change.olderPage && i < rows_.count() && !firstShown; ++i) {
-        if (!rows_.at(i).shown->isTimeSeparator()) {
-            firstShown = rows_.at(i).message;
-        }
-    }
-    const double onScreen = change.olderPage ? rowTop(firstShown) - offset.y : 0;
+    const std::shared_ptr<QVMessage> inSight = keepPlace ? firstMessageInSight() : nullptr;
+    const double onScreen = inSight ? rowTop(inSight) - offset.y : 0;
 
     rows_.apply(std::move(taken));
     tableView_->reloadData();
+    offerOlderPages();
     if (change.opening) {
         tableViewScrollToBottomAnimated(false);
     } else if (change.added || (change.received && atBottom)) {
@@ -179,12 +179,25 @@ void ConversationViewController::rowsArrived(QVChatRows::Taken taken) {
     }
     if (change.olderPage) {
         endOldPageLoad();
+    }
+    if (inSight && rows_.indexOf(*inSight)) {
         tableView_->layoutIfNeeded();
-        tableView_->setContentOffset(CGPointMake(0, rowTop(firstShown) - onScreen));
+        tableView_->setContentOffset(CGPointMake(0, rowTop(inSight) - onScreen));
     }
     if (changeWaiting_) {
         askRows(*std::exchange(changeWaiting_, std::nullopt));
     }
+}
+
+std::shared_ptr<QVMessage> ConversationViewController::firstMessageInSight() const {
+    const double top = tableView_->contentOffset().y;
+    for (std::size_t i = 0; i < rows_.count(); ++i) {
+        const QVChatRows::Row& row = rows_.at(i);
+        if (!row.shown->isTimeSeparator() && CGRectGetMaxY(tableView_->rectForRowAtIndexPath(rowPath(i))) > top) {
+            return row.message;
+        }
+    }
+    return nullptr;
 }
 
 double ConversationViewController::rowTop(const std::shared_ptr<QVMessage>& message) const {
@@ -364,22 +377,20 @@ void ConversationViewController::browserImage(const std::shared_ptr<QVMessage>& 
 }
 
 void ConversationViewController::deleteMessage(const std::shared_ptr<QVMessage>& message) {
-    if (!message) {
+    const std::shared_ptr<QVMessage> live = message ? rows_.liveMessageOf(*message) : nullptr;
+    if (!live) {
         return;
     }
-    const std::optional<std::vector<std::size_t>> removed =
-        QVChatsManager::sharedInstance().removeMessage(*message, conversation_);
-    if (!removed || removed->empty()) {
-        return;
-    }
-    // The manager's removal signal takes the rows again; they go with a fade until then.
+    // The rows go now, with a fade; the chat queue removes the message in a turn of its own,
+    // whose removal signal takes the rows again.
     std::vector<NSIndexPath> paths;
-    for (const std::size_t row : rows_.removeShowing(*message, removed->size())) {
+    for (const std::size_t row : rows_.removeShowing(*live)) {
         paths.push_back(rowPath(row));
     }
-    if (!paths.empty()) {
-        tableView_->deleteRowsAtIndexPaths(paths, UITableViewRowAnimation::Fade);
-    }
+    tableView_->deleteRowsAtIndexPaths(paths, UITableViewRowAnimation::Fade);
+    QVChatsManager::sharedInstance().onChatQueueSoon([live, conversation = conversation_] {
+        QVChatsManager::sharedInstance().removeMessage(*live, conversation);
+    });
 }
 
 }  // namespace quelto

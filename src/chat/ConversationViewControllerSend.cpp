@@ -48,7 +48,8 @@ std::shared_ptr<ActionSheet> makePictureSourceSheet() {
 }  // namespace
 
 void ConversationViewController::sendBuilt(
-    const std::function<std::vector<std::shared_ptr<QVMessage>>(std::int64_t to, std::int32_t type)>& build) {
+    const std::function<std::vector<std::shared_ptr<QVMessage>>(std::int64_t to, std::int32_t type)>& build,
+    bool clearDraft) {
     if (!conversation_) {
         return;
     }
@@ -59,18 +60,27 @@ void ConversationViewController::sendBuilt(
         debugLog("a chat without a peer: nothing sent");
         return;
     }
-    for (const std::shared_ptr<QVMessage>& message : build(*receiver, conversationType_)) {
-        if (message) {
-            chats.sendMessage(message, conversation_);
+    std::vector<std::shared_ptr<QVMessage>> messages = build(*receiver, conversationType_);
+    std::erase(messages, nullptr);
+    // In the chat queue's next turn, which the screen does not wait for: the rows show the
+    // messages once it has stored them.
+    chats.onChatQueueSoon([conversation = conversation_, messages = std::move(messages), clearDraft] {
+        QVChatsManager& manager = QVChatsManager::sharedInstance();
+        if (clearDraft) {
+            manager.cleanDraftMessage(conversation);
         }
-    }
+        for (const std::shared_ptr<QVMessage>& message : messages) {
+            manager.sendMessage(message, conversation);
+        }
+    });
 }
 
 void ConversationViewController::sendText(const std::string& text) {
-    QVChatsManager::sharedInstance().cleanDraftMessage(conversation_);
-    sendBuilt([&](std::int64_t to, std::int32_t type) {
-        return std::vector{QVMessage::generateOutTextMessage(text, to, type)};
-    });
+    sendBuilt(
+        [&](std::int64_t to, std::int32_t type) {
+            return std::vector{QVMessage::generateOutTextMessage(text, to, type)};
+        },
+        true);
 }
 
 void ConversationViewController::sendAudio(const std::string& path) {

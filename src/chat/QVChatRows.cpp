@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chat/QVChatCardCell.h"
+#include "chat/QVChatWindow.h"
 #include "chat/QVConversation.h"
 #include "chat/QVMessage.h"
 #include "media/QVMediaFile.h"
@@ -59,6 +60,7 @@ std::vector<std::shared_ptr<QVMessage>> QVChatRows::copiesToKeep() {
         }
     }
     stale_.clear();
+    removedSinceAsked_.clear();
     return kept;
 }
 
@@ -77,7 +79,7 @@ void QVChatRows::apply(Taken taken) {
     for (TakenRow& next : taken) {
         const auto found = before.find(next.message.get());
         Row* const old = found == before.end() ? nullptr : found->second;
-        if (!next.copy && !old) {
+        if ((!next.copy && !old) || removedSinceAsked_.contains(next.message)) {
             continue;
         }
         Row row{next.message, next.copy ? std::move(next.copy) : old->shown, {}, -1};
@@ -93,17 +95,18 @@ void QVChatRows::apply(Taken taken) {
     rows_ = std::move(fresh);
 }
 
-std::vector<std::size_t> QVChatRows::removeShowing(const QVMessage& message, std::size_t count) {
+std::vector<std::size_t> QVChatRows::removeShowing(const QVMessage& message) {
     const std::optional<std::size_t> index = indexOf(message);
-    if (!index || count == 0 || count > *index + 1) {
+    if (!index) {
         return {};
     }
-    const std::size_t first = *index + 1 - count;
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.begin() + static_cast<std::ptrdiff_t>(*index + 1));
-    std::vector<std::size_t> removed;
-    for (std::size_t i = first; i <= *index; ++i) {
-        removed.push_back(i);
+    const std::vector<std::size_t> removed = QVChatWindow::rowsToRemove(
+        *index, rows_.size(), [&](std::size_t row) { return rows_[row].shown->isTimeSeparator(); });
+    for (const std::size_t row : removed) {
+        removedSinceAsked_.insert(rows_[row].message);
     }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(removed.front()),
+                rows_.begin() + static_cast<std::ptrdiff_t>(removed.back() + 1));
     return removed;
 }
 

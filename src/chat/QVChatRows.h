@@ -10,7 +10,9 @@
 // (`take`, handing it the messages whose copies still hold, so a long window is not copied again
 // at every message that arrives) and applies what was taken on the main thread (`apply`). A
 // message the chat queue changed in place (a send's outcome, a profile merged) is marked stale
-// and copied again at the next take. Everything else is main thread only.
+// and copied again at the next take. A row the user deleted goes at once (`removeShowing`), its
+// message in a later turn of the chat queue: a take asked before that turn still holds it, and
+// leaves it out when applied. Everything else is main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,18 +56,20 @@ public:
     // lay out a long text when they come.
     static void measureCopies(Taken& taken, std::int32_t conversationType, double width);
 
-    // The messages whose copies the next take may keep: every row's but the stale ones. The
-    // stale marks go with the call: a message changed after it is marked again.
+    // The messages whose copies the next take may keep: every row's but the stale ones; called
+    // as the take is asked. The stale marks go with the call: a message changed after it is
+    // marked again. A row removed after it is left out of that take.
     std::vector<std::shared_ptr<QVMessage>> copiesToKeep();
     void markStale(const QVMessage& message);
     void markAllStale();
     // The rows become what was taken, each keeping its message's measure unless it came measured.
     // A message taken without a copy keeps the one its row had; one whose row went meanwhile is
-    // left out.
+    // left out, and so is one removed since the take was asked.
     void apply(Taken taken);
-    // Takes away the row showing the message and the `count - 1` rows before it (its separator);
-    // the indexes removed, none when no row shows it.
-    std::vector<std::size_t> removeShowing(const QVMessage& message, std::size_t count);
+    // Takes away the row showing the message, and its separator when nothing but a separator
+    // follows it (the rule of the chat's window, QVChatWindow::rowsToRemove); the indexes
+    // removed, none when no row shows it.
+    std::vector<std::size_t> removeShowing(const QVMessage& message);
 
     std::size_t count() const { return rows_.size(); }
     const Row& at(std::size_t index) const { return rows_.at(index); }
@@ -81,6 +85,8 @@ public:
 private:
     std::vector<Row> rows_;
     std::unordered_set<const QVMessage*> stale_;
+    // The chat manager's messages whose rows were removed since the last take was asked.
+    std::unordered_set<std::shared_ptr<QVMessage>> removedSinceAsked_;
     bool allStale_ = false;
 };
 

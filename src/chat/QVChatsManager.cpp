@@ -30,19 +30,24 @@ std::optional<std::string> orderKeyOf(const QVConversation& conversation) {
     return key ? key->send_time : std::nullopt;
 }
 
-bool sameChat(const QVConversation& listed, std::int32_t type, std::int64_t from, std::int64_t to) {
-    if (listed.type.value_or(QVConversation::kSingleChat) != type) {
+// The rule of the same chat, on the values of the two chats' identities.
+bool sameChat(std::int32_t listedType, std::int64_t listedFrom, std::int64_t listedTo, std::int32_t type,
+              std::int64_t from, std::int64_t to) {
+    if (listedType != type) {
         return false;
     }
-    const std::int64_t listedTo = listed.toUserOrGroup.value_or(0);
     if (type == QVConversation::kGroupChat) {
         return listedTo == to;
     }
     if (type != QVConversation::kSingleChat) {
         return false;
     }
-    const std::int64_t listedFrom = idOfUser(listed.fromUser);
     return (listedFrom == from && listedTo == to) || (listedFrom == to && listedTo == from);
+}
+
+bool sameChat(const QVConversation& listed, std::int32_t type, std::int64_t from, std::int64_t to) {
+    return sameChat(listed.type.value_or(QVConversation::kSingleChat), idOfUser(listed.fromUser),
+                    listed.toUserOrGroup.value_or(0), type, from, to);
 }
 
 }  // namespace
@@ -54,6 +59,15 @@ QVChatsManager::QVChatsManager()
           [this](bool reachable) { followReachability(reachable); })) {}
 
 QVChatsManager& QVChatsManager::sharedInstance() { return AppContext::current().shared<QVChatsManager>(); }
+
+void QVChatsManager::onChatQueueSoon(std::function<void()> work) const {
+    chatQueue_->async([work = std::move(work), session = SignInSession()] {
+        if (session.isCurrent("a chat screen's change")) {
+            const SignInSession::Scope scope(session);
+            work();
+        }
+    });
+}
 
 // --- Telling the screens ---
 
@@ -115,7 +129,7 @@ QVConversation::Face QVChatsManager::composeFace(const QVConversation& conversat
     if (const auto& draft = conversation.draftMessage) {
         face.draftText = draft->text.value_or("");
     }
-    face.unreadCount = windowUnreadCount(conversation);
+    face.unreadCount = conversation.messages.unreadCount();
     face.cursor = conversation.databaseCurCursor;
     return face;
 }
@@ -142,8 +156,13 @@ QVChatsManager::ChatIdentity QVChatsManager::identityOf(const QVConversation& co
     return ChatIdentity{face.type, face.fromUserID, face.toUserOrGroup};
 }
 
-std::int64_t QVChatsManager::indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const {
-    const auto listed = conversationsArray_.allObjects();
+std::vector<std::shared_ptr<QVConversation>> QVChatsManager::listedNow() {
+    listOpenings();
+    return conversationsArray_.allObjects();
+}
+
+std::int64_t QVChatsManager::indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) {
+    const auto listed = listedNow();
     for (std::size_t i = 0; i < listed.size(); ++i) {
         if (sameChat(*listed[i], type, from, to)) {
             return static_cast<std::int64_t>(i);
@@ -152,7 +171,7 @@ std::int64_t QVChatsManager::indexOfSameChat(std::int32_t type, std::int64_t fro
     return -1;
 }
 
-std::int64_t QVChatsManager::indexOfSameChat(const QVConversation& probe) const {
+std::int64_t QVChatsManager::indexOfSameChat(const QVConversation& probe) {
     return indexOfSameChat(probe.type.value_or(QVConversation::kSingleChat), idOfUser(probe.fromUser),
                            probe.toUserOrGroup.value_or(0));
 }
@@ -161,15 +180,20 @@ bool QVChatsManager::isSameChat(const QVConversation& a, const QVConversation& b
     return sameChat(a, b.type.value_or(QVConversation::kSingleChat), idOfUser(b.fromUser), b.toUserOrGroup.value_or(0));
 }
 
-std::int64_t QVChatsManager::getConversationIndex(const QVConversation& probe) const {
+std::int64_t QVChatsManager::getConversationIndex(const QVConversation& probe) {
     return onChatQueue([&] { return indexOfSameChat(probe); });
 }
 
-bool QVChatsManager::checkConversationExist(const QVConversation& conversation) const {
-    return getConversationIndex(conversation) >= 0;
+bool QVChatsManager::checkConversationExist(const QVConversation& conversation) {
+    if (chatQueue_->isCurrent()) {
+        return indexOfSameChat(conversation) >= 0;
+    }
+    const ChatIdentity identity = identityOf(conversation);
+    const std::lock_guard hold(listingMutex_);
+    return listedOrOpening(identity) != nullptr;
 }
 
-std::shared_ptr<QVConversation> QVChatsManager::getConversation(const QVConversation& probe) const {
+std::shared_ptr<QVConversation> QVChatsManager::getConversation(const QVConversation& probe) {
     return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
         const std::int64_t index = indexOfSameChat(probe);
         return index < 0 ? nullptr : conversationsArray_.objectAtIndex(static_cast<std::size_t>(index));
@@ -180,16 +204,91 @@ std::shared_ptr<QVConversation> QVChatsManager::insertConversation(std::shared_p
     if (!conversation) {
         return nullptr;
     }
-    return onChatQueue([&] {
-        if (const std::int64_t index = indexOfSameChat(*conversation); index >= 0) {
-            return conversationsArray_.objectAtIndex(static_cast<std::size_t>(index));
+    return onChatQueue([&] { return listConversation(std::move(conversation)); });
+}
+
+std::shared_ptr<QVConversation> QVChatsManager::listConversation(std::shared_ptr<QVConversation> conversation) {
+    std::vector<std::shared_ptr<QVConversation>> added;
+    {
+        // The look and the addition as one: a screen opening the same chat meanwhile finds it.
+        const std::lock_guard hold(listingMutex_);
+        added = addOpenings();
+        const ChatIdentity identity = identityOf(*conversation);
+        const auto listed = conversationsArray_.allObjects();
+        const auto same = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) {
+            return sameChat(*entry, identity.type, identity.fromUserID, identity.toUserOrGroup);
+        });
+        if (same != listed.end()) {
+            conversation = *same;
+        } else {
+            publishFace(*conversation);
+            conversationsArray_.addObject(conversation);
+            added.push_back(conversation);
+        }
+    }
+    storeListed(added);
+    return conversation;
+}
+
+std::shared_ptr<QVConversation> QVChatsManager::openConversation(std::shared_ptr<QVConversation> conversation) {
+    if (!conversation || chatQueue_->isCurrent()) {
+        return conversation ? listConversation(std::move(conversation)) : nullptr;
+    }
+    {
+        const std::lock_guard hold(listingMutex_);
+        // No one else has it yet: its face is read here.
+        const ChatIdentity identity{conversation->type.value_or(QVConversation::kSingleChat),
+                                    idOfUser(conversation->fromUser), conversation->toUserOrGroup.value_or(0)};
+        if (std::shared_ptr<QVConversation> found = listedOrOpening(identity)) {
+            return found;
         }
         publishFace(*conversation);
+        openings_.push_back(conversation);
+    }
+    onChatQueueSoon([this] { listOpenings(); });
+    return conversation;
+}
+
+void QVChatsManager::listOpenings() {
+    std::vector<std::shared_ptr<QVConversation>> added;
+    {
+        const std::lock_guard hold(listingMutex_);
+        added = addOpenings();
+    }
+    storeListed(added);
+}
+
+std::vector<std::shared_ptr<QVConversation>> QVChatsManager::addOpenings() {
+    std::vector<std::shared_ptr<QVConversation>> opened = std::exchange(openings_, {});
+    for (const auto& conversation : opened) {
         conversationsArray_.addObject(conversation);
+    }
+    return opened;
+}
+
+void QVChatsManager::storeListed(const std::vector<std::shared_ptr<QVConversation>>& added) {
+    if (added.empty()) {
+        return;
+    }
+    for (const auto& conversation : added) {
         QVDBManager::sharedInstance().insertConversation(*conversation);
-        publishConversationCount();
-        return conversation;
-    });
+    }
+    publishConversationCount();
+}
+
+std::shared_ptr<QVConversation> QVChatsManager::listedOrOpening(const ChatIdentity& identity) const {
+    const auto matches = [&](const std::shared_ptr<QVConversation>& conversation) {
+        const QVConversation::Face face = conversation->face();
+        return sameChat(face.type, face.fromUserID, face.toUserOrGroup, identity.type, identity.fromUserID,
+                        identity.toUserOrGroup);
+    };
+    for (const auto& conversation : conversationsArray_.allObjects()) {
+        if (matches(conversation)) {
+            return conversation;
+        }
+    }
+    const auto opening = std::find_if(openings_.begin(), openings_.end(), matches);
+    return opening == openings_.end() ? nullptr : *opening;
 }
 
 void QVChatsManager::updateConversation(const std::shared_ptr<QVConversation>& conversation) {
@@ -221,9 +320,9 @@ std::shared_ptr<QVConversation> QVChatsManager::getConversationByMsg(const QVMes
     });
 }
 
-std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeUser(const QVUser& user) const {
+std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeUser(const QVUser& user) {
     return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
-        for (const auto& conversation : conversationsArray_.allObjects()) {
+        for (const auto& conversation : listedNow()) {
             if (conversation->type.value_or(QVConversation::kSingleChat) == QVConversation::kSingleChat &&
                 (idOfUser(conversation->fromUser) == user.id || conversation->toUserOrGroup == user.id)) {
                 return conversation;
@@ -233,9 +332,9 @@ std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeUser(const
     });
 }
 
-std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeGroup(const QVGroup& group) const {
+std::shared_ptr<QVConversation> QVChatsManager::getConversationIncludeGroup(const QVGroup& group) {
     return onChatQueue([&]() -> std::shared_ptr<QVConversation> {
-        for (const auto& conversation : conversationsArray_.allObjects()) {
+        for (const auto& conversation : listedNow()) {
             if (conversation->type == QVConversation::kGroupChat && conversation->toUserOrGroup == group.id) {
                 return conversation;
             }
@@ -348,10 +447,12 @@ bool QVChatsManager::chatNoDisturbSetting(const QVConversation& conversation) co
 // --- Order and authors ---
 
 void QVChatsManager::moveToFront(const std::shared_ptr<QVConversation>& conversation) {
-    const std::size_t index = conversationsArray_.indexOfObject(conversation);
-    if (index != 0 && index != QMSafeMutableArray<QVConversation>::NSNotFound) {
-        conversationsArray_.removeObjectAtIndex(index);
-        conversationsArray_.insertObject(conversation, 0);
+    std::vector<std::shared_ptr<QVConversation>> listed = conversationsArray_.allObjects();
+    const auto place = std::find(listed.begin(), listed.end(), conversation);
+    if (place != listed.begin() && place != listed.end()) {
+        // In one step: a screen looking for the chat meanwhile never misses it.
+        std::rotate(listed.begin(), place, place + 1);
+        conversationsArray_.replaceAllObjects(std::move(listed));
     }
     publishOrderChanged();
 }
@@ -402,7 +503,11 @@ void QVChatsManager::clean() {
     // sign-in (the drain's next message is dropped in its turn), before the list goes.
     stopGeTui();
     onChatQueue([&] {
-        conversationsArray_.removeAllObjects();
+        {
+            const std::lock_guard hold(listingMutex_);
+            openings_.clear();
+            conversationsArray_.removeAllObjects();
+        }
         unreadTotal_ = 0;
         resentLeftSending_.clear();
         knownMessages_.forget();

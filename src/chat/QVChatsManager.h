@@ -10,19 +10,22 @@
 // changes, every conversation's window, cursor, newest message, draft and count, the messages
 // and users held in them, the unread total and the chat rows of the database. Operations called
 // from another thread hop onto it and wait (from the chat queue they run at once), so they have
-// happened when they return; the chat queue itself never waits for another queue. Screens hear
-// on the main thread: the observable counts, each conversation's `messageOperation`, the
-// sounds, notifications and broadcasts are delivered there after the change, and dropped when
-// the sign-in they were made in has ended. Screens read a window through getMessages. The
-// list itself is lock-guarded, so getConversations() is a snapshot from any thread, and so is
-// what a row shows of each listed conversation (faceOf, QVConversation::Face): the chat queue
-// publishes it after each change and before telling the screens, so the list's reads never wait
-// behind the chat queue's work.
+// happened when they return; the chat queue itself never waits for another queue. The open chat
+// screen never waits: it asks its changes in a turn of the chat queue that comes soon
+// (onChatQueueSoon) and hears of them as every screen does, and a chat it opens is answered at
+// once (openConversation). Screens hear on the main thread: the observable counts, each
+// conversation's `messageOperation`, the sounds, notifications and broadcasts are delivered
+// there after the change, and dropped when the sign-in they were made in has ended. Screens read
+// a window through getMessages. The list itself is lock-guarded, so getConversations() is a
+// snapshot from any thread, and so is what a row shows of each listed conversation (faceOf,
+// QVConversation::Face): the chat queue publishes it after each change and before telling the
+// screens, so the list's reads never wait behind the chat queue's work.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -73,6 +76,11 @@ public:
     // waiting for its turn.
     template <class Work>
     auto onChatQueue(Work&& work) const -> std::invoke_result_t<Work&>;
+    // Runs `work` in a turn of the chat queue that comes soon, in the order asked, without
+    // waiting for it: how the open chat screen asks a change (a send, a deletion, a message
+    // shown read). Dropped once the sign-in it was asked in has ended; its stores go to that
+    // sign-in's database only.
+    void onChatQueueSoon(std::function<void()> work) const;
 
     // Set on the main thread.
     Observable<std::int64_t> conversationCount{0};
@@ -87,20 +95,27 @@ public:
     // The first listed conversation that is the same chat: same type, and for a group chat the
     // same group, for a single chat the same two users in either order; -1 when none. Ids are
     // compared whole (64-bit); a type other than 0 and 1 is never the same chat.
-    std::int64_t getConversationIndex(const QVConversation& probe) const;
+    std::int64_t getConversationIndex(const QVConversation& probe);
     // Whether the two are the same chat, by that rule; on the chat queue for listed ones.
     static bool isSameChat(const QVConversation& a, const QVConversation& b);
-    bool checkConversationExist(const QVConversation& conversation) const;
-    std::shared_ptr<QVConversation> getConversation(const QVConversation& probe) const;
+    // Whether the same chat is listed (or being listed for a screen that opened it); read from
+    // the published faces, without waiting for the chat queue, off it.
+    bool checkConversationExist(const QVConversation& conversation);
+    std::shared_ptr<QVConversation> getConversation(const QVConversation& probe);
     // The listed conversation of the same chat, or this one, now listed and stored.
     std::shared_ptr<QVConversation> insertConversation(std::shared_ptr<QVConversation> conversation);
+    // The same for a screen opening a chat, which never waits for the chat queue: the listed
+    // conversation of the same chat, found by the published faces, or this one, which a turn
+    // of the chat queue asked now lists and stores. Until then it counts as listed already:
+    // whatever the chat queue lists of the same chat meanwhile (a message arriving) is this one.
+    std::shared_ptr<QVConversation> openConversation(std::shared_ptr<QVConversation> conversation);
     // Puts this object in the place of the listed one of the same chat and stores it.
     void updateConversation(const std::shared_ptr<QVConversation>& conversation);
     // The message's chat (its type, its sender and its receiver), found or listed.
     std::shared_ptr<QVConversation> getConversationByMsg(const QVMessage& message);
     // The first single chat with this user on either side; the first chat of this group.
-    std::shared_ptr<QVConversation> getConversationIncludeUser(const QVUser& user) const;
-    std::shared_ptr<QVConversation> getConversationIncludeGroup(const QVGroup& group) const;
+    std::shared_ptr<QVConversation> getConversationIncludeUser(const QVUser& user);
+    std::shared_ptr<QVConversation> getConversationIncludeGroup(const QVGroup& group);
     // Forgets it with its row and messages, recounts, and tells the screens. Null removes
     // nothing but still recounts and tells them.
     void removeConversation(const std::shared_ptr<QVConversation>& conversation);
@@ -134,6 +149,12 @@ public:
     void updateMessageAuthorAsyncWithUser(const QVUser& user);
 
     // --- A conversation's messages (QVChatsManagerMessages.cpp) ---
+    // A window holds at most kMaxWindowMessages messages (separators aside): past that its
+    // oldest go back to the table only, down to kWindowMessages, and the cursor moves past them;
+    // a screen reads them back as older pages. A window shown on a screen is trimmed only while
+    // the screen follows the newest rows (holdWindow), so what the user reads stays.
+    static constexpr std::size_t kWindowMessages = 200;
+    static constexpr std::size_t kMaxWindowMessages = 250;
     // A copy of the window, for screens.
     std::vector<std::shared_ptr<QVMessage>> getMessages(const QVConversation& conversation) const;
     // In the window (newest first), else in the conversation's table.
@@ -154,8 +175,23 @@ public:
     // Empties the window and drops the table; the conversation stays listed.
     void clearMessageInConversation(const std::shared_ptr<QVConversation>& conversation);
 
+    // Chat queue, for the screen showing the conversation (`screen`, held weakly): no message
+    // arriving trims its window while the screen lives and until releaseWindow; when
+    // `showingNewest` (the screen follows the newest rows, far below what goes) the window is
+    // trimmed now instead.
+    void holdWindow(const std::shared_ptr<QVConversation>& conversation, std::weak_ptr<const void> screen,
+                    bool showingNewest);
+    // The screen has left: the window goes back within its bound unless another screen holds it.
+    void releaseWindow(const std::shared_ptr<QVConversation>& conversation, const std::weak_ptr<const void>& screen);
+
+    // The chat's unread messages, kept as its messages come, go and are read.
     std::int64_t getUnReadMsgCountInConversation(const QVConversation& conversation) const;
+    // A message a screen showed: read, stored so, and no longer counted in the chat's count or
+    // the unread total. Nothing for a message no longer in the window.
+    void markMessageRead(const std::shared_ptr<QVMessage>& message, const std::shared_ptr<QVConversation>& conversation);
+    // Every message of the chat read, also those that left the window unread.
     void updateConversationMessageToRead(const std::shared_ptr<QVConversation>& conversation);
+    // Counts every window's unread flags again, and the total.
     void updateUnReadMessageCount();
 
     // A listed conversation keeps the draft when its text is new, and moves to the front.
@@ -321,15 +357,28 @@ private:
     void publishReceived(const std::shared_ptr<QVConversation>& conversation, const SignInSession& session);
     static void publishMessageState(const std::shared_ptr<QVMessage>& message);
 
-    static bool windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID);
-    static std::int64_t windowUnreadCount(const QVConversation& conversation);
     // Chat queue: the face of the conversation as it is now; published for screens.
     static QVConversation::Face composeFace(const QVConversation& conversation);
     static void publishFace(QVConversation& conversation);
     void recount();
-    std::int64_t indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to) const;
-    std::int64_t indexOfSameChat(const QVConversation& probe) const;
+    // Chat queue. A chat-queue look at the list lists the chats screens opened first.
+    std::int64_t indexOfSameChat(std::int32_t type, std::int64_t from, std::int64_t to);
+    std::int64_t indexOfSameChat(const QVConversation& probe);
+    std::vector<std::shared_ptr<QVConversation>> listedNow();
+    // Chat queue: lists and stores the conversations screens opened.
+    void listOpenings();
+    // Under listingMutex_: the openings moved into the list, to be stored (storeListed).
+    std::vector<std::shared_ptr<QVConversation>> addOpenings();
+    void storeListed(const std::vector<std::shared_ptr<QVConversation>>& added);
+    std::shared_ptr<QVConversation> listConversation(std::shared_ptr<QVConversation> conversation);
+    // Off the chat queue, under listingMutex_: the listed or opening conversation of the chat.
+    std::shared_ptr<QVConversation> listedOrOpening(const ChatIdentity& identity) const;
     void moveToFront(const std::shared_ptr<QVConversation>& conversation);
+    // Lets the window's oldest messages go past its bound (trimWindow), unless a screen holds it.
+    void boundWindow(QVConversation& conversation);
+    void trimWindow(QVConversation& conversation);
+    // The chat's unread count changed by `delta`: so does the total, while the chat is listed.
+    void unreadChanged(const QVConversation& conversation, std::int64_t delta);
     // Appends it (after its separator when due) and stores it, its conversation's row soon after;
     // false, with the window as it was, when its table holds it already.
     bool appendAndStoreReceived(const std::shared_ptr<QVMessage>& message,
@@ -441,6 +490,11 @@ private:
 
     std::shared_ptr<DispatchQueue> chatQueue_;
     QMSafeMutableArray<QVConversation> conversationsArray_;
+    // Makes listing a chat one step whoever asks it: the chat queue's look and addition, and a
+    // screen's look and opening, so a chat is listed once. Held for a look at the list only.
+    mutable std::mutex listingMutex_;
+    // The conversations screens opened that the chat queue has not listed yet.
+    std::vector<std::shared_ptr<QVConversation>> openings_;
 
     // On the chat queue.
     std::int64_t unreadTotal_ = 0;

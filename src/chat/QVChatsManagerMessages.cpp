@@ -19,41 +19,17 @@ std::int64_t windowCount(const QVConversation& conversation) {
     return static_cast<std::int64_t>(conversation.messages.size());
 }
 
-// The window index of the message with this id, searched from the newest; none without.
-std::optional<std::size_t> windowIndexOf(const QVConversation& conversation, const std::optional<std::string>& msgID) {
-    if (!msgID) {
-        return std::nullopt;
-    }
-    for (std::size_t i = conversation.messages.size(); i-- > 0;) {
-        if (conversation.messages[i]->msg_id == msgID) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-bool isSeparatorAt(const QVConversation& conversation, std::size_t index) {
-    return index < conversation.messages.size() && conversation.messages[index]->isTimeSeparator();
-}
-
-// The rows a removal takes: the message alone while a message follows it; with the separator
-// before it when it ends the window or a separator follows it.
-std::vector<std::size_t> rowsToRemove(const QVConversation& conversation, std::size_t index) {
-    const bool messageFollows = index + 1 < conversation.messages.size() && !isSeparatorAt(conversation, index + 1);
-    if (!messageFollows && index > 0 && isSeparatorAt(conversation, index - 1)) {
-        return {index - 1, index};
-    }
-    return {index};
+// Forgets the screens gone, and `screen` too.
+void forgetScreen(std::vector<std::weak_ptr<const void>>& shownBy, const std::weak_ptr<const void>& screen) {
+    std::erase_if(shownBy, [&](const auto& holder) {
+        return holder.expired() || (!holder.owner_before(screen) && !screen.owner_before(holder));
+    });
 }
 
 }  // namespace
 
-bool QVChatsManager::windowHolds(const QVConversation& conversation, const std::optional<std::string>& msgID) {
-    return windowIndexOf(conversation, msgID).has_value();
-}
-
 std::vector<std::shared_ptr<QVMessage>> QVChatsManager::getMessages(const QVConversation& conversation) const {
-    return onChatQueue([&] { return conversation.messages; });
+    return onChatQueue([&] { return conversation.messages.entries(); });
 }
 
 bool QVChatsManager::checkMessageExist(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation) {
@@ -61,7 +37,7 @@ bool QVChatsManager::checkMessageExist(const QVMessage& message, const std::shar
         return false;
     }
     return onChatQueue([&] {
-        return windowHolds(*conversation, message.msg_id) ||
+        return conversation->messages.holds(message.msg_id) ||
                QVDBManager::sharedInstance().checkMessageExist(message, *conversation);
     });
 }
@@ -72,19 +48,23 @@ std::optional<std::vector<std::size_t>> QVChatsManager::removeMessage(
         return std::nullopt;
     }
     return onChatQueue([&]() -> std::optional<std::vector<std::size_t>> {
-        const std::optional<std::size_t> index = windowIndexOf(*conversation, message.msg_id);
+        QVChatWindow& window = conversation->messages;
+        const std::optional<std::size_t> index = window.indexOf(message.msg_id);
         if (!index) {
             return std::nullopt;
         }
-        const std::shared_ptr<QVMessage> removed = conversation->messages[*index];
-        const std::vector<std::size_t> rows = rowsToRemove(*conversation, *index);
-        auto& window = conversation->messages;
-        window.erase(window.begin() + static_cast<std::ptrdiff_t>(rows.front()),
-                     window.begin() + static_cast<std::ptrdiff_t>(rows.back() + 1));
+        const std::shared_ptr<QVMessage> removed = window[*index];
+        const bool wasUnread = removed->unRead.value_or(false);
+        const std::vector<std::size_t> rows = QVChatWindow::rowsToRemove(
+            *index, window.size(), [&](std::size_t row) { return window[row]->isTimeSeparator(); });
+        window.erase(rows.front(), rows.back() + 1);
         QVDBManager::sharedInstance().deleteMessage(*removed, *conversation);
         conversation->messagesCount = windowCount(*conversation);
         conversation->newestMessage = window.empty() ? nullptr : window.back();
         publishOperation(conversation, QVConversation::kOperationRemoved);
+        if (wasUnread) {
+            unreadChanged(*conversation, -1);
+        }
         return rows;
     });
 }
@@ -144,12 +124,45 @@ void QVChatsManager::clearMessageInConversation(const std::shared_ptr<QVConversa
     });
 }
 
-// --- Unread counts ---
+// --- The window's bound ---
 
-std::int64_t QVChatsManager::windowUnreadCount(const QVConversation& conversation) {
-    return std::count_if(conversation.messages.begin(), conversation.messages.end(),
-                         [](const auto& message) { return message->unRead.value_or(false); });
+void QVChatsManager::holdWindow(const std::shared_ptr<QVConversation>& conversation, std::weak_ptr<const void> screen,
+                                bool showingNewest) {
+    onChatQueue([&] {
+        forgetScreen(conversation->shownBy, screen);
+        conversation->shownBy.push_back(std::move(screen));
+        if (showingNewest) {
+            trimWindow(*conversation);
+        }
+    });
 }
+
+void QVChatsManager::releaseWindow(const std::shared_ptr<QVConversation>& conversation,
+                                   const std::weak_ptr<const void>& screen) {
+    onChatQueue([&] {
+        forgetScreen(conversation->shownBy, screen);
+        boundWindow(*conversation);
+    });
+}
+
+void QVChatsManager::boundWindow(QVConversation& conversation) {
+    forgetScreen(conversation.shownBy, {});
+    if (conversation.shownBy.empty()) {
+        trimWindow(conversation);
+    }
+}
+
+void QVChatsManager::trimWindow(QVConversation& conversation) {
+    if (conversation.messages.messageCount() <= kMaxWindowMessages) {
+        return;
+    }
+    // What goes stays in the table, right before the cursor: the next older page.
+    conversation.databaseCurCursor += static_cast<std::int64_t>(conversation.messages.trimTo(kWindowMessages));
+    conversation.messagesCount = windowCount(conversation);
+    publishFace(conversation);
+}
+
+// --- Unread counts ---
 
 std::int64_t QVChatsManager::getUnReadMsgCountInConversation(const QVConversation& conversation) const {
     return faceOf(conversation).unreadCount;
@@ -158,15 +171,41 @@ std::int64_t QVChatsManager::getUnReadMsgCountInConversation(const QVConversatio
 void QVChatsManager::recount() {
     std::int64_t total = 0;
     for (const auto& conversation : conversationsArray_.allObjects()) {
+        conversation->messages.recountUnread();
         publishFace(*conversation);
-        total += windowUnreadCount(*conversation);
+        total += conversation->messages.unreadCount();
     }
     unreadTotal_ = total;
     publishUnreadTotal();
 }
 
+void QVChatsManager::unreadChanged(const QVConversation& conversation, std::int64_t delta) {
+    if (isListed(conversation)) {
+        unreadTotal_ += delta;
+        publishUnreadTotal();
+    }
+}
+
 void QVChatsManager::updateUnReadMessageCount() {
     onChatQueue([&] { recount(); });
+}
+
+void QVChatsManager::markMessageRead(const std::shared_ptr<QVMessage>& message,
+                                     const std::shared_ptr<QVConversation>& conversation) {
+    if (!message || !conversation) {
+        return;
+    }
+    onChatQueue([&] {
+        if (!conversation->messages.markRead(*message)) {
+            return;
+        }
+        // A chat that is gone has no table left; writing into it would make one again.
+        if (isListed(*conversation)) {
+            QVDBManager::sharedInstance().updateMessage(*message, *conversation);
+        }
+        publishFace(*conversation);
+        unreadChanged(*conversation, -1);
+    });
 }
 
 void QVChatsManager::updateConversationMessageToRead(const std::shared_ptr<QVConversation>& conversation) {
@@ -177,14 +216,14 @@ void QVChatsManager::updateConversationMessageToRead(const std::shared_ptr<QVCon
         QVDBManager& database = QVDBManager::sharedInstance();
         // A chat that is gone has no table left; writing into it would make one again.
         const bool stored = isListed(*conversation);
-        for (const auto& message : conversation->messages) {
-            // Only the rows whose flag changes need writing.
-            if (message->unRead.value_or(false)) {
-                message->unRead = false;
-                if (stored) {
+        // Only the rows whose flag changes need writing, in one transaction.
+        const QVChatWindow::Entries changed = conversation->messages.markAllRead();
+        if (stored && !changed.empty()) {
+            database.inOneTransaction([&] {
+                for (const auto& message : changed) {
                     database.updateMessage(*message, *conversation);
                 }
-            }
+            });
         }
         recount();
     });

@@ -65,7 +65,7 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message, c
         message->incoming = true;
         message->unRead = true;
         const std::shared_ptr<QVConversation> conversation = getConversationByMsg(*message);
-        if (windowHolds(*conversation, message->msg_id) || !appendAndStoreReceived(message, conversation)) {
+        if (conversation->messages.holds(message->msg_id) || !appendAndStoreReceived(message, conversation)) {
             return;
         }
         ++unreadTotal_;
@@ -119,10 +119,11 @@ bool QVChatsManager::appendAndStoreReceived(const std::shared_ptr<QVMessage>& me
     conversation->messagesCount = static_cast<std::int64_t>(conversation->messages.size());
     // The table is checked in the same transaction that stores the message.
     if (QVDBManager::sharedInstance().insertMessageUnlessStored(*message, *conversation)) {
+        boundWindow(*conversation);
         rewriteRowSoon(conversation);
         return true;
     }
-    conversation->messages.resize(windowBefore);
+    conversation->messages.truncate(windowBefore);
     conversation->newestMessage = newestBefore;
     conversation->messagesCount = countBefore;
     return false;

@@ -68,6 +68,7 @@ void QVChatsManager::appendAndStoreSent(const std::shared_ptr<QVMessage>& messag
     conversation->newestMessage = message;
     publishOperation(conversation, QVConversation::kOperationAdded);
     QVDBManager::sharedInstance().insertMessage(*message, *conversation);
+    boundWindow(*conversation);
     insertMessageTask(message, conversation);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/QVChatWindow.h"
 #include "core/JsonFields.h"
 #include "foundation/CompactMutex.h"
 #include "foundation/Observable.h"
@@ -49,7 +50,7 @@ public:
         std::shared_ptr<QVMessage> newest;
         // The draft's text ("" for a draft without text); none without a draft.
         std::optional<std::string> draftText;
-        std::int64_t unreadCount = 0;  // in the window
+        std::int64_t unreadCount = 0;
         std::int64_t cursor = 0;       // databaseCurCursor: older messages wait in the table above 0
     };
 
@@ -69,7 +70,8 @@ public:
 
     // In memory only.
     std::shared_ptr<QVMessage> newestMessage;
-    std::vector<std::shared_ptr<QVMessage>> messages;  // the loaded window, oldest first
+    QVChatWindow messages;  // the loaded window, oldest first
+    std::vector<std::weak_ptr<const void>> shownBy;  // the screens holding the window
     Observable<std::int32_t> messageOperation{0};
     std::int64_t databaseCurCursor = 0;  // table index of the oldest loaded row
     std::shared_ptr<QVPublishAtom> forwardPublishAtom;  // waiting to be shared into the chat

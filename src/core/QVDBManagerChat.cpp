@@ -80,8 +80,6 @@ std::optional<std::string> separatorDateText(const QVMessage& message) {
     return date ? std::optional(QVUtils::getDateString(*date)) : std::nullopt;
 }
 
-bool isMessageNotSeparator(const std::shared_ptr<QVMessage>& message) { return !message->isTimeSeparator(); }
-
 // Whether the table holds a row under the message's id that reads as that message.
 bool holdsMessage(LRSKeyValueStore& store, const std::string& table, const QVMessage& message) {
     const std::optional<std::string> text = store.getStringById(*message.msg_id, table);
@@ -234,8 +232,8 @@ void QVDBManager::readMessagesToConversation(QVConversation& conversation) {
     const std::int64_t begin = std::max<std::int64_t>(count - kHistoryPageRows, 0);
     std::vector<std::shared_ptr<QVMessage>> page = readMessagePage(store, table, begin, count - 1);
     conversation.databaseCurCursor = begin;
-    conversation.messages.insert(conversation.messages.end(), page.begin(), page.end());
-    insertTimeMessage(conversation.messages);
+    insertTimeMessage(page);
+    conversation.messages.assign(std::move(page));
     conversation.newestMessage = conversation.messages.empty() ? nullptr : conversation.messages.back();
 }
 
@@ -257,7 +255,7 @@ std::vector<std::shared_ptr<QVMessage>> QVDBManager::readPrePageMessageToConvers
     insertTimeMessage(page);
     // The window starts with a separator; when one of the page shows the same date text, the
     // window's goes.
-    auto& window = conversation.messages;
+    QVChatWindow& window = conversation.messages;
     if (!window.empty()) {
         const std::optional<std::string> heading = separatorDateText(*window.front());
         const auto same = std::find_if(page.rbegin(), page.rend(), [&](const auto& entry) {
@@ -265,10 +263,10 @@ std::vector<std::shared_ptr<QVMessage>> QVDBManager::readPrePageMessageToConvers
             return text && text == heading;
         });
         if (heading && same != page.rend()) {
-            window.erase(window.begin());
+            window.erase(0, 1);
         }
     }
-    window.insert(window.begin(), page.begin(), page.end());
+    window.prependOlder(page);
     return page;
 }
 
@@ -286,19 +284,9 @@ void QVDBManager::leaveConversation(QVConversation& conversation) {
     }
     // The newest 20 messages stay with their separators, and the cursor counts only what is
     // kept, so the next older page starts right before them.
-    std::vector<std::shared_ptr<QVMessage>> kept;
-    for (auto entry = conversation.messages.rbegin();
-         entry != conversation.messages.rend() && std::ssize(kept) < kHistoryPageRows; ++entry) {
-        if (isMessageNotSeparator(*entry)) {
-            kept.push_back(*entry);
-        }
-    }
-    std::reverse(kept.begin(), kept.end());
-    insertTimeMessage(kept);
-    conversation.messages = std::move(kept);
-    const auto messagesKept = std::count_if(conversation.messages.begin(), conversation.messages.end(),
-                                            isMessageNotSeparator);
-    conversation.databaseCurCursor = std::max<std::int64_t>(count - messagesKept, 0);
+    conversation.messages.trimTo(static_cast<std::size_t>(kHistoryPageRows));
+    conversation.databaseCurCursor =
+        std::max<std::int64_t>(count - static_cast<std::int64_t>(conversation.messages.messageCount()), 0);
 }
 
 std::vector<std::shared_ptr<QVMessage>> QVDBManager::readAllMessage(const QVConversation& conversation) {
@@ -464,7 +452,7 @@ void QVDBManager::openConversations(const std::vector<std::shared_ptr<QVConversa
             openChat(chatRows);
         }
         for (const auto& conversation : chats.getConversations()) {
-            for (const auto& message : std::vector(conversation->messages)) {
+            for (const auto& message : QVChatWindow::Entries(conversation->messages.entries())) {
                 chats.resendLeftSending(message, conversation);
             }
         }

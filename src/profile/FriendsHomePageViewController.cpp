@@ -249,7 +249,7 @@ void FriendsHomePageViewController::messageAction() {
     conversation->fromUser = GlobalData::sharedInstance().user();
     conversation->type = QVConversation::kSingleChat;
     conversation->toUserOrGroup = user_->id;
-    const std::shared_ptr<QVConversation> stored = QVChatsManager::sharedInstance().insertConversation(conversation);
+    const std::shared_ptr<QVConversation> stored = QVChatsManager::sharedInstance().openConversation(conversation);
     NotificationCenter::defaultCenter().post(ViewController::kConversationMessage, stored);
 }
 

@@ -118,6 +118,46 @@ TEST_F(ChatStorageTest, LeavingASmallChatChangesNothingButTheCursor) {
     EXPECT_EQ(windowShape(chats.getMessages(*conversation)), before);
 }
 
+// A chat receiving more than a window holds keeps only its newest messages in memory; the others
+// stay in its table, still counted unread, and come back a page at a time, in order. One that
+// left the window and comes again is stored once. What the chat read meanwhile comes back read.
+TEST_F(ChatStorageTest, ALongChatKeepsABoundedWindowYetCountsAndPagesBackEveryMessage) {
+    const int count = static_cast<int>(QVChatsManager::kMaxWindowMessages) + 60;
+    std::vector<std::string> received;
+    for (int i = 0; i < count; ++i) {
+        received.push_back("R" + std::to_string(1000 + i));
+        chats.receiveMessage(testing::receivedJson(received.back(), wireTime(9 + i / 60, i % 60)));
+    }
+    settle();
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    const std::vector<std::string> window = messageIDs(chats.getMessages(*conversation));
+    EXPECT_LE(window.size(), QVChatsManager::kMaxWindowMessages);
+    EXPECT_EQ(window.back(), received.back());
+    EXPECT_EQ(cursorOf(conversation) + std::ssize(window), count) << "the cursor stands right before the window";
+    EXPECT_EQ(messageIDs(database.readAllMessage(*conversation)), received);
+    EXPECT_EQ(chats.unReadMsgCount.get(), count) << "what left the window still counts";
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), count);
+
+    chats.receiveMessage(testing::receivedJson(received.front(), wireTime(9, 0)));
+    settle();
+    EXPECT_EQ(chats.unReadMsgCount.get(), count) << "stored once";
+    EXPECT_EQ(messageIDs(database.readAllMessage(*conversation)), received);
+
+    readOlderPage(conversation);
+    settle();
+    EXPECT_EQ(chats.unReadMsgCount.get(), count) << "a page back counts nothing twice";
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), count);
+
+    chats.updateConversationMessageToRead(conversation);
+    while (!readOlderPage(conversation).empty()) {
+    }
+    settle();
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), received);
+    EXPECT_EQ(chats.unReadMsgCount.get(), 0) << "what the chat read comes back read";
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), 0);
+}
+
 TEST(ChatSeparatorsTest, ASeparatorHeadsEachNewHourAndEveryGapOfTwoMinutes) {
     testing::TestWorld world;
     struct Case {

@@ -105,6 +105,14 @@ inline std::vector<std::string> storedWithPeer(QVChatsManager& chats, std::int64
     return conversation ? messageIDs(chats.getMessages(*conversation)) : std::vector<std::string>{};
 }
 
+// The ids of the messages the single chat with `peer` stored, in order: its table, which keeps
+// what the window let go too.
+inline std::vector<std::string> tableWithPeer(QVChatsManager& chats, std::int64_t peer = kPeer) {
+    const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, peer, kMe));
+    return conversation ? messageIDs(QVDBManager::sharedInstance().readAllMessage(*conversation))
+                        : std::vector<std::string>{};
+}
+
 // "S" for a separator, the id for a message.
 inline std::vector<std::string> windowShape(const std::vector<std::shared_ptr<QVMessage>>& window) {
     std::vector<std::string> shape;

@@ -13,6 +13,7 @@
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
+#include "support/ThreadsAtOnce.h"
 
 namespace quelto {
 namespace {
@@ -252,6 +253,30 @@ TEST_F(ChatsManagerTest, AChangedProfileReachesTheChatItsMessagesAndItsRow) {
     const auto row = fromStoredJsonText<QVConversation>(
         *database.dbStore()->getStringById(conversation->id, QVDBManager::kConversationTable));
     EXPECT_EQ(row->fromUser->nickname, "新名字");
+}
+
+// Screens on many threads open a new chat at once while its first message is stored: each gets
+// the same conversation, listed once, which holds the message. A round a peer, so they overlap.
+TEST_F(ChatsManagerTest, AChatOpenedOnManyThreadsAsItsFirstMessageArrivesIsListedOnce) {
+    constexpr int kOpeners = 8;
+    for (std::int64_t peer = kPeer; peer < kPeer + 10; ++peer) {
+        SCOPED_TRACE(peer);
+        std::vector<std::shared_ptr<QVConversation>> opened(kOpeners);
+        testing::runOnThreadsAtOnce(kOpeners + 2, [&](int thread) {
+            if (thread < kOpeners) {
+                opened[thread] = chats.openConversation(chatWith(QVConversation::kSingleChat, kMe, peer));
+            } else {
+                chats.receiveMessage(testing::receivedJson("first" + std::to_string(peer), wireTime(10, 0), peer));
+            }
+        });
+        settle();
+        const auto listed = chats.getConversation(*chatWith(QVConversation::kSingleChat, peer, kMe));
+        for (const auto& conversation : opened) {
+            EXPECT_EQ(conversation, listed);
+        }
+        EXPECT_EQ(messageIDs(chats.getMessages(*listed)), std::vector<std::string>{"first" + std::to_string(peer)});
+    }
+    EXPECT_EQ(chats.getConversations().size(), 10u) << "each chat once";
 }
 
 TEST_F(ChatsManagerTest, ScreensHearOnTheMainThreadWhateverThreadChangedTheChat) {

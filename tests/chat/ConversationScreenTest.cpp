@@ -499,13 +499,21 @@ TEST_F(ConversationScreenTest, RowsChangeOnlyOnTheMainThread) {
 
 // What the open chat does on the main thread while a flood of messages is stored never waits
 // for the chat queue: a message announced, a send's new state, an older page asked for, the
-// same chat opened again. The rows come once the chat queue has had its turn.
+// same chat opened again, a text sent, a message deleted, a chat opened with the same peer and
+// with another. The rows, the sent message and the new chat come once the chat queue has had its
+// turn; the deleted row goes at once and stays gone.
 TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
     const auto conversation = storedChat(30);
     const auto screen = open(conversation);
     ASSERT_EQ(rowIDs(*screen).size(), 20u);
+    const auto shown = screen->rows().shownMessages();
+    const auto newest = std::find_if(shown.begin(), shown.end(), [](const auto& row) { return row->msg_id == "m29"; });
+    ASSERT_NE(newest, shown.end());
+    const std::shared_ptr<QVMessage> deleted = *newest;
     chats.receiveMessage(receivedJson("n1", wireTime(11, 0)));
     std::shared_ptr<ConversationViewController> again;
+    std::shared_ptr<QVConversation> samePeer;
+    std::shared_ptr<QVConversation> otherPeer;
     {
         testing::ChatQueueHold hold(chats.chatQueue());
         while (world.loop().pump() > 0) {
@@ -519,17 +527,138 @@ TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
         again->view()->setFrame(CGRectMake(0, 0, 320, 568));
         again->tableView()->reloadData();
         screens.push_back(again);
+        screen->sendText("马上到");
+        screen->deleteMessage(deleted);
+        samePeer = ConversationViewController::chatWithUser(kPeer);
+        otherPeer = ConversationViewController::chatWithUser(kPeer + 1);
         EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
-        EXPECT_EQ(rowIDs(*screen).size(), 20u) << "nothing taken yet";
+        EXPECT_EQ(rowIDs(*screen).size(), 19u) << "nothing taken yet, the deleted row gone";
+        EXPECT_TRUE(sent.empty());
     }
     settle();
     ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
     settle();
-    const std::vector<std::string> ids = rowIDs(*screen);
-    ASSERT_EQ(ids.size(), 31u);
-    EXPECT_EQ(ids.front(), "m0");
-    EXPECT_EQ(ids.back(), "n1");
-    EXPECT_EQ(rowIDs(*again), ids);
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 29; ++i) {
+        expected.push_back("m" + std::to_string(i));
+    }
+    expected.push_back("n1");
+    expected.push_back(*sent[0]->msg_id);
+    EXPECT_EQ(rowIDs(*screen), expected);
+    EXPECT_EQ(rowIDs(*again), expected);
+    EXPECT_EQ(testing::messageIDs(chats.getMessages(*conversation)), expected) << "the chat agrees";
+    EXPECT_FALSE(chats.checkMessageExist(*deleted, conversation)) << "its row is gone from the table";
+    EXPECT_EQ(samePeer, conversation);
+    EXPECT_EQ(chats.getConversation(*testing::chatWith(QVConversation::kSingleChat, kPeer + 1, kMe)), otherPeer);
+    EXPECT_EQ(chats.getConversations().size(), 2u);
+}
+
+// A chat opened while the chat queue is busy counts as listed at once: the peer's message stored
+// before the opening's own turn joins the conversation the screen opened, listed once.
+TEST_F(ConversationScreenTest, AMessageArrivingAsItsChatIsOpenedJoinsTheChatTheScreenOpened) {
+    std::shared_ptr<QVConversation> opened;
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        chats.chatQueue().async([this] { chats.receiveMessage(receivedJson("first", wireTime(10, 0))); });
+        opened = ConversationViewController::chatWithUser(kPeer);
+        EXPECT_EQ(ConversationViewController::chatWithUser(kPeer), opened) << "opened again: the same chat";
+        EXPECT_TRUE(hold.held());
+    }
+    settle();
+    EXPECT_EQ(chats.getConversations(), std::vector{opened});
+    EXPECT_EQ(testing::messageIDs(chats.getMessages(*opened)), std::vector<std::string>{"first"});
+    restartWithDatabase();
+    ASSERT_EQ(chats.getConversations().size(), 1u);
+    EXPECT_EQ(testing::messageIDs(chats.getMessages(*chats.getConversations().at(0))),
+              std::vector<std::string>{"first"});
+}
+
+// A row deleted while a take asked before the deletion is on its way does not come back when that
+// take is applied, though the take holds a fresh copy of its message (a send's new state marked
+// it stale).
+TEST_F(ConversationScreenTest, ARowDeletedWhileATakeIsOnItsWayDoesNotComeBack) {
+    const auto conversation = storedChat(3);
+    QVChatRows rows;
+    rows.apply(chats.onChatQueue([&] { return QVChatRows::take(*conversation, rows.copiesToKeep()); }));
+    const std::size_t last = rows.count() - 1;
+    const std::shared_ptr<QVMessage> deleted = rows.at(last).message;
+    rows.markStale(*deleted);
+    const std::vector<std::shared_ptr<QVMessage>> kept = rows.copiesToKeep();
+    QVChatRows::Taken taken = chats.onChatQueue([&] { return QVChatRows::take(*conversation, kept); });
+    EXPECT_EQ(rows.removeShowing(*deleted), std::vector<std::size_t>{last});
+    rows.apply(std::move(taken));
+    EXPECT_FALSE(rows.indexOf(*deleted)) << "the deleted row came back";
+    EXPECT_EQ(testing::messageIDs(rows.shownMessages()), (std::vector<std::string>{"m0", "m1"}));
+}
+
+// The rows the open chat shows count unread no more, in the chat's count and in the unread total
+// (the Messages tab's badge), while the chat stays open; leaving reads the rest.
+TEST_F(ConversationScreenTest, WhatTheOpenChatShowsStopsCountingUnreadAtOnce) {
+    constexpr int kReceived = 80;
+    for (int i = 0; i < kReceived; ++i) {
+        chats.receiveMessage(receivedJson("u" + std::to_string(i), wireTime(10, i / 60, i % 60)));
+    }
+    settle();
+    ASSERT_EQ(chats.unReadMsgCount.get(), kReceived);
+    const auto conversation = chats.getConversations().at(0);
+    const auto screen = open(conversation);
+    const auto shownUnread = [&] {
+        const auto shown = screen->rows().shownMessages();
+        return std::count_if(shown.begin(), shown.end(), [](const auto& row) { return row->unRead.value_or(false); });
+    };
+    settle();
+    const std::int64_t opened = shownUnread();
+    EXPECT_LT(opened, kReceived) << "rows were shown";
+    EXPECT_EQ(chats.unReadMsgCount.get(), opened);
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), opened);
+    EXPECT_FALSE(database.readAllMessage(*conversation).back()->unRead.value_or(true)) << "stored read";
+
+    UITableView& table = *screen->tableView();
+    table.setContentOffset(CGPointMake(0, table.contentSize().height / 2));
+    settle();
+    EXPECT_LT(shownUnread(), opened);
+    EXPECT_EQ(chats.unReadMsgCount.get(), shownUnread());
+
+    screen->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+}
+
+// While the user reads what they pulled in, a flood into the open chat takes none of it away and
+// moves nothing they see. Once they follow the newest rows again the window lets its oldest go,
+// the pull comes back, and pulling brings them back in order.
+TEST_F(ConversationScreenTest, TheOpenChatKeepsWhatTheUserReadsAndLetsGoOnlyAtTheBottom) {
+    const auto screen = open(storedChat(30));
+    screen->loadOldMessage();
+    ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
+    settle();
+    std::vector<std::string> all = rowIDs(*screen);
+    ASSERT_EQ(all.size(), 30u);
+    screen->tableView()->setContentOffset(CGPointMake(0, 0));
+    settle();
+    const double before = onScreenY(*screen, "m0");
+
+    for (std::size_t i = 0; i < QVChatsManager::kMaxWindowMessages + 10; ++i) {
+        all.push_back("f" + std::to_string(1000 + i));
+        chats.receiveMessage(receivedJson(all.back(), wireTime(11, static_cast<int>(i / 60), static_cast<int>(i % 60))));
+    }
+    settle();
+    EXPECT_EQ(rowIDs(*screen), all) << "the rows the user pulled in stay";
+    EXPECT_DOUBLE_EQ(onScreenY(*screen, "m0"), before);
+
+    screen->tableViewScrollToBottomAnimated(false);
+    all.push_back("last");
+    chats.receiveMessage(receivedJson(all.back(), wireTime(12, 0)));
+    settle();
+    EXPECT_LE(rowIDs(*screen).size(), QVChatsManager::kMaxWindowMessages);
+    EXPECT_EQ(rowIDs(*screen).back(), "last");
+    ASSERT_NE(screen->refreshControl(), nullptr) << "older pages are offered again";
+    while (screen->refreshControl()) {
+        screen->loadOldMessage();
+        ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
+        settle();
+    }
+    EXPECT_EQ(rowIDs(*screen), all);
 }
 
 }  // namespace

@@ -98,6 +98,12 @@ protected:
         }));
     }
 
+    // The newest message the chat with the peer stored; "" for none.
+    std::string newestStored() {
+        const std::vector<std::string> window = testing::storedWithPeer(chats);
+        return window.empty() ? std::string() : window.back();
+    }
+
     static std::size_t logLines(std::string_view fragment) {
         const auto lines = CrashReporter::sharedInstance().recentLines();
         return static_cast<std::size_t>(std::count_if(
@@ -123,9 +129,10 @@ TEST_F(PushBurstTest, ABurstPastWhatTheClientHoldsWhileTheChatQueueIsBusyIsStore
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }, kPatience));
 
     gate.open();
-    ASSERT_TRUE(world.runUntil([&] { return testing::storedWithPeer(chats).size() >= sent.size(); }, kPatience))
-        << testing::storedWithPeer(chats).size() << " stored";
-    EXPECT_EQ(testing::storedWithPeer(chats), sent);
+    ASSERT_TRUE(world.runUntil([&] { return newestStored() == sent.back(); }, kPatience)) << newestStored();
+    // More than a window holds: the table keeps them all.
+    EXPECT_EQ(testing::tableWithPeer(chats), sent);
+    EXPECT_LE(testing::storedWithPeer(chats).size(), QVChatsManager::kMaxWindowMessages);
     // Once the client reads again, the service's queue is read for what the broker dropped.
     EXPECT_TRUE(world.logContains("push client reads again"));
     EXPECT_TRUE(world.runUntil([&] { return drains() >= 2; }, kPatience)) << drains() << " reads of the queue";
@@ -167,9 +174,9 @@ TEST_F(PushBurstTest, AClientCutOffWhileItHoldsIsReplacedAndEveryMessageIsStored
     EXPECT_EQ(chats.pusherStatus.get(), 0) << "what was stored says nothing of the client";
 
     world.clock().advance(QVChatsManager::kPushWatchInterval);
-    ASSERT_TRUE(world.runUntil([&] { return testing::storedWithPeer(chats).size() >= sent.size(); }, 4 * kPatience))
-        << testing::storedWithPeer(chats).size() << " stored";
-    EXPECT_EQ(testing::storedWithPeer(chats), sent);
+    // More than a window holds (the open chat's holds more): the table keeps them all.
+    ASSERT_TRUE(world.runUntil([&] { return newestStored() == sent.back(); }, 4 * kPatience)) << newestStored();
+    EXPECT_EQ(testing::tableWithPeer(chats), sent);
     EXPECT_EQ(logLines("push client started"), 2u);
     EXPECT_EQ(GlobalData::sharedInstance().clientID(), clientID);
     ASSERT_TRUE(world.runUntil([&] { return chats.pusherStatus.get() == 2; }, kPatience));
@@ -196,9 +203,10 @@ TEST_F(PushBurstTest, ALargeBurstIsStoredWholeInOrderWithOneDrainAHeldStretch) {
         message["text"] = bulk;
         ASSERT_TRUE(publisher.publish(clientID, messagePayload(message).dump()));
     }
-    ASSERT_TRUE(world.runUntil([&] { return testing::storedWithPeer(chats).size() >= sent.size(); }, 4 * kPatience))
-        << testing::storedWithPeer(chats).size() << " stored";
-    EXPECT_EQ(testing::storedWithPeer(chats), sent);
+    // More than a window holds: the table keeps them all.
+    ASSERT_TRUE(world.runUntil([&] { return newestStored() == sent.back(); }, 4 * kPatience)) << newestStored();
+    EXPECT_EQ(testing::tableWithPeer(chats), sent);
+    EXPECT_LE(testing::storedWithPeer(chats).size(), QVChatsManager::kMaxWindowMessages);
 
     ASSERT_TRUE(world.runUntil([&] { return drains() == 1 + logLines("push client reads again"); }, kPatience))
         << drains() << " reads of the queue";
