@@ -207,6 +207,8 @@ private:
     // The picked or shot picture, reduced and written off the main thread, then sent.
     void storePickedPicture(const std::shared_ptr<UIImage>& picture);
     void sendCameraFile(const std::optional<std::string>& path);
+    // The card of a post or group, then its typed message, in a turn of the chat queue.
+    void sendShare(const std::shared_ptr<QVPublishAtom>& post, const std::shared_ptr<QVGroup>& group);
     void endShareOffer();
     void pushForwardChooser(const std::shared_ptr<QVMessage>& message);
     void offerShare(const ShareToMessageView::WaitingShare& waiting);
@@ -231,6 +233,7 @@ private:
     std::shared_ptr<UIView> earpieceView_;
     std::shared_ptr<UIViewController> forwardChooser_;
     bool offeringShare_ = false;
+    ShareToMessageView::WaitingShare offered_;
     std::weak_ptr<ShareToMessageView> sharePopup_;
     bool left_ = false;
 };

@@ -91,16 +91,22 @@ void ConversationViewController::sendAudio(const std::string& path) {
 
 void ConversationViewController::sendPublishMessage(const std::shared_ptr<QVPublishAtom>& post) {
     if (post) {
-        tableViewScrollToBottomAnimated(false);
-        ShareToMessageView::sendShare(conversation_, post, nullptr);
+        sendShare(post, nullptr);
     }
 }
 
 void ConversationViewController::sendGroupMessage(const std::shared_ptr<QVGroup>& group) {
     if (group) {
-        tableViewScrollToBottomAnimated(false);
-        ShareToMessageView::sendShare(conversation_, nullptr, group);
+        sendShare(nullptr, group);
     }
+}
+
+void ConversationViewController::sendShare(const std::shared_ptr<QVPublishAtom>& post,
+                                           const std::shared_ptr<QVGroup>& group) {
+    tableViewScrollToBottomAnimated(false);
+    QVChatsManager::sharedInstance().onChatQueueSoon([conversation = conversation_, post, group] {
+        ShareToMessageView::sendShare(conversation, post, group);
+    });
 }
 
 // --- Pictures ---
@@ -268,6 +274,7 @@ void ConversationViewController::showFowardPublishView() {
 
 void ConversationViewController::offerShare(const ShareToMessageView::WaitingShare& waiting) {
     offeringShare_ = true;
+    offered_ = waiting;
     if (inputView_) {
         inputView_->unregisterNotifications();
     }
@@ -284,11 +291,11 @@ void ConversationViewController::shareConfirmed() {
     if (!offeringShare_) {
         return;
     }
-    const ShareToMessageView::WaitingShare waiting = ShareToMessageView::waitingShareIn(conversation_);
-    if (waiting.post) {
-        sendPublishMessage(waiting.post);
-    } else if (waiting.group) {
-        sendGroupMessage(waiting.group);
+    // What was offered, as the chat queue read it for the offer.
+    if (offered_.post) {
+        sendPublishMessage(offered_.post);
+    } else if (offered_.group) {
+        sendGroupMessage(offered_.group);
     }
     endShareOffer();
 }
@@ -301,7 +308,9 @@ void ConversationViewController::shareCancelled() {
 
 void ConversationViewController::endShareOffer() {
     offeringShare_ = false;
-    ShareToMessageView::clearWaitingShare(conversation_);
+    offered_ = {};
+    QVChatsManager::sharedInstance().onChatQueueSoon(
+        [conversation = conversation_] { ShareToMessageView::clearWaitingShare(conversation); });
     if (inputView_) {
         inputView_->registerNotifications();
     }
