@@ -63,8 +63,8 @@ constexpr std::int64_t kMe = 1;
 constexpr std::int64_t kFirstPeer = 5000000000;
 // How late the service answers a read of its queue.
 constexpr auto kDrainAnswerDelay = std::chrono::milliseconds(150);
-// How often the user acts in the open chat, in main-loop turns, and how many new chats they open.
-constexpr int kTurnsBetweenActions = 20;
+// How often the user acts in the open chat, and how many new chats they open.
+constexpr auto kBetweenActions = std::chrono::milliseconds(100);
 constexpr int kOpenings = 10;
 constexpr std::int64_t kFirstNewPeer = 6000000000;
 
@@ -298,10 +298,12 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
         const Clock::time_point burstStart = Clock::now();
         chats.registerTokenToGeTui("");
         Clock::duration longest{};
-        for (int turn = 1; received < expected; ++turn) {
+        Clock::time_point nextAction = burstStart + kBetweenActions;
+        while (received < expected) {
             const Clock::time_point start = Clock::now();
             loop.pump();
-            if (turn % kTurnsBetweenActions == 0) {
+            if (start >= nextAction) {
+                nextAction += kBetweenActions;
                 sends.time([&] { open->sendText("收到，马上到"); });
                 if (const std::shared_ptr<QVMessage> own = newestOwnRow(*open)) {
                     deletions.time([&] { open->deleteMessage(own); });

@@ -5,9 +5,9 @@
 // is found, and the count read, without walking the window: a chat of any length stores a
 // message at the same cost.
 //
-// What it holds is bounded: `trimTo` lets the oldest messages go back to the table only (the
-// caller moves its cursor past them), and a page read back from the table comes in front
-// again. An unread message that goes keeps counting until the chat is read; when pages come
+// What it holds is kept bounded by its owner: `trimTo` lets the oldest messages go back to the
+// table only (the caller moves its cursor past them), and a page read back from the table comes
+// in front again. An unread message that goes keeps counting until the chat is read; when pages come
 // back, the newest unread ones of them are those (the window lets messages go oldest first),
 // and an older unread one, which no count holds, comes as read.
 //
