@@ -296,7 +296,7 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID, st
                 if (client == 0 || client == pushersMade_) {
                     if (result.success) {
                         setPusherStatus(2);
-                    } else if (result.failure != RestRule::Failure::NoNetwork) {
+                    } else if (result.failure != RestRule::Failure::NoNetwork && !result.cancelled()) {
                         setPusherStatus(0);
                     }
                 }
