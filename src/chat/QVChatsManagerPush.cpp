@@ -401,7 +401,7 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID, st
                 if ((client == 0 || client == pushersMade_) && !pusherFailed_) {
                     if (result.success) {
                         pusherStatus.set(2);
-                    } else if (result.failure != RestRule::Failure::NoNetwork) {
+                    } else if (result.failure != RestRule::Failure::NoNetwork && !result.cancelled()) {
                         pusherStatus.set(0);
                     }
                 }

@@ -63,6 +63,7 @@ GlobalData::GlobalData()
     loginObservation_ = logined.observe([this](bool signedIn) {
         if (std::exchange(sessionSignedIn_, signedIn) != signedIn) {
             ++signInSession_;
+            sessionObservers_->forEach([](const std::function<void()>& observer) { observer(); });
         }
     });
 }
@@ -84,6 +85,10 @@ void GlobalData::setUser(std::shared_ptr<QVUser> user) {
 
 ObserverToken GlobalData::observeUser(UserObserver observer) {
     return userObservers_->add(std::move(observer));
+}
+
+ObserverToken GlobalData::observeSignInSession(std::function<void()> observer) {
+    return sessionObservers_->add(std::move(observer));
 }
 
 template <class T>
