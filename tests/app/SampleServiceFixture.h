@@ -13,6 +13,7 @@
 #include <string>
 
 #include "account/QVToken.h"
+#include "app/SampleNoticesData.h"
 #include "certificate/LocalCertificate.h"
 #include "core/AppSettings.h"
 #include "core/NetWorkCore.h"
@@ -48,9 +49,14 @@ constexpr const char* kSampleToken = "sample-access-token-5f0c1e";
 
 class SampleServiceTest : public WorldTest {
 protected:
-    // The service reads `dataFile` and the area files beside it.
-    explicit SampleServiceTest(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA)
-        : service(dataFile, certificate, nullptr, &publisher) {
+    // The service reads `dataFile` and the area files beside it; by default the data set's, from
+    // which nothing arrives on its own (no notice, no application) however long a test takes.
+    explicit SampleServiceTest(const std::optional<std::filesystem::path>& dataFile = std::nullopt)
+        : stillData(dataFile ? nullptr
+                             : std::make_unique<SampleNoticesData>(std::chrono::milliseconds(0),
+                                                                   std::chrono::milliseconds(0),
+                                                                   std::chrono::hours(24))),
+          service(dataFile ? *dataFile : stillData->dataFile(), certificate, nullptr, &publisher) {
         AppSettings::sharedInstance().apiBaseURL = service.baseURL();
         AppSettings::sharedInstance().extraCAFile = certificate.certificateFile();
         Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
@@ -246,6 +252,7 @@ protected:
     const PushCredentials pushCredentials = AppSettings::sharedInstance().serviceKeys.pushTest;
     LocalPushBroker broker{certificate, {pushCredentials.appID, pushCredentials.appSecret}};
     PushPublisher publisher{broker};
+    const std::unique_ptr<SampleNoticesData> stillData;
     SampleService service;
 };
 

@@ -33,9 +33,11 @@ using namespace std::chrono_literals;
 
 class SampleServiceStateTest : public testing::SampleServiceTest {
 protected:
-    // A service on the state folder, as scripts/run starts one after another.
-    std::unique_ptr<SampleService> start(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA) {
-        return std::make_unique<SampleService>(dataFile, certificate, nullptr, &publisher, 0, state.path());
+    // A service on the state folder, as scripts/run starts one after another; by default on the
+    // data set from which nothing arrives on its own, however long a run takes.
+    std::unique_ptr<SampleService> start(const std::optional<std::filesystem::path>& dataFile = std::nullopt) {
+        return std::make_unique<SampleService>(dataFile.value_or(stillData->dataFile()), certificate, nullptr,
+                                               &publisher, 0, state.path());
     }
 
     // What a restart keeps of an answer: all but its times and the posts it carries (whose
@@ -238,12 +240,10 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
 // The rounds opened and checked into, the alerts they and the invitations and departures made,
 // an application's thread and every account's notices answer after a restart as before it.
 TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartAsBefore) {
-    // Nothing of the data set arrives while the two runs are compared, however slow they are.
-    const testing::SampleNoticesData still(0ms, 0ms, std::chrono::hours(24));
     std::vector<std::pair<std::string, std::string>> asked;
     std::vector<json> before;
     {
-        const auto first = start(still.dataFile());
+        const auto first = start();
         const auto [newcomerID, newcomer] = signUp(*first, "13900139003");
         const auto act = [&](const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
             const auto answer = ask(*first, method, path, body, token);
@@ -284,7 +284,7 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
         EXPECT_EQ(data(*first, thread, sample).size(), 2u);
     }
 
-    const auto second = start(still.dataFile());
+    const auto second = start();
     for (std::size_t index = 0; index < asked.size(); ++index) {
         const auto& [token, path] = asked[index];
         SCOPED_TRACE(path);
@@ -297,8 +297,6 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
 // notices, and no later post takes the id of one made before, even a deleted one. A state kept
 // before made posts were kept still loads.
 TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
-    // Nothing of the data set arrives while the two runs are compared, however slow they are.
-    const testing::SampleNoticesData still(0ms, 0ms, std::chrono::hours(24));
     std::string other;
     std::string picture;
     std::vector<std::string> postPaths;
@@ -306,7 +304,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     std::vector<json> before;
     long long lastID = 0;
     {
-        const auto first = start(still.dataFile());
+        const auto first = start();
         other = signUp(*first, "13900139005").token;
         const auto act = [&](const std::string& token, const std::string& path, const json& body) {
             const auto answer = ask(*first, HTTPMethod::POST, path, body, token);
@@ -367,7 +365,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     }
 
     {
-        const auto second = start(still.dataFile());
+        const auto second = start();
         std::size_t index = 0;
         for (const std::string& token : {sample, other}) {
             for (const std::string& path : postPaths) {
@@ -392,7 +390,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     older["posts"].erase("created");
     older["posts"].erase("next_id");
     ASSERT_TRUE(FileManager::writeAtomically(path, jsonText(older)));
-    const auto third = start(still.dataFile());
+    const auto third = start();
     EXPECT_EQ(data(*third, "/publish/8112/", sample).value("id", 0LL), 8112);
     EXPECT_EQ(ask(*third, HTTPMethod::GET, postPaths[6], json(), sample).second, 404);
 }
