@@ -106,6 +106,9 @@ protected:
         if (!token.empty()) {
             request.headers.set("Authorization", token);
         }
+        if (closesConnections) {
+            request.headers.set("Connection", "close");
+        }
         std::optional<std::pair<nlohmann::json, int>> answer;
         HTTPClient client;
         client.setExtraCAFile(caFile);
@@ -246,6 +249,8 @@ protected:
         });
     }
 
+    // Whether ask() leaves no connection open, so that a service stops at once.
+    bool closesConnections = false;
     testing::TempDir folder;
     LocalCertificate certificate{folder.path()};
     // The app's test set of push credentials, as the sample service's broker takes them.
