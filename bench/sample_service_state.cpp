@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr int kGrownPosts = 3000;
+constexpr std::chrono::seconds kPatience{300};
 
 // A folder of the benchmark's own, removed with everything in it at the end.
 struct Folder {
@@ -58,6 +59,8 @@ public:
         client_.enable_server_certificate_verification(true);
         client_.set_keep_alive(true);
         client_.set_tcp_nodelay(true);
+        // However slow a grown service is, its answer is waited for and measured.
+        client_.set_read_timeout(kPatience);
         headers_ = {{"Authorization", sampleAuthorization()}};
     }
 
@@ -75,8 +78,12 @@ public:
 
 private:
     static json answered(const httplib::Result& result) {
-        if (!result || result->status != 200) {
-            throw std::runtime_error("the sample service did not answer 200");
+        if (!result) {
+            throw std::runtime_error("the sample service did not answer: " + httplib::to_string(result.error()));
+        }
+        if (result->status != 200) {
+            throw std::runtime_error("the sample service answered " + std::to_string(result->status) + ": " +
+                                     result->body);
         }
         return parseJsonText(result->body);
     }
