@@ -430,7 +430,7 @@ void QVChatsManager::unregisterClientID() {
     ungisterPush(global.clientID());
     // The broker may still keep messages of this sign-in for the identifier: the next sign-in's
     // client gets one of its own.
-    global.setClientID(std::nullopt);
+    global.forgetClientID();
 }
 
 // --- Payloads ---

@@ -111,6 +111,13 @@ void GlobalData::setClientID(std::optional<std::string> clientID) {
     writeLocked(clientID_, std::move(clientID));
 }
 
+void GlobalData::forgetClientID() {
+    setClientID(std::nullopt);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(kClientIDKey);
+    defaults.synchronize();
+}
+
 std::optional<std::string> GlobalData::deviceToken() const {
     return readLocked(deviceToken_);
 }
@@ -139,8 +146,6 @@ void GlobalData::saveCurrentUserInformation() {
     defaults.setStringArray(kIgnoreVersionsKey, ignoreVersions());
     if (const std::optional<std::string> clientID = this->clientID()) {
         defaults.setString(kClientIDKey, *clientID);
-    } else {
-        defaults.removeObjectForKey(kClientIDKey);
     }
     defaults.synchronize();
 }

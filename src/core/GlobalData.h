@@ -71,6 +71,8 @@ public:
     // The push client's identifier; saved when known, never removed.
     std::optional<std::string> clientID() const;
     void setClientID(std::optional<std::string> clientID);
+    // None from now on, also in the preferences (an absent one is otherwise saved as it was).
+    void forgetClientID();
 
     // The push device token as hexadecimal text; saved, enciphered.
     std::optional<std::string> deviceToken() const;
