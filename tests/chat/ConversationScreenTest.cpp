@@ -499,9 +499,9 @@ TEST_F(ConversationScreenTest, RowsChangeOnlyOnTheMainThread) {
 
 // What the open chat does on the main thread while a flood of messages is stored never waits
 // for the chat queue: a message announced, a send's new state, an older page asked for, the
-// same chat opened again, a text sent, a message deleted, a chat opened with the same peer and
-// with another. The rows, the sent message and the new chat come once the chat queue has had its
-// turn; the deleted row goes at once and stays gone.
+// same chat opened again, a text and a group's card sent, a message deleted, a chat opened with
+// the same peer and with another. The rows, the sent messages and the new chat come once the chat
+// queue has had its turn; the deleted row goes at once and stays gone.
 TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
     const auto conversation = storedChat(30);
     const auto screen = open(conversation);
@@ -514,6 +514,9 @@ TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
     std::shared_ptr<ConversationViewController> again;
     std::shared_ptr<QVConversation> samePeer;
     std::shared_ptr<QVConversation> otherPeer;
+    auto group = std::make_shared<QVGroup>();
+    group->id = testing::kGroup;
+    group->group_name.set(std::string("登山群"));
     {
         testing::ChatQueueHold hold(chats.chatQueue());
         while (world.loop().pump() > 0) {
@@ -528,6 +531,7 @@ TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
         again->tableView()->reloadData();
         screens.push_back(again);
         screen->sendText("马上到");
+        screen->sendGroupMessage(group);
         screen->deleteMessage(deleted);
         samePeer = ConversationViewController::chatWithUser(kPeer);
         otherPeer = ConversationViewController::chatWithUser(kPeer + 1);
@@ -538,13 +542,15 @@ TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
     settle();
     ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
     settle();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1]->content_type, QVMessage::kSharedGroupContent);
     std::vector<std::string> expected;
     for (int i = 0; i < 29; ++i) {
         expected.push_back("m" + std::to_string(i));
     }
     expected.push_back("n1");
     expected.push_back(*sent[0]->msg_id);
+    expected.push_back(*sent[1]->msg_id);
     EXPECT_EQ(rowIDs(*screen), expected);
     EXPECT_EQ(rowIDs(*again), expected);
     EXPECT_EQ(testing::messageIDs(chats.getMessages(*conversation)), expected) << "the chat agrees";
