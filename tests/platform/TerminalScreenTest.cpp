@@ -868,7 +868,10 @@ TEST_F(TerminalControlsTest, WhatAsksFirstIsAnAlertOverTheScreenAndAGuideGoesByI
         std::size_t at = 0;
         for (const std::string& line : shown.shown) {
             at = outline.find(line, at);
-            ASSERT_NE(at, std::string::npos) << line << "\n" << outline;
+            EXPECT_NE(at, std::string::npos) << line << "\n" << outline;
+            if (at == std::string::npos) {
+                break;
+            }
         }
         EXPECT_EQ(outline.find(shown.notShown), std::string::npos) << outline;
         // A tap takes it away.
