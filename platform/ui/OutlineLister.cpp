@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 #include "foundation/NSStringFromClass.h"
 #include "foundation/UTF16.h"
@@ -55,6 +56,22 @@ const UIView* screenPictureTaker(const UIImageView& view) {
     return nullptr;
 }
 
+// The screen the outline is named after: a screen presented over another only to ask for an
+// answer (a popup) leaves the name to the one under it.
+UIViewController& namingScreen(UIViewController& top) {
+    UIViewController* screen = &top;
+    while (!screen->coversPresenter() && screen->isViewLoaded() && screen->view()->accessibilityViewIsModal() &&
+           screen->presentingViewController()) {
+        // The outermost container presents: the screen it shows under the popup.
+        screen = screen->presentingViewController();
+        for (auto* stack = dynamic_cast<UINavigationController*>(screen); stack && stack->topViewController();
+             stack = dynamic_cast<UINavigationController*>(screen)) {
+            screen = stack->topViewController();
+        }
+    }
+    return *screen;
+}
+
 std::optional<CGPoint> middleIfReachable(const CGRect& rect) {
     return CGRectGetWidth(rect) > 0 ? std::optional(ViewReach::middleOf(rect)) : std::nullopt;
 }
@@ -64,8 +81,9 @@ std::optional<CGPoint> middleIfReachable(const CGRect& rect) {
 void OutlineLister::list(UIWindow& window) {
     window.layoutIfNeeded();
     UIViewController* top = ScreenOutline::topScreen(window);
+    UIViewController* named = top ? &namingScreen(*top) : nullptr;
     if (top) {
-        topView_ = top->isViewLoaded() ? top->view() : nullptr;
+        topView_ = named->isViewLoaded() ? named->view() : nullptr;
         outline_.screen_ = top->weak_from_this();
         listBarButtons(*top);
     }
@@ -75,8 +93,8 @@ void OutlineLister::list(UIWindow& window) {
         dropCovered();
         drawing_ = {};
     }
-    if (top) {
-        outline_.title_ = titleOf(*top);
+    if (named) {
+        outline_.title_ = titleOf(*named);
     }
     listMenu();
     listPickers();
@@ -94,7 +112,8 @@ std::string OutlineLister::titleOf(const UIViewController& top) const {
 
 // The first heading the top screen shows names it (not one of a screen it lies over).
 void OutlineLister::noteHeading(const UIView& view, const std::string& text) {
-    if (!heading_.empty() || text.empty() || !(view.accessibilityTraits() & UIAccessibilityTraitHeader)) {
+    if (!heading_.empty() || text.empty() || !(view.accessibilityTraits() & UIAccessibilityTraitHeader) ||
+        !modalText_.empty()) {
         return;
     }
     for (const UIView* at = &view; at; at = at->superview()) {
@@ -127,6 +146,7 @@ void OutlineLister::dropCovered() {
     std::vector<Item> shown;
     std::vector<Drawn> shownPainted;
     std::size_t sheetItem = outline_.firstSheetItem_;
+    std::size_t alertItem = outline_.firstAlertItem_;
     for (std::size_t index = 0; index < outline_.items_.size(); ++index) {
         const Drawn& drawn = outline_.painted_[index];
         std::optional<std::vector<std::size_t>> path;
@@ -153,6 +173,7 @@ void OutlineLister::dropCovered() {
         }
         if (cover) {
             sheetItem -= index < outline_.firstSheetItem_ ? 1 : 0;
+            alertItem -= index < outline_.firstAlertItem_ ? 1 : 0;
             outline_.hidden_.push_back({std::move(outline_.items_[index]), cover->weak_from_this()});
             continue;
         }
@@ -160,6 +181,7 @@ void OutlineLister::dropCovered() {
         shownPainted.push_back(drawn);
     }
     outline_.firstSheetItem_ = sheetItem;
+    outline_.firstAlertItem_ = alertItem;
     outline_.items_ = std::move(shown);
     outline_.painted_ = std::move(shownPainted);
 }
@@ -204,6 +226,10 @@ void OutlineLister::listView(UIView& view, int depth, bool inRow) {
         outline_.sheetShown_ = true;
         outline_.firstSheetItem_ = outline_.items_.size();
     }
+    if (view.accessibilityViewIsModal() && !view.accessibilityLabel().empty()) {
+        listModal(view);
+        return;
+    }
     const std::size_t itemsBefore = outline_.items_.size();
     if (!listItem(view, rect, depth, inRow)) {
         return;
@@ -217,6 +243,19 @@ void OutlineLister::listView(UIView& view, int depth, bool inRow) {
     for (const auto& subview : ViewReach::subviewsAsShown(view)) {
         listView(*subview, depth, inRow);
     }
+}
+
+// A view that asks for an answer first (a confirmation, a popup) is an alert, by its label, with
+// what it shows under it; its text that says the same as the label is not listed again.
+void OutlineLister::listModal(UIView& view) {
+    outline_.firstAlertItem_ = outline_.items_.size();
+    outline_.alertShown_ = true;
+    add({.kind = "alert", .text = view.accessibilityLabel(), .depth = 0});
+    const std::string outer = std::exchange(modalText_, view.accessibilityLabel());
+    for (const auto& subview : ViewReach::subviewsAsShown(view)) {
+        listView(*subview, 1, false);
+    }
+    modalText_ = outer;
 }
 
 void OutlineLister::listSheet(UIView& view, int depth) {
@@ -272,17 +311,20 @@ bool OutlineLister::listItem(UIView& view, const CGRect& rect, int depth, bool i
         }
         return false;
     }
+    const auto* picture = dynamic_cast<const UIImageView*>(&view);
+    if (const UIView* taker = picture ? screenPictureTaker(*picture) : nullptr) {
+        // By what it tells the screen reader it is, else by its picture's name.
+        const std::string name =
+            picture->accessibilityLabel().empty() ? picture->image()->name() : picture->accessibilityLabel();
+        return addTouched({.kind = "picture", .text = name, .names = {name}}, view, rect, depth, taker);
+    }
     if (OutlineNamer::shownAsLabel(view)) {
         return listShown(view, rect, depth, inRow);
     }
     if (dynamic_cast<const UIControl*>(&view) || dynamic_cast<const UITextView*>(&view)) {
         return listControl(view, rect, depth);
     }
-    if (const auto* picture = dynamic_cast<const UIImageView*>(&view)) {
-        if (const UIView* taker = screenPictureTaker(*picture)) {
-            const std::string& name = picture->image()->name();
-            return addTouched({.kind = "picture", .text = name, .names = {name}}, view, rect, depth, taker);
-        }
+    if (picture) {
         // What is laid on a picture shows (a picture vote's caption and tick).
         return true;
     }
@@ -297,7 +339,7 @@ bool OutlineLister::listItem(UIView& view, const CGRect& rect, int depth, bool i
 bool OutlineLister::listShown(UIView& view, const CGRect& rect, int depth, bool inRow) {
     const OutlineNamer::Shown shown = *OutlineNamer::shownAsLabel(view);
     noteHeading(view, shown.text);
-    if (!inRow && !shown.text.empty()) {
+    if (!inRow && !shown.text.empty() && shown.text != modalText_) {
         addTouched({.kind = shown.kind, .text = shown.text, .names = {shown.text}}, view,
                    std::string_view(shown.kind) == "label" ? OutlineNamer::textRectOf(view) : rect, depth);
     }

@@ -39,6 +39,7 @@ private:
     bool listShown(UIView& view, const CGRect& rect, int depth, bool inRow);
     bool listControl(UIView& view, const CGRect& rect, int depth);
     bool listRow(UIView& view, const CGRect& rect, int depth);
+    void listModal(UIView& view);
     void listSheet(UIView& view, int depth);
     void listLinks(const AttributedLabel& label, const std::string& text, int depth);
     void listPictures(const NSAttributedString& text, int depth);
@@ -60,6 +61,8 @@ private:
     // The top screen's view, and the first heading shown in it.
     const UIView* topView_ = nullptr;
     std::string heading_;
+    // The label of the alert being listed, while its views are.
+    std::string modalText_;
 };
 
 }  // namespace quelto

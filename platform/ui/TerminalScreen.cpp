@@ -362,6 +362,9 @@ void TerminalScreen::swipe(const std::string& argument) {
     const CGPoint from = sideways ? CGPointMake(forwards ? left : right, midY) : CGPointMake(midX, forwards ? top : bottom);
     const CGPoint to = sideways ? CGPointMake(forwards ? right : left, midY) : CGPointMake(midX, forwards ? bottom : top);
     TouchScreen::current().drag(from, to);
+    // What the swipe revealed shows now, even when the next command, run in the same turn, takes
+    // it away again (a row's delete button, tapped).
+    showIfChanged();
 }
 
 void TerminalScreen::swipeInFromTheLeftEdge(UIWindow& window, const UIViewController& top) {

@@ -163,6 +163,10 @@ public:
     void setAccessibilityTraits(UIAccessibilityTraits traits) { accessibilityTraits_ = traits; }
     UIAccessibilityContainerType accessibilityContainerType() const { return accessibilityContainerType_; }
     void setAccessibilityContainerType(UIAccessibilityContainerType type) { accessibilityContainerType_ = type; }
+    // A view that asks for an answer before anything else (a confirmation, a popup): the screen
+    // reader reads it alone, by its label, and the screen under it keeps its name.
+    bool accessibilityViewIsModal() const { return accessibilityViewIsModal_; }
+    void setAccessibilityViewIsModal(bool modal) { accessibilityViewIsModal_ = modal; }
 
     // Layout. setNeedsLayout marks the view (a new view and a change of size mark it too); the
     // views of a window that are marked are laid out once, at the end of the main run loop's
@@ -244,6 +248,7 @@ private:
     std::string accessibilityLabel_;
     UIAccessibilityTraits accessibilityTraits_ = UIAccessibilityTraitNone;
     UIAccessibilityContainerType accessibilityContainerType_ = UIAccessibilityContainerType::None;
+    bool accessibilityViewIsModal_ = false;
     std::shared_ptr<CALayer> layer_;
     std::vector<std::shared_ptr<UIView>> subviews_;
     UIView* superview_ = nullptr;

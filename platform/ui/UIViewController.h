@@ -73,6 +73,9 @@ public:
     UIViewController* presentedViewController() const;
     UIViewController* presentingViewController() const;
 
+    // Whether its presentation covers the presenter (the styles that are not "over" it).
+    bool coversPresenter() const;
+
     UIModalPresentationStyle modalPresentationStyle = UIModalPresentationStyle::FullScreen;
     UIModalTransitionStyle modalTransitionStyle = UIModalTransitionStyle::CoverVertical;
     bool automaticallyAdjustsScrollViewInsets = true;
@@ -97,7 +100,6 @@ private:
 
     UIViewController* outermost();
     const UIViewController* outermost() const;
-    bool coversPresenter() const;
     // A screen covered by a full-screen presentation leaves the window until it is dismissed.
     void takeViewOutOfWindow();
     void putViewBackBelow(UIViewController* presented);

@@ -24,6 +24,9 @@ std::shared_ptr<ActionSheet> QVConfirmSheet::show(const char* titleKey, UIView* 
     ok.setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
     auto sheet = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
     sheet->setTheme(QVUtils::getQVActionSheetTheme());
+    // A question to answer before anything else, as an alert is.
+    sheet->setAccessibilityViewIsModal(true);
+    sheet->setAccessibilityLabel(NSLocalizedString(titleKey));
     sheet->setButtonPressedBlock([confirmed = std::move(confirmed)](ActionSheet* shown, NSIndexPath indexPath) {
         shown->dismissAnimated(true);
         if (indexPath.row == 0 && confirmed) {

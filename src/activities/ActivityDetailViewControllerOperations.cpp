@@ -421,6 +421,7 @@ void ActivityDetailViewController::setupGuideView() {
     auto shown = QVUtils::insertImgView(CGRectMake(0, top + stripHeight / 2 - height / 2, screen.width, height),
                                         picture, guideView_.get());
     shown->setContentMode(UIViewContentMode::ScaleAspectFit);
+    shown->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_GUIDE_ACTIVITY_SHOWS"));
 }
 
 void ActivityDetailViewController::closeGuideAction() {

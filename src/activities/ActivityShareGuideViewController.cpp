@@ -54,6 +54,9 @@ void ActivityShareGuideViewController::viewDidLoad() {
         activitySucceedTipLabel_->setText(NSLocalizedString("PUBLISH_ACTIVITY_SUCCEED_TIP"));
         activityTipLabel_->setText(NSLocalizedString("PUBLISH_ACTIVITY_SUCCEED_DETAIL_TIP"));
     }
+    // A popup over the screen it follows, which keeps its own name: read as an alert, by its news.
+    view()->setAccessibilityViewIsModal(true);
+    view()->setAccessibilityLabel(activitySucceedTipLabel_->text());
 }
 
 void ActivityShareGuideViewController::buildViews() {
@@ -74,7 +77,6 @@ void ActivityShareGuideViewController::buildViews() {
         return label;
     };
     activitySucceedTipLabel_ = centred(40, 28, UIFont::boldSystemFontOfSize(20), Style::kTextColor);
-    activitySucceedTipLabel_->setAccessibilityTraits(UIAccessibilityTraitHeader);
     activityTitleLabel_ = centred(76, 44, UIFont::systemFontOfSize(16), Style::kTextColor);
     activityTipLabel_ = centred(124, 48, UIFont::systemFontOfSize(14), Style::kDarkGrey);
     inviteBtn_ = actionButton(kShareGuideInviteTop, "PUBLISH_ACTIVITY_SUCCEED_INVITE");

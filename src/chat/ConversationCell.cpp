@@ -259,6 +259,7 @@ void ConversationCell::styleDeleteButton() {
     const auto picture = QVUtils::resizeImage(UIImage::imageNamed("msg_delete"), CGSizeMake(20, 20));
     button->setImage(picture, UIControlStateNormal);
     button->setImage(picture, UIControlStateHighlighted);
+    button->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
     CGRect frame = button->frame();
     frame.size.width = kDeleteButtonWidth;
     button->setFrame(frame);

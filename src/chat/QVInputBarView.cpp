@@ -90,6 +90,7 @@ void QVInputBarView::setupUI() {
     inputTextView_->layer().borderWidth = 0.4;
     inputTextView_->layer().borderColor = UIColor::lightGrayColor();
     inputTextView_->setDelegate(this);
+    inputTextView_->internalTextView()->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_MESSAGE"));
     addSubview(inputTextView_);
 
     setupRecordButton(field);

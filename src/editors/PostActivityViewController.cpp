@@ -372,7 +372,8 @@ void PostActivityViewController::setupGuideView() {
     const CGSize size = picture ? picture->size() : CGSizeMake(0, 0);
     const double height = size.width > 0 ? bounds.size.width * size.height / size.width : 0;
     const double middle = kTitleBarHeight + CGRectGetMidY(advanceRow_->frame()) - end;
-    QVUtils::insertImgView(CGRectMake(0, middle - height / 2, bounds.size.width, height), picture, guideView_.get());
+    QVUtils::insertImgView(CGRectMake(0, middle - height / 2, bounds.size.width, height), picture, guideView_.get())
+        ->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_GUIDE_ADVANCED_SETTINGS"));
     QVUtils::addTapGestureTarget(this, [this](UIGestureRecognizer*) { dismissGuide(); }, guideView_.get());
     view()->addSubview(guideView_);
 }

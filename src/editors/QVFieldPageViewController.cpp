@@ -55,6 +55,8 @@ void QVFieldPageViewController::setupUI() {
     field_->setLeftView(std::make_shared<UIView>(CGRectMake(0, 0, 10, 1)));
     field_->setDelegate(this);
     field_->addTarget(this, [this](UIControl*) { textFieldDidChange(); }, UIControlEventEditingChanged);
+    // The field says what it holds as the page's title does.
+    field_->setAccessibilityLabel(NSLocalizedString(titleKey()));
     configureField(*field_);
 }
 

@@ -34,6 +34,7 @@ void GroupFieldEditorViewController::setupField() {
     aliasTextField_->setClearButtonMode(UITextFieldViewMode::WhileEditing);
     aliasTextField_->setReturnKeyType(UIReturnKeyType::Done);
     aliasTextField_->setLeftView(std::make_shared<UIView>(CGRectMake(0, 0, kFieldEditorFieldMargin, kFieldHeight)));
+    aliasTextField_->setAccessibilityLabel(NSLocalizedString(titleKey()));
     aliasTextField_->setDelegate(this);
     aliasTextField_->addTarget(
         this, [this](UIControl*) { QVUtils::limitTextFieldRemoveSpaces(kMaxLength, aliasTextField_.get()); },

@@ -525,6 +525,7 @@ void FriendsHomePageViewController::setupGuideView() {
         pictureSize.width > 0 ? bounds.size.width * pictureSize.height / pictureSize.width : 0;
     auto pictureView = std::make_shared<UIImageView>(CGRectMake(0, iconMiddle - height / 2, bounds.size.width, height));
     pictureView->setImage(picture);
+    pictureView->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_GUIDE_HOME_PAGE"));
     pictureView->setContentMode(UIViewContentMode::ScaleAspectFit);
     guideView_->addSubview(pictureView);
     over->addSubview(guideView_);

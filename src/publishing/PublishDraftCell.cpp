@@ -192,6 +192,7 @@ void PublishDraftCell::showDeleteConfirmation(const std::string& title, UIContro
     const auto icon = QVUtils::resizeImage(UIImage::imageNamed("msg_delete"), CGSizeMake(20, 20));
     button->setImage(icon, UIControlStateNormal);
     button->setImage(icon, UIControlStateHighlighted);
+    button->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_DELETE"));
     setFrame(this->frame());
 }
 

@@ -245,28 +245,41 @@ void QVPublicTask::main() {
     if (!session_.isCurrent("publish task")) {
         return;
     }
+    // A post that failed before (one given back from the outbox) waits for the user's retry:
+    // nothing of it is sent, its files neither, until then.
+    if (publishAtom_->publishState.get() == 2) {
+        failed();
+        return;
+    }
     if (!QVUtils::checkNetWorkEnable(false)) {
         failed();
         return;
     }
-    const bool hasMedia = publishAtom_->media_files && !publishAtom_->media_files->empty();
-    if (hasMedia || (publishAtom_->type == QVPublishAtom::kTypeVote && publishAtom_->vote_type == 1)) {
-        DispatchQueue::global().async([self = shared_from_this()] { self->prepareSendMediaBlogToServer(); });
+    std::vector<std::shared_ptr<QVMediaFile>> files = filesToUpload(*publishAtom_);
+    if (!files.empty()) {
+        DispatchQueue::global().async(
+            [self = shared_from_this(), files = std::move(files)]() mutable { self->uploadFiles(std::move(files)); });
         return;
     }
     postPublishToServer();
 }
 
-void QVPublicTask::prepareSendMediaBlogToServer() {
-    if (!session_.isCurrent("publish task")) {
-        return;
-    }
-    std::vector<std::shared_ptr<QVMediaFile>> files = publishAtom_->getMultiImagesAtom();
-    for (const auto& option : publishAtom_->getVoteImageOptionAtom().value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
+std::vector<std::shared_ptr<QVMediaFile>> QVPublicTask::filesToUpload(const QVPublishAtom& atom) {
+    std::vector<std::shared_ptr<QVMediaFile>> files = atom.getMultiImagesAtom();
+    for (const auto& option : atom.getVoteImageOptionAtom().value_or(std::vector<std::shared_ptr<QVMediaFile>>{})) {
         files.push_back(option);
     }
-    if (std::shared_ptr<QVMediaFile> voice = publishAtom_->getSingleAudioAtom()) {
+    if (std::shared_ptr<QVMediaFile> voice = atom.getSingleAudioAtom()) {
         files.push_back(voice);
+    }
+    // What an earlier try stored keeps its address: a retry sends only the rest.
+    std::erase_if(files, [](const auto& file) { return QVUploadUtils::isStored(*file); });
+    return files;
+}
+
+void QVPublicTask::uploadFiles(std::vector<std::shared_ptr<QVMediaFile>> files) {
+    if (!session_.isCurrent("publish task")) {
+        return;
     }
     // The job lives as long as its own requests and transfers; held here too, its handler would
     // hold this task in a cycle whenever an answer never comes.
@@ -290,8 +303,7 @@ void QVPublicTask::postPublishToServer() {
         return;
     }
     const std::optional<std::string> path = creationPath(*publishAtom_);
-    // A post that failed before (one given back from the outbox) is never created without the user.
-    if (publishAtom_->publishState.get() == 2 || !path) {
+    if (!path) {
         failed();
         return;
     }

@@ -1,7 +1,9 @@
 #pragma once
-// One send of a post: checks the network, uploads the post's pictures and voice, sends the
-// creation request of its kind and merges the server's answer into the post. Exactly one of
-// the two handlers is called once the work has ended (none when cancelled before it started).
+// One send of a post: checks the network, uploads the post's pictures and voice that no earlier
+// try stored, sends the creation request of its kind and merges the server's answer into the
+// post. Exactly one of the two handlers is called once the work has ended (none when cancelled
+// before it started). A post handed in as failed (the outbox at the opening) fails at once,
+// sending nothing, until the user retries it.
 //
 // A send outlives screens but not its sign-in: every step first checks that the session it
 // was made in still lasts, and after a logout the task stops quietly, calling no handler, so
@@ -11,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <vector>
 
 #include "core/SignInSession.h"
 #include "foundation/Operation.h"
 
 namespace quelto {
 
+class QVMediaFile;
 class QVPublishAtom;
 
 class QVPublicTask final : public Operation, public std::enable_shared_from_this<QVPublicTask> {
@@ -40,7 +44,9 @@ protected:
 private:
     explicit QVPublicTask(std::shared_ptr<QVPublishAtom> atom);
 
-    void prepareSendMediaBlogToServer();
+    // The post's pictures and voice that no earlier try stored.
+    static std::vector<std::shared_ptr<QVMediaFile>> filesToUpload(const QVPublishAtom& atom);
+    void uploadFiles(std::vector<std::shared_ptr<QVMediaFile>> files);
     void postPublishToServer();
     void succeeded(const std::shared_ptr<QVPublishAtom>& answer);
     void failed();

@@ -245,6 +245,12 @@ TEST_F(MembersAndDescriptionTest, ThePopupSaysWhatHappenedByKind) {
         EXPECT_EQ(popup->activitySucceedTipLabel()->text(), c.tip);
         EXPECT_EQ(popup->activityTipLabel()->text(), c.detail);
         EXPECT_EQ(popup->activityTitleLabel()->text(), c.kind == 5 ? "" : "西湖环湖徒步");
+        if (!c.tip.empty()) {
+            // An alert over the page, which keeps its own title.
+            const std::string listed = ScreenOutline::of(*screens.window).text();
+            EXPECT_NE(listed.find("[alert] \"" + c.tip + "\"\n"), std::string::npos) << listed;
+            EXPECT_EQ(listed.find("[screen] " + c.tip), std::string::npos) << listed;
+        }
         EXPECT_EQ(popup->inviteBtn()->titleForState(UIControlStateNormal), "PUBLISH_ACTIVITY_SUCCEED_INVITE");
         EXPECT_EQ(popup->shareBtn()->titleForState(UIControlStateNormal), "PUBLISH_ACTIVITY_SUCCEED_SHARE");
         const CGRect panel = popup->containView()->frame();

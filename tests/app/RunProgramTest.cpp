@@ -367,7 +367,7 @@ TEST_F(RunProgramTest, ASignUpFollowsRecommendedAccountsAndASearchedOne) {
         "tap 请输入验证码\ntype 123456\ntap 下一步\nwait for 请输入昵称\n"
         "tap 请输入昵称\ntype 小白\ntap 请输入6到20位密码\ntype newpass9\ntap 完成注册\n"
         "wait for [screen] 推荐关注\nwait for 城市读书会\nshow\ntap 完成\n"
-        "wait for [screen] 首页\ntap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\n"
+        "wait for [screen] 首页\ntap 我\nwait for 个人主页使用提示\ntap 个人主页使用提示\n"
         "tap 关注\nwait for [screen] 公众号\nwait for Quelto 小助手\nshow\n"
         "tap icon_add_default\nwait for [screen] 搜索公众号\n"
         "tap 搜索公众号\ntype cycling\ntap 搜索\nwait for City Cycling\ntap City Cycling\n"
@@ -447,7 +447,7 @@ TEST_F(RunProgramTest, AFriendIsFoundRenamedAndAStrangerAskedWhileARequestIsAppr
     // placeholder, which the screen's title shares. The accepted request leaves the list when the
     // service took it; the friends list then counts four.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\ntap 好友\n" +
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 个人主页使用提示\ntap 个人主页使用提示\ntap 好友\n" +
         "wait for 3位好友\n" +
         "tap 搜索\nwait for [screen] 搜索好友\ntap 搜索好友\ntype zw\nwait for 张伟\n" +
         "tap 张伟\nwait for 发消息\ntap ellipsis\nwait for 删除好友\ntap 备注名\nwait for 请输入备注名\n" +
@@ -487,9 +487,9 @@ TEST_F(RunProgramTest, PickedFriendsMakeAGroupChatAndTheAddressBookFindsAPersonT
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 消息\nwait for 发起聊天\ntap 发起聊天\n" +
         "wait for [screen] 选择联系人\nwait for 阿杰\ntap 阿杰\ntap 王芳\ntap 完成\n" +
-        "wait for [screen] 阿杰,王芳\nwait for 阿杰,王芳\ntap field\ntype 周六一起爬山吧\ntap 发送\n" +
-        "wait for 周六一起爬山吧\nwait while waiting\nback\nwait for 收到的赞\ntap 我\nwait for guide_self_home_page_0\n" +
-        "tap guide_self_home_page_0\ntap 好友\nwait for 3位好友\ntap icon_add_default\nwait for [screen] 加为好友\n" +
+        "wait for [screen] 阿杰,王芳\nwait for 阿杰,王芳\ntap 输入消息\ntype 周六一起爬山吧\ntap 发送\n" +
+        "wait for 周六一起爬山吧\nwait while waiting\nback\nwait for 收到的赞\ntap 我\nwait for 个人主页使用提示\n" +
+        "tap 个人主页使用提示\ntap 好友\nwait for 3位好友\ntap icon_add_default\nwait for [screen] 加为好友\n" +
         "tap 添加手机通讯录好友\nwait for 刘洋\ntap 添加\nwait for 好友验证\ntap 保存\n" +
         "wait for [screen] 通讯录好友\nwait for 等待验证\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
@@ -540,9 +540,9 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
     // a download not yet answered with it.
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for [screen] 阿杰\n" +
-        "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
+        "wait for 记得带水和防晒\ntap 输入消息\ntype 周六见\ntap 发送\nwait for 收到！\n" +
         "tap 语音输入\nwait for 按住说话\nhold 按住说话 8\nwait for row \"6\\\"\"\n" +
-        "tap 文字输入\ntap field\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
+        "tap 文字输入\ntap 输入消息\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
         "tap 阿杰\nwait for [screen] 阿杰\nwait for 回头见\nshow\ntap \"6\\\"\"\n",
         {}, untilTheServiceAnswered({"GET /media/voice-6s.amr 200"}));
     ASSERT_TRUE(endedWell(run));
@@ -563,13 +563,18 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
 TEST_F(RunProgramWithPushTest, AChatClearedOrSwipedAwayStaysSoAfterARestart) {
     const ChildProcess::Run first = runApp(
         kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\ntap 阿杰\nwait for [screen] 阿杰\n" +
-        "wait for 记得带水和防晒\ntap field\ntype 周六见\ntap 发送\nwait for 收到！\n" +
+        "wait for 记得带水和防晒\ntap 输入消息\ntype 周六见\ntap 发送\nwait for 收到！\n" +
         "tap tab_icon_user_white\nwait for 清空聊天记录\ntap 清空聊天记录\nwait for 确定清空聊天记录吗\ntap 确定\n" +
         "wait while waiting\nback\nwait for [screen] 阿杰\nwait while 收到！\nback\nwait for 收到的赞\n" +
-        "tap 上周的照片我发群里了\nwait for [screen] 王芳\ntap field\ntype 好的\ntap 发送\nwait for 好呀，回头细聊。\n" +
-        "back\nwait for 收到的赞\nswipe left 好呀，回头细聊。\ntap msg_delete\nwait for 确定删除该聊天吗\ntap 确定\n" +
+        "tap 上周的照片我发群里了\nwait for [screen] 王芳\ntap 输入消息\ntype 好的\ntap 发送\nwait for 好呀，回头细聊。\n" +
+        "back\nwait for 收到的赞\nswipe left 好呀，回头细聊。\ntap 删除\nwait for 确定删除该聊天吗\ntap 确定\n" +
         "wait while 好呀，回头细聊。\nshow\nquit\n");
     ASSERT_TRUE(endedWell(first));
+    // The swipe shows the row's delete button by what it does; the question it asks is an alert.
+    EXPECT_NE(findInOrder(first.output, {"button \"删除\" picture \"msg_delete\"\n", "[alert] \"确定删除该聊天吗？\"\n",
+                                         "  button \"确定\"\n"}),
+              std::string::npos)
+        << problemsThen(first.output);
     ChildProcess::Run second;
     ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 这周六走九溪\n", second));
     const ChildProcess::Run third = runApp("tap 消息\nwait for 这周六走九溪\nshow\nquit\n");
@@ -716,8 +721,8 @@ TEST_F(RunProgramWithPushTest, AnOwnerRunsAGroupAndAVisitorJoinsOneFromItsCard) 
     // first. The switch, named by its label, turns at once: the next tap waits for its spinner.
     // The approved application leaves the list once the service took it.
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\n" +
-        "tap guide_self_home_page_0\ntap 群聊\nwait for 周末徒步队\ntap at 26 429\n" +
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for 个人主页使用提示\n" +
+        "tap 个人主页使用提示\ntap 群聊\nwait for 周末徒步队\ntap at 26 429\n" +
         "wait for 编辑群资料\ntap 勿扰模式\nwait for switch \"勿扰模式\" on\n" +
         "tap 编辑群资料\nwait for 完成\ntap 每周六早上出发\ntype 装备自备。\ntap 完成\nwait for [screen] 群资料\n" +
         "wait for 装备自备。\ntap 入群申请\nwait for 刘洋\ntap 刘洋\nwait for 林小雨:好的，我看看\ntap 同意\n" +
@@ -775,16 +780,16 @@ TEST_F(RunProgramWithPushTest, AFaceToFaceGroupsOwnerAddsFriendsMakesAnAdministr
 
 TEST_F(RunProgramTest, TheMeTabShowsTheOwnPageAndOpensTheOwnShows) {
     const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\nshow\n"
-        "tap 我的动态\ntap guide_self_home_page_0\ntap 我的动态\nwait for [screen] 我的动态\n"
+        kToTheLoginScreen + kLogIn + "tap 我\nwait for 喜欢徒步和摄影\nwait for 个人主页使用提示\nshow\n"
+        "tap 我的动态\ntap 个人主页使用提示\ntap 我的动态\nwait for [screen] 我的动态\n"
         "wait for 早上六点的外滩\nshow\n"
         "back\nwait for [screen] 林小雨\nwait for 我的动态\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     // The first-time guide lies over the page: it is listed, and a tap under it says so.
     EXPECT_NE(findInOrder(out, {"[screen] 林小雨\n", "林小雨", "上海", "喜欢徒步和摄影", "好友", "我的动态",
-                                "二维码名片", "picture \"guide_self_home_page_0\"",
-                                "! \"我的动态\" is under picture \"guide_self_home_page_0\"; tap that first",
+                                "二维码名片", "picture \"个人主页使用提示\"",
+                                "! \"我的动态\" is under picture \"个人主页使用提示\"; tap that first",
                                 "[screen] 我的动态\n", "早上六点的外滩",
                                 "[screen] 林小雨\n", "我的动态"}),
               std::string::npos)
@@ -808,7 +813,7 @@ TEST_F(RunProgramTest, ABlogIsWrittenAndSentAndADraftReopens) {
         "wait for [screen] 秀场\nwait for 周末去西湖边走了走\nwait while 动态发布中\nshow\n"
         "back\nwait for [screen] 首页\n" +
         openBlogEditor + "type 还没写完的游记\nback\nwait for 是否保存到草稿箱\ntap 确定\nwait for [screen] 首页\n"
-        "tap 我\nwait for 喜欢徒步和摄影\nwait for guide_self_home_page_0\ntap guide_self_home_page_0\ntap 草稿箱\n"
+        "tap 我\nwait for 喜欢徒步和摄影\nwait for 个人主页使用提示\ntap 个人主页使用提示\ntap 草稿箱\n"
         "wait for [screen] 草稿箱\nwait for 还没写完的游记\ntap 还没写完的游记\n"
         "wait for [screen] 发布动态\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
@@ -837,7 +842,7 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发布\nwait for 发起活动\ntap 发起活动\n" +
         // The first-time guide goes with a tap.
-        "wait for guide_publish_advance\ntap guide_publish_advance\n" +
+        "wait for 高级设置使用提示\ntap 高级设置使用提示\n" +
         "tap 活动名称\ntype 周末湖边野餐\ntap 介绍一下活动内容吧\ntype 带上零食和垫子，一起去湖边晒太阳。\n" +
         "tap 选择活动地点\nwait for [screen] 选择地点\ntype 西湖断桥边草坪\ntap 保存\n" +
         "wait for [screen] 发起活动\ntap 高级设置\nwait for 报名截止\nswipe up\nwait for 人数上限\ntap 人数上限\n" +
@@ -850,12 +855,15 @@ TEST_F(RunProgramTest, AnActivityIsWrittenAndSentAndItsPageOpens) {
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] 发起活动\n", "field \"周末湖边野餐\"",
-                                "label \"西湖断桥边草坪\"", "label \"人数上限\"\n  label \"20\"",
-                                "[screen] 活动发布成功\n", "[screen] 活动\n",
+                                "label \"西湖断桥边草坪\"", "[screen] 人数上限\n", "field \"\" named \"人数上限\" focused",
+                                "label \"人数上限\"\n  label \"20\"",
+                                "[screen] 活动\n", "[alert] \"活动发布成功\"\n",
                                 "row \"已报名 1 | 周末湖边野餐 | ", "西湖断桥边草坪\"",
                                 "[screen] 周末湖边野餐\n", "label \"周末湖边野餐\"", "已报名 1/20"}),
               std::string::npos)
         << problemsThen(out);
+    // The popup is an alert over the list, which keeps its own name.
+    EXPECT_EQ(out.find("[screen] 活动发布成功"), std::string::npos) << problemsThen(out);
     EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
     // The page was read from the service, after the service took the activity.
     const std::string requests = FileManager::readFile(serviceFolder.path() / "service.log").value_or("");
@@ -1010,8 +1018,8 @@ const std::string kActivityLoaded = "wait for activity_detail_more\n";
 TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
     const ChildProcess::Run run = runApp(
         kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\ntap 活动\nwait for 西湖环湖徒步\n" +
-        "tap 西湖环湖徒步\nwait for guide_activity_detail_show\n" + kActivityLoaded +
-        "tap guide_activity_detail_show\ntap 我要报名\nwait for 报名成功\ntap activity_share_guide_close\n" +
+        "tap 西湖环湖徒步\nwait for 活动秀场使用提示\n" + kActivityLoaded +
+        "tap 活动秀场使用提示\ntap 我要报名\nwait for 报名成功\ntap activity_share_guide_close\n" +
         "wait for 已报名 13/30\n" + kActivityLoaded + "swipe up\nswipe up\nwait for 评论 (5)\ntap 评论\n" +
         "wait for 断桥那边早上停车方便吗\nwait for 报名了！需要带野餐垫吗？\n" +
         "tap 文字输入\nwait for 发送\ntype 我也报名了，周末见\ntap 发送\nwait for 林小雨: | 我也报名了\n" +
@@ -1020,12 +1028,13 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
         "wait for 我要报名\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
-    EXPECT_NE(findInOrder(out, {"[screen] 西湖环湖徒步\n", "[screen] 报名成功\n",
+    EXPECT_NE(findInOrder(out, {"[screen] 西湖环湖徒步\n", "[alert] \"报名成功\"\n",
                                 "label \"已报名 13/30  \"", "[screen] 评论\n",
                                 "林小雨: | 我也报名了，周末见", "label \"评论 (6)\"", "label \"退出活动\"",
                                 "你已退出该活动，欢迎下次参加", "label \"1位好友参加\"", "button \"我要报名\""}),
               std::string::npos)
         << problemsThen(out);
+    EXPECT_EQ(out.find("[screen] 报名成功"), std::string::npos) << problemsThen(out);
     EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
 }
 
@@ -1034,8 +1043,8 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
 // The activity the link opens may cover the home tab before its areas show.
 TEST_F(RunProgramTest, AnOrganiserStartsARoundAndAMemberChecksInByCode) {
     const ChildProcess::Run organiser = runApp(
-        kToTheLoginScreen + kLogInToTheMainScreen + "wait for 街头摄影实拍：武康路\nwait for guide_activity_detail_show\n" + kActivityLoaded +
-            "tap guide_activity_detail_show\ntap 签到\n" +
+        kToTheLoginScreen + kLogInToTheMainScreen + "wait for 街头摄影实拍：武康路\nwait for 活动秀场使用提示\n" + kActivityLoaded +
+            "tap 活动秀场使用提示\ntap 签到\n" +
             "wait for 开场签到\ntap 发起\nwait for 签到码\ntap 选填\ntype 集合拍照\n" +
             "tap 请设置4位数字\ntype 0315\ntap 发起\nwait for 已签到: 1\nshow\nquit\n",
         {"--open", "tavrino://get/publish?id=7026"});

@@ -187,8 +187,8 @@ TEST_F(ScreenOutlineRoadTest, UnreadChatsAreListedAsNew) {
 // beside it.
 TEST_F(ScreenOutlineRoadTest, TheActivityEditorsPictureButtonGoesByItsName) {
     screens.stack->pushViewController(std::make_shared<PostActivityViewController>(), false);
-    step("show", [&] { return shows("guide_publish_advance"); });
-    step("tap guide_publish_advance", [&] { return !shows("guide_publish_advance"); });
+    step("show", [&] { return shows("高级设置使用提示"); });
+    step("tap 高级设置使用提示", [&] { return !shows("高级设置使用提示"); });
     for (int swipes = 0; swipes < 6 && !shows("button \"添加图片\""); ++swipes) {
         step("swipe up", [] { return true; });
     }

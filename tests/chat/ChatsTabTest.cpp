@@ -232,6 +232,21 @@ TEST_F(ChatsTabTest, ADeletionRemovesTheChatItsRowShowedWhateverTheListDidMeanwh
     EXPECT_EQ(deletions, 1);
 }
 
+// The swiped row's delete button is listed by what it does, and the question it asks as an alert.
+TEST_F(ChatsTabTest, TheSwipedRowsDeleteButtonAndItsQuestionAreListedByWhatTheySay) {
+    receive("a1", kAnna, 1);
+    settle();
+    const auto listed = [&] { return ScreenOutline::of(*screens.window).text(); };
+    ASSERT_TRUE(tab->tableView()->swipeRowAtIndexPath(NSIndexPath{0, 0}));
+    settle();
+    EXPECT_NE(listed().find("  button \"ACCESSIBILITY_DELETE\" picture \"msg_delete\"\n"), std::string::npos) << listed();
+    row(0)->deleteConfirmationButton()->tap();
+    settle();
+    EXPECT_NE(listed().find("[alert] \"CHAT_DELETE_CONVERSATION\"\n  button \"GLOBAL_OK\"\n  button \"GLOBAL_CANCEL\"\n"),
+              std::string::npos)
+        << listed();
+}
+
 // The preview line, first match wins: the draft, nothing, then the newest message's kind.
 TEST_F(ChatsTabTest, ThePreviewShowsTheDraftElseTheNewestMessagesKind) {
     QVPublishAtom vote;

@@ -106,6 +106,7 @@ TEST_F(GroupEditorsTest, TheNameEditorHandsBackAChangedName) {
     UITextField* field = editor->aliasTextField();
     EXPECT_EQ(field->text(), "徒步队");
     EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->accessibilityLabel(), "GROUP_NAME_TITLE") << "the field goes by what it holds";
     for (const char* kept : {"   ", " 徒步队 "}) {
         field->setText(kept);
         editor->saveAction();

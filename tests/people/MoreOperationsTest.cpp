@@ -19,6 +19,7 @@
 #include "profile/FriendsHomePageViewController.h"
 #include "shell/ViewController.h"
 #include "ui/ActionSheet.h"
+#include "ui/ScreenOutline.h"
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UITextField.h"
@@ -103,10 +104,15 @@ TEST_F(MoreOperationsTest, TheRowsAndTheOperationFollowTheRelation) {
     EXPECT_EQ(open(officialAccount(kBig + 4, false))->birthdayLable()->text(), "") << "no birthday";
 }
 
+// The question is an alert, as the outline lists it; cancelled, it does nothing.
 TEST_F(MoreOperationsTest, CancellingTheConfirmationDoesNothing) {
     auto more = open(zhang->friend_info);
     more->operationBtn()->tap();
     ASSERT_NE(more->confirmSheet(), nullptr);
+    settle();
+    const std::string listed = ScreenOutline::of(*screens.window).text();
+    EXPECT_NE(listed.find("[alert] \"FRIEND_HOMT_PAGE_DELETE_TITLE\"\n  button \"GLOBAL_OK\"\n"), std::string::npos)
+        << listed;
     more->confirmSheet()->tapButtonAtIndexPath(NSIndexPath{0, 1});
     settle();
     EXPECT_TRUE(requestsTo("DELETE", "/friend/" + std::to_string(kBig + 1) + "/").empty());

@@ -108,6 +108,10 @@ public:
         return cell;
     }
     void tableViewDidSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { selected = indexPath.row; }
+    bool tableViewCanEditRowAtIndexPath(UITableView*, NSIndexPath indexPath) override { return indexPath.row == 2; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(UITableView*, UITableViewCellEditingStyle, NSIndexPath) override {
+        ++deletions;
+    }
 
     template <class T>
     std::shared_ptr<T> add(std::shared_ptr<T> view) {
@@ -122,6 +126,7 @@ public:
     std::shared_ptr<UITableView> table;
     int logins = 0;
     int removals = 0;
+    int deletions = 0;
     std::optional<std::size_t> selected;
 };
 
@@ -745,6 +750,14 @@ TEST_F(TerminalControlsTest, ASharedTextIsRefusedWithWhereEachIs) {
     EXPECT_EQ(presses, 1);
 }
 
+// A swipe prints what it revealed, also when the next command, run in the same turn, takes it
+// away: a row's delete button, tapped.
+TEST_F(TerminalScreenTest, ARowsDeleteButtonIsPrintedOnceSwipedThoughTheNextCommandTapsIt) {
+    const std::string shown = perform({"swipe left 王五", "tap Delete"});
+    EXPECT_NE(shown.find("  row \"王五\"\n    button \"Delete\"\n"), std::string::npos) << shown;
+    EXPECT_EQ(form->deletions, 1);
+}
+
 // The rows of a list are listed in the order they show, also after it scrolled back up.
 TEST_F(TerminalScreenTest, RowsAreListedTopToBottomAfterScrolling) {
     form->names[0] = "甲";
@@ -786,6 +799,87 @@ TEST_F(TerminalControlsTest, AGuideOverTheScreenIsListedAndATapUnderItSaysSo) {
     world.clock().advance(500ms);
     perform({"tap 我的动态"});
     EXPECT_EQ(opened, 1);
+}
+
+// What asks for an answer before anything else is an alert, named by what it tells the screen
+// reader, with what it shows under it (its text that says the same only once), over a screen that
+// keeps its own title: a confirmation sheet, a popup screen presented over it. A guide laid over
+// the screen goes by what it tells the screen reader too, not by its picture's file.
+TEST_F(TerminalControlsTest, WhatAsksFirstIsAnAlertOverTheScreenAndAGuideGoesByItsName) {
+    screen->setTitle("资料");
+    const auto tapAway = [this](UIView& view) {
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        tap->addTarget(screen.get(), [&view](UIGestureRecognizer*) { view.removeFromSuperview(); });
+        view.addGestureRecognizer(tap);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::vector<std::string> shown;  // in this order, from the screen's title on
+        std::string notShown;
+        const char* takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"a confirmation sheet",
+         [&] {
+             auto section = std::make_shared<ActionSheetSection>("确定删除该聊天吗？", std::string(),
+                                                                 std::vector<std::string>{"确定", "取消"});
+             auto sheet = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
+             sheet->setAccessibilityViewIsModal(true);
+             sheet->setAccessibilityLabel("确定删除该聊天吗？");
+             sheet->setButtonPressedBlock([](ActionSheet* shown, NSIndexPath) { shown->dismissAnimated(false); });
+             sheet->showInView(screen->view(), false);
+         },
+         {"[screen] 资料\n", "[alert] \"确定删除该聊天吗？\"\n  button \"确定\"\n  button \"取消\"\n"},
+         "label \"确定删除该聊天吗？\"", "tap 取消"},
+        {"a popup screen over it",
+         [&] {
+             auto popup = std::make_shared<PlainScreen>();
+             popup->modalPresentationStyle = UIModalPresentationStyle::OverCurrentContext;
+             popup->view()->setAccessibilityViewIsModal(true);
+             popup->view()->setAccessibilityLabel("报名成功");
+             auto heading = popup->label(CGRectMake(20, 200, 280, 30), "报名成功");
+             heading->setAccessibilityTraits(UIAccessibilityTraitHeader);
+             popup->label(CGRectMake(20, 240, 280, 30), "西湖环湖徒步");
+             auto close = popup->add(CGRectMake(20, 300, 280, 44), std::make_shared<UIButton>());
+             close->setTitle("关闭", UIControlStateNormal);
+             close->addTarget(popup.get(), [popup = popup.get()](UIControl*) { popup->dismissViewControllerAnimated(false); },
+                              UIControlEventTouchUpInside);
+             screen->presentViewController(popup, false);
+         },
+         {"[screen] 资料\n", "[alert] \"报名成功\"\n  label \"西湖环湖徒步\"\n  button \"关闭\"\n"},
+         "[screen] 报名成功", "tap 关闭"},
+        {"a guide",
+         [&] {
+             auto guide = screen->add(window->bounds(), std::make_shared<UIView>(), window.get());
+             auto picture = screen->add(CGRectMake(0, 80, 320, 200), std::make_shared<UIImageView>(), guide.get());
+             picture->setImage(UIImage::imageNamed("guide_self_home_page_0"));
+             picture->setAccessibilityLabel("个人主页使用提示");
+             tapAway(*guide);
+         },
+         {"[screen] 资料\n", "  picture \"个人主页使用提示\"\n"},
+         "guide_self_home_page_0", "tap 个人主页使用提示"},
+    };
+    for (const Case& shown : cases) {
+        SCOPED_TRACE(shown.what);
+        shown.show();
+        world.loop().pump();
+        const std::string outline = perform({"show"});
+        std::size_t at = 0;
+        for (const std::string& line : shown.shown) {
+            at = outline.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << outline;
+            if (at == std::string::npos) {
+                break;
+            }
+        }
+        EXPECT_EQ(outline.find(shown.notShown), std::string::npos) << outline;
+        // A tap takes it away.
+        EXPECT_EQ(perform({shown.takeAway}).find("! "), std::string::npos);
+        world.clock().advance(500ms);
+        world.loop().pump();
+        EXPECT_EQ(perform({"show"}).find(shown.shown.back()), std::string::npos);
+    }
 }
 
 // A long press on a message shows its menu, which the outline lists with its items; an item is

@@ -24,6 +24,7 @@
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
+#include "publishing/QVUploadUtils.h"
 #include "publishing/QVVoteOption.h"
 #include "services/ALAssetsLibrary.h"
 #include "services/Reachability.h"
@@ -355,34 +356,38 @@ TEST_F(QVPublishManagerTest, AnAcceptedPostIsInTheOutboxUntilSentAndFailuresStay
     EXPECT_EQ(queue.getPublishArray().count(), 0u);
 }
 
-TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndUploadAgainWithoutBeingCreated) {
-    server.route("POST", "/publish/", heldAnswer(R"({"meta":{"code":200},"data":{"id":1}})"));
+// The opening lists what the last run left unsent as failed and sends nothing of it, its files
+// neither; a retry uploads only the files no earlier try stored, once, and creates the post.
+TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndARetryUploadsOnlyWhatWasNotStored) {
+    // The third picture's storage refuses every try of the first run.
+    server.routeUpload("/store/3", {.failures = 1 + QVUploadUtils::kMaxRetries});
     server.route("POST", "/activity/", heldAnswer(R"({"meta":{"code":200},"data":{"id":2}})"));
     auto sending = post(R"({"id":2000,"type":2,"text_content":"three pictures","uuid":"S"})");
     sending->media_files = std::vector{picture(1), picture(2), picture(3)};
     auto text = post(R"({"id":2001,"type":4,"title":"walk","uuid":"T"})");
     queue.publish(sending);
     queue.publish(text);
-    ASSERT_TRUE(world.runUntil([&] {
-        return requestsTo("POST", "/publish/").size() == 1 && requestsTo("POST", "/activity/").size() == 1;
-    }));
+    ASSERT_TRUE(waitForHeard(1));
+    EXPECT_EQ(heard[0].name, kPostFailed);
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("POST", "/activity/").size() == 1; }));
 
-    // The app ends before any answer: a new run opens the same user's database.
+    // The app ends with the activity's creation unanswered: a new run opens the same user's database.
     queue.clean();
     db.releaseCurrentUserDB();
+    server.routeUpload("/store/3");
     server.route("POST", "/publish/", FakeResponse::json(R"({"meta":{"code":200},"data":{"id":1}})"));
     server.route("POST", "/activity/", FakeResponse::json(R"({"meta":{"code":200},"data":{"id":2}})"));
     heard.clear();
-    const std::size_t uploadsBefore = requestsTo("PUT", "/store/1").size();
-    const std::size_t creationsBefore = requestsTo("POST", "/publish/").size() + requestsTo("POST", "/activity/").size();
+    const std::size_t requestsBefore = server.requestCount();
     db.initWithCurrentUserDB();
     ASSERT_TRUE(waitForHeard(2));
     EXPECT_EQ(heard[0].name, kPostFailed);
     EXPECT_EQ(heard[1].name, kPostFailed);
     EXPECT_EQ(outboxIDs().size(), 2u);
-    // The answers to the earlier run's requests, let go so the test ends with nothing in flight.
+    // The answer to the earlier run's request, let go so the test ends with nothing in flight.
     server.release();
-    ASSERT_TRUE(waitForHeard(4));
+    ASSERT_TRUE(waitForHeard(3));
+    EXPECT_EQ(server.requestCount(), requestsBefore) << "the opening sent something of a failed post";
 
     const auto listed = queue.getPublishArray().allObjects();
     ASSERT_EQ(listed.size(), 2u);
@@ -393,10 +398,30 @@ TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndUploadAga
     const auto& walk = listed[0]->uuid == "S" ? listed[1] : listed[0];
     EXPECT_EQ(pictures->text_content, "three pictures");
     ASSERT_TRUE(pictures->media_files);
-    EXPECT_EQ(pictures->media_files->size(), 3u);
+    ASSERT_EQ(pictures->media_files->size(), 3u);
     EXPECT_EQ(walk->title, "walk");
-    EXPECT_EQ(requestsTo("PUT", "/store/1").size(), uploadsBefore + 1);
-    EXPECT_EQ(requestsTo("POST", "/publish/").size() + requestsTo("POST", "/activity/").size(), creationsBefore);
+
+    // The retry: the two pictures stored in the first run keep their addresses.
+    const std::size_t putsBefore =
+        requestsTo("PUT", "/store/1").size() + requestsTo("PUT", "/store/2").size();
+    const std::size_t registrationsBefore = requestsTo("POST", "/file/upload/").size();
+    pictures->publishState.set(1);
+    queue.realPublish(pictures);
+    ASSERT_TRUE(waitForHeard(4));
+    EXPECT_EQ(heard[3].name, kPostSucceed);
+    EXPECT_EQ(requestsTo("PUT", "/store/1").size() + requestsTo("PUT", "/store/2").size(), putsBefore);
+    const auto registrations = requestsTo("POST", "/file/upload/");
+    ASSERT_EQ(registrations.size(), registrationsBefore + 1);
+    const json entries = json::parse(registrations.back().body).value("files", json());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].value("id", 0), -3);
+    const auto created = requestsTo("POST", "/publish/");
+    ASSERT_EQ(created.size(), 1u);
+    const json files = json::parse(created[0].body).value("media_files", json());
+    ASSERT_EQ(files.size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(files[n - 1].value("url", ""), address(n));
+    }
 }
 
 TEST_F(QVPublishManagerTest, APictureVoteFromTheAlbumLeftInTheOutboxIsSentWhenRetriedAfterARestart) {

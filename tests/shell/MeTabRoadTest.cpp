@@ -151,8 +151,8 @@ TEST(MeTabRedPointTest, AWaitingFriendRequestIsListedWhereverItsRedPointsLight) 
     EXPECT_FALSE(lit("button \"发现\"")) << harness.screenOutline();
 
     harness.command("tap 我");
-    ASSERT_TRUE(harness.runUntil([&] { return !listed("guide_self_home_page_0").empty(); })) << harness.screenOutline();
-    harness.command("tap guide_self_home_page_0");
+    ASSERT_TRUE(harness.runUntil([&] { return !listed("个人主页使用提示").empty(); })) << harness.screenOutline();
+    harness.command("tap 个人主页使用提示");
     ASSERT_TRUE(harness.runUntil([&] { return lit("button \"好友\""); })) << harness.screenOutline();
     EXPECT_FALSE(lit("button \"群聊\"")) << harness.screenOutline();
 
