@@ -364,7 +364,7 @@ TEST_F(ImageBrowserTest, AChatBrowseListsThePictureMessagesThatHaveAPicture) {
     auto tapped = message(1, "B", localPicture("/docs/Camera_Cache/b.jpg"));
     message(1, "C", libraryPicture("assets-library://c", 10));
 
-    post(QVViewController::kImageBrowerFromConversation, QVViewController::MessagePictureObject{tapped, conversation->messages});
+    post(QVViewController::kImageBrowerFromConversation, QVViewController::MessagePictureObject{tapped, conversation->messages.entries()});
 
     EXPECT_EQ(addresses(screen->photosArray()),
               (std::vector<std::string>{"http://img/a.jpg", "/docs/Camera_Cache/b.jpg", "assets-library://c"}));
@@ -410,7 +410,7 @@ TEST_F(ImageBrowserTest, TheGridOfAnyBrowseShowsThumbnailsAndATapOpensThatPhoto)
          {"http://img/1-small.jpg", thumbnailOf("http://img/2.jpg"), "/docs/Camera_Cache/3.jpg"}},
         {"a chat's pictures",
          QVViewController::kImageBrowerFromConversation,
-         QVViewController::MessagePictureObject{conversation->messages[0], conversation->messages},
+         QVViewController::MessagePictureObject{conversation->messages[0], conversation->messages.entries()},
          {"http://img/1-small.jpg", "/docs/Camera_Cache/3.jpg"}},
         {"an avatar", QVViewController::kImageBrowerFromAvatar, std::string("http://img/a.jpg"), {"http://img/a.jpg"}},
     };
