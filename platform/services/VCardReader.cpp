@@ -20,6 +20,8 @@ constexpr std::string_view kUTF16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUTF16BigEndianMark = "\xFE\xFF";
 constexpr std::string_view kUTF8Encoding = "UTF-8";
 constexpr std::string_view kChinesePhoneEncoding = "GB18030";
+constexpr std::string_view kCardStart = "BEGIN:";
+constexpr std::string_view kCardEnd = "END:VCARD";
 // The properties the reader takes; every other one is walked past.
 constexpr std::array<std::string_view, 5> kCardPropertiesRead = {"BEGIN", "END", "FN", "N", "TEL"};
 
@@ -380,6 +382,45 @@ private:
     std::optional<CardInProgress> card_;
 };
 
+// The line at the start of `text`, which then starts after its end. Lines end in LF, CR LF, CR
+// alone (as old Macs wrote them), or CR CR LF (a CR LF text saved again by a tool that writes each
+// LF as CR LF).
+std::string_view nextLine(std::string_view& text) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    std::size_t next = end;
+    while (next < text.size() && text[next] == '\r') {
+        ++next;
+    }
+    if (next < text.size() && text[next] == '\n') {
+        ++next;
+    }
+    text.remove_prefix(next);
+    return line;
+}
+
+// Each file starts with one (some tools write two): two exports joined have one where the second
+// starts.
+std::string_view withoutByteOrderMarks(std::string_view line) {
+    while (line.starts_with(kUTF8ByteOrderMark)) {
+        line.remove_prefix(kUTF8ByteOrderMark.size());
+    }
+    return line;
+}
+
+bool startsWithUpperCased(std::string_view text, std::string_view upper) {
+    return text.size() >= upper.size() && equalsUpperCased(text.substr(0, upper.size()), upper);
+}
+
+// What follows a card's end on its line, when that is the start of another card.
+std::optional<std::string_view> cardStartAfterCardEnd(std::string_view line) {
+    if (!startsWithUpperCased(line, kCardEnd)) {
+        return std::nullopt;
+    }
+    const std::string_view rest = withoutByteOrderMarks(line.substr(kCardEnd.size()));
+    return startsWithUpperCased(rest, kCardStart) ? std::optional(rest) : std::nullopt;
+}
+
 }  // namespace
 
 std::string VCardReader::composeName(const AddressBookContact& contact) {
@@ -407,17 +448,12 @@ VCardReader::Book VCardReader::parse(std::string_view text) {
     }
     VCardBookReader reader;
     while (!text.empty() && !reader.failed()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        // Lines end in LF, CR LF, or CR CR LF (a CR LF text saved again by a tool that writes
-        // each LF as CR LF).
-        while (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        // Each file starts with one: two exports joined have one where the second starts.
-        if (line.starts_with(kUTF8ByteOrderMark)) {
-            line.remove_prefix(kUTF8ByteOrderMark.size());
+        std::string_view line = withoutByteOrderMarks(nextLine(text));
+        // An export whose last line has no break, joined to another: its end runs into the
+        // other's first line, and the two cards must stay two.
+        if (const std::optional<std::string_view> next = cardStartAfterCardEnd(line)) {
+            reader.take(line.substr(0, kCardEnd.size()));
+            line = *next;
         }
         reader.take(line);
     }

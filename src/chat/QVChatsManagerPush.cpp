@@ -401,7 +401,7 @@ void QVChatsManager::registerPush(const std::optional<std::string>& clientID, st
                 if ((client == 0 || client == pushersMade_) && !pusherFailed_) {
                     if (result.success) {
                         pusherStatus.set(2);
-                    } else if (result.failure != RestRule::Failure::NoNetwork) {
+                    } else if (result.failure != RestRule::Failure::NoNetwork && !result.cancelled()) {
                         pusherStatus.set(0);
                     }
                 }
@@ -430,7 +430,7 @@ void QVChatsManager::unregisterClientID() {
     ungisterPush(global.clientID());
     // The broker may still keep messages of this sign-in for the identifier: the next sign-in's
     // client gets one of its own.
-    global.setClientID(std::nullopt);
+    global.forgetClientID();
 }
 
 // --- Payloads ---

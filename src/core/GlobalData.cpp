@@ -63,6 +63,7 @@ GlobalData::GlobalData()
     loginObservation_ = logined.observe([this](bool signedIn) {
         if (std::exchange(sessionSignedIn_, signedIn) != signedIn) {
             ++signInSession_;
+            sessionObservers_->forEach([](const std::function<void()>& observer) { observer(); });
         }
     });
 }
@@ -86,6 +87,10 @@ ObserverToken GlobalData::observeUser(UserObserver observer) {
     return userObservers_->add(std::move(observer));
 }
 
+ObserverToken GlobalData::observeSignInSession(std::function<void()> observer) {
+    return sessionObservers_->add(std::move(observer));
+}
+
 template <class T>
 T GlobalData::readLocked(const T& field) const {
     std::lock_guard lock(textsMutex_);
@@ -104,6 +109,13 @@ std::optional<std::string> GlobalData::clientID() const {
 
 void GlobalData::setClientID(std::optional<std::string> clientID) {
     writeLocked(clientID_, std::move(clientID));
+}
+
+void GlobalData::forgetClientID() {
+    setClientID(std::nullopt);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(kClientIDKey);
+    defaults.synchronize();
 }
 
 std::optional<std::string> GlobalData::deviceToken() const {
@@ -134,8 +146,6 @@ void GlobalData::saveCurrentUserInformation() {
     defaults.setStringArray(kIgnoreVersionsKey, ignoreVersions());
     if (const std::optional<std::string> clientID = this->clientID()) {
         defaults.setString(kClientIDKey, *clientID);
-    } else {
-        defaults.removeObjectForKey(kClientIDKey);
     }
     defaults.synchronize();
 }

@@ -49,6 +49,9 @@ public:
     // carries the session it was started in and stops once that one has ended.
     std::uint64_t signInSession() const { return signInSession_.load(); }
     static bool isSignedInSession(std::uint64_t session) { return session % 2 == 1; }
+    // Told on the setter's thread (the main thread) right after each new session has begun:
+    // whatever still waits for the one that ended (a request's answer) ends with it.
+    [[nodiscard]] ObserverToken observeSignInSession(std::function<void()> observer);
 
     bool startupInitialFinish() const { return startupInitialFinish_.load(); }
     void setStartupInitialFinish(bool finished) { startupInitialFinish_.store(finished); }
@@ -68,6 +71,8 @@ public:
     // The push client's identifier; saved when known, never removed.
     std::optional<std::string> clientID() const;
     void setClientID(std::optional<std::string> clientID);
+    // None from now on, also in the preferences (an absent one is otherwise saved as it was).
+    void forgetClientID();
 
     // The push device token as hexadecimal text; saved, enciphered.
     std::optional<std::string> deviceToken() const;
@@ -145,6 +150,8 @@ private:
 
     std::atomic<std::uint64_t> signInSession_{0};
     bool sessionSignedIn_ = false;  // what the login flag said when the session began
+    std::shared_ptr<ObserverList<std::function<void()>>> sessionObservers_ =
+        ObserverList<std::function<void()>>::create();
     ObserverToken loginObservation_;
     std::atomic<bool> startupInitialFinish_{false};
     std::atomic<std::shared_ptr<QVToken>> token_;

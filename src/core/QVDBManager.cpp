@@ -199,10 +199,24 @@ std::optional<std::filesystem::path> QVDBManager::getUserDBPath(const QVUser& us
     return folder / (std::to_string(user.id) + ".db");
 }
 
-std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore() const {
+std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore(const std::source_location& caller) const {
     const SignInSession asking;
-    std::lock_guard lock(storeMutex_);
-    return storeSession_ == asking ? store_ : nullptr;
+    {
+        std::lock_guard lock(storeMutex_);
+        if (storeSession_ == asking) {
+            return store_;
+        }
+        // Nothing is open for the sign-in that asks (signed out, or not opened yet).
+        if (!store_ && !asking.hasEnded()) {
+            return nullptr;
+        }
+    }
+    writeLogLine("database refused: asked for by work of a sign-in that has ended", caller);
+    return nullptr;
+}
+
+void QVDBManager::handOn(std::string_view what, std::function<void()> work) {
+    SignInSession().onMainThread(std::move(work), what);
 }
 
 void QVDBManager::initWithCurrentUserDB() {
@@ -331,20 +345,28 @@ void QVDBManager::readConversations() {
 }
 
 void QVDBManager::readSeettingsForUser() {
-    QVActivityRemindManager::sharedInstance().setUnReadAtomsCount(
-        integerValue(readSetting(kUnreadRemindCountKey)));
+    handOn("stored unread alerts count", [count = integerValue(readSetting(kUnreadRemindCountKey))] {
+        QVActivityRemindManager::sharedInstance().setUnReadAtomsCount(count);
+    });
 }
 
 void QVDBManager::readGuideForUser() {
+    std::vector<std::pair<std::uint64_t, bool>> guides;
     for (const GuideKey& guide : kGuideKeys) {
-        QVGuideManager::sharedInstance().updateGuide(guide.bit, truthValue(readSetting(guide.key)));
+        guides.emplace_back(guide.bit, truthValue(readSetting(guide.key)));
     }
+    handOn("stored guides", [guides = std::move(guides)] {
+        for (const auto& [bit, shown] : guides) {
+            QVGuideManager::sharedInstance().updateGuide(bit, shown);
+        }
+    });
 }
 
 void QVDBManager::readRecommendAccountForUser() {
     const std::optional<std::string> stored = readSetting(kRecommendAccountCountKey);
-    QVContactsManager::sharedInstance().setRecommendPublicAccountCount(
-        stored ? integerValue(stored) : 1);
+    handOn("stored recommended accounts count", [count = stored ? integerValue(stored) : 1] {
+        QVContactsManager::sharedInstance().setRecommendPublicAccountCount(count);
+    });
 }
 
 void QVDBManager::readDraft() {
@@ -385,21 +407,27 @@ void QVDBManager::readPublishTaskTable() {
         const std::optional<std::int32_t> state = row.model->publishState.get();
         return state != 1 && state != 2;
     });
-    // Those ids are reserved for their posts, so no post handed in first rewrites another's row.
-    QVPublishManager& sendQueue = QVPublishManager::sharedInstance();
-    sendQueue.reserveIds(takeTheIdsOfTheirRows(unsent));
+    debugLog("outbox: ", unsent.size(), " unsent posts read");
     sortNewestFirst(unsent, [](const auto& row) -> const QVPublishAtom& { return *row.model; });
-    // Oldest first; the rows stay until the send queue has sent or deleted the post.
-    for (auto row = unsent.rbegin(); row != unsent.rend(); ++row) {
+    for (const auto& row : unsent) {
         // A post still being sent when the app ended is listed as failed: the user retries.
-        row->model->publishState.set(2);
-        pointPostAtThisRun(*row->model);
-        sendQueue.publish(row->model);
-        // Its row is written under its id now; the row it was read from goes if that was another.
-        if (row->key != idText(row->model->id)) {
-            deleteRow(kPublishTaskTable, row->key);
-        }
+        row.model->publishState.set(2);
+        // The album may keep this read waiting for a while.
+        pointPostAtThisRun(*row.model);
     }
+    handOn("stored outbox", [this, unsent = std::move(unsent)] {
+        // Those ids are reserved for their posts, so no post handed in first rewrites another's row.
+        QVPublishManager& sendQueue = QVPublishManager::sharedInstance();
+        sendQueue.reserveIds(takeTheIdsOfTheirRows(unsent));
+        // Oldest first; the rows stay until the send queue has sent or deleted the post.
+        for (auto row = unsent.rbegin(); row != unsent.rend(); ++row) {
+            sendQueue.publish(row->model);
+            // Its row is written under its id now; the row it was read from goes if that was another.
+            if (row->key != idText(row->model->id)) {
+                deleteRow(kPublishTaskTable, row->key);
+            }
+        }
+    });
 }
 
 void QVDBManager::readPublishUpdateTable() {
@@ -407,11 +435,17 @@ void QVDBManager::readPublishUpdateTable() {
     if (!store) {
         return;
     }
+    std::vector<std::pair<void (QVPublishAtomManger::*)(std::int64_t), std::int64_t>> counts;
     for (const UpdateKey& update : kUpdateKeys) {
         if (std::optional<std::string> stored = store->getStringById(update.key, kPublishUpdateTable)) {
-            (QVPublishAtomManger::sharedInstance().*update.set)(integerValue(stored));
+            counts.emplace_back(update.set, integerValue(stored));
         }
     }
+    handOn("stored new-post marks", [counts = std::move(counts)] {
+        for (const auto& [set, count] : counts) {
+            (QVPublishAtomManger::sharedInstance().*set)(count);
+        }
+    });
 }
 
 void QVDBManager::insertFriend(const QVFriend& record) {
@@ -519,8 +553,8 @@ void QVDBManager::insertPublish(const QVPublishAtom& atom) {
 void QVDBManager::removePublish(std::int64_t atomID) { deleteRow(kPublishTable, idText(atomID)); }
 
 void QVDBManager::getPublishes(std::vector<std::int64_t> ids, std::function<void(StoredPosts)> block) {
-    relationQueue_->async([store = dbStore(), ids = std::move(ids), block = std::move(block),
-                           &main = DispatchQueue::main()] {
+    relationQueue_->async([store = dbStore(), session = SignInSession(), ids = std::move(ids),
+                           block = std::move(block)] {
         StoredPosts stored;
         for (const std::int64_t id : store ? ids : std::vector<std::int64_t>{}) {
             const std::optional<std::string> text = store->getStringById(idText(id), kPublishTable);
@@ -528,7 +562,8 @@ void QVDBManager::getPublishes(std::vector<std::int64_t> ids, std::function<void
                 stored.emplace(id, std::move(atom));
             }
         }
-        main.async([stored = std::move(stored), block]() mutable { block(std::move(stored)); });
+        session.onMainThread([stored = std::move(stored), block]() mutable { block(std::move(stored)); },
+                             "stored posts of a page");
     });
 }
 

@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -63,8 +65,10 @@ public:
     void releaseCurrentUserDB();
     // The open store, for work of the sign-in it was opened for; null to any other work (that
     // of a sign-in that has ended, reading on after a logout and the next sign-in) and between
-    // release and the next opening.
-    std::shared_ptr<LRSKeyValueStore> dbStore() const;
+    // release and the next opening. A refusal to work of a sign-in that has ended is logged
+    // as the caller's.
+    std::shared_ptr<LRSKeyValueStore> dbStore(
+        const std::source_location& caller = std::source_location::current()) const;
 
     void insertFriend(const QVFriend& record);
     void removeFriend(const QVFriend& record);
@@ -89,7 +93,7 @@ public:
     bool isPublishAtomExist(std::int64_t atomID) const;
     // Posts in bulk, on the database's own serial queue (with the cached feed pages, in the
     // order asked) and on the database open at the time of the call: the stored copies of `ids`
-    // that read, answered on the main queue; and the rows waiting in `rows`, written in one
+    // that read, handed on to the main thread while the sign-in of the call lasts; and the rows waiting in `rows`, written in one
     // transaction.
     using StoredPosts = std::unordered_map<std::int64_t, std::shared_ptr<QVPublishAtom>>;
     void getPublishes(std::vector<std::int64_t> ids, std::function<void(StoredPosts)> block);
@@ -198,6 +202,10 @@ private:
     void putRow(const char* table, const std::optional<std::string>& id, const std::string& text);
     void deleteRow(const char* table, const std::optional<std::string>& id);
     std::optional<std::string> readSetting(const char* key) const;
+    // Hands what a read took from the store to its manager on the main thread, where a logout
+    // runs, while the sign-in of the reading work lasts: a read held across a logout and the
+    // next sign-in hands nothing to the next user.
+    static void handOn(std::string_view what, std::function<void()> work);
 
     mutable std::mutex storeMutex_;
     std::shared_ptr<LRSKeyValueStore> store_;

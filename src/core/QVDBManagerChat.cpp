@@ -459,7 +459,13 @@ void QVDBManager::openChat(const std::vector<std::shared_ptr<QVConversation>>& r
 
 void QVDBManager::openConversations(const std::vector<std::shared_ptr<QVConversation>>& rows) {
     QVChatsManager& chats = QVChatsManager::sharedInstance();
+    const SignInSession reading;
     chats.onChatQueue([&] {
+        // In the chat queue's turn, where a logout's clean of the list runs too: rows read
+        // before a logout never join the next user's list.
+        if (!reading.isCurrent("stored conversations hand-over")) {
+            return;
+        }
         for (const auto& chatRows : rowsByChat(rows)) {
             openChat(chatRows);
         }

@@ -6,6 +6,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVImageView.h"
 #include "BaseUI-Kit/QVRedPointBtn.h"
+#include "core/SignInSession.h"
 #include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/LocalizedStringTable.h"
@@ -179,6 +180,11 @@ void QVUtils::showAlert(const std::optional<std::string>& title, const std::stri
 }
 
 void QVUtils::showAlertInView(const std::optional<std::string>& title, const std::string& message, UIView* view) {
+    if (SignInSession().hasEnded()) {
+        debugLog("toast \"", message.empty() ? title.value_or("") : message,
+                 "\" not shown: asked for by a sign-in that has ended");
+        return;
+    }
     ToastView::showInView(view, title, message);
 }
 

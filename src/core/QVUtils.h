@@ -135,7 +135,9 @@ public:
     // Blocks until the system answers; never call it where the answer would have to run.
     static bool haveMicrophonePermission();
 
-    // Toasts.
+    // Toasts. A toast asked for by work of a sign-in that has ended (a request's completion
+    // heard as cancelled) is not shown: it would tell whoever is signed in now of the last
+    // user's work. Logged instead.
     static void showAlert(const std::optional<std::string>& title, const std::string& message);
     static void showAlertInView(const std::optional<std::string>& title, const std::string& message, UIView* view);
 

@@ -33,9 +33,10 @@ struct RestCall {
     RestRequest request{};
     // On the callback queue, on success only, before the completion.
     std::function<void(Response&)> onSuccess{};
-    // On the main thread (the callback queue when the request asks), exactly once; never once
-    // the sign-in it was sent in has ended (GlobalData::signInSession changed), checked right
-    // before it would run.
+    // On the main thread (the callback queue when the request asks), exactly once. Once the
+    // sign-in it was sent in has ended (GlobalData::signInSession changed) it hears cancelled
+    // (`result.cancelled()`), without an answer, as soon as that sign-in ends: a screen resets
+    // its own state and says nothing.
     std::function<void(const Result&)> completion{};
     // An accepted answer that does not fit `Response` is read as an error body, and its
     // meta.code is kept when it means failure: a refusal whose data has another form still
@@ -64,8 +65,9 @@ struct RestCall {
                 }
             },
             [answer, completion = completion](const RestRule::Outcome& outcome) {
+                // Nothing of an answer reaches the caller of a sign-in that has ended.
                 if (completion) {
-                    completion(Result{outcome, *answer});
+                    completion(Result{outcome, outcome.cancelled() ? nullptr : *answer});
                 }
             });
     }

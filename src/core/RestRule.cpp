@@ -1,14 +1,21 @@
 #include "core/RestRule.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/QVErrorResponse.h"
 #include "core/RestRequest.h"
 #include "core/SignInSession.h"
+#include "foundation/AppContext.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -59,7 +66,8 @@ void logFailure(HTTPMethod method, const std::string& url, const RestRule::Outco
              RestRule::describe(outcome));
 }
 
-// One request's judgement, shared by its two handlers.
+// One request's judgement, shared by its two handlers. It completes exactly once: with its
+// outcome, or as cancelled once its sign-in has ended, whichever comes first.
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
     Exchange(const RestRequest& request, const SignInSession& session, RestRule::Reader read,
@@ -75,16 +83,18 @@ public:
           onSuccess_(std::move(onSuccess)),
           complete_(std::move(complete)) {}
 
+    const SignInSession& session() const { return session_; }
+
     // Callback queue.
     void answered(const HTTPResponse& response) const {
-        if (fromEarlierSession()) {
+        if (endedBeforeAnswer()) {
             return;
         }
         const std::optional<std::int32_t> code = read_(response.text);
         const bool success =
             code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
         // Reading a large answer takes a while: a logout may have come meanwhile.
-        if (fromEarlierSession()) {
+        if (endedBeforeAnswer()) {
             return;
         }
         if (success && onSuccess_) {
@@ -103,7 +113,7 @@ public:
 
     // Callback queue.
     void failed(const HTTPResponse& response, const HTTPError& error) const {
-        if (fromEarlierSession()) {
+        if (endedBeforeAnswer()) {
             return;
         }
         const std::optional<std::int32_t> code = RestRule::errorCode(response.text);
@@ -117,15 +127,56 @@ public:
                expired);
     }
 
+    // Any thread. Its sign-in has ended: the caller hears so on the completion's queue, unless
+    // it has heard already. Posted, never run at once: a logout that ends many requests has
+    // finished before their screens reset.
+    void cancel(std::string_view why) const {
+        if (!claim()) {
+            return;
+        }
+        debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_), " cancelled: ", why);
+        completionQueue().async([self = shared_from_this()] {
+            const SignInSession::Scope scope(self->session_);
+            self->complete_(RestRule::Outcome::cancellation());
+        });
+    }
+
+    // The request fails before it is sent: at once when called on its completion's queue, else
+    // posted there, where the completion may touch what lives on that queue alone.
+    void failAtOnce(const RestRule::Outcome& outcome) const {
+        logFailure(method_, url_, outcome);
+        if (!claim()) {
+            return;
+        }
+        DispatchQueue& queue = completionQueue();
+        if (queue.isCurrent()) {
+            complete_(outcome);
+            return;
+        }
+        queue.async([self = shared_from_this(), outcome] {
+            const SignInSession::Scope scope(self->session_);
+            self->complete_(outcome);
+        });
+    }
+
 private:
+    // Whether this call completes the exchange: true for the first caller only.
+    bool claim() const { return !completed_.exchange(true); }
+
+    DispatchQueue& completionQueue() const {
+        return completesOnCallbackQueue_ ? NetWorkCore::sharedInstance().getCallBackQueue() : DispatchQueue::main();
+    }
+
     // An answer to a request made before a logout belongs to nobody now: it must not reach
-    // the next user's caches, so no handler runs.
-    bool fromEarlierSession() const {
+    // the next user's caches, so no handler runs, and the caller hears it was cancelled (the
+    // logout told it already, unless the answer came first).
+    bool endedBeforeAnswer() const {
         if (!session_.hasEnded()) {
             return false;
         }
         debugLog("REST ", methodName(method_), " ", HTTPClient::pathOf(url_),
                  " dropped: answered after the sign-in it was made in ended");
+        cancel("its sign-in has ended");
         return true;
     }
 
@@ -133,31 +184,32 @@ private:
         if (!outcome.success) {
             logFailure(method_, url_, outcome);
         }
-        if (completesOnCallbackQueue_) {
-            if (fromEarlierSession()) {
-                return;
-            }
-            const SignInSession::Scope scope(session_);
-            complete_(outcome);
-            if (tokenExpired) {
-                DispatchQueue::main().async([self = shared_from_this()] { self->tellTokenExpired(); });
-            }
-            return;
-        }
         // Checked again at this last hop: a logout may have run on the main thread since the
-        // answer was judged, and the completion must not reach the next user.
-        DispatchQueue::main().async([self = shared_from_this(), outcome, tokenExpired] {
-            if (self->fromEarlierSession()) {
+        // answer was judged, and the answer must not reach the next user.
+        auto last = [self = shared_from_this(), outcome, tokenExpired] {
+            if (self->endedBeforeAnswer() || !self->claim()) {
                 return;
             }
             {
                 const SignInSession::Scope scope(self->session_);
                 self->complete_(outcome);
             }
-            if (tokenExpired) {
-                self->tellTokenExpired();
+            if (!tokenExpired) {
+                return;
             }
-        });
+            DispatchQueue& main = DispatchQueue::main();
+            if (main.isCurrent()) {
+                self->tellTokenExpired();
+            } else {
+                main.async([self] { self->tellTokenExpired(); });
+            }
+        };
+        DispatchQueue& queue = completionQueue();
+        if (queue.isCurrent()) {
+            last();
+        } else {
+            queue.async(std::move(last));
+        }
     }
 
     // Main thread. A 401 speaks of the token of this request's sign-in: once that sign-in has
@@ -182,29 +234,76 @@ private:
     const RestRule::Reader read_;
     const std::function<void()> onSuccess_;
     const RestRule::Completion complete_;
+    mutable std::atomic<bool> completed_{false};
+};
+
+// The requests still waiting for their answers. When a sign-in ends, those it made complete
+// as cancelled at once, so a screen waiting on one (a pull view loading) is free again before
+// the next sign-in, however long the service takes to answer.
+class WaitingExchanges {
+public:
+    WaitingExchanges()
+        : sessionChanges_(GlobalData::sharedInstance().observeSignInSession([this] { cancelEnded(); })) {}
+
+    static WaitingExchanges& sharedInstance() { return AppContext::current().shared<WaitingExchanges>(); }
+
+    void add(const std::shared_ptr<const Exchange>& exchange) {
+        std::lock_guard lock(mutex_);
+        // Finished ones are let go now and then, so the list stays about as long as what waits.
+        if (waiting_.size() >= pruneAt_) {
+            std::erase_if(waiting_, [](const auto& entry) { return entry.expired(); });
+            pruneAt_ = std::max(kFirstPrune, 2 * waiting_.size());
+        }
+        waiting_.push_back(exchange);
+    }
+
+private:
+    static constexpr std::size_t kFirstPrune = 64;
+
+    // Main thread, within the change of the login flag.
+    void cancelEnded() {
+        std::vector<std::shared_ptr<const Exchange>> ended;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(waiting_, [&](const std::weak_ptr<const Exchange>& entry) {
+                const std::shared_ptr<const Exchange> exchange = entry.lock();
+                if (exchange && exchange->session().hasEnded()) {
+                    ended.push_back(exchange);
+                }
+                return !exchange || exchange->session().hasEnded();
+            });
+        }
+        for (const auto& exchange : ended) {
+            exchange->cancel("its sign-in has ended");
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<const Exchange>> waiting_;
+    std::size_t pruneAt_ = kFirstPrune;
+    ObserverToken sessionChanges_;
 };
 
 }  // namespace
 
 void RestRule::send(const RestRequest& request, Reader read, std::function<void()> onSuccess,
                     Completion complete) {
+    const SignInSession session;
+    auto exchange = std::make_shared<const Exchange>(request, session, std::move(read), std::move(onSuccess),
+                                                     std::move(complete));
+    // Listed before the sign-in is checked: a logout that comes in between finds it.
+    WaitingExchanges::sharedInstance().add(exchange);
     // Asked for by work of a sign-in that has ended (a step a logout stopped halfway): sent now,
     // it would go out and be answered as whoever is signed in by then.
-    const SignInSession session;
     if (session.hasEnded()) {
-        debugLog("REST ", methodName(request.method), " ", HTTPClient::pathOf(request.url),
-                 " dropped: asked for by a sign-in that has ended");
+        exchange->cancel("not sent, asked for by a sign-in that has ended");
         return;
     }
     if (request.networkCheck != NetworkCheck::None &&
         !QVUtils::checkNetWorkEnable(request.networkCheck == NetworkCheck::WithAlert)) {
-        const Outcome offline{.failure = Failure::NoNetwork};
-        logFailure(request.method, request.url, offline);
-        complete(offline);
+        exchange->failAtOnce({.failure = Failure::NoNetwork});
         return;
     }
-    auto exchange = std::make_shared<const Exchange>(request, session, std::move(read),
-                                                     std::move(onSuccess), std::move(complete));
     HTTPClient client = clientFor(request.preset);
     client.setMaximumBodyBytes(request.answerBytesBound());
     for (const auto& [name, value] : request.headers) {
@@ -253,9 +352,11 @@ const char* RestRule::failureName(Failure failure) {
         case Failure::TooLarge:
             return "too large";
         case Failure::Declined:
+            return "declined";
+        case Failure::Cancelled:
             break;
     }
-    return "declined";
+    return "cancelled";
 }
 
 }  // namespace quelto

@@ -10,14 +10,19 @@
 // 3. A request the HTTP client fails completes with failure on the main thread; then, if its
 //    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
 //    posted there, once.
-// 4. A request answered after the sign-in session it was made in has ended (a logout) is
-//    dropped: neither the cache work nor the completion runs. The session is checked when the
-//    answer comes, again once it is read, and again right before the completion runs, since a
-//    logout may come between any two of them. The cache work and the completion run within a
-//    SignInSession::Scope of the request's session: what they change belongs to that sign-in,
-//    never to the one current when the change is made. A request asked for within the scope of
-//    a session that has already ended is not sent at all, and a 401 posts the token-expiry
-//    broadcast only while the request's session lasts.
+// 4. No completion is ever dropped. A request whose sign-in session ends before its completion
+//    has run (a logout) completes as cancelled, on the main thread (or the callback queue when
+//    the request asks), at once when the session ends: its screen resets its own state, and
+//    nothing of the answer reaches anyone (the cache work does not run, the answer is not
+//    handed over, no token expiry is told). The session is also checked when the answer comes,
+//    again once it is read, and again right before the completion runs; an answer that comes
+//    after its request was cancelled is dropped unread. The cache work and the completion run
+//    within a SignInSession::Scope of the request's session: what they change or ask for
+//    belongs to that sign-in, never to the one current when the change is made, so a cancelled
+//    completion changes nothing, sends nothing and shows no toast. A request asked for within
+//    the scope of a session that has already ended is not sent at all and completes as
+//    cancelled the same way, and a 401 posts the token-expiry broadcast only while the
+//    request's session lasts.
 // A failure says why it failed and is logged with the method, the URL's path and its
 // description (why, the HTTP status, the meta.code); never the query, the headers or a body.
 // RestCall is the typed front of this; managers use that.
@@ -44,17 +49,25 @@ public:
         BadAnswer,   // a 2xx answer of another type, or one that does not read as the model
         TooLarge,    // an answer past the request's bound, refused unread
         Declined,    // the answer read, but its meta.code means failure
+        Cancelled,   // its sign-in ended first: nothing of an answer was taken
     };
 
     struct Outcome {
         bool success = false;
         // meta.code of the answer or of the error body; 0 when none was read.
         std::int32_t code = 0;
-        // The HTTP client failed the request; the code, if any, is the error body's.
+        // No answer was judged: the HTTP client failed the request (the code, if any, is the
+        // error body's) or it was cancelled.
         bool httpFailure = false;
         Failure failure = Failure::None;
         // The HTTP status of the answer; 0 when none arrived.
         long httpStatus = 0;
+
+        // Its sign-in ended before it completed: the screen resets its own state and says
+        // nothing (a toast asked for now would tell the next user of the last one's work).
+        bool cancelled() const { return failure == Failure::Cancelled; }
+        // What a completion of a request of an ended sign-in hears.
+        static Outcome cancellation() { return {.httpFailure = true, .failure = Failure::Cancelled}; }
     };
 
     // Reads an accepted answer's text into the caller's model: its meta.code (0 without meta),

@@ -3,7 +3,8 @@
 // card's progress overlay over its button, which stays hidden until the answer; the outcome
 // told by a 2 s toast; and the caller's change of the shared post made only after a success
 // answer, on the main thread, before the toast. An error body's 401 also posts the
-// token-expiry broadcast (after the toast), and an answer after a logout is dropped whole.
+// token-expiry broadcast (after the toast). A request whose sign-in ends first completes as
+// cancelled: the overlay goes, the post stays as it was and no toast shows.
 //
 // The answer reaches the overlay and the button through weak references: a card that went
 // meanwhile hides nothing, but the post still changes, since the server took the request.

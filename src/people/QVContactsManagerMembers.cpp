@@ -278,7 +278,8 @@ void QVContactsManager::requestUpdateMember(const std::shared_ptr<QVGroupMember>
                 announceMemberChange(member, *group);
             });
         },
-        std::move(result));
+        // The user's own alias: a "gone" answer keeps it as accepted, as the mute is kept.
+        std::move(result), WhenGone::Keep);
 }
 
 void QVContactsManager::requestAddFriends(const std::vector<std::shared_ptr<QVFriend>>& friends,

@@ -99,7 +99,6 @@ void FriendsHomePageViewController::setupView() {
         user_ = GlobalData::sharedInstance().user();
         updateProfileArray();
     }
-    currentUserID_ = user_->id;
     setupKVO();
     setupUI();
     sendGetUserProfileCommand();
@@ -185,21 +184,29 @@ void FriendsHomePageViewController::setupKVO() {
 // where its record is read.
 void FriendsHomePageViewController::observeSignedInUser() {
     userObservation_ = GlobalData::sharedInstance().observeUser([weak = weakSelf()](const QVUser&, const QVUser&) {
-        onMainWhileAlive(weak, [](FriendsHomePageViewController& page) { page.takeSignedInUser(); });
+        onMainWhileAlive(weak, [](FriendsHomePageViewController& page) { page.takeSignedInUser(false); });
     });
 }
 
-void FriendsHomePageViewController::takeSignedInUser() {
+void FriendsHomePageViewController::signInBegan() {
+    if (isMeTab_) {
+        takeSignedInUser(true);
+    }
+}
+
+// Within a sign-in the tab takes each new profile of its user; another person only when the
+// main screen tells it of a new sign-in. So whatever swaps the user in between (the user
+// cleared at logout, a login screen's profile, an answer of the last sign-in) never decides
+// whom the tab shows. Header and entries alike: the entries depend on who the user is (an
+// official account has its fans).
+void FriendsHomePageViewController::takeSignedInUser(bool newSignIn) {
     const std::shared_ptr<QVUser> current = GlobalData::sharedInstance().user();
-    if (current->isResetUser()) {
+    if (current->isResetUser() || (!newSignIn && current->id != user_->id)) {
         return;
     }
     user_ = current;
+    updateProfileArray();
     updateUI();
-    if (user_->id != currentUserID_) {
-        currentUserID_ = user_->id;
-        updateProfileArray();
-    }
 }
 
 // The profile.
@@ -222,17 +229,17 @@ void FriendsHomePageViewController::sendGetUserProfileCommand() {
 }
 
 void FriendsHomePageViewController::profileFetched(bool success) {
-    if (isMeTab_ && !GlobalData::sharedInstance().user()->isResetUser()) {
-        user_ = GlobalData::sharedInstance().user();
-        currentUserID_ = user_->id;
-    }
     if (!success) {
         QVUtils::showAlert(std::nullopt, NSLocalizedString("PERSONAL_GET_PROFILE_FAILED"));
-        updateUI();
+    }
+    if (isMeTab_) {
+        takeSignedInUser(false);
         return;
     }
+    if (success) {
+        updateProfileArray();
+    }
     updateUI();
-    updateProfileArray();
 }
 
 // Actions.
@@ -407,6 +414,11 @@ UIViewController* FriendsHomePageViewController::getImageBrowerContainViewContro
 }
 
 void FriendsHomePageViewController::cancelAction() {
+    // The Me tab never leaves: it lives with the main screen and follows every sign-in, so a
+    // swipe in from the left edge over it ends none of its observations.
+    if (isMeTab_) {
+        return;
+    }
     base_cleanKVO();
     countersKVO_.reset();
     userObservation_.reset();

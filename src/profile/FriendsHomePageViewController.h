@@ -8,8 +8,9 @@
 // The opener makes the page with the person (often a partial record from a list), pushes it
 // and calls setupView; the main screen makes the Me tab's page with itself as the parent and
 // places its view as the tab's page. The Me tab follows the signed-in user, which the app
-// replaces whole on every change, so it shows each new profile at once and rebuilds its
-// entries when another user signs in; the user cleared at logout draws nothing.
+// replaces whole on every change, so it shows each new profile at once. It lives through every
+// logout and takes each new sign-in, and so each new person, from the main screen alone
+// (signInBegan); the user cleared at logout draws nothing.
 //
 // Threads: the page's user record and the page change on the main thread only; observations
 // heard on other threads (the signed-in user, the people manager's counts) hop there first and
@@ -74,6 +75,9 @@ public:
 
     // Builds the page and fetches the profile; the opener calls it once, after the push.
     void setupView();
+    // The main screen tells its Me tab of each new sign-in, once its user is set: the tab shows
+    // that user whole, whatever it heard or missed before.
+    void signInBegan();
     // Rebuilds the bar, the header, the footer and the stretchy header, then the grid.
     void updateUI();
     // Works the entries out afresh for the person, then reloads the grid.
@@ -81,6 +85,7 @@ public:
     // Where every screen of the page is pushed: the parent's stack on the Me tab.
     UINavigationController* getNavigationController();
     UIViewController* getImageBrowerContainViewController() override;
+    // A pushed page leaves and ends its observations; the Me tab stays.
     void cancelAction() override;
 
     // The Me tab's one-time guide over the grid, told by the main screen on tab changes.
@@ -144,7 +149,9 @@ private:
     void setupKVO();
     void observeSignedInUser();
     void observeCounters();
-    void takeSignedInUser();
+    // The signed-in user now, unless it is the user cleared at logout, or another person than
+    // the tab's while no new sign-in has begun.
+    void takeSignedInUser(bool newSignIn);
     void sendGetUserProfileCommand();
     void profileFetched(bool success);
     void sendFollowCommandToServer();
@@ -171,7 +178,6 @@ private:
     std::weak_ptr<UIViewController> parent_;
     bool isMeTab_ = false;
     bool canOperation_ = false;
-    std::int64_t currentUserID_ = 0;
     HomePageRelation::Kind relation_ = HomePageRelation::Kind::Other;
     std::optional<std::vector<int>> profileArray_;
 

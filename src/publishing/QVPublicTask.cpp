@@ -269,7 +269,7 @@ void QVPublicTask::prepareSendMediaBlogToServer() {
         files.push_back(voice);
     }
     // The job lives as long as its own requests and transfers; held here too, its handler would
-    // hold this task in a cycle whenever an answer never comes (one dropped at a logout).
+    // hold this task in a cycle whenever an answer never comes.
     const std::shared_ptr<QVUploadUtils> upload = QVUploadUtils::create();
     if (publishAtom_->type == QVPublishAtom::kTypeBlog) {
         upload->setNeedSendOriginFile(publishAtom_->sendOriginFile.value_or(false));

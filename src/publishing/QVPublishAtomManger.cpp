@@ -6,7 +6,6 @@
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
 #include "core/QVPendingRows.h"
-#include "core/SignInSession.h"
 #include "foundation/AppContext.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
@@ -180,11 +179,7 @@ void QVPublishAtomManger::updatePublishAtoms(std::vector<std::shared_ptr<QVPubli
     auto page = std::make_shared<Page>();
     page->atoms = std::move(atoms);
     QVDBManager::sharedInstance().getPublishes(
-        std::move(missing), [this, page, session = SignInSession()](QVDBManager::StoredPosts stored) {
-            if (!session.isCurrent("the post cache's merge of a page")) {
-                return;
-            }
-            const SignInSession::Scope scope(session);
+        std::move(missing), [this, page](QVDBManager::StoredPosts stored) {
             page->stored = std::move(stored);
             mergePageInTurns(page);
         });

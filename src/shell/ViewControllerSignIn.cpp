@@ -32,6 +32,7 @@
 #include "people/QVPeopleSearch.h"
 #include "people/QVSelfManager.h"
 #include "people/QVUser.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVDraftManager.h"
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishManager.h"
@@ -159,6 +160,11 @@ void ViewController::onLoginedChanged() {
 
 void ViewController::initDataAfterLogin(bool withLaunchImage) {
     signInStepStarted_ = true;
+    // The tabs live through every logout and take each new sign-in from here, whatever they
+    // heard or missed in between: the Me tab shows the user signed in now.
+    if (FriendsHomePageViewController* me = meViewController()) {
+        me->signInBegan();
+    }
     if (withLaunchImage) {
         showFlashView();
     }
@@ -297,7 +303,7 @@ void ViewController::logoutAction() {
     // What the logout asks for (the cleans' requests) belongs to the signed-out stretch it
     // begins, also when it runs within work of the sign-in it ends (a push telling of a sign-in
     // elsewhere). That stretch acts for nobody: a 401 to its requests signs nobody out, and
-    // their answers are dropped once the next sign-in has begun.
+    // they are cancelled once the next sign-in has begun.
     const SignInSession signedOut = SignInSession::present();
     const SignInSession::Scope scope(signedOut);
     // What the stack presents (a picture browser, a picker) goes with the user: left over the

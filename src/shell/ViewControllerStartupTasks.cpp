@@ -158,8 +158,8 @@ void ViewController::thirdPartyAppTask(const std::shared_ptr<QVPublishAtom>& pos
         return;
     }
     showWaittingView();
-    // An answer that comes after a logout is dropped by the REST rule, so none opens a page of
-    // the previous sign-in.
+    // A request of a sign-in that a logout ended completes as cancelled, without its answer, so
+    // none opens a page of the previous sign-in.
     QVDiscoversManager::sharedInstance().updatePublishAtom(
         post, GlobalData::sharedInstance().user(),
         [weak = weakSelf()](const std::shared_ptr<QVPublishAtom>& fetched) {

@@ -249,8 +249,8 @@ TEST_F(ActivityAlertsManagerTest, APageAnsweredAfterALogoutIsDropped) {
     FakeResponse held = FakeResponse::json(page({alert(1, 0)}));
     held.held = true;
     server.route("GET", alertsTarget(), held);
-    bool called = false;
-    manager.getReminds([&](bool) { called = true; });
+    std::vector<bool> heard;
+    manager.getReminds([&](bool success) { heard.push_back(success); });
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
 
     GlobalData::sharedInstance().logined.set(false);
@@ -262,7 +262,7 @@ TEST_F(ActivityAlertsManagerTest, APageAnsweredAfterALogoutIsDropped) {
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("answered after the sign-in it was made in ended"); }));
     world.loop().pump();
-    EXPECT_FALSE(called);
+    EXPECT_EQ(heard, std::vector<bool>{false}) << "its caller heard the end of its sign-in, once";
     EXPECT_TRUE(heldIDs().empty());
     EXPECT_EQ(manager.unReadAtomsCount.get(), 1);
 }

@@ -46,7 +46,7 @@ constexpr const char* kApproving = "3000000701";
 
 class SampleSecondAccountTest : public testing::SampleServiceTest {
 protected:
-    explicit SampleSecondAccountTest(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA)
+    explicit SampleSecondAccountTest(const std::optional<std::filesystem::path>& dataFile = std::nullopt)
         : SampleServiceTest(dataFile) {}
 
     // Signs a new account up; its token as a request sends it.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "account/QVToken.h"
+#include "app/SampleNoticesData.h"
 #include "certificate/LocalCertificate.h"
 #include "core/AppSettings.h"
 #include "core/NetWorkCore.h"
@@ -48,9 +49,14 @@ constexpr const char* kSampleToken = "sample-access-token-5f0c1e";
 
 class SampleServiceTest : public WorldTest {
 protected:
-    // The service reads `dataFile` and the area files beside it.
-    explicit SampleServiceTest(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA)
-        : service(dataFile, certificate, nullptr, &publisher) {
+    // The service reads `dataFile` and the area files beside it; by default the data set's, from
+    // which nothing arrives on its own (no notice, no application) however long a test takes.
+    explicit SampleServiceTest(const std::optional<std::filesystem::path>& dataFile = std::nullopt)
+        : stillData(dataFile ? nullptr
+                             : std::make_unique<SampleNoticesData>(std::chrono::milliseconds(0),
+                                                                   std::chrono::milliseconds(0),
+                                                                   std::chrono::hours(24))),
+          service(dataFile ? *dataFile : stillData->dataFile(), certificate, nullptr, &publisher) {
         AppSettings::sharedInstance().apiBaseURL = service.baseURL();
         AppSettings::sharedInstance().extraCAFile = certificate.certificateFile();
         Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
@@ -99,6 +105,9 @@ protected:
         }
         if (!token.empty()) {
             request.headers.set("Authorization", token);
+        }
+        if (closesConnections) {
+            request.headers.set("Connection", "close");
         }
         std::optional<std::pair<nlohmann::json, int>> answer;
         HTTPClient client;
@@ -240,12 +249,15 @@ protected:
         });
     }
 
+    // Whether ask() leaves no connection open, so that a service stops at once.
+    bool closesConnections = false;
     testing::TempDir folder;
     LocalCertificate certificate{folder.path()};
     // The app's test set of push credentials, as the sample service's broker takes them.
     const PushCredentials pushCredentials = AppSettings::sharedInstance().serviceKeys.pushTest;
     LocalPushBroker broker{certificate, {pushCredentials.appID, pushCredentials.appSecret}};
     PushPublisher publisher{broker};
+    const std::unique_ptr<SampleNoticesData> stillData;
     SampleService service;
 };
 

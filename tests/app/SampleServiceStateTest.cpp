@@ -23,6 +23,7 @@
 #include "foundation/JsonText.h"
 #include "foundation/NSUUID.h"
 #include "sample-service/SampleService.h"
+#include "sample-service/SampleStateFile.h"
 #include "support/TempDir.h"
 
 namespace quelto {
@@ -33,9 +34,11 @@ using namespace std::chrono_literals;
 
 class SampleServiceStateTest : public testing::SampleServiceTest {
 protected:
-    // A service on the state folder, as scripts/run starts one after another.
-    std::unique_ptr<SampleService> start(const std::filesystem::path& dataFile = QUELTO_SAMPLE_DATA) {
-        return std::make_unique<SampleService>(dataFile, certificate, nullptr, &publisher, 0, state.path());
+    // A service on the state folder, as scripts/run starts one after another; by default on the
+    // data set from which nothing arrives on its own, however long a run takes.
+    std::unique_ptr<SampleService> start(const std::optional<std::filesystem::path>& dataFile = std::nullopt) {
+        return std::make_unique<SampleService>(dataFile.value_or(stillData->dataFile()), certificate, nullptr,
+                                               &publisher, 0, state.path());
     }
 
     // What a restart keeps of an answer: all but its times and the posts it carries (whose
@@ -65,6 +68,41 @@ protected:
             return "{origin}" + value.get<std::string>().substr(origin.size());
         }
         return value;
+    }
+
+    // The state folder as a kill -9 at this moment would leave it.
+    std::unique_ptr<testing::TempDir> asKilled() const {
+        auto copy = std::make_unique<testing::TempDir>();
+        std::filesystem::copy(state.path(), copy->path(), std::filesystem::copy_options::recursive);
+        return copy;
+    }
+
+    // What a start takes up from `folder`, its addresses on one origin; a list or object left
+    // empty (a queue read to its end, a post's new comments all deleted) is as good as none.
+    static json takenUp(const std::filesystem::path& folder) {
+        SampleStateFile file(folder, "https://127.0.0.1:1");
+        return withoutEmpty(file.load());
+    }
+
+    static json withoutEmpty(const json& value) {
+        if (value.is_array()) {
+            json kept = json::array();
+            for (const json& item : value) {
+                kept.push_back(withoutEmpty(item));
+            }
+            return kept;
+        }
+        if (!value.is_object()) {
+            return value;
+        }
+        json kept = json::object();
+        for (const auto& [key, inner] : value.items()) {
+            json shaped = withoutEmpty(inner);
+            if (!shaped.is_structured() || !shaped.empty()) {
+                kept[key] = std::move(shaped);
+            }
+        }
+        return kept;
     }
 
     testing::TempDir state;
@@ -238,12 +276,10 @@ TEST_F(SampleServiceStateTest, AChangedQuietWindowOutlastsARestartWhileAnOlderRu
 // The rounds opened and checked into, the alerts they and the invitations and departures made,
 // an application's thread and every account's notices answer after a restart as before it.
 TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartAsBefore) {
-    // Nothing of the data set arrives while the two runs are compared, however slow they are.
-    const testing::SampleNoticesData still(0ms, 0ms, std::chrono::hours(24));
     std::vector<std::pair<std::string, std::string>> asked;
     std::vector<json> before;
     {
-        const auto first = start(still.dataFile());
+        const auto first = start();
         const auto [newcomerID, newcomer] = signUp(*first, "13900139003");
         const auto act = [&](const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
             const auto answer = ask(*first, method, path, body, token);
@@ -284,7 +320,7 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
         EXPECT_EQ(data(*first, thread, sample).size(), 2u);
     }
 
-    const auto second = start(still.dataFile());
+    const auto second = start();
     for (std::size_t index = 0; index < asked.size(); ++index) {
         const auto& [token, path] = asked[index];
         SCOPED_TRACE(path);
@@ -297,8 +333,6 @@ TEST_F(SampleServiceStateTest, RoundsAlertsThreadsAndNoticesAnswerAfterARestartA
 // notices, and no later post takes the id of one made before, even a deleted one. A state kept
 // before made posts were kept still loads.
 TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
-    // Nothing of the data set arrives while the two runs are compared, however slow they are.
-    const testing::SampleNoticesData still(0ms, 0ms, std::chrono::hours(24));
     std::string other;
     std::string picture;
     std::vector<std::string> postPaths;
@@ -306,7 +340,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     std::vector<json> before;
     long long lastID = 0;
     {
-        const auto first = start(still.dataFile());
+        const auto first = start();
         other = signUp(*first, "13900139005").token;
         const auto act = [&](const std::string& token, const std::string& path, const json& body) {
             const auto answer = ask(*first, HTTPMethod::POST, path, body, token);
@@ -367,7 +401,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     }
 
     {
-        const auto second = start(still.dataFile());
+        const auto second = start();
         std::size_t index = 0;
         for (const std::string& token : {sample, other}) {
             for (const std::string& path : postPaths) {
@@ -392,7 +426,7 @@ TEST_F(SampleServiceStateTest, PostsTheAccountsMadeOutlastARestart) {
     older["posts"].erase("created");
     older["posts"].erase("next_id");
     ASSERT_TRUE(FileManager::writeAtomically(path, jsonText(older)));
-    const auto third = start(still.dataFile());
+    const auto third = start();
     EXPECT_EQ(data(*third, "/publish/8112/", sample).value("id", 0LL), 8112);
     EXPECT_EQ(ask(*third, HTTPMethod::GET, postPaths[6], json(), sample).second, 404);
 }
@@ -414,6 +448,171 @@ TEST_F(SampleServiceStateTest, TheDataSetsNoticesArriveOnceEachNotAgainAfterARes
     const auto second = start(quick.dataFile());
     EXPECT_EQ(notices(*second), kAll);
     EXPECT_EQ(notices(*second), kAll);
+}
+
+// Every change a request makes is journaled before it is answered: killed right after any
+// answer, a run leaves what it would write whole had it stopped then. Each area's changes:
+// accounts and passwords, profiles and links, posts made, liked, voted, pinned, shared and
+// deleted, comments added and deleted, enrolments, applications and their threads, invitations,
+// rounds, friends, groups, settings, follows, uploads and the chat queues.
+TEST_F(SampleServiceStateTest, EveryChangeIsJournaledAsItIsMade) {
+    std::unique_ptr<SampleService> service = start();
+    // What a kill leaves now against what the service writes whole as it stops; then it starts
+    // again from that.
+    // Each stop comes at once.
+    closesConnections = true;
+    const auto compare = [&](const std::string& after) {
+        const auto killed = asKilled();
+        service.reset();
+        const json journaled = takenUp(killed->path());
+        const json whole = takenUp(state.path());
+        EXPECT_TRUE(journaled == whole) << after << ": " << json::diff(journaled, whole).dump();
+        service = start();
+    };
+    const auto [newcomerID, newcomer] = signUp(*service, "13900139008");
+    compare("the sign-up");
+    {
+        const auto act = [&](const std::string& token, HTTPMethod method, const std::string& path, const json& body) {
+            const auto answer = ask(*service, method, path, body, token);
+            EXPECT_EQ(answer.second, 200) << path;
+            EXPECT_EQ(answer.first.value("meta", json::object()).value("code", 0), 200) << path << answer.first.dump();
+            compare(path);
+            return answer.first.value("data", json());
+        };
+        const auto idOf = [](const json& made) { return std::to_string(made.value("id", 0LL)); };
+        const std::string password = QVUtils::stringMD5("newpass9");
+        act(newcomer, HTTPMethod::PUT, "/account/user/profile/", {{"description", "爱爬山"}});
+        act(newcomer, HTTPMethod::POST, "/account/user/change_password/",
+            {{"old_password", password}, {"new_password", QVUtils::stringMD5("another9")}});
+        act(newcomer, HTTPMethod::POST, "/account/thirdparty/bind/", {{"type", "0"}, {"open_id", "wx-9"}});
+        act("", HTTPMethod::POST, "/account/user/reset_password/",
+            {{"account", testing::kPhone}, {"code", "123456"}, {"password", QVUtils::stringMD5("another1")}});
+
+        const std::string blog = idOf(act(sample, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "新的"}}));
+        act(newcomer, HTTPMethod::POST, "/publish/" + blog + "/like/", json::object());
+        act(newcomer, HTTPMethod::POST, "/publish/8112/like/", json::object());
+        act(sample, HTTPMethod::DELETE, "/publish/8112/like/", json());
+        const json vote = act(newcomer, HTTPMethod::POST, "/vote/",
+                              {{"title", "去哪"}, {"end_time", "2030-03-27T10:47:00Z"}, {"vote_type", 0},
+                               {"options", {{{"name", "山"}}, {{"name", "海"}}}}});
+        act(sample, HTTPMethod::POST, "/vote/" + idOf(vote) + "/vote/", {{"options", {vote["options"][0]["id"]}}});
+        const std::string activity = idOf(act(newcomer, HTTPMethod::POST, "/activity/",
+                                              {{"title", "夜跑"}, {"address", "奥森"},
+                                               {"start_time", "2030-03-20T10:47:00Z"},
+                                               {"end_time", "2030-03-21T10:47:00Z"}}));
+        act(sample, HTTPMethod::POST, "/activity/" + activity + "/apply/", json::object());
+        act(sample, HTTPMethod::POST, "/activity/" + activity + "/quit/", {{"comment", "有事"}});
+        act(newcomer, HTTPMethod::POST, "/publish/", {{"type", "5"}, {"text_content", "集合"}, {"parent_id", activity}});
+        act(sample, HTTPMethod::POST, "/publish/top/", {{"publish_id", 8302}, {"type", "1"}});
+        act(sample, HTTPMethod::GET, "/publish/" + blog + "/shareurl/", json());
+        act(sample, HTTPMethod::DELETE, "/publish/8114/", json());
+        const std::string gone = idOf(act(sample, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "错"}}));
+        act(sample, HTTPMethod::DELETE, "/publish/" + gone + "/", json());
+
+        const std::string comment = idOf(act(newcomer, HTTPMethod::POST, "/publish/8112/comment/", {{"text", "好"}}));
+        act(newcomer, HTTPMethod::POST, "/publish/8112/comment/", {{"text", "再说一句"}});
+        act(newcomer, HTTPMethod::DELETE, "/publish/8112/comment/" + comment + "/", json());
+        act(sample, HTTPMethod::DELETE, "/publish/8101/comment/51002/", json());
+
+        act(newcomer, HTTPMethod::POST, "/activity/7026/apply/", json::object());
+        const std::string round =
+            idOf(act(sample, HTTPMethod::POST, "/activity/7026/sign/", {{"code", "4321"}, {"reason", "集合"}}));
+        act(newcomer, HTTPMethod::POST, "/activity/sign/" + round + "/record/", {{"code", "4321"}});
+        act(sample, HTTPMethod::PUT, "/activity/sign/" + round + "/", {{"status", false}});
+        const std::string application =
+            idOf(act(newcomer, HTTPMethod::POST, "/activity/3000000701/apply/check/", {{"comment", "想来"}}));
+        act(sample, HTTPMethod::POST, "/activity/check/" + application + "/reply/", {{"comment", "欢迎"}});
+        act(sample, HTTPMethod::PUT, "/activity/alert/" + application + "/", json::object());
+        act(sample, HTTPMethod::POST, "/activity/7011/member/", {{"user_ids", {newcomerID}}});
+        act(sample, HTTPMethod::POST, "/activity/7011/cancel/", {{"comment", "下雨"}});
+
+        act(newcomer, HTTPMethod::POST, "/friend/", {{"friend", testing::kSampleUser}, {"comment", "你好"}});
+        act(sample, HTTPMethod::POST, "/friend/approve/", {{"friend", newcomerID}});
+        act(sample, HTTPMethod::PATCH, "/friend/10002/", {{"disturb_mode", true}});
+        act(sample, HTTPMethod::DELETE, "/friend/10004/", json());
+        act(newcomer, HTTPMethod::GET, "/friend/?status=0", json());
+
+        const std::string group = idOf(act(sample, HTTPMethod::POST, "/group/",
+                                           {{"group_type", "0"}, {"group_name", "跑团"}, {"members", {newcomerID}},
+                                            {"apply_mode", true}}));
+        act(sample, HTTPMethod::PATCH, "/group/" + group + "/", {{"description", "每周三"}});
+        act(newcomer, HTTPMethod::POST, "/group/4294967396/apply/", {{"comment", "想加入"}});
+        act(sample, HTTPMethod::POST, "/group/request/8001/comment/", {{"text", "周六见"}});
+        act(sample, HTTPMethod::POST, "/group/3001/approve/", {{"user_id", 10005}});
+        const json added = act(sample, HTTPMethod::POST, "/group/3001/member/", {{"user_ids", {10004}}});
+        act(sample, HTTPMethod::POST, "/group/3001/member/remove/", {{"member_ids", {idOf(added[0])}}});
+        act(newcomer, HTTPMethod::POST, "/group/facetoface/apply/", {{"code", "0427"}});
+        act(sample, HTTPMethod::POST, "/group/facetoface/apply/", {{"code", "0427"}});
+
+        act(sample, HTTPMethod::PUT, "/setting/", {{"no_alert_start", "6:30"}});
+        act(newcomer, HTTPMethod::POST, "/setting/feedback/", {{"content", "很好用"}});
+        act(newcomer, HTTPMethod::POST, "/account/user/20003/follow/", json::object());
+        act(sample, HTTPMethod::DELETE, "/account/user/20003/follow/", json());
+
+        const json message{{"msg_id", NSUUID().UUIDString()}, {"type", "0"}, {"content_type", "0"},
+                           {"receiver_id", testing::kSampleUser}, {"text", "明天见"}};
+        act(newcomer, HTTPMethod::POST, "/message/", message);
+        act(sample, HTTPMethod::POST, "/message/",
+            {{"msg_id", NSUUID().UUIDString()}, {"type", "1"}, {"content_type", "0"}, {"receiver_id", std::stoll(group)},
+             {"text", "大家好"}});
+        act(newcomer, HTTPMethod::POST, "/group/" + group + "/member_quit/", json());
+        // Read in part: the rest waits.
+        EXPECT_EQ(act(sample, HTTPMethod::GET, "/message/?page_size=2", json()).size(), 2u);
+
+        AppSettings::sharedInstance().apiBaseURL = service->baseURL();
+        signIn("Bearer", newcomer.substr(7));
+        EXPECT_TRUE(upload("avatar.png", kPicture, "image/png").has_value());
+        compare("an upload");
+    }
+}
+
+// A request that only reads commits nothing: the journal and the state file stay as they are,
+// whoever reads and whatever they read.
+TEST_F(SampleServiceStateTest, ARequestThatReadsJournalsNothing) {
+    const auto service = start();
+    const auto [newcomerID, newcomer] = signUp(*service, "13900139006");
+    // Whatever the start left to read is read.
+    data(*service, "/message/?page_size=100", sample);
+    data(*service, "/message/?page_size=100", newcomer);
+    const auto kept = [&] {
+        return std::pair(FileManager::readFile(state.path() / "state.journal").value_or(""),
+                         FileManager::readFile(state.path() / "state.json").value_or(""));
+    };
+    const auto before = kept();
+    ASSERT_FALSE(before.first.empty()) << "the sign-up is journaled";
+    const std::string paths[] = {"/account/user/profile/",
+                                 "/account/user/profile/?user_id=10002",
+                                 "/publish/?type=2&page_size=50",
+                                 "/publish/?type=4&page_size=50",
+                                 "/publish/8112/",
+                                 "/publish/8112/comment/?page_size=50",
+                                 "/activity/user/?page_size=50",
+                                 "/vote/user/?page_size=50",
+                                 "/activity/7011/member/?page_size=50",
+                                 "/activity/7026/sign/?page_size=50",
+                                 "/activity/3000000701/apply/check/",
+                                 "/activity/alert/?page_size=50",
+                                 "/publish/like/?page_size=100",
+                                 "/publish/comment/?page_size=100",
+                                 "/friend/?status=0&page_size=100",
+                                 "/friend/?status=1",
+                                 "/friend/group/",
+                                 "/account/user/search/?keyword=13800138001",
+                                 "/account/user/followed/",
+                                 "/account/public/recommend/",
+                                 "/group/",
+                                 "/group/3001/",
+                                 "/group/3001/member?page_size=100",
+                                 "/group/3001/pending/",
+                                 "/group/request/",
+                                 "/setting/",
+                                 "/message/?page_size=100"};
+    for (const std::string& token : {sample, newcomer}) {
+        for (const std::string& path : paths) {
+            ask(*service, HTTPMethod::GET, path, json(), token);
+            EXPECT_EQ(kept(), before) << path;
+        }
+    }
 }
 
 // A state folder that holds something else is left aside: the service starts from its data set.

@@ -201,7 +201,7 @@ TEST_F(SampleStateKeptTest, AStateThatCannotBeTakenUpIsPutAsideAndSaid) {
     // A state as a run leaves it: the messages waiting from the start read, a post made.
     long long made = 0;
     {
-        SampleService first(QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher, 0, state.path());
+        SampleService first(stillData->dataFile(), certificate, nullptr, &publisher, 0, state.path());
         EXPECT_FALSE(data(first, "/message/?page_size=100", kSample).empty());
         made = ask(first, HTTPMethod::POST, "/publish/", {{"type", "2"}, {"text_content", "留下"}}, kSample)
                    .first["data"]
@@ -210,6 +210,16 @@ TEST_F(SampleStateKeptTest, AStateThatCannotBeTakenUpIsPutAsideAndSaid) {
     const std::string whole = FileManager::readFile(state.path() / "state.json").value_or("");
     json wrongCounter = parseJsonText(whole);
     wrongCounter["comments"]["next_id"] = "12";
+    // The state with another sequence number, as JSON text (a number past 64 bits signed too).
+    const auto withSequence = [&](const std::string& number) {
+        json other = parseJsonText(whole);
+        other["sequence"] = 0;
+        const std::string text = jsonText(other);
+        const std::string zero = "\"sequence\":0";
+        return text.substr(0, text.find(zero)) + "\"sequence\":" + number + text.substr(text.find(zero) + zero.size());
+    };
+    // A journal line after everything the state holds.
+    const auto line = [](const std::string& changes) { return "{\"sequence\": 1000000, " + changes + "}\n"; };
     struct Case {
         const char* name;
         std::string stateText;
@@ -224,6 +234,27 @@ TEST_F(SampleStateKeptTest, AStateThatCannotBeTakenUpIsPutAsideAndSaid) {
          "comments.next_id is a text where a number belongs"},
         {"a journal line that is no JSON", whole, "{\"sequence\": 9, \"areas\"\n", "state.journal", "line 1 is cut short"},
         {"a journal's last change cut short", whole, "{\"sequence\": 9, \"areas\": {\"comm", nullptr, "cut short"},
+        // The first change would overflow these.
+        {"a sequence at the top of its range", withSequence("9223372036854775807"), std::nullopt, "state.json",
+         "holds sequence number 9223372036854775807, past any a run reaches"},
+        {"a sequence past every signed number", withSequence("18446744073709551615"), std::nullopt, "state.json",
+         "holds sequence number 18446744073709551615, past any a run reaches"},
+        {"a negative sequence", withSequence("-1"), std::nullopt, "state.json", "holds no sequence number"},
+        {"a journal line at the top of the range", whole,
+         "{\"sequence\": 9223372036854775807, \"changes\": []}\n", "state.journal",
+         "line 1 holds sequence number 9223372036854775807, past any a run reaches"},
+        // What a journal line set is the journal's fault, not the state file's.
+        {"a journal line of an older run setting a counter of the wrong type",
+         whole, line(R"("areas": {"comments": {"next_id": "12"}})"), "state.journal: line 1",
+         "comments.next_id is a text where a number belongs"},
+        {"a journal change setting a counter of the wrong type", whole,
+         line(R"("changes": [{"at": ["comments", "next_id"], "value": "12"}])"), "state.journal: line 1",
+         "comments.next_id is a text where a number belongs"},
+        {"a journal change where its state holds no object", whole,
+         line(R"("changes": [{"at": ["posts", "next_id", "x"], "value": 1}])"), "state.journal: line 1",
+         "does not fit the state: it changes posts.next_id.x where no object is"},
+        {"a journal change of no place", whole, line(R"("changes": [{"at": "posts", "value": 1}])"),
+         "state.journal: line 1", "does not fit the state: a change has no path"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +268,7 @@ TEST_F(SampleStateKeptTest, AStateThatCannotBeTakenUpIsPutAsideAndSaid) {
         bool startedFresh = false;
         bool keptThePost = false;
         {
-            SampleService service(QUELTO_SAMPLE_DATA, certificate, nullptr, &publisher, 0, folder.path());
+            SampleService service(stillData->dataFile(), certificate, nullptr, &publisher, 0, folder.path());
             startedFresh = !data(service, "/message/?page_size=100", kSample).empty();
             keptThePost = ask(service, HTTPMethod::GET, "/publish/" + std::to_string(made) + "/", json(), kSample)
                               .second == 200;

@@ -445,10 +445,16 @@ TEST_F(LikeCommentManagerTest, PageAnsweredAfterLogoutIsDropped) {
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
 
     GlobalData::sharedInstance().logined.set(false);
+    // Its caller hears at once that it failed, on the main thread, with nothing listed.
+    ASSERT_TRUE(world.runUntil([&] { return answer->called; }));
+    EXPECT_FALSE(answer->success);
+    EXPECT_TRUE(answer->onMain);
+    EXPECT_TRUE(answer->listedThen.empty());
+    *answer = {};
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("answered after the sign-in it was made in ended"); }));
     world.loop().pump();
-    EXPECT_FALSE(answer->called);
+    EXPECT_FALSE(answer->called) << "heard once";
     EXPECT_TRUE(manager.getLikes().empty());
     EXPECT_EQ(manager.getTotalLikes(), -1);
     EXPECT_EQ(manager.unReadLikesCount.get(), 1);

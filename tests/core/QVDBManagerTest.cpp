@@ -229,7 +229,8 @@ TEST_F(QVDBManagerTest, AnOpeningForASignInThatHasEndedOpensNothing) {
 }
 
 // Work of a sign-in that reads on after its logout and the next sign-in (a start-up's load
-// held across both) finds no store: the one open is the next user's.
+// held across both) finds no store: the one open is the next user's. Each refusal says so in
+// the log, as the caller's.
 TEST_F(QVDBManagerTest, TheStoreServesOnlyTheSignInItWasOpenedFor) {
     GlobalData& global = GlobalData::sharedInstance();
     global.logined.set(true);
@@ -242,12 +243,17 @@ TEST_F(QVDBManagerTest, TheStoreServesOnlyTheSignInItWasOpenedFor) {
     db.insertFriend(friendRecord(7, 1007));
 
     ASSERT_NE(db.dbStore(), nullptr);
+    EXPECT_FALSE(world.logContains("database refused"));
     {
         const SignInSession::Scope scope(first);
         EXPECT_EQ(db.dbStore(), nullptr);
+        EXPECT_TRUE(world.logContains("TheStoreServesOnlyTheSignInItWasOpenedFor_Test::TestBody line"));
         db.insertFriend(friendRecord(8, 1008));
         db.removeFriend(friendRecord(7, 1007));
     }
+    EXPECT_TRUE(world.logContains("QVDBManager::putRow line"));
+    EXPECT_TRUE(world.logContains("QVDBManager::deleteRow line"));
+    EXPECT_TRUE(world.logContains("$ database refused: asked for by work of a sign-in that has ended"));
     EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kFriendsTable), 1);
     EXPECT_TRUE(db.dbStore()->getStringById("7", QVDBManager::kFriendsTable).has_value());
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "core/NetWorkCore.h"
 #include "core/QVMeta.h"
 #include "core/QVPage.h"
+#include "core/QVUtils.h"
 #include "core/RestCall.h"
+#include "core/SignInSession.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "services/Reachability.h"
@@ -370,6 +373,102 @@ TEST_F(RestCallTest, AFailureSaysWhyAndIsLoggedWithoutSecrets) {
     EXPECT_EQ(expired.failure, Failure::HTTPStatus);
     EXPECT_TRUE(world.logContains("REST GET /friend/ failed: HTTP status (HTTP 401, meta.code 401)"));
     EXPECT_FALSE(world.logContains("secret"));
+}
+
+// A logout while requests wait for their answers: each completes at once as cancelled, on its
+// own queue, within the ended sign-in (a toast it asks for is not shown), without the answer,
+// which is dropped unread when it comes, 401 and all. A request that sign-in's work asks for
+// afterwards is not sent and completes as cancelled too.
+TEST_F(RestCallTest, RequestsOfASignInThatEndsCompleteAsCancelledAtOnce) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+    auto screen = std::make_shared<UIViewController>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    FakeResponse friends = FakeResponse::json(R"({"meta":{"code":200},"data":[7]})");
+    friends.held = true;
+    server.route("GET", "/friend/", friends);
+    FakeResponse expired = FakeResponse::json(R"({"meta":{"code":401}})", 401);
+    expired.held = true;
+    server.route("GET", "/group/", expired);
+
+    struct Heard {
+        std::atomic<int> completions{0};
+        std::atomic<bool> onMain{false};
+        std::atomic<bool> onCallbackQueue{false};
+        std::atomic<bool> withinEndedSignIn{false};
+        std::optional<Call::Result> result;
+    };
+    auto cacheWorkRan = std::make_shared<std::atomic<bool>>(false);
+    const auto send = [&](RestRequest request) {
+        auto heard = std::make_shared<Heard>();
+        Call{.request = std::move(request),
+             .onSuccess = [cacheWorkRan](TestListResponse&) { *cacheWorkRan = true; },
+             .completion =
+                 [heard](const Call::Result& result) {
+                     heard->onMain = DispatchQueue::main().isCurrent();
+                     heard->onCallbackQueue = NetWorkCore::sharedInstance().getCallBackQueue().isCurrent();
+                     heard->withinEndedSignIn = SignInSession().hasEnded();
+                     heard->result = result;
+                     if (heard->onMain && !result.success) {
+                         QVUtils::showAlert(std::nullopt, "FRIEND_LIST_FAILED");
+                     }
+                     ++heard->completions;
+                 }}
+            .send();
+        return heard;
+    };
+    const std::shared_ptr<Heard> onMain = send(get("/friend/"));
+    RestRequest queued = get("/group/");
+    queued.completesOnCallbackQueue = true;
+    const std::shared_ptr<Heard> onQueue = send(queued);
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 2; }));
+    const SignInSession ended;
+
+    GlobalData::sharedInstance().logined.set(false);
+    ASSERT_TRUE(world.runUntil([&] { return onMain->completions == 1 && onQueue->completions == 1; }));
+    NetWorkCore::sharedInstance().getCallBackQueue().sync([] {});
+    for (const auto& heard : {onMain, onQueue}) {
+        ASSERT_TRUE(heard->result.has_value());
+        const Call::Result& result = *heard->result;
+        EXPECT_TRUE(result.cancelled());
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.httpFailure) << "no answer was judged";
+        EXPECT_EQ(result.httpStatus, 0);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.response, nullptr);
+        EXPECT_TRUE(heard->withinEndedSignIn);
+    }
+    EXPECT_TRUE(onMain->onMain);
+    EXPECT_TRUE(onQueue->onCallbackQueue);
+    EXPECT_TRUE(world.logContains("REST GET /friend/ cancelled: its sign-in has ended"));
+    EXPECT_TRUE(world.logContains("REST GET /group/ cancelled: its sign-in has ended"));
+    world.loop().pump();
+    EXPECT_TRUE(screen->view()->findViewsOfType<ToastView>().empty());
+    EXPECT_TRUE(world.logContains("toast \"FRIEND_LIST_FAILED\" not shown: asked for by a sign-in that has ended"));
+
+    // The answers come after all: dropped unread, once each, without a token expiry.
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] {
+        return world.logContains("REST GET /friend/ dropped") && world.logContains("REST GET /group/ dropped");
+    }));
+    NetWorkCore::sharedInstance().getCallBackQueue().sync([] {});
+    world.loop().pump();
+    EXPECT_FALSE(cacheWorkRan->load());
+    EXPECT_EQ(onMain->completions, 1);
+    EXPECT_EQ(onQueue->completions, 1);
+    EXPECT_TRUE(events.empty()) << events.front();
+
+    // Asked for by the ended sign-in's work: nothing is sent.
+    std::shared_ptr<Heard> late;
+    {
+        const SignInSession::Scope scope(ended);
+        late = send(get("/friend/"));
+    }
+    ASSERT_TRUE(world.runUntil([&] { return late->completions == 1; }));
+    EXPECT_TRUE(late->result->cancelled());
+    EXPECT_TRUE(late->onMain);
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_TRUE(world.logContains("REST GET /friend/ cancelled: not sent, asked for by a sign-in that has ended"));
 }
 
 // Every answer is bounded, a page or a post as much as a list asked for whole; a request may

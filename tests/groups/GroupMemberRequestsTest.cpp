@@ -268,9 +268,9 @@ TEST_F(GroupMemberRequestsTest, ARefusedMemberChangeLeavesTheSharedRecordAsItWas
     EXPECT_EQ(record->disturb_mode, true);
 }
 
-// A change answered with meta.code 404 in an HTTP success: the member is gone. The change
-// counts as made, but nothing of the member goes back into the cache or the group's row, not
-// even a record the answer carries; the member lists are told to rebuild.
+// A change of another member answered with meta.code 404 in an HTTP success: the member is gone.
+// The change counts as made, but nothing of the member goes back into the cache or the group's
+// row, not even a record the answer carries; the member lists are told to rebuild.
 TEST_F(GroupMemberRequestsTest, AMemberChangeAnsweredGoneSucceedsAndLeavesTheMemberOut) {
     using Send = std::function<void(const std::shared_ptr<QVGroupMember>&, QVContactsManager::GroupResult)>;
     struct Case {
@@ -284,8 +284,6 @@ TEST_F(GroupMemberRequestsTest, AMemberChangeAnsweredGoneSucceedsAndLeavesTheMem
         {"role, with a record",
          [&](const auto& record, auto done) { manager.requestUpdateMemberAdmin(record, shared, 1, done); },
          R"({"id": 30, "status": 0, "group_role": 1, "member": {"id": 300}})"},
-        {"alias", [&](const auto& record, auto done) { manager.requestUpdateMember(record, shared, "after", done); },
-         R"({"id": 12})"},
     };
     for (const Case& c : cases) {
         const auto record = member(30, 300);
@@ -309,16 +307,30 @@ TEST_F(GroupMemberRequestsTest, AMemberChangeAnsweredGoneSucceedsAndLeavesTheMem
     }
     EXPECT_EQ(expiries, 0);
 
-    // The user's own mute answered so is kept, as accepted.
-    const auto record = member(30, 300);
-    record->disturb_mode = false;
-    shared->group_members.replaceAllObjects({});
-    manager.insertMembers({member(31, 301), record}, shared);
-    server.route("PATCH", "/group/12/member/30/", answer("null", 404));
-    EXPECT_TRUE(await([&](auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); }));
-    EXPECT_EQ(record->disturb_mode, true);
-    const std::vector<std::int64_t> kept = memberIDs(*shared);
-    EXPECT_NE(std::find(kept.begin(), kept.end(), 30), kept.end()) << "the member stays";
+    // The user's own mute and alias answered so are kept, as accepted.
+    const struct {
+        const char* name;
+        Send send;
+        std::string answered;
+    } own[] = {
+        {"mute", [&](const auto& record, auto done) { manager.requestUpdateMemberDisturbMode(record, shared, true, done); },
+         "null"},
+        {"alias", [&](const auto& record, auto done) { manager.requestUpdateMember(record, shared, "after", done); },
+         R"({"id": 12})"},
+    };
+    for (const auto& c : own) {
+        const auto record = member(30, 300);
+        record->disturb_mode = false;
+        record->alias = "before";
+        shared->group_members.replaceAllObjects({});
+        manager.insertMembers({member(31, 301), record}, shared);
+        server.route("PATCH", "/group/12/member/30/", answer(c.answered, 404));
+        EXPECT_TRUE(await([&](auto done) { c.send(record, done); })) << c.name;
+        EXPECT_EQ(record->disturb_mode, std::string(c.name) == "mute") << c.name;
+        EXPECT_EQ(record->alias, std::string(c.name) == "alias" ? "after" : "before") << c.name;
+        const std::vector<std::int64_t> kept = memberIDs(*shared);
+        EXPECT_NE(std::find(kept.begin(), kept.end(), 30), kept.end()) << c.name << ": the member stays";
+    }
 }
 
 }  // namespace

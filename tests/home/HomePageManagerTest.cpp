@@ -264,17 +264,19 @@ TEST_F(HomePageManagerTest, AnAnswerArrivingAfterLogoutReachesNeitherTheNextUser
     FakeResponse held = FakeResponse::json(envelope(kAreasJson));
     held.held = true;
     server.route("GET", "/activity/main/", held);
-    bool completed = false;
-    home.refreshHomePage([&](bool) { completed = true; });
+    std::vector<bool> completions;
+    home.refreshHomePage([&](bool success) { completions.push_back(success); });
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
 
     logout();
+    // Its caller is free at once: the refresh ended, without data.
+    ASSERT_TRUE(world.runUntil([&] { return !completions.empty(); }));
     signIn(200);
     events.clear();
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("dropped"); }));
     world.loop().pump();
-    EXPECT_FALSE(completed);
+    EXPECT_EQ(completions, std::vector<bool>{false});
     EXPECT_TRUE(events.empty());
     expectEmptyAreas();
     EXPECT_FALSE(storedRow());

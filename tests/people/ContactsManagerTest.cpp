@@ -456,15 +456,15 @@ TEST_F(ContactsManagerTest, ALateAnswerAfterLogoutChangesNothing) {
     FakeResponse answer = FakeResponse::json(envelope({friendJson(2, 1002, "late")}));
     answer.held = true;
     server.route("GET", "/friend/", answer);
-    bool completed = false;
-    contacts.requestFriendsFromServer([&](bool) { completed = true; });
+    std::vector<bool> completions;
+    contacts.requestFriendsFromServer([&](bool success) { completions.push_back(success); });
     ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == 1; }));
 
     GlobalData::sharedInstance().logined.set(false);
     contacts.clean();
     server.release();
     waitFor([&] { return world.logContains("dropped"); });
-    EXPECT_FALSE(completed);
+    EXPECT_EQ(completions, std::vector<bool>{false}) << "heard once, as a failure";
     EXPECT_TRUE(contacts.friends().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "account/QVToken.h"
 #include "core/NetWorkCore.h"
@@ -82,7 +83,7 @@ protected:
     // is read or handled; user 77 signs in before it goes on.
     void answerAcrossALogout(bool pausesWhileRead) {
         server.route("GET", "/friend/", FakeResponse::json(largeFriendList(pausesWhileRead)));
-        bool completed = false;
+        std::vector<bool> completions;
         RestCall<PausingFriendList>{
             .request = {.url = NetWorkCore::urlWithPath("/friend/")},
             // What the people manager's answer handlers ask for.
@@ -97,7 +98,7 @@ protected:
                     QVContactsManager::changeSignedInUser(
                         [](QVUser& user) { user.nickname = "first user"; });
                 },
-            .completion = [&](const auto&) { completed = true; },
+            .completion = [&](const auto& result) { completions.push_back(result.cancelled()); },
         }.send();
         ASSERT_TRUE(world.runUntil([&] { return pause.reached(); }));
         logOut();
@@ -105,7 +106,8 @@ protected:
         pause.open();
         // The last step of an answer, after whatever its handler posted to the main thread.
         waitFor([&] { return world.logContains("GET /friend/ dropped"); });
-        EXPECT_FALSE(completed);
+        // The caller heard its sign-in's end, once, and nothing of the answer.
+        EXPECT_EQ(completions, std::vector<bool>{true});
     }
 
     void expectNothingOfTheFirstUser() {

@@ -148,6 +148,9 @@ TEST(VCardReaderTest, BooksSavedAgainJoinedOrInUTF16AreRead) {
     for (std::size_t at = savedAgain.find("\r\n"); at != std::string::npos; at = savedAgain.find("\r\n", at + 3)) {
         savedAgain.insert(at, "\r");
     }
+    std::string crAlone = zhang + wang;
+    std::erase(crAlone, '\n');
+    const std::string zhangUnended = zhang.substr(0, zhang.size() - 2);
     const struct {
         const char* what;
         std::string text;
@@ -155,6 +158,10 @@ TEST(VCardReaderTest, BooksSavedAgainJoinedOrInUTF16AreRead) {
     } cases[] = {
         {"lines ending CR CR LF", savedAgain, {"张伟", "王芳"}},
         {"two exports joined, each with its byte order mark", mark + zhang + mark + wang, {"张伟", "王芳"}},
+        {"an export without a break after its end, joined to another", zhangUnended + wang, {"张伟", "王芳"}},
+        {"the same with the other's byte order mark", mark + zhangUnended + mark + wang, {"张伟", "王芳"}},
+        {"lines ending CR alone", crAlone, {"张伟", "王芳"}},
+        {"two byte order marks at the start", mark + mark + zhang + wang, {"张伟", "王芳"}},
         {"UTF-16, little-endian", utf16WithMark(zhang + wang, false), {"张伟", "王芳"}},
         {"UTF-16, big-endian", utf16WithMark(zhang + wang, true), {"张伟", "王芳"}},
         {"two UTF-16 exports joined", utf16WithMark(zhang, false) + utf16WithMark(wang, false),

@@ -9,6 +9,7 @@
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "profile/HomePageFixture.h"
 #include "services/UsageAnalytics.h"
+#include "ui/TouchScreen.h"
 #include "ui/UIImageView.h"
 
 namespace quelto {
@@ -157,8 +158,9 @@ TEST_F(MeTabTest, TheMeTabReportsEveryEntryAndAnOwnPageFromAFeedOnlyItsOwnEntrie
 }
 
 // The app replaces the signed-in user whole on every change, on whatever thread made it; the
-// Me tab takes the new one on the main thread, where its record is read.
-TEST_F(MeTabTest, TheMeTabTakesTheSignedInUserOnTheMainThreadAndIgnoresTheLogoutsUser) {
+// Me tab takes its user's new profile on the main thread, where its record is read, and
+// another person only when the main screen tells it of a new sign-in.
+TEST_F(MeTabTest, TheMeTabTakesItsUsersProfilesOnTheMainThreadAndAnotherPersonAtASignIn) {
     const auto page = openMeTab();
     const std::shared_ptr<QVUser> first = page->user();
     EXPECT_EQ(first, GlobalData::sharedInstance().user());
@@ -181,15 +183,38 @@ TEST_F(MeTabTest, TheMeTabTakesTheSignedInUserOnTheMainThreadAndIgnoresTheLogout
     EXPECT_EQ(page->user(), renamed);
     EXPECT_EQ(page->nicknameLable()->text().rfind("小雨", 0), 0u);
 
-    // The next user, an official account: a new page's worth of entries.
+    // The next user, an official account: a new page's worth of entries, once the sign-in
+    // begins, not before.
     auto next = testing::person(300);
     next->role = 1;
     next->nickname = "城市户外";
     GlobalData::sharedInstance().setUser(next);
     world.loop().pump();
+    EXPECT_EQ(page->user(), renamed) << "another person comes with a sign-in only";
+    page->signInBegan();
     EXPECT_EQ(page->user(), next);
     EXPECT_EQ(entries(*page).size(), 9u);
     EXPECT_EQ(page->nicknameLable()->text().rfind("城市户外", 0), 0u);
+}
+
+// The Me tab never leaves the main screen: a swipe in from the left edge over it (the run
+// command's "back" there) ends none of its observations.
+TEST_F(MeTabTest, ASwipeInFromTheLeftEdgeOverTheMeTabEndsNothing) {
+    const auto page = openMeTab();
+    const CGRect bounds = screens.window->bounds();
+    TouchScreen::current().drag(CGPointMake(1, bounds.size.height / 2),
+                                CGPointMake(bounds.size.width * 0.8, bounds.size.height / 2));
+    world.loop().pump();
+
+    auto renamed = std::make_shared<QVUser>(*page->user());
+    renamed->nickname = "小雨";
+    GlobalData::sharedInstance().setUser(renamed);
+    QVContactsManager::sharedInstance().pendingFriendCount.set(1);
+    world.loop().pump();
+    EXPECT_EQ(page->user(), renamed);
+    EXPECT_EQ(page->nicknameLable()->text().rfind("小雨", 0), 0u);
+    EXPECT_TRUE(row(*page, 0)->itemButton(Cell::kFriends)->redPointImageView());
+    QVContactsManager::sharedInstance().pendingFriendCount.set(0);
 }
 
 TEST_F(MeTabTest, ASignedInUserChangeHeardAsTheMeTabGoesReachesNothing) {

@@ -68,14 +68,14 @@ protected:
     }
 
     // The step asked for nothing of the first user: it stopped before its requests (they wait
-    // for the database load) and none reached the server, or each was dropped before it went.
+    // for the database load) and none reached the server, or each was cancelled before it went.
     bool stepAskedForNothing() {
         bool everyOneDropped = true;
         bool noneWent = true;
         for (const char* path : kStepsPaths) {
             everyOneDropped = everyOneDropped && harness.world().logContains(
                                                      std::string("GET ") + path +
-                                                     " dropped: asked for by a sign-in that has ended");
+                                                     " cancelled: not sent, asked for by a sign-in that has ended");
             noneWent = noneWent && requestsTo(path).empty();
         }
         stoppedBeforeAsking_ = stoppedBeforeAsking_ ||

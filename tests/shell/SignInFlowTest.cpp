@@ -363,17 +363,19 @@ TEST_F(SignInFlowTest, LogoutReleasesTheDatabaseBeforeTheCleansAndClearsTheToken
     EXPECT_EQ(global.user()->phone_account, "13800138000");
 }
 
-TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
+// The logout ends the request for its caller at once, as cancelled; its answer, when it comes,
+// reaches nobody.
+TEST_F(SignInFlowTest, ARequestOfThePreviousSessionCompletesAsCancelledAndItsAnswerIsDropped) {
     launchSignedIn();
     testing::FakeResponse held = testing::FakeResponse::json(R"({"meta": {"code": 200}})");
     held.held = true;
     harness.server().route("GET", "/probe/", held);
     bool cached = false;
-    bool completed = false;
+    std::vector<bool> completions;
     RestCall<QVTextResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/probe/")},
         .onSuccess = [&](QVTextResponse&) { cached = true; },
-        .completion = [&](const auto&) { completed = true; },
+        .completion = [&](const auto& result) { completions.push_back(result.cancelled()); },
     }
         .send();
     ASSERT_TRUE(harness.runUntil([&] {
@@ -383,21 +385,23 @@ TEST_F(SignInFlowTest, AnswersToRequestsOfThePreviousSessionAreDropped) {
     }));
 
     NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    ASSERT_TRUE(harness.runUntil([&] { return !completions.empty(); }));
     harness.server().release();
     ASSERT_TRUE(harness.runUntil(
         [] { return CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
     harness.world().loop().pump();
     EXPECT_FALSE(cached);
-    EXPECT_FALSE(completed);
+    EXPECT_EQ(completions, std::vector<bool>{true});
 }
 
 // The logout runs while an answer is being judged: its cache work ran before the sign-in
-// ended, but its completion, already on its way to the main thread, is dropped there.
-TEST_F(SignInFlowTest, ACompletionStillOnItsWayWhenTheLogoutRunsIsDropped) {
+// ended, but its completion, already on its way to the main thread, hears only that it was
+// cancelled, once.
+TEST_F(SignInFlowTest, ACompletionStillOnItsWayWhenTheLogoutRunsHearsCancelled) {
     launchSignedIn();
     harness.server().route("GET", "/probe/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
     bool cached = false;
-    bool completed = false;
+    std::vector<bool> completions;
     RestCall<QVTextResponse>{
         .request = {.url = NetWorkCore::urlWithPath("/probe/")},
         .onSuccess =
@@ -406,14 +410,13 @@ TEST_F(SignInFlowTest, ACompletionStillOnItsWayWhenTheLogoutRunsIsDropped) {
                 DispatchQueue::main().sync(
                     [] { NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage); });
             },
-        .completion = [&](const auto&) { completed = true; },
+        .completion = [&](const auto& result) { completions.push_back(result.cancelled() && !result.response); },
     }
         .send();
-    ASSERT_TRUE(harness.runUntil(
-        [&] { return completed || CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
+    ASSERT_TRUE(harness.runUntil([&] { return CrashReporter::sharedInstance().containsLine("/probe/ dropped"); }));
     harness.world().loop().pump();
     EXPECT_TRUE(cached);
-    EXPECT_FALSE(completed);
+    EXPECT_EQ(completions, std::vector<bool>{true});
     EXPECT_TRUE(loginScreenOnTop());
 }
 
@@ -449,7 +452,7 @@ TEST_F(SignInFlowTest, ALogoutDuringThePostLoginStepStopsItAndTakesTheLaunchImag
     EXPECT_EQ(harness.mainScreen().flashImageView(), nullptr);
     // The first user's own database opened while their refresh was on its way; the logout
     // released it, and the step asked for nothing of theirs afterwards.
-    EXPECT_EQ(countLines("dropped: asked for by a sign-in that has ended"), 0u);
+    EXPECT_EQ(countLines("not sent, asked for by a sign-in that has ended"), 0u);
     std::vector<std::string> databases;
     for (const auto& entry : std::filesystem::directory_iterator(
              harness.world().context().home().documents() / "DataBase")) {

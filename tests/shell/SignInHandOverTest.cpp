@@ -1,9 +1,11 @@
 // One sign-in never acts in the next: the first user's work waits at one of the points where a
-// sign-in's work waits (a stage of the start-up, a token refresh, a drain of the service's
-// queue, an upload, the outbox's resend, the logout's own request), the app logs out, the next
-// user signs in through the login screen and starts, and only then does the first user's work
-// go on. Nothing of the first user may reach the second: not the user, the token, a row of
-// their database, their outbox, nor an alert.
+// sign-in's work waits (a stage of the start-up, inside its outbox read, a token refresh, a
+// drain of the service's queue, an upload, the outbox's resend, the logout's own request, the
+// home tab's refresh, the Me tab's profile fetch), the app logs out, the next user signs in
+// through the login screen and starts, and only then does the first user's work go on.
+// Nothing of the first user may reach the second: not the user, the token, a row of their
+// database, their outbox, an alert nor a toast; and the next user's screens are theirs: the
+// home tab refreshes with their areas, the Me tab shows them.
 
 #include <gtest/gtest.h>
 
@@ -24,14 +26,23 @@
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
 #include "core/QVFileCache.h"
+#include "home/HomePageManager.h"
+#include "home/HomePageViewController.h"
+#include "home/QVHomePageData.h"
 #include "media/QVMediaFile.h"
 #include "people/QVContactsManager.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "publishing/QVPublishAtom.h"
 #include "publishing/QVPublishManager.h"
 #include "services/CrashReporter.h"
 #include "support/AnswerPause.h"
+#include "support/CaseName.h"
 #include "support/TestPictures.h"
+#include "ui/PullToRefreshView.h"
+#include "ui/ToastView.h"
 #include "ui/UIAlertView.h"
+#include "ui/UILabel.h"
+#include "ui/UIWindow.h"
 
 namespace quelto {
 namespace {
@@ -56,6 +67,8 @@ public:
     static constexpr std::int64_t kFirstUsersFriend = 4201;
     static constexpr std::int64_t kFirstUsersPost = 4242;
     static constexpr std::int64_t kNextUsersPost = 7777;
+    static constexpr std::int64_t kFirstUsersActivity = 4204;
+    static constexpr std::int64_t kNextUsersActivity = 7704;
 
     SignInHandOverTest() {
         // Shared with the sink, which a waiting thread holds while it waits.
@@ -158,11 +171,19 @@ public:
         }
     }
 
+    // The first user's home areas, and the next user's.
+    static std::string homeAreas(std::int64_t activityID) {
+        return nlohmann::json{{"meta", {{"code", 200}}},
+                              {"data", {{"activity_you_like", {{{"id", activityID}, {"type", 4}, {"title", "活动"}}}}}}}
+            .dump();
+    }
+
     // The next user signs in through the login screen and the start-up ends. The service's
     // lists fail for them, so only the first user's answers could fill theirs.
     void signInNextUser() {
         harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
         harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
+        harness.server().route("GET", "/activity/main/", FakeResponse::json(homeAreas(kNextUsersActivity)));
         harness.server().route("GET", "/message/", FakeResponse::json(R"({"meta": {"code": 200}, "data": []})"));
         harness.server().route("POST", "/oauth2/access_token/", FakeResponse::json(R"({"meta": {"code": 500}})", 500));
         for (const char* path : {"/friend/", "/setting/", "/friend/group/", "/group/", "/account/user/followed/"}) {
@@ -236,6 +257,32 @@ public:
                          request.headers.value("Authorization").find("fresh-token") != std::string::npos)
                 << "the first user's post was sent as the next user";
         }
+        EXPECT_EQ(UIWindow::keyWindow()->findViewOfType<ToastView>(), nullptr)
+            << UIWindow::keyWindow()->findViewOfType<ToastView>()->message();
+    }
+
+    // The next user's home areas, and no first user's.
+    static bool homeShowsOnly(std::int64_t activityID) {
+        const std::shared_ptr<const QVHomePageData> data = HomePageManager::sharedInstance().getAreaData();
+        return data && data->activity_you_like.size() == 1 && data->activity_you_like[0]->id == activityID;
+    }
+
+    // The screens that lived through the logout show the next user: the home tab has refreshed
+    // with their areas, the Me tab shows them.
+    void expectTheNextUsersScreens() {
+        ViewController& main = harness.mainScreen();
+        HomePageViewController* home = main.homePageViewController();
+        ASSERT_NE(home, nullptr);
+        EXPECT_TRUE(harness.runUntil([&] {
+            return homeShowsOnly(kNextUsersActivity) && home->guessView() && !home->pullToRefreshView()->isAnimating();
+        })) << "the next user's home did not refresh";
+        main.tabItem(ViewController::kSetTabTag)->tap();
+        FriendsHomePageViewController* me = main.meViewController();
+        ASSERT_NE(me, nullptr);
+        EXPECT_TRUE(harness.runUntil([&] { return me->nicknameLable()->text().starts_with("小雨"); }))
+            << me->nicknameLable()->text();
+        EXPECT_EQ(me->user()->id, kNextUser);
+        EXPECT_TRUE(me->selfConfigureBtn());
     }
 
     // --- Where the first user's work waits ---
@@ -253,6 +300,31 @@ public:
         pauseAtLogLine("Publish task DB load begin");
         launchFirstUser();
         ASSERT_TRUE(harness.runUntil([&] { return paused(); }));
+    }
+
+    // The outbox's rows read, with the store taken, before they are handed on.
+    void holdOutboxRead() {
+        leaveInOutbox(kFirstUser, kFirstUsersPost);
+        pauseAtLogLine("outbox: 1 unsent posts read");
+        launchFirstUser();
+        ASSERT_TRUE(harness.runUntil([&] { return paused(); }));
+    }
+
+    void holdHomeRefresh() {
+        harness.server().route("GET", "/activity/main/", held(FakeResponse::json(homeAreas(kFirstUsersActivity))));
+        launchAndStartFirstUser();
+        ASSERT_TRUE(harness.runUntil([&] { return asked("GET", "/activity/main/"); }));
+        ASSERT_TRUE(harness.mainScreen().homePageViewController()->pullToRefreshView()->isAnimating());
+    }
+
+    // The start-up's and the Me tab's own.
+    void holdMeTabsProfileFetch() {
+        harness.server().route("GET", "/account/user/profile/",
+                               held(FakeResponse::json(R"({"meta": {"code": 200}, "data": {"id": 42, "nickname": "first"}})")));
+        launchAndStartFirstUser();
+        harness.mainScreen().tabItem(ViewController::kSetTabTag)->tap();
+        ASSERT_NE(harness.mainScreen().meViewController(), nullptr);
+        ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/account/user/profile/").size() == 2; }));
     }
 
     void holdFirstRequests() {
@@ -332,32 +404,24 @@ TEST_P(SignInHandOverTest, NothingOfTheFirstUserReachesTheNext) {
     })) << GetParam().name;
     harness.world().loop().pump();
     expectNothingOfTheFirstUser();
+    expectTheNextUsersScreens();
 }
 
 const WaitingPoint kWaitingPoints[] = {
     {"the start-up's token refresh", &SignInHandOverTest::holdTokenRefresh, "/oauth2/access_token/ dropped"},
     {"the start-up's database load, at the outbox", &SignInHandOverTest::holdDatabaseLoad, "post-login step stopped"},
+    {"inside the outbox read", &SignInHandOverTest::holdOutboxRead, "stored outbox dropped"},
     {"the start-up's first requests", &SignInHandOverTest::holdFirstRequests, "GET /friend/ dropped"},
     {"a drain of the service's queue", &SignInHandOverTest::holdDrain, "GET /message/ dropped"},
     {"an upload", &SignInHandOverTest::holdUpload, "POST /file/upload/ dropped"},
     {"the outbox's resend", &SignInHandOverTest::holdOutboxResend, "POST /publish/ dropped"},
     {"the logout's own request", &SignInHandOverTest::holdLogoutsOwnRequest, "POST /account/logout/ dropped"},
+    {"the home tab's refresh", &SignInHandOverTest::holdHomeRefresh, "GET /activity/main/ dropped"},
+    {"the Me tab's profile fetch", &SignInHandOverTest::holdMeTabsProfileFetch, "GET /account/user/profile/ dropped"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wherever, SignInHandOverTest, ::testing::ValuesIn(kWaitingPoints),
-                         [](const ::testing::TestParamInfo<WaitingPoint>& info) {
-                             std::string name;
-                             bool upper = true;
-                             for (const char c : std::string_view(info.param.name)) {
-                                 if (std::isalnum(static_cast<unsigned char>(c))) {
-                                     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-                                     upper = false;
-                                 } else {
-                                     upper = true;
-                                 }
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testing::caseName(info.param.name); });
 
 }  // namespace
 }  // namespace quelto

@@ -193,12 +193,22 @@ void SampleActivities::setGroupMembers(GroupMembers members) {
 
 long long SampleActivities::newAlertID() {
     std::lock_guard lock(mutex_);
+    changes_.changed({"next_id"});
     return nextID_++;
 }
 
 json SampleActivities::saved() const {
     std::lock_guard lock(mutex_);
     return {{"applications", applications_}, {"members", members_}, {"next_id", nextID_}};
+}
+
+std::optional<json> SampleActivities::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "next_id") {
+        return nextID_;
+    }
+    return SampleChanges::memberOf(path.at(0) == "members" ? members_ : applications_, path.at(1));
 }
 
 void SampleActivities::restore(const json& saved) {
@@ -298,8 +308,10 @@ void SampleActivities::addMember(const std::string& id, const json& person, bool
     json entry{{"member", person}, {"create_time", nowText()}};
     if (tellAuthor) {
         entry["alert"] = nextID_++;
+        changes_.changed({"next_id"});
     }
     entries.push_back(std::move(entry));
+    changes_.changed({"members", id});
 }
 
 std::optional<json> SampleActivities::members(const std::string& id) const {
@@ -442,6 +454,7 @@ void SampleActivities::quit(const Request& request, Response& response, const st
             return;
         }
         members_[id] = sampleWithout(members, [&](const json& entry) { return isCaller(entry["member"]); });
+        changes_.changed({"members", id});
         withdrawApplication(id, userID);
     }
     if (std::to_string(authorID) != userID) {
@@ -459,6 +472,7 @@ void SampleActivities::withdrawApplication(const std::string& id, const std::str
         applications_[id] = sampleWithout(applications_[id], [&](const json& application) {
             return idText(application["applicant"]) == userID;
         });
+        changes_.changed({"applications", id});
     }
 }
 
@@ -615,6 +629,8 @@ json SampleActivities::newApplication(const std::string& id, const json& applica
     json application{{"id", nextID_++},      {"activity", std::stoll(id)}, {"applicant", applicant},
                      {"comment", comment},   {"apply_status", kSampleWaiting}, {"create_time", nowText()}};
     applications_[id].push_back(application);
+    changes_.changed({"applications", id});
+    changes_.changed({"next_id"});
     const std::optional<json> post = posts_.post(id, sampleUserID_);
     authorID = post ? sampleNumberOf(post->value("author", json()), "id") : 0;
     return application;
@@ -723,6 +739,7 @@ int SampleActivities::approve(long long applicationID, const std::string& viewer
         return kSampleActivityFull;
     }
     (*application)["apply_status"] = kSampleApproved;
+    changes_.changed({"applications", activity});
     const json applicant = (*application)["applicant"];
     const json members = currentMembers(activity);
     posts_.changePost(activity, idText(applicant), [&](json& changed, json& marks) {

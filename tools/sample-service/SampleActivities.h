@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "sample-service/SampleEnvelopes.h"
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -87,6 +88,10 @@ public:
     // enrolling, quitting and cancelling changed in them.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the members and applications changed since the state file last took them, and what
+    // is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
     // The members of the activity of that id as they stand now, in the order they joined, each
     // {"create_time", "member": person}; none when there is no such activity.
     std::optional<nlohmann::json> members(const std::string& id) const;
@@ -162,6 +167,7 @@ private:
     std::string origin_;
     AlertHandler alertHandler_;
     GroupMembers groupMembers_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

@@ -178,13 +178,37 @@ json SampleAlerts::saved() const {
     std::lock_guard lock(mutex_);
     json written = json::object();
     for (const auto& [application, thread] : replies_.items()) {
-        for (const json& reply : thread) {
-            if (reply.value("id", 0LL) >= firstNewReplyID_) {
-                written[application].push_back(reply);
-            }
+        if (std::optional<json> replies = writtenReplies(thread)) {
+            written[application] = std::move(*replies);
         }
     }
     return {{"replies", std::move(written)}, {"next_reply_id", nextReplyID_}, {"alerts", kept_}, {"arrivals", arrived_}};
+}
+
+std::optional<json> SampleAlerts::writtenReplies(const json& thread) const {
+    json written = json::array();
+    for (const json& reply : thread) {
+        if (reply.value("id", 0LL) >= firstNewReplyID_) {
+            written.push_back(reply);
+        }
+    }
+    return written.empty() ? std::nullopt : std::optional(std::move(written));
+}
+
+std::optional<json> SampleAlerts::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "next_reply_id") {
+        return nextReplyID_;
+    }
+    if (path.at(0) == "arrivals") {
+        return arrived_;
+    }
+    if (path.at(0) == "alerts") {
+        return SampleChanges::memberOf(kept_, path.at(1));
+    }
+    const std::optional<json> thread = SampleChanges::memberOf(replies_, path.at(1));
+    return thread ? writtenReplies(*thread) : std::nullopt;
 }
 
 void SampleAlerts::restore(const json& saved) {
@@ -294,6 +318,8 @@ void SampleAlerts::reply(const httplib::Request& request, httplib::Response& res
     }
     {
         std::lock_guard lock(mutex_);
+        changes_.changed({"replies", std::to_string(id)});
+        changes_.changed({"next_reply_id"});
         addReply(replies_[std::to_string(id)], {{"id", nextReplyID_++},
                                                 {"author", sample::personOf(caller)},
                                                 {"comment", *comment},
@@ -338,6 +364,7 @@ bool SampleAlerts::arrive() {
                 return false;
             }
             entry = arriving_[arrived_++];
+            changes_.changed({"arrivals"});
         }
         // One that arrived before (in an earlier run) is passed over for the next.
         if (activities_.addApplication(text(entry["activity"]), text(entry["applicant"]),
@@ -392,6 +419,7 @@ void SampleAlerts::told(const json& alert, long long recipientID) {
         if (list.size() > kMaxKeptAlerts) {
             list.erase(list.size() - 1);
         }
+        changes_.changed({"alerts", recipient});
     }
     const auto [event, data] = eventOf(resolved(shown, recipient));
     if (event != 0) {
@@ -405,6 +433,8 @@ void SampleAlerts::startThread(const json& application) {
         return;
     }
     std::lock_guard lock(mutex_);
+    changes_.changed({"replies", text(application["id"])});
+    changes_.changed({"next_reply_id"});
     addReply(replies_[text(application["id"])], {{"id", nextReplyID_++},
                                                  {"author", application["sender"]},
                                                  {"comment", message["comment"]},

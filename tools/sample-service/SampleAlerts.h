@@ -43,6 +43,7 @@
 #include <string>
 
 #include "sample-service/SampleArrivals.h"
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -85,6 +86,10 @@ public:
     // got, and back; see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the replies, alerts and arrivals changed since the state file last took them, and
+    // what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     void list(const httplib::Request& request, httplib::Response& response, const std::string& viewerID) const;
@@ -107,6 +112,8 @@ private:
     void startThread(const nlohmann::json& application);
     // Adds a reply to a thread, the oldest going past the bound. Under the lock.
     void addReply(nlohmann::json& thread, nlohmann::json reply);
+    // A thread's replies written while the service ran (none when there are none). Under the lock.
+    std::optional<nlohmann::json> writtenReplies(const nlohmann::json& thread) const;
 
     const SamplePosts& posts_;
     SampleActivities& activities_;
@@ -122,6 +129,7 @@ private:
     long long nextReplyID_ = 0;
     std::string origin_;
     std::size_t arrived_ = 0;
+    SampleChanges changes_;
     SampleArrivals arrivals_;  // last: it stops before the rest goes
 };
 

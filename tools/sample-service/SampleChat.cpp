@@ -203,6 +203,7 @@ void SampleChat::readQueue(const json& user, const httplib::Request& request, ht
         std::lock_guard lock(mutex_);
         std::deque<json>& queue = queues_[idOf(user)];
         while (!queue.empty() && page.size() < size) {
+            changedInQueue(idOf(user), queue.front());
             page.push_back(std::move(queue.front()));
             queue.pop_front();
         }
@@ -327,6 +328,7 @@ std::optional<json> SampleChat::sentMessage(const json& body, const json& sender
         }
         std::lock_guard lock(mutex_);
         file["id"] = ++lastMediaID_;
+        changes_.changed({"last_media_id"});
         message["media_files"] = json::array({file});
     }
     return message;
@@ -357,9 +359,11 @@ void SampleChat::deliver(long long userID, const json& message) {
                 std::cerr << "sample service: user " << userID << " has " << queue.size()
                           << " messages not fetched; the oldest are dropped until the queue is read" << std::endl;
             }
+            changedInQueue(userID, queue.front());
             queue.pop_front();
         }
         queue.push_back(message);
+        changedInQueue(userID, message);
         clients = clients_[userID];
     }
     const std::string payload = jsonText(json{{"type", kChatPayload}, {"data", message}});
@@ -383,6 +387,23 @@ json SampleChat::saved() {
         }
     }
     return {{"queues", std::move(queues)}, {"last_media_id", lastMediaID_}, {"replies_made", repliesMade_}};
+}
+
+std::optional<json> SampleChat::savedAt(const json& place) {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "last_media_id") {
+        return lastMediaID_;
+    }
+    if (path.at(0) == "replies_made") {
+        return repliesMade_;
+    }
+    const auto queue = queues_.find(std::stoll(path.at(1)));
+    return queue == queues_.end() ? std::nullopt : SampleChanges::itemIn(queue->second, place);
+}
+
+void SampleChat::changedInQueue(long long userID, const json& message) {
+    changes_.changedItem({"queues", std::to_string(userID)}, "msg_id", message.value("msg_id", json()), false);
 }
 
 void SampleChat::restore(const json& saved) {
@@ -446,6 +467,8 @@ void SampleChat::runReplies() {
 }
 
 json SampleChat::replyOf(const Reply& reply) {
+    changes_.changed({"replies_made"});
+    changes_.changed({"last_media_id"});
     if (!reply.inVoice) {
         return chatMessage(reply.from, reply.to, replyTexts_[repliesMade_++ % replyTexts_.size()], sample::nowText());
     }

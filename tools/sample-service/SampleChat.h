@@ -49,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SampleEnvelopes.h"
 
 namespace quelto {
@@ -107,6 +108,10 @@ public:
     // do not come again) and the counters, and back; see SampleStateFile.
     nlohmann::json saved();
     void restore(const nlohmann::json& saved);
+    // Where the queues and counters changed since the state file last took them, and what is
+    // there now: a queue's messages by their msg_id.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place);
 
 private:
     struct Reply {
@@ -139,6 +144,8 @@ private:
     void runReplies();
     // The next reply of a friend, as the friend was spoken to; under the lock.
     nlohmann::json replyOf(const Reply& reply);
+    // Names a message of the user's queue (added or gone) among the changes. Under the lock.
+    void changedInQueue(long long userID, const nlohmann::json& message);
 
     const nlohmann::json me_;
     const nlohmann::json friends_;
@@ -159,6 +166,7 @@ private:
     std::size_t repliesMade_ = 0;
     long long lastMediaID_ = 0;
     bool stopping_ = false;
+    SampleChanges changes_;
     std::thread replier_;
 };
 

@@ -103,6 +103,12 @@ json SampleCheckIns::saved() const {
     return {{"rounds", rounds_}, {"next_id", nextID_}};
 }
 
+std::optional<json> SampleCheckIns::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    return path.at(0) == "next_id" ? std::optional(json(nextID_)) : SampleChanges::memberOf(rounds_, path.at(1));
+}
+
 namespace {
 
 // Whether a kept round has what the routes read of one.
@@ -258,6 +264,8 @@ void SampleCheckIns::open(const Request& request, Response& response, const std:
                {"create_time", nowText()}, {"author", sample::personOf(caller)},
                {"signed", json::array({userID})}};
     list.insert(list.begin(), round);
+    changes_.changed({"rounds", id});
+    changes_.changed({"next_id"});
     answerData(response, shown(round, userID));
     lock.unlock();
     tellMembers(id, round);
@@ -305,6 +313,7 @@ void SampleCheckIns::close(const Request& request, Response& response, const std
         refuse(response, 403, 403, "only the organiser closes a round");
     } else {
         (*round)["status"] = false;
+        changes_.changed({"rounds", activity});
         answerData(response, shown(*round, sample::idText(caller)));
     }
 }
@@ -359,6 +368,7 @@ void SampleCheckIns::checkIn(const Request& request, Response& response, const s
         refuse(response, 200, kSampleWrongCode, "the code is wrong");
     } else {
         (*round)["signed"].push_back(userID);
+        changes_.changed({"rounds", activity});
         answerData(response, "ok");
     }
 }

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "sample-service/SampleActivities.h"
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -66,6 +67,9 @@ public:
     // and the new ones), and back onto the data set's; see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the rounds changed since the state file last took them, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     using Request = httplib::Request;
@@ -95,6 +99,7 @@ private:
     long long nextID_ = 0;
     std::string origin_;
     SampleActivities::AlertHandler alertHandler_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

@@ -116,6 +116,10 @@ json SampleComments::saved() const {
             }
         }
     }
+    return {{"next_id", nextID_}, {"added", std::move(added)}, {"removed", removedKeys()}};
+}
+
+json SampleComments::removedKeys() const {
     json removed = json::array();
     for (const std::string& key : dataSetComments_) {
         const auto slash = key.find('/');
@@ -123,7 +127,27 @@ json SampleComments::saved() const {
             removed.push_back(key);
         }
     }
-    return {{"next_id", nextID_}, {"added", std::move(added)}, {"removed", std::move(removed)}};
+    return removed;
+}
+
+std::optional<json> SampleComments::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "next_id") {
+        return nextID_;
+    }
+    if (path.at(0) == "removed") {
+        return removedKeys();
+    }
+    return SampleChanges::itemIn(comments_.value(path.at(1), json::array()), place);
+}
+
+void SampleComments::changedComment(const std::string& postID, const json& id) {
+    if (id.is_number_integer() && id.get<long long>() >= firstNewID_) {
+        changes_.changedItem({"added", postID}, "id", id, true);
+    } else {
+        changes_.changed({"removed"});
+    }
 }
 
 void SampleComments::restore(const json& saved) {
@@ -207,8 +231,10 @@ void SampleComments::add(const httplib::Request& request, httplib::Response& res
             return;
         }
         ++nextID_;
+        changes_.changed({"next_id"});
         json& comments = listOf(postID);
         comments.insert(comments.begin(), *comment);
+        changedComment(postID, (*comment)["id"]);
         posts_.changeCommentCount(postID, 1);
         answerData(response, *comment);
     }
@@ -265,7 +291,9 @@ void SampleComments::remove(httplib::Response& response, const std::string& post
         refuse(response, 403, 403, "only the author deletes a comment");
         return;
     }
+    const json gone = comments[*index]["id"];
     comments.erase(comments.begin() + static_cast<std::ptrdiff_t>(*index));
+    changedComment(postID, gone);
     posts_.changeCommentCount(postID, -1);
     answerData(response, json());
 }

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -53,6 +54,9 @@ public:
     // whose comment counts follow); see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the comments changed since the state file last took them, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     // Sets each post's comment count to its comments here.
@@ -69,6 +73,10 @@ private:
     nlohmann::json& listOf(const std::string& postID);
     // Where the comment of that id is among the post's. Under the lock.
     std::optional<std::size_t> indexOf(const std::string& postID, const std::string& commentID) const;
+    // The data set's comments that are gone, as "<post id>/<comment id>". Under the lock.
+    nlohmann::json removedKeys() const;
+    // Names the comment of that id on the post among the changes. Under the lock.
+    void changedComment(const std::string& postID, const nlohmann::json& id);
 
     SamplePosts& posts_;
     const SampleUploads& uploads_;
@@ -80,6 +88,7 @@ private:
     std::vector<std::string> dataSetComments_;
     std::string origin_;
     SamplePosts::ItemHandler commentHandler_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

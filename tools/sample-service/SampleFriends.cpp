@@ -79,6 +79,17 @@ json SampleFriends::saved() {
     return {{"records", records_[sampleUserID_]}, {"others", std::move(others)}};
 }
 
+std::optional<json> SampleFriends::savedAt(const json& place) {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    const auto records = records_.find(path.at(0) == "records" ? sampleUserID_ : path.at(1));
+    return records == records_.end() ? std::nullopt : std::optional(records->second);
+}
+
+void SampleFriends::changedRecords(const std::string& ownerID) {
+    ownerID == sampleUserID_ ? changes_.changed({"records"}) : changes_.changed({"others", ownerID});
+}
+
 void SampleFriends::restore(const json& saved) {
     if (!saved.is_object()) {
         return;
@@ -127,7 +138,11 @@ void SampleFriends::route(httplib::Server& server, const sample::UserGuard& sign
 }
 
 json* SampleFriends::recordOf(const std::string& ownerID, const std::string& userID) {
-    for (json& record : records_[ownerID]) {
+    const auto owner = records_.find(ownerID);
+    if (owner == records_.end()) {
+        return nullptr;
+    }
+    for (json& record : owner->second) {
         if (sample::idText(record.value("friend", json())) == userID) {
             return &record;
         }
@@ -146,11 +161,15 @@ json& SampleFriends::addRecord(const std::string& ownerID, const std::string& us
     json person = sample::personOf(people_.profile(userID).value_or(json{{"id", std::stoll(userID)}}));
     person["friend_status"] = status;
     json& records = records_[ownerID];
+    if (!records.is_array()) {
+        records = json::array();
+    }
     records.push_back(json{{"id", nextID},
                            {"status", status},
                            {"comment", comment},
                            {"create_time", sample::nowText()},
                            {"friend", std::move(person)}});
+    changedRecords(ownerID);
     return records.back();
 }
 
@@ -158,7 +177,8 @@ void SampleFriends::listFriends(const std::string& callerID, const Request& requ
     const std::string status = request.has_param("status") ? request.get_param_value("status") : "0";
     json listed = json::array();
     std::lock_guard lock(mutex_);
-    for (const json& record : records_[callerID]) {
+    const auto records = records_.find(callerID);
+    for (const json& record : records == records_.end() ? json::array() : records->second) {
         if (statusOf(record) == status) {
             listed.push_back(record);
             listed.back()["friend"] = posts_.withAvatar(record.value("friend", json()));
@@ -187,6 +207,7 @@ void SampleFriends::changeFriend(const std::string& callerID, const Request& req
     if (alias) {
         (*record)["alias"] = body["alias"];
     }
+    changedRecords(callerID);
     sample::answerData(response, *record);
 }
 
@@ -202,12 +223,13 @@ void SampleFriends::deleteFriend(const std::string& callerID, const Request& req
         }
         // The friendship ends for both; the other account hears of it with the record it kept.
         for (const auto& [owner, other] : {std::pair{callerID, userID}, std::pair{userID, callerID}}) {
-            json& records = records_[owner];
             if (json* ended = recordOf(owner, other)) {
                 if (owner == userID && accounts_.isAccount && accounts_.isAccount(userID)) {
                     told = *ended;
                 }
+                json& records = records_[owner];
                 records.erase(records.begin() + (ended - &records[0]));
+                changedRecords(owner);
             }
         }
         sample::answerData(response, json());
@@ -258,11 +280,13 @@ void SampleFriends::approve(const std::string& callerID, const Request& request,
         }
         (*record)["status"] = kFriends;
         (*record)["friend"]["friend_status"] = kFriends;
+        changedRecords(callerID);
         sample::answerData(response, *record);
         // The one who asked is a friend now too.
         if (json* asking = recordOf(userID, callerID); asking && statusOf(*asking) == std::to_string(kAskedByMe)) {
             (*asking)["status"] = kFriends;
             (*asking)["friend"]["friend_status"] = kFriends;
+            changedRecords(userID);
             told = json{{"approved", 1}, {"friend", *asking}};
         }
     }

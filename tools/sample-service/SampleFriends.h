@@ -39,6 +39,7 @@
 #include <optional>
 #include <string>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SampleEnvelopes.h"
 
 namespace quelto {
@@ -70,6 +71,9 @@ public:
     // The records as they stand, and back; see SampleStateFile.
     nlohmann::json saved();
     void restore(const nlohmann::json& saved);
+    // Where the records changed since the state file last took them, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place);
 
 private:
     using Request = httplib::Request;
@@ -91,6 +95,8 @@ private:
     // A new record of `ownerID` about the person of `userID` with that status. Under the lock.
     nlohmann::json& addRecord(const std::string& ownerID, const std::string& userID, int status,
                               const nlohmann::json& comment);
+    // Names the records of `ownerID` among the changes. Under the lock.
+    void changedRecords(const std::string& ownerID);
     // Delivers the event with what the account of `userID` is told, when it is told anything;
     // outside the lock.
     void tellAccount(const std::string& userID, int event, const nlohmann::json& told);
@@ -107,6 +113,7 @@ private:
     std::string sampleUserID_;
     // User ids by phone number, of the data set's people.
     std::map<std::string, std::string> phones_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

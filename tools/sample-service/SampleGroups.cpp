@@ -262,6 +262,21 @@ json SampleGroups::saved() const {
     return {{"groups", groups_}, {"applications", applications_}, {"next_group_id", nextGroupID_}};
 }
 
+std::optional<json> SampleGroups::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "next_group_id") {
+        return nextGroupID_;
+    }
+    return SampleChanges::itemIn(path.at(0) == "groups" ? groups_ : applications_, place);
+}
+
+void SampleGroups::changedGroup(const json& group) { changes_.changedItem({"groups"}, "id", group["id"], false); }
+
+void SampleGroups::changedApplication(const json& application) {
+    changes_.changedItem({"applications"}, "id", application["id"], false);
+}
+
 void SampleGroups::restore(const json& saved) {
     json data = saved;
     if (!readableGroups(data)) {
@@ -297,6 +312,10 @@ httplib::Server::Handler SampleGroups::withGroup(const Guard& signedIn, Handler 
         if (!group) {
             notFound(response);
             return;
+        }
+        // What is not a GET may change the group (or dissolve it).
+        if (request.method != "GET") {
+            changedGroup(*group);
         }
         handler(*this, caller, *group, request, response);
     });
@@ -494,6 +513,8 @@ void SampleGroups::createGroup(const json& caller, const httplib::Request& reque
         }
     }
     groups_.push_back(group);
+    changedGroup(group);
+    changes_.changed({"next_group_id"});
     // The members hear of the group as when added later, so their chat with it has its name
     // before its first message.
     for (const json& member : group["members"]) {
@@ -523,7 +544,13 @@ void SampleGroups::quit(const json& caller, json& group, httplib::Response& resp
     }
     // The owner of a small group dissolves it, and its applications go with it.
     const std::string id = text(group["id"]);
-    removeRecords(applications_, [&](const json& application) { return text(application["group"]) == id; });
+    removeRecords(applications_, [&](const json& application) {
+        const bool gone = text(application["group"]) == id;
+        if (gone) {
+            changedApplication(application);
+        }
+        return gone;
+    });
     answerData(response, view);
     removeRecords(groups_, [&](const json& candidate) { return text(candidate["id"]) == id; });
 }
@@ -556,6 +583,7 @@ void SampleGroups::apply(const json& caller, const httplib::Request& request, ht
     }
     if (!group->value("apply_mode", false)) {
         addMember(*group, caller, kMemberRole);
+        changedGroup(*group);
         answerData(response, viewOf(*group, caller));
         announceJoin(*group, caller);
         return;
@@ -565,6 +593,7 @@ void SampleGroups::apply(const json& caller, const httplib::Request& request, ht
     if (!comment.get<std::string>().empty()) {
         application["comments"].push_back({{"text", comment}, {"author", caller}, {"create_time", sample::nowText()}});
     }
+    changedApplication(application);
     applications_.push_back(std::move(application));
     answerData(response, viewOf(*group, caller));
     const json event{{"group", {{"id", (*group)["id"]}, {"group_name", group->value("group_name", json())}}},
@@ -743,10 +772,13 @@ void SampleGroups::faceToFace(const json& caller, const httplib::Request& reques
                                {"create_time", sample::nowText()},
                                {"members", json::array()}});
         faceToFaceGroups_[code] = nextGroupID_++;
+        changes_.changed({"next_group_id"});
         group = &groups_.back();
         addMember(*group, caller, kOwnerRole);
+        changedGroup(*group);
     } else if (!membershipOf(*group, groupIdOf(caller))) {
         const json joined = addMember(*group, caller, kMemberRole);
+        changedGroup(*group);
         for (const json& member : (*group)["members"]) {
             const long long other = groupIdOf(member["member"]);
             if (other != groupIdOf(caller)) {
@@ -778,6 +810,7 @@ void SampleGroups::approve(const json& caller, json& group, const httplib::Reque
         if (text(application["group"]) == text(group["id"]) && groupIdOf(application["user"]) == user.get<long long>() &&
             text(application["status"]) == "0") {
             application["status"] = 1;
+            changedApplication(application);
             answerData(response, addMember(group, application["user"], kMemberRole));
             announceJoin(group, application["user"]);
             return;
@@ -841,6 +874,7 @@ void SampleGroups::comment(const json& caller, const httplib::Request& request, 
     }
     json message{{"text", said}, {"author", caller}, {"create_time", sample::nowText()}};
     (*application)["comments"].push_back(message);
+    changedApplication(*application);
     answerData(response, message);
 }
 

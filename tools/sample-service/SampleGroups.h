@@ -58,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SampleEnvelopes.h"
 
 namespace quelto {
@@ -99,6 +100,10 @@ public:
     // that is not one is left aside); see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the groups and applications changed since the state file last took them, and what
+    // is there now: each by its id.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
     // The ids of the members of the group of that id (its decimal text) when the user of
     // `userID` is one of them; none otherwise.
@@ -148,6 +153,9 @@ private:
     void announceJoin(const nlohmann::json& group, const nlohmann::json& user);
     // Under the lock: the last member and application ids there are.
     void recountIds();
+    // Names a group or an application among the changes. Under the lock.
+    void changedGroup(const nlohmann::json& group);
+    void changedApplication(const nlohmann::json& application);
 
     SampleChat& chat_;
     const SamplePeople& people_;
@@ -160,6 +168,7 @@ private:
     std::int64_t nextApplicationID_ = 0;
     // The face-to-face groups by their codes.
     std::map<std::string, std::int64_t> faceToFaceGroups_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

@@ -90,15 +90,34 @@ json SampleNotices::saved() const {
     for (const List* list : {&likes_, &comments_}) {
         json& kept = received[list->itemKey] = json::object();
         for (const auto& [user, notices] : list->notices.items()) {
-            json& made = kept[user] = json::array();
-            for (const json& notice : notices) {
-                if (!list->dataSet.contains(notice[list->itemKey].value("id", 0LL))) {
-                    made.push_back(notice);
-                }
-            }
+            kept[user] = madeNotices(*list, notices);
         }
     }
     return {{"next_id", nextID_}, {"arrivals", arrived_}, {"received", std::move(received)}};
+}
+
+json SampleNotices::madeNotices(const List& list, const json& notices) {
+    json made = json::array();
+    for (const json& notice : notices) {
+        if (!list.dataSet.contains(notice[list.itemKey].value("id", 0LL))) {
+            made.push_back(notice);
+        }
+    }
+    return made;
+}
+
+std::optional<json> SampleNotices::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "next_id") {
+        return nextID_;
+    }
+    if (path.at(0) == "arrivals") {
+        return arrived_;
+    }
+    const List& list = path.at(1) == likes_.itemKey ? likes_ : comments_;
+    const std::optional<json> notices = SampleChanges::memberOf(list.notices, path.at(2));
+    return notices ? std::optional(madeNotices(list, *notices)) : std::nullopt;
 }
 
 void SampleNotices::restore(const json& saved) {
@@ -224,6 +243,8 @@ bool SampleNotices::arrive() {
         }
         entry = arriving_[arrived_++];
         id = nextID_++;
+        changes_.changed({"arrivals"});
+        changes_.changed({"next_id"});
     }
     const bool like = entry.contains("like");
     List& list = like ? likes_ : comments_;
@@ -245,6 +266,7 @@ void SampleNotices::madeOn(List& list, json item, const std::string& postID) {
         // A like of its own: the post's likes all answer with one id.
         std::lock_guard lock(mutex_);
         item["id"] = nextID_++;
+        changes_.changed({"next_id"});
     }
     receive(list, authorID, noticeOf(list, std::move(item), postID));
 }
@@ -260,6 +282,7 @@ void SampleNotices::receive(List& list, const std::string& userID, json notice) 
         if (listed.size() > kMaxNotices) {
             listed.erase(listed.size() - 1);
         }
+        changes_.changed({"received", list.itemKey, userID});
     }
     const long long user = std::stoll(userID);
     chat_.deliver(user, sample::eventCarrier(list.event, withPost(std::move(notice), userID), user));

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "sample-service/SampleArrivals.h"
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SamplePosts.h"
 
 namespace quelto {
@@ -67,6 +68,9 @@ public:
     // SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the notices changed since the state file last took them, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     // One kind of notice: the key of their item ("like" or "comment"), each user's notices
@@ -94,6 +98,8 @@ private:
     void madeOn(List& list, nlohmann::json item, const std::string& postID);
     // Tops the user's list with the notice and tells them of it.
     void receive(List& list, const std::string& userID, nlohmann::json notice);
+    // The user's notices made while the service ran. Under the lock.
+    static nlohmann::json madeNotices(const List& list, const nlohmann::json& notices);
 
     const SamplePosts& posts_;
     SampleChat& chat_;
@@ -107,6 +113,7 @@ private:
     long long firstNewID_ = 0;
     long long nextID_ = 0;
     std::size_t arrived_ = 0;
+    SampleChanges changes_;
     SampleArrivals arrivals_;  // last: it stops before the rest goes
 };
 

@@ -126,6 +126,20 @@ json SamplePeople::saved() const {
     return {{"follows", std::move(fans)}, {"followed_by", std::move(followedBy)}};
 }
 
+std::optional<json> SamplePeople::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "follows") {
+        const auto person = people_.find(path.at(1));
+        if (person == people_.end()) {
+            return std::nullopt;
+        }
+        return json{{"follower_count", person->second.value("follower_count", json(0))}};
+    }
+    const auto followed = follows_.find(path.at(1));
+    return followed == follows_.end() ? std::nullopt : std::optional(json(followed->second));
+}
+
 // Only known official accounts and whole counts are taken back.
 void SamplePeople::restore(const json& saved) {
     if (!saved.is_object()) {
@@ -288,6 +302,8 @@ void SamplePeople::follow(const json& me, const std::string& id, bool followed, 
         found->second["follower_count"] = followed ? fans + 1 : (fans > 0 ? fans - 1 : 0);
         followed ? mine.push_back(id) : static_cast<void>(mine.erase(listed));
     }
+    changes_.changed({"follows", id});
+    changes_.changed({"followed_by", sample::text(me.value("id", json()))});
     sample::answerData(response, json());
 }
 

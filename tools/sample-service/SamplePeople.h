@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SampleEnvelopes.h"
 
 namespace quelto {
@@ -69,6 +70,9 @@ public:
     // Who follows which official account and their fan counts, and back; see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the follows changed since the state file last took them, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     void answerProfile(const nlohmann::json& me, const httplib::Request& request, httplib::Response& response) const;
@@ -87,6 +91,7 @@ private:
     std::map<std::string, nlohmann::json> people_;
     // The accounts each user follows, in the order followed, by user id text.
     std::map<std::string, std::vector<std::string>> follows_;
+    SampleChanges changes_;
     std::vector<std::string> recommended_;
     nlohmann::json fans_ = nlohmann::json::array();
     std::string origin_;

@@ -146,35 +146,87 @@ json SamplePosts::saved() const {
     json changed = json::object();
     json created = json::array();
     for (const json& post : posts_) {
-        if (!isOfDataSet(text(post["id"]))) {
+        if (isOfDataSet(text(post["id"]))) {
+            changed[text(post["id"])] = changedFieldsOf(post);
+        } else {
             created.push_back(post);
-            continue;
-        }
-        json& fields = changed[text(post["id"])] = json::object();
-        for (const char* key : kChangedKeys) {
-            if (post.contains(key)) {
-                fields[key] = post[key];
-            }
-        }
-        if (post.contains("options") && post["options"].is_array()) {
-            json& counts = fields["option_counts"] = json::object();
-            for (const json& option : post["options"]) {
-                counts[text(option.value("id", json()))] = option.value("count", json(0));
-            }
-        }
-    }
-    json removed = json::array();
-    for (const std::string& id : dataSetIDs_) {
-        if (!indexOf(id)) {
-            removed.push_back(id);
         }
     }
     json marks = json::object();
     for (const auto& [user, posts] : marks_) {
         marks[user] = posts;
     }
-    return {{"changed", std::move(changed)}, {"removed", std::move(removed)}, {"created", std::move(created)},
-            {"next_id", nextID_},           {"share_ids", shareIDs_},          {"marks", std::move(marks)}};
+    return {{"changed", std::move(changed)}, {"removed", removedIDs()}, {"created", std::move(created)},
+            {"next_id", nextID_},           {"share_ids", shareIDs_},  {"marks", std::move(marks)}};
+}
+
+json SamplePosts::changedFieldsOf(const json& post) const {
+    json fields = json::object();
+    for (const char* key : kChangedKeys) {
+        if (post.contains(key)) {
+            fields[key] = post[key];
+        }
+    }
+    if (post.contains("options") && post["options"].is_array()) {
+        json& counts = fields["option_counts"] = json::object();
+        for (const json& option : post["options"]) {
+            counts[text(option.value("id", json()))] = option.value("count", json(0));
+        }
+    }
+    return fields;
+}
+
+json SamplePosts::removedIDs() const {
+    json removed = json::array();
+    for (const std::string& id : dataSetIDs_) {
+        if (!indexOf(id)) {
+            removed.push_back(id);
+        }
+    }
+    return removed;
+}
+
+std::optional<json> SamplePosts::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    const std::string& part = path.at(0);
+    if (part == "created") {
+        const json* post = find(text(place["where"].value("id", json())));
+        return post ? std::optional(*post) : std::nullopt;
+    }
+    if (part == "changed") {
+        const json* post = find(path.at(1));
+        return post ? std::optional(changedFieldsOf(*post)) : std::nullopt;
+    }
+    if (part == "removed") {
+        return removedIDs();
+    }
+    if (part == "next_id") {
+        return nextID_;
+    }
+    if (part == "share_ids") {
+        return SampleChanges::memberOf(shareIDs_, path.at(1));
+    }
+    const auto user = marks_.find(path.at(1));
+    return user == marks_.end() ? std::nullopt : SampleChanges::memberOf(user->second, path.at(2));
+}
+
+void SamplePosts::changedPost(const json& post) {
+    if (isOfDataSet(text(post["id"]))) {
+        changes_.changed({"changed", text(post["id"])});
+    } else {
+        changes_.changedItem({"created"}, "id", post["id"], true);
+    }
+}
+
+void SamplePosts::changedMarks(const std::string& viewerID, const std::string& postID) {
+    changes_.changed({"marks", viewerID, postID});
+}
+
+void SamplePosts::addMade(const json& post) {
+    posts_.insert(posts_.begin(), post);
+    changedPost(post);
+    changes_.changed({"next_id"});
 }
 
 void SamplePosts::restore(const json& saved) {
@@ -273,6 +325,8 @@ bool SamplePosts::changePost(const std::string& id, const std::string& viewerID,
     json* found = find(id);
     if (found) {
         change(*found, marksOf(viewerID, id));
+        changedPost(*found);
+        changedMarks(viewerID, id);
     }
     return found != nullptr;
 }
@@ -333,6 +387,7 @@ void SamplePosts::changeCommentCount(const std::string& id, int delta) {
     std::lock_guard lock(mutex_);
     if (json* post = find(id)) {
         (*post)["comment_count"] = std::max(0LL, number(*post, "comment_count") + delta);
+        changedPost(*post);
     }
 }
 
@@ -478,6 +533,7 @@ std::optional<std::string> SamplePosts::shareIDLocked(const std::string& id) {
     }
     const std::string made = "publish-" + id;
     shareIDs_[made] = (*post)["id"];
+    changes_.changed({"share_ids", made});
     return made;
 }
 
@@ -490,7 +546,14 @@ void SamplePosts::remove(httplib::Response& response, const std::string& id, con
     } else if (!isBy(posts_[*index], viewerID)) {
         refuse(response, 403, 403, "only the author deletes a post");
     } else {
+        const json gone = posts_[*index]["id"];
         posts_.erase(*index);
+        if (isOfDataSet(text(gone))) {
+            changes_.changed({"changed", text(gone)});
+            changes_.changed({"removed"});
+        } else {
+            changes_.changedItem({"created"}, "id", gone, true);
+        }
         answerData(response, json());
     }
 }
@@ -512,6 +575,7 @@ void SamplePosts::pin(const httplib::Request& request, httplib::Response& respon
         refuse(response, 403, 403, "only the author pins a notice");
     } else {
         (*post)["to_top"] = type == "1";
+        changedPost(*post);
         answerData(response, "ok");
     }
 }
@@ -526,6 +590,8 @@ void SamplePosts::like(httplib::Response& response, const std::string& id, const
             return;
         }
         json& marks = marksOf(sample::idText(caller), id);
+        changedPost(*post);
+        changedMarks(sample::idText(caller), id);
         const bool liked = marks.value("has_me", false);
         if (on && liked) {
             refuse(response, 200, kAlreadyLiked, "already liked");
@@ -560,6 +626,8 @@ void SamplePosts::vote(const httplib::Request& request, httplib::Response& respo
         notFound(response);
         return;
     }
+    changedPost(*post);
+    changedMarks(viewerID, id);
     json& options = (*post)["options"];
     std::vector<json*> chosen;
     const json picked = body.is_object() ? body.value("options", json()) : json();
@@ -598,8 +666,13 @@ void SamplePosts::media(const httplib::Request& request, httplib::Response& resp
 }
 
 std::optional<std::size_t> SamplePosts::indexOf(const std::string& id) const {
+    // Every post's id is a JSON integer: compared as one, without making a text of each.
+    const std::optional<long long> wanted = integerOf(json(id));
+    if (!wanted || std::to_string(*wanted) != id) {
+        return std::nullopt;
+    }
     for (std::size_t index = 0; index < posts_.size(); ++index) {
-        if (text(posts_[index]["id"]) == id) {
+        if (posts_[index]["id"] == *wanted) {
             return index;
         }
     }

@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SampleEnvelopes.h"
 #include "sample-service/SampleMedia.h"
 
@@ -109,6 +110,9 @@ public:
     // ones. A state without made posts (an older one) restores none.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the posts changed since the state file last took it, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     SamplePosts(nlohmann::json data, std::chrono::system_clock::time_point now);
@@ -146,6 +150,16 @@ private:
 
     // Puts the saved made posts that are whole and new before the data set's. Under the lock.
     void restoreCreated(const nlohmann::json& created);
+    // What the saved state holds of a post of the data set: the fields that change. Under the lock.
+    nlohmann::json changedFieldsOf(const nlohmann::json& post) const;
+    // The data set's posts that are gone. Under the lock.
+    nlohmann::json removedIDs() const;
+    // Names the post (as it stands now) and the viewer's marks on it among the changes; under
+    // the lock.
+    void changedPost(const nlohmann::json& post);
+    void changedMarks(const std::string& viewerID, const std::string& postID);
+    // Leads the lists with a post made now. Under the lock.
+    void addMade(const nlohmann::json& post);
     // Whether the post of that id came from the data set rather than an account.
     bool isOfDataSet(const std::string& id) const;
     // Where the post of that id (its decimal text) is, or null. Under the lock.
@@ -173,6 +187,7 @@ private:
     std::function<bool(const std::string& url)> isUploaded_;
     ItemHandler likeHandler_;
     long long nextID_ = 0;  // of the next new post or media file
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

@@ -1,6 +1,7 @@
 // The sample service's new blogs, notices, activities and votes.
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "foundation/JsonText.h"
 #include "sample-service/SampleEnvelopes.h"
@@ -104,6 +105,7 @@ std::optional<json> SamplePosts::uploadedMedia(const json& files) {
             return std::nullopt;
         }
         json kept = {{"id", nextID_++}, {"type", type}, {"url", url}};
+        changes_.changed({"next_id"});
         // A picture is its own thumbnail: the service sizes it on request.
         if (const std::string thumbnail = sample::text(file.value("thumbnail_url", json())); isUploaded_(thumbnail)) {
             kept["thumbnail_url"] = thumbnail;
@@ -147,7 +149,7 @@ void SamplePosts::create(const httplib::Request& request, httplib::Response& res
     if (post.contains("parent")) {
         post["to_top"] = *type == kNewNoticeType;
     }
-    posts_.insert(posts_.begin(), post);
+    addMade(post);
     sample::answerData(response, seenBy(post, sample::idText(caller)));
 }
 
@@ -165,7 +167,8 @@ bool SamplePosts::attachParent(const json& body, json& post, const json& caller,
     }
     const std::string author = sample::idText(caller);
     const bool own = isBy(*parent, author);
-    const bool member = own || marksOf(author, sample::text((*parent)["id"])).value("joined", false);
+    const json& marks = std::as_const(*this).marksOf(author, sample::text((*parent)["id"]));
+    const bool member = own || marks.value("joined", false);
     if (authorOnly ? !own : !member) {
         sample::refuse(response, 403, 403, "only the activity's author writes notices, its members posts");
         return false;
@@ -178,6 +181,7 @@ bool SamplePosts::attachParent(const json& body, json& post, const json& caller,
 
 // The fields every new post of the service has; its author's marks start empty.
 json SamplePosts::newPost(long long type, const std::string& text, json media, const json& author) {
+    changes_.changed({"next_id"});
     json post = {{"id", nextID_++},
                  {"type", type},
                  {"author", sample::personOf(author)},
@@ -219,10 +223,11 @@ void SamplePosts::createActivity(const httplib::Request& request, httplib::Respo
     post.update(numbers);
     // Its author is its first member.
     marksOf(sample::idText(caller), sample::text(post["id"]))["joined"] = true;
+    changedMarks(sample::idText(caller), sample::text(post["id"]));
     post["joined_count"] = 1;
     post["users_joined"] = json::array({post["author"]});
     post["status"] = 0;
-    posts_.insert(posts_.begin(), post);
+    addMade(post);
     sample::answerData(response, seenBy(post, sample::idText(caller)));
 }
 
@@ -237,6 +242,7 @@ std::optional<json> SamplePosts::voteOptions(const json& options, bool pictures)
             return std::nullopt;
         }
         json made = {{"id", nextID_++}, {"count", 0}};
+        changes_.changed({"next_id"});
         if (pictures) {
             const json& file = option.value("media_files", json());
             const std::optional<json> media = uploadedMedia(json::array({file}));
@@ -280,7 +286,7 @@ void SamplePosts::createVote(const httplib::Request& request, httplib::Response&
     if (!attachParent(body, post, caller, false, response)) {
         return;
     }
-    posts_.insert(posts_.begin(), post);
+    addMade(post);
     sample::answerData(response, seenBy(post, sample::idText(caller)));
 }
 

@@ -107,6 +107,7 @@ void SampleProfile::updateProfile(const Caller& caller, const httplib::Request& 
     }
     std::lock_guard lock(mutex_);
     edits_[caller.id].update(changes);
+    changes_.changed({"edits", caller.id});
     answerData(response, profileOfLocked(caller.profile));
 }
 
@@ -127,6 +128,7 @@ void SampleProfile::changePassword(const Caller& caller, const httplib::Request&
     accounts_.setPassword(caller.id, newPassword);
     std::lock_guard lock(mutex_);
     edits_[caller.id]["password_init"] = true;
+    changes_.changed({"edits", caller.id});
     answerData(response, json());
 }
 
@@ -147,6 +149,7 @@ void SampleProfile::bind(const Caller& caller, const httplib::Request& request, 
     std::erase_if(links_, [&](const auto& entry) {
         return entry.second.userID == caller.id && entry.first.starts_with(type + ":");
     });
+    changes_.changed({"links"});
     if (links_.size() >= kMaxLinks) {
         refuse(response, 400, 400, "too many linked accounts");
         return;
@@ -165,6 +168,7 @@ void SampleProfile::unbind(const Caller& caller, const httplib::Request& request
     std::erase_if(links_, [&](const auto& entry) {
         return entry.second.userID == caller.id && entry.first.starts_with(type + ":");
     });
+    changes_.changed({"links"});
     answerData(response, json());
 }
 
@@ -209,8 +213,10 @@ void SampleProfile::signUp(const httplib::Request& request, httplib::Response& r
     }
     std::lock_guard lock(mutex_);
     links_[key] = Link{account->id, account->token};
+    changes_.changed({"links"});
     if (const std::string icon = profileField(body, "icon_url"); !icon.empty() && icon.size() <= kMaxFieldBytes) {
         edits_[account->id]["icon_url"] = icon;
+        changes_.changed({"edits", account->id});
     }
     answer(response, 200,
            json{{"meta", {{"code", 200}}}, {"data", {{"token", account->token}, {"user", profileOfLocked(account->profile)}}}});
@@ -218,11 +224,25 @@ void SampleProfile::signUp(const httplib::Request& request, httplib::Response& r
 
 json SampleProfile::saved() const {
     std::lock_guard lock(mutex_);
+    return {{"edits", edits_}, {"links", savedLinks()}};
+}
+
+json SampleProfile::savedLinks() const {
     json links = json::object();
     for (const auto& [key, link] : links_) {
         links[key] = {{"user_id", link.userID}, {"token", link.token}};
     }
-    return {{"edits", edits_}, {"links", std::move(links)}};
+    return links;
+}
+
+std::optional<json> SampleProfile::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "links") {
+        return savedLinks();
+    }
+    const auto edits = edits_.find(path.at(1));
+    return edits == edits_.end() ? std::nullopt : std::optional(edits->second);
 }
 
 void SampleProfile::restore(const json& saved) {

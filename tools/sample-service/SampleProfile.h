@@ -30,6 +30,8 @@
 #include <optional>
 #include <string>
 
+#include "sample-service/SampleChanges.h"
+
 namespace quelto {
 
 class SampleProfile {
@@ -68,6 +70,10 @@ public:
     // see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the edits and links changed since the state file last took them, and what is there
+    // now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     struct Link {
@@ -84,6 +90,8 @@ private:
     // The account's bound types, from the links.
     nlohmann::json boundAccountsOf(const std::string& userID) const;
     nlohmann::json profileOfLocked(const nlohmann::json& profile) const;
+    // The links as the saved state holds them. Under the lock.
+    nlohmann::json savedLinks() const;
 
     Accounts accounts_;
     mutable std::mutex mutex_;
@@ -91,6 +99,7 @@ private:
     std::map<std::string, nlohmann::json> edits_;
     // "<type>:<open id>" to the account it signs in.
     std::map<std::string, Link> links_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto

@@ -152,6 +152,9 @@ struct SampleService::State {
         server.set_payload_max_length(kMaxBody);
         // An idle connection holds a stop for this long.
         server.set_keep_alive_timeout(1);
+        // An answer's head and body go out as written: held back for the client's delayed
+        // acknowledgement, each answer waited tens of milliseconds.
+        server.set_tcp_nodelay(true);
         // A handshake or a request a busy machine's client is slow to send is waited for, not
         // cut off after the library's few seconds.
         server.set_read_timeout(kClientPatience);
@@ -194,7 +197,13 @@ struct SampleService::State {
             stateFile.emplace(*stateFolder, origin());
             uploads.keepFilesIn(stateFile->uploadsFolder());
             restoreKept();
-            stateFile->startSaving([this] { return saved(); });
+            std::vector<SampleStateFile::Area> areas{{"", &accountChanges, [this](const json& place) {
+                                                          return accountsAt(place);
+                                                      }}};
+            for (const KeptArea& area : keptAreas()) {
+                areas.push_back({area.name, area.changes, area.valueAt});
+            }
+            stateFile->startSaving([this] { return saved(); }, std::move(areas));
         }
         // After the restore, so that what arrived in an earlier run does not arrive again.
         notices.startArrivals();
@@ -218,23 +227,29 @@ struct SampleService::State {
 
     // What changed while the service ran, by area; see SampleStateFile.
     json saved() {
-        json accounts = json::array();
-        std::string password;
-        {
-            std::lock_guard lock(mutex);
-            password = passwordMD5;
-            for (const NewAccount& account : newAccounts) {
-                accounts.push_back({{"phone", account.phone},
-                                    {"password_md5", account.passwordMD5},
-                                    {"profile", account.profile},
-                                    {"token", account.token}});
-            }
-        }
-        json state{{"password_md5", password}, {"new_accounts", std::move(accounts)}};
+        json state{{"password_md5", accountsAt({{"at", {"password_md5"}}}).value_or(json())},
+                   {"new_accounts", accountsAt({{"at", {"new_accounts"}}}).value_or(json())}};
         for (const KeptArea& area : keptAreas()) {
             state[area.name] = area.save();
         }
         return state;
+    }
+
+    // The sample user's password and the accounts signed up, at a place of the state.
+    std::optional<json> accountsAt(const json& place) const {
+        const SampleChanges::Path path = SampleChanges::pathOf(place);
+        std::lock_guard lock(mutex);
+        if (path == SampleChanges::Path{"password_md5"}) {
+            return passwordMD5;
+        }
+        json accounts = json::array();
+        for (const NewAccount& account : newAccounts) {
+            accounts.push_back({{"phone", account.phone},
+                                {"password_md5", account.passwordMD5},
+                                {"profile", account.profile},
+                                {"token", account.token}});
+        }
+        return accounts;
     }
 
     // An area whose state is kept, by its name in the state.
@@ -242,11 +257,14 @@ struct SampleService::State {
         const char* name;
         std::function<json()> save;
         std::function<void(const json&)> restore;
+        SampleChanges* changes;
+        std::function<std::optional<json>(const json& place)> valueAt;
     };
 
     template <class Area>
     static KeptArea keptArea(const char* name, Area& area) {
-        return {name, [&area] { return area.saved(); }, [&area](const json& kept) { area.restore(kept); }};
+        return {name, [&area] { return area.saved(); }, [&area](const json& kept) { area.restore(kept); },
+                &area.changes(), [&area](const json& place) { return area.savedAt(place); }};
     }
 
     // In the order they are taken up: the posts before the comments, which set their counts.
@@ -264,8 +282,8 @@ struct SampleService::State {
         if (kept.is_null()) {
             return;
         }
-        if (const std::optional<std::string> problem = SampleStateFile::misfit(kept, saved())) {
-            stateFile->setAside(stateFile->file().string() + ": " + *problem);
+        if (const std::optional<SampleStateFile::Misfit> misfit = SampleStateFile::misfit(kept, saved())) {
+            stateFile->setAside(stateFile->originOf(misfit->at) + ": " + misfit->problem);
             return;
         }
         restore(kept);
@@ -278,7 +296,7 @@ struct SampleService::State {
                 area.restore(saved.value(area.name, json()));
             } catch (const json::exception& error) {
                 // Taken up in part, the areas would give ids the kept ones have: no service then.
-                const std::string problem = stateFile->file().string() + ": \"" + area.name +
+                const std::string problem = stateFile->originOf({area.name}) + ": \"" + area.name +
                                             "\" cannot be taken up (" + error.what() + ")";
                 stateFile->setAside(problem);
                 throw std::runtime_error("sample service: " + problem + "; start again to begin from the data set");
@@ -352,9 +370,10 @@ struct SampleService::State {
         ownAccount.route(server, ownAccountHooks());
         pages.route(server);
 
-        // What a request changed is kept before it is answered.
+        // What a request changed is kept before it is answered; one that changed nothing keeps
+        // nothing.
         server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& response) {
-            if (stateFile && !stateFile->commit()) {
+            if (SampleChanges::changedOnThisThread() && stateFile && !stateFile->commit()) {
                 refuse(response, 500, 500, "the change could not be kept");
             }
         });
@@ -530,6 +549,7 @@ struct SampleService::State {
                                 {"expires_in", 2592000},
                                 {"scope", "read write"}}};
         newAccounts.push_back(account);
+        accountChanges.changed({"new_accounts"});
         return account;
     }
 
@@ -562,10 +582,12 @@ struct SampleService::State {
                     std::lock_guard lock(mutex);
                     if (id == sampleUserID()) {
                         passwordMD5 = digest;
+                        accountChanges.changed({"password_md5"});
                     }
                     for (NewAccount& account : newAccounts) {
                         if (text(account.profile.value("id", json())) == id) {
                             account.passwordMD5 = digest;
+                            accountChanges.changed({"new_accounts"});
                         }
                     }
                 },
@@ -593,6 +615,7 @@ struct SampleService::State {
         } else {
             std::lock_guard lock(mutex);
             passwordMD5 = text(body.value("password", json()));
+            accountChanges.changed({"password_md5"});
             answerData(response, json());
         }
     }
@@ -617,6 +640,8 @@ struct SampleService::State {
     mutable std::mutex mutex;
     std::string passwordMD5;
     std::vector<NewAccount> newAccounts;
+    // Where the password and the accounts changed; under `mutex`.
+    SampleChanges accountChanges;
     SamplePosts posts;
     SampleUploads uploads;
     SampleComments comments;

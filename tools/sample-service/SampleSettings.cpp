@@ -148,6 +148,7 @@ void SampleSettings::change(const std::string& account, const httplib::Request& 
             }
         }
         changed_[account] = next;
+        changes_.changed({"changed_settings", account});
         changed = std::move(next);
     }
     answerData(response, changed);
@@ -163,6 +164,7 @@ void SampleSettings::takeFeedback(const httplib::Request& request, httplib::Resp
     }
     std::lock_guard lock(mutex_);
     feedback_.push_back(content.get<std::string>());
+    changes_.changed({"feedback"});
     answerData(response, {{"id", feedback_.size()}, {"content", content}});
 }
 
@@ -173,6 +175,16 @@ json SampleSettings::saved() const {
         saved["changed_setting"] = unchanged_;
     }
     return saved;
+}
+
+std::optional<json> SampleSettings::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "feedback") {
+        return feedback_;
+    }
+    const auto setting = changed_.find(path.at(1));
+    return setting == changed_.end() ? std::nullopt : std::optional(setting->second);
 }
 
 void SampleSettings::restore(const json& saved) {

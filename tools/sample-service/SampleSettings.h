@@ -20,9 +20,11 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "sample-service/SampleChanges.h"
 #include "sample-service/SampleEnvelopes.h"
 
 namespace quelto {
@@ -41,6 +43,10 @@ public:
     // see SampleStateFile.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the settings and feedback changed since the state file last took them, and what is
+    // there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     // The settings of the account of that id, under the lock.
@@ -54,6 +60,7 @@ private:
     // so its local times follow the machine's zone), or what an older run kept for everyone.
     nlohmann::json unchanged_;
     bool unchangedIsKept_ = false;
+    SampleChanges changes_;
     // Each account's settings once it changed them, by account id.
     std::map<std::string, nlohmann::json> changed_;
     std::vector<std::string> feedback_;

@@ -1,5 +1,7 @@
 #include "sample-service/SampleStateFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -76,22 +78,134 @@ const char* kindOf(const json& value) {
     return value.is_object() ? "an object" : "null";
 }
 
-std::optional<std::string> misfitAt(const json& kept, const json& fresh, const std::string& path) {
+std::string dotted(const std::vector<std::string>& path) {
+    std::string text;
+    for (const std::string& step : path) {
+        text += (text.empty() ? "" : ".") + step;
+    }
+    return text;
+}
+
+std::optional<SampleStateFile::Misfit> misfitAt(const json& kept, const json& fresh, std::vector<std::string>& path) {
     if (fresh.is_null()) {
         return std::nullopt;
     }
     if (std::string(kindOf(kept)) != kindOf(fresh)) {
-        return path + " is " + kindOf(kept) + " where " + kindOf(fresh) + " belongs";
+        return SampleStateFile::Misfit{path,
+                                       dotted(path) + " is " + kindOf(kept) + " where " + kindOf(fresh) + " belongs"};
     }
     if (!fresh.is_object()) {
         return std::nullopt;
     }
     for (const auto& [key, value] : fresh.items()) {
         if (kept.contains(key)) {
-            if (std::optional<std::string> problem = misfitAt(kept[key], value, path + "." + key)) {
+            path.push_back(key);
+            if (std::optional<SampleStateFile::Misfit> problem = misfitAt(kept[key], value, path)) {
                 return problem;
             }
+            path.pop_back();
         }
+    }
+    return std::nullopt;
+}
+
+// A sequence number as a state or a journal line holds it: a whole number from 0, below the
+// limit; none for anything else.
+std::optional<long long> sequenceOf(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        return number < static_cast<std::uint64_t>(SampleStateFile::kSequenceLimit)
+                   ? std::optional(static_cast<long long>(number))
+                   : std::nullopt;
+    }
+    if (value.is_number_integer() && value.get<long long>() >= 0) {
+        return value.get<long long>() < SampleStateFile::kSequenceLimit ? std::optional(value.get<long long>())
+                                                                        : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Why a sequence number is refused.
+std::string refusedSequence(const json& value) {
+    const bool whole = value.is_number_integer() && (value.is_number_unsigned() || value.get<long long>() >= 0);
+    return whole ? "holds sequence number " + value.dump() + ", past any a run reaches"
+                 : "holds no sequence number (" + std::string(kindOf(value)) + ")";
+}
+
+// The path of a journaled change ({"at": [...]}), or none when it is not a list of texts.
+std::optional<std::vector<std::string>> pathOf(const json& change) {
+    const json at = change.is_object() ? change.value("at", json()) : json();
+    if (!at.is_array() || at.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> path;
+    for (const json& step : at) {
+        if (!step.is_string()) {
+            return std::nullopt;
+        }
+        path.push_back(step.get<std::string>());
+    }
+    return path;
+}
+
+// Makes one journaled change on `state`: the member at its path set to its value (or removed
+// without one), or the item of the list there whose key it names (replaced, added first or
+// last, or removed). Objects on the way are made where none is, but not for a removal. What is
+// wrong with it, when it does not fit the state.
+std::optional<std::string> applyChange(json& state, const json& change, const std::vector<std::string>& path) {
+    const json where = change.value("where", json());
+    const json first = change.value("first", json(false));
+    if ((!where.is_null() && (!where.is_object() || where.size() != 1)) || !first.is_boolean()) {
+        return "its \"where\" or \"first\" is of the wrong kind";
+    }
+    const bool removal = !change.contains("value");
+    const std::size_t steps = where.is_null() ? path.size() - 1 : path.size();
+    json* node = &state;
+    for (std::size_t step = 0; step < steps; ++step) {
+        if (node->is_null() && !removal) {
+            *node = json::object();
+        }
+        if (!node->is_object() && !node->is_null()) {
+            return "it changes " + dotted(path) + " where no object is";
+        }
+        if (removal && !node->contains(path[step])) {
+            return std::nullopt;
+        }
+        node = &(*node)[path[step]];
+    }
+    if (where.is_null()) {
+        if (node->is_null()) {
+            *node = json::object();
+        }
+        if (!node->is_object()) {
+            return "it changes " + dotted(path) + " where no object is";
+        }
+        if (removal) {
+            node->erase(path.back());
+        } else {
+            (*node)[path.back()] = change["value"];
+        }
+        return std::nullopt;
+    }
+    if (node->is_null()) {
+        *node = json::array();
+    }
+    if (!node->is_array()) {
+        return "it changes an item of " + dotted(path) + " where no list is";
+    }
+    const std::string key = where.begin().key();
+    const json& id = where.begin().value();
+    const auto item = std::find_if(node->begin(), node->end(), [&](const json& candidate) {
+        return candidate.is_object() && candidate.contains(key) && candidate[key] == id;
+    });
+    if (removal) {
+        if (item != node->end()) {
+            node->erase(item);
+        }
+    } else if (item != node->end()) {
+        *item = change["value"];
+    } else {
+        node->insert(first.get<bool>() ? node->begin() : node->end(), change["value"]);
     }
     return std::nullopt;
 }
@@ -112,18 +226,12 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::optional<std::string> SampleStateFile::misfit(const json& kept, const json& fresh) {
+std::optional<SampleStateFile::Misfit> SampleStateFile::misfit(const json& kept, const json& fresh) {
     if (!kept.is_object() || !fresh.is_object()) {
-        return std::string("the state is ") + kindOf(kept) + " where an object belongs";
+        return Misfit{{}, std::string("the state is ") + kindOf(kept) + " where an object belongs"};
     }
-    for (const auto& [area, value] : fresh.items()) {
-        if (kept.contains(area)) {
-            if (std::optional<std::string> problem = misfitAt(kept[area], value, area)) {
-                return problem;
-            }
-        }
-    }
-    return std::nullopt;
+    std::vector<std::string> path;
+    return misfitAt(kept, fresh, path);
 }
 
 std::chrono::system_clock::time_point SampleStateFile::dataSetStart(const std::filesystem::path& folder,
@@ -152,14 +260,17 @@ SampleStateFile::~SampleStateFile() {
     if (saver_.joinable()) {
         saver_.join();
         std::lock_guard saving(saving_);
-        commitLocked();
-        foldLocked();
+        // Journaled at least, when it cannot be written whole.
+        if (!foldLocked()) {
+            commitLocked();
+        }
     }
 }
 
 std::filesystem::path SampleStateFile::file() const { return folder_ / kStateFile; }
 
 json SampleStateFile::load() {
+    journaled_.clear();
     const std::optional<std::string> text = FileManager::readFile(file());
     if (!text) {
         return json();
@@ -174,27 +285,52 @@ json SampleStateFile::load() {
         setAside(file().string() + " is no state of version " + std::to_string(kVersion) + " with a sequence number");
         return json();
     }
+    if (!sequenceOf(sequence)) {
+        setAside(file().string() + " " + refusedSequence(sequence));
+        return json();
+    }
     const std::filesystem::path journalFile = folder_ / kJournalFile;
     const SampleJournal::Contents journal = SampleJournal::read(journalFile);
     if (journal.damage) {
         setAside(journalFile.string() + ": " + *journal.damage);
         return json();
     }
-    long long last = sequence.get<long long>();
+    long long last = *sequenceOf(sequence);
     for (std::size_t line = 0; line < journal.changes.size(); ++line) {
+        const std::string where = journalFile.string() + ": line " + std::to_string(line + 1);
         const json& change = journal.changes[line];
         const json number = change.is_object() ? change.value("sequence", json()) : json();
-        if (!number.is_number_integer() || !change.value("areas", json()).is_object()) {
-            setAside(journalFile.string() + ": line " + std::to_string(line + 1) + " is no change of areas");
+        const json areas = change.is_object() ? change.value("areas", json()) : json();
+        const json changes = change.is_object() ? change.value("changes", json()) : json();
+        if (!number.is_number_integer() || (!areas.is_object() && !changes.is_array())) {
+            setAside(where + " is no change of the state");
+            return json();
+        }
+        if (!sequenceOf(number)) {
+            setAside(where + " " + refusedSequence(number));
             return json();
         }
         // A fold stopped before it emptied the journal left changes the state file holds.
-        if (number.get<long long>() <= last) {
+        if (*sequenceOf(number) <= last) {
             continue;
         }
-        last = number.get<long long>();
-        for (const auto& [area, value] : change["areas"].items()) {
-            state[area] = value;
+        last = *sequenceOf(number);
+        // An older run's line: whole areas.
+        if (areas.is_object()) {
+            for (const auto& [area, value] : areas.items()) {
+                state[area] = value;
+                journaled_.emplace_back(std::vector<std::string>{area}, line + 1);
+            }
+        }
+        for (const json& one : changes.is_array() ? changes : json::array()) {
+            const std::optional<std::vector<std::string>> path = pathOf(one);
+            const std::optional<std::string> problem =
+                path ? applyChange(state, one, *path) : std::optional<std::string>("a change has no path");
+            if (problem) {
+                setAside(where + " does not fit the state: " + *problem);
+                return json();
+            }
+            journaled_.emplace_back(*path, line + 1);
         }
     }
     if (journal.cutShort) {
@@ -206,6 +342,20 @@ json SampleStateFile::load() {
     state.erase("sequence");
     SamplePages::resolveOrigin(state, origin_);
     return state;
+}
+
+std::string SampleStateFile::originOf(const std::vector<std::string>& path) const {
+    const auto startsWith = [](const std::vector<std::string>& whole, const std::vector<std::string>& part) {
+        return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+    };
+    bool within = false;
+    for (auto change = journaled_.rbegin(); change != journaled_.rend(); ++change) {
+        if (startsWith(path, change->first)) {
+            return (folder_ / kJournalFile).string() + ": line " + std::to_string(change->second);
+        }
+        within = within || startsWith(change->first, path);
+    }
+    return file().string() + (within ? " with the changes of " + (folder_ / kJournalFile).string() : "");
 }
 
 void SampleStateFile::setAside(const std::string& problem) {
@@ -232,11 +382,14 @@ void SampleStateFile::setAside(const std::string& problem) {
               << "; the service starts from its data set" << std::endl;
 }
 
-void SampleStateFile::startSaving(std::function<json()> state) {
+void SampleStateFile::startSaving(std::function<json()> state, std::vector<Area> areas) {
     state_ = std::move(state);
+    areas_ = std::move(areas);
+    for (const Area& area : areas_) {
+        area.changes->startKeeping();
+    }
     {
         std::lock_guard saving(saving_);
-        written_ = state_();
         if (!foldLocked()) {
             std::cerr << "sample service: cannot write " << file().string() << "; changes are not kept" << std::endl;
         }
@@ -245,15 +398,8 @@ void SampleStateFile::startSaving(std::function<json()> state) {
 }
 
 bool SampleStateFile::commit() {
-    const std::uint64_t ticket = ++tickets_;
     std::lock_guard saving(saving_);
-    // A commit that began after this change was made has journaled it.
-    if (ticket <= committedTickets_) {
-        return lastCommitWorked_;
-    }
-    committedTickets_ = tickets_;
-    lastCommitWorked_ = commitLocked();
-    return lastCommitWorked_;
+    return commitLocked();
 }
 
 std::filesystem::path SampleStateFile::uploadsFolder() const {
@@ -276,32 +422,54 @@ void SampleStateFile::runSaver() {
     }
 }
 
+std::vector<std::vector<json>> SampleStateFile::takePlaces() {
+    std::vector<std::vector<json>> places;
+    for (const Area& area : areas_) {
+        places.push_back(area.changes->take());
+    }
+    return places;
+}
+
+void SampleStateFile::giveBack(std::vector<std::vector<json>> places) {
+    for (std::size_t index = 0; index < areas_.size(); ++index) {
+        areas_[index].changes->giveBack(std::move(places[index]));
+    }
+}
+
 bool SampleStateFile::commitLocked() {
-    json state = state_();
-    json changed = json::object();
-    for (auto& [area, value] : state.items()) {
-        if (!written_.contains(area) || written_[area] != value) {
-            changed[area] = std::move(value);
+    std::vector<std::vector<json>> places = takePlaces();
+    json changes = json::array();
+    for (std::size_t index = 0; index < areas_.size(); ++index) {
+        const Area& area = areas_[index];
+        for (const json& place : places[index]) {
+            json change = place;
+            if (!area.name.empty()) {
+                change["at"].insert(change["at"].begin(), area.name);
+            }
+            if (std::optional<json> value = area.valueAt(place)) {
+                markOrigin(*value, origin_);
+                change["value"] = std::move(*value);
+            }
+            changes.push_back(std::move(change));
         }
     }
-    if (changed.empty()) {
+    if (changes.empty()) {
         return true;
     }
-    json areas = changed;
-    markOrigin(areas, origin_);
-    if (!journal_ || !journal_->append({{"sequence", sequence_ + 1}, {"areas", std::move(areas)}})) {
+    // Never reached by a run: a number past the limit would not be taken up again.
+    const bool numbered = sequence_ + 1 < kSequenceLimit;
+    if (!numbered || !journal_ || !journal_->append({{"sequence", sequence_ + 1}, {"changes", std::move(changes)}})) {
         if (!failing_) {
             std::cerr << "sample service: cannot write " << (folder_ / kJournalFile).string()
-                      << "; what changed is not kept" << std::endl;
+                      << (numbered ? "" : " (its sequence numbers are used up)") << "; what changed is not kept"
+                      << std::endl;
         }
         failing_ = true;
+        giveBack(std::move(places));
         return false;
     }
     failing_ = false;
     ++sequence_;
-    for (auto& [area, value] : changed.items()) {
-        written_[area] = std::move(value);
-    }
     if (journal_->size() > kCompactAfterBytes) {
         foldLocked();
     }
@@ -309,12 +477,16 @@ bool SampleStateFile::commitLocked() {
 }
 
 bool SampleStateFile::foldLocked() {
-    json whole = written_;
+    // Every change named before this point is in the state built now; one named while it is
+    // built is journaled after it, which gives the same state.
+    std::vector<std::vector<json>> places = takePlaces();
+    json whole = state_();
     whole["version"] = kVersion;
     whole["sequence"] = sequence_;
     markOrigin(whole, origin_);
     makeOwnFolder(folder_);
     if (!FileManager::writeAtomically(file(), jsonText(whole))) {
+        giveBack(std::move(places));
         return false;
     }
     journal_.reset();

@@ -127,6 +127,8 @@ void SampleUploads::registerFiles(const httplib::Request& request, httplib::Resp
         file.md5 = md5;
         file.size = size.get<std::uint64_t>();
         file.signature = randomSignature();
+        changes_.changed({"files", name});
+        changes_.changed({"registered"});
         granted.push_back({{"id", std::stoll(id)}, {"url", origin_ + kPathPrefix + name + "?signature=" + file.signature}});
     }
     answerData(response, granted);
@@ -154,6 +156,7 @@ void SampleUploads::put(const httplib::Request& request, httplib::Response& resp
         file->bytes = request.body;
     }
     file->stored = true;
+    changes_.changed({"files", name});
     response.status = 200;
 }
 
@@ -181,10 +184,24 @@ json SampleUploads::saved() const {
     std::lock_guard lock(mutex_);
     json files = json::object();
     for (const auto& [name, file] : files_) {
-        files[name] = {{"media_type", file.mediaType}, {"md5", file.md5},          {"size", file.size},
-                       {"signature", file.signature},  {"stored", file.stored}};
+        files[name] = savedFile(file);
     }
     return {{"registered", registered_}, {"files", std::move(files)}};
+}
+
+json SampleUploads::savedFile(const File& file) {
+    return {{"media_type", file.mediaType}, {"md5", file.md5},          {"size", file.size},
+            {"signature", file.signature},  {"stored", file.stored}};
+}
+
+std::optional<json> SampleUploads::savedAt(const json& place) const {
+    const SampleChanges::Path path = SampleChanges::pathOf(place);
+    std::lock_guard lock(mutex_);
+    if (path.at(0) == "registered") {
+        return registered_;
+    }
+    const auto file = files_.find(path.at(1));
+    return file == files_.end() ? std::nullopt : std::optional(savedFile(file->second));
 }
 
 void SampleUploads::restore(const json& saved) {

@@ -30,6 +30,8 @@
 #include <optional>
 #include <string>
 
+#include "sample-service/SampleChanges.h"
+
 namespace quelto {
 
 class SampleUploads {
@@ -55,6 +57,9 @@ public:
     // The records of the files (not their bytes), and back.
     nlohmann::json saved() const;
     void restore(const nlohmann::json& saved);
+    // Where the records changed since the state file last took them, and what is there now.
+    SampleChanges& changes() { return changes_; }
+    std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
     struct File {
@@ -71,12 +76,14 @@ private:
     void get(const httplib::Request& request, httplib::Response& response) const;
     // The stored bytes of `file` named `name`; none when they are gone.
     std::optional<std::string> bytesOf(const std::string& name, const File& file) const;
+    static nlohmann::json savedFile(const File& file);
 
     mutable std::mutex mutex_;
     std::map<std::string, File> files_;  // by name
     std::size_t registered_ = 0;
     std::string origin_;
     std::optional<std::filesystem::path> folder_;
+    SampleChanges changes_;
 };
 
 }  // namespace quelto
