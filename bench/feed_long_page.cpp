@@ -23,6 +23,7 @@
 
 #include "BenchFeedTexts.h"
 #include "BenchHome.h"
+#include "BenchLoopbackService.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
@@ -93,28 +94,18 @@ std::string pageText(const std::string& mark) {
 class PageService {
 public:
     PageService() {
-        server_.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+        loopback_.server().Get(".*", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(page, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~PageService() {
-        server_.stop();
-        thread_.join();
+        loopback_.start();
     }
 
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string baseURL() const { return loopback_.baseURL(); }
 
     std::string page;  // set between pulls
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    BenchLoopbackService loopback_;  // last, so it stops before the page goes
 };
 
 // Posts a stamped task to the main loop every millisecond and keeps the longest wait one had
