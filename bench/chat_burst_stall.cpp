@@ -32,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchHome.h"
+#include "BenchLoopbackService.h"
 #include "BenchMemory.h"
 #include "chat/ConversationCell.h"
 #include "chat/ConversationViewController.h"
@@ -94,33 +95,24 @@ std::string payloadOf(int index, const std::string& text) {
 class QueueService {
 public:
     QueueService() {
-        server_.Post("/setting/push/", [](const httplib::Request&, httplib::Response& response) {
+        httplib::Server& server = loopback_.server();
+        server.Post("/setting/push/", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"meta": {"code": 200}, "data": "ok"})", "application/json");
         });
-        server_.Get("/message/", [this](const httplib::Request&, httplib::Response& response) {
+        server.Get("/message/", [this](const httplib::Request&, httplib::Response& response) {
             ++reads;
             std::this_thread::sleep_for(kDrainAnswerDelay);
             response.set_content(R"({"meta": {"code": 200}, "data": []})", "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~QueueService() {
-        server_.stop();
-        thread_.join();
+        loopback_.start();
     }
 
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string baseURL() const { return loopback_.baseURL(); }
 
     std::atomic<int> reads{0};
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    BenchLoopbackService loopback_;  // last, so it stops before what its routes use goes
 };
 
 // Registers, then reports the payloads from its own thread: once kKeptPayloads wait to be

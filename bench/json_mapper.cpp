@@ -1,8 +1,25 @@
 // Reading an envelope-wrapped list of 1,000 user-like records through the JSON mapper, against
 // parsing the same text alone; and reading a page of 10,000 to 80,000 posts into the app's post
 // models as an answer is read, against a plain parse of the same text.
+//
+// The app reads an answer once, into memory the process has not used before, so the page is
+// also read the first time: each iteration of the First... benchmarks runs this program anew
+// (`--first-read <plain|models> <file>`), which reads the page's text from the file, times one
+// read on a thread of its own as the callback queue reads an answer, and prints the time.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -191,4 +208,118 @@ BENCHMARK(ReadPostListIntoModels)
     ->Arg(80000)
     ->Unit(benchmark::kMillisecond);
 
+constexpr std::string_view kFirstReadFlag = "--first-read";
+
+// The child: one read of the text in `file`, timed; the time in seconds on its output.
+int readOnceAndSayHowLong(std::string_view kind, const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double seconds = -1;
+    std::thread reader([&] {
+        const auto start = std::chrono::steady_clock::now();
+        bool read = false;
+        if (kind == "plain") {
+            const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+            read = !value.is_discarded();
+            benchmark::DoNotOptimize(value);
+        } else {
+            const auto answer = fromJsonText<QVPublishAtomListResponse>(text);
+            read = answer != nullptr;
+            benchmark::DoNotOptimize(answer);
+        }
+        // The models are kept, as the app keeps them: their letting go is no part of the read.
+        const auto end = std::chrono::steady_clock::now();
+        seconds = read ? std::chrono::duration<double>(end - start).count() : -1;
+    });
+    reader.join();
+    std::printf("%.9f\n", seconds);
+    std::fflush(stdout);
+    // The process ends here: nothing is freed.
+    std::_Exit(seconds < 0 ? 1 : 0);
+}
+
+// Runs this program once on `file`; the time its read took, none when it failed.
+std::optional<double> firstReadInChild(const char* kind, const std::string& file) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string flag(kFirstReadFlag);
+    char* arguments[] = {const_cast<char*>(self.c_str()), flag.data(), const_cast<char*>(kind),
+                         const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t count; (count = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (failed != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return std::stod(said);
+}
+
+// One first read an iteration, each in a new process, of the page of state.range(0) posts.
+void firstRead(benchmark::State& state, const char* kind) {
+    const std::string text = postListText(static_cast<int>(state.range(0)));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("quelto-first-read-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file, std::ios::binary) << text;
+    for (auto _ : state) {
+        const std::optional<double> seconds = firstReadInChild(kind, file.string());
+        if (!seconds) {
+            state.SkipWithError("the child's read failed");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+    }
+    std::filesystem::remove(file);
+    countPosts(state, text);
+}
+
+// The yardstick, read the first time.
+void FirstPlainParsePostList(benchmark::State& state) { firstRead(state, "plain"); }
+BENCHMARK(FirstPlainParsePostList)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The app's read of an answer, the first time.
+void FirstReadPostListIntoModels(benchmark::State& state) { firstRead(state, "models"); }
+BENCHMARK(FirstReadPostListIntoModels)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 }  // namespace
+
+// The benchmarks, or a first read when run as the child of one.
+int main(int argc, char** argv) {
+    if (argc == 4 && argv[1] == kFirstReadFlag) {
+        return readOnceAndSayHowLong(argv[2], argv[3]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "foundation/JsonText.h"
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 namespace quelto {
@@ -7,10 +9,20 @@ namespace quelto {
 namespace {
 
 // Where the string whose text starts at `from` ends (its closing quote), npos when it does not.
+// Quotes are looked for with memchr, which goes many bytes a step: a quote after an odd run of
+// backslashes is escaped, one after an even run (or none) ends the string.
 std::size_t endOfString(std::string_view text, std::size_t from) {
-    for (std::size_t at = text.find_first_of("\"\\", from); at != std::string_view::npos;
-         at = text.find_first_of("\"\\", at + 2)) {
-        if (text[at] == '"') {
+    for (std::size_t at = from; at < text.size(); ++at) {
+        const void* quote = std::memchr(text.data() + at, '"', text.size() - at);
+        if (quote == nullptr) {
+            return std::string_view::npos;
+        }
+        at = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+        std::size_t backslashes = 0;
+        while (at - backslashes > from && text[at - backslashes - 1] == '\\') {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 0) {
             return at;
         }
     }

@@ -1,9 +1,10 @@
 #include "foundation/NSUUID.h"
 
 #include <openssl/rand.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <stdexcept>
 
@@ -28,6 +29,16 @@ int hexValue(char c) {
     return -1;
 }
 
+// The forks of this process so far, counted in each child as it starts: a child's bytes were
+// drawn for its parent. Counted rather than asked for each UUID (getpid is a system call).
+std::atomic<unsigned> forks{0};
+
+unsigned forksSoFar() {
+    static const int counting = pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1); });
+    (void)counting;
+    return forks.load(std::memory_order_relaxed);
+}
+
 // Random bytes drawn from the system's source a few hundred UUIDs at a time: a page of posts
 // makes a UUID for each, and a draw for each took a tenth of the page's reading. The bytes are
 // the thread's own and handed out once; a forked child draws afresh rather than hand out its
@@ -35,8 +46,8 @@ int hexValue(char c) {
 class RandomBytes {
 public:
     void take(std::span<std::uint8_t> out) {
-        if (kept_.size() - used_ < out.size() || owner_ != ::getpid()) {
-            owner_ = ::getpid();
+        if (kept_.size() - used_ < out.size() || drawnAtFork_ != forksSoFar()) {
+            drawnAtFork_ = forksSoFar();
             if (RAND_bytes(kept_.data(), static_cast<int>(kept_.size())) != 1) {
                 throw std::runtime_error("NSUUID: the random source failed");
             }
@@ -49,7 +60,7 @@ public:
 private:
     std::array<std::uint8_t, 4096> kept_{};
     std::size_t used_ = kept_.size();
-    pid_t owner_ = 0;
+    unsigned drawnAtFork_ = 0;
 };
 
 }  // namespace

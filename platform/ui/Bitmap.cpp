@@ -18,6 +18,11 @@ Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t> rgba)
 }
 
 Bitmap Bitmap::resized(int width, int height) const {
+    // A picture already that size (an @2x resource shown at its own size) is taken as it is:
+    // resampling it would cost a pass over every pixel and soften it.
+    if (width == width_ && height == height_) {
+        return *this;
+    }
     Bitmap result(width, height);
     if (empty() || result.empty()) {
         return result;

@@ -13,6 +13,7 @@
 #include "core/LRSKeyValueItem.h"
 #include "core/LRSKeyValueStore.h"
 #include "core/QVGuideManager.h"
+#include "core/QVPendingRows.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "foundation/DispatchQueue.h"
@@ -551,6 +552,36 @@ void QVDBManager::insertPublish(const QVPublishAtom& atom) {
 
 void QVDBManager::removePublish(std::int64_t atomID) { deleteRow(kPublishTable, idText(atomID)); }
 
+void QVDBManager::getPublishes(std::vector<std::int64_t> ids, std::function<void(StoredPosts)> block) {
+    relationQueue_->async([store = dbStore(), session = SignInSession(), ids = std::move(ids),
+                           block = std::move(block)] {
+        StoredPosts stored;
+        for (const std::int64_t id : store ? ids : std::vector<std::int64_t>{}) {
+            const std::optional<std::string> text = store->getStringById(idText(id), kPublishTable);
+            if (auto atom = text ? fromStoredJsonText<QVPublishAtom>(*text) : nullptr) {
+                stored.emplace(id, std::move(atom));
+            }
+        }
+        session.onMainThread([stored = std::move(stored), block]() mutable { block(std::move(stored)); },
+                             "stored posts of a page");
+    });
+}
+
+void QVDBManager::insertPublishes(std::shared_ptr<QVPendingRows> rows) {
+    relationQueue_->async([store = dbStore(), rows = std::move(rows)] {
+        if (!store) {
+            return;
+        }
+        // Taken inside the transaction: a row the main thread writes on its own from now on
+        // waits for the commit (see QVPendingRows).
+        store->dosomethingInTransaction([&] {
+            for (const auto& [id, text] : rows->take()) {
+                store->putString(text, idText(id), kPublishTable);
+            }
+        });
+    });
+}
+
 bool QVDBManager::isPublishAtomExist(std::int64_t atomID) const {
     auto store = dbStore();
     return store && store->getObjectById(idText(atomID), kPublishTable).has_value();
@@ -592,6 +623,15 @@ void QVDBManager::updateReleation(const std::string& key,
     relationQueue_->async([store = dbStore(), key, text = toJsonText(*relation)] {
         if (store) {
             store->putString(text, key, kPublishRelationTable);
+        }
+    });
+}
+
+void QVDBManager::updateReleation(const std::string& key, const QVPublishAtomRelation& head,
+                                  std::vector<std::string> postTexts) {
+    relationQueue_->async([store = dbStore(), key, head, postTexts = std::move(postTexts)] {
+        if (store) {
+            store->putString(head.jsonTextWithPosts(postTexts), key, kPublishRelationTable);
         }
     });
 }

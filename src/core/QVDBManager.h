@@ -17,6 +17,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/SignInSession.h"
@@ -30,6 +31,7 @@ class QVGroup;
 class QVGroupApply;
 class QVConversation;
 class QVMessage;
+class QVPendingRows;
 class QVPublishAtom;
 class QVPublishAtomRelation;
 class QVUser;
@@ -89,6 +91,13 @@ public:
     void insertPublish(const QVPublishAtom& atom);
     void removePublish(std::int64_t atomID);
     bool isPublishAtomExist(std::int64_t atomID) const;
+    // Posts in bulk, on the database's own serial queue (with the cached feed pages, in the
+    // order asked) and on the database open at the time of the call: the stored copies of `ids`
+    // that read, handed on to the main thread while the sign-in of the call lasts; and the rows waiting in `rows`, written in one
+    // transaction.
+    using StoredPosts = std::unordered_map<std::int64_t, std::shared_ptr<QVPublishAtom>>;
+    void getPublishes(std::vector<std::int64_t> ids, std::function<void(StoredPosts)> block);
+    void insertPublishes(std::shared_ptr<QVPendingRows> rows);
     // The outbox, under the post's id.
     void insertPublishTask(const QVPublishAtom& atom);
     void removePublishTask(std::int64_t atomID);
@@ -101,6 +110,10 @@ public:
     // on the database open at the time of the call (none after its release); the caller goes
     // on at once and the read's answer comes on the main queue.
     void updateReleation(const std::string& key, const std::shared_ptr<QVPublishAtomRelation>& relation);
+    // The same for a long list: the texts of its posts (toJsonText, in order), written a few at
+    // a time beforehand, are put together with the page's other fields on that queue.
+    void updateReleation(const std::string& key, const QVPublishAtomRelation& head,
+                         std::vector<std::string> postTexts);
     void getReleation(const std::string& key,
                       std::function<void(std::shared_ptr<QVPublishAtomRelation>)> block);
     // Reads the page under `key`, changes it and writes it back; nothing when no page is stored

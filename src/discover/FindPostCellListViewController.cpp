@@ -52,13 +52,25 @@ std::optional<double> FindPostCellListViewController::tableViewHeightForRowAtInd
     if (!atom) {
         return 0;
     }
-    const AtomHeightParam param{static_cast<float>(table->frame().size.width), true, hidesNotices(),
-                                 false};
+    const AtomHeightParam param = rowHeightParam(table->frame().size.width);
     const double height = atom->showAll.value_or(false)
                               ? QVCellCard::computeDetailAtomHeight(*atom, param)
                               : QVCellCard::computePublicAtomHeight(*atom, param);
     atom->cellHeight = static_cast<float>(height);
     return height;
+}
+
+AtomHeightParam FindPostCellListViewController::rowHeightParam(double width) const {
+    return AtomHeightParam{static_cast<float>(width), true, hidesNotices(), false};
+}
+
+std::function<void(const QVPublishAtom&)> FindPostCellListViewController::rowMeasure() const {
+    if (!getTableView()) {
+        return {};
+    }
+    return [param = rowHeightParam(getTableView()->frame().size.width)](const QVPublishAtom& atom) {
+        QVCellCard::computePublicAtomHeight(atom, param);
+    };
 }
 
 QVCellCard::PostHandle FindPostCellListViewController::listAction(

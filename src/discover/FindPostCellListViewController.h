@@ -43,8 +43,11 @@ public:
 protected:
     // Whether rows leave out the notices of activities.
     virtual bool hidesNotices() const { return true; }
+    std::function<void(const QVPublishAtom&)> rowMeasure() const override;
 
 private:
+    // How a collapsed row is sized in a table `width` wide.
+    AtomHeightParam rowHeightParam(double width) const;
     void setRowActions(QVCellCard& cell);
     // Rows come into sight one after another as the list scrolls, either way: the posts of the
     // next two rows on each side of `row` get their memory asked for (QVPublishAtom::prefetchRecord).

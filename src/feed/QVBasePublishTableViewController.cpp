@@ -9,6 +9,7 @@
 #include "core/RestCall.h"
 #include "core/SignInSession.h"
 #include "discover/QVDiscoversManager.h"
+#include "feed/QVFeedMerge.h"
 #include "feed/QVPostNavigation.h"
 #include "foundation/DispatchQueue.h"
 #include "publishing/QVPublishAtomManger.h"
@@ -26,17 +27,31 @@ std::int32_t listTotal(std::optional<std::int64_t> count) {
         std::clamp<std::int64_t>(count.value_or(0), 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The post cache learns the fresh copies at the next turn, for as long as the sign-in lasts;
-// the list keeps the objects it was given.
+// The post cache learns the fresh copies from the next turn on, for as long as the sign-in
+// lasts; the list keeps the objects it was given.
 void handOverToPostCache(std::vector<std::shared_ptr<QVPublishAtom>> atoms) {
-    DispatchQueue::main().async([atoms = std::move(atoms), session = SignInSession()] {
-        if (!session.isCurrent("the post cache's update from a feed")) {
-            return;
-        }
-        for (const auto& atom : atoms) {
-            QVPublishAtomManger::sharedInstance().updatePublishAtom(atom);
+    DispatchQueue::main().async([atoms = std::move(atoms), session = SignInSession()]() mutable {
+        if (session.isCurrent("the post cache's update from a feed")) {
+            const SignInSession::Scope scope(session);
+            QVPublishAtomManger::sharedInstance().updatePublishAtoms(std::move(atoms));
         }
     });
+}
+
+// The answer's handler on the callback queue that measures the rows of its posts, which are
+// still the answer's own; none without a measure.
+std::function<void(QVPublishAtomListResponse&)> measuringRowsOf(
+    std::function<void(const QVPublishAtom&)> measure) {
+    if (!measure) {
+        return {};
+    }
+    return [measure = std::move(measure)](QVPublishAtomListResponse& answer) {
+        for (const auto& atom : answer.data) {
+            if (atom) {
+                measure(*atom);
+            }
+        }
+    };
 }
 
 }  // namespace
@@ -140,16 +155,22 @@ bool QVBasePublishTableViewController::checkAtomExistByPublish(
 
 void QVBasePublishTableViewController::mergeAtoms(
     const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, bool front) {
+    if (atoms.empty()) {
+        return;
+    }
+    QVFeedMerge list(atomArray->allObjects(), atoms.size());
     std::vector<std::shared_ptr<QVPublishAtom>> merged;
+    merged.reserve(atoms.size());
     for (const auto& atom : atoms) {
         if (!atom) {
             continue;
         }
-        if (!checkAtomExistByPublish(atom)) {
-            front ? atomArray->insertObject(atom, 0) : atomArray->addObject(atom);
+        if (!list.replace(atom)) {
+            front ? list.prepend(atom) : list.append(atom);
         }
         merged.push_back(atom);
     }
+    atomArray->replaceAllObjects(list.takeList());
     handOverToPostCache(std::move(merged));
 }
 
@@ -213,28 +234,27 @@ void QVBasePublishTableViewController::readRelationTable(
 void QVBasePublishTableViewController::preLoadPublishData(const QVPublishAtomRelation& relation) {
     totoalCourseNum = listTotal(relation.count);
     curPage = relation.page;
+    QVFeedMerge list(atomArray->allObjects());
     for (const auto& stored :
          relation.data.value_or(std::vector<std::shared_ptr<QVPublishAtom>>{})) {
         // A post the screen heard of before the list was read stays as it came.
-        if (stored && !std::ranges::any_of(atomArray->allObjects(), [&](const auto& listed) {
-                return isSamePost(*listed, *stored);
-            })) {
-            atomArray->addObject(QVPublishAtomManger::sharedInstance().getPublishAtom(stored));
+        if (stored && !list.contains(*stored)) {
+            list.append(QVPublishAtomManger::sharedInstance().getPublishAtom(stored));
         }
     }
+    atomArray->replaceAllObjects(list.takeList());
     lastestUpdateTime = relation.getLastRefreshDate();
 }
 
 void QVBasePublishTableViewController::syncRelationTable(const std::string& key) {
-    auto relation = std::make_shared<QVPublishAtomRelation>();
-    relation->data = atomArray->allObjects();
-    relation->count = totoalCourseNum;
-    relation->page = curPage;
+    QVPublishAtomRelation head;
+    head.count = totoalCourseNum;
+    // A copy: the page is written on the database's queue.
+    head.page = curPage ? std::make_shared<QVPage>(*curPage) : nullptr;
     if (lastestUpdateTime) {
-        relation->setLastRefreshDate(*lastestUpdateTime);
+        head.setLastRefreshDate(*lastestUpdateTime);
     }
-    // The store writes the list's text as it is now, on this thread.
-    QVDBManager::sharedInstance().updateReleation(key, relation);
+    listStore_.store(key, atomArray, head);
 }
 
 void QVBasePublishTableViewController::loadStoredList() {
@@ -340,6 +360,7 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
     std::weak_ptr<UIViewController> weak = weak_from_this();
     RestCall<QVPublishAtomListResponse>{
         .request = {.url = std::move(url)},
+        .onSuccess = measuringRowsOf(rowMeasure()),
         .completion =
             [weak, page](const RestCall<QVPublishAtomListResponse>::Result& result) {
                 auto self = lockFeed(weak);
@@ -362,9 +383,13 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
 
 // A page asked for before a post was sent may come back without it: the post stays on top.
 void QVBasePublishTableViewController::keepPostsSentSinceAsked() {
+    if (sentWhileFirstPageAsked_.empty()) {
+        return;
+    }
+    const QVFeedMerge listed(atomArray->allObjects());
     std::vector<std::shared_ptr<QVPublishAtom>> missing;
     for (const auto& sent : sentWhileFirstPageAsked_) {
-        if (std::ranges::none_of(atomArray->allObjects(), [&](const auto& listed) { return isSamePost(*listed, *sent); })) {
+        if (!listed.contains(*sent)) {
             missing.push_back(sent);
         }
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BaseUI-Kit/QVBaseTableViewController.h"
+#include "feed/QVFeedListStore.h"
 #include "publishing/QVPublishAtom.h"
 
 namespace quelto {
@@ -63,7 +64,8 @@ public:
     // The block hears the stored list (none when missing or unreadable) on the main thread.
     void readRelationTable(const std::string& key,
                            std::function<void(std::shared_ptr<QVPublishAtomRelation>)> block);
-    // Stores the list as it is now, its count, cursor and refresh time.
+    // Stores the list, its count, cursor and refresh time: as it is now when it is short, a
+    // long list as it is once its posts' texts are written (QVFeedListStore).
     void syncRelationTable(const std::string& key);
 
     void reloadTableView() override;
@@ -92,6 +94,11 @@ protected:
     virtual void didMergeFirstPage() {}
     // The table has just been built.
     virtual void didBuildTable() {}
+    // How a row is measured ahead, on the callback queue, for a page just read that no list
+    // holds yet: the cards keep what they measure in the post, so the table's heights find it
+    // there and the main thread does not lay out thousands of texts. None (the default)
+    // measures nothing ahead. Made on the main thread; it must not read the screen.
+    virtual std::function<void(const QVPublishAtom&)> rowMeasure() const { return {}; }
 
     // The opening: the waiting indicator while the stored list is read, then the list and the
     // table.
@@ -112,6 +119,7 @@ private:
     // The posts of this feed sent while a first page was on its way.
     bool firstPageAsked_ = false;
     std::vector<std::shared_ptr<QVPublishAtom>> sentWhileFirstPageAsked_;
+    QVFeedListStore listStore_;
 };
 
 }  // namespace quelto

@@ -5,6 +5,7 @@
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
+#include "core/QVPendingRows.h"
 #include "foundation/AppContext.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
@@ -87,12 +88,14 @@ QVPublishAtomManger& QVPublishAtomManger::sharedInstance() {
 }
 
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::findInMemory(std::int64_t atomID) const {
-    for (const auto& atom : atomArray_.allObjects()) {
-        if (atom->id == atomID) {
-            return atom;
-        }
-    }
-    return nullptr;
+    std::lock_guard lock(memoryMutex_);
+    const auto found = memory_.find(atomID);
+    return found == memory_.end() ? nullptr : found->second;
+}
+
+void QVPublishAtomManger::keepInMemory(const std::shared_ptr<QVPublishAtom>& atom) {
+    std::lock_guard lock(memoryMutex_);
+    memory_.emplace(atom->id, atom);
 }
 
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtomInMemoryCache(
@@ -110,7 +113,7 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtom(
             return cached;
         }
         if (auto stored = QVDBManager::sharedInstance().getPublish(atom->id)) {
-            atomArray_.addObject(stored);
+            keepInMemory(stored);
             return stored;
         }
         return atom;
@@ -121,6 +124,25 @@ bool QVPublishAtomManger::isPublishAtomExist(std::int64_t atomID) const {
     return findInMemory(atomID) || QVDBManager::sharedInstance().isPublishAtomExist(atomID);
 }
 
+template <class StoredCopy>
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::merge(const std::shared_ptr<QVPublishAtom>& atom,
+                                                         StoredCopy&& storedCopy) {
+    if (auto cached = findInMemory(atom->id)) {
+        if (cached != atom) {
+            cached->copyPublishAtom(*atom);
+        }
+        return cached;
+    }
+    std::shared_ptr<QVPublishAtom> shared = storedCopy();
+    if (shared) {
+        shared->copyPublishAtom(*atom);
+    } else {
+        shared = atom;
+    }
+    keepInMemory(shared);
+    return shared;
+}
+
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(
     const std::shared_ptr<QVPublishAtom>& atom) {
     if (!atom) {
@@ -128,29 +150,83 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(
     }
     return onPublishingQueue([&] {
         QVDBManager& db = QVDBManager::sharedInstance();
-        std::shared_ptr<QVPublishAtom> shared = findInMemory(atom->id);
-        if (!shared) {
-            shared = db.getPublish(atom->id);
-            if (shared) {
-                atomArray_.addObject(shared);
-            }
-        }
-        if (!shared) {
-            shared = atom;
-            atomArray_.addObject(shared);
-        } else if (shared != atom) {
-            shared->copyPublishAtom(*atom);
-        }
+        std::shared_ptr<QVPublishAtom> shared = merge(atom, [&] { return db.getPublish(atom->id); });
+        withdrawFromPages(shared->id);
         db.insertPublish(*shared);
         return shared;
     });
 }
 
+// A page's posts, the stored copies of those that were not in memory, and the rows merged.
+struct QVPublishAtomManger::Page {
+    std::vector<std::shared_ptr<QVPublishAtom>> atoms;
+    QVDBManager::StoredPosts stored;
+    std::size_t merged = 0;
+    std::shared_ptr<QVPendingRows> rows = std::make_shared<QVPendingRows>();
+};
+
+void QVPublishAtomManger::updatePublishAtoms(std::vector<std::shared_ptr<QVPublishAtom>> atoms) {
+    std::erase(atoms, nullptr);
+    if (atoms.empty()) {
+        return;
+    }
+    std::vector<std::int64_t> missing;
+    for (const auto& atom : atoms) {
+        if (!findInMemory(atom->id)) {
+            missing.push_back(atom->id);
+        }
+    }
+    auto page = std::make_shared<Page>();
+    page->atoms = std::move(atoms);
+    QVDBManager::sharedInstance().getPublishes(
+        std::move(missing), [this, page](QVDBManager::StoredPosts stored) {
+            page->stored = std::move(stored);
+            mergePageInTurns(page);
+        });
+}
+
+void QVPublishAtomManger::mergePageInTurns(const std::shared_ptr<Page>& page) {
+    std::erase_if(pageRows_, [](const auto& rows) { return rows.expired(); });
+    pageRows_.push_back(page->rows);
+    inPublishingTurns(
+        [this, page] {
+            if (page->merged == page->atoms.size()) {
+                return false;
+            }
+            const std::shared_ptr<QVPublishAtom>& atom = page->atoms[page->merged++];
+            const std::shared_ptr<QVPublishAtom> shared =
+                merge(atom, [&]() -> std::shared_ptr<QVPublishAtom> {
+                    const auto stored = page->stored.find(atom->id);
+                    return stored == page->stored.end() ? nullptr : stored->second;
+                });
+            // The newest text of a post goes in the last batch that holds it.
+            withdrawFromPages(shared->id);
+            page->rows->put(shared->id, toJsonText(*shared));
+            return true;
+        },
+        [page] { QVDBManager::sharedInstance().insertPublishes(page->rows); },
+        "the post cache's merge of a page");
+}
+
+void QVPublishAtomManger::withdrawFromPages(std::int64_t atomID) {
+    for (const std::weak_ptr<QVPendingRows>& weak : pageRows_) {
+        if (const std::shared_ptr<QVPendingRows> rows = weak.lock()) {
+            rows->withdraw(atomID);
+        }
+    }
+}
+
 void QVPublishAtomManger::deletePublishAtom(std::int64_t atomID) {
     onPublishingQueue([&] {
-        if (auto cached = findInMemory(atomID)) {
-            atomArray_.removeObjectAtIndex(atomArray_.indexOfObject(cached));
+        std::shared_ptr<QVPublishAtom> gone;
+        {
+            std::lock_guard lock(memoryMutex_);
+            if (const auto found = memory_.find(atomID); found != memory_.end()) {
+                gone = std::move(found->second);
+                memory_.erase(found);
+            }
         }
+        withdrawFromPages(atomID);
         QVDBManager::sharedInstance().removePublish(atomID);
     });
 }
@@ -214,7 +290,12 @@ void QVPublishAtomManger::storeFlag(Observable<std::int64_t>& flag, const char* 
 
 void QVPublishAtomManger::clean() {
     onPublishingQueue([&] {
-        atomArray_.removeAllObjects();
+        std::unordered_map<std::int64_t, std::shared_ptr<QVPublishAtom>> gone;
+        {
+            std::lock_guard lock(memoryMutex_);
+            gone.swap(memory_);
+        }
+        pageRows_.clear();
         setActivityUpdateCount(0);
         setVoteUpdateCount(0);
         setBlogUpdateCount(0);

@@ -11,6 +11,12 @@
 
 namespace quelto {
 
+namespace {
+
+constexpr const char* kListKey = "data";
+
+}  // namespace
+
 std::optional<Date> QVPublishAtomRelation::getLastRefreshDate() const {
     if (!lastRefreshDate) {
         return std::nullopt;
@@ -46,9 +52,32 @@ void QVPublishAtomRelation::setLastRefreshDate(Date date) {
     lastRefreshDate = std::string(text, length);
 }
 
+std::string QVPublishAtomRelation::jsonTextWithPosts(const std::vector<std::string>& postTexts) const {
+    nlohmann::json head = toJson(*this);
+    head.erase(kListKey);
+    std::size_t length = 0;
+    for (const std::string& post : postTexts) {
+        length += post.size() + 1;
+    }
+    std::string text;
+    text.reserve(length + 64);
+    text += "{\"";
+    text += kListKey;
+    text += "\":[";
+    for (std::size_t i = 0; i < postTexts.size(); ++i) {
+        text += i == 0 ? "" : ",";
+        text += postTexts[i];
+    }
+    text += ']';
+    // The other keys after the list: "{...}" without its opening brace, or just the closing one.
+    const std::string rest = jsonText(head);
+    text += rest.size() > 2 ? "," + rest.substr(1) : "}";
+    return text;
+}
+
 const JsonFields<QVPublishAtomRelation>& QVPublishAtomRelation::jsonFields() {
     static const auto fields = JsonFields<QVPublishAtomRelation>()
-                                   .required("data", &QVPublishAtomRelation::data)
+                                   .required(kListKey, &QVPublishAtomRelation::data)
                                    .optional("page", &QVPublishAtomRelation::page)
                                    .optional("count", &QVPublishAtomRelation::count)
                                    .optional("lastRefreshDate", &QVPublishAtomRelation::lastRefreshDate);

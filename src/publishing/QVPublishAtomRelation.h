@@ -28,6 +28,10 @@ public:
     std::optional<Date> getLastRefreshDate() const;
     void setLastRefreshDate(Date date);
 
+    // The page's text with the posts of `postTexts` (each toJsonText of a post, in order) as
+    // its list in place of `data`: a long list's posts are written a few at a time beforehand.
+    std::string jsonTextWithPosts(const std::vector<std::string>& postTexts) const;
+
     static const JsonFields<QVPublishAtomRelation>& jsonFields();
 };
 

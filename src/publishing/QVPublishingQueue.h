@@ -4,6 +4,9 @@
 // reads a post half-merged. Callers on other threads wait for their turn; code already on the
 // main thread runs at once.
 
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -25,5 +28,16 @@ auto onPublishingQueue(Work&& work) -> std::invoke_result_t<Work&> {
         return result;
     }
 }
+
+// Work over thousands of posts on the publishing queue goes a few hundred a turn of the main
+// loop, so a long page never holds it: `step()` does one post's part and says whether it did
+// any (false once none is left), then `done()` runs. The first turn runs at once on the main
+// thread, or is posted as each next one is, behind what waits then. The sign-in of the call
+// carries through: once it has ended the work stops before its next turn, without `done`
+// (logged as `what`).
+inline constexpr std::size_t kPostsPerPublishingTurn = 256;
+enum class FirstTurn { Now, Next };
+void inPublishingTurns(std::function<bool()> step, std::function<void()> done, std::string what,
+                       FirstTurn first = FirstTurn::Now);
 
 }  // namespace quelto

@@ -247,6 +247,25 @@ TEST_F(QVUtilsTest, PicturesStoredTurnedAreDrawnUpright) {
     }
 }
 
+// A picture asked for at the size it has (an @2x resource shown at its own size) keeps every
+// pixel: a resampling pass would soften a picture of fine detail.
+TEST_F(QVUtilsTest, APictureResizedToItsOwnSizeKeepsEveryPixel) {
+    Bitmap checks(40, 30);
+    for (int y = 0; y < checks.height(); ++y) {
+        for (int x = 0; x < checks.width(); ++x) {
+            const std::uint8_t value = (x + y) % 2 == 0 ? 255 : 0;
+            std::uint8_t* pixel = checks.pixel(x, y);
+            pixel[0] = pixel[1] = pixel[2] = value;
+            pixel[3] = 255;
+        }
+    }
+    const auto picture = std::make_shared<UIImage>(checks, 2.0);
+    const auto drawn = QVUtils::resizeImage(picture, CGSizeMake(20, 15));  // at the screen's scale of 2
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->size(), CGSizeMake(20, 15));
+    EXPECT_EQ(drawn->bitmap().rgba(), checks.rgba());
+}
+
 TEST_F(QVUtilsTest, AResizedIconIsMadeOnceAndAnotherPictureNameOrSizeIsSeen) {
     // A picture without a name is resized afresh every time.
     const auto fresh = [](const UIImage& source, CGSize size) {

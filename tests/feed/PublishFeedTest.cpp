@@ -4,17 +4,22 @@
 // deleted posts, the banners of posts in flight and the row tap.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BaseUI-Kit/ScreenStack.h"
 #include "activities/ActivityDetailViewController.h"
+#include "core/GlobalData.h"
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/QVPage.h"
@@ -28,6 +33,7 @@
 #include "publishing/QVPublishAtomRelation.h"
 #include "publishing/QVPublishFailedNotificationView.h"
 #include "publishing/QVPublishManager.h"
+#include "publishing/QVPublishingQueue.h"
 #include "services/Reachability.h"
 #include "support/RestTest.h"
 #include "support/SignedInUser.h"
@@ -132,6 +138,58 @@ std::vector<std::int64_t> idsOf(const std::vector<std::shared_ptr<QVPublishAtom>
     }
     return ids;
 }
+
+// The merge as scanning the list for each post does it: the first entry of the same post is
+// replaced in place, a new post goes to the front (before those put there before it) or the end.
+void mergeByScanning(std::vector<std::shared_ptr<QVPublishAtom>>& list,
+                     const std::vector<std::shared_ptr<QVPublishAtom>>& posts, bool front) {
+    for (const auto& atom : posts) {
+        if (!atom) {
+            continue;
+        }
+        const auto found = std::ranges::find_if(list, [&](const auto& entry) {
+            return QVBasePublishTableViewController::isSamePost(*entry, *atom);
+        });
+        if (found != list.end()) {
+            *found = atom;
+        } else {
+            list.insert(front ? list.begin() : list.end(), atom);
+        }
+    }
+}
+
+// The signed-in user's database file, read and changed through a connection of the test's own.
+class DatabaseLook {
+public:
+    DatabaseLook() {
+        const auto file = QVDBManager::getUserDBPath(*GlobalData::sharedInstance().user());
+        EXPECT_TRUE(file && sqlite3_open_v2(file->c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    }
+    ~DatabaseLook() { sqlite3_close(db_); }
+
+    void execute(const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    }
+    std::int64_t count(const std::string& sql) {
+        std::int64_t found = -1;
+        sqlite3_exec(
+            db_, sql.c_str(),
+            [](void* into, int, char** values, char**) {
+                *static_cast<std::int64_t*>(into) = values[0] ? std::stoll(values[0]) : 0;
+                return 0;
+            },
+            &found, nullptr);
+        return found;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A page longer than a few turns of the post cache and of the list's store.
+constexpr std::int64_t kLongPage = 2 * static_cast<std::int64_t>(kPostsPerPublishingTurn) + 7;
 
 class PublishFeedTest : public testing::RestTest {
 protected:
@@ -381,10 +439,11 @@ TEST_F(PublishFeedTest, APostShiftedOntoTheNextPageStaysInItsRowAndTheCacheLearn
     waitForPage(*feed);
     EXPECT_EQ(feed->ids(), (std::vector<std::int64_t>{1, 2, 3, 4}));
     EXPECT_EQ(feed->atomArray->objectAtIndex(2)->title, "edited");
-    world.loop().pump();
-    const auto cached = QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(3);
-    ASSERT_TRUE(cached);
-    EXPECT_EQ(cached->title, "edited");
+    std::shared_ptr<QVPublishAtom> cached;
+    ASSERT_TRUE(world.runUntil([&] {
+        cached = QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(3);
+        return cached && cached->title == "edited";
+    }));
 }
 
 TEST_F(PublishFeedTest, BroadcastsOfSentAndDeletedPostsChangeAnOpenListWithoutARequest) {
@@ -544,6 +603,100 @@ TEST_F(PublishFeedTest, AnAnswerForAFeedThatWentIsDroppedWithoutHarm) {
     ASSERT_TRUE(weak.expired());
     server.release();
     EXPECT_TRUE(world.runUntil([&] { return expiries == 1; }));
+}
+
+TEST_F(PublishFeedTest, MergingFindsTheFirstEntryOfEachPostAsScanningTheListWould) {
+    std::mt19937 random(20260);
+    std::uniform_int_distribution<int> idOf(0, 6);
+    std::uniform_int_distribution<int> uuidOf(0, 7);
+    std::uniform_int_distribution<int> sizeOf(0, 6);
+    // Few ids and uuids, none or empty ones among them, so posts often match by one or both.
+    const auto somePost = [&]() -> std::shared_ptr<QVPublishAtom> {
+        const int uuid = uuidOf(random);
+        if (uuid == 7) {
+            return nullptr;
+        }
+        return post(idOf(random), uuid == 0   ? std::nullopt
+                                  : uuid == 1 ? std::optional<std::string>("")
+                                              : std::optional(std::string(1, static_cast<char>('A' + uuid))));
+    };
+    auto feed = openFeed();
+    waitForPage(*feed);
+    std::vector<std::shared_ptr<QVPublishAtom>> expected;
+    for (int round = 0; round < 600; ++round) {
+        if (round % 60 == 0) {
+            feed->clearAtoms();
+            expected.clear();
+        }
+        std::vector<std::shared_ptr<QVPublishAtom>> posts(static_cast<std::size_t>(sizeOf(random)));
+        std::ranges::generate(posts, somePost);
+        if (!expected.empty() && round % 4 == 0) {
+            posts.push_back(expected[static_cast<std::size_t>(round) % expected.size()]);  // one listed already
+        }
+        const bool front = round % 3 == 0;
+        front ? feed->addAtomsAtFront(posts) : feed->addAtoms(posts);
+        mergeByScanning(expected, posts, front);
+        ASSERT_EQ(feed->atomArray->allObjects(), expected) << "round " << round;
+    }
+}
+
+TEST_F(PublishFeedTest, ALongPageIsListedAndStoredWholeAndEachOfItsPostsRowIsWrittenOnce) {
+    DatabaseLook database;
+    database.execute(
+        "CREATE TABLE row_writes (id TEXT);"
+        "CREATE TRIGGER row_written AFTER INSERT ON publish_table BEGIN INSERT INTO row_writes VALUES (NEW.id); END;");
+    server.route("GET", "/feed/", FakeResponse::json(pageAnswer(postsFrom(1, kLongPage), "", kLongPage)));
+    auto feed = openFeed();
+    waitForPage(*feed);
+    EXPECT_EQ(feed->atomArray->count(), static_cast<std::size_t>(kLongPage));
+    EXPECT_EQ(feed->getTableView()->numberOfRowsInSection(0), static_cast<std::size_t>(kLongPage));
+    ASSERT_TRUE(world.runUntil([&] { return database.count("SELECT count(*) FROM publish_table") == kLongPage; }));
+
+    const auto relation = stored();
+    ASSERT_TRUE(relation && relation->data);
+    EXPECT_EQ(idsOf(*relation->data), feed->ids());
+    EXPECT_EQ(relation->count, kLongPage);
+    EXPECT_EQ(database.count("SELECT count(*) FROM row_writes"), kLongPage);
+    EXPECT_EQ(database.count("SELECT count(DISTINCT id) FROM row_writes"), kLongPage);
+    EXPECT_EQ(QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(kLongPage),
+              feed->atomArray->objectAtIndex(static_cast<std::size_t>(kLongPage - 1)));
+}
+
+// The database refuses the page's last row and rolls back the transaction it is in: no row of
+// the page is stored, so they were all in that one.
+TEST_F(PublishFeedTest, ALongPagesRowsAreWrittenInOneTransaction) {
+    DatabaseLook database;
+    database.execute("CREATE TRIGGER last_row_refused BEFORE INSERT ON publish_table WHEN NEW.id = '" +
+                     std::to_string(kLongPage) + "' BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
+    server.route("GET", "/feed/", FakeResponse::json(pageAnswer(postsFrom(1, kLongPage), "", kLongPage)));
+    auto feed = openFeed();
+    waitForPage(*feed);
+    ASSERT_TRUE(world.runUntil(
+        [&] { return QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(kLongPage) != nullptr; }));
+    world.loop().pump();
+    stored();  // behind the page's rows on the database's queue
+    EXPECT_EQ(database.count("SELECT count(*) FROM publish_table"), 0);
+}
+
+// A post sent while a long list is being stored, a few posts a turn, is in what is stored.
+TEST_F(PublishFeedTest, APostSentWhileALongListIsBeingStoredIsStoredOnTopOfIt) {
+    FakeResponse held = FakeResponse::json(pageAnswer(postsFrom(1, kLongPage), "", kLongPage));
+    held.held = true;
+    server.route("GET", "/feed/", held);
+    auto feed = openFeed();
+    waitForRequests(1);
+    server.release();
+    // Right behind the answer's handling, before the list's store has had its turns.
+    ASSERT_TRUE(world.loop().waitForPostedTask());
+    DispatchQueue::main().async([&] {
+        EXPECT_EQ(feed->atomArray->count(), static_cast<std::size_t>(kLongPage));
+        NotificationCenter::defaultCenter().post(QVPublishManager::kPostSucceed, post(9999, "sent"));
+    });
+    waitForPage(*feed);
+    ASSERT_EQ(feed->ids().front(), 9999);
+    const auto relation = stored();
+    ASSERT_TRUE(relation && relation->data);
+    EXPECT_EQ(idsOf(*relation->data), feed->ids());
 }
 
 }  // namespace

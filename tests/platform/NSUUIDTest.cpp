@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <string>
 
 #include "foundation/NSUUID.h"
 
@@ -31,6 +34,30 @@ TEST(NSUUIDTest, ReadsOnlyTheTextForm) {
                                   std::string(text).replace(8, 1, "0"), std::string(text).replace(0, 1, "G")}) {
         EXPECT_EQ(NSUUID::fromString(bad), std::nullopt) << bad;
     }
+}
+
+// A forked child draws random bytes of its own: it never makes the UUIDs its parent makes next.
+TEST(NSUUIDTest, AForkedChildMakesOtherUUIDsThanItsParent) {
+    NSUUID drawn;  // the parent holds bytes for its next UUIDs
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string text = NSUUID().UUIDString();
+        const bool written = ::write(pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    const std::string parents = NSUUID().UUIDString();
+    std::string childs(64, '\0');
+    const ssize_t read = ::read(pipe[0], childs.data(), childs.size());
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    childs.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    EXPECT_EQ(childs.size(), parents.size());
+    EXPECT_NE(childs, parents);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "publishing/QVPublishAtomManger.h"
 #include "publishing/QVPublishAtomRelation.h"
 #include "publishing/QVPublishManager.h"
+#include "publishing/QVPublishingQueue.h"
 #include "support/ProcessorTime.h"
 #include "support/TestWorld.h"
 
@@ -97,6 +98,41 @@ protected:
         }
         return listed;
     }
+
+    // A page of posts `first` to `last`, each liked `likes` times.
+    static std::vector<std::shared_ptr<QVPublishAtom>> pageOfPosts(int first, int last, int likes) {
+        std::vector<std::shared_ptr<QVPublishAtom>> posts;
+        for (int id = first; id <= last; ++id) {
+            posts.push_back(post(R"({"id":)" + std::to_string(id) + R"(,"type":2,"like_count":)" +
+                                 std::to_string(likes) + "}"));
+        }
+        return posts;
+    }
+
+    // Holds the database's queue, from the work queued next on, until the test lets it go.
+    class QueueHold {
+    public:
+        explicit QueueHold(QVDBManager& db) {
+            auto empty = std::make_shared<QVPublishAtomRelation>();
+            empty->data.emplace();
+            db.updateReleation("HOLD", empty);
+            db.changeReleation("HOLD", [this](QVPublishAtomRelation&) { release_.wait(); });
+        }
+        ~QueueHold() { letGo(); }
+        void letGo() {
+            if (!released_) {
+                released_ = true;
+                release_.count_down();
+            }
+        }
+
+    private:
+        std::latch release_{1};
+        bool released_ = false;
+    };
+
+    // Waits until the work queued on the database's queue before now has run.
+    void waitForTheDatabaseQueue() { page("HOLD"); }
 
     static std::vector<std::string> ids(const QVPublishAtomRelation& relation) {
         std::vector<std::string> found;
@@ -446,6 +482,87 @@ TEST_F(PostStoreTest, OutboxPostsSharingAnIdOpenAboutAsQuicklyAsPostsWithIdsOfTh
     // Searching each fresh id step by step through the posts listed before made it over five
     // times slower.
     EXPECT_LT(sharedId, 3 * ownIds + std::chrono::seconds(1));
+}
+
+// A page bigger than a turn merges as updatePublishAtom would merge each of its posts: into the
+// instance in memory, else into the stored copy, else the post itself becomes the instance; and
+// each post's row then holds the merge.
+TEST_F(PostStoreTest, APageOfPostsMergesAsSingleUpdatesDoAndStoresEveryRow) {
+    const auto inMemory = cache.updatePublishAtom(post(R"({"id":1,"type":2,"like_count":1,"title":"kept"})"));
+    db.insertPublish(*post(R"({"id":2,"type":2,"like_count":1,"sendOriginFile":true})"));
+    const int last = static_cast<int>(2 * kPostsPerPublishingTurn) + 3;
+    const auto fresh = pageOfPosts(1, last, 5);
+    cache.updatePublishAtoms(fresh);
+    ASSERT_TRUE(world.runUntil([&] { return cache.getPublishAtomInMemoryCache(last) != nullptr; }));
+    world.loop().pump();
+    waitForTheDatabaseQueue();
+
+    EXPECT_EQ(cache.getPublishAtomInMemoryCache(1), inMemory);
+    EXPECT_EQ(inMemory->like_count.get(), 5);
+    EXPECT_EQ(inMemory->title, "kept");
+    const auto fromRow = cache.getPublishAtomInMemoryCache(2);
+    ASSERT_TRUE(fromRow);
+    EXPECT_NE(fromRow, fresh[1]);
+    EXPECT_EQ(fromRow->like_count.get(), 5);
+    EXPECT_EQ(fromRow->sendOriginFile, true);
+    EXPECT_EQ(cache.getPublishAtomInMemoryCache(3), fresh[2]);
+    for (int id = 1; id <= last; ++id) {
+        const auto stored = db.getPublish(id);
+        ASSERT_TRUE(stored) << id;
+        EXPECT_EQ(stored->like_count.get(), 5) << id;
+    }
+    EXPECT_EQ(db.getPublish(1)->title, "kept");
+    EXPECT_EQ(db.getPublish(2)->sendOriginFile, true);
+}
+
+// A page's rows are written together after its last turn. A post written or deleted on its own
+// in between keeps what that wrote: the page's older text does not come back over it.
+TEST_F(PostStoreTest, APostChangedOnItsOwnWhileAPageWaitsToBeWrittenKeepsItsChange) {
+    enum class Change { Updated, Deleted };
+    for (const Change change : {Change::Updated, Change::Deleted}) {
+        SCOPED_TRACE(change == Change::Updated ? "updated" : "deleted");
+        cache.clean();
+        const int last = static_cast<int>(kPostsPerPublishingTurn) + 10;
+        cache.updatePublishAtoms(pageOfPosts(1, last, 5));
+        QueueHold hold(db);  // behind the read of the page's stored copies
+        ASSERT_TRUE(world.runUntil([&] { return cache.getPublishAtomInMemoryCache(last) != nullptr; }));
+        world.loop().pump();  // the page's rows now wait behind the hold
+        if (change == Change::Updated) {
+            cache.updatePublishAtom(post(R"({"id":7,"like_count":99})"));
+        } else {
+            cache.deletePublishAtom(7);
+        }
+        hold.letGo();
+        waitForTheDatabaseQueue();
+        const auto stored = db.getPublish(7);
+        if (change == Change::Updated) {
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->like_count.get(), 99);
+        } else {
+            EXPECT_FALSE(stored);
+        }
+        EXPECT_EQ(db.getPublish(8)->like_count.get(), 5);
+    }
+}
+
+// A page whose sign-in ends before its merge touches neither the memory cache nor a database.
+TEST_F(PostStoreTest, APageOfASignInThatEndedIsNeitherCachedNorStored) {
+    GlobalData& global = GlobalData::sharedInstance();
+    global.logined.set(true);
+    db.releaseCurrentUserDB();
+    db.initWithCurrentUserDB();
+    cache.updatePublishAtoms(pageOfPosts(1, 3, 5));
+    global.logined.set(false);
+    cache.clean();
+    db.releaseCurrentUserDB();
+    global.logined.set(true);
+    signInAs(42);
+    waitForTheDatabaseQueue();
+    world.loop().pump();
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_FALSE(cache.getPublishAtomInMemoryCache(id)) << id;
+        EXPECT_FALSE(db.isPublishAtomExist(id)) << id;
+    }
 }
 
 }  // namespace
