@@ -169,13 +169,13 @@ void RawRowsFloor(benchmark::State& state) {
         rows += readModels<QVGroup>(db, QVDBManager::kGroupsTable);
         if (state.range(0) != 0) {
             rows += readModels<QVPublishAtom>(db, QVDBManager::kDraftTable);
-            rows += readModels<QVPublishAtom>(db, QVDBManager::kPublishTable);
         }
         benchmark::DoNotOptimize(rows);
         sqlite3_close(db);
     }
 }
-// With the drafts and posts (1), and without them (0): the app does not load those yet.
+// With the drafts (1), which the start reads as it lists the outbox, and without them (0). The
+// stored posts are read as their screens ask, not at the start.
 BENCHMARK(RawRowsFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
