@@ -24,6 +24,7 @@
 #include "BenchFeedTexts.h"
 #include "BenchHome.h"
 #include "BenchLoopbackService.h"
+#include "BenchMemory.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
@@ -171,17 +172,6 @@ private:
     std::string mark_;
     sqlite3* db_ = nullptr;
 };
-
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
 
 struct Pull {
     double longestWaitMs = 0;

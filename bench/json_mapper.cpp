@@ -288,25 +288,18 @@ void firstRead(benchmark::State& state, const char* kind) {
     countPosts(state, text);
 }
 
+// Each read in a process of its own, as the app meets an answer.
+void firstReadRuns(benchmark::internal::Benchmark* runs) {
+    runs->Arg(10000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+}
+
 // The yardstick, read the first time.
 void FirstPlainParsePostList(benchmark::State& state) { firstRead(state, "plain"); }
-BENCHMARK(FirstPlainParsePostList)
-    ->Arg(10000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(FirstPlainParsePostList)->Apply(firstReadRuns);
 
 // The app's read of an answer, the first time.
 void FirstReadPostListIntoModels(benchmark::State& state) { firstRead(state, "models"); }
-BENCHMARK(FirstReadPostListIntoModels)
-    ->Arg(10000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(FirstReadPostListIntoModels)->Apply(firstReadRuns);
 
 }  // namespace
 
