@@ -263,8 +263,9 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
     double sent = 0;
     double deleted = 0;
     for (auto _ : state) {
-        bench.signInAs(kMe);
+        // Signed in first: the database opens for that sign-in.
         GlobalData::sharedInstance().logined.set(true);
+        bench.signInAs(kMe);
         // Into the chats the burst then fills.
         oneStore = oneStoreMilliseconds(chats, text, kMessages);
         const std::shared_ptr<ConversationViewController> open = openFirstPeersChat(loop);
