@@ -195,6 +195,10 @@ TEST_F(PushBurstTest, AClientCutOffWhileItHoldsIsReplacedAndEveryMessageIsStored
 TEST_F(PushBurstTest, ALargeBurstIsStoredWholeInOrderWithOneDrainAHeldStretch) {
     const std::string clientID = registeredClient();
     const std::string bulk(60 * 1024, 'x');
+    // The chat queue waits until the client holds its most: on a busy machine it could
+    // otherwise keep up with the broker and the burst never pass the bound.
+    Gate gate;
+    chats.chatQueue().async([opened = gate.opened] { opened.wait(); });
     PushPublisher publisher(broker);
     std::vector<std::string> sent;
     for (std::size_t i = 0; i < 2 * MQTTPushClient::kMaxKeptPayloads; ++i) {
@@ -203,6 +207,8 @@ TEST_F(PushBurstTest, ALargeBurstIsStoredWholeInOrderWithOneDrainAHeldStretch) {
         message["text"] = bulk;
         ASSERT_TRUE(publisher.publish(clientID, messagePayload(message).dump()));
     }
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }, kPatience));
+    gate.open();
     // More than a window holds: the table keeps them all.
     ASSERT_TRUE(world.runUntil([&] { return newestStored() == sent.back(); }, 4 * kPatience)) << newestStored();
     EXPECT_EQ(testing::tableWithPeer(chats), sent);
@@ -231,6 +237,9 @@ TEST_F(PushBurstTest, ABurstOfEventsPastTheBoundActsOnceEachAndLeavesNothingBehi
     const std::string clientID = registeredClient();
     const std::optional<std::size_t> before = testing::liveAllocatedBytes();
     const std::string padding(60 * 1024, 'x');
+    // The chat queue waits until the client holds its most, whatever the machine's speed.
+    Gate gate;
+    chats.chatQueue().async([opened = gate.opened] { opened.wait(); });
     PushPublisher publisher(broker);
     for (std::size_t i = 0; i < 2 * MQTTPushClient::kMaxKeptPayloads; ++i) {
         const nlohmann::json event = eventPayload(301, {{"padding", padding}});
@@ -238,6 +247,8 @@ TEST_F(PushBurstTest, ABurstOfEventsPastTheBoundActsOnceEachAndLeavesNothingBehi
     }
     // Behind them all, a chat message: once it is stored every event has been handed on.
     ASSERT_TRUE(publisher.publish(clientID, messagePayload(receivedJson("last", wireTime(11, 0))).dump()));
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }, kPatience));
+    gate.open();
     ASSERT_TRUE(world.runUntil([&] { return !testing::storedWithPeer(chats).empty(); }, 4 * kPatience));
     while (world.loop().pump() > 0) {
     }
