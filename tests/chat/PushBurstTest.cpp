@@ -164,6 +164,8 @@ TEST_F(PushBurstTest, AClientCutOffWhileItHoldsIsReplacedAndEveryMessageIsStored
         ASSERT_TRUE(publisher.publish(clientID, messagePayload(receivedJson(sent.back(), time)).dump()));
     }
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }, kPatience));
+    // The burst's end is at the broker, not still with the publisher, when the broker goes.
+    ASSERT_TRUE(publisher.waitUntilDelivered(kPatience));
 
     broker.stop();
     ASSERT_TRUE(world.runUntil([&] { return chats.pusherStatus.get() == 0; }, kPatience));
