@@ -12,10 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,10 +34,16 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr auto kStartDeadline = std::chrono::seconds(10);
+// A busy machine may take long to start a program; the tests wait as long for their steps.
+constexpr auto kStartDeadline = std::chrono::seconds(120);
 constexpr auto kStopDeadline = std::chrono::seconds(10);
 constexpr auto kProbeInterval = std::chrono::milliseconds(10);
-constexpr int kPortAttempts = 5;
+// Between starts on a port another program holds.
+constexpr auto kTakenPortInterval = std::chrono::milliseconds(100);
+// TCP_LISTEN in /proc/net/tcp.
+constexpr unsigned int kListenState = 0x0A;
+// What mosquitto logs when its port is taken (strerror(EADDRINUSE)).
+constexpr std::string_view kPortTaken = "Address already in use";
 constexpr const char* kServiceUser = "quelto-push-service";
 // mosquitto_passwd's own form: PBKDF2-HMAC-SHA512 with a 12-byte salt.
 constexpr int kHashIterations = 101;
@@ -103,15 +115,53 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-bool listens(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+// The inodes of the listening sockets on 127.0.0.1:port (more than one when they share it).
+std::set<unsigned long> listenersOn(int port) {
+    std::set<unsigned long> inodes;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        unsigned int address = 0;
+        unsigned int localPort = 0;
+        unsigned int state = 0;
+        unsigned long inode = 0;
+        // "sl: local rem st tx:rx tr:when retrnsmt uid timeout inode"
+        if (std::sscanf(line.c_str(), " %*u: %8X:%4X %*8X:%*4X %2X %*8X:%*8X %*2X:%*8X %*8X %*u %*d %lu", &address,
+                        &localPort, &state, &inode) == 4 &&
+            address == htonl(INADDR_LOOPBACK) && static_cast<int>(localPort) == port && state == kListenState) {
+            inodes.insert(inode);
+        }
+    }
+    return inodes;
+}
+
+// The inodes of the sockets a process ("self" or a pid) holds.
+std::set<unsigned long> socketsOf(const std::string& process) {
+    std::set<unsigned long> inodes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + process + "/fd", error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        unsigned long inode = 0;
+        if (!unreadable && std::sscanf(target.c_str(), "socket:[%lu]", &inode) == 1) {
+            inodes.insert(inode);
+        }
+    }
+    return inodes;
+}
+
+// Whether the process itself listens on 127.0.0.1:port. Another program's listener there is
+// not it, nor one this process holds too (a child inherits the descriptors not closed on exec).
+bool listensOn(pid_t pid, int port) {
+    const std::set<unsigned long> listeners = listenersOn(port);
+    if (listeners.empty()) {
         return false;
     }
-    const sockaddr_in address = loopback(port);
-    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
+    const std::set<unsigned long> own = socketsOf(std::to_string(pid));
+    const std::set<unsigned long> ours = socketsOf("self");
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [&](unsigned long inode) { return own.contains(inode) && !ours.contains(inode); });
 }
 
 std::filesystem::path mosquittoProgram() {
@@ -140,16 +190,21 @@ std::filesystem::path mosquittoProgram() {
 // The broker keeps the user it was started as (run as root it would otherwise switch to the
 // "mosquitto" user, which cannot read the private folder).
 std::string currentUserName() {
-    const passwd* entry = ::getpwuid(::geteuid());
-    require(entry != nullptr, "no name for the current user");
-    return entry->pw_name;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    // The reentrant form: brokers may be started on several threads at once.
+    require(::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr,
+            "no name for the current user");
+    return entry.pw_name;
 }
 
 // A client that stops reading while its app catches up leaves what follows here, beyond what is in
 // flight; the broker keeps as many for it as the sample service keeps for a user.
 constexpr int kMaxQueuedMessages = 10000;
 
-std::string configuration(const std::filesystem::path& folder, int port, const LocalCertificate& certificate) {
+std::string configuration(const std::filesystem::path& folder, const std::filesystem::path& log, int port,
+                          const LocalCertificate& certificate) {
     return "per_listener_settings false\n"
            "allow_anonymous false\n"
            "password_file " + (folder / "passwords").string() + "\n"
@@ -160,6 +215,7 @@ std::string configuration(const std::filesystem::path& folder, int port, const L
            "max_queued_messages " + std::to_string(kMaxQueuedMessages) + "\n"
            "user " + currentUserName() + "\n"
            "log_dest stderr\n"
+           "log_dest file " + log.string() + "\n"
            "log_type error\n"
            "log_type warning\n"
            "listener " + std::to_string(port) + " 127.0.0.1\n"
@@ -186,14 +242,12 @@ LocalPushBroker::LocalPushBroker(const LocalCertificate& certificate, Account ap
     require(::mkdtemp(pattern.data()) != nullptr, "no private folder");
     folder_ = pattern;
     try {
-        bool started = false;
-        // Another program may take the free port before the broker does; then it tries another.
-        for (int attempt = 0; attempt < kPortAttempts && !started; ++attempt) {
+        const Deadline deadline = SteadyClock::now() + kStartDeadline;
+        // Another program may take the free port before the broker binds it: then another one.
+        do {
             port_ = freePort();
             writeFiles(certificate);
-            started = launch();
-        }
-        require(started, "mosquitto did not start listening (its errors are above)");
+        } while (!launch(deadline));
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -210,16 +264,23 @@ LocalPushBroker::~LocalPushBroker() {
 void LocalPushBroker::writeFiles(const LocalCertificate& certificate) {
     writePrivateFile(folder_ / "passwords", passwordLine(app_) + passwordLine(service_));
     writePrivateFile(folder_ / "acl", accessList(service_.user));
-    writePrivateFile(folder_ / "mosquitto.conf", configuration(folder_, port_, certificate));
+    writePrivateFile(folder_ / "mosquitto.conf", configuration(folder_, logFile(), port_, certificate));
 }
 
 void LocalPushBroker::start() {
-    if (pid_ < 0) {
-        require(launch(), "mosquitto did not start listening again on port " + std::to_string(port_));
+    if (pid_ >= 0) {
+        return;
+    }
+    const Deadline deadline = SteadyClock::now() + kStartDeadline;
+    while (!launch(deadline)) {
+        std::this_thread::sleep_for(kTakenPortInterval);
     }
 }
 
-bool LocalPushBroker::launch() {
+bool LocalPushBroker::launch(Deadline deadline) {
+    require(SteadyClock::now() < deadline, "port " + std::to_string(port_) + " stayed taken by another program");
+    std::error_code ignored;
+    std::filesystem::remove(logFile(), ignored);
     const std::string program = mosquittoProgram().string();
     const std::string config = (folder_ / "mosquitto.conf").string();
     std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
@@ -240,19 +301,26 @@ bool LocalPushBroker::launch() {
         ::_exit(127);
     }
     pid_ = pid;
-    const auto deadline = SteadyClock::now() + kStartDeadline;
-    while (SteadyClock::now() < deadline) {
+    while (!listensOn(pid_, port_)) {
         if (hasEnded(pid_)) {
             pid_ = -1;
+            require(portWasTaken(), "mosquitto ended before it listened (its errors are above)");
             return false;
         }
-        if (listens(port_)) {
-            return true;
+        if (SteadyClock::now() >= deadline) {
+            stop();
+            throw std::runtime_error("local push broker: mosquitto did not listen on port " + std::to_string(port_) +
+                                     " in time");
         }
         std::this_thread::sleep_for(kProbeInterval);
     }
-    stop();
-    return false;
+    return true;
+}
+
+bool LocalPushBroker::portWasTaken() const {
+    std::ifstream log(logFile());
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    return text.find(kPortTaken) != std::string::npos;
 }
 
 void LocalPushBroker::stop() {

@@ -1,9 +1,7 @@
 #include "sample-service/SampleService.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,20 +51,12 @@ using sample::notFound;
 using sample::refuse;
 using sample::text;
 
-// Whether a server listens on `port` of 127.0.0.1. The server shares its port (SO_REUSEPORT), so
-// binding would succeed beside another sample service: a connection asks instead.
-bool someoneListensOn(int port) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (probe < 0) {
-        return true;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    return answered;
+// The library's sockets share their port (SO_REUSEPORT): a bind would succeed beside another
+// server listening there, and clients would reach either. Without it the bind itself tells
+// whether the port is free, with no moment between asking and taking it.
+void takePortAlone(socket_t socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 constexpr int kAccountNotFound = 2000003;
@@ -173,9 +163,9 @@ struct SampleService::State {
                            .membersOf = [this](long long id) { return groups.memberIDs(id); },
                            .groupCard = [this](long long id) { return groups.cardOf(id); }});
         route();
-        const bool onPreferred = preferredPort > 0 && preferredPort <= 65535 &&
-                                    !someoneListensOn(preferredPort) &&
-                                    server.bind_to_port("127.0.0.1", preferredPort);
+        server.set_socket_options(takePortAlone);
+        const bool onPreferred =
+            preferredPort > 0 && preferredPort <= 65535 && server.bind_to_port("127.0.0.1", preferredPort);
         port = onPreferred ? preferredPort : server.bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             throw std::runtime_error("sample service: no port on 127.0.0.1");
