@@ -26,6 +26,7 @@
 #include "push-broker/PushPublisher.h"
 #include "services/MQTTPushClient.h"
 #include "services/PushClientDelegate.h"
+#include "support/BareMQTTClient.h"
 #include "support/PushRecorder.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -37,73 +38,7 @@ using testing::PushRecorder;
 using testing::Waiter;
 using Recorder = PushRecorder;
 
-// A bare MQTT client with the app's account, as anyone holding the app's credentials could
-// write: it subscribes and publishes wherever it likes.
-class BareClient {
-public:
-    BareClient(const std::string& clientID, const LocalPushBroker& broker, const PushCredentials& credentials)
-        : connection_(mosquitto_new(clientID.c_str(), true, this)) {
-        mosquitto_connect_callback_set(connection_, [](mosquitto*, void* self, int code) {
-            static_cast<BareClient*>(self)->waiter_.change([&] { static_cast<BareClient*>(self)->connected_ = code == 0; });
-        });
-        mosquitto_subscribe_callback_set(connection_, [](mosquitto*, void* self, int, int, const int*) {
-            static_cast<BareClient*>(self)->waiter_.change([&] { ++static_cast<BareClient*>(self)->acknowledged_; });
-        });
-        mosquitto_publish_callback_set(connection_, [](mosquitto*, void* self, int) {
-            static_cast<BareClient*>(self)->waiter_.change([&] { ++static_cast<BareClient*>(self)->acknowledged_; });
-        });
-        mosquitto_message_callback_set(connection_, [](mosquitto*, void* self, const mosquitto_message* message) {
-            auto* client = static_cast<BareClient*>(self);
-            client->waiter_.change([&] {
-                client->messages_.emplace_back(static_cast<const char*>(message->payload),
-                                               static_cast<std::size_t>(message->payloadlen));
-            });
-        });
-        mosquitto_int_option(connection_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-        mosquitto_username_pw_set(connection_, credentials.appID.c_str(), credentials.appSecret.c_str());
-        mosquitto_tls_set(connection_, broker.caFile().c_str(), nullptr, nullptr, nullptr, nullptr);
-        mosquitto_connect_async(connection_, broker.host().c_str(), broker.port(), 30);
-        mosquitto_loop_start(connection_);
-        EXPECT_TRUE(waiter_.waitFor([this] { return connected_; }));
-    }
-    ~BareClient() {
-        mosquitto_disconnect(connection_);
-        mosquitto_loop_stop(connection_, false);
-        mosquitto_destroy(connection_);
-    }
-
-    // Each waits for the broker's acknowledgement.
-    void subscribe(const std::string& topic) {
-        const int before = acknowledgements();
-        mosquitto_subscribe(connection_, nullptr, topic.c_str(), 1);
-        EXPECT_TRUE(waiter_.waitFor([&] { return acknowledged_ > before; }));
-    }
-    void publish(const std::string& topic, const std::string& payload) {
-        const int before = acknowledgements();
-        mosquitto_publish(connection_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
-                          false);
-        EXPECT_TRUE(waiter_.waitFor([&] { return acknowledged_ > before; }));
-    }
-    bool waitForMessage(const std::string& payload) {
-        return waiter_.waitFor([&] { return std::find(messages_.begin(), messages_.end(), payload) != messages_.end(); });
-    }
-    std::vector<std::string> messages() {
-        std::lock_guard lock(waiter_.mutex());
-        return messages_;
-    }
-
-private:
-    int acknowledgements() {
-        std::lock_guard lock(waiter_.mutex());
-        return acknowledged_;
-    }
-
-    mosquitto* connection_;
-    Waiter waiter_;
-    bool connected_ = false;
-    int acknowledged_ = 0;
-    std::vector<std::string> messages_;
-};
+using BareClient = testing::BareMQTTClient;
 
 
 // A TCP port of 127.0.0.1 held for the test: refusing every connection (bound, not listening), or

@@ -1,0 +1,273 @@
+#include "support/ConnectionRelay.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace quelto::testing {
+
+namespace {
+
+// What one direction holds at most while its peer does not read.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr int kBacklog = 64;
+
+void require(bool ok, const std::string& what) {
+    if (!ok) {
+        throw std::runtime_error("connection relay: " + what);
+    }
+}
+
+// Closes a socket so that its peer sees a reset rather than an orderly end.
+void reset(int socket) {
+    const linger abrupt{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    ::close(socket);
+}
+
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+}  // namespace
+
+// An accepted connection and its own connection to the target.
+struct ConnectionRelay::Link {
+    // The bytes one side sent that wait for the other. It takes more only once it has room at its
+    // end, so what it holds stays within its size.
+    class Buffer {
+    public:
+        bool hasRoom() const { return end_ < bytes_.size(); }
+        bool isEmpty() const { return begin_ == end_; }
+
+        // recv's result: 0 at the end of the stream, negative on a failure (errno).
+        ssize_t readFrom(int socket) {
+            const ssize_t read = ::recv(socket, bytes_.data() + end_, bytes_.size() - end_, 0);
+            if (read > 0) {
+                end_ += static_cast<std::size_t>(read);
+            }
+            return read;
+        }
+
+        ssize_t writeTo(int socket) {
+            const ssize_t written = ::send(socket, bytes_.data() + begin_, end_ - begin_, MSG_NOSIGNAL);
+            if (written > 0) {
+                begin_ += static_cast<std::size_t>(written);
+                if (begin_ == end_) {
+                    begin_ = end_ = 0;
+                }
+            }
+            return written;
+        }
+
+    private:
+        std::vector<char> bytes_ = std::vector<char>(kBufferBytes);
+        std::size_t begin_ = 0;
+        std::size_t end_ = 0;
+    };
+
+    // One way of a link: from a socket, through the buffer, to the other.
+    struct Direction {
+        Direction(int from, int to) : from(from), to(to) {}
+
+        int from;
+        int to;
+        Buffer buffer;
+        bool ended = false;     // `from` closed its sending side
+        bool passedOn = false;  // and `to` was told, after the last byte
+
+        bool wantsToRead() const { return !ended && buffer.hasRoom(); }
+        bool wantsToWrite() const { return !buffer.isEmpty(); }
+
+        // Moves what the sockets' readiness allows; false on a failure of either side.
+        bool move(short fromEvents, short toEvents) {
+            if (wantsToRead() && (fromEvents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t read = buffer.readFrom(from);
+                if (read == 0) {
+                    ended = true;
+                } else if (read < 0 && !wouldBlock()) {
+                    return false;
+                }
+            }
+            if (wantsToWrite() && (toEvents & (POLLOUT | POLLHUP | POLLERR))) {
+                if (buffer.writeTo(to) < 0 && !wouldBlock()) {
+                    return false;
+                }
+            }
+            if (ended && buffer.isEmpty() && !passedOn) {
+                ::shutdown(to, SHUT_WR);
+                passedOn = true;
+            }
+            return true;
+        }
+    };
+
+    Link(int client, int server) : up{client, server}, down{server, client} {}
+    ~Link() {
+        if (!isReset()) {
+            ::close(up.from);
+            ::close(up.to);
+        }
+    }
+
+    void resetBoth() {
+        reset(up.from);
+        reset(up.to);
+        up.from = up.to = -1;
+    }
+    bool isReset() const { return up.from < 0; }
+    // Both sides closed their sending side and heard the other's close.
+    bool isDone() const { return up.passedOn && down.passedOn; }
+
+    static short eventsOf(const Direction& reading, const Direction& writing) {
+        return static_cast<short>((reading.wantsToRead() ? POLLIN : 0) | (writing.wantsToWrite() ? POLLOUT : 0));
+    }
+
+    // The poll entries of the client's socket and the target's, asking only what they can do
+    // (a socket asked nothing is left out, so a closed one cannot wake the poll again and again).
+    std::pair<pollfd, pollfd> watched() const {
+        const short client = eventsOf(up, down);
+        const short server = eventsOf(down, up);
+        return {{client ? up.from : -1, client, 0}, {server ? up.to : -1, server, 0}};
+    }
+
+    bool move(const pollfd& client, const pollfd& server) {
+        return up.move(client.revents, server.revents) && down.move(server.revents, client.revents);
+    }
+
+    Direction up;
+    Direction down;
+};
+
+ConnectionRelay::ConnectionRelay(const std::string& targetHost, int targetPort) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    require(::getaddrinfo(targetHost.c_str(), std::to_string(targetPort).c_str(), &hints, &found) == 0 && found,
+            "no address for " + targetHost);
+    std::memcpy(&target_, found->ai_addr, found->ai_addrlen);
+    targetLength_ = found->ai_addrlen;
+    ::freeaddrinfo(found);
+
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    const bool listening = listener_ >= 0 && wake_ >= 0 && ::bind(listener_, generic, length) == 0 &&
+                           ::getsockname(listener_, generic, &length) == 0 && ::listen(listener_, kBacklog) == 0;
+    if (!listening) {
+        const std::string reason = std::strerror(errno);
+        ::close(listener_);
+        ::close(wake_);
+        throw std::runtime_error("connection relay: cannot listen: " + reason);
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+ConnectionRelay::~ConnectionRelay() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    thread_.join();
+    links_.clear();
+    ::close(listener_);
+    ::close(wake_);
+}
+
+void ConnectionRelay::cutAll() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t cut = ++cutsAsked_;
+    wake();
+    changed_.wait(lock, [&] { return cutsDone_ >= cut; });
+}
+
+void ConnectionRelay::run() {
+    while (takeRequests()) {
+        relayOnce();
+    }
+}
+
+bool ConnectionRelay::takeRequests() {
+    std::lock_guard lock(mutex_);
+    if (cutsDone_ < cutsAsked_) {
+        for (const auto& link : links_) {
+            link->resetBoth();
+        }
+        links_.clear();
+        cutsDone_ = cutsAsked_;
+        changed_.notify_all();
+    }
+    return !stopping_;
+}
+
+void ConnectionRelay::relayOnce() {
+    std::vector<pollfd> watched{{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    for (const auto& link : links_) {
+        const auto [client, server] = link->watched();
+        watched.push_back(client);
+        watched.push_back(server);
+    }
+    if (::poll(watched.data(), watched.size(), -1) < 0) {
+        return;
+    }
+    std::uint64_t wakes = 0;
+    if ((watched[1].revents & POLLIN) && ::read(wake_, &wakes, sizeof wakes) < 0) {
+        // Emptied already.
+    }
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        Link& link = *links_[i];
+        if (!link.move(watched[2 + 2 * i], watched[3 + 2 * i])) {
+            // A reset on one side is passed on as a reset.
+            link.resetBoth();
+        }
+    }
+    std::erase_if(links_, [](const auto& link) { return link->isReset() || link->isDone(); });
+    if (watched[0].revents & POLLIN) {
+        acceptWaiting();
+    }
+}
+
+void ConnectionRelay::acceptWaiting() {
+    while (true) {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            return;
+        }
+        ++accepted_;
+        const int server = ::socket(target_.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&target_), targetLength_) != 0 ||
+            ::fcntl(server, F_SETFL, O_NONBLOCK) != 0) {
+            // The target is not there: the client hears so as it would from the target.
+            if (server >= 0) {
+                ::close(server);
+            }
+            reset(client);
+            continue;
+        }
+        links_.push_back(std::make_unique<Link>(client, server));
+    }
+}
+
+void ConnectionRelay::wake() {
+    const std::uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) {
+        // Full: the thread has yet to take the earlier wake-ups.
+    }
+}
+
+}  // namespace quelto::testing

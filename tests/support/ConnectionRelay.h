@@ -1,0 +1,69 @@
+#pragma once
+// A TCP relay for tests: it listens on 127.0.0.1 on a free port and joins every connection it
+// accepts to a new connection to the target (a broker), passing bytes both ways. A test points a
+// client at it to cut the client's connection when it likes, as a network would.
+//
+// One thread of its own runs every connection with poll. Each direction holds at most a small
+// buffer: a side is not read while what it sent still waits for its peer. A side that closes is
+// passed on as a close once its bytes are through, a reset as a reset. A connection the target
+// refuses is reset. The destructor ends the thread and closes every connection.
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quelto::testing {
+
+class ConnectionRelay {
+public:
+    // Throws std::runtime_error when it cannot listen or the target's address is not known.
+    ConnectionRelay(const std::string& targetHost, int targetPort);
+    ~ConnectionRelay();
+    ConnectionRelay(const ConnectionRelay&) = delete;
+    ConnectionRelay& operator=(const ConnectionRelay&) = delete;
+
+    std::string host() const { return "127.0.0.1"; }
+    int port() const { return port_; }
+
+    // Resets every current connection at both ends (each peer sees its connection reset) and
+    // returns once they are gone; connections accepted after it are relayed as before.
+    void cutAll();
+    std::size_t connectionsAccepted() const { return accepted_.load(); }
+
+private:
+    struct Link;
+
+    void run();
+    // One round: waits for any socket to be ready, then moves what it can.
+    void relayOnce();
+    void acceptWaiting();
+    // Cuts every link when a cut was asked for; false once the relay stops.
+    bool takeRequests();
+    void wake();
+
+    int listener_ = -1;
+    int wake_ = -1;
+    int port_ = 0;
+    sockaddr_storage target_{};
+    socklen_t targetLength_ = 0;
+    std::atomic<std::size_t> accepted_{0};
+    std::vector<std::unique_ptr<Link>> links_;  // the relay thread's own
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::uint64_t cutsAsked_ = 0;
+    std::uint64_t cutsDone_ = 0;
+
+    std::thread thread_;
+};
+
+}  // namespace quelto::testing
