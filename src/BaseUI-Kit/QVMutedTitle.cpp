@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/QVUtils.h"
+#include "foundation/LocalizedStringTable.h"
 #include "ui/NSTextAttachment.h"
 #include "ui/TextAttributes.h"
 #include "ui/UIImage.h"
@@ -18,6 +19,9 @@ NSAttributedString QVMutedTitle::text(const std::string& title, bool muted) {
         auto mark = std::make_shared<NSTextAttachment>();
         mark->image = QVUtils::resizeImage(UIImage::imageNamed("not-disturb_white"), CGSizeMake(12, 13));
         mark->bounds = CGRectMake(0, 0, 12, 13);
+        // A screen reader says what the mark shows: on a settings page it is the only sign that
+        // the server took the mute.
+        mark->accessibilityLabel = NSLocalizedString("ACCESSIBILITY_MUTED");
         shown.appendAttributedString(NSAttributedString(" ", attributes));
         shown.appendAttributedString(NSAttributedString::attributedStringWithAttachment(mark));
     }

@@ -698,10 +698,11 @@ TEST_F(RunProgramTest, SigningOutKeepsThePhoneNumberAndTheNextSignInShowsTheSame
 // A chat muted from its settings is still muted when they open again: the service kept it.
 TEST_F(RunProgramWithPushTest, AChatMutedFromItsSettingsStaysMuted) {
     // The switch is named by the label on its left, and tapped by it before the label. It turns
-    // at once; its spinner goes when the service took the change.
+    // at once; the title's mark shows once the app took the service's yes. Its spinner is no such
+    // sign: it goes by itself after 20 s, and a busy machine may take the answer later.
     const std::string openSettings = "tap 阿杰\nwait for tab_icon_user_white\ntap tab_icon_user_white\nwait for 消息免打扰\n";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 阿杰\n" + openSettings +
-                                         "tap 消息免打扰\nwait for switch \"消息免打扰\" on\nwait while waiting\n" +
+                                         "tap 消息免打扰\nwait for switch \"消息免打扰\" on\nwait for picture \"已免打扰\"\n" +
                                          "back\nwait for [screen] 阿杰\nback\nwait for 收到的赞\n" +
                                          openSettings + "show\nquit\n");
     ASSERT_TRUE(endedWell(run));

@@ -8,12 +8,15 @@
 #include "ChatScreensFixture.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "chat/SingleChatViewController.h"
+#include "core/AppSettings.h"
 #include "core/NetWorkCore.h"
 #include "foundation/JsonText.h"
+#include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "people/ChooseContactsViewController.h"
 #include "shell/ViewController.h"
 #include "ui/ActionSheet.h"
+#include "ui/ScreenOutline.h"
 #include "ui/ToastView.h"
 #include "ui/TouchScreen.h"
 #include "ui/UISwitch.h"
@@ -60,16 +63,20 @@ protected:
         return title && title->string() != "SINGLE_CHAT_TITLE";
     }
 
+    static std::string acceptedMute() {
+        return jsonText(nlohmann::json{
+            {"meta", {{"code", 200}}},
+            {"data", {{"id", kPeer + 1000}, {"status", 0}, {"alias", "Pia"}, {"disturb_mode", true},
+                      {"friend", {{"id", kPeer}, {"nickname", "nick"}}}}}});
+    }
+
     std::shared_ptr<QVConversation> conversation;
 };
 
 // The switch asks the server; the server's yes changes the cached record (so the list row's
 // mark and the title follow without reopening), anything else puts the switch back.
 TEST_F(SingleChatSettingsTest, MutingAsksTheServerAndOnlyItsYesSticks) {
-    const std::string acceptedRecord = jsonText(nlohmann::json{
-        {"meta", {{"code", 200}}},
-        {"data", {{"id", kPeer + 1000}, {"status", 0}, {"alias", "Pia"}, {"disturb_mode", true},
-                  {"friend", {{"id", kPeer}, {"nickname", "nick"}}}}}});
+    const std::string acceptedRecord = acceptedMute();
     const struct Case {
         const char* what;
         FakeResponse answer;
@@ -107,6 +114,40 @@ TEST_F(SingleChatSettingsTest, MutingAsksTheServerAndOnlyItsYesSticks) {
         EXPECT_EQ(expired, c.tokenExpired);
         world.clock().advance(std::chrono::seconds(3));  // the toast goes
     }
+}
+
+// A request may wait longer than the waiting indicator stands (a busy machine's settings give it
+// 120 s, the indicator goes by itself after 20 s): its going is no sign the server took the mute,
+// and a page opened then still shows the chat unmuted. The title's mark is the sign, and it
+// tells the outline so, as it tells a screen reader.
+TEST_F(SingleChatSettingsTest, TheTitlesMarkNotTheIndicatorsGoingTellsTheMuteWasTaken) {
+    AppSettings::sharedInstance().requestTimeout = std::chrono::seconds(120);
+    FakeResponse held = FakeResponse::json(acceptedMute());
+    held.held = true;
+    server.route("PATCH", kPeerPath, held);
+    SingleChatViewController& page = openPage();
+    const std::string markLine = "picture " + ScreenOutline::quoted(NSLocalizedString("ACCESSIBILITY_MUTED"));
+    const auto outline = [&] { return ScreenOutline::of(*screens.window).text(); };
+
+    const std::size_t sent = server.requestCount();
+    page.noDisturbSwitch()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() > sent; }));
+    world.clock().advance(std::chrono::seconds(static_cast<int>(QVViewController::kWaittingAutoHideSeconds)));
+    ASSERT_TRUE(world.runUntil([&] { return !page.progressView(); }));
+    settle();
+    EXPECT_TRUE(page.noDisturbSwitch()->isOn());
+    EXPECT_FALSE(titleHasMark(page));
+    EXPECT_EQ(outline().find(markLine), std::string::npos) << outline();
+    EXPECT_FALSE(openPage().noDisturbSwitch()->isOn()) << "opened again before the answer";
+    screens.stack->popViewControllerAnimated(false);
+    settle();
+
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return titleHasMark(page); }));
+    settle();
+    EXPECT_NE(outline().find(markLine), std::string::npos) << outline();
+    EXPECT_TRUE(openPage().noDisturbSwitch()->isOn()) << "opened again after the answer";
+    EXPECT_EQ(toasts(), std::vector<std::string>{});
 }
 
 // Clearing empties the chat on this device only; the chat stays listed. Cancelling does nothing.
