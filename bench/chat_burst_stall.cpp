@@ -1,11 +1,11 @@
 // A burst of 3,000 chat messages of 60 KB each from ten people, reported by a push client that
-// keeps at most 256 untaken payloads and reads again at 64, reporting it once a held stretch (as
-// the MQTT client does), while the main loop redraws the Messages tab's rows after every turn and
-// the chat with one of the ten is open on the screen, where the user now and then sends a text,
+// reads everything as it comes (as the MQTT client does: each payload kept in the user's inbox
+// before the next), while the main loop redraws the Messages tab's rows after every turn and the
+// chat with one of the ten is open on the screen, where the user now and then sends a text,
 // deletes a message of theirs and opens a chat with someone new. The client registers first, so
-// the burst begins behind the drain that follows the registration, and each held stretch asks for
-// another drain; the service answers each read of its queue a moment late, so live messages are
-// held meanwhile and go at the drain's end.
+// the burst begins behind the drain that follows the registration; the service answers each read
+// of its queue a moment late, so live messages wait in the inbox meanwhile and go at the drain's
+// end.
 //
 // Measured: the longest main-loop turn (what the chat queue posted, the open chat's rows and
 // table, the user's send, deletion and opening, then each listed row's reads) against the time
@@ -19,14 +19,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +31,7 @@
 #include "BenchHome.h"
 #include "BenchLoopbackService.h"
 #include "BenchMemory.h"
+#include "BenchPushClient.h"
 #include "chat/ConversationCell.h"
 #include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
@@ -46,7 +44,6 @@
 #include "foundation/RunLoop.h"
 #include "people/QVUser.h"
 #include "services/PushClient.h"
-#include "services/PushClientDelegate.h"
 #include "services/Reachability.h"
 #include "ui/UITableView.h"
 
@@ -57,8 +54,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMessages = 3000;
 constexpr int kPeers = 10;
-constexpr std::size_t kKeptPayloads = 256;
-constexpr std::size_t kResumeKeptPayloads = 64;
 constexpr std::size_t kTextBytes = 60 * 1024;
 constexpr std::int64_t kMe = 1;
 constexpr std::int64_t kFirstPeer = 5000000000;
@@ -113,66 +108,6 @@ public:
 
 private:
     BenchLoopbackService loopback_;  // last, so it stops before what its routes use goes
-};
-
-// Registers, then reports the payloads from its own thread: once kKeptPayloads wait to be
-// taken it reads no more until they are down to kResumeKeptPayloads, and says so.
-class BurstClient : public PushClient {
-public:
-    BurstClient(PushClientDelegate& delegate, std::vector<std::string> payloads)
-        : delegate_(delegate), reporter_([this, payloads = std::move(payloads)] { report(payloads); }) {}
-    ~BurstClient() override {
-        {
-            std::lock_guard hold(mutex_);
-            stopping_ = true;
-        }
-        room_.notify_all();
-        reporter_.join();
-    }
-
-    void registerDeviceToken(const std::string&) override {}
-    std::optional<std::string> takePayload(const std::string& payloadID) override {
-        std::lock_guard hold(mutex_);
-        const auto found = kept_.find(payloadID);
-        if (found == kept_.end()) {
-            return std::nullopt;
-        }
-        std::string bytes = std::move(found->second);
-        kept_.erase(found);
-        room_.notify_all();
-        return bytes;
-    }
-
-private:
-    void report(const std::vector<std::string>& payloads) {
-        delegate_.pushClientDidRegister("bench-client");
-        for (std::size_t i = 0; i < payloads.size(); ++i) {
-            const std::string id = std::to_string(i);
-            bool held = false;
-            {
-                std::unique_lock hold(mutex_);
-                if (kept_.size() >= kKeptPayloads) {
-                    held = true;
-                    room_.wait(hold, [&] { return stopping_ || kept_.size() <= kResumeKeptPayloads; });
-                }
-                if (stopping_) {
-                    return;
-                }
-                kept_[id] = payloads[i];
-            }
-            if (held) {
-                delegate_.pushClientDidResumeReading();
-            }
-            delegate_.pushClientDidReceivePayload(id);
-        }
-    }
-
-    PushClientDelegate& delegate_;
-    std::mutex mutex_;
-    std::condition_variable room_;
-    std::unordered_map<std::string, std::string> kept_;
-    bool stopping_ = false;
-    std::thread reporter_;
 };
 
 double milliseconds(Clock::duration duration) {
@@ -271,7 +206,7 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
         const std::shared_ptr<ConversationViewController> open = openFirstPeersChat(loop);
         PushService::sharedInstance().setFactory(
             [&payloads](const PushCredentials&, const std::string&, PushClientDelegate& delegate,
-                        const std::optional<std::string>&) { return std::make_unique<BurstClient>(delegate, payloads); });
+                        const std::optional<std::string>&) { return std::make_unique<BenchPushClient>(delegate, payloads); });
         // What the user sends stays on the device.
         chats.setMessageTaskInserter([](const auto&, const auto&) {});
         // Every message stored raises the unread total once; what the open chat shows lowers it.

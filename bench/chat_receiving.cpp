@@ -3,6 +3,12 @@
 // with statements prepared once on a raw SQLite handle. Both commit each message on its own, as
 // messages that arrive one by one must be.
 //
+// The same messages through the app's whole push path: a client reporting them from its own
+// thread, each committed to the user's push inbox before the next, and the chat queue taking the
+// inbox in batches: messages stored a second against the raw inserts of the same run.
+//
+// The first message received after a start whose database knows 20,000 message ids.
+//
 // Then one chat flooded with 100,000 pushed messages, each taken and stored in a chat-queue turn
 // of its own: what storing a message costs around the 1,000th and around the 100,000th (the
 // median of 500 each), and what the process grew by.
@@ -22,11 +28,15 @@
 
 #include "BenchHome.h"
 #include "BenchMemory.h"
+#include "BenchPushClient.h"
 #include "chat/QVChatsManager.h"
+#include "chat/QVKnownMessageIDs.h"
+#include "chat/QVPushInbox.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
 #include "foundation/RunLoop.h"
 #include "people/QVUser.h"
+#include "services/Reachability.h"
 
 namespace {
 
@@ -84,46 +94,134 @@ void ChatReceiving(benchmark::State& state) {
 }
 BENCHMARK(ChatReceiving)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Inserts the messages' rows into a fresh file at `path`, a table a peer, each committed on its
+// own; the seconds it took.
+double rawInsertSeconds(const std::filesystem::path& path, const std::vector<nlohmann::json>& messages) {
+    std::filesystem::remove(path);
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    std::vector<sqlite3_stmt*> puts(kPeers, nullptr);
+    for (int peer = 0; peer < kPeers; ++peer) {
+        const std::string table = "message_table_" + std::to_string(peer);
+        sqlite3_exec(db,
+                     ("CREATE TABLE IF NOT EXISTS " + table +
+                      " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id))")
+                         .c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, ("REPLACE INTO " + table + " (id, json, createdTime) values (?, ?, ?)").c_str(), -1,
+                           &puts[peer], nullptr);
+    }
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        sqlite3_stmt* put = puts[i % kPeers];
+        const std::string& id = messages[i]["msg_id"].get_ref<const std::string&>();
+        const std::string json = nlohmann::json::array({messages[i].dump()}).dump();
+        sqlite3_bind_text(put, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(put, 2, json.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(put, 3, 1426838709.0);
+        sqlite3_step(put);
+        sqlite3_reset(put);
+    }
+    for (sqlite3_stmt* put : puts) {
+        sqlite3_finalize(put);
+    }
+    sqlite3_close(db);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void RawMessageInserts(benchmark::State& state) {
     BenchHome bench("chat-raw-inserts");
     const std::vector<nlohmann::json> messages = arrivingMessages();
-    const auto path = bench.home / "raw.db";
     for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(path);
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        std::vector<sqlite3_stmt*> puts(kPeers, nullptr);
-        for (int peer = 0; peer < kPeers; ++peer) {
-            const std::string table = "message_table_" + std::to_string(peer);
-            sqlite3_exec(db,
-                         ("CREATE TABLE IF NOT EXISTS " + table +
-                          " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id))")
-                             .c_str(),
-                         nullptr, nullptr, nullptr);
-            sqlite3_prepare_v2(db, ("REPLACE INTO " + table + " (id, json, createdTime) values (?, ?, ?)").c_str(), -1,
-                               &puts[peer], nullptr);
-        }
-        for (int i = 0; i < kMessages; ++i) {
-            sqlite3_stmt* put = puts[i % kPeers];
-            const std::string& id = messages[i]["msg_id"].get_ref<const std::string&>();
-            const std::string json = nlohmann::json::array({messages[i].dump()}).dump();
-            sqlite3_bind_text(put, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(put, 2, json.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(put, 3, 1426838709.0);
-            sqlite3_step(put);
-            sqlite3_reset(put);
-        }
-        for (sqlite3_stmt* put : puts) {
-            sqlite3_finalize(put);
-        }
-        sqlite3_close(db);
+        state.SetIterationTime(rawInsertSeconds(bench.home / "raw.db", messages));
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(RawMessageInserts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawMessageInserts)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The push payload carrying `message`.
+std::string payloadOf(const nlohmann::json& message) { return nlohmann::json{{"type", 0}, {"data", message}}.dump(); }
+
+void ChatReceivingThroughTheInbox(benchmark::State& state) {
+    BenchHome bench("chat-receiving-inbox");
+    const std::vector<nlohmann::json> messages = arrivingMessages();
+    std::vector<std::string> payloads;
+    for (const nlohmann::json& message : messages) {
+        payloads.push_back(payloadOf(message));
+    }
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    RunLoop& loop = bench.context.mainRunLoop();
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    // Never registered, so no drain holds the inbox: the client only reports what comes.
+    BenchPushClient* client = nullptr;
+    PushService::sharedInstance().setFactory(
+        [&](const PushCredentials&, const std::string&, PushClientDelegate& delegate, const std::optional<std::string>&) {
+            auto made = std::make_unique<BenchPushClient>(delegate, payloads, false);
+            client = made.get();
+            return made;
+        });
+    double inboxSeconds = 0;
+    double rawSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rawSeconds += rawInsertSeconds(bench.home / "raw.db", messages);
+        GlobalData::sharedInstance().logined.set(true);
+        bench.signInAs(kMe);
+        const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        chats.registerTokenToGeTui("");
+        // Stored once the client has reported them all and the inbox has let the last go.
+        while (!client->done() || inbox->count() > 0) {
+            loop.runOnce(std::chrono::milliseconds(1));
+        }
+        inboxSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        chats.stopGeTui();
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        loop.pump();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["inbox_per_s"] = kMessages * iterations / inboxSeconds;
+    state.counters["raw_per_s"] = kMessages * iterations / rawSeconds;
+    state.counters["inbox_in_raw"] = inboxSeconds / rawSeconds;
+}
+BENCHMARK(ChatReceivingThroughTheInbox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first message received after a start over a database that knows QVKnownMessageIDs::kMaxKept
+// message ids: it is looked up among them.
+void FirstMessageAfterAStartWithKnownIDs(benchmark::State& state) {
+    BenchHome bench("chat-known-ids");
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    RunLoop& loop = bench.context.mainRunLoop();
+    GlobalData::sharedInstance().logined.set(true);
+    bench.signInAs(kMe);
+    {
+        QVKnownMessageIDs known;
+        for (std::size_t i = 0; i < QVKnownMessageIDs::kMaxKept; ++i) {
+            known.firstTime("u1-5000000000", "KNOWN-" + std::to_string(i));
+        }
+    }
+    nlohmann::json message = arrivingMessages().front();
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        loop.pump();
+        QVDBManager::sharedInstance().initWithCurrentUserDB();
+        chats.onChatQueue([] {});
+        message["msg_id"] = "FIRST-" + std::to_string(run++);
+        const std::string payload = payloadOf(message);
+        state.ResumeTiming();
+        chats.chatQueue().sync([&] { chats.receiveTask(payload); });
+    }
+}
+BENCHMARK(FirstMessageAfterAStartWithKnownIDs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kLongChat = 100000;
 constexpr int kSampled = 500;
@@ -140,14 +238,13 @@ std::string floodTimeOf(int index) {
 
 // The push payload of the long chat's message `index`, from one peer.
 std::string floodPayload(int index) {
-    const nlohmann::json message = {{"msg_id", "FLOOD-" + std::to_string(index)},
+    return payloadOf(nlohmann::json{{"msg_id", "FLOOD-" + std::to_string(index)},
                                     {"send_time", floodTimeOf(index)},
                                     {"sender", {{"id", 5000000000}, {"nickname", "陈杰"}}},
                                     {"receiver_id", kMe},
                                     {"type", 0},
                                     {"content_type", 0},
-                                    {"text", "今天下午三点老地方集合，第 " + std::to_string(index) + " 条"}};
-    return nlohmann::json{{"type", 0}, {"data", message}}.dump();
+                                    {"text", "今天下午三点老地方集合，第 " + std::to_string(index) + " 条"}});
 }
 
 // The median of the store times of the messages [first, first + kSampled), in microseconds.

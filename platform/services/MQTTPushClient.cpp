@@ -30,6 +30,8 @@ namespace {
 constexpr int kWaitWithoutEnd = -1;
 // How often the connection's timers (pings, retries) are served while nothing arrives.
 constexpr int kTurnMilliseconds = 1000;
+// CONNACK's flag: the broker kept the session (and its subscription) of the identifier.
+constexpr int kSessionPresent = 0x01;
 // The longest the goodbye's writes wait for the socket, all told.
 constexpr std::chrono::milliseconds kGoodbyeTime{1000};
 constexpr int kQoS = 1;
@@ -183,25 +185,13 @@ void MQTTPushClient::registerDeviceToken(const std::string& deviceToken) {
 }
 
 std::optional<std::string> MQTTPushClient::takePayload(const std::string& payloadID) {
-    std::lock_guard lock(payloadsMutex_);
-    const auto found = payloads_.find(payloadID);
-    if (found == payloads_.end()) {
-        return std::nullopt;
-    }
-    std::string payload = std::move(found->second);
-    payloads_.erase(found);
-    // Down to where reading may go on again after holding.
-    if (payloads_.size() == kResumeKeptPayloads) {
-        alarm_->ring();
-    }
-    return payload;
+    return reported_.take(payloadID);
 }
 
 void MQTTPushClient::run() {
     while (connect()) {
         turn();
-        const bool again = resting_ ? waitForRoom() : refused_ && waitToConnectAgain();
-        if (!again) {
+        if (!refused_ || !waitToConnectAgain()) {
             break;
         }
     }
@@ -216,14 +206,6 @@ bool MQTTPushClient::connect() {
     }
     refused_ = false;
     connected_ = false;
-    subscribed_ = false;
-    resting_ = false;
-    if (registered_) {
-        // Connecting again after resting: as long as the first connect had.
-        clock_.cancelWake(connectWake_);
-        alarm_->connectTimeUp.store(false);
-        connectWake_ = ringAfter(kConnectTimeout, &Alarm::connectTimeUp);
-    }
     debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", appVersion_, ")");
     connection_ = mosquitto_new(clientID_.c_str(), false, this);
     if (!connection_) {
@@ -231,7 +213,7 @@ bool MQTTPushClient::connect() {
         return false;
     }
     mosquitto_threaded_set(connection_, true);
-    mosquitto_connect_callback_set(connection_, &MQTTPushClient::onConnect);
+    mosquitto_connect_with_flags_callback_set(connection_, &MQTTPushClient::onConnect);
     mosquitto_subscribe_callback_set(connection_, &MQTTPushClient::onSubscribe);
     mosquitto_message_callback_set(connection_, &MQTTPushClient::onMessage);
     mosquitto_disconnect_callback_set(connection_, &MQTTPushClient::onDisconnect);
@@ -314,19 +296,14 @@ int MQTTPushClient::setUpTLS() {
 void MQTTPushClient::turn() {
     while (!stopping_.load() && !failed_ && !refused_) {
         const int socket = mosquitto_socket(connection_);
-        const bool reading = mayRead();
-        if (!reading && restDue()) {
-            rest();
-            return;
-        }
-        // The broker's end of the connection closing is heard while reading waits too.
-        const short wanted = static_cast<short>((reading ? POLLIN : 0) | POLLRDHUP |
-                                                (mosquitto_want_write(connection_) ? POLLOUT : 0));
+        // The broker's end of the connection closing is heard as it happens.
+        const short wanted =
+            static_cast<short>(POLLIN | POLLRDHUP | (mosquitto_want_write(connection_) ? POLLOUT : 0));
         pollfd watched[2] = {
             {socket, wanted, 0},
             {alarm_->fd, POLLIN, 0},
         };
-        const int wait = reading && holdsReadBytes() ? 0 : kTurnMilliseconds;
+        const int wait = holdsReadBytes() ? 0 : kTurnMilliseconds;
         if (::poll(watched, 2, wait) < 0 && errno != EINTR) {
             fail(std::string("waiting on the connection failed: ") + std::strerror(errno));
             return;
@@ -337,51 +314,12 @@ void MQTTPushClient::turn() {
         if (watched[1].revents & POLLIN) {
             alarm_->quiet();
         }
-        if (!subscribed_ && alarm_->connectTimeUp.load()) {
+        if (!registered_ && alarm_->connectTimeUp.load()) {
             fail(refusal_.empty() ? "the push broker did not register the client in time" : refusal_);
             return;
         }
-        serve(watched[0].revents, reading);
+        serve(watched[0].revents);
     }
-}
-
-bool MQTTPushClient::mayRead() {
-    const std::size_t kept = keptCount();
-    const bool reading = reading_ ? kept < kMaxKeptPayloads : kept <= kResumeKeptPayloads;
-    if (reading_ && !reading) {
-        debugLog("push client holds ", kept, " payloads not yet taken; reading waits");
-        holdingSince_ = std::chrono::steady_clock::now();
-    }
-    const bool resumed = !reading_ && reading;
-    reading_ = reading;
-    if (resumed && mayReport()) {
-        debugLog("push client reads again");
-        delegate_.pushClientDidResumeReading();
-    }
-    return reading;
-}
-
-std::size_t MQTTPushClient::keptCount() {
-    std::lock_guard lock(payloadsMutex_);
-    return payloads_.size();
-}
-
-bool MQTTPushClient::restDue() const {
-    // The library pings after a keep-alive without reading, and gives up a keep-alive after that;
-    // the broker gives up after one and a half without hearing from the client.
-    return subscribed_ && std::chrono::steady_clock::now() - holdingSince_ >= broker_.keepAlive / 2;
-}
-
-void MQTTPushClient::rest() {
-    debugLog("push client rests until its payloads are taken; the broker keeps its session");
-    resting_ = true;
-    disconnect();
-}
-
-bool MQTTPushClient::waitForRoom() {
-    return waitOnAlarm("for room", [this]() -> std::optional<bool> {
-        return keptCount() <= kResumeKeptPayloads ? std::optional<bool>(true) : std::nullopt;
-    });
 }
 
 bool MQTTPushClient::holdsReadBytes() const {
@@ -389,22 +327,22 @@ bool MQTTPushClient::holdsReadBytes() const {
     return tls && SSL_pending(tls) > 0;
 }
 
-void MQTTPushClient::serve(short events, bool reading) {
+void MQTTPushClient::serve(short events) {
     // The library takes a connect refused while it was pending for one still under way, and the
     // socket would then wake every wait at once: an error or a hang-up it does not report ends
-    // the connection here. While reading waits, a hang-up or the broker closing its end ends it
-    // unread: what was not read was not acknowledged either.
+    // the connection here.
     if (events & POLLERR) {
         breakOff("the connection to the push broker failed: " + socketError(mosquitto_socket(connection_)));
         return;
     }
-    if (!reading && (events & (POLLHUP | POLLRDHUP))) {
-        breakOff("the push broker closed the connection");
-        return;
-    }
     int code = MOSQ_ERR_SUCCESS;
-    if (reading && ((events & (POLLIN | POLLHUP)) || holdsReadBytes())) {
+    if ((events & (POLLIN | POLLHUP | POLLRDHUP)) || holdsReadBytes()) {
         code = mosquitto_loop_read(connection_, 1);
+    }
+    // Written only now, after every payload read was kept: the acknowledgements among it.
+    if (unkept_) {
+        dropUnkept();
+        return;
     }
     if (code == MOSQ_ERR_SUCCESS && (events & POLLOUT)) {
         code = mosquitto_loop_write(connection_, 1);
@@ -412,12 +350,20 @@ void MQTTPushClient::serve(short events, bool reading) {
     if (code == MOSQ_ERR_SUCCESS) {
         code = mosquitto_loop_misc(connection_);
     }
+    // A broker that closed its end is read to the end first: what it sent before is kept.
     if (code != MOSQ_ERR_SUCCESS) {
         fail("the connection to the push broker ended: " + describeError(code));
     } else if (events & POLLHUP) {
         breakOff(connected_ ? "the push broker closed the connection"
                             : "cannot connect to the push broker: the connection was refused or closed");
     }
+}
+
+void MQTTPushClient::dropUnkept() {
+    fail("a payload could not be kept; the push broker keeps it for the next connection");
+    // Destroyed without a goodbye, so nothing queued (its acknowledgement among it) is written.
+    mosquitto_destroy(connection_);
+    connection_ = nullptr;
 }
 
 void MQTTPushClient::breakOff(const std::string& reason) {
@@ -435,8 +381,9 @@ void MQTTPushClient::noteRefusal(const std::string& reason) {
 
 void MQTTPushClient::disconnect() {
     // A polite goodbye that keeps the session. What was queued before it (the acknowledgements of
-    // what was read) goes first; the library closes the connection once the goodbye is written.
-    if (!connection_ || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
+    // what was read and kept) goes first; the library closes the connection once the goodbye is
+    // written.
+    if (!connection_ || unkept_ || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + kGoodbyeTime;
@@ -459,12 +406,19 @@ void MQTTPushClient::fail(const std::string& reason) {
     delegate_.pushClientDidFail(reason);
 }
 
-void MQTTPushClient::didConnect(int code) {
+void MQTTPushClient::didConnect(int code, int flags) {
     if (code != 0) {
         fail(std::string("the push broker refused the connection: ") + mosquitto_connack_string(code));
         return;
     }
     connected_ = true;
+    // What the broker kept for the identifier follows at once, before any answer to a new
+    // subscription: the kept one stands, and the client is registered now.
+    if (flags & kSessionPresent) {
+        debugLog("push client connected to the session the broker kept");
+        reportRegistered();
+        return;
+    }
     const int subscribed = mosquitto_subscribe(connection_, &subscription_, topic_.c_str(), kQoS);
     if (subscribed != MOSQ_ERR_SUCCESS) {
         fail("cannot subscribe: " + describeError(subscribed));
@@ -479,19 +433,24 @@ void MQTTPushClient::didSubscribe(int messageID, int grantedCount, const int* gr
         fail("the push broker refused the subscription");
         return;
     }
-    subscribed_ = true;
-    clock_.cancelWake(connectWake_);
-    if (registered_) {
-        debugLog("push client connected again after resting");
+    reportRegistered();
+}
+
+void MQTTPushClient::reportRegistered() {
+    if (registered_ || !mayReport()) {
         return;
     }
     registered_ = true;
+    clock_.cancelWake(connectWake_);
     debugLog("push client registered");
     delegate_.pushClientDidRegister(clientID_);
 }
 
 void MQTTPushClient::didReceive(const mosquitto_message& message) {
-    if (!mayReport()) {
+    // Its acknowledgement is queued already: once one payload was not kept, none after it is
+    // reported (they would be kept ahead of it), and none is acknowledged.
+    if (unkept_ || !mayReport()) {
+        unkept_ = true;
         return;
     }
     const auto size = static_cast<std::size_t>(message.payloadlen);
@@ -499,13 +458,9 @@ void MQTTPushClient::didReceive(const mosquitto_message& message) {
         debugLog("push payload dropped: ", size, " bytes");
         return;
     }
-    std::string payloadID;
-    {
-        std::lock_guard lock(payloadsMutex_);
-        payloadID = std::to_string(++lastPayloadID_);
-        payloads_.emplace(payloadID, std::string(static_cast<const char*>(message.payload), size));
+    if (!reported_.report(delegate_, std::string(static_cast<const char*>(message.payload), size))) {
+        unkept_ = true;
     }
-    delegate_.pushClientDidReceivePayload(payloadID);
 }
 
 void MQTTPushClient::didDisconnect(int code) {
@@ -514,7 +469,9 @@ void MQTTPushClient::didDisconnect(int code) {
     }
 }
 
-void MQTTPushClient::onConnect(mosquitto*, void* self, int code) { static_cast<MQTTPushClient*>(self)->didConnect(code); }
+void MQTTPushClient::onConnect(mosquitto*, void* self, int code, int flags) {
+    static_cast<MQTTPushClient*>(self)->didConnect(code, flags);
+}
 
 void MQTTPushClient::onSubscribe(mosquitto*, void* self, int messageID, int grantedCount, const int* granted) {
     static_cast<MQTTPushClient*>(self)->didSubscribe(messageID, grantedCount, granted);

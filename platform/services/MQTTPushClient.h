@@ -9,21 +9,19 @@
 // address. It keeps a persistent session (clean session off) subscribed at QoS 1 to its own topic
 // only, "quelto/push/<id>", and reports the identifier once the broker has acknowledged the
 // subscription: whatever is published to the topic after the report reaches this client.
-// Each message that arrives is kept under a new payload id and reported; `takePayload` hands it
-// over once. Once kMaxKeptPayloads wait to be taken, the client reads nothing more from the
-// broker (logged) until they are down to kResumeKeptPayloads: the broker keeps what comes next,
-// unacknowledged, so nothing is dropped for the count. Reading again after such a held stretch
-// is reported once (pushClientDidResumeReading), since a broker may drop what it keeps for a
-// client. (One read of the socket may bring a few more than the bound: what the TLS record in
-// hand holds.) A message above kMaxPayloadBytes is dropped and logged.
+// Whatever the broker sends is read as it comes: nothing waits in the client. Each message is
+// reported under a new payload id during the library's message callback, where the delegate
+// takes its bytes and keeps them durably; libmosquitto has then only queued the acknowledgement
+// (the connection is driven by this client's own loop, `mosquitto_threaded_set`), which is
+// written after the callback returns. So a kill at any moment loses nothing the broker counts as
+// delivered. A payload the delegate could not keep is never acknowledged: the client drops its
+// connection without writing anything more and reports a failure, and the broker delivers it
+// again to the next connection under the identifier. A message above kMaxPayloadBytes is
+// dropped (acknowledged) and logged.
 //
-// A held stretch must not let the connection lapse, yet libmosquitto reads the answer to its
-// keep-alive ping only behind the messages the broker sent first, and acknowledges each one it
-// reads, which lets the broker send more. So when reading has waited for half the keep-alive (on
-// the library's clock: real time) the client rests: it says goodbye to the broker, which keeps its
-// session (the subscription and every message not acknowledged), and once there is room it
-// connects again under the same identifier, without registering again; the broker then sends
-// what it kept, in order. Nothing lapses, nothing is dropped and nothing more is kept meanwhile.
+// A broker that kept the session of the identifier (CONNACK with "session present") holds its
+// subscription: the client counts as registered at once and reports its identifier, without
+// waiting behind the backlog the broker sends first.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
@@ -35,17 +33,15 @@
 // refusal of its account or its certificate, a broker that has not registered the client within
 // kConnectTimeout, or a lost connection is reported once with pushClientDidFail and the client goes
 // idle until its owner replaces it (the chat manager's watch does, within seconds); the new client
-// registers a new identifier with the API server, whose drain then brings what this one missed.
-// A connect after resting has kConnectTimeout of its own, and fails the same way.
+// registers its identifier with the API server again, whose drain then brings what this one
+// missed.
 // While it waits, the thread sleeps on its socket and its alarm; it never polls in a loop.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -53,6 +49,7 @@
 #include "foundation/Clock.h"
 #include "services/PushBroker.h"
 #include "services/PushClient.h"
+#include "services/ReportedPayload.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -63,9 +60,6 @@ class SystemAuthorities;
 
 class MQTTPushClient : public PushClient {
 public:
-    static constexpr std::size_t kMaxKeptPayloads = 256;
-    // Reading waits from kMaxKeptPayloads kept until no more than this many are.
-    static constexpr std::size_t kResumeKeptPayloads = kMaxKeptPayloads / 4;
     static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr std::chrono::seconds kConnectRetryInterval{1};
@@ -94,19 +88,8 @@ private:
     int setUpTLS();
     // Turns the connection until the destructor asks it to stop, it fails or it is refused.
     void turn();
-    // Serves what the wait found on the connection's socket; reads only while `reading`.
-    void serve(short events, bool reading);
-    // Whether reading goes on: it stops at kMaxKeptPayloads kept and goes on again at
-    // kResumeKeptPayloads; says so when it stops, and reports it when it goes on.
-    bool mayRead();
-    std::size_t keptCount();
-    // Whether reading has waited long enough to rest before the keep-alive lapses.
-    bool restDue() const;
-    // Says goodbye to the broker, which keeps the session, until there is room again.
-    void rest();
-    // After resting: true once the kept payloads are down to kResumeKeptPayloads, false when
-    // the client stops.
-    bool waitForRoom();
+    // Serves what the wait found on the connection's socket.
+    void serve(short events);
     // TLS bytes already read from the socket and not yet served (the socket's wait does not see
     // them).
     bool holdsReadBytes() const;
@@ -124,12 +107,18 @@ private:
     void fail(const std::string& reason);
     bool mayReport() const { return !stopping_.load() && !failed_; }
 
-    void didConnect(int code);
+    // Ends the connection at once, writing nothing more: what was read and not kept is not
+    // acknowledged.
+    void dropUnkept();
+    // Subscribed: the identifier is reported.
+    void reportRegistered();
+
+    void didConnect(int code, int flags);
     void didSubscribe(int messageID, int grantedCount, const int* granted);
     void didReceive(const mosquitto_message& message);
     void didDisconnect(int code);
 
-    static void onConnect(mosquitto*, void* self, int code);
+    static void onConnect(mosquitto*, void* self, int code, int flags);
     static void onSubscribe(mosquitto*, void* self, int messageID, int grantedCount, const int* granted);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
     static void onDisconnect(mosquitto*, void* self, int code);
@@ -147,23 +136,18 @@ private:
     mosquitto* connection_ = nullptr;
     int subscription_ = -1;
     bool connected_ = false;   // the broker accepted this connection
-    bool subscribed_ = false;  // and acknowledged its subscription
-    bool registered_ = false;  // the identifier was reported (once, at the first subscription)
+    bool registered_ = false;  // subscribed (or the session kept), and the identifier reported
     bool failed_ = false;
     bool refused_ = false;  // the broker refused this connection
     std::string refusal_;   // why it refused the last one
-    bool reading_ = true;   // false while the kept payloads are at their bound
-    std::chrono::steady_clock::time_point holdingSince_;  // when reading last stopped
-    bool resting_ = false;  // the connection was ended to rest
+    bool unkept_ = false;   // a payload read was not kept: nothing more may be written
 
-    std::mutex payloadsMutex_;
-    std::map<std::string, std::string> payloads_;
-    unsigned long long lastPayloadID_ = 0;
+    ReportedPayload reported_;
 
     std::atomic<bool> stopping_{false};
-    // Ends the thread's wait: rung by the destructor, when the connect's time is up, when a
-    // refused connect is due again and when a payload taken makes room to read again. Shared
-    // with the clock's wakes, which may still be running while the client goes.
+    // Ends the thread's wait: rung by the destructor, when the connect's time is up and when a
+    // refused connect is due again. Shared with the clock's wakes, which may still be running
+    // while the client goes.
     const std::shared_ptr<Alarm> alarm_;
     Clock& clock_;
     WakeId connectWake_ = 0;

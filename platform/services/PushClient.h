@@ -33,10 +33,8 @@ public:
 
     // Hands the device's system push token to the service ("" when there is none).
     virtual void registerDeviceToken(const std::string& deviceToken) = 0;
-    // The bytes of a payload reported by id, handed over once; none when the id is unknown or
-    // was taken already. A payload is kept until it is taken, and a client may report no more
-    // while many wait to be taken (the MQTT client leaves the rest at its broker): taking them
-    // lets it go on.
+    // The bytes of the payload being reported under that id, handed over once, during its
+    // report; none for another id or once taken.
     virtual std::optional<std::string> takePayload(const std::string& payloadID) = 0;
 };
 

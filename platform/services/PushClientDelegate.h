@@ -11,15 +11,15 @@ public:
     virtual ~PushClientDelegate() = default;
     // The service gave this client its identifier, which the app registers with its API server.
     virtual void pushClientDidRegister(const std::string& clientID) = 0;
-    // A payload arrived; its bytes are taken with PushClient::takePayload(payloadID).
-    virtual void pushClientDidReceivePayload(const std::string& payloadID) = 0;
+    // A payload arrived; its bytes are taken with PushClient::takePayload(payloadID) during this
+    // call. True once they are kept where a kill cannot lose them: only then does the client
+    // acknowledge the payload to the service, which otherwise delivers it again to a later
+    // connection.
+    virtual bool pushClientDidReceivePayload(const std::string& payloadID) = 0;
     // A message this client sent upstream was delivered (logged only).
     virtual void pushClientDidSendMessage(const std::string& messageID, int result) = 0;
     // The connection failed or was lost; the client stays until its owner stops it.
     virtual void pushClientDidFail(const std::string& error) = 0;
-    // Reading from the service goes on after it waited for kept payloads to be taken; what the
-    // service dropped meanwhile is not pushed again.
-    virtual void pushClientDidResumeReading() {}
 };
 
 }  // namespace quelto

@@ -512,11 +512,9 @@ void QVChatsManager::clean() {
         resentLeftSending_.clear();
         knownMessages_.forget();
         rowsToRewrite_.clear();
-        heldPushes_.clear();
         drainRunning_ = false;
         nextDrain_.reset();
         registrationsAwaited_ = 0;
-        reportsWaitingForRoom_.clear();
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {

@@ -21,8 +21,8 @@
 // QVConversation::Face): the chat queue publishes it after each change and before telling the
 // screens, so the list's reads never wait behind the chat queue's work.
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -270,17 +270,15 @@ public:
     // A client stopped while its sign-in lasts still hands over the payloads it had kept, before
     // any of the next client's; at a logout they are dropped.
     //
-    // Order and bounds: from a client's registration until the drain that follows it has
-    // ended (and while any drain runs: one at a time, one more asked at most), live chat
-    // messages are held on the chat queue and stored after what the drains bring, so each chat
-    // keeps the order its messages were sent in. At most kMaxHeldPushes messages are held;
-    // beyond that the client's payloads are left with it until the held ones have gone, and the
-    // client stops reading from its broker while it keeps its most: nothing received is dropped
-    // for the count, and what waits on this side is bounded.
+    // Order: every payload the client takes goes first into the user's push inbox
+    // (QVPushInbox), committed before the broker hears of it; the chat queue takes the inbox in
+    // batches in the order it was filled, across clients and starts. From a client's
+    // registration until the drain that follows it has ended (and while any drain runs: one at
+    // a time, one more asked at most), the inbox waits, so live messages are stored after what
+    // the drains bring and each chat keeps the order its messages were sent in.
     static constexpr Duration kPushWatchInterval = std::chrono::seconds(10);
     // A payload longer than this is refused before it is read.
     static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
-    static constexpr std::size_t kMaxHeldPushes = 64;
     // The payloads the chat queue takes at one turn are stored in one transaction, batches of
     // about this many bytes: a screen or a store waiting for the database waits one batch.
     static constexpr std::size_t kMaxBatchBytes = 1024 * 1024;
@@ -296,8 +294,9 @@ public:
     void startPushWatchTimer();
     void stopPushWatchTimer();
     // Every 10 s: a client that has failed, or has not got connected, is replaced (under the
-    // same identifier), unless it has not failed and its identifier is being registered with the
-    // API server (that request's answer decides).
+    // same identifier), unless it has not failed and either received a payload since the last
+    // watch or its identifier is being registered with the API server (that request's answer
+    // decides).
     void pushWatchAction();
     // Registers the client identifier with the API server; on success the drain follows, and
     // live messages are held from now until it has ended. Nothing is sent without an
@@ -315,6 +314,9 @@ public:
     void didRegisterClientTask(const std::string& clientID, std::uint64_t client, const SignInSession& session);
     // Chat queue: one payload's bytes of the sign-in `session`, parsed and handed on.
     void receiveTask(const std::string& payload, const SignInSession& session = {});
+    // Any thread: a chat-queue turn soon takes a batch of the push inbox, unless one is asked
+    // already (the database's opening asks it for what an earlier run left there).
+    void askInboxTake();
 
     // --- The push events (QVChatsManagerDispatch.cpp and its neighbours) ---
     static constexpr const char* kAccountLoginOnOtherDeviceMessage = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
@@ -401,11 +403,9 @@ private:
     class PushReports;
     // Main thread: client number `client` reported a failure; the watch replaces it.
     void clientFailed(std::uint64_t client);
-    // Chat queue: whether these reports may hand a payload on now: room, and no client that
-    // waited for it before them.
-    bool mayTakePushFrom(const PushReports& reports) const;
-    void waitForRoom(const std::shared_ptr<PushReports>& reports);
-    void stopWaitingForRoom(const PushReports& reports);
+    // Chat queue: unless a drain holds live messages, the inbox's oldest batch of the sign-in,
+    // stored in one transaction and then removed; another turn is asked for the rest.
+    void takeInboxBatch();
     // Main thread, or at once when called there: what the screens show of the push client.
     void setPusherStatus(std::int64_t status);
     void followReachability(bool reachable);
@@ -417,10 +417,6 @@ private:
     bool takenFirstTime(const QVMessage& message, const SignInSession& session);
 
     // --- The drain and the held messages (QVChatsManagerDrain.cpp); chat queue unless said ---
-    struct HeldPush {
-        std::shared_ptr<QVMessage> message;
-        SignInSession session;
-    };
     struct AskedDrain {
         std::string url;
         SignInSession session;
@@ -435,25 +431,13 @@ private:
     // message not seen in this drain.
     bool storeDrainedPage(const std::vector<std::shared_ptr<QVMessage>>& page, std::unordered_set<std::string>& seen,
                           const SignInSession& session);
-    // The running drain has ended: the one asked meanwhile starts, else the held messages go.
+    // The running drain has ended: the one asked meanwhile starts, else the inbox is taken.
     void drainEnded(const SignInSession& session);
-    // A registration's answer: a drain follows a success; the held messages go once nothing
-    // holds them.
+    // A registration's answer: a drain follows a success; the inbox is taken once nothing holds
+    // it.
     void registrationAnswered(bool registered, const SignInSession& session);
-    // Whether a registration or a drain holds live messages; whether they are held (also while
-    // the held ones are going).
+    // Whether a registration or a drain holds live messages in the inbox.
     bool drainHolds() const;
-    bool holdsLive() const;
-    // Whether a push payload may be taken now: nothing held, or room among the held.
-    bool mayTakePush() const;
-    // Routes a batch of the held messages, and asks another turn for the rest; once none are
-    // left, takes the payloads left with the client for want of room.
-    void releaseHeld();
-    // Takes the payloads left with the clients for want of room, the first in line first, while
-    // there is room now.
-    void takeWaitingPushes();
-    // A live chat message: held while messages are held, else routed.
-    void receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
     // The event a content-type-4 message carries in its text; none for an alert line.
     static std::shared_ptr<QVPushMessage> carriedEvent(const QVMessage& message);
 
@@ -501,9 +485,8 @@ private:
     bool drainRunning_ = false;
     std::optional<AskedDrain> nextDrain_;
     std::int32_t registrationsAwaited_ = 0;
-    std::deque<HeldPush> heldPushes_;
-    // The clients' reports whose payloads wait for room among the held, in the order they came.
-    std::deque<std::shared_ptr<PushReports>> reportsWaitingForRoom_;
+    // Any thread: a turn to take the inbox is asked and has not begun.
+    std::atomic<bool> inboxTakeAsked_{false};
     std::unordered_set<std::string> resentLeftSending_;
     // The ids of the messages taken from the service or sent, of this sign-in.
     QVKnownMessageIDs knownMessages_;
@@ -519,6 +502,8 @@ private:
     std::uint64_t pushersMade_ = 0;
     bool pusherFailed_ = false;
     std::uint64_t pusherRegistering_ = 0;
+    // The running client's payloads handed over at the last watch.
+    std::uint64_t payloadsAtLastWatch_ = 0;
     // Destroyed before the reports it reports to.
     std::unique_ptr<PushClient> pusher_;
     std::unique_ptr<Timer> pusherWatchTimer_;

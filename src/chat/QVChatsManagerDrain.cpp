@@ -1,13 +1,10 @@
-// The drain of the server's queue of undelivered messages, and the live messages held while it
-// runs. The server keeps every message, pushed or not, until a drain hands it out, so a drain
-// after a registration brings what the push missed. One drain runs at a time: one asked for
-// while another runs (a registration's, the push client's reading again) runs once after it,
-// however often it was asked. Live messages are newer than what a drain brings: from a
-// registration until the last drain asked has ended they wait on the chat queue, then go in the
-// order they came, so each chat keeps the order its messages were sent in. At most kMaxHeldPushes
-// wait there; beyond them the push client's payloads are not taken until they have gone
-// (QVChatsManagerPush.cpp). Every chat-queue turn here stores about kMaxBatchBytes at most, so
-// what waits for the chat queue (a send) waits one batch.
+// The drain of the server's queue of undelivered messages. The server keeps every message,
+// pushed or not, until a drain hands it out, so a drain after a registration brings what the push
+// missed. One drain runs at a time: one asked for while another runs runs once after it, however
+// often it was asked. Live messages are newer than what a drain brings: from a registration until
+// the last drain asked has ended they wait in the push inbox, then go in the order they came, so
+// each chat keeps the order its messages were sent in. Every chat-queue turn here stores about
+// kMaxBatchBytes at most, so what waits for the chat queue (a send) waits one batch.
 
 #include <nlohmann/json.hpp>
 
@@ -110,7 +107,7 @@ void QVChatsManager::drainEnded(const SignInSession& session) {
         askDrain(next->url, next->session);
         return;
     }
-    releaseHeld();
+    takeInboxBatch();
 }
 
 void QVChatsManager::registrationAnswered(bool registered, const SignInSession& session) {
@@ -123,45 +120,9 @@ void QVChatsManager::registrationAnswered(bool registered, const SignInSession& 
     if (registrationsAwaited_ > 0) {
         --registrationsAwaited_;
     }
-    releaseHeld();
+    takeInboxBatch();
 }
 
 bool QVChatsManager::drainHolds() const { return drainRunning_ || nextDrain_ || registrationsAwaited_ > 0; }
-
-bool QVChatsManager::holdsLive() const { return drainHolds() || !heldPushes_.empty(); }
-
-bool QVChatsManager::mayTakePush() const { return !holdsLive() || heldPushes_.size() < kMaxHeldPushes; }
-
-void QVChatsManager::releaseHeld() {
-    // A drain under way again: they wait for its end.
-    if (drainHolds()) {
-        return;
-    }
-    // Held messages came before the payloads still waiting in the client; a batch a turn, the
-    // rest in the turns after, and live messages meanwhile go behind them.
-    QVDBManager::sharedInstance().inOneTransaction([this] {
-        std::size_t bytes = 0;
-        while (!heldPushes_.empty() && bytes < kMaxBatchBytes) {
-            const HeldPush held = std::move(heldPushes_.front());
-            heldPushes_.pop_front();
-            bytes += approximateBytes(*held.message);
-            routeReceivedMessage(held.message, held.session);
-        }
-    });
-    if (!heldPushes_.empty()) {
-        chatQueue_->async([this] { releaseHeld(); });
-        return;
-    }
-    takeWaitingPushes();
-}
-
-void QVChatsManager::receiveLive(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
-    if (!holdsLive()) {
-        routeReceivedMessage(message, session);
-        return;
-    }
-    // Within the bound: no payload is taken while the held messages are at it.
-    heldPushes_.push_back({message, session});
-}
 
 }  // namespace quelto

@@ -1,19 +1,17 @@
 // The push client: started, stopped and watched on the main thread, following the network, and
 // its identifier registered with the API server, a drain following each registration
-// (QVChatsManagerDrain.cpp). Its reports go through PushReports, one per client, which moves
-// them onto the chat queue, takes each payload from the client only when the chat queue has room
-// for it, and drops them once that client has been stopped or its sign-in has ended.
+// (QVChatsManagerDrain.cpp). Its payloads go into the user's push inbox (QVPushInbox) on the
+// client's own thread before the broker hears of them; the chat queue takes the inbox in batches,
+// in the order it was filled, across clients and starts. Its other reports go through
+// PushReports, one per client, and do nothing once that client has been stopped.
 
-#include <algorithm>
-#include <deque>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "chat/QVChatsManager.h"
 #include "chat/QVMessage.h"
+#include "chat/QVPushInbox.h"
 #include "chat/QVPushMessage.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
@@ -28,24 +26,22 @@
 
 namespace quelto {
 
-// One client's reports. The client reports on its own thread; every report is handled on the chat
-// queue (a failure on the main thread, where the client's status lives) only while this client
-// is the running one. A payload's bytes stay with the client until the chat queue takes them, in
-// the order they came, under the lock and only while the manager has room (mayTakePushFrom): the
-// client stops reading from the broker while it keeps its most, so what waits is bounded and
-// nothing is dropped for the count.
-//
-// A client stopped while its sign-in lasts (it failed and is replaced, or the network went) is
-// retired rather than forgotten: the payloads it kept, already acknowledged to its broker, move
-// into its reports before it goes and are still taken, in order and before any of the next
-// client's. At a logout they are dropped with the sign-in.
+// One client's reports. A payload is committed to the inbox of the client's sign-in on the
+// client's thread, whatever happens meanwhile: it was received for that user, and the broker
+// counts it delivered once this returns. Every other report is handled on the chat queue (a
+// failure on the main thread, where the client's status lives), and only while this client is
+// the running one.
 class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
 public:
-    // Made on the main thread; its payloads belong to the sign-in current then. `number` tells
-    // the manager's clients apart.
-    PushReports(QVChatsManager& manager, std::uint64_t number) : manager_(manager), number_(number) {}
+    // Made on the main thread, for the sign-in current then, whose inbox it fills. `number`
+    // tells the manager's clients apart.
+    PushReports(QVChatsManager& manager, std::uint64_t number, std::shared_ptr<QVPushInbox> inbox)
+        : manager_(manager), number_(number), inbox_(std::move(inbox)) {}
 
     const SignInSession& session() const { return session_; }
+    // How many payloads the client has handed over so far: the watch leaves a client that
+    // receives.
+    std::uint64_t payloadsKept() const { return payloadsKept_.load(); }
 
     // Makes the client under the lock, so a payload reported while it is being made waits.
     std::unique_ptr<PushClient> attach(const std::function<std::unique_ptr<PushClient>(PushClientDelegate&)>& make) {
@@ -55,38 +51,9 @@ public:
         return client;
     }
 
-    // Before the client is destroyed: nothing it reports from now on is handled, and what it
-    // kept is dropped.
-    void detach() {
-        std::lock_guard hold(mutex_);
-        client_ = nullptr;
-        live_ = false;
-        retired_ = false;
-        pending_.clear();
-    }
-
-    // Before the client is destroyed, while its sign-in lasts: the bytes of every payload it kept
-    // move here (and those it reports while it goes come with their bytes), so they are still
-    // taken once it has gone; nothing else it reports is handled.
-    void retire() {
-        {
-            std::lock_guard hold(mutex_);
-            retired_ = true;
-            for (Pending& payload : pending_) {
-                if (!payload.bytes && client_) {
-                    payload.bytes = client_->takePayload(payload.id);
-                }
-            }
-            std::erase_if(pending_, [](const Pending& payload) { return !payload.bytes; });
-        }
-        askTakeTurn();
-    }
-
-    // Once the retired client has been destroyed.
-    void forgetClient() {
-        std::lock_guard hold(mutex_);
-        client_ = nullptr;
-    }
+    // Before the client is destroyed: nothing else it reports is handled from now on. What it
+    // hands over still goes into the inbox until it has gone.
+    void stop() { running_.store(false); }
 
     void pushClientDidRegister(const std::string& clientID) override {
         onChatQueueWhileRunning([clientID, number = number_, session = session_](QVChatsManager& manager) {
@@ -94,41 +61,33 @@ public:
         });
     }
 
-    // A chat-queue turn takes the payloads reported before it together: a burst is stored in
-    // batches, not one turn and one commit a payload.
-    void pushClientDidReceivePayload(const std::string& payloadID) override {
+    bool pushClientDidReceivePayload(const std::string& payloadID) override {
+        std::optional<std::string> bytes;
         {
             std::lock_guard hold(mutex_);
-            if (!live_) {
-                return;
-            }
-            // Going: its bytes are taken now, while the client that keeps them is still there.
-            std::optional<std::string> bytes =
-                retired_ && client_ ? client_->takePayload(payloadID) : std::optional<std::string>();
-            if (retired_ && !bytes) {
-                return;
-            }
-            pending_.push_back({payloadID, std::move(bytes)});
+            bytes = client_ ? client_->takePayload(payloadID) : std::nullopt;
         }
-        askTakeTurn();
-    }
-
-    // After its reading waited for payloads to be taken (reported once a held stretch): the
-    // broker may have dropped some meanwhile, so the server's queue is read, once after the
-    // drain under way if there is one.
-    void pushClientDidResumeReading() override {
-        onChatQueueWhileRunning([this](QVChatsManager& manager) {
-            if (session_.isCurrent("drain after held pushes")) {
-                manager.askDrain(NetWorkCore::urlWithPath(kOfflineMessagePath), session_);
-            }
-        });
+        if (!bytes) {
+            return true;
+        }
+        if (bytes->size() > kMaxPushPayloadBytes) {
+            debugLog("push payload of ", bytes->size(), " bytes refused");
+            return true;
+        }
+        if (!inbox_->append(*bytes)) {
+            debugLog("push payload could not be kept in the inbox");
+            return false;
+        }
+        payloadsKept_.fetch_add(1);
+        manager_.askInboxTake();
+        return true;
     }
 
     // The client's status is its own: its failure goes straight to the main thread, whatever
     // waits on the chat queue.
     void pushClientDidFail(const std::string& error) override {
         debugLog("push client error: ", error);
-        if (!isRunning()) {
+        if (!running_.load()) {
             return;
         }
         session_.onMainThread([self = shared_from_this()] { self->manager_.clientFailed(self->number_); });
@@ -138,93 +97,10 @@ public:
         debugLog("push message ", messageID, " sent: ", result);
     }
 
-    // Chat queue: one batch of the payloads reported and not yet taken, oldest first, while the
-    // manager has room for this client's, stored in one transaction; the rest in a later turn, so
-    // what else waits on the chat queue (a send) goes between batches. Without room, it waits
-    // for it in line behind the clients that waited first (takeWaitingPushes).
-    void takeWhileRoom(QVChatsManager& manager) {
-        if (!hasPending()) {
-            manager.stopWaitingForRoom(*this);
-            return;
-        }
-        if (!manager.mayTakePushFrom(*this)) {
-            manager.waitForRoom(shared_from_this());
-            return;
-        }
-        QVDBManager::sharedInstance().inOneTransaction([&] { takeBatch(manager); });
-        if (hasPending()) {
-            askTakeTurn();
-        } else {
-            manager.stopWaitingForRoom(*this);
-        }
-    }
-
 private:
-    struct Pending {
-        std::string id;
-        // Taken from the client already (a retired client's).
-        std::optional<std::string> bytes;
-    };
-
-    // A turn that takes what was reported until then, unless one is asked already.
-    void askTakeTurn() {
-        {
-            std::lock_guard hold(mutex_);
-            if (std::exchange(takeTurnAsked_, true)) {
-                return;
-            }
-        }
-        manager_.chatQueue().async([self = shared_from_this()] {
-            {
-                std::lock_guard hold(self->mutex_);
-                self->takeTurnAsked_ = false;
-            }
-            self->takeWhileRoom(self->manager_);
-        });
-    }
-
-    // Payloads while there is room, up to kMaxBatchBytes of them (at least one).
-    void takeBatch(QVChatsManager& manager) {
-        std::size_t bytesTaken = 0;
-        while (bytesTaken < kMaxBatchBytes && manager.mayTakePush()) {
-            std::optional<std::string> bytes;
-            if (!takeFirst(bytes)) {
-                return;
-            }
-            if (bytes) {
-                bytesTaken += bytes->size();
-                manager.receiveTask(*bytes, session_);
-            }
-        }
-    }
-
-    // The oldest payload's bytes (none when the client no longer has them); false when none
-    // waits or the reports have been detached.
-    bool takeFirst(std::optional<std::string>& bytes) {
-        std::lock_guard hold(mutex_);
-        if (!live_ || pending_.empty()) {
-            return false;
-        }
-        Pending first = std::move(pending_.front());
-        pending_.pop_front();
-        bytes = first.bytes ? std::move(first.bytes) : client_ ? client_->takePayload(first.id) : std::nullopt;
-        return true;
-    }
-
-    bool hasPending() const {
-        std::lock_guard hold(mutex_);
-        return live_ && !pending_.empty();
-    }
-
-    bool isRunning() const {
-        std::lock_guard hold(mutex_);
-        return live_ && !retired_;
-    }
-
-    // Reports other than payloads: handled only while this is the running client.
     void onChatQueueWhileRunning(std::function<void(QVChatsManager&)> work) {
         manager_.chatQueue().async([self = shared_from_this(), work = std::move(work)] {
-            if (!self->isRunning()) {
+            if (!self->running_.load()) {
                 debugLog("push report dropped: its client has been stopped");
                 return;
             }
@@ -235,20 +111,17 @@ private:
     QVChatsManager& manager_;
     const std::uint64_t number_;
     const SignInSession session_;
-    mutable std::mutex mutex_;
-    // Under the lock: the client, the state of the reports, the payloads reported and not yet
-    // taken (oldest first), and whether a turn to take them is asked already.
-    PushClient* client_ = nullptr;
-    bool live_ = true;
-    bool retired_ = false;
-    std::deque<Pending> pending_;
-    bool takeTurnAsked_ = false;
+    const std::shared_ptr<QVPushInbox> inbox_;
+    std::mutex mutex_;
+    PushClient* client_ = nullptr;  // under the lock; set once made
+    std::atomic<bool> running_{true};
+    std::atomic<std::uint64_t> payloadsKept_{0};
 };
 
 QVChatsManager::~QVChatsManager() {
     // The client's reports stop before the manager goes.
     if (pushReports_) {
-        pushReports_->detach();
+        pushReports_->stop();
     }
     pusher_.reset();
 }
@@ -270,8 +143,13 @@ void QVChatsManager::startGeTui() {
     if (pusher_ && pushReports_->session() == present) {
         return;
     }
+    const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
+    if (!inbox) {
+        debugLog("push client not started: the user's inbox is not open yet");
+        return;
+    }
     stopGeTui();
-    auto reports = std::make_shared<PushReports>(*this, ++pushersMade_);
+    auto reports = std::make_shared<PushReports>(*this, ++pushersMade_, inbox);
     pusher_ = reports->attach([](PushClientDelegate& delegate) {
         // Under the identifier an earlier client of this sign-in registered, so what the service
         // kept for that one comes to this one.
@@ -285,6 +163,7 @@ void QVChatsManager::startGeTui() {
     }
     pushReports_ = std::move(reports);
     pusherFailed_ = false;
+    payloadsAtLastWatch_ = 0;
     debugLog("push client started");
     setPusherStatus(1);
     startPushWatchTimer();
@@ -292,15 +171,10 @@ void QVChatsManager::startGeTui() {
 
 void QVChatsManager::stopGeTui() {
     if (pusher_) {
-        const std::shared_ptr<PushReports> reports = std::move(pushReports_);
-        if (reports->session().hasEnded()) {
-            reports->detach();
-            pusher_.reset();
-        } else {
-            reports->retire();
-            pusher_.reset();
-            reports->forgetClient();
-        }
+        // The reports outlive the client, which reports to them until it has gone.
+        const std::shared_ptr<PushReports> reports = std::exchange(pushReports_, nullptr);
+        reports->stop();
+        pusher_.reset();
         setPusherStatus(0);
         debugLog("push client stopped");
     }
@@ -327,8 +201,11 @@ void QVChatsManager::stopPushWatchTimer() {
 }
 
 void QVChatsManager::pushWatchAction() {
+    // A client that received within the interval is working, whatever its registration says.
+    const std::uint64_t payloads = pushReports_ ? pushReports_->payloadsKept() : 0;
+    const bool received = payloads != std::exchange(payloadsAtLastWatch_, payloads);
     if (!pusherFailed_) {
-        if (pusherStatus.get() == 2) {
+        if (pusherStatus.get() == 2 || received) {
             return;
         }
         // Its identifier is being registered: that request's answer (or its time-out) decides. A
@@ -435,30 +312,36 @@ void QVChatsManager::unregisterClientID() {
 
 // --- Payloads ---
 
-bool QVChatsManager::mayTakePushFrom(const PushReports& reports) const {
-    return mayTakePush() && (reportsWaitingForRoom_.empty() || reportsWaitingForRoom_.front().get() == &reports);
-}
-
-void QVChatsManager::waitForRoom(const std::shared_ptr<PushReports>& reports) {
-    if (std::find(reportsWaitingForRoom_.begin(), reportsWaitingForRoom_.end(), reports) ==
-        reportsWaitingForRoom_.end()) {
-        reportsWaitingForRoom_.push_back(reports);
+void QVChatsManager::askInboxTake() {
+    if (!inboxTakeAsked_.exchange(true)) {
+        chatQueue_->async([this] {
+            inboxTakeAsked_.store(false);
+            takeInboxBatch();
+        });
     }
 }
 
-void QVChatsManager::stopWaitingForRoom(const PushReports& reports) {
-    const bool wasFirst = !reportsWaitingForRoom_.empty() && reportsWaitingForRoom_.front().get() == &reports;
-    std::erase_if(reportsWaitingForRoom_, [&](const auto& waiting) { return waiting.get() == &reports; });
-    // The next in line goes on in a turn of its own.
-    if (wasFirst && !reportsWaitingForRoom_.empty()) {
-        chatQueue_->async([this] { takeWaitingPushes(); });
+void QVChatsManager::takeInboxBatch() {
+    // Live payloads come after what the drain under way brings; its end takes them.
+    if (drainHolds()) {
+        return;
     }
-}
-
-void QVChatsManager::takeWaitingPushes() {
-    if (!reportsWaitingForRoom_.empty()) {
-        const std::shared_ptr<PushReports> first = reportsWaitingForRoom_.front();
-        first->takeWhileRoom(*this);
+    const SignInSession session;
+    const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
+    const std::vector<QVPushInbox::Entry> batch = inbox ? inbox->nextBatch(kMaxBatchBytes) : std::vector<QVPushInbox::Entry>{};
+    if (batch.empty()) {
+        return;
+    }
+    QVDBManager::sharedInstance().inOneTransaction([&] {
+        for (const QVPushInbox::Entry& entry : batch) {
+            receiveTask(entry.payload, session);
+        }
+    });
+    // Stored for their sign-in (or known as taken); one that ended meanwhile leaves them for its
+    // user's next sign-in.
+    if (!session.hasEnded()) {
+        inbox->remove(batch.back().sequence);
+        askInboxTake();
     }
 }
 
@@ -479,7 +362,7 @@ void QVChatsManager::receiveTask(const std::string& payload, const SignInSession
                 return;
             case QVPushMessage::kChatMessage:
                 if (auto message = push->data ? fromJson<QVMessage>(*push->data) : nullptr) {
-                    receiveLive(message, session);
+                    routeReceivedMessage(message, session);
                 }
                 return;
             default:
@@ -530,7 +413,7 @@ bool QVChatsManager::takenFirstTime(const QVMessage& message, const SignInSessio
     }
     // Recorded in its own sign-in's database, should a logout come meanwhile.
     const SignInSession::Scope scope(session);
-    if (knownMessages_.firstTime(*message.msg_id)) {
+    if (knownMessages_.firstTime(QVKnownMessageIDs::chatOf(message), *message.msg_id)) {
         return true;
     }
     debugLog("message delivered again; taken once");

@@ -59,7 +59,7 @@ void QVChatsManager::appendAndStoreSent(const std::shared_ptr<QVMessage>& messag
                                         const std::shared_ptr<QVConversation>& conversation) {
     // What a service hands back of it is this message again, never one received.
     if (message->msg_id) {
-        knownMessages_.firstTime(*message->msg_id);
+        knownMessages_.firstTime(QVKnownMessageIDs::chatOf(*message), *message->msg_id);
     }
     insertTimeMessage(*message, conversation);
     message->unRead = false;

@@ -1,94 +1,97 @@
 #include "chat/QVKnownMessageIDs.h"
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
-#include "core/LRSKeyValueItem.h"
+#include "chat/QVMessage.h"
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
 #include "foundation/HexDigest.h"
+#include "people/QVUser.h"
 
 namespace quelto {
 
 namespace {
 
-// "#" and 64 hexadecimal digits.
-constexpr std::size_t kDigestKeyBytes = 65;
-static_assert(kDigestKeyBytes > QVKnownMessageIDs::kMaxPlainIDBytes, "a digest's key never equals a plain id");
+constexpr std::int32_t kGroupChat = 1;
 
 }  // namespace
+
+std::string QVKnownMessageIDs::chatOf(const QVMessage& message) {
+    const std::int64_t receiver = message.receiver_id.value_or(0);
+    if (message.type.value_or(0) == kGroupChat) {
+        return "g" + std::to_string(receiver);
+    }
+    const std::int64_t sender = message.sender ? message.sender->id : 0;
+    return "u" + std::to_string(std::min(sender, receiver)) + "-" + std::to_string(std::max(sender, receiver));
+}
 
 std::string QVKnownMessageIDs::keyOf(const std::string& msgID) {
     return msgID.size() <= kMaxPlainIDBytes ? msgID : "#" + sha256Hex(msgID);
 }
 
-bool QVKnownMessageIDs::firstTime(const std::string& msgID) {
-    load();
-    std::string key = keyOf(msgID);
-    if (keys_.contains(key)) {
+std::string QVKnownMessageIDs::keyOf(const std::string& chat, const std::string& msgID) {
+    return chat + "|" + keyOf(msgID);
+}
+
+bool QVKnownMessageIDs::firstTime(const std::string& chat, const std::string& msgID) {
+    std::string key = keyOf(chat, msgID);
+    if (LRSKeyValueStore* store = open()) {
+        if (isKnown(*store, key, msgID)) {
+            return false;
+        }
+        record(*store, key);
+        trim(*store);
+        return true;
+    }
+    if (!pendingKeys_.insert(key).second) {
         return false;
     }
-    if (store_) {
-        store_->putNumber(1, key, kTable);
-    }
-    record(std::move(key));
-    trim();
+    pending_.push_back(std::move(key));
     return true;
 }
 
-bool QVKnownMessageIDs::record(std::string key) {
-    const auto [kept, inserted] = keys_.insert(std::move(key));
-    if (inserted) {
-        order_.push_back(&*kept);
-    }
-    return inserted;
+bool QVKnownMessageIDs::isKnown(LRSKeyValueStore& store, const std::string& key, const std::string& msgID) const {
+    return store.hasItemWithId(key, kTable) || (hasEarlier_ && store.hasItemWithId(keyOf(msgID), kEarlierTable));
 }
 
-void QVKnownMessageIDs::trim() {
-    while (order_.size() > maxKept_) {
-        const auto oldest = keys_.find(*order_.front());
-        if (store_) {
-            store_->deleteObjectById(*oldest, kTable);
-        }
-        order_.pop_front();
-        keys_.erase(oldest);
+void QVKnownMessageIDs::record(LRSKeyValueStore& store, const std::string& key) {
+    store.putNumber(1, key, kTable);
+    ++count_;
+}
+
+void QVKnownMessageIDs::trim(LRSKeyValueStore& store) {
+    const std::size_t slack = maxKept_ / 100;
+    if (count_ > maxKept_ + slack) {
+        store.deleteFirstItemsFromTable(static_cast<std::int64_t>(count_ - maxKept_), kTable);
+        count_ = maxKept_;
     }
 }
 
 void QVKnownMessageIDs::forget() {
     store_.reset();
-    order_.clear();
-    keys_.clear();
+    count_ = 0;
+    hasEarlier_ = false;
+    pending_.clear();
+    pendingKeys_.clear();
 }
 
-void QVKnownMessageIDs::load() {
+LRSKeyValueStore* QVKnownMessageIDs::open() {
     if (store_ || !(store_ = QVDBManager::sharedInstance().dbStore())) {
-        return;
+        return store_.get();
     }
     store_->createTableWithName(kTable);
-    std::vector<std::string> recordedBefore;
-    for (const std::string* key : order_) {
-        recordedBefore.push_back(*key);
-    }
-    order_.clear();
-    keys_.clear();
-    // What the database holds is older than what was recorded before it was open, which it now
-    // holds too; in the order recorded, so the oldest go first. A row longer than any key is
-    // none of this class's writing.
-    for (LRSKeyValueItem& item : store_->getAllItemsFromTable(kTable)) {
-        if (item.itemId.size() > kDigestKeyBytes) {
-            store_->deleteObjectById(item.itemId, kTable);
-        } else {
-            record(std::move(item.itemId));
+    count_ = static_cast<std::size_t>(std::max<std::int64_t>(store_->getAllItemsCountFromTable(kTable).value_or(0), 0));
+    hasEarlier_ = store_->getAllItemsCountFromTable(kEarlierTable).value_or(0) > 0;
+    // What was recorded before the database was open is newer than what it holds.
+    for (const std::string& key : std::exchange(pending_, {})) {
+        if (!store_->hasItemWithId(key, kTable)) {
+            record(*store_, key);
         }
     }
-    for (std::string& key : recordedBefore) {
-        if (!keys_.contains(key)) {
-            store_->putNumber(1, key, kTable);
-            record(std::move(key));
-        }
-    }
-    trim();
+    pendingKeys_.clear();
+    trim(*store_);
+    return store_.get();
 }
 
 }  // namespace quelto

@@ -1,29 +1,34 @@
 #pragma once
 // The msg_ids of the messages the signed-in user's app has taken from the service (chat messages
-// and the carriers of in-app events) or sent itself. A service keeps every message for its user
-// until a drain fetches it, and pushes it too: the drain at the next start hands out again what
-// the push brought, and one's own message, should a service hand it back, is that message again.
-// None may act twice: an event must not light its row again, and a message deleted, or of a chat
-// removed or cleared, must not come back. So the ids outlast a restart: they are kept in the
-// user's database, the newest kMaxKept of them.
+// and the carriers of in-app events) or sent itself, each in its chat. A service keeps every
+// message for its user until a drain fetches it, and pushes it too: the drain at the next start
+// hands out again what the push brought, and one's own message, should a service hand it back,
+// is that message again. None may act twice: an event must not light its row again, and a
+// message deleted, or of a chat removed or cleared, must not come back. So the ids outlast a
+// restart: they are kept in the user's database, the newest kMaxKept of them (up to 1% more
+// between two trims).
 //
-// An id is kept as it is up to kMaxPlainIDBytes (a service's ids are UUID texts, 36 bytes); a
+// A message's id is chosen by the client that sent it, so an id is known in its chat only (a
+// group's, or a pair of users': chatOf): a message of another chat under an id taken before is
+// new. An id is kept as it is up to kMaxPlainIDBytes (a service's ids are UUID texts, 36 bytes); a
 // longer one by "#" and its SHA-256 in hexadecimal, 65 bytes, which no id kept as it is equals.
-// So what is kept is bounded in size as in number, whatever comes.
+// So what is kept is bounded in size as in number, whatever comes. Each id is looked up in the
+// table's index; nothing is read into memory.
 //
-// Chat queue. Read from the database of the sign-in at its first use once the database is open
-// (what is recorded before that is kept in memory and written then); `forget` at the logout, so
-// the next sign-in reads its own.
+// Chat queue. The database of the sign-in is used from the first call once it is open (what is
+// recorded before that is kept in memory and written then); `forget` at the logout, so the next
+// sign-in uses its own.
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace quelto {
 
 class LRSKeyValueStore;
+class QVMessage;
 
 class QVKnownMessageIDs {
 public:
@@ -31,31 +36,39 @@ public:
     // what came since the last drain emptied it, and as many of one's own sent meanwhile.
     static constexpr std::size_t kMaxKept = 20000;
     static constexpr std::size_t kMaxPlainIDBytes = 64;
-    // Named as when it held the events' carriers only, so the ids recorded then still count.
-    static constexpr const char* kTable = "handled_event_table";
+    static constexpr const char* kTable = "known_message_table";
+    // The ids an earlier version kept without their chat; still known, never added to.
+    static constexpr const char* kEarlierTable = "handled_event_table";
 
     explicit QVKnownMessageIDs(std::size_t maxKept = kMaxKept) : maxKept_(maxKept) {}
 
-    // Whether the message of this id comes now the first time; it is then recorded.
-    bool firstTime(const std::string& msgID);
+    // Whether the message of this id comes now the first time in `chat`; it is then recorded.
+    bool firstTime(const std::string& chat, const std::string& msgID);
     void forget();
 
-    // What an id is kept as.
+    // The chat of a message, as its id is known in: a group chat by its group, any other by
+    // its two users in either order, so one's own message and what a service hands back of it
+    // share it.
+    static std::string chatOf(const QVMessage& message);
+    // What an id is kept as, bare (the earlier form) and in its chat.
     static std::string keyOf(const std::string& msgID);
+    static std::string keyOf(const std::string& chat, const std::string& msgID);
 
 private:
-    void load();
-    // Whether the key was new.
-    bool record(std::string key);
-    // Forgets the oldest beyond the bound, here and in the database.
-    void trim();
+    // The sign-in's database, once open; what was recorded before is written then.
+    LRSKeyValueStore* open();
+    bool isKnown(LRSKeyValueStore& store, const std::string& key, const std::string& msgID) const;
+    void record(LRSKeyValueStore& store, const std::string& key);
+    // Forgets the oldest beyond the bound once they pass it by the slack.
+    void trim(LRSKeyValueStore& store);
 
     const std::size_t maxKept_;
-    // The database it was read from, none before: what is recorded goes there, also after a
-    // logout closed it (then nowhere).
     std::shared_ptr<LRSKeyValueStore> store_;
-    std::unordered_set<std::string> keys_;
-    std::deque<const std::string*> order_;  // into keys_, oldest first
+    std::size_t count_ = 0;  // the rows of kTable
+    bool hasEarlier_ = false;
+    // Recorded before the database was open, oldest first.
+    std::vector<std::string> pending_;
+    std::unordered_set<std::string> pendingKeys_;
 };
 
 }  // namespace quelto

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/LRSKeyValueItem.h"
+#include "core/SQLiteStatement.h"
 #include "foundation/AppContext.h"
 #include "foundation/AppHome.h"
 #include "foundation/JsonText.h"
@@ -67,62 +68,8 @@ std::optional<nlohmann::json> firstElement(const std::optional<nlohmann::json>& 
 
 }  // namespace
 
-class LRSKeyValueStore::Statement {
-public:
-    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
-    ~Statement() { sqlite3_finalize(statement_); }
-
-    void bind(int index, const std::string& text) {
-        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    }
-    void bind(int index, double number) { sqlite3_bind_double(statement_, index, number); }
-    void bindInteger(int index, std::int64_t number) { sqlite3_bind_int64(statement_, index, number); }
-    void bind(int index, Date date) {
-        bind(index, std::chrono::duration<double>(date.time_since_epoch()).count());
-    }
-
-    std::string text(int column) const {
-        const auto* bytes = sqlite3_column_text(statement_, column);
-        return bytes ? std::string(reinterpret_cast<const char*>(bytes),
-                                   static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                     : std::string();
-    }
-    // A time that no Date holds (a damaged row) reads as 1970.
-    Date date(int column) const {
-        return dateSinceEpoch(std::chrono::duration<double>(sqlite3_column_double(statement_, column)))
-            .value_or(Date{});
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-
-    // Steps through every row; false when SQLite refused the statement.
-    bool execute(const std::function<void(Statement&)>& row) {
-        int result;
-        while ((result = sqlite3_step(statement_)) == SQLITE_ROW) {
-            if (row) {
-                row(*this);
-            }
-        }
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-        return result == SQLITE_DONE;
-    }
-
-private:
-    sqlite3_stmt* statement_;
-};
-
-LRSKeyValueStore::LRSKeyValueStore(const std::filesystem::path& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return;
-    }
-    // Each statement commits on its own; a write-ahead log keeps that cheap and still survives
-    // the app being killed.
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-}
+// Each statement commits on its own; a write-ahead log keeps that cheap.
+LRSKeyValueStore::LRSKeyValueStore(const std::filesystem::path& path) : db_(openWithWriteAheadLog(path)) {}
 
 std::unique_ptr<LRSKeyValueStore> LRSKeyValueStore::initDBWithName(const std::string& name) {
     return std::make_unique<LRSKeyValueStore>(AppContext::current().home().documents() / name);
@@ -279,6 +226,14 @@ void LRSKeyValueStore::deleteObjectsByIdArray(const std::vector<std::string>& id
         });
 }
 
+void LRSKeyValueStore::deleteFirstItemsFromTable(std::int64_t count, const std::string& table) {
+    if (count > 0 && checkTableName(table)) {
+        run("DELETE from " + quoted(table) + " where rowid in (SELECT rowid from " + quoted(table) +
+                " ORDER BY rowid Limit ?)",
+            [&](Statement& statement) { statement.bindInteger(1, count); });
+    }
+}
+
 void LRSKeyValueStore::deleteObjectsByIdPrefix(const std::string& prefix, const std::string& table) {
     // SQLite's LIKE stops at a NUL, so such a prefix would match ids it does not begin.
     if (checkTableName(table) && prefix.find('\0') == std::string::npos) {
@@ -335,6 +290,15 @@ std::optional<nlohmann::json> LRSKeyValueStore::getNumberById(const std::string&
         return std::nullopt;
     }
     return first;
+}
+
+bool LRSKeyValueStore::hasItemWithId(const std::string& id, const std::string& table) {
+    bool found = false;
+    if (checkTableName(table)) {
+        run("SELECT 1 from " + quoted(table) + " where id = ? Limit 1",
+            [&](Statement& statement) { statement.bind(1, id); }, [&](Statement&) { found = true; });
+    }
+    return found;
 }
 
 std::vector<LRSKeyValueItem> LRSKeyValueStore::getAllItemsFromTable(const std::string& table) {
@@ -401,15 +365,14 @@ LRSKeyValueStore::Statement* LRSKeyValueStore::prepared(const std::string& sql) 
     if (auto found = statements_.find(sql); found != statements_.end()) {
         return found->second.get();
     }
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    std::unique_ptr<Statement> statement = Statement::prepare(db_, sql);
+    if (!statement) {
         return nullptr;
     }
     if (statements_.size() >= kMostCachedStatements) {
         finalizeStatements();
     }
-    return statements_.emplace(sql, std::make_unique<Statement>(raw)).first->second.get();
+    return statements_.emplace(sql, std::move(statement)).first->second.get();
 }
 
 void LRSKeyValueStore::finalizeStatements() { statements_.clear(); }

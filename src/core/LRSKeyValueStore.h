@@ -31,6 +31,7 @@ struct sqlite3;
 namespace quelto {
 
 class LRSKeyValueItem;
+class SQLiteStatement;
 
 class LRSKeyValueStore {
 public:
@@ -68,6 +69,8 @@ public:
                       const std::string& table);
     void deleteObjectById(const std::string& id, const std::string& table);
     void deleteObjectsByIdArray(const std::vector<std::string>& ids, const std::string& table);
+    // Deletes the first `count` rows of the read order: the ones put longest ago.
+    void deleteFirstItemsFromTable(std::int64_t count, const std::string& table);
     // Deletes the ids that begin with `prefix` (ASCII letters compared without case); a prefix
     // holding a NUL is refused.
     void deleteObjectsByIdPrefix(const std::string& prefix, const std::string& table);
@@ -78,6 +81,8 @@ public:
     // The first element of a stored array, when it is a text (or a number, for getNumberById).
     std::optional<std::string> getStringById(const std::string& id, const std::string& table);
     std::optional<nlohmann::json> getNumberById(const std::string& id, const std::string& table);
+    // Whether a row of that id is stored, by the table's index alone.
+    bool hasItemWithId(const std::string& id, const std::string& table);
     std::vector<LRSKeyValueItem> getAllItemsFromTable(const std::string& table);
     // Rows `begin` to `end` of the read order: LIMIT end - begin + 1 OFFSET begin, the limit
     // saturated at the 64-bit range.
@@ -86,7 +91,7 @@ public:
     std::optional<std::int64_t> getAllItemsCountFromTable(const std::string& table);
 
 private:
-    class Statement;
+    using Statement = SQLiteStatement;
 
     // Runs `sql` with `bind` filling its parameters and `row` called for each result row, under
     // the connection's lock. False when the store is closed or SQLite refused the statement.

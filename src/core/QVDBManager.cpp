@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "activities/QVActivityRemindManager.h"
+#include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
+#include "chat/QVPushInbox.h"
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueItem.h"
@@ -199,12 +201,14 @@ std::optional<std::filesystem::path> QVDBManager::getUserDBPath(const QVUser& us
     return folder / (std::to_string(user.id) + ".db");
 }
 
-std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore(const std::source_location& caller) const {
+template <class Opened>
+std::shared_ptr<Opened> QVDBManager::forAskingSignIn(std::shared_ptr<Opened> QVDBManager::*opened,
+                                                     const std::source_location& caller) const {
     const SignInSession asking;
     {
         std::lock_guard lock(storeMutex_);
         if (storeSession_ == asking) {
-            return store_;
+            return this->*opened;
         }
         // Nothing is open for the sign-in that asks (signed out, or not opened yet).
         if (!store_ && !asking.hasEnded()) {
@@ -213,6 +217,14 @@ std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore(const std::source_locatio
     }
     writeLogLine("database refused: asked for by work of a sign-in that has ended", caller);
     return nullptr;
+}
+
+std::shared_ptr<LRSKeyValueStore> QVDBManager::dbStore(const std::source_location& caller) const {
+    return forAskingSignIn(&QVDBManager::store_, caller);
+}
+
+std::shared_ptr<QVPushInbox> QVDBManager::pushInbox(const std::source_location& caller) const {
+    return forAskingSignIn(&QVDBManager::inbox_, caller);
 }
 
 void QVDBManager::handOn(std::string_view what, std::function<void()> work) {
@@ -238,6 +250,8 @@ void QVDBManager::initWithCurrentUserDB() {
     }
     debugLog(path->string());
     auto store = std::make_shared<LRSKeyValueStore>(*path);
+    auto inbox = std::make_shared<QVPushInbox>(std::filesystem::path(*path).replace_extension(".inbox"),
+                                               QVChatsManager::kMaxPushPayloadBytes);
     {
         std::lock_guard lock(storeMutex_);
         if (session.hasEnded()) {
@@ -246,6 +260,7 @@ void QVDBManager::initWithCurrentUserDB() {
             return;
         }
         store_ = store;
+        inbox_ = inbox;
         storeSession_ = session;
     }
     if (!store->isOpen()) {
@@ -296,6 +311,8 @@ void QVDBManager::releaseCurrentUserDB() {
     {
         std::lock_guard lock(storeMutex_);
         store = std::exchange(store_, nullptr);
+        // The push client of the sign-in may still commit to it until it has stopped.
+        inbox_.reset();
         storeSession_.reset();
     }
     if (store) {

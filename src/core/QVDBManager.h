@@ -34,6 +34,7 @@ class QVMessage;
 class QVPendingRows;
 class QVPublishAtom;
 class QVPublishAtomRelation;
+class QVPushInbox;
 class QVUser;
 
 class QVDBManager {
@@ -68,6 +69,10 @@ public:
     // release and the next opening. A refusal to work of a sign-in that has ended is logged
     // as the caller's.
     std::shared_ptr<LRSKeyValueStore> dbStore(
+        const std::source_location& caller = std::source_location::current()) const;
+    // The user's push inbox (Documents/DataBase/<id>.inbox), opened and released with the
+    // database and given on the same terms.
+    std::shared_ptr<QVPushInbox> pushInbox(
         const std::source_location& caller = std::source_location::current()) const;
 
     void insertFriend(const QVFriend& record);
@@ -207,9 +212,15 @@ private:
     // next sign-in hands nothing to the next user.
     static void handOn(std::string_view what, std::function<void()> work);
 
+    // What was opened for the sign-in of the asking work; null to any other.
+    template <class Opened>
+    std::shared_ptr<Opened> forAskingSignIn(std::shared_ptr<Opened> QVDBManager::*opened,
+                                            const std::source_location& caller) const;
+
     mutable std::mutex storeMutex_;
     std::shared_ptr<LRSKeyValueStore> store_;
-    std::optional<SignInSession> storeSession_;  // the sign-in store_ was opened for
+    std::shared_ptr<QVPushInbox> inbox_;
+    std::optional<SignInSession> storeSession_;  // the sign-in store_ and inbox_ were opened for
     std::atomic<bool> messageMigrated_{false};
     std::shared_ptr<DispatchQueue> relationQueue_;
 };

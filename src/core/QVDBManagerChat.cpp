@@ -464,6 +464,8 @@ void QVDBManager::openConversations(const std::vector<std::shared_ptr<QVConversa
         }
         chats.resetConversationOrder();
         chats.updateUnReadMessageCount();
+        // What the push brought and a logout or a kill left unstored comes after the chats.
+        chats.askInboxTake();
     });
     // Written once: every later start finds it set and writes nothing.
     if (!db_mirgrate_for_message_version_1()) {

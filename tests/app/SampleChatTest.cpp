@@ -50,6 +50,7 @@ protected:
                                                      const std::string& token = "") {
         auto client = std::make_unique<MQTTPushClient>(pushCredentials, "0.0.0", recorder,
                                                        PushBroker{broker.host(), broker.port(), broker.caFile()});
+        recorder.attach(*client);
         EXPECT_TRUE(recorder.waitForRegistration());
         clientID = recorder.read([&] { return recorder.clientIDs.at(0); });
         const nlohmann::json body{{"client_id", clientID}};
@@ -99,9 +100,9 @@ protected:
     }
 
     // The chat message of the recorder's payload at `index`.
-    std::shared_ptr<QVMessage> livePayload(MQTTPushClient& client, testing::PushRecorder& recorder, std::size_t index) {
-        const std::string id = recorder.read([&] { return recorder.payloadIDs.at(index); });
-        const std::shared_ptr<QVPushMessage> payload = fromJsonText<QVPushMessage>(client.takePayload(id).value_or(""));
+    std::shared_ptr<QVMessage> livePayload(testing::PushRecorder& recorder, std::size_t index) {
+        const std::shared_ptr<QVPushMessage> payload =
+            fromJsonText<QVPushMessage>(recorder.read([&] { return recorder.payloads.at(index); }));
         EXPECT_TRUE(payload && payload->type == QVPushMessage::kChatMessage && payload->data);
         return payload && payload->data ? fromJson<QVMessage>(*payload->data) : nullptr;
     }
@@ -136,7 +137,7 @@ TEST_F(SampleChatTest, AMessageBetweenTwoAccountsReachesTheOtherBothWays) {
     const nlohmann::json hello = textTo(kMe, "你好，我是阿明");
     ASSERT_EQ(send(newcomer.token, hello), 200);
     ASSERT_TRUE(mine.waitForPayloads(1));
-    const std::shared_ptr<QVMessage> live = livePayload(*myClient, mine, 0);
+    const std::shared_ptr<QVMessage> live = livePayload(mine, 0);
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->msg_id, hello["msg_id"].get<std::string>());
     EXPECT_EQ(live->sender->id, newcomer.id);
@@ -150,7 +151,7 @@ TEST_F(SampleChatTest, AMessageBetweenTwoAccountsReachesTheOtherBothWays) {
     const auto answer = post<QVMessageResponse>("/message/", textTo(newcomer.id, "欢迎！"));
     ASSERT_TRUE(answer.success);
     ASSERT_TRUE(theirs.waitForPayloads(1));
-    const std::shared_ptr<QVMessage> reply = livePayload(*theirClient, theirs, 0);
+    const std::shared_ptr<QVMessage> reply = livePayload(theirs, 0);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->msg_id, answer.response->data->msg_id);
     EXPECT_EQ(reply->sender->id, kMe);
@@ -210,11 +211,11 @@ TEST_F(SampleChatTest, AGroupMessageReachesEveryOtherMemberWithWhatItShares) {
     ASSERT_TRUE(post<QVMessageResponse>("/message/", sharedPost).success);
     ASSERT_TRUE(post<QVMessageResponse>("/message/", sharedGroup).success);
     ASSERT_TRUE(firstRecorder.waitForPayloads(2));
-    const std::shared_ptr<QVMessage> postCard = livePayload(*firstClient, firstRecorder, 0);
+    const std::shared_ptr<QVMessage> postCard = livePayload(firstRecorder, 0);
     ASSERT_TRUE(postCard && postCard->getPublishAtom());
     EXPECT_EQ(postCard->getPublishAtom()->id, 8101);
     EXPECT_EQ(postCard->receiver_id, group);
-    const std::shared_ptr<QVMessage> card = livePayload(*firstClient, firstRecorder, 1);
+    const std::shared_ptr<QVMessage> card = livePayload(firstRecorder, 1);
     ASSERT_TRUE(card && card->getGroup());
     EXPECT_EQ(card->getShareObjectType(), 0);
     EXPECT_EQ(card->getGroup()->id, 3001);
@@ -290,7 +291,7 @@ TEST_F(SampleChatTest, AFriendsReplyIsPushedToTheRegisteredClientAndWaitsInTheQu
     EXPECT_EQ(sent.response->data->send_time->size(), 19u);
 
     ASSERT_TRUE(recorder.waitForPayloads(1));
-    const std::shared_ptr<QVMessage> reply = livePayload(*client, recorder, 0);
+    const std::shared_ptr<QVMessage> reply = livePayload(recorder, 0);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->sender->id, kFriend);
     EXPECT_EQ(reply->sender->icon_url, service.baseURL() + "/media/avatar-200.jpg");
@@ -315,7 +316,7 @@ TEST_F(SampleChatTest, AVoiceMessageIsAnsweredWithAClipTheServiceServes) {
     ASSERT_TRUE(post<QVMessageResponse>("/message/", voice).success);
 
     ASSERT_TRUE(recorder.waitForPayloads(1));
-    const std::shared_ptr<QVMessage> reply = livePayload(*client, recorder, 0);
+    const std::shared_ptr<QVMessage> reply = livePayload(recorder, 0);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->sender->id, kFriend);
     EXPECT_EQ(reply->content_type, 3);

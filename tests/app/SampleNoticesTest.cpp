@@ -98,8 +98,8 @@ protected:
     SampleNoticesArrivingTest() : SampleNoticesTest(150ms, 150) {}
 
     // The event a pushed message carries: a service message (no sender) of content type 4.
-    std::shared_ptr<QVPushMessage> carriedEvent(MQTTPushClient& client, const std::string& payloadID) {
-        const auto payload = fromJsonText<QVPushMessage>(client.takePayload(payloadID).value_or(""));
+    std::shared_ptr<QVPushMessage> carriedEvent(const std::string& bytes) {
+        const auto payload = fromJsonText<QVPushMessage>(bytes);
         EXPECT_TRUE(payload && payload->type == QVPushMessage::kChatMessage && payload->data);
         const auto message = payload && payload->data ? fromJson<QVMessage>(*payload->data) : nullptr;
         EXPECT_TRUE(message && message->content_type == QVMessage::kAlertContent && !message->sender);
@@ -112,6 +112,7 @@ protected:
 TEST_F(SampleNoticesArrivingTest, NewNoticesArriveAsPushedEventsAndTopTheirLists) {
     testing::PushRecorder recorder;
     MQTTPushClient client(pushCredentials, "0.0.0", recorder, PushBroker{broker.host(), broker.port(), broker.caFile()});
+    recorder.attach(client);
     ASSERT_TRUE(recorder.waitForRegistration());
     const std::string clientID = recorder.read([&] { return recorder.clientIDs.at(0); });
     ASSERT_TRUE(call<RegisterPushResponse>({.method = HTTPMethod::POST,
@@ -122,7 +123,7 @@ TEST_F(SampleNoticesArrivingTest, NewNoticesArriveAsPushedEventsAndTopTheirLists
 
     std::vector<std::int32_t> actions;
     for (std::size_t index = 0; index < 2; ++index) {
-        const auto event = carriedEvent(client, recorder.read([&] { return recorder.payloadIDs.at(index); }));
+        const auto event = carriedEvent(recorder.read([&] { return recorder.payloads.at(index); }));
         ASSERT_TRUE(event && event->action && event->data);
         actions.push_back(*event->action);
         if (*event->action == 301) {

@@ -127,44 +127,63 @@ TEST_F(KnownMessagesTest, TheIdsTakenStayWithTheirSignIn) {
 
 // --- The record itself ---
 
+// A message's id is chosen by the client that sent it: a message of another chat under an id
+// taken before is new, and stored; one of the same chat is not.
+TEST_F(KnownMessagesTest, AnIdIsKnownInItsChatOnly) {
+    deliver(testing::messagePayload(receivedJson("A", wireTime(10, 0))));
+    deliver(testing::messagePayload(receivedJson("A", wireTime(10, 1), kPeer + 1)));
+    deliver(testing::messagePayload(receivedJson("A", wireTime(10, 2), kPeer, 4000, QVConversation::kGroupChat)));
+    deliver(testing::messagePayload(receivedJson("A", wireTime(10, 3))));
+    EXPECT_EQ(storedWithPeer(chats), std::vector<std::string>{"A"});
+    EXPECT_EQ(storedWithPeer(chats, kPeer + 1), std::vector<std::string>{"A"});
+    EXPECT_EQ(chats.getConversations().size(), 3u);
+    EXPECT_EQ(chats.unReadMsgCount.get(), 3);
+}
+
 // The ids kept are bounded: past the bound the oldest are forgotten, in the database too.
 TEST_F(KnownMessagesTest, TheIdsKeptAreTheNewestUpToTheirBound) {
     {
         QVKnownMessageIDs known(3);
         for (const char* id : {"A", "B", "C", "D"}) {
-            EXPECT_TRUE(known.firstTime(id)) << id;
+            EXPECT_TRUE(known.firstTime("u1-2", id)) << id;
         }
-        EXPECT_FALSE(known.firstTime("D"));
+        EXPECT_FALSE(known.firstTime("u1-2", "D"));
     }
     QVKnownMessageIDs readAgain(3);
-    EXPECT_FALSE(readAgain.firstTime("B"));
-    EXPECT_FALSE(readAgain.firstTime("D"));
-    EXPECT_TRUE(readAgain.firstTime("A")) << "forgotten";
+    EXPECT_FALSE(readAgain.firstTime("u1-2", "B"));
+    EXPECT_FALSE(readAgain.firstTime("u1-2", "D"));
+    EXPECT_TRUE(readAgain.firstTime("u1-2", "A")) << "forgotten";
 }
 
 // An id of any length is known again, also after a restart, and none kept is longer than a
-// digest's key: two long ids alike in their first bytes stay two.
+// chat's name and a digest's key: two long ids alike in their first bytes stay two. An id an
+// earlier version kept without its chat is still known.
 TEST_F(KnownMessagesTest, IdsOfAnyLengthAreKnownAgainAndKeptWithinTheirBound) {
     const std::string prefix(QVKnownMessageIDs::kMaxPlainIDBytes, 'x');
     const std::vector<std::string> ids = {
         "C46D74BD-DA52-4D0D-BB5A-26461CD9429F", prefix, prefix + "1", prefix + "2",
         std::string(QVChatsManager::kMaxPushPayloadBytes, 'y'), "#" + std::string(64, '0'),
     };
+    const std::string chat = "u10-20";
     {
         QVKnownMessageIDs known;
         for (const std::string& id : ids) {
-            EXPECT_TRUE(known.firstTime(id)) << id.size();
-            EXPECT_FALSE(known.firstTime(id)) << id.size();
+            EXPECT_TRUE(known.firstTime(chat, id)) << id.size();
+            EXPECT_FALSE(known.firstTime(chat, id)) << id.size();
         }
     }
+    LRSKeyValueStore& store = *QVDBManager::sharedInstance().dbStore();
+    store.createTableWithName(QVKnownMessageIDs::kEarlierTable);
+    store.putNumber(1, QVKnownMessageIDs::keyOf(prefix + "3"), QVKnownMessageIDs::kEarlierTable);
     QVKnownMessageIDs readAgain;
     for (const std::string& id : ids) {
-        EXPECT_FALSE(readAgain.firstTime(id)) << id.size();
+        EXPECT_FALSE(readAgain.firstTime(chat, id)) << id.size();
     }
-    const auto rows = QVDBManager::sharedInstance().dbStore()->getAllItemsFromTable(QVKnownMessageIDs::kTable);
+    EXPECT_FALSE(readAgain.firstTime("g5", prefix + "3")) << "kept by an earlier version";
+    const auto rows = store.getAllItemsFromTable(QVKnownMessageIDs::kTable);
     ASSERT_EQ(rows.size(), ids.size());
     for (const LRSKeyValueItem& row : rows) {
-        EXPECT_LE(row.itemId.size(), QVKnownMessageIDs::kMaxPlainIDBytes + 1);
+        EXPECT_LE(row.itemId.size(), chat.size() + 1 + QVKnownMessageIDs::kMaxPlainIDBytes + 1);
     }
 }
 

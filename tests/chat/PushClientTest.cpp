@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "PushTesting.h"
 #include "comments/LikeCommentManager.h"
 #include "core/AppSettings.h"
+#include "chat/QVPushInbox.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
 #include "foundation/JsonText.h"
@@ -52,6 +55,12 @@ protected:
     }
 
     std::int64_t status() const { return chats.pusherStatus.get(); }
+
+    // How many payloads wait in the signed-in user's inbox.
+    static std::size_t inboxCount() {
+        const auto inbox = QVDBManager::sharedInstance().pushInbox();
+        return inbox ? inbox->count() : 0;
+    }
 
     std::vector<std::string> storedWithPeer() { return testing::storedWithPeer(chats); }
 };
@@ -235,20 +244,21 @@ TEST_F(PushClientTest, TheClientIdentifierIsKeptForItsSignInOnly) {
 }
 
 // No client is made while signed out, whatever the network does, and none is watched for; a
-// client made in one sign-in registers nobody in the next, and the next sign-in's start replaces
-// it.
+// client made in one sign-in registers nobody in the next, what it receives is kept for its own
+// user only, and the next sign-in's start replaces it.
 TEST_F(PushClientTest, AClientReceivesOnlyForTheSignInItWasMadeIn) {
     routeRegistration();
     FakePushClient& first = client();
     GlobalData& global = GlobalData::sharedInstance();
     global.logined.set(false);
-    global.logined.set(true);
+    QVDBManager::sharedInstance().releaseCurrentUserDB();
+    testing::signInWithDatabase(2);
     first.reportClientID("client-of-the-last-sign-in");
-    first.deliverPayload(messagePayload(receivedJson("Stale", wireTime(10, 0))).dump());
+    EXPECT_TRUE(first.deliverPayload(messagePayload(receivedJson("Stale", wireTime(10, 0))).dump()));
     settle();
     world.loop().pump();
     EXPECT_EQ(requestsTo("POST", "/setting/push/"), 0u);
-    EXPECT_TRUE(storedWithPeer().empty());
+    EXPECT_TRUE(chats.getConversations().empty());
 
     chats.registerTokenToGeTui("");
     EXPECT_EQ(push.clientsMade(), 2u);
@@ -371,11 +381,10 @@ TEST_F(PushClientTest, LivePushesDuringTheDrainAreStoredAfterWhatItBrings) {
     EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"O1", "O2", "N1", "N2", "N3", "N4"}));
 }
 
-// Past kMaxHeldPushes live messages held while a drain is under way, the payloads stay with the
-// client (which stops reading from its broker while it keeps its most) until the drain has ended:
+// Live messages pushed while a drain is under way wait in the inbox, on disk, however many come:
 // none is dropped, even by a service that keeps nothing for a later drain, and all are stored in
-// the order they were sent, after what the drain brought.
-TEST_F(PushClientTest, PushesPastTheHeldBoundWaitInTheClientUntilTheDrainEnds) {
+// the order they were sent, after what the drain brought. Payloads alone never start a drain.
+TEST_F(PushClientTest, LivePushesWaitInTheInboxUntilTheDrainEnds) {
     server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
     FakeResponse backlog = FakeResponse::json(page({receivedJson("O1", wireTime(9, 0))}));
     backlog.held = true;
@@ -384,20 +393,20 @@ TEST_F(PushClientTest, PushesPastTheHeldBoundWaitInTheClientUntilTheDrainEnds) {
     ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 1; }));
 
     std::vector<std::string> sent = {"O1"};
-    for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxHeldPushes; ++i) {
+    for (int i = 0; i < 300; ++i) {
         sent.push_back("B" + std::to_string(1000 + i));
-        const auto time = wireTime(10, static_cast<int>(i / 60), static_cast<int>(i % 60));
-        client().deliverPayload(messagePayload(receivedJson(sent.back(), time)).dump());
+        ASSERT_TRUE(client().deliverPayload(messagePayload(receivedJson(sent.back(), wireTime(10, i / 60, i % 60))).dump()));
     }
     settle();
-    EXPECT_EQ(client().keptPayloads(), 2 * QVChatsManager::kMaxHeldPushes);
+    EXPECT_EQ(inboxCount(), 300u);
     EXPECT_TRUE(storedWithPeer().empty());
 
     server.route("GET", "/message/", FakeResponse::json(page({})));
     server.release();
-    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= sent.size(); }));
-    EXPECT_EQ(storedWithPeer(), sent);
-    EXPECT_EQ(client().keptPayloads(), 0u);
+    ASSERT_TRUE(world.runUntil([&] { return inboxCount() == 0; }));
+    settle();
+    // More than a window holds: the table keeps them all.
+    EXPECT_EQ(testing::tableWithPeer(chats), sent);
     EXPECT_EQ(requestsTo("GET", "/message/"), 2u);
 }
 
@@ -428,37 +437,14 @@ TEST_F(PushClientTest, PayloadsReportedWhileTheChatQueueIsBusyAreStoredTogetherO
     ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= sent.size(); }));
     settle();
     EXPECT_EQ(storedWithPeer(), sent);
-    EXPECT_EQ(client().keptPayloads(), 0u);
+    EXPECT_EQ(inboxCount(), 0u);
     EXPECT_EQ(chats.unReadMsgCount.get(), static_cast<std::int64_t>(sent.size()));
     const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
     EXPECT_EQ(messageIDs(QVDBManager::sharedInstance().readAllMessage(*conversation)), sent);
 }
 
-// A client whose reading waited for its kept payloads to be taken may have missed what its
-// broker dropped meanwhile: when it reads again the server's queue is read once. Payloads alone
-// never start a drain.
-TEST_F(PushClientTest, TheServersQueueIsReadOnceWhenTheClientReadsAgainAfterHolding) {
-    routeRegistration();
-    registerClient("client-1", 2);
-    ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
-    for (int i = 0; i < 5; ++i) {
-        deliver(messagePayload(receivedJson("L" + std::to_string(i), wireTime(10, i))));
-    }
-    ASSERT_EQ(requestsTo("GET", "/message/"), 1u) << "payloads drain nothing";
-
-    // The drain's first page brings the dropped message, its second nothing new.
-    server.route("GET", "/message/", FakeResponse::json(page({receivedJson("D", wireTime(10, 5))})));
-    client().reportReadingResumed();
-    ASSERT_TRUE(world.runUntil([&] { return logLines("offline messages read") == 2; }));
-    settle();
-    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
-    deliver(messagePayload(receivedJson("L5", wireTime(10, 6))));
-    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"L0", "L1", "L2", "L3", "L4", "D", "L5"}));
-    EXPECT_EQ(requestsTo("GET", "/message/"), 3u);
-}
-
-// One drain runs at a time: however often the client reads again while one runs, one more
-// follows it, and none runs beside it.
+// One drain runs at a time: however often one is asked while one runs, one more follows it, and
+// none runs beside it.
 TEST_F(PushClientTest, DrainsAskedWhileOneRunsRunOnceAfterIt) {
     routeRegistration();
     registerClient("client-1", 2);
@@ -466,10 +452,11 @@ TEST_F(PushClientTest, DrainsAskedWhileOneRunsRunOnceAfterIt) {
     FakeResponse held = FakeResponse::json(page({}));
     held.held = true;
     server.route("GET", "/message/", held);
-    client().reportReadingResumed();
+    const auto askDrain = [&] { chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath)); };
+    askDrain();
     ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 2; }));
     for (int i = 0; i < 3; ++i) {
-        client().reportReadingResumed();
+        askDrain();
     }
     settle();
     EXPECT_EQ(requestsTo("GET", "/message/"), 2u) << "none beside the one running";
@@ -568,7 +555,7 @@ TEST_F(PushClientTest, PayloadsAreReceivedDispatchedOrDropped) {
 }
 
 // A client stopped while its sign-in lasts (the network went) reports nothing more, but what it
-// had received is still stored: the broker was told it arrived.
+// had received is still stored: it was kept before the broker was told it arrived.
 TEST_F(PushClientTest, AStoppedClientsReportsDoNothingButWhatItKeptIsStored) {
     FakePushClient& stopped = client();
     {
@@ -587,9 +574,9 @@ TEST_F(PushClientTest, AStoppedClientsReportsDoNothingButWhatItKeptIsStored) {
     EXPECT_EQ(status(), 0);
 }
 
-// Payloads reported from the client's thread while the client is being stopped are each taken
-// once, under the lock, in the order they came.
-TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreTakenUnderTheLockInOrder) {
+// Payloads reported from the client's thread while the client is being stopped are each kept,
+// and stored once, in the order they came.
+TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreStoredOnceInOrder) {
     std::vector<std::string> payloads;
     std::vector<std::string> sent;
     for (int i = 0; i < 200; ++i) {
@@ -604,10 +591,10 @@ TEST_F(PushClientTest, PayloadsReportedWhileTheClientStopsAreTakenUnderTheLockIn
 }
 
 // A client's status is its own: once it fails, messages stored after it (what the drain under
-// way brings, what was held) do not make it connected again, and the watch replaces it within
-// its interval, under the identifier it registered. What the failed client kept goes before
-// anything the next one brings, after what the drain brought.
-TEST_F(PushClientTest, AFailedClientIsReplacedAndWhatItKeptIsStoredBeforeTheNextOnesInOrder) {
+// way brings, what waited in the inbox) do not make it connected again, and the watch replaces it
+// within its interval, under the identifier it registered. What each client took is stored in
+// the order taken, after what the drain brought.
+TEST_F(PushClientTest, AFailedClientIsReplacedAndWhatEachClientTookIsStoredInOrder) {
     routeRegistration();
     registerClient("client-1", 2);
     ASSERT_TRUE(world.runUntil([&] { return world.logContains("offline messages read"); }));
@@ -624,11 +611,9 @@ TEST_F(PushClientTest, AFailedClientIsReplacedAndWhatItKeptIsStoredBeforeTheNext
         from.deliverPayload(messagePayload(receivedJson(id, wireTime(10, i / 60, i % 60))).dump());
     };
     FakePushClient& failing = client();
-    for (std::size_t i = 0; i < 3 * QVChatsManager::kMaxHeldPushes; ++i) {
+    for (int i = 0; i < 100; ++i) {
         deliverFrom(failing, "B" + std::to_string(1000 + i));
     }
-    settle();
-    ASSERT_EQ(failing.keptPayloads(), 2 * QVChatsManager::kMaxHeldPushes);
     failing.reportError("connection lost");
     settle();
     EXPECT_EQ(status(), 0);
@@ -654,6 +639,84 @@ TEST_F(PushClientTest, AFailedClientIsReplacedAndWhatItKeptIsStoredBeforeTheNext
     EXPECT_EQ(status(), 0);
     world.clock().advance(QVChatsManager::kPushWatchInterval);
     EXPECT_EQ(push.clientsMade(), 3u);
+}
+
+// A client that is not connected yet but received within the watch's interval is working: the
+// watch leaves it, and replaces it once an interval passed without anything received.
+TEST_F(PushClientTest, TheWatchLeavesAClientThatReceivedWithinItsInterval) {
+    chats.registerTokenToGeTui("");
+    ASSERT_EQ(status(), 1);
+    for (int round = 0; round < 3; ++round) {
+        client().deliverPayload(messagePayload(receivedJson("R" + std::to_string(round), wireTime(10, round))).dump());
+        world.clock().advance(QVChatsManager::kPushWatchInterval);
+        EXPECT_EQ(push.clientsMade(), 1u) << round;
+    }
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    EXPECT_EQ(push.clientsMade(), 2u);
+    settle();
+    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"R0", "R1", "R2"}));
+}
+
+// What the inbox holds when its sign-in ends (a logout while a drain held it) stays with its
+// user: another user's sign-in takes none of it, and the same user's next sign-in stores it.
+TEST_F(PushClientTest, WhatTheInboxHoldsAtALogoutIsStoredAtTheSameUsersNextSignInOnly) {
+    server.route("POST", "/setting/push/", FakeResponse::json(kAccepted));
+    server.route("POST", "/account/logout/", FakeResponse::json(kAccepted));
+    FakeResponse held = FakeResponse::json(page({}));
+    held.held = true;
+    server.route("GET", "/message/", held);
+    client().reportClientID("client-1");
+    ASSERT_TRUE(world.runUntil([&] { return requestsTo("GET", "/message/") == 1; }));
+    for (const char* id : {"L1", "L2"}) {
+        ASSERT_TRUE(client().deliverPayload(messagePayload(receivedJson(id, wireTime(10, 0))).dump()));
+    }
+    settle();
+
+    const auto logOutAndSignIn = [&](std::int64_t userID) {
+        GlobalData::sharedInstance().logined.set(false);
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        testing::signInWithDatabase(userID);
+        settle();
+    };
+    logOutAndSignIn(2);
+    EXPECT_TRUE(chats.getConversations().empty());
+    logOutAndSignIn(kMe);
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= 2; }));
+    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(inboxCount(), 0u);
+}
+
+// A kill after a batch was stored and before it left the inbox: the next start takes it again
+// and stores each message once; one the inbox cannot keep (a damaged file) is reported not kept,
+// so the broker keeps it.
+TEST_F(PushClientTest, TheInboxIsTakenAgainAfterAKillAndReportsWhatItCannotKeep) {
+    deliver(messagePayload(receivedJson("A", wireTime(10, 0))));
+    ASSERT_EQ(storedWithPeer(), std::vector<std::string>{"A"});
+    QVDBManager& database = QVDBManager::sharedInstance();
+    // Left as a kill between the store and the removal leaves it, with one more behind it.
+    for (const char* id : {"A", "B"}) {
+        ASSERT_TRUE(database.pushInbox()->append(messagePayload(receivedJson(id, wireTime(10, 1))).dump()));
+    }
+    chats.stopGeTui();
+    database.releaseCurrentUserDB();
+    chats.clean();
+    database.initWithCurrentUserDB();
+    ASSERT_TRUE(world.runUntil([&] { return storedWithPeer().size() >= 2; }));
+    settle();
+    EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(inboxCount(), 0u);
+
+    database.releaseCurrentUserDB();
+    chats.clean();
+    const std::filesystem::path inboxFile =
+        std::filesystem::path(*QVDBManager::getUserDBPath(*GlobalData::sharedInstance().user())).replace_extension(".inbox");
+    std::filesystem::remove(inboxFile.string() + "-wal");
+    std::filesystem::remove(inboxFile.string() + "-shm");
+    std::ofstream(inboxFile, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    database.initWithCurrentUserDB();
+    EXPECT_FALSE(client().deliverPayload(messagePayload(receivedJson("C", wireTime(10, 2))).dump()));
+    EXPECT_TRUE(world.logContains("could not be kept"));
 }
 
 TEST_F(PushClientTest, LogoutRemovesTheRegistrationAndStopsTheClient) {

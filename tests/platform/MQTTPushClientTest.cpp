@@ -77,13 +77,19 @@ std::chrono::nanoseconds processorTime() {
     return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
+// A client reporting to `recorder`, which takes its payloads.
+std::unique_ptr<MQTTPushClient> attached(Recorder& recorder, std::unique_ptr<MQTTPushClient> client) {
+    recorder.attach(*client);
+    return client;
+}
+
 class MQTTPushClientTest : public testing::WorldTest {
 protected:
-    std::unique_ptr<MQTTPushClient> makeClient(Recorder& recorder, const PushCredentials& as) {
-        return std::make_unique<MQTTPushClient>(as, "0.0.0", recorder,
-                                                PushBroker{broker.host(), broker.port(), broker.caFile()});
+    std::unique_ptr<MQTTPushClient> makeClient(Recorder& recorder,
+                                               const std::optional<std::string>& identity = std::nullopt) {
+        return attached(recorder, std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, where(), identity));
     }
-    std::unique_ptr<MQTTPushClient> makeClient(Recorder& recorder) { return makeClient(recorder, credentials); }
+    PushBroker where() const { return PushBroker{broker.host(), broker.port(), broker.caFile()}; }
 
     // A client that has registered; its identifier in `clientID`.
     std::unique_ptr<MQTTPushClient> registeredClient(Recorder& recorder, std::string& clientID) {
@@ -93,9 +99,8 @@ protected:
         return client;
     }
 
-    std::string take(MQTTPushClient& client, Recorder& recorder, std::size_t index) {
-        const std::string id = recorder.read([&] { return recorder.payloadIDs.at(index); });
-        return client.takePayload(id).value_or("<none>");
+    static std::string payload(Recorder& recorder, std::size_t index) {
+        return recorder.read([&] { return recorder.payloads.at(index); });
     }
 
     testing::TempDir folder;
@@ -116,11 +121,11 @@ TEST_F(MQTTPushClientTest, RegistersItsOwnIdentifierThenReportsEachPayloadInOrde
         ASSERT_TRUE(publisher.publish(clientID, payload));
     }
     ASSERT_TRUE(recorder.waitForPayloads(3));
-    EXPECT_EQ(take(*client, recorder, 0), "first");
-    EXPECT_EQ(take(*client, recorder, 1), "second");
-    EXPECT_EQ(take(*client, recorder, 2), "第三");
-    // Handed over once.
-    EXPECT_EQ(take(*client, recorder, 0), "<none>");
+    EXPECT_EQ(payload(recorder, 0), "first");
+    EXPECT_EQ(payload(recorder, 1), "second");
+    EXPECT_EQ(payload(recorder, 2), "第三");
+    // Handed over once, during its report.
+    EXPECT_EQ(client->takePayload(recorder.read([&] { return recorder.payloadIDs.at(0); })), std::nullopt);
 
     client.reset();
     recorder.read([&] {
@@ -146,8 +151,8 @@ TEST_F(MQTTPushClientTest, TwoClientsHaveTwoIdentifiersAndEachHearsOnlyItsOwnTop
     publisher.publish(secondID, "for the second");
     ASSERT_TRUE(second.waitForPayloads(1));
     ASSERT_TRUE(first.waitForPayloads(1));
-    EXPECT_EQ(take(*firstClient, first, 0), "for the first");
-    EXPECT_EQ(take(*secondClient, second, 0), "for the second");
+    EXPECT_EQ(payload(first, 0), "for the first");
+    EXPECT_EQ(payload(second, 0), "for the second");
     EXPECT_EQ(first.read([&] { return first.payloadIDs.size(); }), 1u);
 }
 
@@ -168,7 +173,7 @@ TEST_F(MQTTPushClientTest, AnAppAccountReadsOnlyItsOwnTopicAndCannotPublish) {
     ASSERT_TRUE(intruder.waitForMessage("the intruder's own"));
     EXPECT_EQ(intruder.messages(), std::vector<std::string>{"the intruder's own"});
     ASSERT_TRUE(recorder.waitForPayloads(1));
-    EXPECT_EQ(take(*victim, recorder, 0), "genuine");
+    EXPECT_EQ(payload(recorder, 0), "genuine");
     EXPECT_EQ(recorder.read([&] { return recorder.payloadIDs.size(); }), 1u);
 }
 
@@ -180,70 +185,67 @@ TEST_F(MQTTPushClientTest, APayloadOverTheSizeBoundIsDropped) {
     publisher.publish(clientID, std::string(MQTTPushClient::kMaxPayloadBytes + 1, 'x'));
     publisher.publish(clientID, std::string(MQTTPushClient::kMaxPayloadBytes, 'y'));
     ASSERT_TRUE(recorder.waitForPayloads(1));
-    EXPECT_EQ(take(*client, recorder, 0).size(), MQTTPushClient::kMaxPayloadBytes);
+    EXPECT_EQ(payload(recorder, 0).size(), MQTTPushClient::kMaxPayloadBytes);
     EXPECT_TRUE(world.logContains("push payload dropped"));
 }
 
-// While kMaxKeptPayloads wait to be taken the client reads no more and the broker keeps the
-// rest; once the kept ones are down to kResumeKeptPayloads it reads again, and every one comes,
-// once and in order. Reading again is reported once for the held stretch.
-TEST_F(MQTTPushClientTest, PastTheKeptBoundTheRestWaitsAtTheBrokerUntilPayloadsAreTaken) {
-    Recorder recorder;
+// A payload the app could not keep is never acknowledged: the client drops its connection
+// without a word and reports the failure, and the next client under the identifier is handed that
+// payload and what came after it, in order (what was kept before it may come again).
+TEST_F(MQTTPushClientTest, APayloadNotKeptIsNotAcknowledgedAndComesToTheNextClient) {
+    Recorder first;
+    first.keep = [](const std::string& bytes) { return bytes != "third"; };
     std::string clientID;
-    auto client = registeredClient(recorder, clientID);
+    auto client = registeredClient(first, clientID);
+    PushPublisher publisher(broker);
+    const std::vector<std::string> published = {"first", "second", "third", "fourth"};
+    for (const std::string& bytes : published) {
+        ASSERT_TRUE(publisher.publish(clientID, bytes));
+    }
+    ASSERT_TRUE(first.waitForFailure());
+    client.reset();
+    first.read([&] {
+        EXPECT_EQ(first.refused, 1);
+        EXPECT_EQ(first.payloads.back(), "third") << "nothing reported after the payload not kept";
+    });
+
+    Recorder next;
+    client = makeClient(next, clientID);
+    ASSERT_TRUE(next.waitForRegistration());
+    ASSERT_TRUE(world.runUntil([&] { return next.read([&] { return !next.payloads.empty() && next.payloads.back() == "fourth"; }); }));
+    const std::vector<std::string> again = next.read([&] { return next.payloads; });
+    const auto third = std::find(again.begin(), again.end(), "third");
+    ASSERT_NE(third, again.end());
+    EXPECT_EQ(std::vector<std::string>(third, again.end()), (std::vector<std::string>{"third", "fourth"}));
+    EXPECT_TRUE(next.read([&] { return next.failures.empty(); }));
+}
+
+// A broker that kept the session of the identifier sends what it kept before anything else: the
+// client counts as registered at once, before the first of that backlog is reported, and every
+// message comes once, in order.
+TEST_F(MQTTPushClientTest, AClientWhoseSessionWasKeptIsRegisteredBeforeItsBacklog) {
+    Recorder first;
+    std::string clientID;
+    auto client = registeredClient(first, clientID);
+    client.reset();
     PushPublisher publisher(broker);
     std::vector<std::string> published;
-    for (std::size_t i = 0; i < MQTTPushClient::kMaxKeptPayloads + 40; ++i) {
+    for (int i = 0; i < 500; ++i) {
         published.push_back("kept " + std::to_string(i));
         ASSERT_TRUE(publisher.publish(clientID, published.back()));
     }
-    ASSERT_TRUE(world.runUntil([&] { return world.logContains("reading waits"); }));
+    ASSERT_TRUE(publisher.waitUntilDelivered(std::chrono::seconds(120)));
 
-    std::vector<std::string> taken;
-    while (taken.size() < published.size()) {
-        ASSERT_TRUE(recorder.waitForPayloads(taken.size() + 1)) << taken.size() << " taken";
-        taken.push_back(take(*client, recorder, taken.size()));
-    }
-    EXPECT_EQ(taken, published);
-    EXPECT_TRUE(recorder.read([&] { return recorder.failures.empty(); }));
-    EXPECT_EQ(recorder.read([&] { return recorder.readingResumed; }), 1) << "reading again is reported once";
-}
-
-// Held longer than its keep-alive allows, the client rests instead of letting the connection
-// lapse, and once there is room it connects again under the same identifier: nothing fails,
-// nothing is registered again, and every message comes once, in order.
-TEST_F(MQTTPushClientTest, AHoldPastTheKeepAliveRestsAndGoesOnUnderTheSameIdentifier) {
-    Recorder recorder;
-    PushBroker where{broker.host(), broker.port(), broker.caFile()};
-    where.keepAlive = std::chrono::seconds(5);
-    auto client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder, where);
-    ASSERT_TRUE(recorder.waitForRegistration());
-    const std::string clientID = recorder.read([&] { return recorder.clientIDs.front(); });
-    PushPublisher publisher(broker);
-    std::vector<std::string> published;
-    for (std::size_t i = 0; i < MQTTPushClient::kMaxKeptPayloads + 40; ++i) {
-        published.push_back("held " + std::to_string(i));
-        ASSERT_TRUE(publisher.publish(clientID, published.back()));
-    }
-    // Nothing is taken until the client has rested, or failed for want of it.
-    const auto restedOrFailed = [&] {
-        return world.logContains("rests until") || recorder.read([&] { return !recorder.failures.empty(); });
-    };
-    ASSERT_TRUE(world.runUntil(restedOrFailed));
-    ASSERT_TRUE(recorder.read([&] { return recorder.failures.empty(); })) << recorder.failures.front();
-
-    std::vector<std::string> taken;
-    while (taken.size() < published.size()) {
-        ASSERT_TRUE(recorder.waitForPayloads(taken.size() + 1)) << taken.size() << " taken";
-        taken.push_back(take(*client, recorder, taken.size()));
-    }
-    EXPECT_EQ(taken, published);
-    EXPECT_TRUE(world.runUntil([&] { return world.logContains("connected again after resting"); }));
-    recorder.read([&] {
-        EXPECT_EQ(recorder.failures, std::vector<std::string>{});
-        EXPECT_EQ(recorder.clientIDs.size(), 1u);
-        EXPECT_EQ(recorder.readingResumed, 1);
+    Recorder next;
+    client = makeClient(next, clientID);
+    ASSERT_TRUE(world.runUntil([&] { return next.read([&] { return next.payloads.size() >= published.size(); }); }));
+    next.read([&] {
+        EXPECT_EQ(next.clientIDs, std::vector<std::string>{clientID});
+        EXPECT_EQ(next.payloadsBeforeRegistration, 0u);
+        EXPECT_EQ(next.payloads, published);
+        EXPECT_TRUE(next.failures.empty());
     });
+    EXPECT_TRUE(world.logContains("connected to the session the broker kept"));
 }
 
 // A broker it cannot trust, or one that refuses the app's account, is a failure reported once;
@@ -264,7 +266,7 @@ TEST_F(MQTTPushClientTest, AnUntrustedBrokerOrARefusedAccountIsReportedAsAFailur
     for (const Case& tried : cases) {
         SCOPED_TRACE(tried.name);
         Recorder recorder;
-        auto client = std::make_unique<MQTTPushClient>(tried.as, "0.0.0", recorder, tried.where);
+        auto client = attached(recorder, std::make_unique<MQTTPushClient>(tried.as, "0.0.0", recorder, tried.where));
         ASSERT_TRUE(recorder.waitForFailure());
         client.reset();
         recorder.read([&] {
@@ -333,8 +335,8 @@ protected:
     static void trustOnly(const std::filesystem::path& file) { ASSERT_EQ(::setenv(kSystemCAs, file.c_str(), 1), 0); }
 
     std::unique_ptr<MQTTPushClient> clientWithoutCAFile(Recorder& recorder) {
-        return std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
-                                                PushBroker{broker.host(), broker.port(), std::nullopt});
+        return attached(recorder, std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
+                                                                   PushBroker{broker.host(), broker.port(), std::nullopt}));
     }
 
     // Whether a client without a CA file registers (else it fails, once) while the system's
@@ -391,7 +393,7 @@ TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenIt
     PushPublisher publisher(broker);
     publisher.publish(newID, "back");
     ASSERT_TRUE(after.waitForPayloads(1));
-    EXPECT_EQ(take(*newClient, after, 0), "back");
+    EXPECT_EQ(payload(after, 0), "back");
 
     oldClient.reset();
     EXPECT_EQ(before.read([&] { return before.failures.size(); }), 1u);
@@ -409,12 +411,11 @@ TEST_F(MQTTPushClientTest, AClientGivenAnEarlierIdentifierGetsWhatTheBrokerKeptF
     ASSERT_TRUE(publisher.publish(clientID, "kept meanwhile"));
 
     Recorder next;
-    client = std::make_unique<MQTTPushClient>(credentials, "0.0.0", next,
-                                              PushBroker{broker.host(), broker.port(), broker.caFile()}, clientID);
+    client = makeClient(next, clientID);
     ASSERT_TRUE(next.waitForRegistration());
     EXPECT_EQ(next.read([&] { return next.clientIDs; }), std::vector<std::string>{clientID});
     ASSERT_TRUE(next.waitForPayloads(1));
-    EXPECT_EQ(take(*client, next, 0), "kept meanwhile");
+    EXPECT_EQ(payload(next, 0), "kept meanwhile");
 
     for (const std::string& foreign : {std::string("#"), clientID.substr(1) + "+", clientID.substr(2),
                                        clientID + "0", std::string(32, 'G'), std::string()}) {
@@ -422,8 +423,7 @@ TEST_F(MQTTPushClientTest, AClientGivenAnEarlierIdentifierGetsWhatTheBrokerKeptF
     }
     EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(clientID));
     Recorder other;
-    auto fresh = std::make_unique<MQTTPushClient>(credentials, "0.0.0", other,
-                                                  PushBroker{broker.host(), broker.port(), broker.caFile()}, "#");
+    auto fresh = makeClient(other, "#");
     ASSERT_TRUE(other.waitForRegistration());
     const std::string freshID = other.read([&] { return other.clientIDs.at(0); });
     EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(freshID)) << freshID;

@@ -41,14 +41,7 @@ void FakePushClient::registerDeviceToken(const std::string& deviceToken) {
 }
 
 std::optional<std::string> FakePushClient::takePayload(const std::string& payloadID) {
-    std::lock_guard hold(mutex_);
-    const auto found = payloads_.find(payloadID);
-    if (found == payloads_.end()) {
-        return std::nullopt;
-    }
-    std::string bytes = std::move(found->second);
-    payloads_.erase(found);
-    return bytes;
+    return reported_.take(payloadID);
 }
 
 std::vector<std::string> FakePushClient::tokens() const {
@@ -56,22 +49,9 @@ std::vector<std::string> FakePushClient::tokens() const {
     return tokens_;
 }
 
-std::size_t FakePushClient::keptPayloads() const {
-    std::lock_guard hold(mutex_);
-    return payloads_.size();
-}
-
 void FakePushClient::reportClientID(const std::string& clientID) { delegate_.pushClientDidRegister(clientID); }
 
-void FakePushClient::deliverPayload(const std::string& bytes) {
-    std::string payloadID;
-    {
-        std::lock_guard hold(mutex_);
-        payloadID = "payload-" + std::to_string(nextPayload_++);
-        payloads_[payloadID] = bytes;
-    }
-    delegate_.pushClientDidReceivePayload(payloadID);
-}
+bool FakePushClient::deliverPayload(const std::string& bytes) { return reported_.report(delegate_, bytes); }
 
 void FakePushClient::deliverPayloadsOnOwnThread(std::vector<std::string> payloads) {
     reporter_ = std::thread([this, payloads = std::move(payloads)] {
@@ -82,8 +62,6 @@ void FakePushClient::deliverPayloadsOnOwnThread(std::vector<std::string> payload
 }
 
 void FakePushClient::reportError(const std::string& description) { delegate_.pushClientDidFail(description); }
-
-void FakePushClient::reportReadingResumed() { delegate_.pushClientDidResumeReading(); }
 
 FakePushService::FakePushService() : registry_(std::make_shared<FakePushClient::Registry>()) {
     PushService::sharedInstance().setFactory(

@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "services/PushClient.h"
+#include "services/ReportedPayload.h"
 
 namespace quelto::testing {
 
@@ -36,16 +36,13 @@ public:
     // The identifier the app asked it to connect under, if any.
     const std::optional<std::string>& identity() const { return identity_; }
     std::vector<std::string> tokens() const;
-    // How many delivered payloads have not been taken.
-    std::size_t keptPayloads() const;
 
     // Reports as the service would.
     void reportClientID(const std::string& clientID);
-    // Keeps the bytes under a new payload id and reports that id.
-    void deliverPayload(const std::string& bytes);
+    // Reports the bytes under a new payload id, as the real client does during its callback:
+    // whether the app kept them (the real client acknowledges only then).
+    bool deliverPayload(const std::string& bytes);
     void reportError(const std::string& description);
-    // Reading goes on after it waited for kept payloads to be taken.
-    void reportReadingResumed();
     // Delivers the payloads one after another from the client's own thread, as the real client
     // reports; the destructor waits for it, as the real one does.
     void deliverPayloadsOnOwnThread(std::vector<std::string> payloads);
@@ -58,8 +55,7 @@ private:
     PushClientDelegate& delegate_;
     mutable std::mutex mutex_;
     std::vector<std::string> tokens_;
-    std::unordered_map<std::string, std::string> payloads_;
-    std::size_t nextPayload_ = 0;
+    ReportedPayload reported_;
     std::thread reporter_;
 };
 

@@ -1,16 +1,19 @@
 #pragma once
-// A push client's delegate for tests: it keeps every report, the threads they came on and any
-// report made after its client was gone, and waits (with a deadline) for reports to arrive.
+// A push client's delegate for tests: it keeps every report with each payload's bytes, the
+// threads they came on and any report made after its client was gone, and waits (with a
+// deadline) for reports to arrive.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "services/PushClient.h"
 #include "services/PushClientDelegate.h"
 
 namespace quelto::testing {
@@ -40,18 +43,36 @@ private:
 
 class PushRecorder : public PushClientDelegate {
 public:
-    void pushClientDidRegister(const std::string& clientID) override {
-        record([&] { clientIDs.push_back(clientID); });
+    // The client whose payloads it takes as they are reported (a client reports a payload's
+    // bytes only during its report): each report waits until it is given.
+    void attach(PushClient& client) {
+        waiter.change([&] { client_ = &client; });
     }
-    void pushClientDidReceivePayload(const std::string& payloadID) override {
-        record([&] { payloadIDs.push_back(payloadID); });
+
+    void pushClientDidRegister(const std::string& clientID) override {
+        record([&] {
+            clientIDs.push_back(clientID);
+            payloadsBeforeRegistration = payloadIDs.size();
+        });
+    }
+    bool pushClientDidReceivePayload(const std::string& payloadID) override {
+        if (!waiter.waitFor([this] { return client_ != nullptr; })) {
+            return false;
+        }
+        const std::optional<std::string> bytes = client_->takePayload(payloadID);
+        const bool kept = !keep || keep(bytes.value_or(""));
+        record([&] {
+            payloadIDs.push_back(payloadID);
+            payloads.push_back(bytes.value_or("<none>"));
+            if (!kept) {
+                ++refused;
+            }
+        });
+        return kept;
     }
     void pushClientDidSendMessage(const std::string&, int) override {}
     void pushClientDidFail(const std::string& error) override {
         record([&] { failures.push_back(error); });
-    }
-    void pushClientDidResumeReading() override {
-        record([&] { ++readingResumed; });
     }
 
     bool waitForRegistration() {
@@ -71,10 +92,14 @@ public:
 
     std::atomic<bool> clientGone{false};
     std::atomic<int> reportsAfterTheClient{0};
+    // Set before the client is made: whether a payload is kept (all are without it).
+    std::function<bool(const std::string&)> keep;
     std::vector<std::string> clientIDs;
+    std::size_t payloadsBeforeRegistration = 0;  // at the last registration
     std::vector<std::string> payloadIDs;
+    std::vector<std::string> payloads;  // their bytes, taken during each report
+    int refused = 0;
     std::vector<std::string> failures;
-    int readingResumed = 0;
     std::set<std::thread::id> threads;
 
 private:
@@ -90,6 +115,7 @@ private:
     }
 
     Waiter waiter;
+    PushClient* client_ = nullptr;  // under the waiter's lock
 };
 
 }  // namespace quelto::testing
