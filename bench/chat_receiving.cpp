@@ -11,7 +11,7 @@
 //
 // Then one chat flooded with 100,000 pushed messages, each taken and stored in a chat-queue turn
 // of its own: what storing a message costs around the 1,000th and around the 100,000th (the
-// median of 500 each), and what the process grew by.
+// median and the mean of 500 each), and what the process grew by.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -247,11 +248,19 @@ std::string floodPayload(int index) {
                                     {"text", "今天下午三点老地方集合，第 " + std::to_string(index) + " 条"}});
 }
 
-// The median of the store times of the messages [first, first + kSampled), in microseconds.
-double medianMicroseconds(std::vector<std::chrono::steady_clock::duration> times, int first) {
+// The store times of the messages [first, first + kSampled), in microseconds: their median, and
+// their mean, which a cost paid every so many messages (a checkpoint, a trim) raises.
+struct StoreTimes {
+    double median = 0;
+    double mean = 0;
+};
+
+StoreTimes storeTimes(std::vector<std::chrono::steady_clock::duration> times, int first) {
     const auto begin = times.begin() + first;
-    std::nth_element(begin, begin + kSampled / 2, begin + kSampled);
-    return std::chrono::duration<double, std::micro>(begin[kSampled / 2]).count();
+    const auto end = begin + kSampled;
+    const double total = std::chrono::duration<double, std::micro>(std::accumulate(begin, end, std::chrono::steady_clock::duration{})).count();
+    std::nth_element(begin, begin + kSampled / 2, end);
+    return {std::chrono::duration<double, std::micro>(begin[kSampled / 2]).count(), total / kSampled};
 }
 
 void ChatStoreAtLength(benchmark::State& state) {
@@ -277,11 +286,14 @@ void ChatStoreAtLength(benchmark::State& state) {
         chats.clean();
         bench.context.mainRunLoop().pump();
     }
-    const double early = medianMicroseconds(times, 1000 - kSampled);
-    const double late = medianMicroseconds(times, kLongChat - kSampled);
-    state.counters["store_1000th_us"] = early;
-    state.counters["store_100000th_us"] = late;
-    state.counters["late_in_early"] = late / early;
+    const StoreTimes early = storeTimes(times, 1000 - kSampled);
+    const StoreTimes late = storeTimes(times, kLongChat - kSampled);
+    state.counters["store_1000th_us"] = early.median;
+    state.counters["store_100000th_us"] = late.median;
+    state.counters["late_in_early"] = late.median / early.median;
+    state.counters["store_1000th_mean_us"] = early.mean;
+    state.counters["store_100000th_mean_us"] = late.mean;
+    state.counters["late_in_early_mean"] = late.mean / early.mean;
     state.counters["window_entries"] = static_cast<double>(window);
     state.counters["resident_growth_mib"] = grewMiB;
 }

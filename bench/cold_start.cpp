@@ -1,8 +1,9 @@
-// The signed-in cold start: a saved sign-in and a database of 2,000 friends, 200 groups and
-// 500 drafts and posts; from a new app world and the application delegate's launch to the main
-// screen shown and the post-login step finished (database opened and loaded). The floor reads
-// and parses the same rows straight from SQLite into the same models; a second floor leaves out
-// the drafts and posts, which the database opening does not load yet.
+// The signed-in cold start: a saved sign-in and a database of 2,000 friends, 200 groups, 250
+// drafts and 250 posts; from a new app world and the application delegate's launch to the main
+// screen shown and the post-login step finished (database opened and loaded). The floor reads the
+// rows the start reads, straight from SQLite into the same models: the friends, the groups and
+// the drafts (the start lists them with the outbox); the stored posts are read as their screens
+// ask, by neither. A second floor leaves out the drafts.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

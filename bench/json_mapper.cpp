@@ -216,18 +216,21 @@ int readOnceAndSayHowLong(std::string_view kind, const char* file) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     double seconds = -1;
     std::thread reader([&] {
+        // Held past the timed part: the models are kept, as the app keeps them, and their letting
+        // go is no part of the read.
+        nlohmann::json value;
+        std::shared_ptr<QVPublishAtomListResponse> answer;
         const auto start = std::chrono::steady_clock::now();
         bool read = false;
         if (kind == "plain") {
-            const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+            value = nlohmann::json::parse(text, nullptr, false);
             read = !value.is_discarded();
             benchmark::DoNotOptimize(value);
         } else {
-            const auto answer = fromJsonText<QVPublishAtomListResponse>(text);
+            answer = fromJsonText<QVPublishAtomListResponse>(text);
             read = answer != nullptr;
             benchmark::DoNotOptimize(answer);
         }
-        // The models are kept, as the app keeps them: their letting go is no part of the read.
         const auto end = std::chrono::steady_clock::now();
         seconds = read ? std::chrono::duration<double>(end - start).count() : -1;
     });

@@ -68,7 +68,8 @@ public:
     using UserObserver = std::function<void(const QVUser& before, const QVUser& after)>;
     [[nodiscard]] ObserverToken observeUser(UserObserver observer);
 
-    // The push client's identifier; saved when known, never removed.
+    // The push client's identifier, kept for the sign-in that registered it; saved when known,
+    // forgotten at a logout (forgetClientID).
     std::optional<std::string> clientID() const;
     void setClientID(std::optional<std::string> clientID);
     // None from now on, also in the preferences (an absent one is otherwise saved as it was).
