@@ -543,7 +543,7 @@ TEST_F(RunProgramWithPushTest, AFriendsChatAnswersTextAndVoiceAndKeepsADraft) {
         "wait for 记得带水和防晒\ntap 输入消息\ntype 周六见\ntap 发送\nwait for 收到！\n" +
         "tap 语音输入\nwait for 按住说话\nhold 按住说话 8\nwait for row \"6\\\"\"\n" +
         "tap 文字输入\ntap 输入消息\ntype 回头见\nback\nwait for [草稿]\nshow\n" +
-        "tap 阿杰\nwait for [screen] 阿杰\nwait for 回头见\nshow\ntap \"6\\\"\"\n",
+        "tap 阿杰\nwait for [screen] 阿杰\nwait for 回头见\nwait for row \"6\\\"\"\nshow\ntap \"6\\\"\"\n",
         {}, untilTheServiceAnswered({"GET /media/voice-6s.amr 200"}));
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;

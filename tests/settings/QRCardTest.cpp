@@ -164,6 +164,20 @@ TEST_F(QRCardTest, TheCodeIsDrawnWithFractionalModulesAndAQuietZone) {
     EXPECT_EQ(decoded(*code("签到：滨江绿道")), std::vector<std::string>{"签到：滨江绿道"}) << "UTF-8 bytes as they are";
 }
 
+// Texts whose drawn codes hold, in their modules, runs a weak-checked linear reader takes for a
+// short number: the code is read as the one QR code it is, so the scanner hands on its text.
+TEST_F(QRCardTest, ACodeIsReadAsOneQRCodeWithNoLinearCodeFoundInItsModules) {
+    for (const std::string port : {"12431", "23045", "27498"}) {
+        const std::string text = "http://127.0.0.1:" + port + "/checkin.html?id=a1b2c3d4&cid=3000002601&code=0826";
+        const auto picture = code(text);
+        ASSERT_TRUE(picture);
+        const std::vector<BarcodeResult> found = BarcodeDecoder::decode(picture->uprightBitmap());
+        ASSERT_EQ(found.size(), 1u) << text;
+        EXPECT_EQ(found[0].format, BarcodeFormat::QRCode) << text;
+        EXPECT_EQ(found[0].text, text);
+    }
+}
+
 // The zbarimg tool reads the app's code to exactly the text the card made.
 TEST_F(QRCardTest, TheZbarimgToolReadsTheCodeTheCardDraws) {
     if (!std::filesystem::exists("/usr/bin/zbarimg")) {
