@@ -1,8 +1,11 @@
 #include "foundation/JsonText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
+
+#include "foundation/UTF16.h"
 
 namespace quelto {
 
@@ -67,7 +70,72 @@ bool nestsWithinLimit(std::string_view text) {
     return true;
 }
 
+// The characters the two-character escapes stand for; zero for a letter that is no such escape.
+char unescaped(char letter) {
+    switch (letter) {
+        case '"':
+        case '\\':
+        case '/':
+            return letter;
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return 0;
+    }
+}
+
+// The string between the quotes of `body` (its text without them) when it holds only plain
+// characters and two-character escapes; none for a \u escape, a control character or text that
+// is not UTF-8, which the full parse judges.
+std::optional<std::string> plainString(std::string_view body) {
+    if (!UTF16::isWellFormedUTF8(body)) {
+        return std::nullopt;
+    }
+    std::string string;
+    string.reserve(body.size());
+    std::size_t at = 0;
+    while (at < body.size()) {
+        const std::size_t escape = std::min(body.find('\\', at), body.size());
+        const std::string_view run = body.substr(at, escape - at);
+        if (std::any_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            return std::nullopt;
+        }
+        string.append(run);
+        if (escape == body.size()) {
+            break;
+        }
+        const char letter = escape + 1 < body.size() ? unescaped(body[escape + 1]) : 0;
+        if (letter == 0) {
+            return std::nullopt;
+        }
+        string.push_back(letter);
+        at = escape + 2;
+    }
+    return string;
+}
+
 }  // namespace
+
+std::optional<std::string> firstStringOfArray(std::string_view text) {
+    if (text.size() >= 4 && text.starts_with("[\"") && text.ends_with("\"]") && endOfString(text, 2) == text.size() - 2) {
+        if (std::optional<std::string> string = plainString(text.substr(2, text.size() - 4))) {
+            return string;
+        }
+    }
+    const nlohmann::json value = parseJsonText(text);
+    if (value.is_array() && !value.empty() && value.front().is_string()) {
+        return value.front().get<std::string>();
+    }
+    return std::nullopt;
+}
 
 nlohmann::json parseJsonText(std::string_view text) {
     if (!nestsWithinLimit(text)) {

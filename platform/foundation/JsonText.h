@@ -6,6 +6,7 @@
 // - Writing replaces every byte sequence that is not UTF-8 with U+FFFD, so it never throws.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 
 // The value of `text`, or a discarded value when it is not JSON or nests too deep.
 nlohmann::json parseJsonText(std::string_view text);
+
+// The first element of the JSON array `text` when it is a string, else none. The stored rows'
+// shape, one string in an array as jsonText writes it, is read without building the array.
+std::optional<std::string> firstStringOfArray(std::string_view text);
 
 // The text of `value`; `indent` as nlohmann's dump (-1 for one line).
 std::string jsonText(const nlohmann::json& value, int indent = -1);

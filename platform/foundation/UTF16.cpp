@@ -248,6 +248,8 @@ std::string UTF16::toUTF8(std::u16string_view units) {
     return text;
 }
 
+bool UTF16::isWellFormedUTF8(std::string_view text) { return wellFormedLength(text).has_value(); }
+
 std::size_t UTF16::length(std::string_view text) {
     if (const std::optional<std::size_t> units = wellFormedLength(text)) {
         return *units;

@@ -17,6 +17,8 @@ public:
     static std::u16string fromUTF8(std::string_view text);
     static std::string toUTF8(std::u16string_view units);
 
+    // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or bytes past U+10FFFF).
+    static bool isWellFormedUTF8(std::string_view text);
     static std::size_t length(std::string_view text);
     // The first `units` code units of `text`, one fewer when the last would be half a pair.
     static std::string prefix(std::string_view text, std::size_t units);

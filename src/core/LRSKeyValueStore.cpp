@@ -276,11 +276,13 @@ std::optional<nlohmann::json> LRSKeyValueStore::getObjectById(const std::string&
 
 std::optional<std::string> LRSKeyValueStore::getStringById(const std::string& id,
                                                            const std::string& table) {
-    std::optional<nlohmann::json> first = firstElement(getObjectById(id, table));
-    if (!first || !first->is_string()) {
+    if (!checkTableName(table)) {
         return std::nullopt;
     }
-    return first->get<std::string>();
+    std::optional<std::string> text;
+    run("SELECT json from " + quoted(table) + " where id = ? Limit 1",
+        [&](Statement& statement) { statement.bind(1, id); }, [&](Statement& row) { text = row.text(0); });
+    return text ? firstStringOfArray(*text) : std::nullopt;
 }
 
 std::optional<nlohmann::json> LRSKeyValueStore::getNumberById(const std::string& id,
@@ -319,6 +321,20 @@ std::vector<LRSKeyValueItem> LRSKeyValueStore::getLastItemsFromTable(const std::
                          statement.bindInteger(1, rowCount(begin, end));
                          statement.bindInteger(2, begin);
                      });
+}
+
+void LRSKeyValueStore::forEachStringInTable(
+    const std::string& table, const std::function<void(const std::string& id, std::optional<std::string> string)>& visit) {
+    if (!checkTableName(table)) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    run("SELECT id, json from " + quoted(table), {},
+        [&](Statement& row) { rows.emplace_back(row.text(0), row.text(1)); });
+    for (auto& [id, text] : rows) {
+        visit(id, firstStringOfArray(text));
+        std::string().swap(text);
+    }
 }
 
 std::optional<std::int64_t> LRSKeyValueStore::getAllItemsCountFromTable(const std::string& table) {

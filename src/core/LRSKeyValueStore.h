@@ -84,6 +84,11 @@ public:
     // Whether a row of that id is stored, by the table's index alone.
     bool hasItemWithId(const std::string& id, const std::string& table);
     std::vector<LRSKeyValueItem> getAllItemsFromTable(const std::string& table);
+    // Each row's id and the string its stored array holds first (none when it holds no string),
+    // in storage order. The rows are read under the connection's lock and decoded off it, one at
+    // a time, each row's text freed once visited.
+    void forEachStringInTable(const std::string& table,
+                              const std::function<void(const std::string& id, std::optional<std::string> string)>& visit);
     // Rows `begin` to `end` of the read order: LIMIT end - begin + 1 OFFSET begin, the limit
     // saturated at the 64-bit range.
     std::vector<LRSKeyValueItem> getLastItemsFromTable(const std::string& table, std::int64_t begin,

@@ -90,14 +90,6 @@ bool truthValue(const std::optional<std::string>& text) { return integerValue(te
 
 std::string idText(std::int64_t id) { return std::to_string(id); }
 
-// The record text of a row that holds a one-element array with a text; null otherwise.
-const std::string* recordText(const nlohmann::json& value) {
-    if (value.is_array() && !value.empty() && value.front().is_string()) {
-        return &value.front().get_ref<const std::string&>();
-    }
-    return nullptr;
-}
-
 template <class Model>
 struct StoredModel {
     std::string key;
@@ -108,19 +100,14 @@ struct StoredModel {
 // the table as it is, and logged.
 template <class Model>
 std::vector<StoredModel<Model>> readStoredModels(LRSKeyValueStore& store, const char* table) {
-    std::vector<LRSKeyValueItem> items = store.getAllItemsFromTable(table);
     std::vector<StoredModel<Model>> stored;
-    stored.reserve(items.size());
-    for (LRSKeyValueItem& item : items) {
-        const std::string* text = recordText(item.itemObject);
+    store.forEachStringInTable(table, [&](const std::string& id, std::optional<std::string> text) {
         if (auto model = text ? fromStoredJsonText<Model>(*text) : nullptr) {
-            stored.push_back({item.itemId, std::move(model)});
+            stored.push_back({id, std::move(model)});
         } else {
-            debugLog("row ", item.itemId, " of ", table, " does not read; left as it is");
+            debugLog("row ", id, " of ", table, " does not read; left as it is");
         }
-        // Freed row by row, so the next models reuse the memory rather than grow the heap.
-        item.itemObject = nullptr;
-    }
+    });
     return stored;
 }
 

@@ -148,8 +148,12 @@ TEST_F(PushVolumeTest, AFloodAboveTheStoreRateIsStoredWholeWithFlatMemory) {
               << " stored a second during the flood; " << backlog << " waiting at its end, gone after " << emptiedAfter
               << " s\n";
     // A backlog on disk costs the chat queue nothing: it empties at least about as fast as the
-    // chat queue stored during the flood (a busy machine slows both alike).
-    EXPECT_GE(static_cast<double>(backlog) / emptiedAfter, 0.5 * storingDuringFlood);
+    // chat queue stored during the flood (a busy machine slows both alike). A backlog of less
+    // than a second's storing, which a busy machine's slower publisher may leave, says nothing
+    // of a rate: its time is the hand-over's latency.
+    if (static_cast<double>(backlog) >= storingDuringFlood) {
+        EXPECT_GE(static_cast<double>(backlog) / emptiedAfter, 0.5 * storingDuringFlood);
+    }
     EXPECT_FALSE(world.logContains("push client failed"));
 }
 

@@ -88,6 +88,47 @@ TEST(JsonTextTest, ReadsALongListAsAPlainParse) {
     EXPECT_EQ(read, nlohmann::json::parse(text));
 }
 
+// A stored row's string, read without building its array, is what a plain parse reads: every
+// escape, text that is not UTF-8, control characters, and shapes other than one string.
+TEST(JsonTextTest, TheFirstStringOfAnArrayIsWhatAPlainParseReads) {
+    using namespace std::string_literals;
+    const std::string record = jsonText({{"text", "引号\"、斜杠\\ / 换行\n\t"}, {"id", 7}});
+    const std::string texts[] = {
+        jsonText(nlohmann::json::array({record})),
+        jsonText(nlohmann::json::array({"今天的活动很好玩"})),
+        R"([""])",
+        R"(["\"\\\/\b\f\n\r\t"])",
+        R"(["\u5c0f\u660e \ud83d\ude00"])",
+        R"(["\ud83d"])",
+        R"(["\x"])",
+        "[\"a\tb\"]",
+        "[\"a\x01b\"]",
+        "[\"" + kBrokenText + "\"]",
+        "[\"\xED\xA0\x80\"]"s,
+        R"(["a","b"])",
+        R"(["a\"])",
+        R"(["a"]x)",
+        R"(["a"] )",
+        R"( ["a"])",
+        R"([1,"a"])",
+        R"(["a",1])",
+        R"([])",
+        R"("a")",
+        R"({"a":"b"})",
+        "",
+        "[\"a\0b\"]"s,
+    };
+    for (std::size_t at = 0; at < std::size(texts); ++at) {
+        const nlohmann::json plain = nlohmann::json::parse(texts[at], nullptr, false);
+        const bool holdsString = plain.is_array() && !plain.empty() && plain.front().is_string();
+        const std::optional<std::string> read = firstStringOfArray(texts[at]);
+        ASSERT_EQ(read.has_value(), holdsString) << "text " << at;
+        if (read) {
+            EXPECT_EQ(*read, plain.front().get<std::string>()) << "text " << at;
+        }
+    }
+}
+
 TEST(JsonTextTest, WritesTextThatIsNotUTF8WithReplacementCharacters) {
     const nlohmann::json value = {{"name", kBrokenText}, {kBrokenText, {kBrokenText}}};
     for (int indent : {-1, 2}) {
