@@ -2,16 +2,18 @@
 // reads everything as it comes (as the MQTT client does: each payload kept in the user's inbox
 // before the next), while the main loop redraws the Messages tab's rows after every turn and the
 // chat with one of the ten is open on the screen, where the user now and then sends a text,
-// deletes a message of theirs and opens a chat with someone new. The client registers first, so
-// the burst begins behind the drain that follows the registration; the service answers each read
-// of its queue a moment late, so live messages wait in the inbox meanwhile and go at the drain's
-// end.
+// sends a message of theirs again, deletes it, opens a chat with someone new and leaves the chat
+// with another of the ten (a draft typed), which the leaving reads whole. The client registers
+// first, so the burst begins behind the drain that follows the registration; the service answers
+// each read of its queue a moment late, so live messages wait in the inbox meanwhile and go at
+// the drain's end. After the burst, a send, a resend and a leaving once more, each while a
+// chat-queue turn of a second is under way.
 //
 // Measured: the longest main-loop turn (what the chat queue posted, the open chat's rows and
-// table, the user's send, deletion and opening, then each listed row's reads) against the time
-// one such message takes to be stored on its own, and the longest send, deletion and opening
-// alone; the burst's rate against that of the stores alone; the reads of the service's queue;
-// and how much the process grew.
+// table, the user's send, resend, deletion, opening and leaving, then each listed row's reads)
+// against the time one such message takes to be stored on its own, and the longest of each of
+// the user's actions alone; the same actions behind the held turns; the burst's rate against that
+// of the stores alone; the reads of the service's queue; and how much the process grew.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +39,8 @@
 #include "chat/ConversationViewController.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVConversation.h"
+#include "chat/QVInputBarView.h"
+#include "chat/QVInputView.h"
 #include "core/AppSettings.h"
 #include "core/GlobalData.h"
 #include "core/QVDBManager.h"
@@ -45,6 +50,7 @@
 #include "people/QVUser.h"
 #include "services/PushClient.h"
 #include "services/Reachability.h"
+#include "ui/GrowingTextView.h"
 #include "ui/UITableView.h"
 
 namespace {
@@ -63,6 +69,10 @@ constexpr auto kDrainAnswerDelay = std::chrono::milliseconds(150);
 constexpr auto kBetweenActions = std::chrono::milliseconds(100);
 constexpr int kOpenings = 10;
 constexpr std::int64_t kFirstNewPeer = 6000000000;
+// How many times the user leaves the chat with the second of the ten, and how long the chat
+// queue's turns last that a last send, resend and leaving each go behind.
+constexpr int kLeavings = 10;
+constexpr auto kHeldTurn = std::chrono::seconds(1);
 
 std::string longText() {
     std::string text;
@@ -165,13 +175,65 @@ std::shared_ptr<QVMessage> newestOwnRow(const ConversationViewController& open) 
     return nullptr;
 }
 
-// The chat with the first of the ten, listed and open on a phone-sized screen.
-std::shared_ptr<ConversationViewController> openFirstPeersChat(RunLoop& loop) {
+// The chat with `peer`, listed and open on a phone-sized screen.
+std::shared_ptr<ConversationViewController> openChat(RunLoop& loop, std::int64_t peer) {
     auto screen = std::make_shared<ConversationViewController>();
-    screen->setConversation(ConversationViewController::chatWithUser(kFirstPeer));
+    screen->setConversation(ConversationViewController::chatWithUser(peer));
     screen->view()->setFrame(CGRectMake(0, 0, 320, 568));
     loop.runUntil([&] { return screen->tableView() != nullptr; });
     return screen;
+}
+
+// The chat with the second of the ten, open with a draft typed, as the user is about to leave it.
+std::shared_ptr<ConversationViewController> chatToLeave(RunLoop& loop) {
+    auto screen = openChat(loop, kFirstPeer + 1);
+    screen->inputView()->inputBarView()->inputTextView()->setText("晚点再说");
+    return screen;
+}
+
+// The user's send, resend and leaving, each timed alone.
+struct UserActions {
+    ActionTimes sends;
+    ActionTimes resends;
+    ActionTimes leavings;
+
+    void send(ConversationViewController& open) {
+        sends.time([&] { open.sendText("收到，马上到"); });
+    }
+    void resend(ConversationViewController& open, const std::shared_ptr<QVMessage>& own) {
+        resends.time([&] { open.resendMessageWhenFailed(own); });
+    }
+    void leave(ConversationViewController& leaving) {
+        leavings.time([&] { leaving.cancelAction(); });
+    }
+};
+
+// Runs `action` while the chat queue is in a turn of kHeldTurn, then waits for the queue.
+template <class Action>
+void behindAHeldTurn(QVChatsManager& chats, Action&& action) {
+    std::promise<void> entered;
+    chats.chatQueue().async([&entered] {
+        entered.set_value();
+        std::this_thread::sleep_for(kHeldTurn);
+    });
+    entered.get_future().wait();
+    action();
+    chats.onChatQueue([] {});
+}
+
+// A send, a resend and a leaving, each while the chat queue is in a turn of kHeldTurn.
+UserActions actionsBehindHeldTurns(QVChatsManager& chats, RunLoop& loop, ConversationViewController& open) {
+    // A message of the user's to send again.
+    open.sendText("到了吗？");
+    loop.runUntil([&] { return newestOwnRow(open) != nullptr; });
+    const std::shared_ptr<QVMessage> own = newestOwnRow(open);
+    const std::shared_ptr<ConversationViewController> leaving = chatToLeave(loop);
+    UserActions held;
+    behindAHeldTurn(chats, [&] { held.send(open); });
+    behindAHeldTurn(chats, [&] { held.resend(open, own); });
+    behindAHeldTurn(chats, [&] { held.leave(*leaving); });
+    loop.pump();
+    return held;
 }
 
 void ChatBurstMainLoopStall(benchmark::State& state) {
@@ -193,17 +255,22 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
     double grewMiB = 0;
     std::size_t openRows = 0;
     double longestSend = 0;
+    double longestResend = 0;
     double longestDelete = 0;
     double longestOpening = 0;
+    double longestLeaving = 0;
     double sent = 0;
+    double resent = 0;
     double deleted = 0;
+    double left = 0;
+    UserActions held;
     for (auto _ : state) {
         // Signed in first: the database opens for that sign-in.
         GlobalData::sharedInstance().logined.set(true);
         bench.signInAs(kMe);
         // Into the chats the burst then fills.
         oneStore = oneStoreMilliseconds(chats, text, kMessages);
-        const std::shared_ptr<ConversationViewController> open = openFirstPeersChat(loop);
+        const std::shared_ptr<ConversationViewController> open = openChat(loop, kFirstPeer);
         PushService::sharedInstance().setFactory(
             [&payloads](const PushCredentials&, const std::string&, PushClientDelegate& delegate,
                         const std::optional<std::string>&) { return std::make_unique<BenchPushClient>(delegate, payloads); });
@@ -219,7 +286,7 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
             lastTotal = total;
         });
         const std::int64_t expected = received + kMessages;
-        ActionTimes sends;
+        UserActions user;
         ActionTimes deletions;
         ActionTimes openings;
         const double residentBefore = residentMiB();
@@ -232,14 +299,18 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
             loop.pump();
             if (start >= nextAction) {
                 nextAction += kBetweenActions;
-                sends.time([&] { open->sendText("收到，马上到"); });
+                user.send(*open);
                 if (const std::shared_ptr<QVMessage> own = newestOwnRow(*open)) {
+                    user.resend(*open, own);
                     deletions.time([&] { open->deleteMessage(own); });
                 }
                 if (openings.count < kOpenings) {
                     openings.time([&] {
                         benchmark::DoNotOptimize(ConversationViewController::chatWithUser(kFirstNewPeer + openings.count));
                     });
+                }
+                if (user.leavings.count < kLeavings) {
+                    user.leave(*chatToLeave(loop));
                 }
             }
             drawRows(chats);
@@ -252,22 +323,35 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
         openRows = open->rows().count();
         grewMiB = residentMiB() - residentBefore;
         chats.stopGeTui();
+        held = actionsBehindHeldTurns(chats, loop, *open);
         longestStall = milliseconds(longest);
-        longestSend = milliseconds(sends.longest);
+        longestSend = milliseconds(user.sends.longest);
+        longestResend = milliseconds(user.resends.longest);
         longestDelete = milliseconds(deletions.longest);
         longestOpening = milliseconds(openings.longest);
-        sent = sends.count;
+        longestLeaving = milliseconds(user.leavings.longest);
+        sent = user.sends.count;
+        resent = user.resends.count;
         deleted = deletions.count;
+        left = user.leavings.count;
         QVDBManager::sharedInstance().releaseCurrentUserDB();
         chats.clean();
         loop.pump();
     }
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["longest_send_ms"] = longestSend;
+    state.counters["longest_resend_ms"] = longestResend;
     state.counters["longest_delete_ms"] = longestDelete;
     state.counters["longest_opening_ms"] = longestOpening;
+    state.counters["longest_leaving_ms"] = longestLeaving;
     state.counters["sends"] = sent;
+    state.counters["resends"] = resent;
     state.counters["deletions"] = deleted;
+    state.counters["leavings"] = left;
+    state.counters["held_turn_ms"] = milliseconds(kHeldTurn);
+    state.counters["held_send_ms"] = milliseconds(held.sends.longest);
+    state.counters["held_resend_ms"] = milliseconds(held.resends.longest);
+    state.counters["held_leaving_ms"] = milliseconds(held.leavings.longest);
     state.counters["one_store_ms"] = oneStore;
     state.counters["stall_in_stores"] = longestStall / oneStore;
     state.counters["burst_s"] = burstSeconds;

@@ -280,6 +280,10 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
 void UITableView::enqueue(std::shared_ptr<UITableViewCell> cell) {
     cell->setSelected(false, false);
     cell->hideDeleteConfirmation();
+    // A row that goes takes its revealed button along: the next tap is a tap again.
+    if (swiped_.lock() == cell) {
+        swiped_.reset();
+    }
     reusable_.put(std::move(cell));
 }
 

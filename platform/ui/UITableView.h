@@ -108,7 +108,9 @@ public:
     void setEditing(bool editing, bool animated);
     // A finger's swipe to the left on a row: reveals its delete button when the data source
     // lets the row be edited and the delegate gives it the delete style. A tap on the button
-    // commits the deletion to the data source.
+    // commits the deletion to the data source. The button stays while the row keeps its cell
+    // (updates that neither delete nor reload it); a reload, or a change that takes the row's
+    // cell, puts it away.
     bool swipeRowAtIndexPath(NSIndexPath indexPath);
 
     void setFrame(CGRect frame) override;

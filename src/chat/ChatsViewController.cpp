@@ -3,6 +3,7 @@
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVConfirmSheet.h"
 #include "BaseUI-Kit/QVImageView.h"
+#include "BaseUI-Kit/QVRowChanges.h"
 #include "activities/ActivityRemindViewController.h"
 #include "activities/QVActivityRemindManager.h"
 #include "chat/ConversationCell.h"
@@ -200,25 +201,51 @@ void ChatsViewController::setupKVO() {
             }
         });
     });
-    const auto reload = [weak] {
-        DispatchQueue::main().async([weak] {
-            if (const auto self = weak.lock(); self && self->tableView_) {
-                self->tableView_->reloadData();
-            }
-        });
-    };
-    kvo.observe<std::int64_t>(chats.conversationCount, [reload](const auto&) { reload(); });
-    kvo.observe<bool>(chats.conversationOrderChanged, [reload](const auto&) { reload(); });
+    kvo.observe<std::int64_t>(chats.conversationCount, chatsTabOnMain<std::int64_t>(weak, &ChatsViewController::updateRows));
+    kvo.observe<bool>(chats.conversationOrderChanged, chatsTabOnMain<bool>(weak, &ChatsViewController::updateRows));
     for (const HeaderRow& row : headerRows()) {
         kvo.observe<std::int64_t>(row.flag(), chatsTabOnMain<std::int64_t>(weak, &ChatsViewController::updateRedPoints));
     }
+    // What was listed before the observations began.
+    updateRows();
+}
+
+void ChatsViewController::updateRows() {
+    if (!tableView_) {
+        return;
+    }
+    std::vector<std::shared_ptr<QVConversation>> listed = QVChatsManager::sharedInstance().getConversations();
+    const std::shared_ptr<QVConversation> swiped = swipedConversation();
+    const QVRowChanges changes = QVRowChanges::between(shown_, listed, swiped ? &swiped : nullptr);
+    shown_ = std::move(listed);
+    if (changes.empty()) {
+        return;
+    }
+    const auto paths = [](const std::vector<std::size_t>& rows) {
+        std::vector<NSIndexPath> indexPaths;
+        for (const std::size_t row : rows) {
+            indexPaths.push_back(NSIndexPath{0, row});
+        }
+        return indexPaths;
+    };
+    tableView_->beginUpdates();
+    tableView_->deleteRowsAtIndexPaths(paths(changes.deleted), UITableViewRowAnimation::Fade);
+    tableView_->insertRowsAtIndexPaths(paths(changes.inserted), UITableViewRowAnimation::Fade);
+    tableView_->endUpdates();
+}
+
+std::shared_ptr<QVConversation> ChatsViewController::swipedConversation() const {
+    for (UITableViewCell* cell : tableView_->visibleCells()) {
+        if (const auto* row = dynamic_cast<ConversationCell*>(cell); row && row->deleteConfirmationButton()) {
+            return row->conversationAtom();
+        }
+    }
+    return nullptr;
 }
 
 // --- Rows ---
 
-std::size_t ChatsViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) {
-    return QVChatsManager::sharedInstance().getConversations().size();
-}
+std::size_t ChatsViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) { return shown_.size(); }
 
 std::shared_ptr<UITableViewCell> ChatsViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                      NSIndexPath indexPath) {
@@ -230,9 +257,7 @@ std::shared_ptr<UITableViewCell> ChatsViewController::tableViewCellForRowAtIndex
     cell->avatarAction = [this](const std::shared_ptr<QVConversation>& conversation) {
         avatarActionFromConversation(conversation);
     };
-    // The list may have shrunk since the table counted it; its reload is on the way.
-    const auto conversations = QVChatsManager::sharedInstance().getConversations();
-    cell->setConversation(indexPath.row < conversations.size() ? conversations[indexPath.row] : nullptr);
+    cell->setConversation(indexPath.row < shown_.size() ? shown_[indexPath.row] : nullptr);
     return cell;
 }
 

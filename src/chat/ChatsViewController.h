@@ -4,17 +4,21 @@
 // point while its manager's unread flag is set, then one row per conversation of the chat
 // manager, in the manager's order.
 //
-// The tab keeps no list of its own: the table reads the manager's list on the main thread each
-// time it asks, and reloads whenever the manager reports a new count or order there. A swipe
-// reveals a row's delete button; the confirmation acts on the conversation that row showed,
-// found again by its id when OK is pressed, so a list that changed meanwhile loses the right
-// chat (or none, when that chat is gone already). The counters may change on any thread; the
-// tab follows them on the main queue while it lives. Main thread only.
+// The table shows the tab's copy of the manager's list, taken on the main thread. Whenever the
+// manager reports a new count or order there, the tab takes the list again and changes only the
+// rows that moved, came or went (QVRowChanges): the others keep their cells, which redraw their
+// own chats as those change, so a revealed delete button and a tap stay whatever else arrives.
+// The row showing its delete button stays even when its own chat moves. The confirmation acts
+// on the conversation that row showed, found again by its id when OK is pressed, so a list that
+// changed meanwhile loses the right chat (or none, when that chat is gone already). The counters
+// may change on any thread; the tab follows them on the main queue while it lives. Main thread
+// only.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BaseUI-Kit/QVViewController.h"
 #include "ui/UITableViewDataSource.h"
@@ -89,6 +93,10 @@ private:
     void setupNav();
     void setupUI();
     void setupKVO();
+    // Takes the manager's list again and moves, adds and removes the rows that changed.
+    void updateRows();
+    // The chat of the row that shows its delete button, if any.
+    std::shared_ptr<QVConversation> swipedConversation() const;
     std::shared_ptr<UIView> getHeaderView();
     std::shared_ptr<UIView> makeHeaderRow(const HeaderRow& row, std::size_t index);
     void headerRowAction(std::size_t index);
@@ -101,6 +109,8 @@ private:
     std::weak_ptr<UIViewController> parent_;
     UILabel* titleLable_ = nullptr;
     std::shared_ptr<UITableView> tableView_;
+    // The manager's list as the table shows it.
+    std::vector<std::shared_ptr<QVConversation>> shown_;
     std::array<std::shared_ptr<UILabel>, kHeaderRowCount> redPoints_;
     std::array<std::shared_ptr<UIView>, kHeaderRowCount> headerRowViews_;
     std::weak_ptr<ActionSheet> deleteSheet_;

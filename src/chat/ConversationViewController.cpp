@@ -272,15 +272,23 @@ void ConversationViewController::saveDraftMessage() {
     }
     const std::string text = QVUtils::trimmed(inputView_->inputBarView()->inputTextView()->text(), QVUtils::kWhiteSpace);
     QVChatsManager& chats = QVChatsManager::sharedInstance();
-    if (text.empty()) {
-        chats.cleanDraftMessage(conversation_);
-        return;
+    std::shared_ptr<QVMessage> draft;
+    if (!text.empty()) {
+        const std::optional<std::int64_t> receiver = chats.getConversationOutReceive(*conversation_);
+        if (!receiver) {
+            return;
+        }
+        draft = QVMessage::generateOutTextMessage(text, *receiver, conversationType_);
     }
-    const std::optional<std::int64_t> receiver = chats.getConversationOutReceive(*conversation_);
-    if (!receiver) {
-        return;
-    }
-    chats.sendMessageToDraft(QVMessage::generateOutTextMessage(text, *receiver, conversationType_), conversation_);
+    // In a turn that comes soon, before the clean-up of a leaving the screen asks after it.
+    chats.onChatQueueSoon([conversation = conversation_, draft] {
+        QVChatsManager& manager = QVChatsManager::sharedInstance();
+        if (draft) {
+            manager.sendMessageToDraft(draft, conversation);
+        } else {
+            manager.cleanDraftMessage(conversation);
+        }
+    });
 }
 
 void ConversationViewController::viewWillDisappear(bool animated) {

@@ -14,10 +14,10 @@
 // the screen never waits for the chat queue while a flood of messages is stored. The screen
 // holds the window while it lives, so what the user reads and the older pages it read stay; the
 // window lets its oldest messages go only while the screen follows the newest rows. What else it
-// reads of the conversation is its published face. Its changes (a send, a deletion, a message
-// shown read) go to the chat queue in a turn that comes soon; a deleted row goes at once, and a
-// sent message shows once the rows are taken again. A chat opened is listed at once
-// (QVChatsManager::openConversation). Main thread only; work handed to other queues holds the
+// reads of the conversation is its published face. Its changes (a send, a resend, a deletion, a
+// message shown read, the draft kept as it leaves) go to the chat queue in a turn that comes
+// soon; a deleted row goes at once, and a sent message shows once the rows are taken again. A
+// chat opened is listed at once (QVChatsManager::openConversation). Main thread only; work handed to other queues holds the
 // screen weakly.
 
 #include <cstddef>

@@ -362,7 +362,10 @@ void ConversationViewController::avatarActionFromMessage(const std::shared_ptr<Q
 
 void ConversationViewController::resendMessageWhenFailed(const std::shared_ptr<QVMessage>& message) {
     if (const std::shared_ptr<QVMessage> live = message ? rows_.liveMessageOf(*message) : nullptr) {
-        QVChatsManager::sharedInstance().resendMessage(live, conversation_);
+        // Its new state comes back as a send's does, and the row follows it.
+        QVChatsManager::sharedInstance().onChatQueueSoon([live, conversation = conversation_] {
+            QVChatsManager::sharedInstance().resendMessage(live, conversation);
+        });
     }
 }
 

@@ -171,17 +171,22 @@ bool QVChatWindow::markRead(const QVMessage& message) {
     return true;
 }
 
-QVChatWindow::Entries QVChatWindow::markAllRead() {
-    Entries changed;
+void QVChatWindow::markAllRead() {
     for (const auto& entry : entries_) {
         if (isUnread(*entry)) {
             entry->unRead = false;
-            changed.push_back(entry);
         }
     }
     unreadInWindow_ = 0;
     unreadGone_ = 0;
-    return changed;
+}
+
+bool QVChatWindow::forgetGoneUnread() {
+    if (unreadGone_ == 0) {
+        return false;
+    }
+    --unreadGone_;
+    return true;
 }
 
 void QVChatWindow::recountUnread() {

@@ -67,8 +67,11 @@ public:
 
     // Marks the message read when it is in the window unread; whether it was.
     bool markRead(const QVMessage& message);
-    // Everything read, also what left unread; the entries whose flags changed, for storing.
-    Entries markAllRead();
+    // Everything read, also what left unread (the owner writes the table's flags).
+    void markAllRead();
+    // A message that left the window unread was deleted: it counts no more, when it still
+    // counted (the newest that left unread are those that count); whether it did.
+    bool forgetGoneUnread();
     // Counts the window's unread flags again, for a caller that set them itself.
     void recountUnread();
 

@@ -160,7 +160,8 @@ public:
     // In the window (newest first), else in the conversation's table.
     bool checkMessageExist(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation);
     // The window rows removed (the message, and the separator before it when nothing but a
-    // separator follows it); none when the message is not in the window.
+    // separator follows it); none when the message is not in the window. A message that left the
+    // window goes from the table all the same, by its msg_id.
     std::optional<std::vector<std::size_t>> removeMessage(const QVMessage& message,
                                                           const std::shared_ptr<QVConversation>& conversation);
     // Rewrites the stored message in place; a message without a row, or of a chat no longer
@@ -379,6 +380,11 @@ private:
     // Lets the window's oldest messages go past its bound (trimWindow), unless a screen holds it.
     void boundWindow(QVConversation& conversation);
     void trimWindow(QVConversation& conversation);
+    // Deletes the row of a message no longer in the window, which lies before the cursor.
+    void removeMessageLeftWindow(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation);
+    // A message is gone from the chat: the screens hear of it, and the total counts it no more
+    // when it counted unread.
+    void messageRemoved(const std::shared_ptr<QVConversation>& conversation, bool countedUnread);
     // The chat's unread count changed by `delta`: so does the total, while the chat is listed.
     void unreadChanged(const QVConversation& conversation, std::int64_t delta);
     // Appends it (after its separator when due) and stores it, its conversation's row soon after;

@@ -51,6 +51,7 @@ std::optional<std::vector<std::size_t>> QVChatsManager::removeMessage(
         QVChatWindow& window = conversation->messages;
         const std::optional<std::size_t> index = window.indexOf(message.msg_id);
         if (!index) {
+            removeMessageLeftWindow(message, conversation);
             return std::nullopt;
         }
         const std::shared_ptr<QVMessage> removed = window[*index];
@@ -61,12 +62,33 @@ std::optional<std::vector<std::size_t>> QVChatsManager::removeMessage(
         QVDBManager::sharedInstance().deleteMessage(*removed, *conversation);
         conversation->messagesCount = windowCount(*conversation);
         conversation->newestMessage = window.empty() ? nullptr : window.back();
-        publishOperation(conversation, QVConversation::kOperationRemoved);
-        if (wasUnread) {
-            unreadChanged(*conversation, -1);
-        }
+        messageRemoved(conversation, wasUnread);
         return rows;
     });
+}
+
+void QVChatsManager::removeMessageLeftWindow(const QVMessage& message,
+                                             const std::shared_ptr<QVConversation>& conversation) {
+    // A chat that is gone has no table left; deleting from it would make one again.
+    if (!isListed(*conversation)) {
+        return;
+    }
+    const std::optional<QVDBManager::DeletedRow> deleted =
+        QVDBManager::sharedInstance().deleteMessage(message, *conversation);
+    if (!deleted) {
+        return;
+    }
+    // What left the window lies before the cursor: one row fewer there, so the next older page
+    // still ends right before the window.
+    conversation->databaseCurCursor = std::max<std::int64_t>(conversation->databaseCurCursor - 1, 0);
+    messageRemoved(conversation, deleted->unread && conversation->messages.forgetGoneUnread());
+}
+
+void QVChatsManager::messageRemoved(const std::shared_ptr<QVConversation>& conversation, bool countedUnread) {
+    publishOperation(conversation, QVConversation::kOperationRemoved);
+    if (countedUnread) {
+        unreadChanged(*conversation, -1);
+    }
 }
 
 void QVChatsManager::updateMessage(const QVMessage& message, const std::shared_ptr<QVConversation>& conversation) {
@@ -213,17 +235,12 @@ void QVChatsManager::updateConversationMessageToRead(const std::shared_ptr<QVCon
         return;
     }
     onChatQueue([&] {
-        QVDBManager& database = QVDBManager::sharedInstance();
-        // A chat that is gone has no table left; writing into it would make one again.
-        const bool stored = isListed(*conversation);
-        // Only the rows whose flag changes need writing, in one transaction.
-        const QVChatWindow::Entries changed = conversation->messages.markAllRead();
-        if (stored && !changed.empty()) {
-            database.inOneTransaction([&] {
-                for (const auto& message : changed) {
-                    database.updateMessage(*message, *conversation);
-                }
-            });
+        conversation->messages.markAllRead();
+        // The whole table: also the rows that left the window unread, or came back into it
+        // uncounted, which the next start or an older page would read unread again. A chat that
+        // is gone has no table left; writing into it would make one again.
+        if (isListed(*conversation)) {
+            QVDBManager::sharedInstance().markAllMessagesRead(*conversation);
         }
         recount();
     });

@@ -337,6 +337,20 @@ void LRSKeyValueStore::forEachStringInTable(
     }
 }
 
+std::vector<LRSKeyValueItem> LRSKeyValueStore::getItemsFromTableWithTrueField(const std::string& table,
+                                                                              const std::string& field) {
+    if (!checkTableName(table) || !checkTableName(field)) {
+        return {};
+    }
+    // Each step only once the one before holds: JSON that does not read would stop the query.
+    return readItems("SELECT * from " + quoted(table) +
+                         " where CASE WHEN json_valid(json) THEN"
+                         " CASE WHEN json_type(json, '$[0]') = 'text' THEN"
+                         " CASE WHEN json_valid(json_extract(json, '$[0]')) THEN"
+                         " json_type(json_extract(json, '$[0]'), ?) END END END = 'true'",
+                     [&](Statement& statement) { statement.bind(1, "$." + field); });
+}
+
 std::optional<std::int64_t> LRSKeyValueStore::getAllItemsCountFromTable(const std::string& table) {
     if (!checkTableName(table)) {
         return std::nullopt;

@@ -94,6 +94,10 @@ public:
     std::vector<LRSKeyValueItem> getLastItemsFromTable(const std::string& table, std::int64_t begin,
                                                        std::int64_t end);
     std::optional<std::int64_t> getAllItemsCountFromTable(const std::string& table);
+    // The rows, in the read order, whose text (as putString keeps it) is a JSON object with
+    // `field` true; SQLite looks, so rows that do not are never read out. A row that does not
+    // read is left out; a field named otherwise than a table finds nothing.
+    std::vector<LRSKeyValueItem> getItemsFromTableWithTrueField(const std::string& table, const std::string& field);
 
 private:
     using Statement = SQLiteStatement;

@@ -142,7 +142,16 @@ public:
     void removeConversation(const QVConversation& conversation);
     void insertMessage(const QVMessage& message, const QVConversation& conversation);
     void updateMessage(const QVMessage& message, const QVConversation& conversation);
-    void deleteMessage(const QVMessage& message, const QVConversation& conversation);
+    // Deletes the message's row, found by its msg_id: none when there was no such row, else
+    // whether the row held the message unread.
+    struct DeletedRow {
+        bool unread = false;
+    };
+    std::optional<DeletedRow> deleteMessage(const QVMessage& message, const QVConversation& conversation);
+    // The whole chat read, in one transaction: every row stored unread, found by SQLite without
+    // reading the others, is written read, as the window holds it when it does (its flag
+    // cleared already), else as stored with its flag cleared.
+    void markAllMessagesRead(const QVConversation& conversation);
     bool checkMessageExist(const QVMessage& message, const QVConversation& conversation);
     // The check and the message's row in one transaction, the conversation's row left to the
     // caller: false, writing nothing, when the table holds the message already. A conversation

@@ -171,11 +171,45 @@ void QVDBManager::updateMessage(const QVMessage& message, const QVConversation& 
     });
 }
 
-void QVDBManager::deleteMessage(const QVMessage& message, const QVConversation& conversation) {
+std::optional<QVDBManager::DeletedRow> QVDBManager::deleteMessage(const QVMessage& message,
+                                                                   const QVConversation& conversation) {
     const std::optional<MessageTable> opened = message.msg_id ? openMessageTable(conversation) : std::nullopt;
-    if (opened) {
-        opened->store->deleteObjectById(*message.msg_id, opened->name);
+    if (!opened) {
+        return std::nullopt;
     }
+    LRSKeyValueStore& store = *opened->store;
+    const std::string& id = *message.msg_id;
+    std::optional<DeletedRow> deleted;
+    store.dosomethingInTransaction([&] {
+        if (!store.hasItemWithId(id, opened->name)) {
+            return;
+        }
+        const std::optional<std::string> text = store.getStringById(id, opened->name);
+        const auto stored = text ? fromStoredJsonText<QVMessage>(*text) : nullptr;
+        deleted = DeletedRow{stored && stored->unRead.value_or(false)};
+        store.deleteObjectById(id, opened->name);
+    });
+    return deleted;
+}
+
+void QVDBManager::markAllMessagesRead(const QVConversation& conversation) {
+    const std::optional<MessageTable> opened = openMessageTable(conversation);
+    if (!opened) {
+        return;
+    }
+    LRSKeyValueStore& store = *opened->store;
+    store.dosomethingInTransaction([&] {
+        for (const LRSKeyValueItem& item : store.getItemsFromTableWithTrueField(opened->name, "unRead")) {
+            const std::shared_ptr<QVMessage> stored = storedMessageOf(item);
+            if (!stored) {
+                continue;
+            }
+            stored->unRead = false;
+            const std::shared_ptr<QVMessage> shown = conversation.messages.find(stored->msg_id);
+            store.updateObject(nlohmann::json::array({toJsonText(shown ? *shown : *stored)}), item.itemId, Date{},
+                               opened->name);
+        }
+    });
 }
 
 bool QVDBManager::checkMessageExist(const QVMessage& message, const QVConversation& conversation) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <random>
 
 #include "ChatTesting.h"
 #include "core/IOS8601.h"
@@ -41,6 +42,16 @@ protected:
         const auto listed = chats.getConversations();
         EXPECT_EQ(listed.size(), 1u);
         return listed.empty() ? nullptr : listed.front();
+    }
+
+    // `count` messages from the peer, "R1000" on, one a minute, received; their ids.
+    std::vector<std::string> receiveMessages(int count) {
+        std::vector<std::string> received;
+        for (int i = 0; i < count; ++i) {
+            received.push_back("R" + std::to_string(1000 + i));
+            chats.receiveMessage(testing::receivedJson(received.back(), wireTime(9 + i / 60, i % 60)));
+        }
+        return received;
     }
 
     std::vector<std::shared_ptr<QVMessage>> readOlderPage(const std::shared_ptr<QVConversation>& conversation) {
@@ -123,11 +134,7 @@ TEST_F(ChatStorageTest, LeavingASmallChatChangesNothingButTheCursor) {
 // left the window and comes again is stored once. What the chat read meanwhile comes back read.
 TEST_F(ChatStorageTest, ALongChatKeepsABoundedWindowYetCountsAndPagesBackEveryMessage) {
     const int count = static_cast<int>(QVChatsManager::kMaxWindowMessages) + 60;
-    std::vector<std::string> received;
-    for (int i = 0; i < count; ++i) {
-        received.push_back("R" + std::to_string(1000 + i));
-        chats.receiveMessage(testing::receivedJson(received.back(), wireTime(9 + i / 60, i % 60)));
-    }
+    const std::vector<std::string> received = receiveMessages(count);
     settle();
     const auto conversation = onlyListedChat();
     ASSERT_TRUE(conversation);
@@ -156,6 +163,125 @@ TEST_F(ChatStorageTest, ALongChatKeepsABoundedWindowYetCountsAndPagesBackEveryMe
     EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), received);
     EXPECT_EQ(chats.unReadMsgCount.get(), 0) << "what the chat read comes back read";
     EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), 0);
+}
+
+// Messages deleted after they left the window (the open chat's rows may still show them) go
+// from the table by their ids, and count unread no more: the older pages bring back everything
+// else, skipping and repeating nothing, and so does the next start. A deletion that comes after
+// its chat went makes no table again.
+TEST_F(ChatStorageTest, AMessageDeletedAfterItLeftTheWindowIsGoneFromTheTable) {
+    const int count = static_cast<int>(QVChatsManager::kMaxWindowMessages) + 60;
+    std::vector<std::string> received = receiveMessages(count);
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    const std::int64_t cursor = cursorOf(conversation);
+    ASSERT_GT(cursor, 1);
+    const auto stored = database.readAllMessage(*conversation);
+    for (const std::size_t index : {std::size_t{0}, static_cast<std::size_t>(cursor - 1)}) {
+        EXPECT_EQ(chats.removeMessage(*stored[index], conversation), std::nullopt) << "no window row";
+        received.erase(std::find(received.begin(), received.end(), stored[index]->msg_id));
+    }
+    settle();
+    EXPECT_EQ(messageIDs(database.readAllMessage(*conversation)), received);
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), count - 2);
+    EXPECT_EQ(chats.unReadMsgCount.get(), count - 2);
+
+    while (!readOlderPage(conversation).empty()) {
+    }
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), received);
+    restartWithDatabase();
+    EXPECT_EQ(testing::tableWithPeer(chats), received);
+
+    const auto gone = onlyListedChat();
+    ASSERT_TRUE(gone);
+    const std::string table = *QVDBManager::getMessageDBName(*gone);
+    chats.removeConversation(gone);
+    chats.removeMessage(*stored[1], gone);
+    EXPECT_FALSE(database.dbStore()->getAllItemsCountFromTable(table)) << "no table made again";
+}
+
+// A chat read is read in its whole table: rows that left the window unread, and those read back
+// since, are stored read too. So when its newer messages are deleted, the next start, which
+// counts the newest rows' flags, finds the chat read.
+TEST_F(ChatStorageTest, AChatReadStaysReadWhenItsNewerMessagesAreDeleted) {
+    const int count = static_cast<int>(QVChatsManager::kMaxWindowMessages) + 50;
+    receiveMessages(count);
+    auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    ASSERT_GT(cursorOf(conversation), 20) << "more than a page left the window";
+    chats.updateConversationMessageToRead(conversation);
+    for (const auto& message : chats.getMessages(*conversation)) {
+        if (!message->isTimeSeparator()) {
+            chats.removeMessage(*message, conversation);
+        }
+    }
+    restartWithDatabase();
+    conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    EXPECT_FALSE(chats.getMessages(*conversation).empty());
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*conversation), 0);
+    EXPECT_EQ(chats.unReadMsgCount.get(), 0);
+}
+
+// Random sequences of arrivals, older pages, rows shown read, deletions (in the window and past
+// it) and reads of the whole chat: the chat counts unread what its table holds unread, a chat
+// read holds no unread row, and the pages bring back the table's messages in order.
+TEST_F(ChatStorageTest, RandomSequencesKeepTheCountAndTheTableAgreed) {
+    std::mt19937 random(20240517);
+    const auto below = [&](std::size_t bound) { return static_cast<std::size_t>(random() % bound); };
+    int arrived = 0;
+    const auto arrive = [&](std::size_t many) {
+        for (std::size_t i = 0; i < many; ++i, ++arrived) {
+            chats.receiveMessage(testing::receivedJson("R" + std::to_string(10000 + arrived),
+                                                       wireTime(9 + arrived / 3600, arrived / 60 % 60, arrived % 60)));
+        }
+    };
+    arrive(1);
+    const auto conversation = onlyListedChat();
+    ASSERT_TRUE(conversation);
+    const auto storedUnread = [&] {
+        const auto stored = database.readAllMessage(*conversation);
+        return std::count_if(stored.begin(), stored.end(), [](const auto& m) { return m->unRead.value_or(false); });
+    };
+    const auto someMessage = [&](const std::vector<std::shared_ptr<QVMessage>>& list) -> std::shared_ptr<QVMessage> {
+        std::vector<std::shared_ptr<QVMessage>> messages;
+        std::copy_if(list.begin(), list.end(), std::back_inserter(messages),
+                     [](const auto& m) { return !m->isTimeSeparator(); });
+        return messages.empty() ? nullptr : messages[below(messages.size())];
+    };
+    for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE(step);
+        switch (below(6)) {
+            case 0:
+                arrive(1 + below(20));
+                break;
+            case 1:
+                // A flood: the window lets its oldest go.
+                arrive(150 + below(150));
+                break;
+            case 2:
+                readOlderPage(conversation);
+                break;
+            case 3:
+                if (const auto shown = someMessage(chats.getMessages(*conversation))) {
+                    chats.markMessageRead(shown, conversation);
+                }
+                break;
+            case 4:
+                if (const auto deleted = someMessage(database.readAllMessage(*conversation))) {
+                    chats.removeMessage(*deleted, conversation);
+                }
+                break;
+            default:
+                chats.updateConversationMessageToRead(conversation);
+                ASSERT_EQ(storedUnread(), 0);
+                break;
+        }
+        ASSERT_EQ(chats.getUnReadMsgCountInConversation(*conversation), storedUnread());
+    }
+    while (!readOlderPage(conversation).empty()) {
+    }
+    EXPECT_EQ(messageIDs(chats.getMessages(*conversation)), messageIDs(database.readAllMessage(*conversation)));
 }
 
 TEST(ChatSeparatorsTest, ASeparatorHeadsEachNewHourAndEveryGapOfTwoMinutes) {

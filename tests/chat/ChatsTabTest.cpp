@@ -7,10 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "ChatScreensFixture.h"
 #include "activities/QVActivityRemindManager.h"
+#include "chat/ConversationViewController.h"
 #include "comments/LikeCommentManager.h"
 #include "core/JsonMapper.h"
 #include "foundation/NotificationCenter.h"
@@ -20,6 +22,7 @@
 #include "services/UsageAnalytics.h"
 #include "ui/ActionSheet.h"
 #include "ui/ScreenOutline.h"
+#include "ui/TerminalScreen.h"
 #include "ui/TouchScreen.h"
 #include "ui/UIButton.h"
 #include "ui/UITapGestureRecognizer.h"
@@ -230,6 +233,75 @@ TEST_F(ChatsTabTest, ADeletionRemovesTheChatItsRowShowedWhateverTheListDidMeanwh
     settle();
     EXPECT_EQ(rows(), (std::vector<RowLook>{{"Ben", "hello b2", true}}));
     EXPECT_EQ(deletions, 1);
+}
+
+// Lines keep arriving, one a second, while the user works the list with a finger: in other chats
+// and in the swiped chat itself, moving the rows. A revealed delete button stays on its chat's
+// row until the user answers it, the question it asks deletes that chat, and a tap on a row opens
+// its chat.
+TEST_F(ChatsTabTest, ASwipeAndATapHoldWhileLinesArrive) {
+    const auto group = chats.insertConversation(testing::chatWith(QVConversation::kGroupChat, kMe, testing::kGroup));
+    int second = 0;
+    const auto line = [&](std::int64_t from, std::int64_t to, std::int32_t type) {
+        ++second;
+        chats.receiveMessage(receivedJson("line" + std::to_string(second), wireTime(10, second / 60, second % 60), from,
+                                          to, type));
+        settle();
+        world.clock().advance(std::chrono::seconds(1));
+        settle();
+    };
+    const auto benWrites = [&] { line(kBen, kMe, QVConversation::kSingleChat); };
+    const auto annaWrites = [&] { line(kAnna, kMe, QVConversation::kSingleChat); };
+    const auto groupWrites = [&] { line(kBen, testing::kGroup, QVConversation::kGroupChat); };
+    annaWrites();
+    groupWrites();
+    std::ostringstream out;
+    TerminalScreen terminal(*screens.window, out, [] {});
+    const auto titles = [&] {
+        std::vector<std::string> shown;
+        for (const RowLook& look : rows()) {
+            shown.push_back(look.title);
+        }
+        return shown;
+    };
+    // The title of the row that shows its delete button; "" for none.
+    const auto swiped = [&] {
+        for (std::size_t index = 0; index < tab->tableView()->numberOfRowsInSection(0); ++index) {
+            if (row(index) && row(index)->deleteConfirmationButton()) {
+                return row(index)->nicknameLable()->text();
+            }
+        }
+        return std::string();
+    };
+    const struct Step {
+        const char* command;
+        std::function<void()> arrives;
+        std::vector<std::string> titles;
+        std::string swiped;
+        bool asking;
+    } steps[] = {
+        {"swipe left Anna", benWrites, {"Ben", "FRIEND_GROUP", "Anna"}, "Anna", false},
+        {"", groupWrites, {"FRIEND_GROUP", "Ben", "Anna"}, "Anna", false},
+        {"", annaWrites, {"Anna", "FRIEND_GROUP", "Ben"}, "Anna", false},
+        {"", benWrites, {"Ben", "Anna", "FRIEND_GROUP"}, "Anna", false},
+        {"tap ACCESSIBILITY_DELETE", groupWrites, {"FRIEND_GROUP", "Ben", "Anna"}, "", true},
+        {"tap GLOBAL_OK", benWrites, {"Ben", "FRIEND_GROUP"}, "", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.command) + " then line " + std::to_string(second + 1));
+        terminal.perform(step.command);
+        step.arrives();
+        EXPECT_EQ(titles(), step.titles);
+        EXPECT_EQ(swiped(), step.swiped);
+        EXPECT_EQ(tab->deleteSheet() != nullptr, step.asking);
+    }
+    EXPECT_EQ(chatWith(kAnna), nullptr);
+
+    terminal.perform("tap FRIEND_GROUP");
+    groupWrites();
+    const auto* chat = dynamic_cast<ConversationViewController*>(screens.stack->topViewController());
+    ASSERT_NE(chat, nullptr) << out.str();
+    EXPECT_EQ(chat->conversation(), group);
 }
 
 // The swiped row's delete button is listed by what it does, and the question it asks as an alert.

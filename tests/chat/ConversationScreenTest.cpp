@@ -410,30 +410,15 @@ TEST_F(ConversationScreenTest, TheFirstMessageArrivingAsAnEmptyChatIsLeftIsKept)
         }
         return queue.waitingTasks() == count;
     };
-    // Taken by the queue before anything is counted behind it.
-    testing::ChatQueueHold first(queue);
-    std::promise<void> second;
-    std::atomic<bool> secondHolds{false};
-    // The clean-up starts from the global queue, so it may come at any point: when it slips in
-    // before the second hold, the message comes after its turn, and the chat must still keep it.
-    std::thread arranging([&] {
-        // Behind the first hold: the screen keeping its (empty) draft as it leaves.
-        waitForWaiting(1);
-        queue.async([&, opened = second.get_future().share()] {
-            secondHolds = true;
-            opened.wait();
-        });
-        first.release();
-        // Behind the second hold: the clean-up's turn; the message comes right after it.
-        while (!secondHolds.load()) {
-            std::this_thread::yield();
-        }
-        waitForWaiting(1);
+    {
+        // Taken by the queue before anything is counted behind it.
+        testing::ChatQueueHold hold(queue);
+        screen->cancelAction();
+        // Behind the hold: the screen keeping its (empty) draft, then the clean-up's turn, asked
+        // from the global queue; the message comes right behind them.
+        ASSERT_TRUE(waitForWaiting(2));
         queue.async([&] { chats.receiveMessage(receivedJson("first", wireTime(10, 0))); });
-        second.set_value();
-    });
-    screen->cancelAction();
-    arranging.join();
+    }
 
     ASSERT_TRUE(world.runUntil([&] { return deletions == 1; }));
     settle();
@@ -558,6 +543,36 @@ TEST_F(ConversationScreenTest, TheOpenChatNeverWaitsForTheChatQueue) {
     EXPECT_EQ(samePeer, conversation);
     EXPECT_EQ(chats.getConversation(*testing::chatWith(QVConversation::kSingleChat, kPeer + 1, kMe)), otherPeer);
     EXPECT_EQ(chats.getConversations().size(), 2u);
+}
+
+// Sending a failed message again and leaving the chat (another screen over it, then back) do
+// not wait for the chat queue either: the resend and the draft go in turns that come soon, in
+// the order asked, and the leaving's clean-up after them.
+TEST_F(ConversationScreenTest, ResendingAndLeavingNeverWaitForTheChatQueue) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    chats.receiveMessage(receivedJson("unread", wireTime(10, 0)));
+    const auto failed = testing::sentMessage("failed", wireTime(10, 1));
+    chats.sendMessage(failed, conversation);
+    chats.onChatQueue([&] { failed->messageState = QVMessage::kStateFailed; });
+    chats.handleMessageFailed(failed, conversation);
+    const auto screen = open(conversation);
+    QVChatCardCell* cell = cellShowing(*screen, failed);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_FALSE(cell->cardView()->retryBtn()->isHidden());
+    screen->inputView()->inputBarView()->inputTextView()->setText(" 周六见 ");
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        cell->cardView()->retryBtn()->tap();
+        navigation->pushViewController(std::make_shared<UIViewController>(), false);
+        navigation->popViewControllerAnimated(false);
+        screen->cancelAction();
+        EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
+        EXPECT_EQ(sent.size(), 1u) << "nothing sent again yet";
+    }
+    ASSERT_TRUE(world.runUntil([&] { return sent.size() == 2 && chats.getUnReadMsgCountInConversation(*conversation) == 0; }));
+    EXPECT_EQ(sent[1], failed);
+    EXPECT_EQ(chats.onChatQueue([&] { return failed->messageState; }), QVMessage::kStateSending);
+    EXPECT_EQ(chats.faceOf(*conversation).draftText, "周六见");
 }
 
 // A chat opened while the chat queue is busy counts as listed at once: the peer's message stored

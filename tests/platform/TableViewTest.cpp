@@ -381,6 +381,26 @@ TEST_F(TableUpdatesTest, ASwipeRevealsTheDeleteButtonWhoseTapDeletesTheRow) {
     EXPECT_FALSE(table->swipeRowAtIndexPath({0, 0}));  // no swipe while the whole table edits
 }
 
+// The revealed button stays with its cell through changes that keep the cell, and goes with
+// it: after a reload the next tap selects its row again.
+TEST_F(TableUpdatesTest, TheRevealedButtonStaysWithItsCellAndGoesWithIt) {
+    DeletableRows deletable;
+    showRows(*table, deletable);
+    ASSERT_TRUE(table->swipeRowAtIndexPath({0, 2}));
+    UITableViewCell* c = table->cellForRowAtIndexPath({0, 2});
+    deletable.model[0].erase(deletable.model[0].begin());
+    table->deleteRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimation::Automatic);
+    ASSERT_EQ(table->cellForRowAtIndexPath({0, 1}), c);
+    EXPECT_NE(c->deleteConfirmationButton(), nullptr);
+
+    table->reloadData();
+    for (UITableViewCell* cell : table->visibleCells()) {
+        EXPECT_EQ(cell->deleteConfirmationButton(), nullptr);
+    }
+    EXPECT_TRUE(table->tapRowAtIndexPath({0, 0}));
+    EXPECT_EQ(deletable.selections, 1);
+}
+
 // A long list scrolled down by a finger and then filtered to a few rows shows those rows: the
 // offset follows the content back, and the delegate hears the scroll. Content that grows keeps
 // the offset where it was.
