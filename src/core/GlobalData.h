@@ -68,11 +68,12 @@ public:
     using UserObserver = std::function<void(const QVUser& before, const QVUser& after)>;
     [[nodiscard]] ObserverToken observeUser(UserObserver observer);
 
-    // The push client's identifier; saved when known, never removed.
+    // The push client's identifier; saved when known, replaced at each logout.
     std::optional<std::string> clientID() const;
     void setClientID(std::optional<std::string> clientID);
-    // None from now on, also in the preferences (an absent one is otherwise saved as it was).
-    void forgetClientID();
+    // The logout's: `fresh` from now on (none: no identifier), written to the preferences at
+    // once, where an absent one is otherwise saved as it was.
+    void replaceClientID(std::optional<std::string> fresh);
 
     // The push device token as hexadecimal text; saved, enciphered.
     std::optional<std::string> deviceToken() const;
