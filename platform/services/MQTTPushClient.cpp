@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "foundation/AppContext.h"
+#include "foundation/Bundle.h"
 #include "foundation/HexDigest.h"
 #include "foundation/Log.h"
 #include "services/PushClientDelegate.h"
@@ -202,7 +203,9 @@ bool MQTTPushClient::connect() {
     }
     refused_ = false;
     connected_ = false;
-    debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", appVersion_, ")");
+    // The version the app hands the push client is a fixed label, not the app's own.
+    debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", Bundle::shortVersionString(),
+             ", version given to the push client ", appVersion_, ")");
     connection_ = mosquitto_new(clientID_.c_str(), false, this);
     if (!connection_) {
         fail("the MQTT client could not be made");
