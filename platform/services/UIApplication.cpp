@@ -182,6 +182,7 @@ bool UIApplication::openURL(const std::string& url) {
         openedURLs_.push_back(url);
         opener = opener_;
     }
+    NotificationCenter::defaultCenter().post(Notification{UIApplicationDidOpenURLNotification, url, this, {}});
     return opener ? opener(url) : true;
 }
 

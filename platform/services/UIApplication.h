@@ -7,12 +7,13 @@
 // setting of the stand-in: none until told (the run program installs WeChat and QQ).
 //
 // Opening a URL goes through an opener and ending the process through a terminator, both
-// replaceable: the default opener only records the URL, and a desktop build may install
-// spawningOpener, which starts a program with the URL as its one argument (never through a
-// shell). The default terminator ends the process the way quit does: it stops the main run
-// loop and keeps the status for main(), which returns it once the context has closed its
-// workers; ending at once (std::exit) would destroy what running workers still use. Tests
-// install a terminator to see the exit without ending the test process.
+// replaceable. Each URL opened is recorded and broadcast (the terminal prints it); the default
+// opener does nothing more, and a desktop build may install spawningOpener, which starts a
+// program with the URL as its one argument (never through a shell). The default terminator
+// ends the process the way quit does: it stops the main run loop and keeps the status for
+// main(), which returns it once the context has closed its workers; ending at once (std::exit)
+// would destroy what running workers still use. Tests install a terminator to see the exit
+// without ending the test process.
 // The lifecycle methods post the platform's broadcasts (ApplicationNotifications.h).
 
 #include <cstdint>
