@@ -1121,21 +1121,26 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
     }
 }
 
-// A version the service forces, without an install link, with the push client running.
+// A version the service forces, with its install link, with the push client running.
 class RunProgramWithANewerVersionTest : public RunProgramTest {
 protected:
+    static constexpr const char* kInstallLink = "https://downloads.quelto.example/install.plist";
+
     RunProgramWithANewerVersionTest()
-        : RunProgramTest(true, std::nullopt, std::nullopt, {{"version", "9.9.9"}, {"force_update", true}}) {}
+        : RunProgramTest(true, std::nullopt, std::nullopt,
+                         {{"version", "9.9.9"}, {"force_update", true}, {"plist_path", kInstallLink}}) {}
 };
 
-// The prompt's "update now" ends the app as quit does, while its input is still open: the main
-// loop stops, the workers are closed, and the process ends with status 0, nothing of it
-// destroyed while a worker still uses it.
-TEST_F(RunProgramWithANewerVersionTest, UpdateNowEndsTheAppAsQuitDoes) {
+// The prompt's "update now" opens the install link, which the terminal prints, and ends the app
+// as quit does, while its input is still open: the main loop stops, the workers are closed, and
+// the process ends with status 0, nothing of it destroyed while a worker still uses it.
+TEST_F(RunProgramWithANewerVersionTest, UpdateNowOpensTheLinkAndEndsTheAppAsQuitDoes) {
     const ChildProcess::Run run =
         runApp(kToTheLoginScreen + kLogIn + "wait for 立即更新\nshow\ntap 立即更新\n", {}, [] { return false; });
     ASSERT_TRUE(endedWell(run));
-    EXPECT_NE(findInOrder(run.output, {"[alert] \"版本更新 (9.9.9)", "Quelto stopped.\n"}), std::string::npos)
+    EXPECT_NE(findInOrder(run.output, {"[alert] \"版本更新 (9.9.9)", "[open] " + std::string(kInstallLink) + "\n",
+                                       "Quelto stopped.\n"}),
+              std::string::npos)
         << problemsThen(run.output);
 }
 
