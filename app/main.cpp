@@ -1,9 +1,9 @@
 // The process entry: makes the app's world on the system clock, hands the launch to the
 // application delegate and turns the main run loop until the process is asked to stop (SIGINT
-// or SIGTERM, the quit command or the end of the input). The terminal is the phone's screen: it
-// shows the key window and takes commands from standard input. Settings it cannot start with (no
-// preference pass phrase; no OAuth client for a service other than the sample service) stop it
-// at once, with a message naming the file and the settings.
+// or SIGTERM, the quit command, the end of the input, or the app ending itself). The terminal
+// is the phone's screen: it shows the key window and takes commands from standard input.
+// Settings it cannot start with (no preference pass phrase; no OAuth client for a service other
+// than the sample service) stop it at once, with a message naming the file and the settings.
 
 #include <csignal>
 #include <cstring>
@@ -98,5 +98,7 @@ int main(int argc, char** argv) {
     terminal.readCommandsFrom(STDIN_FILENO);
     loop.run();
     std::cout << "Quelto stopped." << std::endl;
-    return 0;
+    // The app may have asked to end with a status of its own (the update prompt); the process
+    // ends with it once the context below has closed its workers.
+    return UIApplication::sharedApplication().requestedExitStatus().value_or(0);
 }

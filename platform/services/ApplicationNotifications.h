@@ -12,11 +12,13 @@ inline constexpr const char* UIApplicationWillEnterForegroundNotification =
 inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
 // What the phone makes outside the app's screen, for whoever stands in for the person holding
-// it: a system sound played or the vibration (object: the SystemSound), and a local notification
-// shown (object: the UILocalNotification).
+// it: a system sound played or the vibration (object: the SystemSound), a local notification
+// shown (object: the UILocalNotification) and a URL handed to the system to open (object: the
+// URL, a std::string).
 inline constexpr const char* SystemSoundDidPlayNotification = "SystemSoundDidPlayNotification";
 inline constexpr const char* UIApplicationDidShowLocalNotificationNotification =
     "UIApplicationDidShowLocalNotificationNotification";
+inline constexpr const char* UIApplicationDidOpenURLNotification = "UIApplicationDidOpenURLNotification";
 inline constexpr const char* UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";

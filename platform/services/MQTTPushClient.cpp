@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <mosquitto.h>
-#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -18,6 +17,8 @@
 #include <stdexcept>
 
 #include "foundation/AppContext.h"
+#include "foundation/Bundle.h"
+#include "foundation/HexDigest.h"
 #include "foundation/Log.h"
 #include "services/PushClientDelegate.h"
 #include "services/SystemAuthorities.h"
@@ -45,17 +46,11 @@ void initialiseLibraryOnce() {
 constexpr std::size_t kIdentifierBytes = 16;
 
 std::string newClientID() {
-    unsigned char bytes[kIdentifierBytes];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    std::optional<std::string> made = MQTTPushClient::makeIdentifier();
+    if (!made) {
         throw std::runtime_error("no random bytes for a push client identifier");
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0f];
-    }
-    return text;
+    return std::move(*made);
 }
 
 std::string describeError(int code) {
@@ -154,6 +149,8 @@ MQTTPushClient::MQTTPushClient(const PushCredentials& credentials, const std::st
     thread_ = std::thread([this] { run(); });
 }
 
+std::optional<std::string> MQTTPushClient::makeIdentifier() { return randomHex(kIdentifierBytes); }
+
 bool MQTTPushClient::isOwnIdentifierForm(const std::string& clientID) {
     return clientID.size() == 2 * kIdentifierBytes &&
            clientID.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -206,7 +203,9 @@ bool MQTTPushClient::connect() {
     }
     refused_ = false;
     connected_ = false;
-    debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", appVersion_, ")");
+    // The version the app hands the push client is a fixed label, not the app's own.
+    debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", Bundle::shortVersionString(),
+             ", version given to the push client ", appVersion_, ")");
     connection_ = mosquitto_new(clientID_.c_str(), false, this);
     if (!connection_) {
         fail("the MQTT client could not be made");

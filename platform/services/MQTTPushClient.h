@@ -76,6 +76,9 @@ public:
     std::optional<std::string> takePayload(const std::string& payloadID) override;
 
     static std::string topicOf(const std::string& clientID) { return kTopicPrefix + clientID; }
+    // A new identifier of the form a client makes its own (16 bytes of the system's
+    // cryptographic random source, as lower-case hex); none when that source gives nothing.
+    static std::optional<std::string> makeIdentifier();
     // Whether `clientID` has the form this client makes: it is pasted into the topic, where a
     // wildcard would ask for other clients' messages.
     static bool isOwnIdentifierForm(const std::string& clientID);

@@ -3,7 +3,8 @@
 // app's push credentials and version, it connects to the service, reports the identifier the
 // service gives it and then each payload that arrives (see PushClientDelegate). Given the
 // identifier an earlier client of the same sign-in reported, it connects under it again, so what
-// the service kept for that one reaches this one. Destroying it disconnects and waits for its
+// the service kept for that one reaches this one; the first client of a sign-in is given the one
+// the last logout made, which that sign-in's login named. Destroying it disconnects and waits for its
 // thread, so no report comes after the destructor returns.
 //
 // The app's clients come from PushService::makeClient; tests put their own factory there.

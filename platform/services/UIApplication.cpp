@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "foundation/AppContext.h"
 #include "foundation/NotificationCenter.h"
@@ -43,7 +42,7 @@ bool isSystemURLScheme(const std::string& scheme) {
 
 }  // namespace
 
-UIApplication::UIApplication() : terminator_([](int status) { std::exit(status); }) {}
+UIApplication::UIApplication() : terminator_(stoppingTerminator()) {}
 
 UIApplication& UIApplication::sharedApplication() { return AppContext::current().shared<UIApplication>(); }
 
@@ -183,6 +182,7 @@ bool UIApplication::openURL(const std::string& url) {
         openedURLs_.push_back(url);
         opener = opener_;
     }
+    NotificationCenter::defaultCenter().post(Notification{UIApplicationDidOpenURLNotification, url, this, {}});
     return opener ? opener(url) : true;
 }
 
@@ -221,7 +221,22 @@ void UIApplication::exitProcess(int status) {
 
 void UIApplication::setTerminator(Terminator terminator) {
     std::lock_guard lock(mutex_);
-    terminator_ = terminator ? std::move(terminator) : [](int status) { std::exit(status); };
+    terminator_ = terminator ? std::move(terminator) : stoppingTerminator();
+}
+
+UIApplication::Terminator UIApplication::stoppingTerminator() {
+    return [this](int status) {
+        {
+            std::lock_guard lock(mutex_);
+            requestedExitStatus_ = status;
+        }
+        AppContext::current().mainRunLoop().stop();
+    };
+}
+
+std::optional<int> UIApplication::requestedExitStatus() const {
+    std::lock_guard lock(mutex_);
+    return requestedExitStatus_;
 }
 
 void UIApplication::enterBackground() {

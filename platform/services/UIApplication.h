@@ -7,15 +7,20 @@
 // setting of the stand-in: none until told (the run program installs WeChat and QQ).
 //
 // Opening a URL goes through an opener and ending the process through a terminator, both
-// replaceable: the default opener only records the URL, and a desktop build may install
-// spawningOpener, which starts a program with the URL as its one argument (never through a
-// shell). Tests install a terminator to see the exit without ending the test process.
+// replaceable. Each URL opened is recorded and broadcast (the terminal prints it); the default
+// opener does nothing more, and a desktop build may install spawningOpener, which starts a
+// program with the URL as its one argument (never through a shell). The default terminator
+// ends the process the way quit does: it stops the main run loop and keeps the status for
+// main(), which returns it once the context has closed its workers; ending at once (std::exit)
+// would destroy what running workers still use. Tests install a terminator to see the exit
+// without ending the test process.
 // The lifecycle methods post the platform's broadcasts (ApplicationNotifications.h).
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,9 +92,13 @@ public:
     // An opener that runs `program` with the URL as its argument, without a shell.
     static Opener spawningOpener(std::string program);
 
-    // Ends the process with `status` through the terminator (std::exit by default).
+    // Ends the process with `status` through the terminator; the default one returns at once,
+    // and the main run loop stops once the task running now has returned.
     void exitProcess(int status);
+    // None: the default terminator.
     void setTerminator(Terminator terminator);
+    // The status the default terminator was asked to end with, for main() to return.
+    std::optional<int> requestedExitStatus() const;
 
     // The system's lifecycle events, as broadcasts.
     void enterBackground();
@@ -98,6 +107,8 @@ public:
 
 private:
     void setState(UIApplicationState state);
+    // Stops the context's main run loop and keeps the status.
+    Terminator stoppingTerminator();
     void showLocalNotification(const UILocalNotification& notification);
 
     mutable std::mutex mutex_;
@@ -114,6 +125,7 @@ private:
     Opener opener_;
     std::vector<std::string> openedURLs_;
     Terminator terminator_;
+    std::optional<int> requestedExitStatus_;
 };
 
 }  // namespace quelto

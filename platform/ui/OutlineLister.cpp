@@ -95,6 +95,9 @@ void OutlineLister::list(UIWindow& window) {
     }
     if (named) {
         outline_.title_ = titleOf(*named);
+        if (headingView_) {
+            outline_.heading_ = headingView_->weak_from_this();
+        }
     }
     listMenu();
     listPickers();
@@ -119,6 +122,7 @@ void OutlineLister::noteHeading(const UIView& view, const std::string& text) {
     for (const UIView* at = &view; at; at = at->superview()) {
         if (at == topView_) {
             heading_ = text;
+            headingView_ = &view;
             return;
         }
     }
@@ -365,7 +369,7 @@ bool OutlineLister::listControl(UIView& view, const CGRect& rect, int depth) {
         const std::string pictureDetail = picture.empty() ? "" : "picture " + ScreenOutline::quoted(picture);
         return addTouched({.kind = "button", .text = title,
                            .detail = OutlineNamer::joinedDetail(pictureDetail, OutlineNamer::buttonState(view)),
-                           .names = {title, button->accessibilityLabel(), picture}},
+                           .names = {title, OutlineNamer::buttonText(*button), picture}},
                           view, rect, depth);
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view)) {

@@ -58,9 +58,10 @@ private:
     // The views with a background nothing shows through, in the order of the walk.
     std::vector<Drawn> opaque_;
     Drawn drawing_;
-    // The top screen's view, and the first heading shown in it.
+    // The top screen's view, and the first heading shown in it and the view that shows it.
     const UIView* topView_ = nullptr;
     std::string heading_;
+    const UIView* headingView_ = nullptr;
     // The label of the alert being listed, while its views are.
     std::string modalText_;
 };

@@ -181,13 +181,17 @@ std::string OutlineNamer::barButtonText(const UIBarButtonItem& item) {
 }
 
 std::string OutlineNamer::buttonName(const UIButton& button) {
+    // What it tells the screen reader is what the reader says, also over a title that shows
+    // only part of it (a like count's button).
+    if (const std::string& told = button.accessibilityLabel(); !told.empty()) {
+        return told;
+    }
     if (std::string title = buttonText(button); !title.empty()) {
         return title;
     }
     // An untitled button right after a label (an option's tick) goes by it, and shows it; one
     // further along the line (a card's share button after its author) does not.
-    const std::string& told = button.accessibilityLabel();
-    return told.empty() ? labelOnTheLeft(button, kButtonLabelGap) : told;
+    return labelOnTheLeft(button, kButtonLabelGap);
 }
 
 std::string OutlineNamer::switchName(const UIView& toggle) {
@@ -233,7 +237,9 @@ std::optional<OutlineNamer::Shown> OutlineNamer::shownAsLabel(const UIView& view
         // A mark made of a label without text (a red point) reads as what it tells the screen
         // reader, below.
         if (std::string text = labelText(*label); !text.empty() || label->accessibilityLabel().empty()) {
-            return Shown{"label", std::move(text)};
+            // One that says it acts as a button (a text with a tap recogniser) is listed as one.
+            const bool button = (label->accessibilityTraits() & UIAccessibilityTraitButton) != 0;
+            return Shown{button ? "button" : "label", std::move(text)};
         }
     }
     if (const auto* field = dynamic_cast<const UITextField*>(&view); field && !field->isEnabled()) {

@@ -20,7 +20,7 @@ class UIView;
 class OutlineNamer {
 public:
     // What a view shows as a label or a picture does, when it is one of them (`kind` "label",
-    // "picture", or "button" for a view that says it acts as one).
+    // "picture", or "button" for a label or a picture that says it acts as one).
     struct Shown {
         const char* kind;
         std::string text;
@@ -34,7 +34,7 @@ public:
     static std::string pictureName(const UIButton& button);
     // What a bar button shows: its title, its view's title or picture, its picture's name.
     static std::string barButtonText(const UIBarButtonItem& item);
-    // What the line of a button gives as its text: its title, else what it says it is, else the
+    // What the line of a button gives as its text: what it says it is, else its title, else the
     // label right before it.
     static std::string buttonName(const UIButton& button);
     // A switch's name: what it says it is, else the label on its left.

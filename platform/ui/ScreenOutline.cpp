@@ -190,7 +190,9 @@ bool ScreenOutline::showsSameScreenAs(const ScreenOutline& other) const {
         return lines;
     };
     const bool sameScreen = !screen_.owner_before(other.screen_) && !other.screen_.owner_before(screen_);
-    return sameScreen && title_ == other.title_ && overlays(*this) == overlays(other);
+    const std::shared_ptr<const UIView> heading = heading_.lock();
+    const bool sameHeading = heading && heading == other.heading_.lock();
+    return sameScreen && (title_ == other.title_ || sameHeading) && overlays(*this) == overlays(other);
 }
 
 std::string ScreenOutline::changesSince(const ScreenOutline& before) const {
@@ -213,7 +215,8 @@ std::string ScreenOutline::changesSince(const ScreenOutline& before) const {
            old[old.size() - 1 - tail] == now[now.size() - 1 - tail]) {
         ++tail;
     }
-    return alignedChanges(old, head, old.size() - tail, now, head, now.size() - tail);
+    const std::string retitled = title_ == before.title_ ? "" : changeLine("~ ", "[screen] " + title_);
+    return retitled + alignedChanges(old, head, old.size() - tail, now, head, now.size() - tail);
 }
 
 std::size_t ScreenOutline::firstTappable() const {

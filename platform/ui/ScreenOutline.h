@@ -104,13 +104,15 @@ public:
     const std::vector<Item>& items() const { return items_; }
     std::string text() const;
 
-    // Whether `other` shows the same screen: the same screen under the same title, and the same
-    // alerts, sheets and toasts over it (what changes within a screen, a count or a text, may
-    // differ).
+    // Whether `other` shows the same screen: the same screen under the same title, or under a
+    // heading that only says something else (a tab's title telling the connection's state), and
+    // the same alerts, sheets and toasts over it (what changes within a screen, a count or a
+    // text, may differ).
     bool showsSameScreenAs(const ScreenOutline& other) const;
     // The item lines that differ from `before`'s, one a line without its indent: "~ " before a
-    // line that took another's place, "+ " before a new line and "- " before one that went.
-    // Lines that stayed, if only in another place among the changed ones, are left out.
+    // line that took another's place, "+ " before a new line and "- " before one that went;
+    // first "~ [screen] <title>" when the title changed. Lines that stayed, if only in another
+    // place among the changed ones, are left out.
     std::string changesSince(const ScreenOutline& before) const;
 
     // The item a tap on `name` means: one named exactly so, else the only one whose name
@@ -154,6 +156,8 @@ private:
 
     std::string title_;
     std::weak_ptr<UIViewController> screen_;
+    // The view whose heading gives the title, when one does.
+    std::weak_ptr<const UIView> heading_;
     std::weak_ptr<UIView> window_;
     std::vector<Item> items_;
     // By item, where the walk of the window drew it (no view for what the platform draws).

@@ -92,7 +92,13 @@ TerminalScreen::TerminalScreen(UIWindow& window, std::ostream& out, std::functio
               if (const auto* shown = note.objectAs<UILocalNotification>()) {
                   hear("[notification] " + ScreenOutline::quoted(shown->alertBody));
               }
-          })) {
+          })),
+      urlOpened_(NotificationCenter::defaultCenter().addObserver(UIApplicationDidOpenURLNotification,
+                                                                 [this](const Notification& note) {
+                                                                     if (const auto* url = note.objectAs<std::string>()) {
+                                                                         hear("[open] " + *url);
+                                                                     }
+                                                                 })) {
     showIfChanged();
 }
 

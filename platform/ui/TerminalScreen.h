@@ -2,7 +2,8 @@
 // The phone's screen and finger in a terminal. The window's outline (ScreenOutline) is printed
 // when the terminal screen starts and then whenever a turn of the main run loop changed it, and
 // on request: whole after a command and when another screen, alert, sheet or toast shows; only
-// its changed lines ("~ button ...") when the same screen changed by itself (a timer's tick).
+// its changed lines ("~ button ...") when the same screen changed by itself (a timer's tick),
+// also its heading ("~ [screen] 连接中…").
 // Command lines drive the screen as a person would:
 //
 //   tap <text>      a button, switch, row, field, picture or label by its text (a field also by
@@ -38,8 +39,8 @@
 //
 // What the phone makes outside its screen is printed as it comes, one line each, before the
 // outline's changes of the same turn: a sound ("[sound] message received", "[sound] message
-// sent"), the vibration ("[vibration]") and a local notification shown ("[notification]" and
-// its text).
+// sent"), the vibration ("[vibration]"), a local notification shown ("[notification]" and
+// its text) and a link handed to the system to open ("[open]" and the URL).
 //
 // Taps go through the touch screen's hit-testing and typing through the focused field's
 // keyboard edits, never to their targets directly. Commands read from a file descriptor wait
@@ -157,6 +158,7 @@ private:
     ObserverToken turnEnd_;
     ObserverToken soundPlayed_;
     ObserverToken notificationShown_;
+    ObserverToken urlOpened_;
 };
 
 }  // namespace quelto

@@ -11,9 +11,14 @@
 namespace quelto {
 
 std::shared_ptr<ActionSheet> QVConfirmSheet::show(const char* titleKey, UIView* view, std::function<void()> confirmed) {
-    auto section = std::make_shared<ActionSheetSection>(
-        NSLocalizedString(titleKey), std::string(),
-        std::vector<std::string>{NSLocalizedString("GLOBAL_OK"), NSLocalizedString("GLOBAL_CANCEL")});
+    return show(NSLocalizedString(titleKey), NSLocalizedString("GLOBAL_OK"), NSLocalizedString("GLOBAL_CANCEL"), view,
+                std::move(confirmed), {});
+}
+
+std::shared_ptr<ActionSheet> QVConfirmSheet::show(const std::string& title, const std::string& confirm,
+                                                  const std::string& cancel, UIView* view, std::function<void()> confirmed,
+                                                  std::function<void()> cancelled) {
+    auto section = std::make_shared<ActionSheetSection>(title, std::string(), std::vector<std::string>{confirm, cancel});
     UIButton& ok = *section->buttons().front();
     ok.setBackgroundImage(QVUtils::createImageFromColor(UIColor::fromRGB(kOkRed, kOkGreen, kOkBlue)),
                           UIControlStateNormal);
@@ -26,11 +31,13 @@ std::shared_ptr<ActionSheet> QVConfirmSheet::show(const char* titleKey, UIView* 
     sheet->setTheme(QVUtils::getQVActionSheetTheme());
     // A question to answer before anything else, as an alert is.
     sheet->setAccessibilityViewIsModal(true);
-    sheet->setAccessibilityLabel(NSLocalizedString(titleKey));
-    sheet->setButtonPressedBlock([confirmed = std::move(confirmed)](ActionSheet* shown, NSIndexPath indexPath) {
+    sheet->setAccessibilityLabel(title);
+    sheet->setButtonPressedBlock([confirmed = std::move(confirmed), cancelled = std::move(cancelled)](
+                                     ActionSheet* shown, NSIndexPath indexPath) {
         shown->dismissAnimated(true);
-        if (indexPath.row == 0 && confirmed) {
-            confirmed();
+        const std::function<void()>& chosen = indexPath.row == 0 ? confirmed : cancelled;
+        if (chosen) {
+            chosen();
         }
     });
     sheet->showInView(view, true);

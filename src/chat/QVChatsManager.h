@@ -332,7 +332,8 @@ public:
 
     // At logout, once the sign-in has ended: the push client stopped, then the conversations,
     // the held messages and the drain's state forgotten, the counts 0, and the server asked to
-    // forget the push client identifier (while the token is still set).
+    // forget the push client identifier (while the token is still set), which a fresh one
+    // replaces for the next sign-in.
     void clean();
 
 private:

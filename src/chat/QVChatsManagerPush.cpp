@@ -21,6 +21,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "people/QVUser.h"
+#include "services/MQTTPushClient.h"
 #include "services/PushClientDelegate.h"
 #include "services/Reachability.h"
 
@@ -305,9 +306,13 @@ void QVChatsManager::ungisterPush(const std::optional<std::string>& clientID) {
 void QVChatsManager::unregisterClientID() {
     GlobalData& global = GlobalData::sharedInstance();
     ungisterPush(global.clientID());
-    // The broker may still keep messages of this sign-in for the identifier: the next sign-in's
-    // client gets one of its own.
-    global.forgetClientID();
+    // The broker may still keep messages of this sign-in for the identifier: the next sign-in
+    // gets a fresh one, which its login names and its first client connects under.
+    std::optional<std::string> fresh = MQTTPushClient::makeIdentifier();
+    if (!fresh) {
+        debugLog("no fresh push client identifier: the next sign-in's client makes its own");
+    }
+    global.replaceClientID(std::move(fresh));
 }
 
 // --- Payloads ---

@@ -111,10 +111,14 @@ void GlobalData::setClientID(std::optional<std::string> clientID) {
     writeLocked(clientID_, std::move(clientID));
 }
 
-void GlobalData::forgetClientID() {
-    setClientID(std::nullopt);
+void GlobalData::replaceClientID(std::optional<std::string> fresh) {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.removeObjectForKey(kClientIDKey);
+    if (fresh) {
+        defaults.setString(kClientIDKey, *fresh);
+    } else {
+        defaults.removeObjectForKey(kClientIDKey);
+    }
+    setClientID(std::move(fresh));
     defaults.synchronize();
 }
 

@@ -69,11 +69,12 @@ public:
     [[nodiscard]] ObserverToken observeUser(UserObserver observer);
 
     // The push client's identifier, kept for the sign-in that registered it; saved when known,
-    // forgotten at a logout (forgetClientID).
+    // replaced at each logout (replaceClientID).
     std::optional<std::string> clientID() const;
     void setClientID(std::optional<std::string> clientID);
-    // None from now on, also in the preferences (an absent one is otherwise saved as it was).
-    void forgetClientID();
+    // The logout's: `fresh` from now on (none: no identifier), written to the preferences at
+    // once, where an absent one is otherwise saved as it was.
+    void replaceClientID(std::optional<std::string> fresh);
 
     // The push device token as hexadecimal text; saved, enciphered.
     std::optional<std::string> deviceToken() const;

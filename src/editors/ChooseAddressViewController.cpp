@@ -62,6 +62,8 @@ void ChooseAddressViewController::setupSearchView() {
         CGRectMake(kAddressInset, (kSearchBarHeight - kAddressFieldHeight) / 2, width - 2 * kAddressInset,
                    kAddressFieldHeight),
         originString_, "", searchView_.get());
+    // It shows no hint: it goes by what it is for.
+    searchTextField_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_SEARCH_PLACE"));
     searchTextField_->setBorderStyle(UITextBorderStyle::None);
     searchTextField_->setBackgroundColor(UIColor::whiteColor());
     searchTextField_->setReturnKeyType(UIReturnKeyType::Done);

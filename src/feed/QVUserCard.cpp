@@ -252,10 +252,12 @@ void QVUserCard::updateLikeCommentBtnFrame() {
         showCount(*commentBtn_, commentShown_,
                   {"icon_comment", atom_->comment_count.get().value_or(0), cw - kMargin});
     const bool liked = atom_->has_me.get().value_or(false);
+    const auto likes = atom_->like_count.get().value_or(0);
     likeBtn_->setSelected(liked);
+    // Its title shows the count beside a picture: read out, it says what it counts too.
+    likeBtn_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_LIKE") + " " + std::to_string(likes));
     showCount(*likeBtn_, likeShown_,
-              {liked ? "icon_like_selected" : "icon_like_normal",
-               atom_->like_count.get().value_or(0), cw - 2 * kMargin - commentWidth});
+              {liked ? "icon_like_selected" : "icon_like_normal", likes, cw - 2 * kMargin - commentWidth});
 }
 
 double QVUserCard::showCount(UIButton& button, std::optional<ShownCount>& shown,

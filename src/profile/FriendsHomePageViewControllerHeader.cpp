@@ -287,6 +287,8 @@ void FriendsHomePageViewController::setupFooterView() {
         footerView_->layer().borderColor = UIColor::lightGrayColor();
         footerView_->setTextAlignment(NSTextAlignment::Center);
         footerView_->setUserInteractionEnabled(true);
+        // A text that takes a tap: it acts as a button.
+        footerView_->setAccessibilityTraits(UIAccessibilityTraitButton);
     }
     for (const auto& recognizer : std::vector(footerView_->gestureRecognizers())) {
         footerView_->removeGestureRecognizer(recognizer.get());

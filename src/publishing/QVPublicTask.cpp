@@ -272,8 +272,8 @@ std::vector<std::shared_ptr<QVMediaFile>> QVPublicTask::filesToUpload(const QVPu
     if (std::shared_ptr<QVMediaFile> voice = atom.getSingleAudioAtom()) {
         files.push_back(voice);
     }
-    // What an earlier try stored keeps its address: a retry sends only the rest.
-    std::erase_if(files, [](const auto& file) { return QVUploadUtils::isStored(*file); });
+    // Every try uploads every file, also one an earlier try stored: the service takes a post's
+    // files as the uploads registered for it.
     return files;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// One send of a post: checks the network, uploads the post's pictures and voice that no earlier
-// try stored, sends the creation request of its kind and merges the server's answer into the
+// One send of a post: checks the network, uploads all the post's pictures and voice (again on
+// a retry), sends the creation request of its kind and merges the server's answer into the
 // post. Exactly one of the two handlers is called once the work has ended (none when cancelled
 // before it started). A post handed in as failed (the outbox at the opening) fails at once,
 // sending nothing, until the user retries it.
@@ -44,7 +44,7 @@ protected:
 private:
     explicit QVPublicTask(std::shared_ptr<QVPublishAtom> atom);
 
-    // The post's pictures and voice that no earlier try stored.
+    // The post's pictures, its vote's option pictures and its voice.
     static std::vector<std::shared_ptr<QVMediaFile>> filesToUpload(const QVPublishAtom& atom);
     void uploadFiles(std::vector<std::shared_ptr<QVMediaFile>> files);
     void postPublishToServer();

@@ -37,10 +37,6 @@ std::string QVUploadUtils::addressOfUploadURL(const std::string& uploadURL) {
     return uploadURL.substr(0, uploadURL.find('?'));
 }
 
-bool QVUploadUtils::isStored(const QVMediaFile& file) {
-    return file.uploadURL && !file.uploadURL->empty() && file.url == file.uploadURL;
-}
-
 void QVUploadUtils::uploadImages(std::vector<std::shared_ptr<QVMediaFile>> files,
                                  ResultHandle result) {
     imageArray_ = std::move(files);

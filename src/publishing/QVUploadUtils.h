@@ -49,8 +49,6 @@ public:
 
     // The stored address of an upload URL: the text before its signature's "?".
     static std::string addressOfUploadURL(const std::string& uploadURL);
-    // Whether a job stored the file: it keeps the stored address as its upload URL and its url.
-    static bool isStored(const QVMediaFile& file);
 
 private:
     QVUploadUtils();

@@ -1,9 +1,8 @@
 #include "settings/BaseSetViewController.h"
 
-#include "core/QVUtils.h"
+#include "BaseUI-Kit/QVConfirmSheet.h"
 #include "settings/SettingNavigationBar.h"
 #include "ui/ActionSheet.h"
-#include "ui/ActionSheetSection.h"
 #include "ui/MGLine.h"
 #include "ui/MGScrollView.h"
 #include "ui/UIImage.h"
@@ -11,12 +10,6 @@
 #include "ui/UINavigationController.h"
 
 namespace quelto {
-
-namespace {
-
-constexpr UIColor kConfirmPressedColor = UIColor::fromRGB(239, 102, 72);
-
-}  // namespace
 
 void BaseSetViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
@@ -71,24 +64,7 @@ std::shared_ptr<MGScrollView> BaseSetViewController::insertPageScroller() {
 void BaseSetViewController::showConfirmationSheet(const std::string& title, const std::string& confirm,
                                                   const std::string& cancel, std::function<void()> confirmed,
                                                   std::function<void()> cancelled) {
-    auto section = std::make_shared<ActionSheetSection>(title, std::string(), std::vector<std::string>{confirm, cancel});
-    UIButton& first = *section->buttons().front();
-    first.setBackgroundImage(QVUtils::createImageFromColor(kAccentColor), UIControlStateNormal);
-    first.setBackgroundImage(QVUtils::createImageFromColor(kConfirmPressedColor), UIControlStateHighlighted);
-    first.setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    first.setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
-    auto sheet = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
-    sheet->setTheme(QVUtils::getQVActionSheetTheme());
-    sheet->setButtonPressedBlock([confirmed = std::move(confirmed), cancelled = std::move(cancelled)](
-                                     ActionSheet* shown, NSIndexPath indexPath) {
-        shown->dismissAnimated(true);
-        const std::function<void()>& chosen = indexPath.row == 0 ? confirmed : cancelled;
-        if (chosen) {
-            chosen();
-        }
-    });
-    sheet->showInView(view(), true);
-    confirmationSheet_ = sheet;
+    confirmationSheet_ = QVConfirmSheet::show(title, confirm, cancel, view(), std::move(confirmed), std::move(cancelled));
 }
 
 void BaseSetViewController::pushScreen(std::shared_ptr<UIViewController> screen) {

@@ -49,6 +49,23 @@ std::shared_ptr<QVBtn> cardButton(CGRect frame, const char* title, UIView* paren
     return button;
 }
 
+// The string keys of a kind's bar title and hint.
+struct KindTexts {
+    const char* barTitle;
+    const char* tip;
+};
+
+KindTexts kindTexts(std::uint64_t qrType) {
+    switch (qrType) {
+        case QRCodeViewController::kCheckInType:
+            return {"ACTIVITY_CHECKIN_QR_SCAN_TITLE", "ACTIVITY_CHECKIN_QR_SCAN_TIP"};
+        case QRCodeViewController::kActivityType:
+            return {"ACTIVITY_QR_SCAN_TITLE", "ACTIVITY_QR_SCAN_TIP"};
+        default:
+            return {"MY_PAGE_QRCODE", "MY_PAGE_QRCODE_TIP"};
+    }
+}
+
 std::shared_ptr<UILabel> cardLabel(CGRect frame, NSTextAlignment alignment, UIView* parent) {
     auto label = QVUtils::insertLabel(frame, "", parent);
     label->setFont(UIFont::systemFontOfSize(15));
@@ -98,6 +115,9 @@ void QRCodeViewController::setUserAtom(std::shared_ptr<QVUser> user) {
 
 void QRCodeViewController::viewDidLoad() {
     QVViewController::viewDidLoad();
+    // The bar stays empty until the card is built; the screen goes by its kind's title from the
+    // start all the same (what the screen reader names it by).
+    setTitle(NSLocalizedString(kindTexts(qrType_).barTitle));
     UINavigationBar* bar = insertTitleBarWithBackButton("");
     navTitleLable_ = bar->findViewOfType<UILabel>();
     requestQRCodeURL();
@@ -187,26 +207,21 @@ void QRCodeViewController::setupSaveArea(QVBaseView& container, double top, doub
 }
 
 void QRCodeViewController::updateText() {
-    const char* barTitle = "ACTIVITY_CHECKIN_QR_SCAN_TITLE";
-    const char* tip = "ACTIVITY_CHECKIN_QR_SCAN_TIP";
+    const KindTexts texts = kindTexts(qrType_);
     std::string title;
     if (qrType_ == kCheckInType) {
         title = checkinAtom_ ? checkinAtom_->reason.value_or("") : "";
         title = title.empty() ? NSLocalizedString("ACTIVITY_NEW_CHECK_IN_LABLE_TITLE_DEFAULT") : title;
     } else if (qrType_ == kActivityType) {
-        barTitle = "ACTIVITY_QR_SCAN_TITLE";
-        tip = "ACTIVITY_QR_SCAN_TIP";
         title = activityAtom_ ? activityAtom_->title.value_or("") : "";
     } else {
-        barTitle = "MY_PAGE_QRCODE";
-        tip = "MY_PAGE_QRCODE_TIP";
         title = userAtom_ ? userAtom_->nickname.value_or("") : "";
     }
     if (navTitleLable_) {
-        navTitleLable_->setText(NSLocalizedString(barTitle));
+        navTitleLable_->setText(NSLocalizedString(texts.barTitle));
     }
     titleLable_->setText(title);
-    tipLable_->setText(NSLocalizedString(tip));
+    tipLable_->setText(NSLocalizedString(texts.tip));
     if (qrType_ != kUserType) {
         qrTypeImageView_->setImage(UIImage::imageNamed("icon_new_activity"));
         return;

@@ -136,6 +136,19 @@ protected:
         tap(screen.loginBtn());
     }
 
+    // After a logout: signs in again on the login screen it left on top, and waits for that
+    // sign-in's start-up to end. The logout cleared the flag; it is set again only by this
+    // sign-in, whose step begins by clearing the start-up's end.
+    void logInAgainAndStart() {
+        auto* login = dynamic_cast<AccountViewController*>(harness.topScreen());
+        ASSERT_NE(login, nullptr);
+        logIn(*login, quelto::kPhone, quelto::kPassword);
+        ASSERT_TRUE(harness.runUntil([] {
+            GlobalData& global = GlobalData::sharedInstance();
+            return global.logined.get() && global.startupInitialFinish();
+        }));
+    }
+
     std::string toast() {
         harness.world().loop().pump();
         auto* toastView = UIWindow::keyWindow()->findViewOfType<ToastView>();

@@ -1,7 +1,9 @@
 #include "account/AccountScreensFixture.h"
 
 #include "account/ThirdPartyRegisteredViewController.h"
+#include "chat/QVChatsManager.h"
 #include "foundation/LocalizedStringTable.h"
+#include "services/MQTTPushClient.h"
 #include "services/SocialShareService.h"
 
 namespace quelto {
@@ -42,18 +44,34 @@ TEST_F(AccountScreensTest, TheRequestCarriesTheFormFieldsAndTheProfileEndsInTheH
     EXPECT_FALSE(harness.world().logContains(settings.oauthClientSecret));
 }
 
-TEST_F(AccountScreensTest, TheDeviceIdGoesOnlyOnceThePushClientHasOne) {
-    harness.server().route("POST", "/account/login/", FakeResponse::json(R"({"meta": {"code": 2000001}})"));
-    AccountViewController& screen = launchToLoginScreen();
-    logIn(screen, kPhone, kPassword);
-    ASSERT_TRUE(loginAnswered(1));
+// No device id while the device has no push client identifier (its first sign-in); a logout
+// makes a fresh one, of the push client's own form, which the next login sends and that
+// sign-in's first client connects under.
+TEST_F(AccountScreensTest, ALoginSendsTheIdentifierTheLastLogoutMadeForItsFirstClient) {
+    harness.server().route("POST", "/account/login/", FakeResponse::json(kToken));
+    harness.server().route("GET", "/account/user/profile/", FakeResponse::json(kProfile));
+    harness.server().route("POST", "/setting/push/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    harness.server().route("POST", "/account/logout/", FakeResponse::json(R"({"meta": {"code": 200}})"));
+    logIn(launchToLoginScreen(), kPhone, kPassword);
+    ASSERT_TRUE(harness.runUntilStarted());
     EXPECT_EQ(formFields(requestsTo("/account/login/")[0].body).count("device_id"), 0u);
+    ASSERT_NE(harness.push().current(), nullptr);
+    EXPECT_EQ(harness.push().current()->identity(), std::nullopt);
+    const std::string registered = "0123456789abcdef0123456789abcdef";
+    harness.push().current()->reportClientID(registered);
+    ASSERT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().pusherStatus.get() == 2; }));
 
-    GlobalData::sharedInstance().setClientID("push-client-7");
-    dismissToast();
-    tap(screen.loginBtn());
-    ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/account/login/").size() == 2; }));
-    EXPECT_EQ(formFields(requestsTo("/account/login/")[1].body)["device_id"], "push-client-7");
+    NotificationCenter::defaultCenter().post(ViewController::kLogoutMessage);
+    ASSERT_TRUE(harness.runUntil([&] { return requestsTo("/account/logout/").size() == 1; }));
+    EXPECT_EQ(nlohmann::json::parse(requestsTo("/account/logout/")[0].body).value("client_id", ""), registered);
+    ASSERT_NO_FATAL_FAILURE(logInAgainAndStart());
+    const auto logins = requestsTo("/account/login/");
+    ASSERT_EQ(logins.size(), 2u);
+    const std::string sent = formFields(logins[1].body)["device_id"];
+    EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(sent)) << sent;
+    EXPECT_NE(sent, registered);
+    ASSERT_NE(harness.push().current(), nullptr);
+    EXPECT_EQ(harness.push().current()->identity(), sent);
 }
 
 // Every failure shows its toast, takes the overlay away and gives the button back, with the

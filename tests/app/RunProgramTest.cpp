@@ -57,13 +57,12 @@ protected:
     // With a push broker the service runs one beside it, as scripts/run starts it. With
     // `firstNoticeAfter` it reads a copy of its data whose first new like or comment comes then,
     // with `firstAlertAfter` one whose first new application to the user's activities does.
+    // With `newerVersion` the version check answers it.
     explicit RunProgramTest(bool withPushBroker = false,
                             std::optional<std::chrono::milliseconds> firstNoticeAfter = std::nullopt,
-                            std::optional<std::chrono::milliseconds> firstAlertAfter = std::nullopt)
-        : noticesData(firstNoticeAfter || firstAlertAfter
-                          ? std::make_unique<testing::SampleNoticesData>(
-                                firstNoticeAfter.value_or(0ms), firstNoticeAfter ? 10min : 0min, firstAlertAfter)
-                          : nullptr),
+                            std::optional<std::chrono::milliseconds> firstAlertAfter = std::nullopt,
+                            const nlohmann::json& newerVersion = nullptr)
+        : noticesData(dataCopy(firstNoticeAfter, firstAlertAfter, newerVersion)),
           service(serviceCommand(withPushBroker), serviceFolder.path() / "service.log") {
         const std::filesystem::path address = serviceFolder.path() / "address";
         const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
@@ -89,6 +88,23 @@ protected:
                                        {"ca_file", (serviceFolder.path() / "certificate.pem").string()}};
         }
         writeSettings(settings);
+    }
+
+    // A copy of the data set, where a test needs one other than the data set itself.
+    static std::unique_ptr<testing::SampleNoticesData> dataCopy(std::optional<std::chrono::milliseconds> firstNoticeAfter,
+                                                                std::optional<std::chrono::milliseconds> firstAlertAfter,
+                                                                const nlohmann::json& newerVersion) {
+        if (!firstNoticeAfter && !firstAlertAfter && newerVersion.is_null()) {
+            return nullptr;
+        }
+        auto copy = std::make_unique<testing::SampleNoticesData>(firstNoticeAfter.value_or(0ms),
+                                                                 firstNoticeAfter ? 10min : 0min, firstAlertAfter);
+        if (!newerVersion.is_null()) {
+            nlohmann::json data = parseJsonText(FileManager::readFile(copy->dataFile()).value_or(""));
+            data["version"] = newerVersion;
+            FileManager::writeAtomically(copy->dataFile(), jsonText(data));
+        }
+        return copy;
     }
 
     // The album folder with lake.jpg and hills.jpg.
@@ -1103,6 +1119,29 @@ TEST_F(RunProgramTest, AgainstAnotherServiceTheAppNeedsAnOAuthClientToStart) {
     for (const std::string& text : {signedIn.output, log}) {
         EXPECT_EQ(text.find("RUNPROGRAMCLIENTSECRET"), std::string::npos) << text;
     }
+}
+
+// A version the service forces, with its install link, with the push client running.
+class RunProgramWithANewerVersionTest : public RunProgramTest {
+protected:
+    static constexpr const char* kInstallLink = "https://downloads.quelto.example/install.plist";
+
+    RunProgramWithANewerVersionTest()
+        : RunProgramTest(true, std::nullopt, std::nullopt,
+                         {{"version", "9.9.9"}, {"force_update", true}, {"plist_path", kInstallLink}}) {}
+};
+
+// The prompt's "update now" opens the install link, which the terminal prints, and ends the app
+// as quit does, while its input is still open: the main loop stops, the workers are closed, and
+// the process ends with status 0, nothing of it destroyed while a worker still uses it.
+TEST_F(RunProgramWithANewerVersionTest, UpdateNowOpensTheLinkAndEndsTheAppAsQuitDoes) {
+    const ChildProcess::Run run =
+        runApp(kToTheLoginScreen + kLogIn + "wait for 立即更新\nshow\ntap 立即更新\n", {}, [] { return false; });
+    ASSERT_TRUE(endedWell(run));
+    EXPECT_NE(findInOrder(run.output, {"[alert] \"版本更新 (9.9.9)", "[open] " + std::string(kInstallLink) + "\n",
+                                       "Quelto stopped.\n"}),
+              std::string::npos)
+        << problemsThen(run.output);
 }
 
 TEST_F(RunProgramTest, TheEndOfTheInputQuitsAsWell) {

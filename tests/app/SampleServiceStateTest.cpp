@@ -615,6 +615,37 @@ TEST_F(SampleServiceStateTest, ARequestThatReadsJournalsNothing) {
     }
 }
 
+// A change the service cannot keep (its sequence numbers used up) is refused with a whole
+// answer: the error envelope under its own length, in place of the answer its route made, long
+// or short, and the connection serves the next request.
+TEST_F(SampleServiceStateTest, AChangeThatCannotBeKeptIsRefusedWithAWholeAnswer) {
+    start().reset();
+    json whole = parseJsonText(FileManager::readFile(state.path() / "state.json").value_or(""));
+    whole["sequence"] = SampleStateFile::kSequenceLimit - 2;
+    ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", jsonText(whole)));
+    const auto service = start();
+    // The last number a change can take.
+    ASSERT_EQ(ask(*service, HTTPMethod::POST, "/publish/8112/like/", json::object(), sample).second, 200);
+
+    struct Case {
+        const char* name;
+        HTTPMethod method;
+        const char* path;
+        json body;
+    };
+    const Case cases[] = {
+        {"an answer without data", HTTPMethod::DELETE, "/publish/8112/like/", json()},
+        {"an answer longer than the refusal", HTTPMethod::POST, "/publish/",
+         {{"type", "2"}, {"text_content", std::string(3000, 'x')}}},
+    };
+    const json refusal{{"meta", {{"code", 500}}}, {"data", {{"detail", "the change could not be kept"}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ask(*service, c.method, c.path, c.body, sample), std::make_pair(refusal, 500));
+        EXPECT_EQ(ask(*service, HTTPMethod::GET, "/publish/8112/", json(), sample).second, 200);
+    }
+}
+
 // A state folder that holds something else is left aside: the service starts from its data set.
 TEST_F(SampleServiceStateTest, AStateThatCannotBeReadIsLeftAside) {
     ASSERT_TRUE(FileManager::writeAtomically(state.path() / "state.json", "{\"version\": 99}"));

@@ -126,19 +126,24 @@ TEST_F(SampleStateFileTest, ACommitJournalsTheChangedPlacesAloneAndNothingWhenNo
     EXPECT_EQ(takenUp(killed.path()), area.whole());
 }
 
-// A state one change below the sequence numbers' limit is taken up, but its next change is not
-// journaled under a number the next start would refuse: the commit fails and says so.
+// A state two changes below the sequence numbers' limit is taken up; its next change takes the
+// last number, and the one after is not journaled under a number past it: the commit fails and
+// says so.
 TEST_F(SampleStateFileTest, NoChangeIsJournaledPastTheSequenceLimit) {
-    const json last{{"version", 1}, {"sequence", SampleStateFile::kSequenceLimit - 1}, {"list", area.whole()["list"]}};
+    const json last{{"version", 1}, {"sequence", SampleStateFile::kSequenceLimit - 2}, {"list", area.whole()["list"]}};
     ASSERT_TRUE(FileManager::writeAtomically(folder.path() / "state.json", jsonText(last)));
     SampleStateFile file(folder.path(), kOrigin);
     ASSERT_FALSE(file.load().is_null());
     startSaving(file);
-    ::testing::internal::CaptureStderr();
     area.put({{"id", kItems}, {"text", "new"}});
+    EXPECT_TRUE(file.commit());
+    const std::string journaled = journal();
+    EXPECT_NE(journaled.find(std::to_string(SampleStateFile::kSequenceLimit - 1)), std::string::npos) << journaled;
+    ::testing::internal::CaptureStderr();
+    area.put({{"id", kItems + 1}, {"text", "newer"}});
     EXPECT_FALSE(file.commit());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("its sequence numbers are used up"), std::string::npos);
-    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(journal(), journaled);
 }
 
 // A journal line of an older run held whole areas: it is taken up, and a line that a fold

@@ -2,12 +2,14 @@
 // driven by the commands a person types: the contact picker's ticks, its strip of the chosen and
 // its search laid over the list; the group page's switches by their labels; the address-book
 // import's search; a show's text tapped where it shows; the Messages tab's unread chats; the
-// names of what gives no title (the activity editor's picture button).
+// names of what gives no title (the activity editor's picture button); what the terminal says
+// of a screen as a person sees it (a like's count, the logout's question, a title).
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "app/SampleServiceFixture.h"
 #include "chat/ChatsViewController.h"
 #include "chat/QVChatsManager.h"
+#include "core/GlobalData.h"
 #include "discover/DiscoverItemViewController.h"
 #include "discover/FindShowViewController.h"
+#include "editors/ChooseAddressViewController.h"
 #include "editors/PostActivityViewController.h"
 #include "foundation/LocalizedStringTable.h"
 #include "media/PBPhotoBrowser.h"
@@ -26,7 +30,13 @@
 #include "people/ChooseContactsViewController.h"
 #include "people/ImportViewController.h"
 #include "people/QVContactsManager.h"
+#include "people/QVFriend.h"
+#include "people/QVUser.h"
+#include "profile/FriendsHomePageViewController.h"
 #include "services/AddressBook.h"
+#include "settings/QRCodeViewController.h"
+#include "settings/SettingViewController.h"
+#include "support/CaseName.h"
 #include "support/TerminalProblems.h"
 #include "ui/ScreenOutline.h"
 #include "ui/TerminalScreen.h"
@@ -213,6 +223,88 @@ TEST_F(ScreenOutlineRoadTest, ThePickersSearchNamesWhatItHidesAndKeepsTheFocus) 
     EXPECT_TRUE(shows("field \"\" placeholder \"搜索好友\" focused\n")) << outline();
     step("type z", [&] { return shows("field \"z\" placeholder \"搜索好友\" focused\n"); });
 }
+
+// What a screen shows, as the terminal says it once the screen is open: each case opens its
+// screen (and does what shows the thing), and the terminal's output from then on says `says`
+// and never names a screen by its class.
+class WhatTheTerminalSaysTest;
+
+struct TerminalSaysCase {
+    const char* name;
+    void (WhatTheTerminalSaysTest::*open)();
+    const char* says;
+};
+
+void PrintTo(const TerminalSaysCase& c, std::ostream* out) { *out << c.name; }
+
+class WhatTheTerminalSaysTest : public ScreenOutlineRoadTest, public ::testing::WithParamInterface<TerminalSaysCase> {
+public:
+    void openShows() {
+        screens.stack->pushViewController(std::make_shared<FindShowViewController>(), false);
+        step("show", [&] { return shows("今天的晚霞太美了"); });
+    }
+
+    void askToLogOut() {
+        screens.stack->pushViewController(std::make_shared<SettingViewController>(), false);
+        step("show", [&] { return shows("退出登录"); });
+        step("tap 退出登录", [&] { return shows("确定退出当前账号吗？"); });
+    }
+
+    void openOwnQRCard() {
+        QRCodeViewController::push(screens.stack.get(), GlobalData::sharedInstance().user());
+        step("show", [&] { return !shows("waiting"); });
+    }
+
+    void openFriendsPage() {
+        // As the friends list opens it: with the friend's record.
+        const std::shared_ptr<QVFriend> record = QVContactsManager::sharedInstance().getFriendByID(10002);
+        ASSERT_TRUE(record && record->friend_info);
+        auto page = std::make_shared<FriendsHomePageViewController>(record->friend_info);
+        screens.stack->pushViewController(page, false);
+        page->setupView();
+        step("show", [&] { return page->footerView() != nullptr && shows("发消息"); });
+    }
+
+    void openPlaceChooser() {
+        screens.stack->pushViewController(std::make_shared<ChooseAddressViewController>(), false);
+        step("show", [&] { return shows("field"); });
+    }
+
+    void connectOnTheMessagesTab() {
+        QVChatsManager::sharedInstance().pusherStatus.set(0);
+        chatsTab = showTab<ChatsViewController>();
+        chatsTab->setupView();
+        step("show", [&] { return shows("[screen] 消息（未连接）"); });
+        QVChatsManager::sharedInstance().pusherStatus.set(1);
+        EXPECT_TRUE(world.runUntil([&] { return shows("[screen] 连接中…"); })) << outline();
+    }
+
+private:
+    std::shared_ptr<ChatsViewController> chatsTab;
+};
+
+TEST_P(WhatTheTerminalSaysTest, TheScreenSaysWhatAPersonSees) {
+    const std::size_t before = said.str().size();
+    (this->*GetParam().open)();
+    world.loop().pump();
+    const std::string output = said.str().substr(before);
+    EXPECT_NE(output.find(GetParam().says), std::string::npos) << output;
+    EXPECT_EQ(output.find("[screen] ("), std::string::npos) << output;
+    EXPECT_EQ(output.find("! "), std::string::npos) << testing::problemsThen(output);
+}
+
+const TerminalSaysCase kTerminalSays[] = {
+    {"a like button by what it counts", &WhatTheTerminalSaysTest::openShows, "button \"赞 "},
+    {"the logout's question as an alert", &WhatTheTerminalSaysTest::askToLogOut, "[alert] \"确定退出当前账号吗？\"\n"},
+    {"the QR card by its title from the start", &WhatTheTerminalSaysTest::openOwnQRCard, "[screen] 二维码名片\n"},
+    {"a friend's page's footer as a button", &WhatTheTerminalSaysTest::openFriendsPage, "  button \"发消息\"\n"},
+    {"the place search field by its name", &WhatTheTerminalSaysTest::openPlaceChooser, "named \"搜索地点\""},
+    {"the Messages tab's title changing in its place", &WhatTheTerminalSaysTest::connectOnTheMessagesTab,
+     "~ [screen] 连接中…\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, WhatTheTerminalSaysTest, ::testing::ValuesIn(kTerminalSays),
+                         [](const auto& info) { return testing::caseName(info.param.name); });
 
 }  // namespace
 }  // namespace quelto

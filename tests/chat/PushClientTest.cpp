@@ -15,6 +15,7 @@
 #include "foundation/JsonText.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "services/MQTTPushClient.h"
 
 namespace quelto {
 namespace {
@@ -197,7 +198,9 @@ TEST_F(PushClientTest, TheClientIdentifierIsKeptAndRegisteredOnlyWhileSignedIn) 
     routeRegistration();
     registerClient("client-7", 2);
     EXPECT_EQ(GlobalData::sharedInstance().clientID(), "client-7");
-    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("getui_device_id"), "client-7");
+    // Saved on the chat queue, which may still be at it when the registration's answer comes.
+    EXPECT_TRUE(world.runUntil(
+        [] { return UserDefaults::standardUserDefaults().stringForKey("getui_device_id") == "client-7"; }));
     const auto requests = server.requests();
     const auto registration = std::find_if(requests.begin(), requests.end(),
                                            [](const auto& request) { return request.path == "/setting/push/"; });
@@ -221,7 +224,8 @@ TEST_F(PushClientTest, TheClientIdentifierIsKeptAndRegisteredOnlyWhileSignedIn) 
 
 // The next client of the same sign-in (the watch's, the next start's) connects under the
 // identifier the last one registered, so what the service kept for that one reaches it; a logout
-// forgets it, and the next sign-in's client gets one of its own.
+// replaces it with a fresh one of the MQTT client's own form, kept in the preferences, under
+// which the next sign-in's first client connects.
 TEST_F(PushClientTest, TheClientIdentifierIsKeptForItsSignInOnly) {
     routeRegistration();
     server.route("POST", "/account/logout/", FakeResponse::json(kAccepted));
@@ -235,12 +239,21 @@ TEST_F(PushClientTest, TheClientIdentifierIsKeptForItsSignInOnly) {
     global.logined.set(false);
     chats.clean();
     global.saveCurrentUserInformation();
-    EXPECT_EQ(global.clientID(), std::nullopt);
-    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("getui_device_id"), std::nullopt);
+    const std::optional<std::string> fresh = global.clientID();
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(*fresh)) << *fresh;
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("getui_device_id"), fresh);
     testing::signInWithDatabase(2);
     chats.registerTokenToGeTui("");
     EXPECT_EQ(push.clientsMade(), 3u);
-    EXPECT_EQ(client().identity(), std::nullopt);
+    EXPECT_EQ(client().identity(), fresh);
+
+    // Each logout makes another.
+    global.logined.set(false);
+    chats.clean();
+    ASSERT_TRUE(global.clientID().has_value());
+    EXPECT_NE(global.clientID(), fresh);
+    EXPECT_TRUE(MQTTPushClient::isOwnIdentifierForm(*global.clientID())) << *global.clientID();
 }
 
 // No client is made while signed out, whatever the network does, and none is watched for; a

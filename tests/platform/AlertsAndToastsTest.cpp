@@ -167,6 +167,20 @@ TEST_F(AlertsAndToastsTest, TheApplicationOpensURLsAndExitsThroughWhatTestsInsta
     EXPECT_TRUE(heard);
 }
 
+// Without a terminator of its own the app does not end the process under its running workers:
+// the main loop stops once the task that asked has returned, and the status waits for main().
+TEST_F(AlertsAndToastsTest, ByDefaultEndingStopsTheMainLoopAndKeepsTheStatusForMain) {
+    UIApplication& application = UIApplication::sharedApplication();
+    bool returned = false;
+    world.loop().post([&] {
+        application.exitProcess(3);
+        returned = true;
+    });
+    world.loop().run();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(application.requestedExitStatus(), 3);
+}
+
 TEST(UIApplicationOpenerTest, TheSpawningOpenerPassesTheURLAsOneArgumentWithoutAShell) {
     // "true" ignores its argument; a shell would have run the second command.
     EXPECT_TRUE(UIApplication::spawningOpener("true")("x; false"));

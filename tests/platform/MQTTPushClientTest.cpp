@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
+#include "foundation/Bundle.h"
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
 #include "services/MQTTPushClient.h"
@@ -135,6 +136,9 @@ TEST_F(MQTTPushClientTest, RegistersItsOwnIdentifierThenReportsEachPayloadInOrde
     });
     EXPECT_FALSE(world.logContains(credentials.appSecret));
     EXPECT_FALSE(world.logContains(clientID));
+    // The label the app gives the client is not passed off as the app's version.
+    EXPECT_TRUE(world.logContains("app version " + Bundle::shortVersionString() + ","));
+    EXPECT_FALSE(world.logContains("app version 0.0.0"));
 }
 
 TEST_F(MQTTPushClientTest, TwoClientsHaveTwoIdentifiersAndEachHearsOnlyItsOwnTopic) {

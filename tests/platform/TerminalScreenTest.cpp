@@ -264,9 +264,10 @@ TEST_F(TerminalScreenTest, AChangeThatCameByItselfPrintsOnlyItsLines) {
     EXPECT_EQ(perform({}), "[screen] 详情\n[end]\n");
 }
 
-// What the phone makes beside its screen comes a line each, as it comes: sounds, the vibration
-// and a notification shown now (one due later does not show), also from another thread.
-TEST_F(TerminalScreenTest, SoundsVibrationsAndNotificationsArePrintedALineEach) {
+// What the phone makes beside its screen comes a line each, as it comes: sounds, the vibration,
+// a notification shown now (one due later does not show) and a link handed to the system,
+// also from another thread.
+TEST_F(TerminalScreenTest, SoundsVibrationsNotificationsAndOpenedLinksArePrintedALineEach) {
     perform({"show"});
     out.str("");
     SystemSoundPlayer::sharedPlayer().play(SystemSound::MessageReceived);
@@ -279,9 +280,11 @@ TEST_F(TerminalScreenTest, SoundsVibrationsAndNotificationsArePrintedALineEach) 
     notice.alertBody = "later";
     UIApplication::sharedApplication().scheduleLocalNotification(notice);
     std::thread([] { SystemSoundPlayer::sharedPlayer().play(SystemSound::MessageSent); }).join();
+    UIApplication::sharedApplication().openURL("https://downloads.quelto.example/install.plist");
     world.loop().pump();
     EXPECT_EQ(out.str(),
-              "[sound] message received\n[vibration]\n[notification] \"张三：\\\"你好\\\"\"\n[sound] message sent\n");
+              "[sound] message received\n[vibration]\n[notification] \"张三：\\\"你好\\\"\"\n[sound] message sent\n"
+              "[open] https://downloads.quelto.example/install.plist\n");
 }
 
 TEST_F(TerminalScreenTest, TapsGoThroughTheTouchScreenToButtonsAndRows) {
@@ -714,13 +717,21 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     auto iconed = screen->add(CGRectMake(20, 330, 280, 30), std::make_shared<UILabel>());
     NSAttributedString text("\uFFFC  即将开始的活动");
     iconed->setAttributedText(text);
+    // What a button says it is goes before its title, which still names it (a count beside a
+    // picture); a text that says it acts as a button is one (a page's footer action).
+    auto likes = screen->add(CGRectMake(240, 370, 60, 24), std::make_shared<UIButton>());
+    likes->setTitle("8", UIControlStateNormal);
+    likes->setAccessibilityLabel("赞 8");
+    int liked = 0;
+    likes->addTarget(screen.get(), [&liked](UIControl*) { ++liked; }, UIControlEventTouchUpInside);
+    screen->label(CGRectMake(0, 400, 320, 40), "发消息")->setAccessibilityTraits(UIAccessibilityTraitButton);
 
     const std::string shown = perform({"show"});
     for (const char* line : {"  switch \"自动登录\" off\n", "  button \"周六爬山\" picture \"check_icon_default\"\n",
                              "  field \"\" placeholder \"请写下你的意见\"\n", "  field \"\"\n",
                              "  button \"\" picture \"share_green\"\n", "  button \"\" picture \"icon_add_default\"\n",
                              "  button \"\" picture \"tab_icon_user_white\"\n",
-                             "  label \"即将开始的活动\"\n"}) {
+                             "  label \"即将开始的活动\"\n", "  button \"赞 8\"\n", "  button \"发消息\"\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
     }
     // The control goes before the label that names it.
@@ -731,6 +742,8 @@ TEST_F(TerminalControlsTest, ControlsAreNamedByTheirLabelHintPictureOrKind) {
     EXPECT_EQ(feedback->text(), "很好用");
     perform({"tap field", "type 你好"});
     EXPECT_EQ(chat->text(), "你好");
+    EXPECT_EQ(perform({"tap 8"}).find("! "), std::string::npos);
+    EXPECT_EQ(liked, 1);
 }
 
 // A text several items share is refused with where each is; a control named by it goes first.
@@ -1282,6 +1295,26 @@ TEST_F(TerminalControlsTest, HeadingsRowsOfButtonsAndUntitledOverlaysSayWhatThey
     alert->show();
     EXPECT_NE(perform({}).find("[alert] \"回复秦川\"\n"), std::string::npos);
     alert->tapButtonAtIndex(0);
+}
+
+// A heading that says something else in its place (a tab's title telling the connection's
+// state) is the same screen: it prints as changed lines, the title's and the heading's own.
+// Another heading in its stead is another screen, printed whole.
+TEST_F(TerminalControlsTest, AHeadingChangedInItsPlacePrintsAsAChangedLine) {
+    auto heading = screen->label(CGRectMake(0, 70, 320, 30), "消息");
+    heading->setAccessibilityTraits(UIAccessibilityTraitHeader);
+    screen->label(CGRectMake(20, 120, 280, 30), "阿杰");
+    perform({"show"});
+    out.str("");
+    heading->setText("连接中…");
+    world.loop().pump();
+    EXPECT_EQ(out.str(), "~ [screen] 连接中…\n~ label \"连接中…\"\n");
+
+    out.str("");
+    heading->removeFromSuperview();
+    screen->label(CGRectMake(0, 70, 320, 30), "发现")->setAccessibilityTraits(UIAccessibilityTraitHeader);
+    world.loop().pump();
+    EXPECT_EQ(out.str().rfind("[screen] 发现\n", 0), 0u) << out.str();
 }
 
 struct HeardCodes : BarcodeCaptureDelegate {

@@ -89,18 +89,20 @@ public:
     static constexpr const char* kPostSucceed = QVPublishManager::kPostSucceed;
     static constexpr const char* kPostFailed = QVPublishManager::kPostFailed;
 
-    // Registration grants the files -1 to -9 the storage paths "/store/1" to "/store/9".
-    void grantStorage() {
+    // Registration grants the files -1 to -9 the storage paths "<folder>1" to "<folder>9".
+    void grantStorage(const std::string& folder = "/store/") {
         std::string data;
         for (int n = 1; n <= 9; ++n) {
             data += (n > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(-n) + R"(,"url":")" +
-                    server.baseURL() + "/store/" + std::to_string(n) + R"(?sig=1"})";
-            server.routeUpload("/store/" + std::to_string(n));
+                    address(n, folder) + R"(?sig=1"})";
+            server.routeUpload(folder + std::to_string(n));
         }
         server.route("POST", "/file/upload/", FakeResponse::json(R"({"meta":{"code":200},"data":[)" + data + "]}"));
     }
 
-    std::string address(int n) const { return server.baseURL() + "/store/" + std::to_string(n); }
+    std::string address(int n, const std::string& folder = "/store/") const {
+        return server.baseURL() + folder + std::to_string(n);
+    }
 
     static std::shared_ptr<QVPublishAtom> post(const std::string& text) {
         auto atom = fromStoredJsonText<QVPublishAtom>(text);
@@ -357,8 +359,9 @@ TEST_F(QVPublishManagerTest, AnAcceptedPostIsInTheOutboxUntilSentAndFailuresStay
 }
 
 // The opening lists what the last run left unsent as failed and sends nothing of it, its files
-// neither; a retry uploads only the files no earlier try stored, once, and creates the post.
-TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndARetryUploadsOnlyWhatWasNotStored) {
+// neither; a retry registers and uploads every file again, also those the first run stored,
+// and creates the post with the addresses of its own uploads.
+TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndARetryUploadsEveryFileAgain) {
     // The third picture's storage refuses every try of the first run.
     server.routeUpload("/store/3", {.failures = 1 + QVUploadUtils::kMaxRetries});
     server.route("POST", "/activity/", heldAnswer(R"({"meta":{"code":200},"data":{"id":2}})"));
@@ -401,26 +404,27 @@ TEST_F(QVPublishManagerTest, AfterARestartUnsentPostsAreListedFailedAndARetryUpl
     ASSERT_EQ(pictures->media_files->size(), 3u);
     EXPECT_EQ(walk->title, "walk");
 
-    // The retry: the two pictures stored in the first run keep their addresses.
-    const std::size_t putsBefore =
-        requestsTo("PUT", "/store/1").size() + requestsTo("PUT", "/store/2").size();
+    // The retry, the storage granting other addresses this time: the two pictures stored in
+    // the first run go again like the third.
+    grantStorage("/again/");
     const std::size_t registrationsBefore = requestsTo("POST", "/file/upload/").size();
     pictures->publishState.set(1);
     queue.realPublish(pictures);
     ASSERT_TRUE(waitForHeard(4));
     EXPECT_EQ(heard[3].name, kPostSucceed);
-    EXPECT_EQ(requestsTo("PUT", "/store/1").size() + requestsTo("PUT", "/store/2").size(), putsBefore);
     const auto registrations = requestsTo("POST", "/file/upload/");
     ASSERT_EQ(registrations.size(), registrationsBefore + 1);
     const json entries = json::parse(registrations.back().body).value("files", json());
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].value("id", 0), -3);
+    ASSERT_EQ(entries.size(), 3u);
     const auto created = requestsTo("POST", "/publish/");
     ASSERT_EQ(created.size(), 1u);
     const json files = json::parse(created[0].body).value("media_files", json());
     ASSERT_EQ(files.size(), 3u);
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_EQ(files[n - 1].value("url", ""), address(n));
+        SCOPED_TRACE(n);
+        EXPECT_EQ(entries[n - 1].value("id", 0), -n);
+        EXPECT_EQ(requestsTo("PUT", "/again/" + std::to_string(n)).size(), 1u);
+        EXPECT_EQ(files[n - 1].value("url", ""), address(n, "/again/"));
     }
 }
 

@@ -1,8 +1,9 @@
 // One sign-in never acts in the next: the first user's work waits at one of the points where a
 // sign-in's work waits (a stage of the start-up, inside its outbox read, a token refresh, a
 // drain of the service's queue, an upload, the outbox's resend, the logout's own request, the
-// home tab's refresh, the Me tab's profile fetch), the app logs out, the next user signs in
-// through the login screen and starts, and only then does the first user's work go on.
+// home tab's refresh, the Me tab's profile fetch, a push client while nobody is signed in), the
+// app logs out, the next user signs in through the login screen and starts, and only then does
+// the first user's work go on.
 // Nothing of the first user may reach the second: not the user, the token, a row of their
 // database, their outbox, an alert nor a toast; and the next user's screens are theirs: the
 // home tab refreshes with their areas, the Me tab shows them.
@@ -56,6 +57,10 @@ struct WaitingPoint {
     void (SignInHandOverTest::*hold)();
     // The log line the first user's work leaves when it stops for good.
     const char* stopped;
+    // What happens on the login screen, between the logout and the next sign-in.
+    void (SignInHandOverTest::*onTheLoginScreen)() = nullptr;
+    // What the next sign-in has of its own once the first user's work has stopped.
+    void (SignInHandOverTest::*nextSignInWorks)() = nullptr;
 };
 
 void PrintTo(const WaitingPoint& point, std::ostream* out) { *out << point.name; }
@@ -69,6 +74,7 @@ public:
     static constexpr std::int64_t kNextUsersPost = 7777;
     static constexpr std::int64_t kFirstUsersActivity = 4204;
     static constexpr std::int64_t kNextUsersActivity = 7704;
+    static constexpr std::int64_t kNextUsersFriend = 7701;
 
     SignInHandOverTest() {
         // Shared with the sink, which a waiting thread holds while it waits.
@@ -189,15 +195,7 @@ public:
         for (const char* path : {"/friend/", "/setting/", "/friend/group/", "/group/", "/account/user/followed/"}) {
             harness.server().route("GET", path, FakeResponse::json(R"({"meta": {"code": 500}})", 500));
         }
-        auto* login = dynamic_cast<AccountViewController*>(harness.topScreen());
-        ASSERT_NE(login, nullptr);
-        logIn(*login, kPhone, kPassword);
-        // The logout cleared the flag; it is set again only by this sign-in, whose step then
-        // begins by clearing the start-up's end.
-        ASSERT_TRUE(harness.runUntil([] {
-            GlobalData& global = GlobalData::sharedInstance();
-            return global.logined.get() && global.startupInitialFinish();
-        }));
+        ASSERT_NO_FATAL_FAILURE(logInAgainAndStart());
         ASSERT_EQ(GlobalData::sharedInstance().user()->id, kNextUser);
     }
 
@@ -365,11 +363,55 @@ public:
         ASSERT_TRUE(harness.runUntil([&] { return asked("POST", "/publish/"); }));
     }
 
+    // The first user's client, registered; the logout stops it.
+    void holdRegisteredPushClient() {
+        launchAndStartFirstUser();
+        registerFirstUsersPushClient();
+    }
+
     // Refused as the token it carries has gone, as after an expiry alert; sent by the logout.
     void holdLogoutsOwnRequest() {
         harness.server().route("POST", "/account/logout/", held(FakeResponse::json(R"({"meta": {"code": 401}})", 401)));
         launchAndStartFirstUser();
         registerFirstUsersPushClient();
+    }
+
+    // The network goes and comes back while nobody is signed in: no client is made for nobody.
+    void networkBackOnTheLoginScreen() {
+        const std::size_t made = harness.push().clientsMade();
+        Reachability::sharedInstance().setStatus(Reachability::Status::NotReachable);
+        harness.world().loop().pump();
+        Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+        ASSERT_TRUE(harness.runUntil([&] {
+            return harness.world().logContains("push client not started: nobody is signed in") ||
+                   harness.push().clientsMade() > made;
+        }));
+        EXPECT_EQ(harness.push().clientsMade(), made) << "a client made while signed out";
+        EXPECT_EQ(harness.push().current(), nullptr);
+    }
+
+    // The next sign-in's own client registers, and a message to the next user arrives through
+    // it: stored, listed, and the Messages tab lit.
+    void nextUsersMessageArrives() {
+        testing::FakePushClient* client = harness.push().current();
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(client->identity().has_value()) << "the identifier the logout made";
+        client->reportClientID(*client->identity());
+        ASSERT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().pusherStatus.get() == 2; }));
+        const nlohmann::json message = {{"msg_id", "7A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9"},
+                                        {"sender", {{"id", kNextUsersFriend}, {"nickname", "next's friend"}}},
+                                        {"receiver_id", kNextUser},
+                                        {"type", 0},
+                                        {"content_type", 0},
+                                        {"text", "for the next user"},
+                                        {"send_time", "2026-12-13T09:00:00"}};
+        ASSERT_TRUE(client->deliverPayload(nlohmann::json{{"type", 0}, {"data", message}}.dump()));
+        ViewController& main = harness.mainScreen();
+        EXPECT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 1; }));
+        EXPECT_TRUE(harness.runUntil([] { return QVChatsManager::sharedInstance().unReadMsgCount.get() == 1; }));
+        EXPECT_TRUE(harness.runUntil([&] { return main.tabItem(ViewController::kMsgTabTag)->redPointImageView() != nullptr; }))
+            << "the Messages tab is not lit";
+        EXPECT_EQ(store().getAllItemsCountFromTable(QVDBManager::kConversationTable), 1);
     }
 
     void letTheFirstUsersWorkGo() {
@@ -393,6 +435,12 @@ TEST_P(SignInHandOverTest, NothingOfTheFirstUserReachesTheNext) {
     if (HasFatalFailure()) {
         return;
     }
+    if (GetParam().onTheLoginScreen) {
+        (this->*GetParam().onTheLoginScreen)();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
     signInNextUser();
     if (HasFatalFailure()) {
         return;
@@ -405,6 +453,9 @@ TEST_P(SignInHandOverTest, NothingOfTheFirstUserReachesTheNext) {
     harness.world().loop().pump();
     expectNothingOfTheFirstUser();
     expectTheNextUsersScreens();
+    if (GetParam().nextSignInWorks) {
+        (this->*GetParam().nextSignInWorks)();
+    }
 }
 
 const WaitingPoint kWaitingPoints[] = {
@@ -418,6 +469,9 @@ const WaitingPoint kWaitingPoints[] = {
     {"the logout's own request", &SignInHandOverTest::holdLogoutsOwnRequest, "POST /account/logout/ dropped"},
     {"the home tab's refresh", &SignInHandOverTest::holdHomeRefresh, "GET /activity/main/ dropped"},
     {"the Me tab's profile fetch", &SignInHandOverTest::holdMeTabsProfileFetch, "GET /account/user/profile/ dropped"},
+    {"a client made while signed out", &SignInHandOverTest::holdRegisteredPushClient,
+     "push client not started: nobody is signed in", &SignInHandOverTest::networkBackOnTheLoginScreen,
+     &SignInHandOverTest::nextUsersMessageArrives},
 };
 
 INSTANTIATE_TEST_SUITE_P(Wherever, SignInHandOverTest, ::testing::ValuesIn(kWaitingPoints),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "BaseUI-Kit/QVRedPointBtn.h"
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
@@ -8,6 +10,7 @@
 #include "services/UIApplication.h"
 #include "shell/ViewController.h"
 #include "support/AppHarness.h"
+#include "support/CaseName.h"
 #include "ui/UIAlertView.h"
 
 namespace quelto {
@@ -87,14 +90,56 @@ TEST_F(VersionUpdateTest, AnIgnoredVersionSetsTheRedPointWithoutAPrompt) {
     EXPECT_NE(harness.mainScreen().curVersion(), nullptr);
 }
 
-TEST_F(VersionUpdateTest, UpdateNowOpensTheInstallLinkAndEndsTheApp) {
-    answer(versionAnswer(version()));
+// A restored launch prompts for a newer version, forced or not, with a link or without: "update
+// now" opens the link when there is one and ends the app either way.
+struct RestoredLaunchCase {
+    const char* name;
+    std::string data;  // the version's record; "{link}" is the install link on the API's host
+    std::vector<std::string> buttons;
+    bool opensLink;
+};
+
+void PrintTo(const RestoredLaunchCase& c, std::ostream* out) { *out << c.name; }
+
+class VersionUpdateOnARestoredLaunchTest : public VersionUpdateTest,
+                                           public ::testing::WithParamInterface<RestoredLaunchCase> {};
+
+TEST_P(VersionUpdateOnARestoredLaunchTest, ThePromptShowsAndUpdateNowEndsTheApp) {
+    std::string data = GetParam().data;
+    const std::string link = "https://" + harness.server().baseURL().substr(std::string("http://").size()) +
+                             "/install.plist";
+    if (const std::size_t at = data.find("{link}"); at != std::string::npos) {
+        data.replace(at, std::string("{link}").size(), link);
+    }
+    answer(versionAnswer(data));
     startSignedIn();
-    VersionUpdate::currentPrompt()->tapButtonAtIndex(1);
-    ASSERT_EQ(UIApplication::sharedApplication().openedURLs().size(), 1u);
-    EXPECT_TRUE(UIApplication::sharedApplication().openedURLs().front().ends_with("/install.plist"));
+    const auto prompt = VersionUpdate::currentPrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_EQ(prompt->title(), "SETTING_VERSION_UPDATE (9.9.9)");
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < prompt->numberOfButtons(); ++i) {
+        titles.push_back(prompt->buttonTitleAtIndex(i));
+    }
+    ASSERT_EQ(titles, GetParam().buttons);
+
+    prompt->tapButtonAtIndex(titles.size() - 1);
+    EXPECT_EQ(UIApplication::sharedApplication().openedURLs(),
+              GetParam().opensLink ? std::vector<std::string>{link} : std::vector<std::string>{});
     EXPECT_EQ(harness.exitStatus(), 0);
+    EXPECT_EQ(VersionUpdate::currentPrompt(), nullptr);
 }
+
+const RestoredLaunchCase kRestoredLaunches[] = {
+    {"a link", R"({"version": "9.9.9", "plist_path": "{link}"})", {"GLOBAL_NO_SHOW_UPDATE", "GLOBAL_UPDATE_NOW"}, true},
+    {"forced with a link", R"({"version": "9.9.9", "force_update": true, "plist_path": "{link}"})",
+     {"GLOBAL_UPDATE_NOW"}, true},
+    {"forced without a link", R"({"version": "9.9.9", "force_update": true})", {"GLOBAL_UPDATE_NOW"}, false},
+    {"without a link", R"({"version": "9.9.9"})", {"GLOBAL_NO_SHOW_UPDATE", "GLOBAL_UPDATE_NOW"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, VersionUpdateOnARestoredLaunchTest, ::testing::ValuesIn(kRestoredLaunches),
+                         [](const auto& info) { return testing::caseName(info.param.name); });
 
 // "Do not remind me" unless forced, and always "update now", which opens the link only when it
 // is https, on any host.

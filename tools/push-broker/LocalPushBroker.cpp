@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
+#include "foundation/HexDigest.h"
 #include "services/MQTTPushClient.h"
 
 namespace quelto {
@@ -61,16 +62,10 @@ std::string base64(const unsigned char* bytes, int size) {
     return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));
 }
 
-std::string randomHex(int bytes) {
-    std::vector<unsigned char> random(static_cast<std::size_t>(bytes));
-    require(RAND_bytes(random.data(), bytes) == 1, "no random bytes");
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : random) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0f];
-    }
-    return text;
+std::string randomSecret(std::size_t bytes) {
+    std::optional<std::string> text = randomHex(bytes);
+    require(text.has_value(), "no random bytes");
+    return *text;
 }
 
 // A line of mosquitto's password file.
@@ -237,7 +232,7 @@ bool hasEnded(pid_t pid) {
 }  // namespace
 
 LocalPushBroker::LocalPushBroker(const LocalCertificate& certificate, Account app)
-    : caFile_(certificate.certificateFile()), app_(std::move(app)), service_{kServiceUser, randomHex(16)} {
+    : caFile_(certificate.certificateFile()), app_(std::move(app)), service_{kServiceUser, randomSecret(16)} {
     std::string pattern = (std::filesystem::temp_directory_path() / "quelto-push-broker-XXXXXX").string();
     require(::mkdtemp(pattern.data()) != nullptr, "no private folder");
     folder_ = pattern;

@@ -37,6 +37,17 @@ inline void refuse(httplib::Response& response, int status, int code, const std:
            nlohmann::json{{"meta", {{"code", code}}}, {"data", {{"detail", detail}}}});
 }
 
+// The error envelope in place of an answer the server has already made whole, as the
+// post-routing handler sees it: the headers of the body it replaces (its length, encoding and
+// range) go with that body, and its own length is set, which nothing sets after that handler.
+inline void refuseInstead(httplib::Response& response, int status, int code, const std::string& detail) {
+    for (const char* header : {"Content-Length", "Content-Encoding", "Content-Range"}) {
+        response.headers.erase(header);
+    }
+    refuse(response, status, code, detail);
+    response.set_header("Content-Length", std::to_string(response.body.size()));
+}
+
 inline void answerData(httplib::Response& response, const nlohmann::json& data) {
     nlohmann::json body{{"meta", {{"code", 200}}}};
     if (!data.is_null()) {

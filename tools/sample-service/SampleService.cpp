@@ -49,6 +49,7 @@ using sample::answerData;
 using sample::answerList;
 using sample::notFound;
 using sample::refuse;
+using sample::refuseInstead;
 using sample::text;
 
 // The library's sockets share their port (SO_REUSEPORT): a bind would succeed beside another
@@ -364,7 +365,7 @@ struct SampleService::State {
         // nothing.
         server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& response) {
             if (SampleChanges::changedOnThisThread() && stateFile && !stateFile->commit()) {
-                refuse(response, 500, 500, "the change could not be kept");
+                refuseInstead(response, 500, 500, "the change could not be kept");
             }
         });
 

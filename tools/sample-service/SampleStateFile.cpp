@@ -109,18 +109,18 @@ std::optional<SampleStateFile::Misfit> misfitAt(const json& kept, const json& fr
     return std::nullopt;
 }
 
-// A sequence number as a state or a journal line holds it: a whole number from 0, below the
-// limit; none for anything else.
+// A sequence number as a state or a journal line holds it: a whole number from 0 from which
+// the next change can still be numbered below the limit; none for anything else. A state taken
+// up at a number with no next would refuse every change at every start.
 std::optional<long long> sequenceOf(const json& value) {
+    constexpr long long kLastTakenUp = SampleStateFile::kSequenceLimit - 2;
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
-        return number < static_cast<std::uint64_t>(SampleStateFile::kSequenceLimit)
-                   ? std::optional(static_cast<long long>(number))
-                   : std::nullopt;
+        return number <= static_cast<std::uint64_t>(kLastTakenUp) ? std::optional(static_cast<long long>(number))
+                                                                  : std::nullopt;
     }
     if (value.is_number_integer() && value.get<long long>() >= 0) {
-        return value.get<long long>() < SampleStateFile::kSequenceLimit ? std::optional(value.get<long long>())
-                                                                        : std::nullopt;
+        return value.get<long long>() <= kLastTakenUp ? std::optional(value.get<long long>()) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -128,7 +128,7 @@ std::optional<long long> sequenceOf(const json& value) {
 // Why a sequence number is refused.
 std::string refusedSequence(const json& value) {
     const bool whole = value.is_number_integer() && (value.is_number_unsigned() || value.get<long long>() >= 0);
-    return whole ? "holds sequence number " + value.dump() + ", past any a run reaches"
+    return whole ? "holds sequence number " + value.dump() + ", from which no change can be numbered"
                  : "holds no sequence number (" + std::string(kindOf(value)) + ")";
 }
 
@@ -456,7 +456,8 @@ bool SampleStateFile::commitLocked() {
     if (changes.empty()) {
         return true;
     }
-    // Never reached by a run: a number past the limit would not be taken up again.
+    // Never reached by a run. A run that gave the last number keeps no change after it, and the
+    // next start puts its state aside rather than take up one that can change no more.
     const bool numbered = sequence_ + 1 < kSequenceLimit;
     if (!numbered || !journal_ || !journal_->append({{"sequence", sequence_ + 1}, {"changes", std::move(changes)}})) {
         if (!failing_) {

@@ -23,8 +23,8 @@
 // run, which journaled whole areas ({"sequence": n, "areas": {...}}), are taken up too.
 //
 // A state file or journal that cannot be read (cut short, not JSON, of another version, a
-// value of the wrong kind, a change that does not fit the state, a sequence number past any a
-// run reaches) is never written over: both are put aside under names that say so
+// value of the wrong kind, a change that does not fit the state, a sequence number from which no
+// change can be numbered) is never written over: both are put aside under names that say so
 // ("state.json.damaged-<time>"), which file (the journal's line, for what a journal line set)
 // and what is wrong are said on standard error, and the service starts from its data set.
 //
@@ -56,7 +56,8 @@ public:
     static constexpr std::size_t kCompactAfterBytes = 4 * 1024 * 1024;
     static constexpr int kVersion = 1;
     // Sequence numbers stay below this: no run makes that many commits, and one read at the top
-    // of a number's range would overflow at the next change.
+    // of a number's range would overflow at the next change. A state is taken up only at a
+    // number from which a change can still be numbered (below kSequenceLimit - 1).
     static constexpr long long kSequenceLimit = 1LL << 53;
 
     // An area whose changes are journaled: its name in the state ("" for the state's own
