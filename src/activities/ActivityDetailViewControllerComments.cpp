@@ -256,6 +256,13 @@ double ActivityDetailViewController::setupActivityShowView(double y) {
             auto mask = QVUtils::insertLabel(CGRectMake(128, maskTop, lineWidth, 18), "", &strip);
             mask->setBackgroundColor(UIColor::whiteColor());
         }
+        // Shows that came before the strip was made show their current line at once, not at
+        // the cycle's next step.
+        if (!showsArray_.empty()) {
+            const auto count = static_cast<std::int64_t>(showsArray_.size());
+            activityShowLable_->setText(
+                HomeActivityShowAlertView::lineFor(*showsArray_[static_cast<std::size_t>(curShowIndex_ % count)]));
+        }
     }
     return y + kActivityShowStripHeight;
 }

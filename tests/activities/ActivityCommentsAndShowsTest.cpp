@@ -147,6 +147,29 @@ TEST_F(ActivityCommentsAndShowsTest, TheStripStepsThroughTheShowsAndGoesOnAfterA
     EXPECT_EQ(page->curShowIndex(), 4);
 }
 
+// Opened by its id alone, the page makes its strip only once the activity came: shows that came
+// first show their line as the strip is made, not a step later.
+TEST_F(ActivityCommentsAndShowsTest, ShowsThatCameBeforeTheStripShowTheirLineAtOnce) {
+    nlohmann::json shows = nlohmann::json::array();
+    for (int n = 0; n < 2; ++n) {
+        shows.push_back({{"id", 900 + n}, {"type", 2}, {"text_content", "秀 " + std::to_string(n)}});
+    }
+    routeActivity(activityJson(), commentPage(0), showsPage(shows));
+    FakeResponse held = FakeResponse::json(envelope(200, activityJson()));
+    held.held = true;
+    server.route("GET", activityPath(), held);
+    auto page = std::make_shared<ActivityDetailViewController>();
+    auto known = std::make_shared<QVPublishAtom>();
+    known->id = kActivityID;
+    page->setAtom(known);
+    screens.stack->pushViewController(page, false);
+    ASSERT_TRUE(world.runUntil([&] { return page->refreshShowState() == LoadState::Loaded; }));
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return settled(*page) && page->activityShowLable(); }));
+    world.loop().pump();
+    EXPECT_EQ(page->activityShowLable()->text(), "秀 1");
+}
+
 TEST_F(ActivityCommentsAndShowsTest, WithoutShowsTheStripStaysEmpty) {
     const auto page = openActivity(activityJson());
     EXPECT_TRUE(page->isSectionShown(Section::Shows));
