@@ -569,7 +569,9 @@ TEST_F(ConversationScreenTest, ResendingAndLeavingNeverWaitForTheChatQueue) {
         EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
         EXPECT_EQ(sent.size(), 1u) << "nothing sent again yet";
     }
-    ASSERT_TRUE(world.runUntil([&] { return sent.size() == 2 && chats.getUnReadMsgCountInConversation(*conversation) == 0; }));
+    // The inserter runs on the chat queue, so the count is read there.
+    const auto sentCount = [&] { return chats.onChatQueue([&] { return sent.size(); }); };
+    ASSERT_TRUE(world.runUntil([&] { return sentCount() == 2 && chats.getUnReadMsgCountInConversation(*conversation) == 0; }));
     EXPECT_EQ(sent[1], failed);
     EXPECT_EQ(chats.onChatQueue([&] { return failed->messageState; }), QVMessage::kStateSending);
     EXPECT_EQ(chats.faceOf(*conversation).draftText, "周六见");
