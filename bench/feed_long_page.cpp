@@ -1,7 +1,8 @@
 // A page of 15,000 shows (about 11 MB, under the answer bound) taken by the show list as the app
-// takes one: pulled from a local service, read on the callback queue, handed to the list on the
-// main thread, merged, given to the post cache and stored (the list under its key, a row per
-// post). Then the same page again, a pull onto a list, a cache and a table that hold it all.
+// takes one: pulled from a local service, read and its rows measured on the callback queue,
+// merged into the post cache on the main thread, whose instances the list then takes, and
+// stored (the list under its key, a row per post). Then the same page again, a pull onto a
+// list, a cache and a table that hold it all.
 //
 // Measured for each pull: how long a task posted to the main loop waited at most (what a touch
 // would wait) while the page was taken, from the pull to its last row stored; how long that

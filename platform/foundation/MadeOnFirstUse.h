@@ -3,7 +3,8 @@
 // memos and observers that most posts never need, and making them with each post would only be
 // memory to fill, to touch and to free. Eight bytes until then. Safe on any thread: of two
 // threads asking first, one's object is kept and the other's thrown away, and once made it is
-// never replaced, so it is read without a lock.
+// never replaced, so it is read without a lock; only `swap`, which its owner calls where no other
+// thread can be using either object, exchanges it.
 
 #include <atomic>
 #include <memory>
@@ -35,6 +36,13 @@ public:
 
     // The object if it was made, else null.
     T* ifMade() const { return made_.load(std::memory_order_acquire); }
+
+    // Exchanges the two owners' objects, made or not. No other thread may be using either.
+    void swap(MadeOnFirstUse& other) {
+        T* mine = made_.load(std::memory_order_acquire);
+        made_.store(other.made_.load(std::memory_order_acquire), std::memory_order_release);
+        other.made_.store(mine, std::memory_order_release);
+    }
 
 private:
     mutable std::atomic<T*> made_ = nullptr;

@@ -91,14 +91,71 @@ std::vector<UITableView::Section> UITableView::loadSections() {
         section.footerHeight =
             delegate_ ? delegate_->tableViewHeightForFooterInSection(this, s).value_or(footerDefault) : footerDefault;
         const std::size_t rows = dataSource_->tableViewNumberOfRowsInSection(this, s);
+        const bool estimating = estimatedRowHeight > 0 && delegate_;
+        section.rowHeights.reserve(rows);
+        section.estimated.assign(rows, estimating);
         for (std::size_t r = 0; r < rows; ++r) {
             const NSIndexPath indexPath{s, r};
             section.rowHeights.push_back(
-                delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(this, indexPath).value_or(rowHeight) : rowHeight);
+                estimating ? delegate_->tableViewEstimatedHeightForRowAtIndexPath(this, indexPath)
+                                 .value_or(estimatedRowHeight)
+                           : heightOfRow(indexPath));
         }
         sections.push_back(std::move(section));
     }
     return sections;
+}
+
+double UITableView::heightOfRow(NSIndexPath indexPath) {
+    return delegate_
+               ? delegate_->tableViewHeightForRowAtIndexPath(this, indexPath).value_or(rowHeight)
+               : rowHeight;
+}
+
+bool UITableView::measureRow(NSIndexPath indexPath) {
+    Section& section = sections_[indexPath.section];
+    if (!section.estimated[indexPath.row]) {
+        return false;
+    }
+    section.estimated[indexPath.row] = false;
+    const double height = heightOfRow(indexPath);
+    if (height == section.rowHeights[indexPath.row]) {
+        return false;
+    }
+    section.rowHeights[indexPath.row] = height;
+    return true;
+}
+
+bool UITableView::measureRowsInSight() {
+    // Measuring may move the content offset, which lays out again: that waits for this pass.
+    measuringInSight_ = true;
+    bool changedAny = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        const double top = CGRectGetMinY(bounds());
+        const double bottom = CGRectGetMaxY(bounds());
+        const auto [firstSection, lastSection] = sectionsWithin(top, bottom);
+        for (std::size_t s = firstSection; s < lastSection; ++s) {
+            const Section& section = sections_[s];
+            // From the first row in sight down, each row where the ones measured above it leave
+            // it, until the rows reach the bottom: a row that shrank brings the next one up.
+            std::size_t r = rowsWithin(section, top, bottom).first;
+            double y = section.rowsTop() + (r > 0 ? section.rowEnds[r - 1] : 0);
+            for (; r < section.rowHeights.size() && y < bottom; ++r) {
+                changed = measureRow(NSIndexPath{s, r}) || changed;
+                y += section.rowHeights[r];
+            }
+            if (y >= bottom) {
+                break;
+            }
+        }
+        if (changed) {
+            measure();
+            changedAny = true;
+        }
+    }
+    measuringInSight_ = false;
+    return changedAny;
 }
 
 void UITableView::dropSectionViews() {
@@ -337,6 +394,14 @@ std::pair<std::size_t, std::size_t> UITableView::rowsWithin(const Section& secti
 }
 
 void UITableView::layoutVisibleRows() {
+    if (measuringInSight_) {
+        return;
+    }
+    if (measureRowsInSight()) {
+        for (auto& [indexPath, cell] : visible_) {
+            cell->setFrame(rectForRowAtIndexPath(indexPath));
+        }
+    }
     const CGRect visible = bounds();
     visible_.dropOutside(
         visible, [this](NSIndexPath indexPath) { return rectForRowAtIndexPath(indexPath); },
@@ -434,15 +499,43 @@ UIView* UITableView::headerViewForSection(std::size_t section) const { return sh
 UIView* UITableView::footerViewForSection(std::size_t section) const { return shownView(footers_, section); }
 
 void UITableView::scrollToRowAtIndexPath(NSIndexPath indexPath, UITableViewScrollPosition position, bool animated) {
-    const CGRect row = rectForRowAtIndexPath(indexPath);
     const double height = frame().size.height;
-    double y = row.origin.y;
-    if (position == UITableViewScrollPosition::Middle) {
-        y -= (height - row.size.height) / 2;
-    } else if (position == UITableViewScrollPosition::Bottom) {
-        y -= height - row.size.height;
+    // A row with its estimate is measured first, and so are the rows above it that the scroll
+    // brings into sight. Rows of another section that come into sight with it may still move
+    // it as they are measured: it is scrolled to again until it stays.
+    constexpr int kTries = 4;
+    for (int tries = 0; tries < kTries; ++tries) {
+        if (measureRowAndAbove(indexPath,
+                               position == UITableViewScrollPosition::Top ? 0 : height)) {
+            measure();
+        }
+        const CGRect row = rectForRowAtIndexPath(indexPath);
+        double y = row.origin.y;
+        if (position == UITableViewScrollPosition::Middle) {
+            y -= (height - row.size.height) / 2;
+        } else if (position == UITableViewScrollPosition::Bottom) {
+            y -= height - row.size.height;
+        }
+        scrollToY(y, animated);
+        if (rectForRowAtIndexPath(indexPath) == row) {
+            return;
+        }
     }
-    scrollToY(y, animated);
+}
+
+bool UITableView::measureRowAndAbove(NSIndexPath indexPath, double reach) {
+    if (indexPath.section >= sections_.size() ||
+        indexPath.row >= sections_[indexPath.section].rowHeights.size()) {
+        return false;
+    }
+    const Section& section = sections_[indexPath.section];
+    bool changed = measureRow(indexPath);
+    double above = section.rowHeights[indexPath.row];
+    for (std::size_t r = indexPath.row; r > 0 && above < reach; --r) {
+        changed = measureRow(NSIndexPath{indexPath.section, r - 1}) || changed;
+        above += section.rowHeights[r - 1];
+    }
+    return changed;
 }
 
 void UITableView::scrollToY(double y, bool animated) {

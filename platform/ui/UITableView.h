@@ -2,10 +2,13 @@
 // A list of rows in sections, plain or grouped. reloadData asks the data source for the
 // sections and rows and the delegate for every height; then only the rows, section headers
 // and section footers within the visible part ask for their views (a footer under its
-// section's rows). Cells that scroll out of sight go to a pool by reuse identifier, and
-// the data source gets them back through dequeueReusableCellWithIdentifier. A table that was
-// never loaded loads itself at its first layout, so rows that existed before it show. As on
-// the platform it starts opaque: white when plain, light grey when grouped.
+// section's rows). A table that estimates (estimatedRowHeight above 0) asks instead for every
+// row's estimate, and for the height of a row only as it comes into sight, as on the platform:
+// a reload then costs what is on show, however long the list. Cells that scroll out of sight go to
+// a pool by reuse identifier, and the data source gets them back through
+// dequeueReusableCellWithIdentifier. A table that was never loaded loads itself at its first
+// layout, so rows that existed before it show. As on the platform it starts opaque: white when
+// plain, light grey when grouped.
 
 #include <functional>
 #include <map>
@@ -43,6 +46,9 @@ public:
     void setDelegate(UITableViewDelegate* delegate);
 
     double rowHeight = 44;
+    // Above 0: a row's height stands at the delegate's estimate (else this) until the row comes
+    // into sight or is scrolled to. 0: every row's height is asked at each reload.
+    double estimatedRowHeight = 0;
     double sectionHeaderHeight;
     double sectionFooterHeight;
     UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
@@ -124,6 +130,8 @@ private:
         double headerHeight = 0;
         double footerHeight = 0;
         std::vector<double> rowHeights;
+        // Whether a row's height is still its estimate.
+        std::vector<bool> estimated;
         // rowEnds[r]: the bottom of row r below the header, so a row's place is found by
         // binary search instead of a walk over the rows above it.
         std::vector<double> rowEnds;
@@ -152,6 +160,17 @@ private:
     // Puts `view` in place of the table's header or footer view held in `slot`.
     void replaceEdgeView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
     void measure();
+    // The row's height, as the delegate gives it.
+    double heightOfRow(NSIndexPath indexPath);
+    // Gives the row its height if it has its estimate; says whether that changed it.
+    bool measureRow(NSIndexPath indexPath);
+    // Measures the row and the rows above it in its section that reach `reach` points above its
+    // bottom; says whether any height changed.
+    bool measureRowAndAbove(NSIndexPath indexPath, double reach);
+    // Gives the rows in sight that have their estimate their heights, until every row in sight
+    // has its own (more rows come into sight as the ones above them shrink); says whether any
+    // height changed.
+    bool measureRowsInSight();
     // Asks the data source and the delegate for every section, row and height.
     std::vector<Section> loadSections();
     void dropSectionViews();
@@ -194,6 +213,7 @@ private:
     int updateDepth_ = 0;
     bool editing_ = false;
     bool loaded_ = false;
+    bool measuringInSight_ = false;
     std::weak_ptr<UITableViewCell> swiped_;  // the cell that shows its delete button
 };
 

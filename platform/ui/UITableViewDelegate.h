@@ -20,6 +20,11 @@ public:
     virtual std::optional<double> tableViewHeightForRowAtIndexPath(UITableView* /*tableView*/, NSIndexPath /*indexPath*/) {
         return std::nullopt;
     }
+    // Asked instead of the height, for every row, by a table that estimates (estimatedRowHeight).
+    virtual std::optional<double> tableViewEstimatedHeightForRowAtIndexPath(
+        UITableView* /*tableView*/, NSIndexPath /*indexPath*/) {
+        return std::nullopt;
+    }
     virtual std::optional<double> tableViewHeightForHeaderInSection(UITableView* /*tableView*/, std::size_t /*section*/) {
         return std::nullopt;
     }

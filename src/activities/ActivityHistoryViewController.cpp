@@ -6,10 +6,10 @@
 #include "BaseUI-Kit/QVColors.h"
 #include "activities/ActivityHistoryCell.h"
 #include "comments/QVCommentListViewController.h"
-#include "core/QVDBManager.h"
 #include "core/RestCall.h"
-#include "feed/QVBasePublishTableViewController.h"
+#include "feed/QVFeedMerge.h"
 #include "feed/QVPostNavigation.h"
+#include "publishing/QVPublishAtomManger.h"
 #include "services/URLQuery.h"
 
 namespace quelto {
@@ -81,23 +81,15 @@ void ActivityHistoryViewController::clearPublishAtoms() {
     reloadTableView();
 }
 
+// Each row is the post cache's instance of its post, which the cache merges a fresh copy into
+// and stores; a post listed already keeps its row.
 void ActivityHistoryViewController::addPublicAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms,
                                                    bool atFront) {
-    for (const auto& atom : atoms) {
-        if (!atom) {
-            continue;
-        }
-        const std::shared_ptr<QVPublishAtom> listed = atomArray->firstObjectPassingTest(
-            [&](const QVPublishAtom& row) { return QVBasePublishTableViewController::isSamePost(row, *atom); });
-        if (listed) {
-            listed->copyPublishAtom(*atom);
-            QVDBManager::sharedInstance().insertPublish(*listed);
-        } else if (atFront) {
-            atomArray->insertObject(atom, 0);
-        } else {
-            atomArray->addObject(atom);
-        }
-    }
+    const std::vector<std::shared_ptr<QVPublishAtom>> shared =
+        QVPublishAtomManger::sharedInstance().updatePublishAtoms(atoms);
+    atomArray->replaceAllObjects(
+        QVFeedMerge::merged(atomArray->allObjects(), shared,
+                            atFront ? QVFeedMerge::NewAt::Front : QVFeedMerge::NewAt::End));
 }
 
 // --- Rows ---

@@ -1,8 +1,9 @@
 #pragma once
 // The signed-in user's activity history, eight to a page in the server's order, with no stored
 // copy: opening pulls the first page, load-more follows the answer's `next` (on the API's
-// origin only). A post that comes again (same id, or same client uuid) is merged into its row
-// and stored; the list does not grow. A row opens the post's page (a post still being sent
+// origin only). Each row is the post cache's instance of its post, so it follows what the
+// post's page changes; a post that comes again (same id, or same client uuid) is merged into it
+// and stored, and the list does not grow. A row opens the post's page (a post still being sent
 // only says so), its avatar the author's home page. The rows change on the main thread, right
 // before the table reloads. Main thread only.
 
@@ -29,7 +30,8 @@ public:
     void sendGetNextPagePublishAtomsCommand();
 
     void clearPublishAtoms();
-    // Each post merges into its listed copy (then stored), or is put at the front or the end.
+    // Each post merges into its shared instance (then stored), which keeps its row or is put at
+    // the front or the end.
     void addPublicAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, bool atFront);
     void avatarAction(const std::shared_ptr<QVPublishAtom>& atom);
 

@@ -95,11 +95,17 @@ std::int64_t ActivityShowViewController::getLastNoticeIndex() const {
 }
 
 void ActivityShowViewController::addNewPublicAtom(const std::shared_ptr<QVPublishAtom>& atom) {
-    if (!atom || checkAtomExistByPublish(atom)) {
+    if (!atom) {
         return;
     }
-    const std::int64_t index = atom->isActivityNotice() ? 0 : getLastNoticeIndex() + 1;
-    atomArray->insertObject(atom, static_cast<std::size_t>(index));
+    // Listed as the post cache's instance, as every row is.
+    const std::shared_ptr<QVPublishAtom> shared =
+        QVPublishAtomManger::sharedInstance().updatePublishAtoms({atom}).front();
+    if (checkAtomExistByPublish(shared)) {
+        return;
+    }
+    const std::int64_t index = shared->isActivityNotice() ? 0 : getLastNoticeIndex() + 1;
+    atomArray->insertObject(shared, static_cast<std::size_t>(index));
 }
 
 void ActivityShowViewController::topPublishAtomInPublishing() {

@@ -2,6 +2,7 @@
 
 #include "feed/FeedCellFactory.h"
 #include "feed/QVPostNavigation.h"
+#include "feed/QVUserCard.h"
 #include "feed/SharePublishView.h"
 #include "foundation/Log.h"
 #include "people/QVUser.h"
@@ -64,13 +65,30 @@ AtomHeightParam FindPostCellListViewController::rowHeightParam(double width) con
     return AtomHeightParam{static_cast<float>(width), true, hidesNotices(), false};
 }
 
-std::function<void(const QVPublishAtom&)> FindPostCellListViewController::rowMeasure() const {
+std::function<void(QVPublishAtom&)> FindPostCellListViewController::rowMeasure() const {
     if (!getTableView()) {
         return {};
     }
-    return [param = rowHeightParam(getTableView()->frame().size.width)](const QVPublishAtom& atom) {
-        QVCellCard::computePublicAtomHeight(atom, param);
+    return [param = rowHeightParam(getTableView()->frame().size.width)](QVPublishAtom& atom) {
+        atom.cellHeight = QVCellCard::computePublicAtomHeight(atom, param);
     };
+}
+
+void FindPostCellListViewController::didBuildTable() {
+    FindBaseListViewController::didBuildTable();
+    // A post never measured: a row of its author alone.
+    tableView->estimatedRowHeight = QVUserCard::getCardHeight() + 2 * QVCellCard::kMargin;
+}
+
+std::optional<double> FindPostCellListViewController::tableViewEstimatedHeightForRowAtIndexPath(
+    UITableView* /*tableView*/, NSIndexPath indexPath) {
+    std::optional<double> height;
+    atomArray->visitObjectAtIndex(indexPath.row, [&](const std::shared_ptr<QVPublishAtom>& atom) {
+        if (atom) {
+            height = atom->cellHeight;
+        }
+    });
+    return height;
 }
 
 QVCellCard::PostHandle FindPostCellListViewController::listAction(

@@ -43,7 +43,12 @@ public:
 protected:
     // Whether rows leave out the notices of activities.
     virtual bool hidesNotices() const { return true; }
-    std::function<void(const QVPublishAtom&)> rowMeasure() const override;
+    std::function<void(QVPublishAtom&)> rowMeasure() const override;
+    // Rows are measured as they come into sight; until then each stands at the height its post
+    // was last measured at (ahead, as its page was read).
+    void didBuildTable() override;
+    std::optional<double> tableViewEstimatedHeightForRowAtIndexPath(UITableView* tableView,
+                                                                    NSIndexPath indexPath) override;
 
 private:
     // How a collapsed row is sized in a table `width` wide.

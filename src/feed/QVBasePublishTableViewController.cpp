@@ -27,21 +27,11 @@ std::int32_t listTotal(std::optional<std::int64_t> count) {
         std::clamp<std::int64_t>(count.value_or(0), 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The post cache learns the fresh copies from the next turn on, for as long as the sign-in
-// lasts; the list keeps the objects it was given.
-void handOverToPostCache(std::vector<std::shared_ptr<QVPublishAtom>> atoms) {
-    DispatchQueue::main().async([atoms = std::move(atoms), session = SignInSession()]() mutable {
-        if (session.isCurrent("the post cache's update from a feed")) {
-            const SignInSession::Scope scope(session);
-            QVPublishAtomManger::sharedInstance().updatePublishAtoms(std::move(atoms));
-        }
-    });
-}
-
 // The answer's handler on the callback queue that measures the rows of its posts, which are
-// still the answer's own; none without a measure.
+// still the answer's own (the post cache hands what they measured to the posts' shared
+// instances); none without a measure.
 std::function<void(QVPublishAtomListResponse&)> measuringRowsOf(
-    std::function<void(const QVPublishAtom&)> measure) {
+    std::function<void(QVPublishAtom&)> measure) {
     if (!measure) {
         return {};
     }
@@ -158,20 +148,16 @@ void QVBasePublishTableViewController::mergeAtoms(
     if (atoms.empty()) {
         return;
     }
-    QVFeedMerge list(atomArray->allObjects(), atoms.size());
-    std::vector<std::shared_ptr<QVPublishAtom>> merged;
-    merged.reserve(atoms.size());
-    for (const auto& atom : atoms) {
-        if (!atom) {
-            continue;
-        }
-        if (!list.replace(atom)) {
-            front ? list.prepend(atom) : list.append(atom);
-        }
-        merged.push_back(atom);
-    }
-    atomArray->replaceAllObjects(list.takeList());
-    handOverToPostCache(std::move(merged));
+    // A row holds the post cache's instance of its post: the post's page, its cards and every
+    // later page change that one.
+    listAtoms(QVPublishAtomManger::sharedInstance().updatePublishAtoms(atoms), front);
+}
+
+void QVBasePublishTableViewController::listAtoms(
+    const std::vector<std::shared_ptr<QVPublishAtom>>& shared, bool front) {
+    atomArray->replaceAllObjects(
+        QVFeedMerge::merged(atomArray->allObjects(), shared,
+                            front ? QVFeedMerge::NewAt::Front : QVFeedMerge::NewAt::End));
 }
 
 void QVBasePublishTableViewController::addAtoms(
@@ -239,7 +225,7 @@ void QVBasePublishTableViewController::preLoadPublishData(const QVPublishAtomRel
          relation.data.value_or(std::vector<std::shared_ptr<QVPublishAtom>>{})) {
         // A post the screen heard of before the list was read stays as it came.
         if (stored && !list.contains(*stored)) {
-            list.append(QVPublishAtomManger::sharedInstance().getPublishAtom(stored));
+            list.append(QVPublishAtomManger::sharedInstance().keepPublishAtom(stored));
         }
     }
     atomArray->replaceAllObjects(list.takeList());
@@ -371,10 +357,7 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
                     self->acceptPage(*result.response, page);
                 } else {
                     self->stopPageAnimation(page);
-                }
-                if (page == Page::First) {
-                    self->firstPageAsked_ = false;
-                    self->sentWhileFirstPageAsked_.clear();
+                    self->firstPageAnswered(page);
                 }
             },
     }
@@ -400,16 +383,44 @@ void QVBasePublishTableViewController::stopPageAnimation(Page page) {
     page == Page::First ? stopPullRefresh() : stopLoadMoreRefresh();
 }
 
+void QVBasePublishTableViewController::firstPageAnswered(Page page) {
+    if (page == Page::First) {
+        firstPageAsked_ = false;
+        sentWhileFirstPageAsked_.clear();
+    }
+}
+
+// The post cache takes the page's posts as they come, so that a change or a page coming later
+// lands on them, and merges its copies of posts it held a few hundred a turn; the list takes the
+// instances at the turn after that, so that no step of a long page holds the main loop for long.
 void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListResponse& answer,
                                                   Page page) {
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    QVPublishAtomManger::sharedInstance().updatePublishAtoms(
+        answer.data,
+        [weak, page, count = answer.count,
+         cursor = answer.page ? std::make_shared<QVPage>(*answer.page) : nullptr,
+         session = SignInSession()](std::vector<std::shared_ptr<QVPublishAtom>> shared) {
+            DispatchQueue::main().async(
+                [weak, page, session,
+                 taken = Answer{.posts = std::move(shared), .count = count, .cursor = cursor}] {
+                    auto self = lockFeed(weak);
+                    if (self && session.isCurrent("a feed's page")) {
+                        self->listPage(taken, page);
+                    }
+                });
+        });
+}
+
+void QVBasePublishTableViewController::listPage(const Answer& answer, Page page) {
     totoalCourseNum = listTotal(answer.count);
-    curPage = answer.page ? std::make_shared<QVPage>(*answer.page) : nullptr;
+    curPage = answer.cursor;
     if (page == Page::First) {
         needShowEmptyView = answer.count.value_or(0) == 0;
         didAcceptFirstPage();
         clearAtoms();
     }
-    addAtoms(answer.data);
+    listAtoms(answer.posts, false);
     if (page == Page::First) {
         keepPostsSentSinceAsked();
         didMergeFirstPage();
@@ -420,6 +431,7 @@ void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListRespons
     enableLoadMoreRefresh(nextPageURL().has_value());
     stopPageAnimation(page);
     reloadTableView();
+    firstPageAnswered(page);
 }
 
 }  // namespace quelto

@@ -2,8 +2,10 @@
 // The base of every paged list of posts. On opening it shows the list as last stored under the
 // feed's relation key (posts, count, cursor, refresh time), then builds the table; it pulls the
 // first page by the 20-minute rule, follows each page's `next` on the API's own origin, and
-// stores the whole list after every page. Posts merge by id, or by client uuid for posts made
-// here: a fresh copy replaces the listed one in its row, new ones go to the end (or, for a post
+// stores the whole list after every page. Every row is the post cache's shared instance of its
+// post, which a fresh copy is merged into (QVPublishAtomManger), so a row follows whatever
+// changes the post elsewhere, its detail page included. Rows are the same post by id, or by
+// client uuid for posts made here: a post keeps its row, new ones go to the end (or, for a post
 // just sent, to the top). Banners of the feed's posts in flight head the table.
 //
 // Subclasses give the first page's address, the relation key, the kind of post (in viewDidLoad)
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,10 +98,11 @@ protected:
     // The table has just been built.
     virtual void didBuildTable() {}
     // How a row is measured ahead, on the callback queue, for a page just read that no list
-    // holds yet: the cards keep what they measure in the post, so the table's heights find it
-    // there and the main thread does not lay out thousands of texts. None (the default)
+    // holds yet: the cards keep what they measure in the post, and the row's height in its
+    // `cellHeight`; the post cache hands both to the post's shared instance, so the table finds
+    // them there and the main thread does not lay out thousands of texts. None (the default)
     // measures nothing ahead. Made on the main thread; it must not read the screen.
-    virtual std::function<void(const QVPublishAtom&)> rowMeasure() const { return {}; }
+    virtual std::function<void(QVPublishAtom&)> rowMeasure() const { return {}; }
 
     // The opening: the waiting indicator while the stored list is read, then the list and the
     // table.
@@ -106,13 +110,24 @@ protected:
 
 private:
     enum class Page { First, Next };
+    // An answer as the list takes it: the posts' shared instances, the count and the cursor.
+    struct Answer {
+        std::vector<std::shared_ptr<QVPublishAtom>> posts;
+        std::optional<std::int64_t> count;
+        std::shared_ptr<QVPage> cursor;
+    };
     void requestPage(std::string url, Page page);
     void acceptPage(const QVPublishAtomListResponse& answer, Page page);
+    void listPage(const Answer& answer, Page page);
+    // A first page's answer, whatever it was, has been dealt with.
+    void firstPageAnswered(Page page);
     void stopPageAnimation(Page page);
     void keepPostsSentSinceAsked();
     void showStoredList(const std::shared_ptr<QVPublishAtomRelation>& relation);
-    // Each post replaces its listed entry in place, or is put at the front or the end.
+    // Each post goes through the post cache, whose instance replaces the listed entry in place
+    // or is put at the front or the end (listAtoms, for instances already).
     void mergeAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, bool front);
+    void listAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& shared, bool front);
     static std::shared_ptr<QVBasePublishTableViewController> lockFeed(
         const std::weak_ptr<UIViewController>& weak);
 

@@ -1,6 +1,7 @@
 #include "feed/QVFeedListStore.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,8 +24,14 @@ struct QVFeedListStore::Run {
     // The posts whose texts are asked for, and how far the turns have come through them.
     Posts asked;
     std::size_t next = 0;
-    // Each post's text, the post kept with it while the store lasts.
-    std::unordered_map<const QVPublishAtom*, std::pair<std::shared_ptr<QVPublishAtom>, std::string>> texts;
+    // Each post's text, the post kept with it while the store lasts, and where the text went in
+    // the page stored.
+    struct Text {
+        std::shared_ptr<QVPublishAtom> post;
+        std::string text;
+        std::optional<std::size_t> placed;
+    };
+    std::unordered_map<const QVPublishAtom*, Text> texts;
     // The list stored: as it was when every post of it had its text.
     Posts shown;
     SignInSession session;
@@ -49,9 +56,10 @@ void QVFeedListStore::store(const std::string& key, const std::shared_ptr<List>&
     run_->head = head;
     run_->asked = list->allObjects();
     // A short list is stored at once; a long one's first turn leaves the caller's turn alone.
-    inPublishingTurns([run = run_] { return step(*run); }, [run = run_] { finish(*run); },
-                      "the store of a feed's list",
-                      run_->asked.size() <= kPostsPerPublishingTurn ? FirstTurn::Now : FirstTurn::Next);
+    inPublishingTurns(
+        [run = run_] { return step(*run); }, [run = run_] { finish(run); },
+        "the store of a feed's list",
+        run_->asked.size() <= kPostsPerPublishingTurn ? FirstTurn::Now : FirstTurn::Next);
 }
 
 bool QVFeedListStore::step(Run& run) {
@@ -59,7 +67,9 @@ bool QVFeedListStore::step(Run& run) {
         while (run.next < run.asked.size()) {
             const std::shared_ptr<QVPublishAtom>& post = run.asked[run.next++];
             if (!run.texts.contains(post.get())) {
-                run.texts.emplace(post.get(), std::pair{post, toJsonText(*post)});
+                run.texts.emplace(
+                    post.get(),
+                    Run::Text{.post = post, .text = toJsonText(*post), .placed = std::nullopt});
                 return true;
             }
         }
@@ -74,21 +84,34 @@ bool QVFeedListStore::step(Run& run) {
     }
 }
 
-void QVFeedListStore::finish(Run& run) {
-    run.finished = true;
+void QVFeedListStore::finish(const std::shared_ptr<Run>& run) {
+    run->finished = true;
     std::vector<std::string> texts;
-    texts.reserve(run.shown.size());
+    texts.reserve(run->shown.size());
     // Each text moves into its place; a post listed twice copies it from its first.
-    std::unordered_map<const QVPublishAtom*, std::size_t> placed;
-    for (const auto& post : run.shown) {
-        const auto [first, isFirst] = placed.try_emplace(post.get(), texts.size());
-        texts.push_back(isFirst ? std::move(run.texts.at(post.get()).second) : texts[first->second]);
+    for (const auto& post : run->shown) {
+        Run::Text& text = run->texts.at(post.get());
+        if (!text.placed) {
+            text.placed = texts.size();
+            texts.push_back(std::move(text.text));
+        } else {
+            texts.push_back(texts[*text.placed]);
+        }
     }
-    // The posts are let go here, on the main thread.
-    run.texts.clear();
-    run.asked.clear();
-    run.shown.clear();
-    QVDBManager::sharedInstance().updateReleation(run.key, run.head, std::move(texts));
+    run->asked.clear();
+    run->shown.clear();
+    QVDBManager::sharedInstance().updateReleation(run->key, run->head, std::move(texts));
+    // The posts are let go on the main thread, a few hundred a turn like their texts were made:
+    // thousands at once would hold it.
+    inPublishingTurns(
+        [run] {
+            if (run->texts.empty()) {
+                return false;
+            }
+            run->texts.erase(run->texts.begin());
+            return true;
+        },
+        [] {}, "the release of a stored feed list's posts", FirstTurn::Next);
 }
 
 }  // namespace quelto

@@ -54,6 +54,17 @@ QVFeedMerge::QVFeedMerge(Posts listed, std::size_t incoming) {
     }
 }
 
+QVFeedMerge::Posts QVFeedMerge::merged(Posts listed, const Posts& incoming, NewAt at) {
+    QVFeedMerge list(std::move(listed), incoming.size());
+    for (const auto& post : incoming) {
+        if (!post || list.replace(post)) {
+            continue;
+        }
+        at == NewAt::Front ? list.prepend(post) : list.append(post);
+    }
+    return list.takeList();
+}
+
 std::optional<QVFeedMerge::Place> QVFeedMerge::find(const QVPublishAtom& post) const {
     std::optional<Place> byID = hasID(post) ? firstPlace(byID_, post.id) : std::nullopt;
     std::optional<Place> byUUID = hasUUID(post) ? firstPlace(byUUID_, std::string_view(*post.uuid)) : std::nullopt;

@@ -28,6 +28,11 @@ public:
     // The list as it is, with room for `incoming` more; null entries are left out.
     explicit QVFeedMerge(Posts listed, std::size_t incoming = 0);
 
+    // The list with each incoming post in place of the first entry of the same post, else put
+    // at the front (each before the one put there before it) or at the end.
+    enum class NewAt { Front, End };
+    static Posts merged(Posts listed, const Posts& incoming, NewAt at);
+
     // Replaces the first entry of the same post and says true, or says false.
     bool replace(const std::shared_ptr<QVPublishAtom>& post);
     // Whether an entry is the same post.

@@ -133,6 +133,23 @@ void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
     copyPresent(media_files, other.media_files);
 }
 
+void QVPublishAtom::copyMissingFrom(QVPublishAtom& older) {
+    older.copyPublishAtom(*this);
+    copyPublishAtom(older);
+}
+
+void QVPublishAtom::takeMeasurementsOf(QVPublishAtom& fresher) {
+    if (fresher.cellHeight) {
+        cellHeight = fresher.cellHeight;
+    }
+    if (fresher.textLayouts_.ifMade()) {
+        textLayouts_.swap(fresher.textLayouts_);
+    }
+    if (fresher.localTexts_.ifMade()) {
+        localTexts_.swap(fresher.localTexts_);
+    }
+}
+
 void QVPublishAtom::copyVoteStates(const QVPublishAtom& other) const {
     for (const auto& theirs : optionsOf(other)) {
         if (!theirs || !theirs->id) {

@@ -108,12 +108,13 @@ public:
     // Absent or 0 sent, 1 sending, 2 failed.
     Observable<std::optional<std::int32_t>> publishState{std::nullopt, stateChanged};
 
-    // Never stored.
+    // Never stored. The height its row was last measured at: a list's estimate for the row
+    // until the row comes into sight.
     std::optional<double> cellHeight;
-    // The layouts of the texts a feed row shows, kept while the post lives: a long list measures
-    // every row's height before it shows the first row, which would push them out of the shared
-    // memo before the row's cell measures them again. Made when first asked for (most posts of
-    // a long page are never shown); safe on any thread.
+    // The layouts of the texts a feed row shows, kept while the post lives: a page's rows are
+    // measured ahead, long before a row's cell measures its texts again, and thousands of other
+    // texts would push them out of the shared memo in between. Made when first asked for (most
+    // posts of a long page are never shown); safe on any thread.
     TextLayoutMemo& textLayouts() const;
     // Its row's local date texts (an activity's times), kept for the same reason.
     IOS8601::LocalTexts& localTexts() const;
@@ -126,6 +127,14 @@ public:
     // false, lists are replaced when present and the author is merged in place. `id` and the
     // fields that are never stored are left alone.
     void copyPublishAtom(const QVPublishAtom& other);
+    // Fills in what this post lacks from an older copy of it (its stored row): every value this
+    // one has stays. `older` ends up holding the merge.
+    void copyMissingFrom(QVPublishAtom& older);
+    // Takes over the row height, text layouts and local texts measured on a fresher copy just
+    // merged into this one: a page's rows are measured ahead on the callback queue, on the
+    // page's own posts, and their texts are now this post's. Main thread, while no other thread
+    // measures either.
+    void takeMeasurementsOf(QVPublishAtom& fresher);
     // Carries the other post's option ticks over to the options of the same id.
     void copyVoteStates(const QVPublishAtom& other) const;
 

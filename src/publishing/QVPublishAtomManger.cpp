@@ -1,12 +1,16 @@
 #include "publishing/QVPublishAtomManger.h"
 
 #include <nlohmann/json.hpp>
+#include <unordered_set>
+#include <utility>
 
 #include "core/JsonMapper.h"
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
 #include "core/QVPendingRows.h"
+#include "core/SignInSession.h"
 #include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtom.h"
@@ -64,6 +68,14 @@ void patchList(std::vector<std::shared_ptr<QVPublishAtom>>& list,
     }
 }
 
+// A fresher copy of the post merged into its shared instance, with what was measured on it.
+void mergeFresher(QVPublishAtom& shared, QVPublishAtom& fresher) {
+    if (&shared != &fresher) {
+        shared.copyPublishAtom(fresher);
+        shared.takeMeasurementsOf(fresher);
+    }
+}
+
 }  // namespace
 
 QVPublishAtomManger::QVPublishAtomManger()
@@ -105,6 +117,16 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtomInMemoryCache(
 
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtom(
     const std::shared_ptr<QVPublishAtom>& atom) {
+    return sharedInstance(atom, false);
+}
+
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::keepPublishAtom(
+    const std::shared_ptr<QVPublishAtom>& atom) {
+    return sharedInstance(atom, true);
+}
+
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::sharedInstance(
+    const std::shared_ptr<QVPublishAtom>& atom, bool keep) {
     if (!atom) {
         return nullptr;
     }
@@ -116,31 +138,15 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtom(
             keepInMemory(stored);
             return stored;
         }
+        if (keep) {
+            keepInMemory(atom);
+        }
         return atom;
     });
 }
 
 bool QVPublishAtomManger::isPublishAtomExist(std::int64_t atomID) const {
     return findInMemory(atomID) || QVDBManager::sharedInstance().isPublishAtomExist(atomID);
-}
-
-template <class StoredCopy>
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::merge(const std::shared_ptr<QVPublishAtom>& atom,
-                                                         StoredCopy&& storedCopy) {
-    if (auto cached = findInMemory(atom->id)) {
-        if (cached != atom) {
-            cached->copyPublishAtom(*atom);
-        }
-        return cached;
-    }
-    std::shared_ptr<QVPublishAtom> shared = storedCopy();
-    if (shared) {
-        shared->copyPublishAtom(*atom);
-    } else {
-        shared = atom;
-    }
-    keepInMemory(shared);
-    return shared;
 }
 
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(
@@ -150,62 +156,176 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(
     }
     return onPublishingQueue([&] {
         QVDBManager& db = QVDBManager::sharedInstance();
-        std::shared_ptr<QVPublishAtom> shared = merge(atom, [&] { return db.getPublish(atom->id); });
-        withdrawFromPages(shared->id);
+        std::shared_ptr<QVPublishAtom> shared = findInMemory(atom->id);
+        if (!shared) {
+            // From now on the stored copy is the instance, else the post itself.
+            shared = db.getPublish(atom->id);
+            if (!shared) {
+                shared = atom;
+            }
+            keepInMemory(shared);
+        }
+        mergeFresher(*shared, *atom);
+        changedOnItsOwn(shared->id);
         db.insertPublish(*shared);
         return shared;
     });
 }
 
-// A page's posts, the stored copies of those that were not in memory, and the rows merged.
+// A page's shared instances in its order, the fresher copies of those that were in memory when
+// it came (merged in turns) and the posts changed or deleted on their own since, the ids of
+// those that were not in memory and their stored copies, and the rows put so far.
 struct QVPublishAtomManger::Page {
-    std::vector<std::shared_ptr<QVPublishAtom>> atoms;
+    std::vector<std::shared_ptr<QVPublishAtom>> shared;
+    std::vector<std::pair<std::size_t, std::shared_ptr<QVPublishAtom>>> fresher;
+    std::size_t nextFresher = 0;
+    std::unordered_set<std::int64_t> changedOnTheirOwn;
+    Merged merged;
+    std::vector<std::int64_t> unknown;
     QVDBManager::StoredPosts stored;
-    std::size_t merged = 0;
+    std::size_t nextRow = 0;
     std::shared_ptr<QVPendingRows> rows = std::make_shared<QVPendingRows>();
+    SignInSession session;
 };
 
-void QVPublishAtomManger::updatePublishAtoms(std::vector<std::shared_ptr<QVPublishAtom>> atoms) {
-    std::erase(atoms, nullptr);
-    if (atoms.empty()) {
-        return;
-    }
-    std::vector<std::int64_t> missing;
-    for (const auto& atom : atoms) {
-        if (!findInMemory(atom->id)) {
-            missing.push_back(atom->id);
-        }
-    }
+std::vector<std::shared_ptr<QVPublishAtom>> QVPublishAtomManger::updatePublishAtoms(
+    const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, Merged merged) {
     auto page = std::make_shared<Page>();
-    page->atoms = std::move(atoms);
-    QVDBManager::sharedInstance().getPublishes(
-        std::move(missing), [this, page](QVDBManager::StoredPosts stored) {
-            page->stored = std::move(stored);
-            mergePageInTurns(page);
-        });
+    page->shared.reserve(atoms.size());
+    page->merged = std::move(merged);
+    for (const auto& atom : atoms) {
+        if (!atom) {
+            continue;
+        }
+        // A post without an id yet has no instance to share.
+        if (atom->id == 0) {
+            page->shared.push_back(atom);
+            continue;
+        }
+        std::shared_ptr<QVPublishAtom> shared = findInMemory(atom->id);
+        if (!shared) {
+            shared = atom;
+            keepInMemory(shared);
+            page->unknown.push_back(atom->id);
+        } else if (shared != atom) {
+            page->fresher.emplace_back(page->shared.size(), atom);
+        }
+        page->shared.push_back(std::move(shared));
+    }
+    // An empty page too: `merged` hears of it in its turn.
+    enqueue(merging_, page, &QVPublishAtomManger::mergeInTurns);
+    return page->shared;
 }
 
-void QVPublishAtomManger::mergePageInTurns(const std::shared_ptr<Page>& page) {
+void QVPublishAtomManger::enqueue(Pages& queue, const std::shared_ptr<Page>& page, Stage start) {
+    // A page left behind by a sign-in that ended never finishes: the next one does not wait for it.
+    std::erase_if(queue, [](const auto& waiting) { return waiting->session.hasEnded(); });
+    queue.push_back(page);
+    if (queue.size() == 1) {
+        const SignInSession::Scope scope(page->session);
+        (this->*start)(page);
+    }
+}
+
+void QVPublishAtomManger::startNext(Pages& queue, const std::shared_ptr<Page>& done, Stage start) {
+    if (queue.empty() || queue.front() != done) {
+        return;
+    }
+    queue.pop_front();
+    if (!queue.empty()) {
+        const SignInSession::Scope scope(queue.front()->session);
+        (this->*start)(queue.front());
+    }
+}
+
+void QVPublishAtomManger::mergeInTurns(const std::shared_ptr<Page>& page) {
+    // A short page, with none before it, is merged within the call.
+    inPublishingTurns([this, page] { return mergeNextOf(*page); },
+                      [this, page] {
+                          handOver(*page);
+                          if (!page->shared.empty()) {
+                              enqueue(storing_, page, &QVPublishAtomManger::readStoredCopies);
+                          }
+                          startNext(merging_, page, &QVPublishAtomManger::mergeInTurns);
+                      },
+                      "the post cache's merge of a page");
+}
+
+bool QVPublishAtomManger::mergeNextOf(Page& page) {
+    if (page.nextFresher == page.fresher.size()) {
+        return false;
+    }
+    auto& [place, fresher] = page.fresher[page.nextFresher++];
+    const std::shared_ptr<QVPublishAtom>& shared = page.shared[place];
+    // What came on its own since the page came is newer than the page: it stays.
+    if (!page.changedOnTheirOwn.contains(shared->id)) {
+        mergeFresher(*shared, *fresher);
+    }
+    fresher.reset();
+    return true;
+}
+
+void QVPublishAtomManger::handOver(Page& page) {
+    if (!page.merged) {
+        return;
+    }
+    std::vector<std::shared_ptr<QVPublishAtom>> shown = page.shared;
+    // A post deleted since the page came is not shown again.
+    if (!page.changedOnTheirOwn.empty()) {
+        std::erase_if(shown, [this](const auto& shared) {
+            return shared->id != 0 && findInMemory(shared->id) != shared;
+        });
+    }
+    std::exchange(page.merged, {})(std::move(shown));
+}
+
+void QVPublishAtomManger::readStoredCopies(const std::shared_ptr<Page>& page) {
+    if (page->unknown.empty()) {
+        putRowsInTurns(page);
+        return;
+    }
+    QVDBManager::sharedInstance().getPublishes(std::move(page->unknown),
+                                               [this, page](QVDBManager::StoredPosts stored) {
+                                                   page->stored = std::move(stored);
+                                                   putRowsInTurns(page);
+                                               });
+}
+
+void QVPublishAtomManger::putRowsInTurns(const std::shared_ptr<Page>& page) {
     std::erase_if(pageRows_, [](const auto& rows) { return rows.expired(); });
     pageRows_.push_back(page->rows);
-    inPublishingTurns(
-        [this, page] {
-            if (page->merged == page->atoms.size()) {
-                return false;
-            }
-            const std::shared_ptr<QVPublishAtom>& atom = page->atoms[page->merged++];
-            const std::shared_ptr<QVPublishAtom> shared =
-                merge(atom, [&]() -> std::shared_ptr<QVPublishAtom> {
-                    const auto stored = page->stored.find(atom->id);
-                    return stored == page->stored.end() ? nullptr : stored->second;
-                });
-            // The newest text of a post goes in the last batch that holds it.
-            withdrawFromPages(shared->id);
-            page->rows->put(shared->id, toJsonText(*shared));
-            return true;
-        },
-        [page] { QVDBManager::sharedInstance().insertPublishes(page->rows); },
-        "the post cache's merge of a page");
+    inPublishingTurns([this, page] { return putNextRowOf(*page); },
+                      [this, page] {
+                          QVDBManager::sharedInstance().insertPublishes(page->rows);
+                          startNext(storing_, page, &QVPublishAtomManger::readStoredCopies);
+                      },
+                      "the post cache's rows of a page", FirstTurn::Next);
+}
+
+bool QVPublishAtomManger::putNextRowOf(Page& page) {
+    if (page.nextRow == page.shared.size()) {
+        return false;
+    }
+    const std::shared_ptr<QVPublishAtom>& shared = page.shared[page.nextRow++];
+    // Deleted since the page came, it stays deleted; a post without an id has no row.
+    if (shared->id == 0 || findInMemory(shared->id) != shared) {
+        return true;
+    }
+    if (const auto stored = page.stored.find(shared->id); stored != page.stored.end()) {
+        shared->copyMissingFrom(*stored->second);
+        page.stored.erase(stored);
+    }
+    // The newest text of a post goes in the last batch that holds it.
+    withdrawFromPages(shared->id);
+    page.rows->put(shared->id, toJsonText(*shared));
+    return true;
+}
+
+void QVPublishAtomManger::changedOnItsOwn(std::int64_t atomID) {
+    for (const std::shared_ptr<Page>& page : merging_) {
+        page->changedOnTheirOwn.insert(atomID);
+    }
+    withdrawFromPages(atomID);
 }
 
 void QVPublishAtomManger::withdrawFromPages(std::int64_t atomID) {
@@ -226,7 +346,7 @@ void QVPublishAtomManger::deletePublishAtom(std::int64_t atomID) {
                 memory_.erase(found);
             }
         }
-        withdrawFromPages(atomID);
+        changedOnItsOwn(atomID);
         QVDBManager::sharedInstance().removePublish(atomID);
     });
 }
@@ -284,8 +404,14 @@ void QVPublishAtomManger::clearBlogUpdateAtom() { storeFlag(blogUpdateCount, kBl
 
 void QVPublishAtomManger::storeFlag(Observable<std::int64_t>& flag, const char* key,
                                     std::int64_t value) {
+    // While signed in the row holds what memory holds: a value that is there already is not
+    // written again (every first page of a list lowers its flag, and a write on the main thread
+    // waits for whatever the database is doing).
+    const bool changed = flag.get() != value;
     flag.set(value);
-    QVDBManager::sharedInstance().updatePublishUpdateTable(key, flag.get());
+    if (changed) {
+        QVDBManager::sharedInstance().updatePublishUpdateTable(key, value);
+    }
 }
 
 void QVPublishAtomManger::clean() {
@@ -296,6 +422,8 @@ void QVPublishAtomManger::clean() {
             gone.swap(memory_);
         }
         pageRows_.clear();
+        merging_.clear();
+        storing_.clear();
         setActivityUpdateCount(0);
         setVoteUpdateCount(0);
         setBlogUpdateCount(0);

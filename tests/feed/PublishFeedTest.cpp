@@ -20,6 +20,7 @@
 #include "BaseUI-Kit/ScreenStack.h"
 #include "activities/ActivityDetailViewController.h"
 #include "core/GlobalData.h"
+#include "core/JsonMapper.h"
 #include "core/NetWorkCore.h"
 #include "core/QVDBManager.h"
 #include "core/QVPage.h"
@@ -156,6 +157,18 @@ void mergeByScanning(std::vector<std::shared_ptr<QVPublishAtom>>& list,
             list.insert(front ? list.begin() : list.end(), atom);
         }
     }
+}
+
+// What a list shows for the posts: the post cache's instance of each, or the post itself while
+// it has no id.
+std::vector<std::shared_ptr<QVPublishAtom>> sharedInstancesOf(const std::vector<std::shared_ptr<QVPublishAtom>>& posts) {
+    std::vector<std::shared_ptr<QVPublishAtom>> shared;
+    for (const auto& atom : posts) {
+        shared.push_back(atom && atom->id != 0
+                             ? QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(atom->id)
+                             : atom);
+    }
+    return shared;
 }
 
 // The signed-in user's database file, read and changed through a connection of the test's own.
@@ -398,6 +411,8 @@ TEST_F(PublishFeedTest, PostsMergeByTheirIdOrByAUuidBothHaveAndOthersJoinTheList
     auto feed = openFeed();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        // The incoming post becomes the post cache's instance of its id, which the list shows.
+        QVPublishAtomManger::sharedInstance().clean();
         feed->clearAtoms();
         feed->atomArray->addObject(post(1, "first"));
         feed->atomArray->addObject(test.listed);
@@ -635,7 +650,7 @@ TEST_F(PublishFeedTest, MergingFindsTheFirstEntryOfEachPostAsScanningTheListWoul
         }
         const bool front = round % 3 == 0;
         front ? feed->addAtomsAtFront(posts) : feed->addAtoms(posts);
-        mergeByScanning(expected, posts, front);
+        mergeByScanning(expected, sharedInstancesOf(posts), front);
         ASSERT_EQ(feed->atomArray->allObjects(), expected) << "round " << round;
     }
 }
@@ -665,17 +680,21 @@ TEST_F(PublishFeedTest, ALongPageIsListedAndStoredWholeAndEachOfItsPostsRowIsWri
 // The database refuses the page's last row and rolls back the transaction it is in: no row of
 // the page is stored, so they were all in that one.
 TEST_F(PublishFeedTest, ALongPagesRowsAreWrittenInOneTransaction) {
+    // The stored copy of the post before the last fills in its text in the page's last turn.
+    const std::int64_t signal = kLongPage - 1;
+    QVDBManager::sharedInstance().insertPublish(*fromJson<QVPublishAtom>({{"id", signal}, {"text_content", "stored"}}));
     DatabaseLook database;
     database.execute("CREATE TRIGGER last_row_refused BEFORE INSERT ON publish_table WHEN NEW.id = '" +
                      std::to_string(kLongPage) + "' BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
     server.route("GET", "/feed/", FakeResponse::json(pageAnswer(postsFrom(1, kLongPage), "", kLongPage)));
     auto feed = openFeed();
     waitForPage(*feed);
-    ASSERT_TRUE(world.runUntil(
-        [&] { return QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(kLongPage) != nullptr; }));
-    world.loop().pump();
+    const auto signalPost = QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(signal);
+    ASSERT_TRUE(signalPost);
+    ASSERT_TRUE(world.runUntil([&] { return signalPost->text_content == "stored"; }));
     stored();  // behind the page's rows on the database's queue
-    EXPECT_EQ(database.count("SELECT count(*) FROM publish_table"), 0);
+    EXPECT_EQ(database.count("SELECT count(*) FROM publish_table"), 1);
+    EXPECT_EQ(database.count("SELECT count(*) FROM publish_table WHERE instr(json, 'post ') > 0"), 0);
 }
 
 // A post sent while a long list is being stored, a few posts a turn, is in what is stored.
@@ -686,11 +705,14 @@ TEST_F(PublishFeedTest, APostSentWhileALongListIsBeingStoredIsStoredOnTopOfIt) {
     auto feed = openFeed();
     waitForRequests(1);
     server.release();
-    // Right behind the answer's handling, before the list's store has had its turns.
+    // Right behind the list's taking of the answer, which the answer's handling posts, before the
+    // list's store has had its turns.
     ASSERT_TRUE(world.loop().waitForPostedTask());
     DispatchQueue::main().async([&] {
-        EXPECT_EQ(feed->atomArray->count(), static_cast<std::size_t>(kLongPage));
-        NotificationCenter::defaultCenter().post(QVPublishManager::kPostSucceed, post(9999, "sent"));
+        DispatchQueue::main().async([&] {
+            EXPECT_EQ(feed->atomArray->count(), static_cast<std::size_t>(kLongPage));
+            NotificationCenter::defaultCenter().post(QVPublishManager::kPostSucceed, post(9999, "sent"));
+        });
     });
     waitForPage(*feed);
     ASSERT_EQ(feed->ids().front(), 9999);

@@ -173,32 +173,105 @@ public:
     }
     std::optional<double> tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath indexPath) override {
         ++heightQuestions;
-        return 30.0 + static_cast<double>(indexPath.row % 7) * 10;
+        return heightOf(indexPath.row);
     }
+    std::optional<double> tableViewEstimatedHeightForRowAtIndexPath(UITableView*, NSIndexPath) override {
+        ++estimateQuestions;
+        return estimate;
+    }
+    static double heightOf(std::size_t row) { return 30.0 + static_cast<double>(row % 7) * 10; }
     std::size_t count = 10000;
+    std::optional<double> estimate;  // none: the table's own
     int heightQuestions = 0;
+    int estimateQuestions = 0;
     int cellQuestions = 0;
 };
 
+// Whether a table asks for every height at a reload or estimates them (asking for a row's
+// height as it comes into sight), scrolling through ends with each height and each cell asked
+// for once and every row in its place.
 TEST_F(TableViewTest, ScrollingThroughManyRowsAsksEachHeightOnceAndEachCellOnce) {
-    ManyRows many;
-    showRows(*table, many);
-    for (double y = 0; y < table->contentSize().height; y += 37) {
-        table->setContentOffset(CGPointMake(0, y));
-        for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
-            ASSERT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath(indexPath), table->bounds()));
+    struct Case {
+        const char* name;
+        double tableEstimate;
+        std::optional<double> delegateEstimate;
+    };
+    const Case cases[] = {
+        {"every height at the reload", 0, std::nullopt},
+        {"the table's estimate", 60, std::nullopt},
+        {"the delegate's estimates, far too high", 60, 500},
+        {"the delegate's estimates, far too low", 60, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ManyRows many;
+        many.estimate = test.delegateEstimate;
+        const auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 220));
+        table->estimatedRowHeight = test.tableEstimate;
+        showRows(*table, many);
+        if (test.tableEstimate > 0) {
+            EXPECT_EQ(many.estimateQuestions, 10000);
+            // The rows of the first screen only, every one of them at its height.
+            EXPECT_LE(many.heightQuestions, 8);
+            const std::vector<NSIndexPath> first = table->indexPathsForVisibleRows();
+            ASSERT_FALSE(first.empty());
+            EXPECT_GE(CGRectGetMaxY(table->rectForRowAtIndexPath(first.back())), CGRectGetMaxY(table->bounds()));
+            for (const NSIndexPath& indexPath : first) {
+                EXPECT_EQ(table->cellForRowAtIndexPath(indexPath)->frame().size.height, ManyRows::heightOf(indexPath.row));
+            }
         }
+        for (double y = 0; y < table->contentSize().height; y += 37) {
+            table->setContentOffset(CGPointMake(0, y));
+            for (const NSIndexPath& indexPath : table->indexPathsForVisibleRows()) {
+                const CGRect rect = table->rectForRowAtIndexPath(indexPath);
+                ASSERT_TRUE(CGRectIntersectsRect(rect, table->bounds()));
+                ASSERT_EQ(table->cellForRowAtIndexPath(indexPath)->frame(), rect);
+            }
+        }
+        EXPECT_EQ(many.heightQuestions, 10000);
+        EXPECT_EQ(many.cellQuestions, 10000);
+        double whole = 0;
+        for (std::size_t row = 0; row < 10000; ++row) {
+            whole += ManyRows::heightOf(row);
+        }
+        EXPECT_EQ(table->contentSize().height, whole);
+        EXPECT_EQ(table->rectForRowAtIndexPath({0, 9999}).origin.y + table->rectForRowAtIndexPath({0, 9999}).size.height,
+                  table->contentSize().height);
+        // The last screen shows every row that reaches into it.
+        const std::vector<NSIndexPath> shown = table->indexPathsForVisibleRows();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), (NSIndexPath{0, 9999}));
+        EXPECT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath({shown.front().section, shown.front().row - 1}),
+                                         table->bounds()) == false);
     }
-    EXPECT_EQ(many.heightQuestions, 10000);
-    EXPECT_EQ(many.cellQuestions, 10000);
-    EXPECT_EQ(table->rectForRowAtIndexPath({0, 9999}).origin.y + table->rectForRowAtIndexPath({0, 9999}).size.height,
-              table->contentSize().height);
-    // The last screen shows every row that reaches into it.
-    const std::vector<NSIndexPath> shown = table->indexPathsForVisibleRows();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), (NSIndexPath{0, 9999}));
-    EXPECT_TRUE(CGRectIntersectsRect(table->rectForRowAtIndexPath({shown.front().section, shown.front().row - 1}),
-                                     table->bounds()) == false);
+}
+
+// A row an estimating table has not shown yet is measured when it is scrolled to, and lands
+// where it was asked to, whatever the rows around it turn out to measure.
+TEST_F(TableViewTest, AnEstimatingTableScrollsToARowNeverShownAtItsHeight) {
+    ManyRows many;
+    many.estimate = 500;
+    table->estimatedRowHeight = 60;
+    showRows(*table, many);
+    const struct {
+        NSIndexPath row;
+        UITableViewScrollPosition position;
+    } targets[] = {{{0, 5000}, UITableViewScrollPosition::Top},
+                   {{0, 7000}, UITableViewScrollPosition::Bottom},
+                   {{0, 3000}, UITableViewScrollPosition::Middle}};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.row.row);
+        table->scrollToRowAtIndexPath(target.row, target.position, false);
+        const CGRect rect = table->rectForRowAtIndexPath(target.row);
+        EXPECT_EQ(rect.size.height, ManyRows::heightOf(target.row.row));
+        const double expectedY = target.position == UITableViewScrollPosition::Top ? rect.origin.y
+                                 : target.position == UITableViewScrollPosition::Bottom
+                                     ? CGRectGetMaxY(rect) - 220
+                                     : rect.origin.y - (220 - rect.size.height) / 2;
+        EXPECT_EQ(table->contentOffset().y, expectedY);
+        ASSERT_NE(table->cellForRowAtIndexPath(target.row), nullptr);
+        EXPECT_EQ(table->cellForRowAtIndexPath(target.row)->frame(), rect);
+    }
 }
 
 // Sections of named rows held in a model the test edits, counting the count questions.

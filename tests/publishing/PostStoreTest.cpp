@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <latch>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "core/LRSKeyValueItem.h"
 #include "core/LRSKeyValueStore.h"
 #include "core/QVDBManager.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "people/QVUser.h"
 #include "publishing/QVDraftManager.h"
@@ -26,6 +30,7 @@
 #include "publishing/QVPublishAtomRelation.h"
 #include "publishing/QVPublishManager.h"
 #include "publishing/QVPublishingQueue.h"
+#include "support/DatabaseQueueHold.h"
 #include "support/ProcessorTime.h"
 #include "support/TestWorld.h"
 
@@ -109,30 +114,10 @@ protected:
         return posts;
     }
 
-    // Holds the database's queue, from the work queued next on, until the test lets it go.
-    class QueueHold {
-    public:
-        explicit QueueHold(QVDBManager& db) {
-            auto empty = std::make_shared<QVPublishAtomRelation>();
-            empty->data.emplace();
-            db.updateReleation("HOLD", empty);
-            db.changeReleation("HOLD", [this](QVPublishAtomRelation&) { release_.wait(); });
-        }
-        ~QueueHold() { letGo(); }
-        void letGo() {
-            if (!released_) {
-                released_ = true;
-                release_.count_down();
-            }
-        }
-
-    private:
-        std::latch release_{1};
-        bool released_ = false;
-    };
+    using QueueHold = testing::DatabaseQueueHold;
 
     // Waits until the work queued on the database's queue before now has run.
-    void waitForTheDatabaseQueue() { page("HOLD"); }
+    void waitForTheDatabaseQueue() { page(QueueHold::kKey); }
 
     static std::vector<std::string> ids(const QVPublishAtomRelation& relation) {
         std::vector<std::string> found;
@@ -484,28 +469,31 @@ TEST_F(PostStoreTest, OutboxPostsSharingAnIdOpenAboutAsQuicklyAsPostsWithIdsOfTh
     EXPECT_LT(sharedId, 3 * ownIds + std::chrono::seconds(1));
 }
 
-// A page bigger than a turn merges as updatePublishAtom would merge each of its posts: into the
-// instance in memory, else into the stored copy, else the post itself becomes the instance; and
-// each post's row then holds the merge.
+// A page bigger than a turn merges as updatePublishAtom would merge each of its posts. It hands
+// back the instances at once: the one in memory, any other post becoming the instance itself.
+// Then the one in memory takes the page's copy, `merged` gets the instances, the stored copy of
+// any other fills in what the page leaves out, and each post's row holds the merge.
 TEST_F(PostStoreTest, APageOfPostsMergesAsSingleUpdatesDoAndStoresEveryRow) {
     const auto inMemory = cache.updatePublishAtom(post(R"({"id":1,"type":2,"like_count":1,"title":"kept"})"));
     db.insertPublish(*post(R"({"id":2,"type":2,"like_count":1,"sendOriginFile":true})"));
     const int last = static_cast<int>(2 * kPostsPerPublishingTurn) + 3;
     const auto fresh = pageOfPosts(1, last, 5);
-    cache.updatePublishAtoms(fresh);
-    ASSERT_TRUE(world.runUntil([&] { return cache.getPublishAtomInMemoryCache(last) != nullptr; }));
-    world.loop().pump();
-    waitForTheDatabaseQueue();
+    std::optional<std::vector<std::shared_ptr<QVPublishAtom>>> merged;
+    const auto shared = cache.updatePublishAtoms(fresh, [&](auto instances) { merged = std::move(instances); });
 
-    EXPECT_EQ(cache.getPublishAtomInMemoryCache(1), inMemory);
+    ASSERT_EQ(shared.size(), fresh.size());
+    EXPECT_EQ(shared[0], inMemory);
+    for (std::size_t i = 1; i < fresh.size(); ++i) {
+        ASSERT_EQ(shared[i], fresh[i]) << i;
+        EXPECT_EQ(cache.getPublishAtomInMemoryCache(fresh[i]->id), fresh[i]) << i;
+    }
+    ASSERT_TRUE(world.runUntil([&] { return merged.has_value(); }));
+    EXPECT_EQ(*merged, shared);
     EXPECT_EQ(inMemory->like_count.get(), 5);
     EXPECT_EQ(inMemory->title, "kept");
-    const auto fromRow = cache.getPublishAtomInMemoryCache(2);
-    ASSERT_TRUE(fromRow);
-    EXPECT_NE(fromRow, fresh[1]);
-    EXPECT_EQ(fromRow->like_count.get(), 5);
-    EXPECT_EQ(fromRow->sendOriginFile, true);
-    EXPECT_EQ(cache.getPublishAtomInMemoryCache(3), fresh[2]);
+    ASSERT_TRUE(world.runUntil([&] { return fresh[1]->sendOriginFile == true && db.isPublishAtomExist(last); }));
+    EXPECT_EQ(fresh[1]->like_count.get(), 5);
+    waitForTheDatabaseQueue();
     for (int id = 1; id <= last; ++id) {
         const auto stored = db.getPublish(id);
         ASSERT_TRUE(stored) << id;
@@ -515,34 +503,116 @@ TEST_F(PostStoreTest, APageOfPostsMergesAsSingleUpdatesDoAndStoresEveryRow) {
     EXPECT_EQ(db.getPublish(2)->sendOriginFile, true);
 }
 
-// A page's rows are written together after its last turn. A post written or deleted on its own
-// in between keeps what that wrote: the page's older text does not come back over it.
-TEST_F(PostStoreTest, APostChangedOnItsOwnWhileAPageWaitsToBeWrittenKeepsItsChange) {
+// A page's fresher copies are merged a few hundred a turn; then its rows are put, a few hundred a
+// turn, and written together after the last turn. A post written or deleted on its own at any
+// time in between keeps what that did: the page neither puts its older copy back in memory nor
+// its row back in the table, and a deleted post is not among the instances `merged` gets.
+TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) {
     enum class Change { Updated, Deleted };
-    for (const Change change : {Change::Updated, Change::Deleted}) {
-        SCOPED_TRACE(change == Change::Updated ? "updated" : "deleted");
+    enum class When { BeforeItsMerge, BeforeItsRow, BeforeTheWrite };
+    struct Case {
+        const char* name;
+        Change change;
+        When when;
+    };
+    const Case cases[] = {
+        {"updated before its merge", Change::Updated, When::BeforeItsMerge},
+        {"deleted before its merge", Change::Deleted, When::BeforeItsMerge},
+        {"updated before its row", Change::Updated, When::BeforeItsRow},
+        {"deleted before its row", Change::Deleted, When::BeforeItsRow},
+        {"updated before the write", Change::Updated, When::BeforeTheWrite},
+        {"deleted before the write", Change::Deleted, When::BeforeTheWrite},
+    };
+    // The post changed is the last, in the page's third turn; the one before it gets a title
+    // from its stored copy in the page's last turn of rows.
+    const int last = static_cast<int>(2 * kPostsPerPublishingTurn) + 10;
+    const int signal = last - 1;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         cache.clean();
-        const int last = static_cast<int>(kPostsPerPublishingTurn) + 10;
-        cache.updatePublishAtoms(pageOfPosts(1, last, 5));
-        QueueHold hold(db);  // behind the read of the page's stored copies
-        ASSERT_TRUE(world.runUntil([&] { return cache.getPublishAtomInMemoryCache(last) != nullptr; }));
-        world.loop().pump();  // the page's rows now wait behind the hold
-        if (change == Change::Updated) {
-            cache.updatePublishAtom(post(R"({"id":7,"like_count":99})"));
-        } else {
-            cache.deletePublishAtom(7);
+        const auto change = [&] {
+            test.change == Change::Updated ? (void)cache.updatePublishAtom(post(R"({"id":)" + std::to_string(last) +
+                                                                                R"(,"like_count":99})"))
+                                           : cache.deletePublishAtom(last);
+        };
+        if (test.when == When::BeforeItsMerge) {
+            // Every post but the signal in memory: the page's copies are merged in turns, the
+            // last in the third.
+            auto known = pageOfPosts(1, last, 1);
+            known.erase(known.begin() + (signal - 1));
+            cache.updatePublishAtoms(known);
+            ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(last); }));
+            waitForTheDatabaseQueue();
         }
-        hold.letGo();
+        db.insertPublish(*post(R"({"id":)" + std::to_string(signal) + R"(,"title":"stored"})"));
+        db.insertPublish(*post(R"({"id":)" + std::to_string(last) + R"(,"like_count":1})"));
+        std::optional<std::vector<std::shared_ptr<QVPublishAtom>>> merged;
+        {
+            // The page's stored copies are read behind the hold: no row is put before it goes.
+            QueueHold beforeTheRead(db);
+            cache.updatePublishAtoms(pageOfPosts(1, last, 5), [&](auto instances) { merged = std::move(instances); });
+            if (test.when == When::BeforeItsMerge) {
+                // Behind the page's second turn, which is under way.
+                DispatchQueue::main().async(change);
+            } else if (test.when == When::BeforeItsRow) {
+                change();
+            }
+            ASSERT_TRUE(world.runUntil([&] { return merged.has_value(); }));
+        }
+        QueueHold beforeTheWrite(db);
+        const auto signalPost = cache.getPublishAtomInMemoryCache(signal);
+        ASSERT_TRUE(signalPost);
+        ASSERT_TRUE(world.runUntil([&] { return signalPost->title == "stored"; }));  // the page's last turn
+        if (test.when == When::BeforeTheWrite) {
+            change();
+        }
+        beforeTheWrite.letGo();
         waitForTheDatabaseQueue();
-        const auto stored = db.getPublish(7);
-        if (change == Change::Updated) {
-            ASSERT_TRUE(stored);
+        const auto inMemory = cache.getPublishAtomInMemoryCache(last);
+        const auto stored = db.getPublish(last);
+        const bool handedOver = std::ranges::any_of(*merged, [&](const auto& post) { return post->id == last; });
+        if (test.change == Change::Updated) {
+            ASSERT_TRUE(inMemory && stored);
+            EXPECT_EQ(inMemory->like_count.get(), 99);
             EXPECT_EQ(stored->like_count.get(), 99);
+            EXPECT_TRUE(handedOver);
         } else {
+            EXPECT_FALSE(inMemory);
             EXPECT_FALSE(stored);
+            // Deleted after the instances were handed over, it goes from the list on its own.
+            EXPECT_EQ(handedOver, test.when != When::BeforeItsMerge);
         }
         EXPECT_EQ(db.getPublish(8)->like_count.get(), 5);
+        EXPECT_EQ(db.getPublish(signal)->title, "stored");
     }
+}
+
+// A page that comes while the one before is still being merged, with a fresher copy of a post of
+// it: it is merged after that one, so its copy is what memory and the post's row keep.
+TEST_F(PostStoreTest, APageThatComesWhileAnotherIsMergedIsMergedAfterIt) {
+    const int last = static_cast<int>(2 * kPostsPerPublishingTurn) + 10;
+    bool held = false;
+    cache.updatePublishAtoms(pageOfPosts(1, last, 1), [&](auto) { held = true; });
+    ASSERT_TRUE(world.runUntil([&] { return held; }));
+    auto older = pageOfPosts(1, last, 5);
+    older.back()->text_content = "older";
+    auto newer = pageOfPosts(last, last + 3, 6);
+    newer.front()->text_content = "newer";
+    std::vector<std::string> merged;
+    // The older page's copy of the post is merged in its third turn, the newer page comes now.
+    cache.updatePublishAtoms(older, [&](auto) { merged.push_back("older"); });
+    cache.updatePublishAtoms(newer, [&](auto) { merged.push_back("newer"); });
+    ASSERT_TRUE(world.runUntil([&] { return merged.size() == 2; }));
+    EXPECT_EQ(merged, (std::vector<std::string>{"older", "newer"}));
+    ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(last + 3); }));
+    waitForTheDatabaseQueue();
+    const auto shared = cache.getPublishAtomInMemoryCache(last);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->text_content, "newer");
+    EXPECT_EQ(shared->like_count.get(), 6);
+    EXPECT_EQ(db.getPublish(last)->text_content, "newer");
+    EXPECT_EQ(db.getPublish(last)->like_count.get(), 6);
+    EXPECT_EQ(db.getPublish(1)->like_count.get(), 5);
 }
 
 // A page whose sign-in ends before its merge touches neither the memory cache nor a database.

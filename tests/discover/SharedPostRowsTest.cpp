@@ -1,0 +1,322 @@
+// A list's row and the page its post opens hold the post cache's one instance of the post: a like
+// and a comment made on the page show in the row when the user comes back, after any number of
+// pulls, on every list that opens the post's page. So too while a long page is being merged,
+// where a post deleted before the page's turn reached it stays gone.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "DiscoverListFixture.h"
+#include "activities/ActivityHistoryViewController.h"
+#include "chat/QVInputBarView.h"
+#include "chat/QVInputView.h"
+#include "comments/QVComment.h"
+#include "discover/ActivityShowViewController.h"
+#include "discover/DiscoverItemViewController.h"
+#include "discover/FindPersonalShowViewController.h"
+#include "discover/FindShowViewController.h"
+#include "discover/FindVoteViewController.h"
+#include "feed/QVCellCard.h"
+#include "feed/QVUserCard.h"
+#include "publishing/QVPublishAtomManger.h"
+#include "support/DatabaseQueueHold.h"
+#include "ui/ActionSheet.h"
+#include "ui/GrowingTextView.h"
+#include "ui/UIButton.h"
+#include "ui/UITextView.h"
+
+namespace quelto {
+namespace shared_post_rows_tests {
+
+using testing::FakeResponse;
+using PostList = QVBaseTableViewController<QVPublishAtom>;
+
+constexpr std::int64_t kActivityID = 900;
+// What the service says of every post, however often it is liked or commented here.
+constexpr std::int32_t kLikes = 3;
+constexpr std::int32_t kComments = 5;
+
+nlohmann::json countedPost(std::int64_t id, std::int32_t type, std::int64_t authorID = 7) {
+    nlohmann::json post = testing::discoverPostJson(id, type, authorID);
+    post["like_count"] = kLikes;
+    post["comment_count"] = kComments;
+    post["has_me"] = false;
+    return post;
+}
+
+std::string envelope(const nlohmann::json& data = nullptr) {
+    nlohmann::json answer = {{"meta", {{"code", 200}}}};
+    if (!data.is_null()) {
+        answer["data"] = data;
+    }
+    return answer.dump();
+}
+
+std::string postPath(std::int64_t id) {
+    return "/publish/" + std::to_string(id) + "/";
+}
+
+// A count button's title: its icon, then " <count> ".
+std::string countText(const UIButton& button) {
+    const auto title = button.attributedTitleForState(UIControlStateNormal);
+    return title ? title->string() : "";
+}
+
+class SharedPostRowsTest : public testing::DiscoverListTest {
+protected:
+    // The service's answers about the post: the post as the lists have it, no comments, a like
+    // and a comment taken.
+    void routePostPage(const nlohmann::json& post) {
+        const std::int64_t id = post.at("id");
+        server.route("GET", postPath(id), FakeResponse::json(envelope(post)));
+        server.route("GET", postPath(id) + "comment/",
+                     FakeResponse::json(testing::discoverPageAnswer({}, "", 0)));
+        server.route("POST", postPath(id) + "like/", FakeResponse::json(envelope()));
+        server.route("POST", postPath(id) + "comment/",
+                     FakeResponse::json(envelope({{"id", 9000 + id},
+                                                  {"author", {{"id", testing::kSignedInID}}},
+                                                  {"text", "好看"},
+                                                  {"object_id", id}})));
+    }
+
+    template <class List>
+    std::shared_ptr<List> openList(std::shared_ptr<List> list) {
+        shown.stack->pushViewController(list, false);
+        EXPECT_TRUE(world.runUntil([&] { return list->getTableView() != nullptr; }));
+        waitForPull(*list);
+        return list;
+    }
+
+    void waitForPull(PostList& list) {
+        ASSERT_TRUE(world.runUntil([&] {
+            return !list.pullToRefreshView()->isAnimating() && !list.loadMoreView()->isAnimating();
+        }));
+    }
+
+    void pull(PostList& list) {
+        list.pullToRefreshView()->triggerRefresh();
+        waitForPull(list);
+    }
+
+    // A tap on the row, and the page it opens once the page shows the post's shared instance
+    // and its comments.
+    std::shared_ptr<DiscoverItemViewController> openRow(PostList& list, std::size_t row) {
+        UITableView* table = list.getTableView();
+        const NSIndexPath path = NSIndexPath::indexPathForRow(row, 0);
+        table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Top, false);
+        EXPECT_TRUE(table->tapRowAtIndexPath(path));
+        auto page = std::dynamic_pointer_cast<DiscoverItemViewController>(
+            shown.stack->topViewController()->shared_from_this());
+        if (!page) {
+            ADD_FAILURE() << "no post page opened";
+            return nullptr;
+        }
+        EXPECT_TRUE(world.runUntil([&] {
+            const auto post = page->getPublishAtom();
+            return !page->pullToRefreshView()->isAnimating() &&
+                   QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(post->id) ==
+                       post;
+        }));
+        return page;
+    }
+
+    // The like button of the post on its page, then a comment from the bar; each once the
+    // service took it.
+    void likeAndComment(DiscoverItemViewController& page) {
+        // The page makes its header again as the post changes: the card is looked up each time.
+        const auto likeButton = [&page]() -> UIButton* {
+            auto* card = page.getTableView()->findViewOfType<QVUserCard>();
+            return card ? card->likeBtn().get() : nullptr;
+        };
+        ASSERT_TRUE(likeButton());
+        ASSERT_TRUE(likeButton()->tap());
+        ASSERT_TRUE(world.runUntil([&] {
+            UIButton* button = likeButton();
+            return page.getPublishAtom()->has_me.get() == true && button && button->isEnabled() &&
+                   button->isSelected();
+        }));
+        QVInputBarView& bar = *page.inputView()->inputBarView();
+        bar.textBtnAction();
+        bar.inputTextView()->internalTextView()->insertText("好看");
+        bar.sendBtn()->tap();
+        ASSERT_GT(page.atomArray->count(), 0u);
+        const auto sent = page.atomArray->objectAtIndex(0);
+        ASSERT_EQ(sent->text, "好看");
+        // The service's id replaces the temporary one once it took the comment.
+        ASSERT_TRUE(world.runUntil([&] { return sent->id > 0; }));
+    }
+
+    // The entry with that text in the page's "more" menu.
+    static void chooseInMenu(DiscoverItemViewController& page, const std::string& text) {
+        ActionSheet* menu = page.moreMenu();
+        ASSERT_TRUE(menu);
+        const auto& buttons = menu->sections().at(0)->buttons();
+        for (std::size_t index = 0; index < buttons.size(); ++index) {
+            if (buttons[index]->titleForState(UIControlStateNormal) == text) {
+                menu->tapButtonAtIndexPath(NSIndexPath{0, index});
+                return;
+            }
+        }
+        ADD_FAILURE() << text << " is not in the menu";
+    }
+
+    void back() {
+        shown.stack->popViewControllerAnimated(false);
+        world.loop().pump();
+    }
+
+    // The row's post is the cache's instance, liked by the user and with one comment more than
+    // the service said; a feed row's header shows it so.
+    void expectRowShowsTheLikeAndTheComment(PostList& list, std::size_t row) {
+        const auto post = list.atomArray->objectAtIndex(row);
+        ASSERT_TRUE(post);
+        EXPECT_EQ(QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(post->id),
+                  post);
+        EXPECT_EQ(post->has_me.get(), true);
+        EXPECT_EQ(post->like_count.get(), kLikes + 1);
+        EXPECT_EQ(post->comment_count.get(), kComments + 1);
+        UITableView* table = list.getTableView();
+        const NSIndexPath path = NSIndexPath::indexPathForRow(row, 0);
+        table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Top, false);
+        auto* cell = dynamic_cast<QVCellCard*>(table->cellForRowAtIndexPath(path));
+        if (!cell) {
+            return;  // a summary row shows no counts
+        }
+        const std::string likes = " " + std::to_string(kLikes + 1) + " ";
+        const std::string comments = " " + std::to_string(kComments + 1) + " ";
+        EXPECT_TRUE(world.runUntil([&] {
+            const QVUserCard& card = *cell->userCard();
+            return card.likeBtn()->isSelected() && countText(*card.likeBtn()).ends_with(likes) &&
+                   countText(*card.commentBtn()).ends_with(comments);
+        })) << countText(*cell->userCard()->likeBtn())
+            << " | " << countText(*cell->userCard()->commentBtn());
+    }
+};
+
+TEST_F(SharedPostRowsTest, TheLikeAndTheCommentMadeOnAPostsPageShowInItsRowAfterEveryPull) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<PostList>()> make;
+        const char* path;
+        std::int32_t type;
+    };
+    const Case cases[] = {
+        {"all shows", [] { return testing::everybody<FindShowViewController>(); }, "/publish/",
+         QVPublishAtom::kTypeBlog},
+        {"all votes", [] { return testing::everybody<FindVoteViewController>(); }, "/publish/",
+         QVPublishAtom::kTypeVote},
+        {"another's shows",
+         [] { return testing::personal<FindPersonalShowViewController>(testing::kOtherUserID); },
+         "/publish/", QVPublishAtom::kTypeBlog},
+        {"the posts of an activity",
+         [] {
+             auto list = std::make_shared<ActivityShowViewController>();
+             auto activity = std::make_shared<QVPublishAtom>();
+             activity->id = kActivityID;
+             activity->type = QVPublishAtom::kTypeActivity;
+             list->setAtom(activity);
+             return list;
+         },
+         "/activity/900/related/", QVPublishAtom::kTypeBlog},
+        {"the activity history", [] { return std::make_shared<ActivityHistoryViewController>(); },
+         "/activity/user/", QVPublishAtom::kTypeActivity},
+    };
+    std::int64_t firstID = 100;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<nlohmann::json> posts;
+        for (std::int64_t id = firstID; id < firstID + 8; ++id) {
+            posts.push_back(countedPost(id, test.type));
+            routePostPage(posts.back());
+        }
+        firstID += 100;
+        server.route("GET", test.path,
+                     FakeResponse::json(testing::discoverPageAnswer(posts, "", 8)));
+        const auto list = openList(test.make());
+        for (int pulls = 1; pulls <= 3; ++pulls) {
+            SCOPED_TRACE(std::to_string(pulls) + " pulls");
+            if (pulls > 1) {
+                pull(*list);
+            }
+            const std::size_t row = static_cast<std::size_t>(pulls);
+            const auto page = openRow(*list, row);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->getPublishAtom(), list->atomArray->objectAtIndex(row));
+            likeAndComment(*page);
+            back();
+            expectRowShowsTheLikeAndTheComment(*list, row);
+        }
+        back();
+    }
+}
+
+// The second pull brings a page of 15,000 posts; the test acts once the list shows it, before
+// any of the page's stored copies is read, so before any of its rows is put.
+TEST_F(SharedPostRowsTest, WhileALongPageIsMergedARowFollowsItsPostsPageAndADeletedPostStaysGone) {
+    constexpr std::int64_t kLongPage = 15000;
+    const std::int64_t mine = kLongPage;  // the user's own post, deleted from its page
+    std::vector<nlohmann::json> posts;
+    for (std::int64_t id = 1; id <= kLongPage; ++id) {
+        posts.push_back(
+            countedPost(id, QVPublishAtom::kTypeBlog, id == mine ? testing::kSignedInID : 7));
+    }
+    routePostPage(posts.front());
+    routePostPage(posts[4999]);
+    routePostPage(posts.back());
+    server.route("DELETE", postPath(mine), FakeResponse::json(envelope()));
+    server.route(
+        "GET", "/publish/",
+        FakeResponse::json(testing::discoverPageAnswer({posts.begin(), posts.begin() + 8}, "", 8)));
+    const auto list = openList(testing::everybody<FindShowViewController>());
+
+    server.route("GET", "/publish/",
+                 FakeResponse::json(testing::discoverPageAnswer(posts, "", kLongPage)));
+    QVDBManager& db = QVDBManager::sharedInstance();
+    testing::DatabaseQueueHold hold(db);
+    pull(*list);
+    ASSERT_EQ(list->getTableView()->numberOfRowsInSection(0), static_cast<std::size_t>(kLongPage));
+
+    // A post the first page listed, and one new with the long page.
+    for (const std::size_t row : {std::size_t{0}, std::size_t{4999}}) {
+        SCOPED_TRACE(row);
+        const auto page = openRow(*list, row);
+        ASSERT_TRUE(page);
+        likeAndComment(*page);
+        back();
+        expectRowShowsTheLikeAndTheComment(*list, row);
+    }
+
+    const auto page = openRow(*list, kLongPage - 1);
+    ASSERT_TRUE(page);
+    page->navRightBtn()->tap();
+    chooseInMenu(*page, "PUBLIC_DELETE_BLOG");
+    ASSERT_TRUE(world.runUntil([&] { return shown.stack->topViewController() == list.get(); }));
+    EXPECT_EQ(list->atomArray->count(), static_cast<std::size_t>(kLongPage - 1));
+
+    hold.letGo();
+    const auto last = list->atomArray->objectAtIndex(kLongPage - 2);
+    ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(last->id); }));
+    stored(testing::DatabaseQueueHold::kKey);  // behind the page's rows on the database's queue
+    world.loop().pump();
+
+    EXPECT_FALSE(QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(mine));
+    EXPECT_FALSE(db.isPublishAtomExist(mine));
+    EXPECT_EQ(list->atomArray->count(), static_cast<std::size_t>(kLongPage - 1));
+    for (const std::size_t row : {std::size_t{0}, std::size_t{4999}}) {
+        SCOPED_TRACE(row);
+        expectRowShowsTheLikeAndTheComment(*list, row);
+        const auto row0 = db.getPublish(list->atomArray->objectAtIndex(row)->id);
+        ASSERT_TRUE(row0);
+        EXPECT_EQ(row0->like_count.get(), kLikes + 1);
+        EXPECT_EQ(row0->comment_count.get(), kComments + 1);
+    }
+}
+
+}  // namespace shared_post_rows_tests
+}  // namespace quelto
