@@ -258,6 +258,34 @@ TEST_F(ConversationScreenTest, TheDraftIsKeptTrimmedAndComesBack) {
     EXPECT_EQ(draft(), std::nullopt);
 }
 
+// A chat reopened while the draft it was left with still waits for the chat queue shows that
+// draft, and leaving it again keeps it rather than clearing it.
+TEST_F(ConversationScreenTest, AChatReopenedBeforeItsDraftIsStoredShowsThatDraftAndKeepsIt) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    chats.receiveMessage(receivedJson("keep", wireTime(10, 0)));
+    settle();
+    const auto push = [&] {
+        auto screen = std::make_shared<ConversationViewController>();
+        screen->setConversation(conversation);
+        navigation->pushViewController(screen, false);
+        return screen;
+    };
+    const auto field = [](const ConversationViewController& screen) {
+        return screen.inputView()->inputBarView()->inputTextView();
+    };
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        field(*push())->setText("周六见");
+        navigation->popViewControllerAnimated(false);
+        EXPECT_EQ(field(*push())->text(), "周六见");
+        navigation->popViewControllerAnimated(false);
+        EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
+    }
+    settle();
+    EXPECT_EQ(chats.faceOf(*conversation).draftText, "周六见");
+    EXPECT_EQ(field(*push())->text(), "周六见");
+}
+
 // A post (or group) waiting in the chat is offered as the chat opens, while the input bar stops
 // following the keyboard. Send sends the card, then the typed message; Cancel sends nothing.
 // Either way nothing waits any more: the next opening offers nothing, and the input bar follows
