@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -163,7 +164,13 @@ TEST_F(ActivityCommentsAndShowsTest, ShowsThatCameBeforeTheStripShowTheirLineAtO
     known->id = kActivityID;
     page->setAtom(known);
     screens.stack->pushViewController(page, false);
-    ASSERT_TRUE(world.runUntil([&] { return page->refreshShowState() == LoadState::Loaded; }));
+    // The release lets go only what the server holds already, so the activity's request first.
+    const auto activityAsked = [&] {
+        const auto asked = server.requests();
+        return std::any_of(asked.begin(), asked.end(),
+                           [](const auto& request) { return request.method == "GET" && request.path == activityPath(); });
+    };
+    ASSERT_TRUE(world.runUntil([&] { return page->refreshShowState() == LoadState::Loaded && activityAsked(); }));
     server.release();
     ASSERT_TRUE(world.runUntil([&] { return settled(*page) && page->activityShowLable(); }));
     world.loop().pump();
