@@ -6,6 +6,8 @@
 #include "chat/QVConversation.h"
 #include "chat/SharetoViewCell.h"
 #include "core/QVUtils.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/KVOController.h"
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "groups/QVGroup.h"
@@ -48,7 +50,30 @@ void ShareToViewController::setupNav() {
 void ShareToViewController::setupTableView() {
     insertSearchedList(SharetoViewCell::kHeight, this, this);
     tableView_->setTableHeaderView(makeHeaderView());
+    listConversations();
+    observeConversations();
+}
+
+// The rows show one snapshot of the chat list, taken at each reload: a snapshot per row could
+// list a chat twice and miss another while the chat queue reorders the list.
+void ShareToViewController::listConversations() {
+    conversations_ = QVChatsManager::sharedInstance().getConversations();
     tableView_->reloadData();
+}
+
+void ShareToViewController::observeConversations() {
+    base_cleanKVO();
+    base_setupKVO();
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    const auto relist = [weak = std::weak_ptr<UIViewController>(weak_from_this())](const auto&) {
+        DispatchQueue::main().async([weak] {
+            if (const auto self = std::static_pointer_cast<ShareToViewController>(weak.lock())) {
+                self->listConversations();
+            }
+        });
+    };
+    kvoController()->observe<std::int64_t>(chats.conversationCount, relist);
+    kvoController()->observe<bool>(chats.conversationOrderChanged, relist);
 }
 
 // The new-chat row over the "recent" strip.
@@ -79,7 +104,7 @@ std::shared_ptr<UIView> ShareToViewController::makeHeaderView() {
 // --- The list ---
 
 std::size_t ShareToViewController::tableViewNumberOfRowsInSection(UITableView*, std::size_t) {
-    return QVChatsManager::sharedInstance().getConversations().size();
+    return conversations_.size();
 }
 
 std::shared_ptr<UITableViewCell> ShareToViewController::tableViewCellForRowAtIndexPath(UITableView* tableView,
@@ -89,17 +114,14 @@ std::shared_ptr<UITableViewCell> ShareToViewController::tableViewCellForRowAtInd
     if (!cell) {
         cell = std::make_shared<SharetoViewCell>(tableView->frame().size.width);
     }
-    // The list may have shrunk since the table counted it.
-    const auto conversations = QVChatsManager::sharedInstance().getConversations();
-    cell->setConversation(indexPath.row < conversations.size() ? conversations[indexPath.row] : nullptr);
+    cell->setConversation(indexPath.row < conversations_.size() ? conversations_[indexPath.row] : nullptr);
     return cell;
 }
 
 void ShareToViewController::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
     tableView->deselectRowAtIndexPath(indexPath, true);
-    const auto conversations = QVChatsManager::sharedInstance().getConversations();
-    if (indexPath.row < conversations.size()) {
-        conversationAction(conversations[indexPath.row]);
+    if (indexPath.row < conversations_.size()) {
+        conversationAction(conversations_[indexPath.row]);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chat/ShareToSearchView.h"
 #include "people/QVSearchOverlayViewController.h"
@@ -63,11 +64,14 @@ private:
     void setupNav();
     void setupTableView();
     std::shared_ptr<UIView> makeHeaderView();
+    void listConversations();
+    void observeConversations();
 
     std::shared_ptr<QVPublishAtom> shareToAtom_;
     std::shared_ptr<QVGroup> shareGroup_;
     bool isGroup_ = false;
     std::shared_ptr<UIView> newChatRow_;
+    std::vector<std::shared_ptr<QVConversation>> conversations_;
 };
 
 }  // namespace quelto

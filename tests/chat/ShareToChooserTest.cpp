@@ -120,6 +120,30 @@ TEST_F(ShareToChooserTest, RowsShowTheChatsAndAGroupCardGoesToThePickedOne) {
     EXPECT_EQ(attached(*unknownGroup), std::make_pair(std::shared_ptr<QVPublishAtom>(), std::shared_ptr<QVGroup>()));
 }
 
+// The rows follow the chat list while the chooser is open: a chat listed or moved to the front
+// shows in its place, and every chat shows once.
+TEST_F(ShareToChooserTest, RowsFollowTheChatListWhileTheChooserIsOpen) {
+    addFriend(kPeer, "老王", false);
+    const auto single = listChat(QVConversation::kSingleChat, kPeer);
+    open();
+    UITableView* table = chooser->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 1u);
+
+    const auto later = listChat(QVConversation::kGroupChat, kGroup + 1);
+    chats.updateConversationOrder(later);
+    settle();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2u);
+    EXPECT_EQ(row(table, 0)->nicknameLable()->text(), "FRIEND_GROUP");
+    EXPECT_EQ(row(table, 1)->nicknameLable()->text(), "老王");
+
+    chats.updateConversationOrder(single);
+    settle();
+    EXPECT_EQ(row(table, 0)->nicknameLable()->text(), "老王");
+    EXPECT_EQ(row(table, 1)->nicknameLable()->text(), "FRIEND_GROUP");
+    table->tapRowAtIndexPath(NSIndexPath{0, 0});
+    EXPECT_EQ(broadcast, std::vector{single});
+}
+
 TEST_F(ShareToChooserTest, ACachedGroupsNewNameShowsAtOnce) {
     QVContactsManager::sharedInstance().insertChatGroup(group);
     listChat(QVConversation::kGroupChat, kGroup);

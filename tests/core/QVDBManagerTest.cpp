@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "services/CrashReporter.h"
 #include "support/TestWorld.h"
 
 namespace quelto {
@@ -41,6 +45,14 @@ protected:
 
     std::filesystem::path dbFile(std::int64_t userID) {
         return world.context().home().documents() / "DataBase" / (std::to_string(userID) + ".db");
+    }
+
+    // Whether the log has a refusal of a call made from `caller`: work that the first sign-in's
+    // opening started may be refused on its own, whenever it comes to ask.
+    static bool refusedFrom(std::string_view caller) {
+        return std::ranges::any_of(CrashReporter::sharedInstance().recentLines(), [&](const std::string& line) {
+            return line.find(caller) != std::string::npos && line.find("database refused") != std::string::npos;
+        });
     }
 
     std::optional<std::string> setting(const char* key) {
@@ -242,17 +254,18 @@ TEST_F(QVDBManagerTest, TheStoreServesOnlyTheSignInItWasOpenedFor) {
     signInAs(77);
     db.insertFriend(friendRecord(7, 1007));
 
+    constexpr const char* kThisTest = "TheStoreServesOnlyTheSignInItWasOpenedFor_Test::TestBody line";
     ASSERT_NE(db.dbStore(), nullptr);
-    EXPECT_FALSE(world.logContains("database refused"));
+    EXPECT_FALSE(refusedFrom(kThisTest));
     {
         const SignInSession::Scope scope(first);
         EXPECT_EQ(db.dbStore(), nullptr);
-        EXPECT_TRUE(world.logContains("TheStoreServesOnlyTheSignInItWasOpenedFor_Test::TestBody line"));
+        EXPECT_TRUE(refusedFrom(kThisTest));
         db.insertFriend(friendRecord(8, 1008));
         db.removeFriend(friendRecord(7, 1007));
     }
-    EXPECT_TRUE(world.logContains("QVDBManager::putRow line"));
-    EXPECT_TRUE(world.logContains("QVDBManager::deleteRow line"));
+    EXPECT_TRUE(refusedFrom("QVDBManager::putRow line"));
+    EXPECT_TRUE(refusedFrom("QVDBManager::deleteRow line"));
     EXPECT_TRUE(world.logContains("$ database refused: asked for by work of a sign-in that has ended"));
     EXPECT_EQ(db.dbStore()->getAllItemsCountFromTable(QVDBManager::kFriendsTable), 1);
     EXPECT_TRUE(db.dbStore()->getStringById("7", QVDBManager::kFriendsTable).has_value());
