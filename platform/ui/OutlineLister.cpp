@@ -394,8 +394,14 @@ bool OutlineLister::listControl(UIView& view, const CGRect& rect, int depth) {
 // under it. A row that shows no text and no tick is no item, as on the phone's screen reader:
 // its controls stand for it (a row of buttons), and without any it only decorates (a spacer).
 bool OutlineLister::listRow(UIView& view, const CGRect& rect, int depth) {
+    // The accessory's mark is read last, where it stands, whatever a reused cell added after it.
+    const auto* cell = dynamic_cast<const UITableViewCell*>(&view);
+    const UIView* mark = cell ? cell->accessoryMark() : nullptr;
     Parts parts;
-    collectRowParts(view, parts);
+    collectRowParts(view, parts, mark);
+    if (mark) {
+        collectRowParts(*mark, parts);
+    }
     if (parts.empty() && OutlineNamer::rowState(view).empty()) {
         return ViewReach::holdsControls(view);
     }
@@ -414,9 +420,9 @@ bool OutlineLister::listRow(UIView& view, const CGRect& rect, int depth) {
 // The texts a row shows as labels and pictures do (shownAsLabel), each with where it shows
 // (none when cut off); none of a control's, nor a red point's (the row's state says it is lit),
 // nor a spinner's (listed as waiting under the row).
-void OutlineLister::collectRowParts(UIView& view, Parts& parts) {
+void OutlineLister::collectRowParts(const UIView& view, Parts& parts, const UIView* skipped) {
     const bool spinner = dynamic_cast<const UIActivityIndicatorView*>(&view) || dynamic_cast<const ProgressHUD*>(&view);
-    if (!ViewReach::isShown(view) || OutlineNamer::isLitPoint(view) || spinner) {
+    if (&view == skipped || !ViewReach::isShown(view) || OutlineNamer::isLitPoint(view) || spinner) {
         return;
     }
     if (std::optional<OutlineNamer::Shown> shown = OutlineNamer::shownAsLabel(view)) {
@@ -429,7 +435,7 @@ void OutlineLister::collectRowParts(UIView& view, Parts& parts) {
         return;
     }
     for (const auto& subview : view.subviews()) {
-        collectRowParts(*subview, parts);
+        collectRowParts(*subview, parts, skipped);
     }
 }
 

@@ -52,7 +52,7 @@ private:
     // An item that a finger touches at the middle of `rect`, `taker` taking the touch.
     bool addTouched(ScreenOutline::Item item, const UIView& view, const CGRect& rect, int depth,
                     const UIView* taker = nullptr);
-    static void collectRowParts(UIView& view, Parts& parts);
+    static void collectRowParts(const UIView& view, Parts& parts, const UIView* skipped = nullptr);
 
     ScreenOutline& outline_;
     // The views with a background nothing shows through, in the order of the walk.

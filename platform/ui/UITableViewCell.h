@@ -34,6 +34,8 @@ public:
     UILabel* textLabel() const { return textLabel_.get(); }
     UILabel* detailTextLabel() const { return detailTextLabel_.get(); }
     UIImageView* imageView() const { return imageView_.get(); }
+    // The accessory's mark once laid out (none before, or for a cell without an accessory).
+    const UILabel* accessoryMark() const { return accessoryMark_.get(); }
 
     UITableViewCellAccessoryType accessoryType = UITableViewCellAccessoryType::None;
     UITableViewCellSelectionStyle selectionStyle = UITableViewCellSelectionStyle::Default;

@@ -1252,6 +1252,19 @@ TEST_F(TerminalControlsTest, SwitchesInRowsLabelsPicturesAndFormsGoByWhatShows) 
     EXPECT_EQ(caption->text(), "夕阳");
 }
 
+// A row's arrow reads at its end, as it stands, also in a cell shown before and given more
+// texts afterwards (a reused cell whose arrow was made at its first showing).
+TEST_F(TerminalControlsTest, ARowsArrowIsReadLastWhateverWasAddedAfterIt) {
+    auto row = screen->add(CGRectMake(0, 70, 320, 60), std::make_shared<UITableViewCell>());
+    row->accessoryType = UITableViewCellAccessoryType::DisclosureIndicator;
+    row->layoutIfNeeded();
+    screen->label(CGRectMake(15, 8, 80, 20), "群介绍", row->contentView());
+    screen->label(CGRectMake(100, 20, 180, 20), "每周读一本书", row->contentView());
+
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("  row \"群介绍 | 每周读一本书 | \u203A\"\n"), std::string::npos) << shown;
+}
+
 // A screen goes by the heading it shows; a row that shows no text of its own is no item (its
 // buttons stand for it, and a picture alone only decorates); a spinner, sheet, alert or picker
 // without a text of its own goes by what it tells the screen reader.
