@@ -36,6 +36,7 @@ private:
         }
         for (std::size_t i = 0; i < payloads.size() && !stopping_.load(); ++i) {
             reported_.report(delegate_, payloads[i]);
+            delegate_.pushClientDidReadPayloads();
         }
         done_.store(true);
     }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "foundation/AppContext.h"
 #include "foundation/Bundle.h"
@@ -337,6 +338,7 @@ void MQTTPushClient::serve(short events) {
     int code = MOSQ_ERR_SUCCESS;
     if ((events & (POLLIN | POLLHUP | POLLRDHUP)) || holdsReadBytes()) {
         code = mosquitto_loop_read(connection_, 1);
+        keepWhatWasRead();
     }
     // Written only now, after every payload read was kept: the acknowledgements among it.
     if (unkept_) {
@@ -355,6 +357,12 @@ void MQTTPushClient::serve(short events) {
     } else if (events & POLLHUP) {
         breakOff(connected_ ? "the push broker closed the connection"
                             : "cannot connect to the push broker: the connection was refused or closed");
+    }
+}
+
+void MQTTPushClient::keepWhatWasRead() {
+    if (std::exchange(reportedUnkept_, false) && !unkept_ && !delegate_.pushClientDidReadPayloads()) {
+        unkept_ = true;
     }
 }
 
@@ -457,7 +465,9 @@ void MQTTPushClient::didReceive(const mosquitto_message& message) {
         debugLog("push payload dropped: ", size, " bytes");
         return;
     }
-    if (!reported_.report(delegate_, std::string(static_cast<const char*>(message.payload), size))) {
+    if (reported_.report(delegate_, std::string(static_cast<const char*>(message.payload), size))) {
+        reportedUnkept_ = true;
+    } else {
         unkept_ = true;
     }
 }

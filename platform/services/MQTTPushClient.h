@@ -11,13 +11,14 @@
 // subscription: whatever is published to the topic after the report reaches this client.
 // Whatever the broker sends is read as it comes: nothing waits in the client. Each message is
 // reported under a new payload id during the library's message callback, where the delegate
-// takes its bytes and keeps them durably; libmosquitto has then only queued the acknowledgement
-// (the connection is driven by this client's own loop, `mosquitto_threaded_set`), which is
-// written after the callback returns. So a kill at any moment loses nothing the broker counts as
-// delivered. A payload the delegate could not keep is never acknowledged: the client drops its
-// connection without writing anything more and reports a failure, and the broker delivers it
-// again to the next connection under the identifier. A message above kMaxPayloadBytes is
-// dropped (acknowledged) and logged.
+// takes its bytes; libmosquitto has then only queued the acknowledgement (the connection is
+// driven by this client's own loop, `mosquitto_threaded_set`). Once a read has been served the
+// delegate keeps what it brought durably, in one go, and only then are the acknowledgements
+// written. So a kill at any moment loses nothing the broker counts as delivered. Payloads the
+// delegate could not keep are never acknowledged: the client drops its connection without
+// writing anything more and reports a failure, and the broker delivers them again to the next
+// connection under the identifier. A message above kMaxPayloadBytes is dropped (acknowledged)
+// and logged.
 //
 // A broker that kept the session of the identifier (CONNACK with "session present") holds its
 // subscription: the client counts as registered at once and reports its identifier, without
@@ -60,7 +61,6 @@ class SystemAuthorities;
 
 class MQTTPushClient : public PushClient {
 public:
-    static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr std::chrono::seconds kConnectRetryInterval{1};
     // Every client's topic is this followed by its identifier.
@@ -110,6 +110,8 @@ private:
     void fail(const std::string& reason);
     bool mayReport() const { return !stopping_.load() && !failed_; }
 
+    // The delegate keeps what the read just served brought, before any of it is acknowledged.
+    void keepWhatWasRead();
     // Ends the connection at once, writing nothing more: what was read and not kept is not
     // acknowledged.
     void dropUnkept();
@@ -144,6 +146,7 @@ private:
     bool refused_ = false;  // the broker refused this connection
     std::string refusal_;   // why it refused the last one
     bool unkept_ = false;   // a payload read was not kept: nothing more may be written
+    bool reportedUnkept_ = false;  // payloads were reported that the delegate has not kept yet
 
     ReportedPayload reported_;
 

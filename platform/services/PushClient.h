@@ -9,6 +9,7 @@
 //
 // The app's clients come from PushService::makeClient; tests put their own factory there.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ struct PushCredentials {
 
 class PushClient {
 public:
+    // The longest payload a client hands over; a longer one is dropped (and logged).
+    static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
+
     virtual ~PushClient() = default;
 
     // Hands the device's system push token to the service ("" when there is none).

@@ -515,6 +515,11 @@ void QVChatsManager::clean() {
         drainRunning_ = false;
         nextDrain_.reset();
         registrationsAwaited_ = 0;
+        // What the inbox held back stays in it for the user's next sign-in.
+        inboxEventsRunning_ = false;
+        inboxRetryWaiting_ = false;
+        carriersInHand_.clear();
+        unstoredMessages_.clear();
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {

@@ -30,12 +30,14 @@
 #include <string>
 #include <type_traits>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "chat/QVConversation.h"
 #include "chat/QVKnownMessageIDs.h"
+#include "chat/QVPushInbox.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
 #include "foundation/Clock.h"
@@ -267,22 +269,23 @@ public:
     // at the next start. Its status is its own: connected once its registration is answered,
     // not connected once it fails or stops; messages stored say nothing of it. Its reports are
     // handled on the chat queue (a failure on the main thread), and only while it is the running
-    // client: a report of a stopped client does nothing, nor does a payload of an ended sign-in.
-    // A client stopped while its sign-in lasts still hands over the payloads it had kept, before
-    // any of the next client's; at a logout they are dropped.
+    // client: a report of a stopped client does nothing. Every payload a client takes goes into
+    // the inbox of its sign-in, also once it has been stopped; what a logout leaves there waits
+    // for that user's next sign-in.
     //
     // Order: every payload the client takes goes first into the user's push inbox
     // (QVPushInbox), committed before the broker hears of it; the chat queue takes the inbox in
-    // batches in the order it was filled, across clients and starts. From a client's
-    // registration until the drain that follows it has ended (and while any drain runs: one at
-    // a time, one more asked at most), the inbox waits, so live messages are stored after what
-    // the drains bring and each chat keeps the order its messages were sent in.
+    // batches in the order it was filled, across clients and starts (QVChatsManagerInbox.cpp).
+    // From a client's registration until the drain that follows it has ended (and while any
+    // drain runs: one at a time, one more asked at most), the inbox waits, so live messages are
+    // stored after what the drains bring and each chat keeps the order its messages were sent in.
     static constexpr Duration kPushWatchInterval = std::chrono::seconds(10);
-    // A payload longer than this is refused before it is read.
-    static constexpr std::size_t kMaxPushPayloadBytes = 256 * 1024;
     // The payloads the chat queue takes at one turn are stored in one transaction, batches of
     // about this many bytes: a screen or a store waiting for the database waits one batch.
     static constexpr std::size_t kMaxBatchBytes = 1024 * 1024;
+    // A batch that could not be stored (a full disk) stays in the inbox and is tried again after
+    // this long.
+    static constexpr Duration kInboxRetryInterval = std::chrono::seconds(10);
     static constexpr const char* kAppVersionForPush = "0.0.0";
     static constexpr const char* kOfflineMessagePath = "/message/?page_size=32";
 
@@ -313,7 +316,8 @@ public:
     // Chat queue: the identifier of client number `client`, made in `session`: kept and
     // registered while that sign-in lasts.
     void didRegisterClientTask(const std::string& clientID, std::uint64_t client, const SignInSession& session);
-    // Chat queue: one payload's bytes of the sign-in `session`, parsed and handed on.
+    // Chat queue: one payload's bytes of the sign-in `session`, parsed and stored, or its event
+    // handed on.
     void receiveTask(const std::string& payload, const SignInSession& session = {});
     // Any thread: a chat-queue turn soon takes a batch of the push inbox, unless one is asked
     // already (the database's opening asks it for what an earlier run left there).
@@ -323,7 +327,7 @@ public:
     static constexpr const char* kAccountLoginOnOtherDeviceMessage = "_QV_ACCOUNT_LOGIN_ON_OTHER_DEVICE_";
     // Any thread: the event is handled on the main thread, where the records it changes live,
     // unless `session`, the sign-in it came in, has ended by then. A carrier's message id names
-    // its alert line (a carrier taken before never comes here: routeReceivedMessage).
+    // its alert line (a carrier taken before never comes here: arrivalOfMessage).
     void handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID,
                                const SignInSession& session = {});
     // Whether a content-type-4 message may carry an event: one from the service itself (no
@@ -331,7 +335,7 @@ public:
     static bool isServiceCarrier(const QVMessage& message);
 
     // At logout, once the sign-in has ended: the push client stopped, then the conversations,
-    // the held messages and the drain's state forgotten, the counts 0, and the server asked to
+    // the drain's and the inbox's state forgotten, the counts 0, and the server asked to
     // forget the push client identifier (while the token is still set), which a fresh one
     // replaces for the next sign-in.
     void clean();
@@ -410,20 +414,65 @@ private:
     class PushReports;
     // Main thread: client number `client` reported a failure; the watch replaces it.
     void clientFailed(std::uint64_t client);
-    // Chat queue: unless a drain holds live messages, the inbox's oldest batch of the sign-in,
-    // stored in one transaction and then removed; another turn is asked for the rest.
-    void takeInboxBatch();
     // Main thread, or at once when called there: what the screens show of the push client.
     void setPusherStatus(std::int64_t status);
     void followReachability(bool reachable);
+
+    // --- The push inbox and what payloads carry (QVChatsManagerInbox.cpp); chat queue ---
+    // An in-app event that arrived, live or in a service's carrier: the carrier's msg_id, known
+    // in its chat once the event has run.
+    struct ArrivedEvent {
+        std::shared_ptr<QVPushMessage> push;
+        std::optional<std::string> msgID;
+        std::string chat;
+    };
+    // What a payload or a received message comes to: nothing (dropped, logged), a chat message
+    // to store, or an event to run.
+    using Arrival = std::variant<std::monostate, std::shared_ptr<QVMessage>, ArrivedEvent>;
+    // The messages of a batch from its start, up to its first event: where they end, and whether
+    // their transaction committed.
+    struct InboxStretch {
+        std::size_t end = 0;
+        bool stored = false;
+    };
+    // Unless something holds the inbox (inboxWaits), its oldest batch of the sign-in: chat
+    // messages stored in one transaction and removed once it committed; then the events that
+    // follow, run on the main thread and removed once they have run. Another turn is asked for
+    // the rest; a batch that did not commit is tried again after kInboxRetryInterval.
+    void takeInboxBatch();
+    InboxStretch storeMessageStretch(const std::vector<QVPushInbox::Entry>& batch, std::size_t first,
+                                     const SignInSession& session);
+    void runEventStretch(const std::vector<QVPushInbox::Entry>& batch, std::size_t first, const SignInSession& session);
+    // Whether a registration or a drain holds live messages, events are being run or a failed
+    // batch waits for its next try.
+    bool inboxWaits() const;
+    void retryInboxLater(const SignInSession& session);
+    Arrival arrivalOfPayload(const std::string& payload);
+    // A carrier of an event: a peer's is dropped, and so is one whose msg_id is known in its
+    // chat or in hand (run and not yet recorded); the others are in hand from now.
+    Arrival arrivalOfMessage(const std::shared_ptr<QVMessage>& message);
+    void forgetInHand(const ArrivedEvent& event);
     // A received chat message: one whose msg_id was taken or sent before is dropped, a service
-    // carrier is dispatched, a peer's carrier dropped, and every other message received.
+    // carrier is run, a peer's carrier dropped, and every other message received.
     void routeReceivedMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
+    // Stored, unless its msg_id was taken or sent before in its chat.
+    void storeArrived(const std::shared_ptr<QVMessage>& message, const SignInSession& session);
     // Chat queue: whether the message comes the first time in its sign-in, which is current;
     // its id is then recorded. One without an id is not recorded.
     bool takenFirstTime(const QVMessage& message, const SignInSession& session);
+    // Runs the events on the main thread in one turn, unless `session` has ended by then; back
+    // on the chat queue their carriers' ids are recorded, and `afterwards` hears whether that
+    // committed.
+    void handOnEvents(std::vector<ArrivedEvent> events, const SignInSession& session,
+                      std::function<void(bool recorded)> afterwards = {});
+    bool recordCarriers(const std::vector<ArrivedEvent>& events, const SignInSession& session);
+    // Runs `work`, whose chat writes go in one transaction; when that does not commit, the
+    // messages it put into windows are stored when they come again (storeAgainIfUnstored).
+    bool storeInOneTransaction(const std::function<void()>& work);
+    void noteAppended(const QVConversation& conversation, const std::string& msgID);
+    void storeAgainIfUnstored(const QVConversation& conversation, const QVMessage& shown);
 
-    // --- The drain and the held messages (QVChatsManagerDrain.cpp); chat queue unless said ---
+    // --- The drain (QVChatsManagerDrain.cpp); chat queue unless said ---
     struct AskedDrain {
         std::string url;
         SignInSession session;
@@ -494,6 +543,15 @@ private:
     std::int32_t registrationsAwaited_ = 0;
     // Any thread: a turn to take the inbox is asked and has not begun.
     std::atomic<bool> inboxTakeAsked_{false};
+    bool inboxEventsRunning_ = false;
+    bool inboxRetryWaiting_ = false;
+    // The keys of the carriers handed to the main thread whose ids are not recorded yet.
+    std::unordered_set<std::string> carriersInHand_;
+    // The messages put into windows by the transaction under way ("<conversation>|<msg_id>"),
+    // and those of transactions that did not commit, shown and not stored.
+    bool collectingAppended_ = false;
+    std::vector<std::string> appendedInBatch_;
+    std::unordered_set<std::string> unstoredMessages_;
     std::unordered_set<std::string> resentLeftSending_;
     // The ids of the messages taken from the service or sent, of this sign-in.
     QVKnownMessageIDs knownMessages_;

@@ -34,10 +34,7 @@ bool actionWithin(std::int32_t action, std::int32_t first, std::int32_t last) {
 
 void QVChatsManager::handInAppPushByAction(const QVPushMessage& push, const std::optional<std::string>& msgID,
                                            const SignInSession& session) {
-    const std::int32_t action = push.action.value_or(0);
-    onMainThread(
-        [this, action, data = push.data, msgID] { dispatchEvent(action, data.get(), msgID); },
-        session);
+    handOnEvents({ArrivedEvent{std::make_shared<QVPushMessage>(push), msgID, {}}}, session);
 }
 
 void QVChatsManager::dispatchEvent(std::int32_t action, const nlohmann::json* data,

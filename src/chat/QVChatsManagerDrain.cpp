@@ -58,7 +58,14 @@ void QVChatsManager::readOfflinePage(const std::string& url, std::shared_ptr<std
                     readOfflinePage(url, seen, session);
                     return;
                 }
-                onChatQueue([&] { drainEnded(session); });
+                onChatQueue([&] {
+                    // Read to its end: nothing older than the ids kept without a chat comes now.
+                    if (session.isCurrent("message drain")) {
+                        const SignInSession::Scope scope(session);
+                        knownMessages_.retireEarlier();
+                    }
+                    drainEnded(session);
+                });
                 // Once it has ended: what it held has started to go.
                 debugLog("offline messages read: ", seen->size());
             },
@@ -78,7 +85,7 @@ bool QVChatsManager::storeDrainedPage(const std::vector<std::shared_ptr<QVMessag
     // A batch a chat-queue turn, each stored with one commit.
     for (std::size_t next = 0; next < page.size() && session.isCurrent("message drain");) {
         onChatQueue([&] {
-            QVDBManager::sharedInstance().inOneTransaction([&] {
+            storeInOneTransaction([&] {
                 std::size_t bytes = 0;
                 while (next < page.size() && bytes < kMaxBatchBytes && session.isCurrent("message drain")) {
                     const std::shared_ptr<QVMessage>& message = page[next++];

@@ -27,11 +27,11 @@
 
 namespace quelto {
 
-// One client's reports. A payload is committed to the inbox of the client's sign-in on the
-// client's thread, whatever happens meanwhile: it was received for that user, and the broker
-// counts it delivered once this returns. Every other report is handled on the chat queue (a
-// failure on the main thread, where the client's status lives), and only while this client is
-// the running one.
+// One client's reports. The payloads of a read are committed together to the inbox of the
+// client's sign-in on the client's thread, whatever happens meanwhile: they were received for
+// that user, and the broker counts them delivered once the read's end returns. Every other
+// report is handled on the chat queue (a failure on the main thread, where the client's status
+// lives), and only while this client is the running one.
 class QVChatsManager::PushReports : public PushClientDelegate, public std::enable_shared_from_this<PushReports> {
 public:
     // Made on the main thread, for the sign-in current then, whose inbox it fills. `number`
@@ -71,18 +71,17 @@ public:
         if (!bytes) {
             return true;
         }
-        if (bytes->size() > kMaxPushPayloadBytes) {
+        if (bytes->size() > PushClient::kMaxPayloadBytes) {
             debugLog("push payload of ", bytes->size(), " bytes refused");
             return true;
         }
-        if (!inbox_->append(*bytes)) {
-            debugLog("push payload could not be kept in the inbox");
-            return false;
-        }
-        payloadsKept_.fetch_add(1);
-        manager_.askInboxTake();
-        return true;
+        readBytes_ += bytes->size();
+        read_.push_back(std::move(*bytes));
+        // A long read is kept in parts, each before any of it is acknowledged.
+        return readBytes_ < kMaxReadBytes || keepRead();
     }
+
+    bool pushClientDidReadPayloads() override { return keepRead(); }
 
     // The client's status is its own: its failure goes straight to the main thread, whatever
     // waits on the chat queue.
@@ -99,6 +98,27 @@ public:
     }
 
 private:
+    // The payloads a read holds in memory at most before they are kept.
+    static constexpr std::size_t kMaxReadBytes = 4 * 1024 * 1024;
+
+    // Commits what the read brought so far to the inbox, in one transaction.
+    bool keepRead() {
+        if (read_.empty()) {
+            return true;
+        }
+        const std::size_t payloads = read_.size();
+        const bool kept = inbox_->append(read_);
+        read_.clear();
+        readBytes_ = 0;
+        if (!kept) {
+            debugLog("push payloads could not be kept in the inbox: ", payloads);
+            return false;
+        }
+        payloadsKept_.fetch_add(payloads);
+        manager_.askInboxTake();
+        return true;
+    }
+
     void onChatQueueWhileRunning(std::function<void(QVChatsManager&)> work) {
         manager_.chatQueue().async([self = shared_from_this(), work = std::move(work)] {
             if (!self->running_.load()) {
@@ -117,6 +137,9 @@ private:
     PushClient* client_ = nullptr;  // under the lock; set once made
     std::atomic<bool> running_{true};
     std::atomic<std::uint64_t> payloadsKept_{0};
+    // The client thread's own: the payloads of the read under way, not kept yet.
+    std::vector<std::string> read_;
+    std::size_t readBytes_ = 0;
 };
 
 QVChatsManager::~QVChatsManager() {
@@ -147,6 +170,12 @@ void QVChatsManager::startGeTui() {
     const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
     if (!inbox) {
         debugLog("push client not started: the user's inbox is not open yet");
+        return;
+    }
+    // What it received could be kept nowhere, so it would be handed the same payload again and
+    // again.
+    if (!inbox->isOpen()) {
+        debugLog("push client not started: the user's inbox cannot be opened");
         return;
     }
     stopGeTui();
@@ -313,116 +342,6 @@ void QVChatsManager::unregisterClientID() {
         debugLog("no fresh push client identifier: the next sign-in's client makes its own");
     }
     global.replaceClientID(std::move(fresh));
-}
-
-// --- Payloads ---
-
-void QVChatsManager::askInboxTake() {
-    if (!inboxTakeAsked_.exchange(true)) {
-        chatQueue_->async([this] {
-            inboxTakeAsked_.store(false);
-            takeInboxBatch();
-        });
-    }
-}
-
-void QVChatsManager::takeInboxBatch() {
-    // Live payloads come after what the drain under way brings; its end takes them.
-    if (drainHolds()) {
-        return;
-    }
-    const SignInSession session;
-    const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
-    const std::vector<QVPushInbox::Entry> batch = inbox ? inbox->nextBatch(kMaxBatchBytes) : std::vector<QVPushInbox::Entry>{};
-    if (batch.empty()) {
-        return;
-    }
-    QVDBManager::sharedInstance().inOneTransaction([&] {
-        for (const QVPushInbox::Entry& entry : batch) {
-            receiveTask(entry.payload, session);
-        }
-    });
-    // Stored for their sign-in (or known as taken); one that ended meanwhile leaves them for its
-    // user's next sign-in.
-    if (!session.hasEnded()) {
-        inbox->remove(batch.back().sequence);
-        askInboxTake();
-    }
-}
-
-void QVChatsManager::receiveTask(const std::string& payload, const SignInSession& session) {
-    onChatQueue([&] {
-        if (payload.size() > kMaxPushPayloadBytes) {
-            debugLog("push payload of ", payload.size(), " bytes refused");
-            return;
-        }
-        const std::shared_ptr<QVPushMessage> push = fromJsonText<QVPushMessage>(payload);
-        if (!push) {
-            debugLog("push payload does not read; dropped");
-            return;
-        }
-        switch (push->type) {
-            case QVPushMessage::kInAppEvent:
-                handInAppPushByAction(*push, std::nullopt, session);
-                return;
-            case QVPushMessage::kChatMessage:
-                if (auto message = push->data ? fromJson<QVMessage>(*push->data) : nullptr) {
-                    routeReceivedMessage(message, session);
-                }
-                return;
-            default:
-                return;
-        }
-    });
-}
-
-std::shared_ptr<QVPushMessage> QVChatsManager::carriedEvent(const QVMessage& message) {
-    if (message.content_type != QVMessage::kAlertContent || !message.text ||
-        message.text->size() > kMaxPushPayloadBytes) {
-        return nullptr;
-    }
-    return fromJsonText<QVPushMessage>(*message.text);
-}
-
-bool QVChatsManager::isServiceCarrier(const QVMessage& message) {
-    if (!message.sender) {
-        return true;
-    }
-    const std::optional<std::int64_t> systemAccount = AppSettings::sharedInstance().pushSystemAccountID;
-    return systemAccount && message.sender->id == *systemAccount;
-}
-
-void QVChatsManager::routeReceivedMessage(const std::shared_ptr<QVMessage>& message, const SignInSession& session) {
-    if (!message || !takenFirstTime(*message, session)) {
-        return;
-    }
-    if (const std::shared_ptr<QVPushMessage> event = carriedEvent(*message)) {
-        if (!isServiceCarrier(*message)) {
-            // A peer's message must not act as the service: it could log the user out or
-            // delete friends and groups. Nor is it shown, since it reads as raw JSON.
-            debugLog("event carried by a peer's message refused");
-            return;
-        }
-        handInAppPushByAction(*event, message->msg_id, session);
-        return;
-    }
-    receiveMessage(message, session);
-}
-
-bool QVChatsManager::takenFirstTime(const QVMessage& message, const SignInSession& session) {
-    if (!message.msg_id) {
-        return true;
-    }
-    if (!session.isCurrent("receiving")) {
-        return false;
-    }
-    // Recorded in its own sign-in's database, should a logout come meanwhile.
-    const SignInSession::Scope scope(session);
-    if (knownMessages_.firstTime(QVKnownMessageIDs::chatOf(message), *message.msg_id)) {
-        return true;
-    }
-    debugLog("message delivered again; taken once");
-    return false;
 }
 
 }  // namespace quelto

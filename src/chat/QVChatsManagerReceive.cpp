@@ -65,7 +65,11 @@ void QVChatsManager::receiveMessage(const std::shared_ptr<QVMessage>& message, c
         message->incoming = true;
         message->unRead = true;
         const std::shared_ptr<QVConversation> conversation = getConversationByMsg(*message);
-        if (conversation->messages.holds(message->msg_id) || !appendAndStoreReceived(message, conversation)) {
+        if (const std::shared_ptr<QVMessage> shown = conversation->messages.find(message->msg_id)) {
+            storeAgainIfUnstored(*conversation, *shown);
+            return;
+        }
+        if (!appendAndStoreReceived(message, conversation)) {
             return;
         }
         ++unreadTotal_;
@@ -119,6 +123,7 @@ bool QVChatsManager::appendAndStoreReceived(const std::shared_ptr<QVMessage>& me
     conversation->messagesCount = static_cast<std::int64_t>(conversation->messages.size());
     // The table is checked in the same transaction that stores the message.
     if (QVDBManager::sharedInstance().insertMessageUnlessStored(*message, *conversation)) {
+        noteAppended(*conversation, *message->msg_id);
         boundWindow(*conversation);
         rewriteRowSoon(conversation);
         return true;

@@ -51,6 +51,33 @@ bool QVKnownMessageIDs::firstTime(const std::string& chat, const std::string& ms
     return true;
 }
 
+bool QVKnownMessageIDs::isKnown(const std::string& chat, const std::string& msgID) {
+    const std::string key = keyOf(chat, msgID);
+    if (LRSKeyValueStore* store = open()) {
+        return isKnown(*store, key, msgID);
+    }
+    return pendingKeys_.contains(key);
+}
+
+void QVKnownMessageIDs::remember(const std::string& chat, const std::string& msgID) {
+    std::string key = keyOf(chat, msgID);
+    if (LRSKeyValueStore* store = open()) {
+        if (!store->hasItemWithId(key, kTable)) {
+            record(*store, key);
+            trim(*store);
+        }
+    } else if (pendingKeys_.insert(key).second) {
+        pending_.push_back(std::move(key));
+    }
+}
+
+void QVKnownMessageIDs::retireEarlier() {
+    if (LRSKeyValueStore* store = open(); store && hasEarlier_) {
+        store->deleteTable(kEarlierTable);
+        hasEarlier_ = false;
+    }
+}
+
 bool QVKnownMessageIDs::isKnown(LRSKeyValueStore& store, const std::string& key, const std::string& msgID) const {
     return store.hasItemWithId(key, kTable) || (hasEarlier_ && store.hasItemWithId(keyOf(msgID), kEarlierTable));
 }

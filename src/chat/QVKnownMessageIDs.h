@@ -37,13 +37,20 @@ public:
     static constexpr std::size_t kMaxKept = 20000;
     static constexpr std::size_t kMaxPlainIDBytes = 64;
     static constexpr const char* kTable = "known_message_table";
-    // The ids an earlier version kept without their chat; still known, never added to.
+    // The ids an earlier version kept without their chat: known until the service's queue has
+    // been read to its end once (retireEarlier), never added to.
     static constexpr const char* kEarlierTable = "handled_event_table";
 
     explicit QVKnownMessageIDs(std::size_t maxKept = kMaxKept) : maxKept_(maxKept) {}
 
     // Whether the message of this id comes now the first time in `chat`; it is then recorded.
     bool firstTime(const std::string& chat, const std::string& msgID);
+    // The same, in two steps: for an event, recorded only once it has run.
+    bool isKnown(const std::string& chat, const std::string& msgID);
+    void remember(const std::string& chat, const std::string& msgID);
+    // A drain has read the service's queue to its end: whatever it hands out from now on came
+    // after the earlier version's last day, so its ids go.
+    void retireEarlier();
     void forget();
 
     // The chat of a message, as its id is known in: a group chat by its group, any other by

@@ -104,25 +104,37 @@ bool LRSKeyValueStore::isOpen() const {
     return db_ != nullptr;
 }
 
-void LRSKeyValueStore::dosomethingInTransaction(const std::function<void()>& work) {
+bool LRSKeyValueStore::dosomethingInTransaction(const std::function<void()>& work) {
     std::lock_guard lock(mutex_);
     if (!db_ || transactionDepth_ > 0) {
         work();
-        return;
+        // A closed store wrote nothing.
+        return db_ != nullptr;
     }
-    run("BEGIN IMMEDIATE", {});
+    writeRefused_ = !run("BEGIN IMMEDIATE", {});
     ++transactionDepth_;
     try {
         work();
     } catch (...) {
         --transactionDepth_;
-        run("ROLLBACK", {});
-        // A table made inside it is gone again.
-        createdTables_.clear();
+        rollBack();
         throw;
     }
     --transactionDepth_;
-    run("COMMIT", {});
+    if (writeRefused_ || !run("COMMIT", {})) {
+        rollBack();
+        return false;
+    }
+    return true;
+}
+
+void LRSKeyValueStore::rollBack() {
+    // A refused commit may have ended the transaction already.
+    if (!sqlite3_get_autocommit(db_)) {
+        run("ROLLBACK", {});
+    }
+    // A table made inside it is gone again.
+    createdTables_.clear();
 }
 
 void LRSKeyValueStore::createTableWithName(const std::string& table) {
@@ -380,12 +392,24 @@ bool LRSKeyValueStore::run(const std::string& sql, const std::function<void(Stat
     std::lock_guard lock(mutex_);
     Statement* statement = prepared(sql);
     if (!statement) {
+        noteRefusal(db_ ? sqlite3_errcode(db_) : SQLITE_OK);
         return false;
     }
     if (bind) {
         bind(*statement);
     }
-    return statement->execute(row);
+    if (!statement->execute(row)) {
+        noteRefusal(statement->lastResult());
+        return false;
+    }
+    return true;
+}
+
+void LRSKeyValueStore::noteRefusal(int result) {
+    // A statement that does not apply (a table not made yet) is no write refused.
+    if (transactionDepth_ > 0 && isStorageFailure(result)) {
+        writeRefused_ = true;
+    }
 }
 
 LRSKeyValueStore::Statement* LRSKeyValueStore::prepared(const std::string& sql) {

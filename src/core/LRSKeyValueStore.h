@@ -49,8 +49,10 @@ public:
     bool isOpen() const;
 
     // Runs `work` with every statement it makes in one transaction: all of them take effect, or
-    // none when `work` throws (the exception is passed on). Other threads wait meanwhile.
-    void dosomethingInTransaction(const std::function<void()>& work);
+    // none when `work` throws (the exception is passed on) or the file refused a write (a full
+    // disk, damage): false then. Other threads wait meanwhile. Within another transaction it
+    // joins that one, whose end decides.
+    bool dosomethingInTransaction(const std::function<void()>& work);
 
     // Made once per connection; a table it dropped is made again at its next use.
     void createTableWithName(const std::string& table);
@@ -106,6 +108,9 @@ private:
     // the connection's lock. False when the store is closed or SQLite refused the statement.
     bool run(const std::string& sql, const std::function<void(Statement&)>& bind,
              const std::function<void(Statement&)>& row = {});
+    // Within a transaction, a refusal of the file (not of the statement) fails it.
+    void noteRefusal(int result);
+    void rollBack();
     std::vector<LRSKeyValueItem> readItems(const std::string& sql,
                                            const std::function<void(Statement&)>& bind);
     Statement* prepared(const std::string& sql);
@@ -116,6 +121,8 @@ private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     int transactionDepth_ = 0;
+    // The file refused a write of the transaction under way.
+    bool writeRefused_ = false;
     // Made on this connection and not dropped since: making them again is skipped.
     std::unordered_set<std::string> createdTables_;
 };

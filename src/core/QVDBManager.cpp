@@ -238,7 +238,7 @@ void QVDBManager::initWithCurrentUserDB() {
     debugLog(path->string());
     auto store = std::make_shared<LRSKeyValueStore>(*path);
     auto inbox = std::make_shared<QVPushInbox>(std::filesystem::path(*path).replace_extension(".inbox"),
-                                               QVChatsManager::kMaxPushPayloadBytes);
+                                               PushClient::kMaxPayloadBytes);
     {
         std::lock_guard lock(storeMutex_);
         if (session.hasEnded()) {

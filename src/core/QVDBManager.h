@@ -160,7 +160,8 @@ public:
     void deleteMessageTable(const QVConversation& conversation);
     // Runs `work`, whose chat writes go in one transaction: a batch of received messages is
     // checked and stored with one commit. Without an open database it just runs.
-    void inOneTransaction(const std::function<void()>& work);
+    // False when it did not commit (none of its writes took effect).
+    bool inOneTransaction(const std::function<void()>& work);
     // The newest page into the window; the page before the cursor in front of it (returned,
     // separators included); the cursor back to the newest page when the chat is left.
     void readMessagesToConversation(QVConversation& conversation);

@@ -235,12 +235,13 @@ bool QVDBManager::insertMessageUnlessStored(const QVMessage& message, const QVCo
     return inserted;
 }
 
-void QVDBManager::inOneTransaction(const std::function<void()>& work) {
+bool QVDBManager::inOneTransaction(const std::function<void()>& work) {
     if (const auto store = dbStore()) {
-        store->dosomethingInTransaction(work);
-        return;
+        return store->dosomethingInTransaction(work);
     }
+    // Nothing is open for its sign-in: its writes go nowhere, and fail nowhere.
     work();
+    return true;
 }
 
 void QVDBManager::deleteMessageTable(const QVConversation& conversation) {

@@ -65,7 +65,27 @@ bool SQLiteStatement::executeWhile(const std::function<bool(SQLiteStatement&)>& 
     }
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
-    return !more || result == SQLITE_DONE;
+    const bool succeeded = !more || result == SQLITE_DONE;
+    lastResult_ = succeeded ? SQLITE_OK : result;
+    return succeeded;
+}
+
+bool isStorageFailure(int result) {
+    switch (result & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_READONLY:
+        case SQLITE_NOMEM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
 }
 
 sqlite3* openWithWriteAheadLog(const std::filesystem::path& path) {

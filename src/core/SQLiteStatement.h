@@ -41,12 +41,19 @@ public:
     bool execute(const std::function<void(SQLiteStatement&)>& row = {});
     // The same, stopping after the row for which `row` says no more.
     bool executeWhile(const std::function<bool(SQLiteStatement&)>& row);
+    // SQLite's result of the last execution: SQLITE_OK, or why it was refused.
+    int lastResult() const { return lastResult_; }
 
 private:
     explicit SQLiteStatement(sqlite3_stmt* statement) : statement_(statement) {}
 
     sqlite3_stmt* statement_;
+    int lastResult_ = SQLITE_OK;
 };
+
+// Whether SQLite's `result` says the file could not be read or written (full, damaged, locked,
+// out of memory), rather than that a statement does not apply.
+bool isStorageFailure(int result);
 
 // Opens (creating if missing) the SQLite file at `path` with a write-ahead log: each statement
 // may commit on its own cheaply, and what was committed survives the app being killed. Null,

@@ -162,7 +162,7 @@ TEST_F(KnownMessagesTest, IdsOfAnyLengthAreKnownAgainAndKeptWithinTheirBound) {
     const std::string prefix(QVKnownMessageIDs::kMaxPlainIDBytes, 'x');
     const std::vector<std::string> ids = {
         "C46D74BD-DA52-4D0D-BB5A-26461CD9429F", prefix, prefix + "1", prefix + "2",
-        std::string(QVChatsManager::kMaxPushPayloadBytes, 'y'), "#" + std::string(64, '0'),
+        std::string(PushClient::kMaxPayloadBytes, 'y'), "#" + std::string(64, '0'),
     };
     const std::string chat = "u10-20";
     {

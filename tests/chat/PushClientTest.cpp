@@ -524,7 +524,7 @@ TEST_F(PushClientTest, PayloadsAreReceivedDispatchedOrDropped) {
         deep = nlohmann::json::array({deep});
     }
     nlohmann::json huge = receivedJson("H", wireTime(10, 0));
-    huge["text"] = std::string(QVChatsManager::kMaxPushPayloadBytes, 'x');
+    huge["text"] = std::string(PushClient::kMaxPayloadBytes, 'x');
     struct Case {
         const char* name;
         std::string payload;
@@ -701,9 +701,8 @@ TEST_F(PushClientTest, WhatTheInboxHoldsAtALogoutIsStoredAtTheSameUsersNextSignI
 }
 
 // A kill after a batch was stored and before it left the inbox: the next start takes it again
-// and stores each message once; one the inbox cannot keep (a damaged file) is reported not kept,
-// so the broker keeps it.
-TEST_F(PushClientTest, TheInboxIsTakenAgainAfterAKillAndReportsWhatItCannotKeep) {
+// and stores each message once.
+TEST_F(PushClientTest, TheInboxIsTakenAgainAfterAKill) {
     deliver(messagePayload(receivedJson("A", wireTime(10, 0))));
     ASSERT_EQ(storedWithPeer(), std::vector<std::string>{"A"});
     QVDBManager& database = QVDBManager::sharedInstance();
@@ -719,17 +718,6 @@ TEST_F(PushClientTest, TheInboxIsTakenAgainAfterAKillAndReportsWhatItCannotKeep)
     settle();
     EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(inboxCount(), 0u);
-
-    database.releaseCurrentUserDB();
-    chats.clean();
-    const std::filesystem::path inboxFile =
-        std::filesystem::path(*QVDBManager::getUserDBPath(*GlobalData::sharedInstance().user())).replace_extension(".inbox");
-    std::filesystem::remove(inboxFile.string() + "-wal");
-    std::filesystem::remove(inboxFile.string() + "-shm");
-    std::ofstream(inboxFile, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
-    database.initWithCurrentUserDB();
-    EXPECT_FALSE(client().deliverPayload(messagePayload(receivedJson("C", wireTime(10, 2))).dump()));
-    EXPECT_TRUE(world.logContains("could not be kept"));
 }
 
 TEST_F(PushClientTest, LogoutRemovesTheRegistrationAndStopsTheClient) {

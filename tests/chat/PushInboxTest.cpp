@@ -43,6 +43,16 @@ class PushInboxTest : public ::testing::Test {
 protected:
     std::filesystem::path file() const { return folder.path() / "42.inbox"; }
 
+    std::vector<std::filesystem::path> filesNamed(const std::string& part) const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().find(part) != std::string::npos) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
     testing::TempDir folder;
 };
 
@@ -75,7 +85,7 @@ TEST_F(PushInboxTest, PayloadsComeOldestFirstInBatchesAndAgainAfterAReopenUntilR
 }
 
 // A row longer than the bound (written by something else into the file) is never read into
-// memory; a file that is no inbox keeps nothing, and says so.
+// memory; a file that is no inbox is put aside, and a fresh one keeps what comes.
 TEST_F(PushInboxTest, WhatADamagedFileHoldsIsNeitherReadWholeNorTrusted) {
     {
         QVPushInbox inbox(file(), kMaxPayload);
@@ -92,10 +102,99 @@ TEST_F(PushInboxTest, WhatADamagedFileHoldsIsNeitherReadWholeNorTrusted) {
 
     const std::filesystem::path notAnInbox = folder.path() / "other.inbox";
     std::ofstream(notAnInbox, std::ios::binary) << std::string(4096, 'x');
-    QVPushInbox damaged(notAnInbox, kMaxPayload);
-    EXPECT_FALSE(damaged.isOpen());
-    EXPECT_FALSE(damaged.append("lost"));
-    EXPECT_TRUE(damaged.nextBatch(10000).empty());
+    QVPushInbox replaced(notAnInbox, kMaxPayload);
+    EXPECT_TRUE(replaced.isOpen());
+    EXPECT_TRUE(replaced.append("kept"));
+    EXPECT_EQ(payloadsOf(replaced.nextBatch(10000)), std::vector<std::string>{"kept"});
+    EXPECT_EQ(filesNamed(".damaged-").size(), 1u);
+}
+
+// A file SQLite finds damaged while the inbox is open is put aside at the step that meets the
+// damage; what still reads of it, and is not taken yet, goes on from a fresh inbox in order,
+// numbered as it was, and what comes later sorts after everything handed out.
+TEST_F(PushInboxTest, AFileDamagedWhileOpenIsReplacedByOneHoldingWhatStillReads) {
+    QVPushInbox inbox(file(), kMaxPayload);
+    std::vector<std::string> appended;
+    for (int i = 0; i < 24; ++i) {
+        appended.push_back(std::to_string(100 + i) + std::string(kMaxPayload - 3, 'p'));
+    }
+    ASSERT_TRUE(inbox.append(appended));
+    const std::vector<QVPushInbox::Entry> first = inbox.nextBatch(1);
+    ASSERT_TRUE(inbox.remove(first.back().sequence));
+    // Another connection writes the log into the file, so the inbox reads the file anew; then the
+    // file's last page, which holds the newest rows, is wiped.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const std::uintmax_t size = std::filesystem::file_size(file());
+    std::fstream(file(), std::ios::binary | std::ios::in | std::ios::out).seekp(static_cast<std::streamoff>(size - 4096))
+        << std::string(4096, '\0');
+
+    const std::vector<QVPushInbox::Entry> rest = inbox.nextBatch(1 << 20);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_LT(rest.size(), appended.size() - 1);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        EXPECT_EQ(rest[i].payload, appended[i + 1]);
+        EXPECT_EQ(rest[i].sequence, first.back().sequence + 1 + static_cast<std::int64_t>(i));
+    }
+    EXPECT_EQ(filesNamed(".damaged-").size(), 1u);
+    ASSERT_TRUE(inbox.append("later"));
+    const std::vector<QVPushInbox::Entry> all = inbox.nextBatch(1 << 20);
+    EXPECT_EQ(all.back().payload, "later");
+    EXPECT_GT(all.back().sequence, rest.back().sequence);
+}
+
+// A backlog grows the file and its log; once the inbox is empty they give the room back, and a
+// file made before inboxes did so is made anew at its next opening, keeping what waits in order.
+TEST_F(PushInboxTest, OnceEmptyTheInboxGivesBackTheRoomOfItsBacklog) {
+    const std::vector<std::string> backlog(600, std::string(kMaxPayload, 'b'));
+    const auto onDisk = [&] {
+        std::error_code none;
+        const std::uintmax_t log = std::filesystem::file_size(file().string() + "-wal", none);
+        return std::filesystem::file_size(file()) + (none ? 0 : log);
+    };
+    {
+        QVPushInbox inbox(file(), kMaxPayload);
+        for (int round = 0; round < 30; ++round) {
+            ASSERT_TRUE(inbox.append(backlog));
+        }
+        EXPECT_GT(onDisk(), 18u << 20);
+        takeAll(inbox);
+        EXPECT_LT(onDisk(), static_cast<std::uintmax_t>(2 * QVPushInbox::kSpareBytes));
+    }
+
+    // As an earlier version made it: no room given back, a backlog taken but the last two.
+    std::filesystem::remove(file());
+    std::filesystem::remove(file().string() + "-wal");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS push_inbox (sequence INTEGER PRIMARY KEY "
+                 "AUTOINCREMENT, payload BLOB NOT NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO push_inbox (payload) VALUES (?)", -1, &insert, nullptr);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string payload = "old" + std::to_string(i) + std::string(1000, 'o');
+        sqlite3_bind_blob(insert, 1, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "DELETE FROM push_inbox WHERE sequence < 19999", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_GT(std::filesystem::file_size(file()), 18u << 20);
+
+    QVPushInbox upgraded(file(), kMaxPayload);
+    const std::vector<QVPushInbox::Entry> waiting = upgraded.nextBatch(1 << 20);
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].sequence, 19999);
+    EXPECT_EQ(waiting[1].payload.substr(0, 8), "old19999");
+    EXPECT_LT(onDisk(), static_cast<std::uintmax_t>(2 * QVPushInbox::kSpareBytes));
+    ASSERT_TRUE(upgraded.append("new"));
+    upgraded.remove(waiting.back().sequence);
+    EXPECT_EQ(payloadsOf(upgraded.nextBatch(1 << 20)), std::vector<std::string>{"new"});
 }
 
 // Any thread may append: payloads appended on several threads at once are each kept once, and

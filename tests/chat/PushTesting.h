@@ -46,10 +46,12 @@ class PushTest : public WorldTest {
 protected:
     PushTest() { signInWithDatabase(kMe); }
 
-    // Lets what the chat queue has posted for the main thread arrive.
+    // Lets what the chat queue has posted for the main thread arrive, and what that posted back
+    // (an event's record once it has run) be done.
     void settle() {
-        chats.onChatQueue([] {});
-        world.loop().pump();
+        do {
+            chats.onChatQueue([] {});
+        } while (world.loop().pump() > 0);
     }
 
     // The running fake client, started when none runs.

@@ -51,7 +51,9 @@ std::vector<std::string> FakePushClient::tokens() const {
 
 void FakePushClient::reportClientID(const std::string& clientID) { delegate_.pushClientDidRegister(clientID); }
 
-bool FakePushClient::deliverPayload(const std::string& bytes) { return reported_.report(delegate_, bytes); }
+bool FakePushClient::deliverPayload(const std::string& bytes) {
+    return reported_.report(delegate_, bytes) && delegate_.pushClientDidReadPayloads();
+}
 
 void FakePushClient::deliverPayloadsOnOwnThread(std::vector<std::string> payloads) {
     reporter_ = std::thread([this, payloads = std::move(payloads)] {

@@ -39,8 +39,8 @@ public:
 
     // Reports as the service would.
     void reportClientID(const std::string& clientID);
-    // Reports the bytes under a new payload id, as the real client does during its callback:
-    // whether the app kept them (the real client acknowledges only then).
+    // Reports the bytes under a new payload id, as the real client does during its callback, and
+    // ends the read: whether the app kept them (the real client acknowledges only then).
     bool deliverPayload(const std::string& bytes);
     void reportError(const std::string& description);
     // Delivers the payloads one after another from the client's own thread, as the real client

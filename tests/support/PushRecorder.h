@@ -70,6 +70,10 @@ public:
         });
         return kept;
     }
+    bool pushClientDidReadPayloads() override {
+        record([&] { ++reads; });
+        return true;
+    }
     void pushClientDidSendMessage(const std::string&, int) override {}
     void pushClientDidFail(const std::string& error) override {
         record([&] { failures.push_back(error); });
@@ -99,6 +103,7 @@ public:
     std::vector<std::string> payloadIDs;
     std::vector<std::string> payloads;  // their bytes, taken during each report
     int refused = 0;
+    int reads = 0;  // the reads that ended with payloads
     std::vector<std::string> failures;
     std::set<std::thread::id> threads;
 
