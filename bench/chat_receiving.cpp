@@ -7,6 +7,11 @@
 // thread, each committed to the user's push inbox before the next, and the chat queue taking the
 // inbox in batches: messages stored a second against the raw inserts of the same run.
 //
+// Beside it, through a real broker: how fast the MQTT client takes into the inbox a backlog of
+// 2-KB messages the broker kept for it, the chat queue held meanwhile (the intake), and how fast
+// the chat queue then stores what the inbox holds (the store). The intake must outrun the store
+// several times over, or a flood is dropped at the broker.
+//
 // The first message received after a start whose database knows 20,000 message ids.
 //
 // Then one chat flooded with 100,000 pushed messages, each taken and stored in a chat-queue turn
@@ -21,13 +26,20 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <future>
 #include <numeric>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "BenchHome.h"
+#include "certificate/LocalCertificate.h"
+#include "core/AppSettings.h"
+#include "push-broker/LocalPushBroker.h"
+#include "push-broker/PushPublisher.h"
+#include "services/MQTTPushClient.h"
 #include "BenchMemory.h"
 #include "BenchPushClient.h"
 #include "chat/QVChatsManager.h"
@@ -192,6 +204,99 @@ void ChatReceivingThroughTheInbox(benchmark::State& state) {
     state.counters["inbox_in_raw"] = inboxSeconds / rawSeconds;
 }
 BENCHMARK(ChatReceivingThroughTheInbox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kBacklog = 10000;
+
+// The kept session's backlog, 2-KB messages from the peers.
+std::vector<std::string> backlogPayloads() {
+    std::vector<std::string> payloads;
+    const std::string text(2 * 1024, 'x');
+    for (nlohmann::json message : arrivingMessages()) {
+        message["text"] = text;
+        payloads.push_back(payloadOf(message));
+        if (payloads.size() == kBacklog) {
+            break;
+        }
+    }
+    return payloads;
+}
+
+// A client's delegate that only waits for its registration.
+struct RegistrationWaiter : PushClientDelegate {
+    void pushClientDidRegister(const std::string&) override { registered.store(true); }
+    bool pushClientDidReceivePayload(const std::string&) override { return false; }
+    bool pushClientDidReadPayloads() override { return false; }
+    void pushClientDidSendMessage(const std::string&, int) override {}
+    void pushClientDidFail(const std::string&) override {}
+    std::atomic<bool> registered{false};
+};
+
+// Leaves a session under `identifier` subscribed at the broker, which keeps what comes for it.
+void keepSessionAt(const PushBroker& broker, const std::string& identifier) {
+    RegistrationWaiter waiter;
+    MQTTPushClient client(AppSettings::sharedInstance().pushCredentials(), "0.0.0", waiter, broker, identifier);
+    while (!waiter.registered.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void PushIntakeAgainstStore(benchmark::State& state) {
+    BenchHome bench("push-intake");
+    std::filesystem::create_directories(bench.home / "certificate");
+    LocalCertificate certificate(bench.home / "certificate");
+    const PushCredentials credentials{"QueltoPushBench0000001", "0000000000000000000000", "PushBenchSecretNotLogged"};
+    LocalPushBroker broker(certificate, {credentials.appID, credentials.appSecret});
+    PushPublisher publisher(broker);
+    AppSettings& settings = AppSettings::sharedInstance();
+    settings.serviceKeys.pushTest = credentials;
+    // Nothing answers there: the registration fails at once, and no drain holds the inbox.
+    settings.apiBaseURL = "https://127.0.0.1:1";
+    const PushBroker pushBroker{broker.host(), broker.port(), broker.caFile()};
+    PushService::sharedInstance().setBroker(pushBroker);
+    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    const std::vector<std::string> payloads = backlogPayloads();
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    RunLoop& loop = bench.context.mainRunLoop();
+    double intakeSeconds = 0;
+    double storeSeconds = 0;
+    for (auto _ : state) {
+        GlobalData::sharedInstance().logined.set(true);
+        bench.signInAs(kMe);
+        const std::string identifier = MQTTPushClient::makeIdentifier().value_or("");
+        GlobalData::sharedInstance().setClientID(identifier);
+        keepSessionAt(pushBroker, identifier);
+        for (const std::string& payload : payloads) {
+            publisher.publish(identifier, payload);
+        }
+        publisher.waitUntilDelivered(std::chrono::minutes(2));
+        const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
+        std::promise<void> release;
+        chats.chatQueue().async([held = release.get_future().share()] { held.wait(); });
+
+        const auto intakeStart = std::chrono::steady_clock::now();
+        chats.registerTokenToGeTui("");
+        while (inbox->count() < payloads.size()) {
+            loop.runOnce(std::chrono::milliseconds(1));
+        }
+        const auto storeStart = std::chrono::steady_clock::now();
+        release.set_value();
+        while (inbox->count() > 0) {
+            loop.runOnce(std::chrono::milliseconds(1));
+        }
+        const auto end = std::chrono::steady_clock::now();
+        intakeSeconds += std::chrono::duration<double>(storeStart - intakeStart).count();
+        storeSeconds += std::chrono::duration<double>(end - storeStart).count();
+        chats.stopGeTui();
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        loop.pump();
+    }
+    const double stored = static_cast<double>(payloads.size() * state.iterations());
+    state.counters["intake_per_s"] = stored / intakeSeconds;
+    state.counters["store_per_s"] = stored / storeSeconds;
+    state.counters["intake_in_store"] = storeSeconds / intakeSeconds;
+}
+BENCHMARK(PushIntakeAgainstStore)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 // The first message received after a start over a database that knows QVKnownMessageIDs::kMaxKept
 // message ids: it is looked up among them.

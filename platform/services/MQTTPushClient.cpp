@@ -37,6 +37,8 @@ constexpr int kSessionPresent = 0x01;
 // The longest the goodbye's writes wait for the socket, all told.
 constexpr std::chrono::milliseconds kGoodbyeTime{1000};
 constexpr int kQoS = 1;
+// The packets one read takes at most before what they brought is kept.
+constexpr int kMostPacketsARead = 512;
 constexpr int kRefusedSubscription = 0x80;
 
 void initialiseLibraryOnce() {
@@ -218,6 +220,11 @@ bool MQTTPushClient::connect() {
     mosquitto_message_callback_set(connection_, &MQTTPushClient::onMessage);
     mosquitto_disconnect_callback_set(connection_, &MQTTPushClient::onDisconnect);
     int code = mosquitto_int_option(connection_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A read's acknowledgements go out as they are written: held back for the broker's delayed
+    // acknowledgement of the first, each read would wait tens of milliseconds for the next.
+    if (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_int_option(connection_, MOSQ_OPT_TCP_NODELAY, 1);
+    }
     if (code == MOSQ_ERR_SUCCESS) {
         code = mosquitto_username_pw_set(connection_, credentials_.appID.c_str(), credentials_.appSecret.c_str());
     }
@@ -337,7 +344,7 @@ void MQTTPushClient::serve(short events) {
     }
     int code = MOSQ_ERR_SUCCESS;
     if ((events & (POLLIN | POLLHUP | POLLRDHUP)) || holdsReadBytes()) {
-        code = mosquitto_loop_read(connection_, 1);
+        code = readWhatCame();
         keepWhatWasRead();
     }
     // Written only now, after every payload read was kept: the acknowledgements among it.
@@ -358,6 +365,24 @@ void MQTTPushClient::serve(short events) {
         breakOff(connected_ ? "the push broker closed the connection"
                             : "cannot connect to the push broker: the connection was refused or closed");
     }
+}
+
+int MQTTPushClient::readWhatCame() {
+    // The library reads one packet a call: what came together is read together, and kept in one
+    // go before any of it is acknowledged.
+    int code = MOSQ_ERR_SUCCESS;
+    for (int packets = 0; packets < kMostPacketsARead && code == MOSQ_ERR_SUCCESS && !unkept_; ++packets) {
+        code = mosquitto_loop_read(connection_, 1);
+        if (!holdsReadBytes() && !socketReadable()) {
+            break;
+        }
+    }
+    return code;
+}
+
+bool MQTTPushClient::socketReadable() const {
+    pollfd watched{mosquitto_socket(connection_), POLLIN, 0};
+    return watched.fd >= 0 && ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLIN);
 }
 
 void MQTTPushClient::keepWhatWasRead() {

@@ -110,6 +110,9 @@ private:
     void fail(const std::string& reason);
     bool mayReport() const { return !stopping_.load() && !failed_; }
 
+    // Reads the packets that have come, up to a bound; the library's result.
+    int readWhatCame();
+    bool socketReadable() const;
     // The delegate keeps what the read just served brought, before any of it is acknowledged.
     void keepWhatWasRead();
     // Ends the connection at once, writing nothing more: what was read and not kept is not
