@@ -1,5 +1,5 @@
-// The push client against a real mosquitto broker on loopback: registration, delivery, sessions
-// the broker kept, the broker's access list, certificate checks, a
+// The push client against a real mosquitto broker on loopback: registration, delivery and when
+// it is acknowledged, sessions the broker kept, the broker's access list, certificate checks, a
 // broker going away and coming back, and the client's end.
 
 #include <arpa/inet.h>
@@ -322,6 +322,26 @@ TEST_F(MQTTPushClientTest, AClientConnectingToASessionKeptWithoutASubscriptionSu
     ASSERT_TRUE(publisher.publish(*clientID, "after the registration"));
     ASSERT_TRUE(recorder.waitForPayloads(1));
     EXPECT_EQ(payload(recorder, 0), "after the registration");
+}
+
+// A payload is acknowledged only once its report has returned, when the delegate has kept it:
+// while the report is held, a connection that takes the identifier's session over is handed the
+// payload again, which the broker does only for one it has not heard acknowledged.
+TEST_F(MQTTPushClientTest, APayloadIsAcknowledgedOnlyAfterItsReportHasReturned) {
+    Recorder recorder;
+    std::unique_ptr<MQTTPushClient> client;
+    PayloadHold hold;
+    recorder.keep = hold.keeper();
+    std::string clientID;
+    client = registeredClient(recorder, clientID);
+    PushPublisher publisher(broker);
+    ASSERT_TRUE(publisher.publish(clientID, "held in its report"));
+    ASSERT_TRUE(hold.waitUntilHeld());
+
+    BareClient takeover(clientID, broker, credentials, BareClient::Session::Kept);
+    EXPECT_TRUE(takeover.waitForMessage("held in its report")) << "acknowledged during its report";
+    hold.release();
+    ASSERT_TRUE(recorder.waitForFailure()) << "the connection taken over ends";
 }
 
 // A broker it cannot trust, or one that refuses the app's account, is a failure reported once;
