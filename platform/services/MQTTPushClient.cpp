@@ -32,7 +32,7 @@ namespace {
 constexpr int kWaitWithoutEnd = -1;
 // How often the connection's timers (pings, retries) are served while nothing arrives.
 constexpr int kTurnMilliseconds = 1000;
-// CONNACK's flag: the broker kept the session (and its subscription) of the identifier.
+// CONNACK's flag: the broker kept a session of the identifier (with or without a subscription).
 constexpr int kSessionPresent = 0x01;
 // The longest the goodbye's writes wait for the socket, all told.
 constexpr std::chrono::milliseconds kGoodbyeTime{1000};
@@ -321,8 +321,8 @@ void MQTTPushClient::turn() {
         if (watched[1].revents & POLLIN) {
             alarm_->quiet();
         }
-        if (!registered_ && alarm_->connectTimeUp.load()) {
-            fail(refusal_.empty() ? "the push broker did not register the client in time" : refusal_);
+        if (!connected_ && alarm_->connectTimeUp.load()) {
+            fail(refusal_.empty() ? "the push broker did not accept the connection in time" : refusal_);
             return;
         }
         serve(watched[0].revents);
@@ -444,12 +444,13 @@ void MQTTPushClient::didConnect(int code, int flags) {
         return;
     }
     connected_ = true;
-    // What the broker kept for the identifier follows at once, before any answer to a new
-    // subscription: the kept one stands, and the client is registered now.
+    // The connect's time-out ends here: what a kept session holds comes ahead of the
+    // subscription's acknowledgement, however long it takes to read.
+    clock_.cancelWake(connectWake_);
+    // A kept session need not hold the subscription (its client may have gone before the broker
+    // took it): every connection subscribes, and only the acknowledgement registers.
     if (flags & kSessionPresent) {
         debugLog("push client connected to the session the broker kept");
-        reportRegistered();
-        return;
     }
     const int subscribed = mosquitto_subscribe(connection_, &subscription_, topic_.c_str(), kQoS);
     if (subscribed != MOSQ_ERR_SUCCESS) {
@@ -473,7 +474,6 @@ void MQTTPushClient::reportRegistered() {
         return;
     }
     registered_ = true;
-    clock_.cancelWake(connectWake_);
     debugLog("push client registered");
     delegate_.pushClientDidRegister(clientID_);
 }

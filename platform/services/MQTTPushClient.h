@@ -20,9 +20,11 @@
 // connection under the identifier. A message above kMaxPayloadBytes is dropped (acknowledged)
 // and logged.
 //
-// A broker that kept the session of the identifier (CONNACK with "session present") holds its
-// subscription: the client counts as registered at once and reports its identifier, without
-// waiting behind the backlog the broker sends first.
+// Every connection subscribes, also to a session the broker kept for the identifier (CONNACK
+// with "session present"): such a session may hold no subscription, when its client went before
+// the broker took its SUBSCRIBE. The broker sends what the session kept first, ahead of the
+// subscription's acknowledgement; those payloads are reported as they come, and the identifier
+// once the acknowledgement follows.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
@@ -31,11 +33,13 @@
 // Failures: a broker that refuses the connection (one restarting) is tried again every
 // kConnectRetryInterval until kConnectTimeout has passed since the client was made (both on the
 // app's clock); beyond that the client never reconnects by itself. A failure to connect, a
-// refusal of its account or its certificate, a broker that has not registered the client within
-// kConnectTimeout, or a lost connection is reported once with pushClientDidFail and the client goes
-// idle until its owner replaces it (the chat manager's watch does, within seconds); the new client
-// registers its identifier with the API server again, whose drain then brings what this one
-// missed.
+// refusal of its account, its certificate or its subscription, a broker that has not accepted the
+// connection within kConnectTimeout, or a lost connection is reported once with pushClientDidFail
+// and the client goes idle until its owner replaces it (the chat manager's watch does, within
+// seconds); the new client registers its identifier with the API server again, whose drain then
+// brings what this one missed. Once the broker has accepted the connection the time-out no longer
+// applies, since a long backlog may come ahead of the subscription's acknowledgement: a client
+// that then neither registers nor reports a payload is left to its owner's watch.
 // While it waits, the thread sleeps on its socket and its alarm; it never polls in a loop.
 
 #include <atomic>
@@ -144,7 +148,7 @@ private:
     mosquitto* connection_ = nullptr;
     int subscription_ = -1;
     bool connected_ = false;   // the broker accepted this connection
-    bool registered_ = false;  // subscribed (or the session kept), and the identifier reported
+    bool registered_ = false;  // subscribed, and the identifier reported
     bool failed_ = false;
     bool refused_ = false;  // the broker refused this connection
     std::string refusal_;   // why it refused the last one

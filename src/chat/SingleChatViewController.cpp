@@ -130,7 +130,7 @@ void SingleChatViewController::setupMuteRow(double y) {
     text->setTextColor(kSingleChatText);
     noDisturbSwitch_ = std::make_shared<UISwitch>(CGRectMake(width - 65, 10, 50, 30));
     noDisturbSwitch_->setOnTintColor(kSingleChatOrange);
-    noDisturbSwitch_->setOn(isMuted());
+    showMuteSwitch();
     // Without a friendship record there is no one to mute.
     noDisturbSwitch_->setEnabled(targetFriend() != nullptr);
     noDisturbSwitch_->addTarget(this, &SingleChatViewController::noDisAction, UIControlEventValueChanged);
@@ -156,6 +156,13 @@ void SingleChatViewController::updateTitle() {
     titleLable_->setAttributedText(QVMutedTitle::text(NSLocalizedString("SINGLE_CHAT_TITLE"), isMuted()));
 }
 
+void SingleChatViewController::showMuteSwitch() {
+    // While this page's own request waits, the switch stays where the user put it.
+    if (!muteAsked_) {
+        noDisturbSwitch_->setOn(isMuted());
+    }
+}
+
 void SingleChatViewController::updateUserNickname() {
     const auto record = targetFriend();
     userNickNameLable_->setText(record ? record->getFriendDisplayName().value_or("") : "");
@@ -170,6 +177,7 @@ void SingleChatViewController::setKVO() {
         DispatchQueue::main().async([weak] {
             if (const auto self = weak.lock()) {
                 self->updateTitle();
+                self->showMuteSwitch();
                 self->updateUserNickname();
             }
         });
@@ -191,6 +199,7 @@ void SingleChatViewController::noDisAction() {
         noDisturbSwitch_->setOn(false);
         return;
     }
+    muteAsked_ = true;
     showWaittingView();
     RestCall<QVFriendOperationResponse>{
         .request = {.method = HTTPMethod::PATCH,
@@ -214,14 +223,14 @@ void SingleChatViewController::noDisAction() {
 }
 
 void SingleChatViewController::muteAnswered(bool accepted) {
+    muteAsked_ = false;
     hideWaittingView();
-    if (accepted) {
-        updateTitle();
-        return;
+    // The record holds what the server last agreed to.
+    updateTitle();
+    showMuteSwitch();
+    if (!accepted) {
+        QVUtils::showAlert(std::nullopt, NSLocalizedString("FRIEND_NO_DISTURB_FAILED"));
     }
-    // Back to what the server last agreed to.
-    noDisturbSwitch_->setOn(isMuted());
-    QVUtils::showAlert(std::nullopt, NSLocalizedString("FRIEND_NO_DISTURB_FAILED"));
 }
 
 // --- Clearing the history ---

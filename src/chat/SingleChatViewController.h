@@ -7,8 +7,10 @@
 // Muting is the friendship record's `disturb_mode` on the server: the switch asks, shows the
 // waiting indicator, and on the server's yes the record is merged into the people manager's
 // cache (so the list's mute mark and the chat's sounds follow); on anything else it goes back
-// to what the cached record says and a toast tells the user. Without a friendship record
-// there is nobody to ask about: the switch and the avatar do nothing. Main thread only.
+// to what the cached record says and a toast tells the user. The title and the switch follow
+// the record whenever it changes (also on a page opened again while another's request waits),
+// the switch only once this page's own request, if any, has its answer. Without a friendship
+// record there is nobody to ask about: the switch and the avatar do nothing. Main thread only.
 
 #include <memory>
 #include <string>
@@ -70,6 +72,8 @@ private:
     std::shared_ptr<QVFriend> targetFriend() const;
     std::shared_ptr<QVUser> targetUser() const;
     bool isMuted() const;
+    // The switch follows the cached record, except while this page's request waits.
+    void showMuteSwitch();
     void muteAnswered(bool accepted);
     std::weak_ptr<SingleChatViewController> weakSelf();
 
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<QVBtn> addButton_;
     std::shared_ptr<UILabel> userNickNameLable_;
     std::shared_ptr<UISwitch> noDisturbSwitch_;
+    bool muteAsked_ = false;  // this page's mute request waits for its answer
     std::shared_ptr<UIView> clearRow_;
     std::weak_ptr<ActionSheet> clearSheet_;
 };

@@ -29,9 +29,9 @@ using PushVolumeTest = testing::PushBrokerTest;
 
 // The connection is cut while a burst of large messages arrives with the chat open: the client
 // says it is not connected at once, the watch replaces it once under the same identifier, whose
-// session the broker kept, so it is registered at once and connected again within the watch's
-// interval; every message is stored once, in the order sent, though the service keeps none for
-// a drain.
+// session the broker kept: it subscribes again, reads what the broker kept, registers once its
+// subscription is answered and is connected again within the watch's interval; every message is
+// stored once, in the order sent, though the service keeps none for a drain.
 TEST_F(PushVolumeTest, AConnectionCutDuringABurstIsReplacedOnceAndEveryMessageIsStoredOnceInOrder) {
     const std::string clientID = registeredClient();
     chats.receiveMessage(receivedJson("P0999", wireTime(9, 0)));

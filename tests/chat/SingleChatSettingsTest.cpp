@@ -14,6 +14,7 @@
 #include "foundation/LocalizedStringTable.h"
 #include "foundation/NotificationCenter.h"
 #include "people/ChooseContactsViewController.h"
+#include "people/QVContactsManager.h"
 #include "shell/ViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/ScreenOutline.h"
@@ -148,6 +149,32 @@ TEST_F(SingleChatSettingsTest, TheTitlesMarkNotTheIndicatorsGoingTellsTheMuteWas
     EXPECT_NE(outline().find(markLine), std::string::npos) << outline();
     EXPECT_TRUE(openPage().noDisturbSwitch()->isOn()) << "opened again after the answer";
     EXPECT_EQ(toasts(), std::vector<std::string>{});
+}
+
+// A page opened again while the mute request of another waits shows the chat unmuted; when the
+// yes comes, its switch turns on with its title's mark. The page that asked keeps its switch where
+// the user put it while it waits, whatever else changes in the people list meanwhile.
+TEST_F(SingleChatSettingsTest, APageOpenedWhileTheMuteWaitsFollowsItsAnswer) {
+    FakeResponse held = FakeResponse::json(acceptedMute());
+    held.held = true;
+    server.route("PATCH", kPeerPath, held);
+    SingleChatViewController& asking = openPage();
+    const std::size_t sent = server.requestCount();
+    asking.noDisturbSwitch()->tap();
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() > sent; }));
+    NotificationCenter::defaultCenter().post(QVContactsManager::kFriendInfoUpdateMessage);
+    settle();
+    EXPECT_TRUE(asking.noDisturbSwitch()->isOn()) << "the page that asked, while it waits";
+    SingleChatViewController& again = openPage();
+    EXPECT_FALSE(again.noDisturbSwitch()->isOn());
+    EXPECT_FALSE(titleHasMark(again));
+
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return titleHasMark(again); }));
+    settle();
+    EXPECT_TRUE(again.noDisturbSwitch()->isOn()) << "the page opened again, after the answer";
+    EXPECT_TRUE(asking.noDisturbSwitch()->isOn());
+    EXPECT_TRUE(titleHasMark(asking));
 }
 
 // Clearing empties the chat on this device only; the chat stays listed. Cancelling does nothing.

@@ -1,6 +1,6 @@
-// The push client against a real mosquitto broker on loopback: registration, delivery, the
-// broker's access list, certificate checks, a broker going away and coming back, and the
-// client's end.
+// The push client against a real mosquitto broker on loopback: registration, delivery and when
+// it is acknowledged, sessions the broker kept, the broker's access list, certificate checks, a
+// broker going away and coming back, and the client's end.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -14,11 +14,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
@@ -77,6 +80,44 @@ std::chrono::nanoseconds processorTime() {
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
     return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
+
+// Holds the report of a client's first payload, and the client's thread with it, until released.
+// Declared after the client's variable, it releases before the client goes, whose destructor
+// waits for its thread.
+class PayloadHold {
+public:
+    ~PayloadHold() { release(); }
+    PayloadHold() = default;
+    PayloadHold(const PayloadHold&) = delete;
+    PayloadHold& operator=(const PayloadHold&) = delete;
+
+    // A recorder's `keep`, set before its client is made: holds the first report, keeps all.
+    std::function<bool(const std::string&)> keeper() {
+        return [this](const std::string&) {
+            std::unique_lock lock(mutex_);
+            if (!std::exchange(held_, true)) {
+                changed_.notify_all();
+                changed_.wait(lock, [&] { return released_; });
+            }
+            return true;
+        };
+    }
+    bool waitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, testing::kWaiterDeadline, [&] { return held_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
 
 // A client reporting to `recorder`, which takes its payloads.
 std::unique_ptr<MQTTPushClient> attached(Recorder& recorder, std::unique_ptr<MQTTPushClient> client) {
@@ -224,14 +265,14 @@ TEST_F(MQTTPushClientTest, APayloadNotKeptIsNotAcknowledgedAndComesToTheNextClie
     EXPECT_TRUE(next.read([&] { return next.failures.empty(); }));
 }
 
-// A broker that kept the session of the identifier sends what it kept before anything else: the
-// client counts as registered at once, before the first of that backlog is reported, and every
-// message comes once, in order.
-TEST_F(MQTTPushClientTest, AClientWhoseSessionWasKeptIsRegisteredBeforeItsBacklog) {
+// A broker that kept the session of the identifier sends what it kept ahead of the answer to the
+// client's subscription: the client reads that backlog, every message once and in order, and
+// registers once the answer comes. The connect's bound passing while the backlog is read does
+// not end the connection the broker accepted.
+TEST_F(MQTTPushClientTest, AClientWhoseSessionWasKeptReadsItsBacklogThenRegistersWithoutTimingOut) {
     Recorder first;
     std::string clientID;
-    auto client = registeredClient(first, clientID);
-    client.reset();
+    registeredClient(first, clientID);  // gone at once; the broker keeps its session
     PushPublisher publisher(broker);
     std::vector<std::string> published;
     for (int i = 0; i < 500; ++i) {
@@ -241,15 +282,66 @@ TEST_F(MQTTPushClientTest, AClientWhoseSessionWasKeptIsRegisteredBeforeItsBacklo
     ASSERT_TRUE(publisher.waitUntilDelivered(std::chrono::seconds(120)));
 
     Recorder next;
+    std::unique_ptr<MQTTPushClient> client;
+    PayloadHold hold;
+    next.keep = hold.keeper();
     client = makeClient(next, clientID);
-    ASSERT_TRUE(world.runUntil([&] { return next.read([&] { return next.payloads.size() >= published.size(); }); }));
+    ASSERT_TRUE(hold.waitUntilHeld());
+    EXPECT_TRUE(next.read([&] { return next.clientIDs.empty(); })) << "the backlog comes before the answer";
+    world.clock().advance(MQTTPushClient::kConnectTimeout);
+    hold.release();
+    ASSERT_TRUE(world.runUntil([&] {
+        return next.read([&] {
+            return (next.payloads.size() >= published.size() && !next.clientIDs.empty()) || !next.failures.empty();
+        });
+    }));
     next.read([&] {
         EXPECT_EQ(next.clientIDs, std::vector<std::string>{clientID});
-        EXPECT_EQ(next.payloadsBeforeRegistration, 0u);
         EXPECT_EQ(next.payloads, published);
         EXPECT_TRUE(next.failures.empty());
     });
     EXPECT_TRUE(world.logContains("connected to the session the broker kept"));
+}
+
+// A session the broker kept may hold no subscription, when its client went before the broker took
+// its SUBSCRIBE: a client connecting to it subscribes all the same, and what is published after
+// its registration reaches it.
+TEST_F(MQTTPushClientTest, AClientConnectingToASessionKeptWithoutASubscriptionSubscribes) {
+    const std::optional<std::string> clientID = MQTTPushClient::makeIdentifier();
+    ASSERT_TRUE(clientID);
+    {
+        // Connects with a kept session and goes without subscribing.
+        const BareClient gone(*clientID, broker, credentials, BareClient::Session::Kept);
+    }
+
+    Recorder recorder;
+    auto client = makeClient(recorder, clientID);
+    ASSERT_TRUE(recorder.waitForRegistration());
+    EXPECT_TRUE(world.logContains("connected to the session the broker kept"));
+    PushPublisher publisher(broker);
+    ASSERT_TRUE(publisher.publish(*clientID, "after the registration"));
+    ASSERT_TRUE(recorder.waitForPayloads(1));
+    EXPECT_EQ(payload(recorder, 0), "after the registration");
+}
+
+// A payload is acknowledged only once its report has returned, when the delegate has kept it:
+// while the report is held, a connection that takes the identifier's session over is handed the
+// payload again, which the broker does only for one it has not heard acknowledged.
+TEST_F(MQTTPushClientTest, APayloadIsAcknowledgedOnlyAfterItsReportHasReturned) {
+    Recorder recorder;
+    std::unique_ptr<MQTTPushClient> client;
+    PayloadHold hold;
+    recorder.keep = hold.keeper();
+    std::string clientID;
+    client = registeredClient(recorder, clientID);
+    PushPublisher publisher(broker);
+    ASSERT_TRUE(publisher.publish(clientID, "held in its report"));
+    ASSERT_TRUE(hold.waitUntilHeld());
+
+    BareClient takeover(clientID, broker, credentials, BareClient::Session::Kept);
+    EXPECT_TRUE(takeover.waitForMessage("held in its report")) << "acknowledged during its report";
+    hold.release();
+    ASSERT_TRUE(recorder.waitForFailure()) << "the connection taken over ends";
 }
 
 // A broker it cannot trust, or one that refuses the app's account, is a failure reported once;

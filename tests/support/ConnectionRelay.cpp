@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace quelto::testing {
@@ -41,12 +43,59 @@ bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == E
 
 // An accepted connection and its own connection to the target.
 struct ConnectionRelay::Link {
+    // Where the n-th TLS record of application data of a stream ends, found from the records'
+    // headers (type, version, length) as the stream's bytes pass.
+    class ApplicationRecords {
+    public:
+        explicit ApplicationRecords(std::size_t counted) : left_(counted) {
+            if (left_ == 0) {
+                end_ = 0;
+            }
+        }
+
+        void take(std::string_view bytes) {
+            for (std::size_t i = 0; i < bytes.size() && !end_;) {
+                if (bodyLeft_ > 0) {
+                    const std::size_t skipped = std::min(bodyLeft_, bytes.size() - i);
+                    bodyLeft_ -= skipped;
+                    offset_ += skipped;
+                    i += skipped;
+                    continue;
+                }
+                header_[headerRead_++] = static_cast<unsigned char>(bytes[i++]);
+                ++offset_;
+                if (headerRead_ == header_.size()) {
+                    headerRead_ = 0;
+                    bodyLeft_ = static_cast<std::size_t>(header_[3]) << 8 | header_[4];
+                    if (header_[0] == kApplicationData && --left_ == 0) {
+                        end_ = offset_ + bodyLeft_;
+                    }
+                }
+            }
+        }
+        // The stream offset just after the n-th, once its header has passed.
+        std::optional<std::uint64_t> end() const { return end_; }
+
+    private:
+        static constexpr unsigned char kApplicationData = 23;
+
+        std::size_t left_;
+        std::array<unsigned char, 5> header_{};
+        std::size_t headerRead_ = 0;
+        std::size_t bodyLeft_ = 0;
+        std::uint64_t offset_ = 0;
+        std::optional<std::uint64_t> end_;
+    };
+
     // The bytes one side sent that wait for the other. It takes more only once it has room at its
     // end, so what it holds stays within its size.
     class Buffer {
     public:
         bool hasRoom() const { return end_ < bytes_.size(); }
         bool isEmpty() const { return begin_ == end_; }
+        std::size_t size() const { return end_ - begin_; }
+        // The last `count` bytes read.
+        std::string_view newest(std::size_t count) const { return {bytes_.data() + end_ - count, count}; }
 
         // recv's result: 0 at the end of the stream, negative on a failure (errno).
         ssize_t readFrom(int socket) {
@@ -57,8 +106,9 @@ struct ConnectionRelay::Link {
             return read;
         }
 
-        ssize_t writeTo(int socket) {
-            const ssize_t written = ::send(socket, bytes_.data() + begin_, end_ - begin_, MSG_NOSIGNAL);
+        // Writes at most `most` of its bytes.
+        ssize_t writeTo(int socket, std::size_t most) {
+            const ssize_t written = ::send(socket, bytes_.data() + begin_, std::min(most, end_ - begin_), MSG_NOSIGNAL);
             if (written > 0) {
                 begin_ += static_cast<std::size_t>(written);
                 if (begin_ == end_) {
@@ -83,9 +133,21 @@ struct ConnectionRelay::Link {
         Buffer buffer;
         bool ended = false;     // `from` closed its sending side
         bool passedOn = false;  // and `to` was told, after the last byte
+        // On a held direction: the records it passes on. What comes after them is held.
+        std::optional<ApplicationRecords> passedRecords;
+        std::uint64_t written = 0;
+
+        // What may be written now: everything it holds, on a held direction up to the end of
+        // the last record passed on.
+        std::size_t passable() const {
+            const std::optional<std::uint64_t> limit = passedRecords ? passedRecords->end() : std::nullopt;
+            return limit ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *limit - written))
+                         : buffer.size();
+        }
+        std::size_t held() const { return buffer.size() - passable(); }
 
         bool wantsToRead() const { return !ended && buffer.hasRoom(); }
-        bool wantsToWrite() const { return !buffer.isEmpty(); }
+        bool wantsToWrite() const { return passable() > 0; }
 
         // Moves what the sockets' readiness allows; false on a failure of either side.
         bool move(short fromEvents, short toEvents) {
@@ -95,12 +157,16 @@ struct ConnectionRelay::Link {
                     ended = true;
                 } else if (read < 0 && !wouldBlock()) {
                     return false;
+                } else if (read > 0 && passedRecords) {
+                    passedRecords->take(buffer.newest(static_cast<std::size_t>(read)));
                 }
             }
             if (wantsToWrite() && (toEvents & (POLLOUT | POLLHUP | POLLERR))) {
-                if (buffer.writeTo(to) < 0 && !wouldBlock()) {
+                const ssize_t sent = buffer.writeTo(to, passable());
+                if (sent < 0 && !wouldBlock()) {
                     return false;
                 }
+                written += static_cast<std::uint64_t>(std::max<ssize_t>(sent, 0));
             }
             if (ended && buffer.isEmpty() && !passedOn) {
                 ::shutdown(to, SHUT_WR);
@@ -110,7 +176,11 @@ struct ConnectionRelay::Link {
         }
     };
 
-    Link(int client, int server) : up{client, server}, down{server, client} {}
+    Link(int client, int server, std::optional<std::size_t> holdAfter) : up{client, server}, down{server, client} {
+        if (holdAfter) {
+            up.passedRecords.emplace(*holdAfter);
+        }
+    }
     ~Link() {
         if (!isReset()) {
             ::close(up.from);
@@ -196,6 +266,11 @@ void ConnectionRelay::cutAll() {
     changed_.wait(lock, [&] { return cutsDone_ >= cut; });
 }
 
+void ConnectionRelay::holdNextAfterClientRecords(std::size_t records) {
+    std::lock_guard lock(mutex_);
+    holdNext_ = records;
+}
+
 void ConnectionRelay::run() {
     while (takeRequests()) {
         relayOnce();
@@ -209,6 +284,7 @@ bool ConnectionRelay::takeRequests() {
             link->resetBoth();
         }
         links_.clear();
+        clientBytesHeld_.store(0);
         cutsDone_ = cutsAsked_;
         changed_.notify_all();
     }
@@ -237,6 +313,11 @@ void ConnectionRelay::relayOnce() {
         }
     }
     std::erase_if(links_, [](const auto& link) { return link->isReset() || link->isDone(); });
+    std::size_t held = 0;
+    for (const auto& link : links_) {
+        held += link->up.held();
+    }
+    clientBytesHeld_.store(held);
     if (watched[0].revents & POLLIN) {
         acceptWaiting();
     }
@@ -259,7 +340,12 @@ void ConnectionRelay::acceptWaiting() {
             reset(client);
             continue;
         }
-        links_.push_back(std::make_unique<Link>(client, server));
+        std::optional<std::size_t> hold;
+        {
+            std::lock_guard lock(mutex_);
+            hold = std::exchange(holdNext_, std::nullopt);
+        }
+        links_.push_back(std::make_unique<Link>(client, server, hold));
     }
 }
 

@@ -7,6 +7,12 @@
 // buffer: a side is not read while what it sent still waits for its peer. A side that closes is
 // passed on as a close once its bytes are through, a reset as a reset. A connection the target
 // refuses is reset. The destructor ends the thread and closes every connection.
+//
+// A connection may be held after its client's first requests: the relay reads the TLS records
+// the client sends (their headers are in the clear) and passes on only the first few of
+// application data; what the client sends after them waits in the relay until the cut. Under
+// TLS 1.3, which the broker and the app speak, the first two are the client's Finished and its
+// first request.
 
 #include <sys/socket.h>
 
@@ -16,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +45,12 @@ public:
     void cutAll();
     std::size_t connectionsAccepted() const { return accepted_.load(); }
 
+    // The next connection accepted passes on only the first `records` application-data records
+    // its client sends; the client's later bytes are held until it is cut.
+    void holdNextAfterClientRecords(std::size_t records);
+    // How many bytes a held connection's client has sent beyond what was passed on.
+    std::size_t clientBytesHeld() const { return clientBytesHeld_.load(); }
+
 private:
     struct Link;
 
@@ -55,6 +68,7 @@ private:
     sockaddr_storage target_{};
     socklen_t targetLength_ = 0;
     std::atomic<std::size_t> accepted_{0};
+    std::atomic<std::size_t> clientBytesHeld_{0};
     std::vector<std::unique_ptr<Link>> links_;  // the relay thread's own
 
     std::mutex mutex_;
@@ -62,6 +76,7 @@ private:
     bool stopping_ = false;
     std::uint64_t cutsAsked_ = 0;
     std::uint64_t cutsDone_ = 0;
+    std::optional<std::size_t> holdNext_;  // records the next connection's client may pass on
 
     std::thread thread_;
 };

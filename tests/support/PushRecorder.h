@@ -50,10 +50,7 @@ public:
     }
 
     void pushClientDidRegister(const std::string& clientID) override {
-        record([&] {
-            clientIDs.push_back(clientID);
-            payloadsBeforeRegistration = payloadIDs.size();
-        });
+        record([&] { clientIDs.push_back(clientID); });
     }
     bool pushClientDidReceivePayload(const std::string& payloadID) override {
         if (!waiter.waitFor([this] { return client_ != nullptr; })) {
@@ -99,7 +96,6 @@ public:
     // Set before the client is made: whether a payload is kept (all are without it).
     std::function<bool(const std::string&)> keep;
     std::vector<std::string> clientIDs;
-    std::size_t payloadsBeforeRegistration = 0;  // at the last registration
     std::vector<std::string> payloadIDs;
     std::vector<std::string> payloads;  // their bytes, taken during each report
     int refused = 0;
