@@ -39,6 +39,9 @@ constexpr std::chrono::milliseconds kGoodbyeTime{1000};
 constexpr int kQoS = 1;
 // The packets one read takes at most before what they brought is kept.
 constexpr int kMostPacketsARead = 512;
+// The payloads a client holds back at most until its registration is reported (a broker sends a
+// window of them before it waits for their acknowledgements).
+constexpr std::size_t kMostBytesBeforeRegistration = 8 * 1024 * 1024;
 constexpr int kRefusedSubscription = 0x80;
 
 void initialiseLibraryOnce() {
@@ -343,6 +346,9 @@ void MQTTPushClient::serve(short events) {
         return;
     }
     int code = MOSQ_ERR_SUCCESS;
+    if (subscribeUnwritten_ && !writeSubscribe()) {
+        return;
+    }
     if ((events & (POLLIN | POLLHUP | POLLRDHUP)) || holdsReadBytes()) {
         code = readWhatCame();
         keepWhatWasRead();
@@ -352,7 +358,8 @@ void MQTTPushClient::serve(short events) {
         dropUnkept();
         return;
     }
-    if (code == MOSQ_ERR_SUCCESS && (events & POLLOUT)) {
+    // Nor while payloads wait for the registration to be reported first.
+    if (code == MOSQ_ERR_SUCCESS && (events & POLLOUT) && beforeRegistration_.empty()) {
         code = mosquitto_loop_write(connection_, 1);
     }
     if (code == MOSQ_ERR_SUCCESS) {
@@ -373,11 +380,23 @@ int MQTTPushClient::readWhatCame() {
     int code = MOSQ_ERR_SUCCESS;
     for (int packets = 0; packets < kMostPacketsARead && code == MOSQ_ERR_SUCCESS && !unkept_; ++packets) {
         code = mosquitto_loop_read(connection_, 1);
-        if (!holdsReadBytes() && !socketReadable()) {
+        // The SUBSCRIBE goes out before any acknowledgement is queued behind it.
+        if (subscribeUnwritten_ || (!holdsReadBytes() && !socketReadable())) {
             break;
         }
     }
     return code;
+}
+
+bool MQTTPushClient::writeSubscribe() {
+    const int code = mosquitto_loop_write(connection_, 1);
+    if (code != MOSQ_ERR_SUCCESS) {
+        fail("the connection to the push broker ended: " + describeError(code));
+        return false;
+    }
+    // Until the socket has taken it all, nothing more is read.
+    subscribeUnwritten_ = mosquitto_want_write(connection_);
+    return !subscribeUnwritten_;
 }
 
 bool MQTTPushClient::socketReadable() const {
@@ -415,7 +434,7 @@ void MQTTPushClient::disconnect() {
     // A polite goodbye that keeps the session. What was queued before it (the acknowledgements of
     // what was read and kept) goes first; the library closes the connection once the goodbye is
     // written.
-    if (!connection_ || unkept_ || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
+    if (!connection_ || unkept_ || !beforeRegistration_.empty() || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + kGoodbyeTime;
@@ -455,7 +474,9 @@ void MQTTPushClient::didConnect(int code, int flags) {
     const int subscribed = mosquitto_subscribe(connection_, &subscription_, topic_.c_str(), kQoS);
     if (subscribed != MOSQ_ERR_SUCCESS) {
         fail("cannot subscribe: " + describeError(subscribed));
+        return;
     }
+    subscribeUnwritten_ = true;
 }
 
 void MQTTPushClient::didSubscribe(int messageID, int grantedCount, const int* granted) {
@@ -476,6 +497,26 @@ void MQTTPushClient::reportRegistered() {
     registered_ = true;
     debugLog("push client registered");
     delegate_.pushClientDidRegister(clientID_);
+    reportHeldBack();
+}
+
+void MQTTPushClient::reportHeldBack() {
+    std::vector<std::string> held = std::exchange(beforeRegistration_, {});
+    beforeRegistrationBytes_ = 0;
+    for (std::string& bytes : held) {
+        report(std::move(bytes));
+    }
+}
+
+void MQTTPushClient::report(std::string bytes) {
+    if (unkept_) {
+        return;
+    }
+    if (reported_.report(delegate_, std::move(bytes))) {
+        reportedUnkept_ = true;
+    } else {
+        unkept_ = true;
+    }
 }
 
 void MQTTPushClient::didReceive(const mosquitto_message& message) {
@@ -490,11 +531,22 @@ void MQTTPushClient::didReceive(const mosquitto_message& message) {
         debugLog("push payload dropped: ", size, " bytes");
         return;
     }
-    if (reported_.report(delegate_, std::string(static_cast<const char*>(message.payload), size))) {
-        reportedUnkept_ = true;
-    } else {
-        unkept_ = true;
+    std::string bytes(static_cast<const char*>(message.payload), size);
+    // What a kept session brings comes ahead of the subscription's acknowledgement; it is newer
+    // than what the registration's drain brings, so it is reported after the registration.
+    if (!registered_) {
+        if (beforeRegistration_.empty()) {
+            debugLog("push client holds back what came before its registration");
+        }
+        beforeRegistrationBytes_ += size;
+        beforeRegistration_.push_back(std::move(bytes));
+        if (beforeRegistrationBytes_ > kMostBytesBeforeRegistration) {
+            debugLog("push client: payloads before the registration reported without it");
+            reportHeldBack();
+        }
+        return;
     }
+    report(std::move(bytes));
 }
 
 void MQTTPushClient::didDisconnect(int code) {

@@ -23,8 +23,9 @@
 // Every connection subscribes, also to a session the broker kept for the identifier (CONNACK
 // with "session present"): such a session may hold no subscription, when its client went before
 // the broker took its SUBSCRIBE. The broker sends what the session kept first, ahead of the
-// subscription's acknowledgement; those payloads are reported as they come, and the identifier
-// once the acknowledgement follows.
+// subscription's acknowledgement: those payloads are held back, unacknowledged, and reported
+// right after the identifier (the app holds newer payloads until the registration's drain has
+// brought older ones). The SUBSCRIBE is written before any of them is read.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
@@ -49,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "foundation/Clock.h"
@@ -116,6 +118,12 @@ private:
 
     // Reads the packets that have come, up to a bound; the library's result.
     int readWhatCame();
+    // Writes the SUBSCRIBE a connect queued; false when it failed (reported) or the socket has
+    // not taken it all yet.
+    bool writeSubscribe();
+    // Reports a payload to the delegate, unless one was not kept before it.
+    void report(std::string bytes);
+    void reportHeldBack();
     bool socketReadable() const;
     // The delegate keeps what the read just served brought, before any of it is acknowledged.
     void keepWhatWasRead();
@@ -154,6 +162,10 @@ private:
     std::string refusal_;   // why it refused the last one
     bool unkept_ = false;   // a payload read was not kept: nothing more may be written
     bool reportedUnkept_ = false;  // payloads were reported that the delegate has not kept yet
+    bool subscribeUnwritten_ = false;  // the SUBSCRIBE waits to be written: nothing more is read
+    // Payloads read before the registration was reported, not reported (nor acknowledged) yet.
+    std::vector<std::string> beforeRegistration_;
+    std::size_t beforeRegistrationBytes_ = 0;
 
     ReportedPayload reported_;
 

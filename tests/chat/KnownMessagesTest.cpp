@@ -187,5 +187,27 @@ TEST_F(KnownMessagesTest, IdsOfAnyLengthAreKnownAgainAndKeptWithinTheirBound) {
     }
 }
 
+// The ids an earlier version kept without their chat count until a drain has read the service's
+// queue to its end, which hands out nothing older after it: then they go, and a message of
+// another chat under such an id is new. A drain that fails leaves them.
+TEST_F(KnownMessagesTest, IdsKeptWithoutTheirChatGoOnceADrainHasReadTheQueueToItsEnd) {
+    LRSKeyValueStore& store = *QVDBManager::sharedInstance().dbStore();
+    store.createTableWithName(QVKnownMessageIDs::kEarlierTable);
+    store.putNumber(1, QVKnownMessageIDs::keyOf("OLD1"), QVKnownMessageIDs::kEarlierTable);
+    restart();
+    const nlohmann::json again = receivedJson("OLD1", wireTime(10, 0));
+    server.route("GET", "/message/", FakeResponse::json(R"({"meta": {"code": 500}})", 500));
+    chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+    ASSERT_TRUE(world.runUntil([&] { return logLines("GET /message/") > 0; }));
+    settle();
+    deliver(testing::messagePayload(again));
+    EXPECT_TRUE(storedWithPeer(chats).empty()) << "known while no drain read the queue to its end";
+
+    drain({});
+    EXPECT_FALSE(QVDBManager::sharedInstance().dbStore()->getAllItemsCountFromTable(QVKnownMessageIDs::kEarlierTable));
+    deliver(testing::messagePayload(again));
+    EXPECT_EQ(storedWithPeer(chats), std::vector<std::string>{"OLD1"});
+}
+
 }  // namespace
 }  // namespace quelto

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -111,6 +112,21 @@ protected:
     }
 
     static std::size_t inboxCount() { return QVDBManager::sharedInstance().pushInbox()->count(); }
+
+    // The inbox's file and its log, on disk.
+    static std::uintmax_t inboxBytesOnDisk() {
+        const std::filesystem::path file =
+            std::filesystem::path(*QVDBManager::getUserDBPath(*GlobalData::sharedInstance().user())).replace_extension(".inbox");
+        std::uintmax_t bytes = 0;
+        for (const std::string& name : {file.string(), file.string() + "-wal"}) {
+            std::error_code missing;
+            const std::uintmax_t size = std::filesystem::file_size(name, missing);
+            bytes += missing ? 0 : size;
+        }
+        return bytes;
+    }
+    // What an emptied inbox may keep on disk: its room is given back.
+    static constexpr std::uintmax_t kEmptiedInboxBytes = 2 * QVPushInbox::kSpareBytes;
 
     // The ids the chat with the peer stored, in its table's order, read from the file without
     // reading the messages' texts (a burst's are many megabytes).

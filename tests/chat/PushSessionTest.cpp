@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PushBrokerTesting.h"
 #include "services/MQTTPushClient.h"
+#include "support/BareMQTTClient.h"
 
 namespace quelto {
 namespace {
@@ -44,6 +46,41 @@ TEST_F(PushSessionTest, ASignInWhoseFirstConnectionIsCutBeforeItsSubscriptionSti
     PushPublisher publisher(broker);
     ASSERT_TRUE(publisher.publish(*identifier, burstPayload("P1000", 0)));
     EXPECT_TRUE(world.runUntil([&] { return newestStored() == "P1000"; }, kPatience));
+}
+
+// A message the service could not push (sent before the identifier's session subscribed) waits
+// in its queue for a drain, and those sent later wait in the kept session: the registration's
+// drain brings the first, the session the others, ahead of the subscription's answer (held up
+// here), and the chat stores them in the order sent: nothing the session brought is stored
+// before the registration.
+TEST_F(PushSessionTest, WhatAKeptSessionHeldIsStoredAfterWhatTheRegistrationsDrainBrings) {
+    const std::optional<std::string> identifier = MQTTPushClient::makeIdentifier();
+    ASSERT_TRUE(identifier);
+    GlobalData::sharedInstance().replaceClientID(identifier);
+    {
+        testing::BareMQTTClient away(*identifier, broker, credentials, testing::BareMQTTClient::Session::Kept);
+        away.subscribe(MQTTPushClient::topicOf(*identifier));
+    }
+    PushPublisher publisher(broker);
+    std::vector<std::string> sent = {"M1000"};
+    const std::string bulk(32 * 1024, 'x');
+    for (int i = 1; i <= 40; ++i) {
+        sent.push_back("M" + std::to_string(1000 + i));
+        ASSERT_TRUE(publisher.publish(*identifier, burstPayload(sent.back(), i, bulk)));
+    }
+    ASSERT_TRUE(publisher.waitUntilDelivered(kPatience));
+    const nlohmann::json older = nlohmann::json::parse(burstPayload(sent.front(), 0))["data"];
+    server.route("GET", "/message/",
+                 testing::FakeResponse::json(nlohmann::json{{"meta", {{"code", 200}}}, {"data", {older}}}.dump()));
+
+    relay.holdNextAfterClientRecords(2);
+    chats.registerTokenToGeTui("");
+    ASSERT_TRUE(world.runUntil([&] { return world.logContains("holds back what came before its registration"); }, kPatience));
+    EXPECT_EQ(inboxCount(), 0u);
+    EXPECT_EQ(storedCount(), 0u);
+    relay.releaseHeld();
+    ASSERT_TRUE(world.runUntil([&] { return storedCount() >= sent.size(); }, kPatience));
+    EXPECT_EQ(storedIDs(), sent);
 }
 
 }  // namespace

@@ -265,9 +265,32 @@ TEST_F(MQTTPushClientTest, APayloadNotKeptIsNotAcknowledgedAndComesToTheNextClie
     EXPECT_TRUE(next.read([&] { return next.failures.empty(); }));
 }
 
+// The payloads of a read are kept together as it ends: when that fails, none of them is
+// acknowledged, and the next client under the identifier is handed them all, in order.
+TEST_F(MQTTPushClientTest, PayloadsWhoseReadWasNotKeptAreNoneAcknowledged) {
+    Recorder first;
+    first.keepReads = [] { return false; };
+    std::string clientID;
+    auto client = registeredClient(first, clientID);
+    PushPublisher publisher(broker);
+    const std::vector<std::string> published = {"first", "second", "third"};
+    for (const std::string& bytes : published) {
+        ASSERT_TRUE(publisher.publish(clientID, bytes));
+    }
+    ASSERT_TRUE(first.waitForFailure());
+    client.reset();
+
+    Recorder next;
+    client = makeClient(next, clientID);
+    ASSERT_TRUE(next.waitForRegistration());
+    ASSERT_TRUE(world.runUntil([&] { return next.read([&] { return next.payloads.size() >= published.size(); }); }));
+    EXPECT_EQ(next.read([&] { return next.payloads; }), published);
+}
+
 // A broker that kept the session of the identifier sends what it kept ahead of the answer to the
-// client's subscription: the client reads that backlog, every message once and in order, and
-// registers once the answer comes. The connect's bound passing while the backlog is read does
+// client's subscription: the client holds that backlog back until the answer has come, reports
+// its registration, then the backlog, every message once and in order (the app stores what a
+// registration's drain brings first). The connect's bound passing while the backlog is read does
 // not end the connection the broker accepted.
 TEST_F(MQTTPushClientTest, AClientWhoseSessionWasKeptReadsItsBacklogThenRegistersWithoutTimingOut) {
     Recorder first;
@@ -287,7 +310,8 @@ TEST_F(MQTTPushClientTest, AClientWhoseSessionWasKeptReadsItsBacklogThenRegister
     next.keep = hold.keeper();
     client = makeClient(next, clientID);
     ASSERT_TRUE(hold.waitUntilHeld());
-    EXPECT_TRUE(next.read([&] { return next.clientIDs.empty(); })) << "the backlog comes before the answer";
+    EXPECT_TRUE(next.read([&] { return next.clientIDs.size() == 1 && next.payloadsBeforeRegistration == 0; }))
+        << "the registration is reported ahead of what the kept session held";
     world.clock().advance(MQTTPushClient::kConnectTimeout);
     hold.release();
     ASSERT_TRUE(world.runUntil([&] {

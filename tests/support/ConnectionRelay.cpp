@@ -271,6 +271,12 @@ void ConnectionRelay::holdNextAfterClientRecords(std::size_t records) {
     holdNext_ = records;
 }
 
+void ConnectionRelay::releaseHeld() {
+    std::lock_guard lock(mutex_);
+    releaseAsked_ = true;
+    wake();
+}
+
 void ConnectionRelay::run() {
     while (takeRequests()) {
         relayOnce();
@@ -287,6 +293,11 @@ bool ConnectionRelay::takeRequests() {
         clientBytesHeld_.store(0);
         cutsDone_ = cutsAsked_;
         changed_.notify_all();
+    }
+    if (std::exchange(releaseAsked_, false)) {
+        for (const auto& link : links_) {
+            link->up.passedRecords.reset();
+        }
     }
     return !stopping_;
 }

@@ -50,6 +50,8 @@ public:
     void holdNextAfterClientRecords(std::size_t records);
     // How many bytes a held connection's client has sent beyond what was passed on.
     std::size_t clientBytesHeld() const { return clientBytesHeld_.load(); }
+    // The held connections pass on what they held, and everything after it.
+    void releaseHeld();
 
 private:
     struct Link;
@@ -77,6 +79,7 @@ private:
     std::uint64_t cutsAsked_ = 0;
     std::uint64_t cutsDone_ = 0;
     std::optional<std::size_t> holdNext_;  // records the next connection's client may pass on
+    bool releaseAsked_ = false;
 
     std::thread thread_;
 };

@@ -50,7 +50,10 @@ public:
     }
 
     void pushClientDidRegister(const std::string& clientID) override {
-        record([&] { clientIDs.push_back(clientID); });
+        record([&] {
+            clientIDs.push_back(clientID);
+            payloadsBeforeRegistration = payloadIDs.size();
+        });
     }
     bool pushClientDidReceivePayload(const std::string& payloadID) override {
         if (!waiter.waitFor([this] { return client_ != nullptr; })) {
@@ -68,8 +71,9 @@ public:
         return kept;
     }
     bool pushClientDidReadPayloads() override {
+        const bool kept = !keepReads || keepReads();
         record([&] { ++reads; });
-        return true;
+        return kept;
     }
     void pushClientDidSendMessage(const std::string&, int) override {}
     void pushClientDidFail(const std::string& error) override {
@@ -95,7 +99,10 @@ public:
     std::atomic<int> reportsAfterTheClient{0};
     // Set before the client is made: whether a payload is kept (all are without it).
     std::function<bool(const std::string&)> keep;
+    // Set before the client is made: whether the payloads of a read are kept as it ends.
+    std::function<bool()> keepReads;
     std::vector<std::string> clientIDs;
+    std::size_t payloadsBeforeRegistration = 0;  // at the last registration
     std::vector<std::string> payloadIDs;
     std::vector<std::string> payloads;  // their bytes, taken during each report
     int refused = 0;
