@@ -308,7 +308,7 @@ void MQTTPushClient::turn() {
         const int socket = mosquitto_socket(connection_);
         // The broker's end of the connection closing is heard as it happens.
         const short wanted =
-            static_cast<short>(POLLIN | POLLRDHUP | (mosquitto_want_write(connection_) ? POLLOUT : 0));
+            static_cast<short>(POLLIN | POLLRDHUP | (wantsToWrite() ? POLLOUT : 0));
         pollfd watched[2] = {
             {socket, wanted, 0},
             {alarm_->fd, POLLIN, 0},
@@ -388,7 +388,23 @@ int MQTTPushClient::readWhatCame() {
     return code;
 }
 
+bool MQTTPushClient::wantsToWrite() const {
+    // Acknowledgements of payloads held back wait for the registration: the socket's readiness
+    // for them would only wake the wait again and again.
+    return mosquitto_want_write(connection_) && (subscribeUnwritten_ || beforeRegistration_.empty());
+}
+
 bool MQTTPushClient::writeSubscribe() {
+    // Payloads read in the same step as the CONNACK have their acknowledgements queued behind
+    // the SUBSCRIBE: they are kept first, without waiting for the registration.
+    if (!beforeRegistration_.empty()) {
+        reportHeldBack();
+        keepWhatWasRead();
+        if (unkept_) {
+            dropUnkept();
+            return false;
+        }
+    }
     const int code = mosquitto_loop_write(connection_, 1);
     if (code != MOSQ_ERR_SUCCESS) {
         fail("the connection to the push broker ended: " + describeError(code));

@@ -118,6 +118,8 @@ private:
 
     // Reads the packets that have come, up to a bound; the library's result.
     int readWhatCame();
+    // Whether something may be written now.
+    bool wantsToWrite() const;
     // Writes the SUBSCRIBE a connect queued; false when it failed (reported) or the socket has
     // not taken it all yet.
     bool writeSubscribe();
