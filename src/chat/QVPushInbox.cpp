@@ -122,6 +122,7 @@ QVPushInbox::QVPushInbox(const std::filesystem::path& file, std::size_t maxPaylo
         debugLog("push inbox cannot be opened: ", file.string());
         return;
     }
+    countWaiting();
     giveBackRoom();
 }
 
@@ -134,9 +135,9 @@ void QVPushInbox::closeDatabase() {
     append_.reset();
     next_.reset();
     remove_.reset();
-    count_.reset();
     sqlite3_close(db_);
     db_ = nullptr;
+    waiting_ = 0;
 }
 
 std::optional<std::string> QVPushInbox::openAsInbox() {
@@ -263,6 +264,7 @@ void QVPushInbox::moveWhatReads(const std::filesystem::path& aside, bool keepSeq
     }
     select.reset();
     sqlite3_close(damaged);
+    countWaiting();
     debugLog("push inbox: ", moved, " payloads moved out of the damaged file");
 }
 
@@ -311,7 +313,12 @@ bool QVPushInbox::append(const std::vector<std::string>& payloads) {
         return true;
     }
     const int result = appendInOneTransaction(payloads);
-    return result == SQLITE_OK || (replacedAfter("an append", result) && appendInOneTransaction(payloads) == SQLITE_OK);
+    const bool kept =
+        result == SQLITE_OK || (replacedAfter("an append", result) && appendInOneTransaction(payloads) == SQLITE_OK);
+    if (kept) {
+        waiting_ += payloads.size();
+    }
+    return kept;
 }
 
 int QVPushInbox::appendInOneTransaction(const std::vector<std::string>& payloads) {
@@ -378,7 +385,11 @@ bool QVPushInbox::remove(std::int64_t throughSequence) {
         return false;
     }
     erase->bindInteger(1, throughSequence);
-    if (!erase->execute()) {
+    const bool erased = erase->execute();
+    if (erased) {
+        waiting_ -= std::min(waiting_, static_cast<std::size_t>(sqlite3_changes(db_)));
+    }
+    if (!erased) {
         const int result = erase->lastResult();
         debugLog("push inbox: stored payloads could not be removed (", sqlite3_errstr(result),
                  "); they are known again at the next start");
@@ -392,17 +403,15 @@ bool QVPushInbox::remove(std::int64_t throughSequence) {
 
 std::size_t QVPushInbox::count() {
     std::lock_guard lock(mutex_);
-    SQLiteStatement* select = statement(count_, "SELECT COUNT(*) FROM push_inbox");
-    std::size_t waiting = 0;
-    if (select) {
-        select->execute([&](SQLiteStatement& row) { waiting = static_cast<std::size_t>(row.integer(0)); });
-    }
-    return waiting;
+    return waiting_;
+}
+
+void QVPushInbox::countWaiting() {
+    waiting_ = db_ ? static_cast<std::size_t>(std::max<std::int64_t>(firstInteger(db_, "SELECT COUNT(*) FROM push_inbox"), 0)) : 0;
 }
 
 void QVPushInbox::giveBackRoom() {
-    std::string any;
-    if (firstText(db_, "SELECT 1 FROM push_inbox LIMIT 1", any) != SQLITE_OK || !any.empty()) {
+    if (waiting_ > 0) {
         return;
     }
     const std::int64_t freeBytes = firstInteger(db_, "PRAGMA freelist_count") * firstInteger(db_, "PRAGMA page_size");

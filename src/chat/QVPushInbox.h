@@ -63,7 +63,7 @@ public:
     // The entries through `sequence` were taken and stored: they go, and this inbox hands them
     // out no more, even when the file refused to let them go (false then).
     bool remove(std::int64_t throughSequence);
-    // How many payloads wait.
+    // How many payloads wait, counted as they come and go.
     std::size_t count();
 
 private:
@@ -94,6 +94,7 @@ private:
     // SQLite's result.
     int appendInOneTransaction(const std::vector<std::string>& payloads);
     int readBatch(std::size_t maxBytes, std::vector<Entry>& batch);
+    void countWaiting();
     // Gives back the room of an empty inbox once it passes kSpareBytes.
     void giveBackRoom();
     SQLiteStatement* statement(Statement& slot, std::string_view sql);
@@ -105,8 +106,8 @@ private:
     Statement append_;
     Statement next_;
     Statement remove_;
-    Statement count_;
     std::int64_t takenThrough_ = 0;
+    std::size_t waiting_ = 0;
 };
 
 }  // namespace quelto

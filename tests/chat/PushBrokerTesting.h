@@ -97,6 +97,23 @@ protected:
         return GlobalData::sharedInstance().clientID().value_or("");
     }
 
+    // Turns the main loop until `done` holds, for as long as `progress` keeps changing: a busy
+    // machine stores a burst slowly, and only kPatience with nothing new says it stalled.
+    template <class Done, class Progress>
+    bool runWhileProgressing(Done done, Progress progress) {
+        for (;;) {
+            const auto before = progress();
+            if (!world.runUntil([&] { return done() || progress() != before; }, kPatience)) {
+                return false;
+            }
+            if (done()) {
+                return true;
+            }
+        }
+    }
+    // What grows as messages are stored: each counts unread.
+    std::int64_t storedSoFar() const { return chats.unReadMsgCount.get(); }
+
     // The newest message the chat with the peer stored; "" for none.
     std::string newestStored() {
         const std::vector<std::string> window = storedWithPeer(chats);

@@ -16,7 +16,6 @@ using testing::burstPayload;
 using testing::carrierMessage;
 using testing::eventPayload;
 using testing::Gate;
-using testing::kPatience;
 using testing::messagePayload;
 using testing::receivedJson;
 using testing::wireTime;
@@ -38,7 +37,8 @@ TEST_F(PushBurstTest, ABurstWhileTheChatQueueIsBusyWaitsOnDiskAndIsStoredOnceInO
         sent.push_back("P" + std::to_string(1000 + i));
         ASSERT_TRUE(publisher.publish(clientID, burstPayload(sent.back(), i, bulk)));
     }
-    ASSERT_TRUE(world.runUntil([&] { return inboxCount() == sent.size(); }, kPatience)) << inboxCount();
+    ASSERT_TRUE(runWhileProgressing([&] { return inboxCount() == sent.size(); }, [] { return inboxCount(); }))
+        << inboxCount();
     const std::optional<std::size_t> during = testing::liveAllocatedBytes();
     if (before && during) {
         // The burst carried 19 MB.
@@ -46,7 +46,8 @@ TEST_F(PushBurstTest, ABurstWhileTheChatQueueIsBusyWaitsOnDiskAndIsStoredOnceInO
     }
 
     gate.open();
-    ASSERT_TRUE(world.runUntil([&] { return newestStored() == sent.back(); }, kPatience)) << newestStored();
+    ASSERT_TRUE(runWhileProgressing([&] { return newestStored() == sent.back(); }, [&] { return storedSoFar(); }))
+        << newestStored();
     EXPECT_EQ(storedIDs(), sent);
     EXPECT_LE(testing::storedWithPeer(chats).size(), QVChatsManager::kMaxWindowMessages);
     EXPECT_EQ(inboxCount(), 0u);
@@ -66,7 +67,7 @@ TEST_F(PushBurstTest, ABurstOfEventsActsOnceEachAndLeavesNothingBehind) {
     }
     // Behind them all, a chat message: once it is stored every event has been handed on.
     ASSERT_TRUE(publisher.publish(clientID, messagePayload(receivedJson("last", wireTime(11, 0))).dump()));
-    ASSERT_TRUE(world.runUntil([&] { return !testing::storedWithPeer(chats).empty(); }, 4 * kPatience));
+    ASSERT_TRUE(runWhileProgressing([&] { return !testing::storedWithPeer(chats).empty(); }, [] { return inboxCount(); }));
     while (world.loop().pump() > 0) {
     }
     EXPECT_EQ(testing::storedWithPeer(chats), std::vector<std::string>{"last"});

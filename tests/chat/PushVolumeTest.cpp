@@ -54,7 +54,8 @@ TEST_F(PushVolumeTest, AConnectionCutDuringABurstIsReplacedOnceAndEveryMessageIs
     ASSERT_TRUE(world.runUntil([&] { return chats.pusherStatus.get() == 2; }, kPatience))
         << "connected again within the watch's interval";
 
-    ASSERT_TRUE(world.runUntil([&] { return newestStored() == sent.back(); }, 4 * kPatience)) << newestStored();
+    ASSERT_TRUE(runWhileProgressing([&] { return newestStored() == sent.back(); }, [&] { return storedSoFar(); }))
+        << newestStored();
     EXPECT_EQ(storedIDs(), sent);
     // The burst took about 180 MB on disk while it waited.
     EXPECT_TRUE(world.runUntil([&] { return inboxCount() == 0; }));
@@ -138,7 +139,8 @@ TEST_F(PushVolumeTest, AFloodAboveTheStoreRateIsStoredWholeWithFlatMemory) {
 
     ASSERT_TRUE(publisher.waitUntilDelivered(kPatience));
     // Counted as they are stored: counting the rows would slow the chat queue.
-    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() - unreadBefore >= published; }, 4 * kPatience))
+    ASSERT_TRUE(runWhileProgressing([&] { return chats.unReadMsgCount.get() - unreadBefore >= published; },
+                                    [&] { return storedSoFar(); }))
         << storedCount() << " of " << published << " stored";
     const double emptiedAfter = Seconds(Clock::now() - floodEnd).count();
     EXPECT_EQ(storedCount(), static_cast<std::size_t>(published)) << "nothing dropped";
