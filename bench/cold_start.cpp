@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -142,17 +144,17 @@ void SignedInColdStart(benchmark::State& state) {
 }
 BENCHMARK(SignedInColdStart)->Unit(benchmark::kMillisecond);
 
-// Every row's record text of `table`, in storage order.
+// Every row's record of `table`, in storage order, its one-string array read as the start reads
+// it (firstStringOfArray, no full parse of the row).
 template <class Model>
 std::size_t readModels(sqlite3* db, const std::string& table) {
     std::size_t count = 0;
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, ("SELECT json FROM " + table + " ORDER BY rowid").c_str(), -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        const nlohmann::json row = nlohmann::json::parse(text, nullptr, false);
-        if (row.is_array() && !row.empty() && row.front().is_string() &&
-            fromStoredJsonText<Model>(row.front().get<std::string>())) {
+        const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        if (const std::optional<std::string> record = firstStringOfArray(text); record && fromStoredJsonText<Model>(*record)) {
             ++count;
         }
     }
