@@ -128,7 +128,7 @@ TEST_F(SampleStateFileTest, ACommitJournalsTheChangedPlacesAloneAndNothingWhenNo
 
 // A state two changes below the sequence numbers' limit is taken up; its next change takes the
 // last number, and the one after is not journaled under a number past it: the commit fails and
-// says so.
+// says so. The change given the last number is taken up at the next start, not put aside.
 TEST_F(SampleStateFileTest, NoChangeIsJournaledPastTheSequenceLimit) {
     const json last{{"version", 1}, {"sequence", SampleStateFile::kSequenceLimit - 2}, {"list", area.whole()["list"]}};
     ASSERT_TRUE(FileManager::writeAtomically(folder.path() / "state.json", jsonText(last)));
@@ -144,6 +144,8 @@ TEST_F(SampleStateFileTest, NoChangeIsJournaledPastTheSequenceLimit) {
     EXPECT_FALSE(file.commit());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("its sequence numbers are used up"), std::string::npos);
     EXPECT_EQ(journal(), journaled);
+    const json items = takenUp(folder.path())["list"]["items"];
+    EXPECT_NE(items.dump().find("\"new\""), std::string::npos) << items;
 }
 
 // A journal line of an older run held whole areas: it is taken up, and a line that a fold

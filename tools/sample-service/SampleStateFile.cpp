@@ -109,11 +109,10 @@ std::optional<SampleStateFile::Misfit> misfitAt(const json& kept, const json& fr
     return std::nullopt;
 }
 
-// A sequence number as a state or a journal line holds it: a whole number from 0 from which
-// the next change can still be numbered below the limit; none for anything else. A state taken
-// up at a number with no next would refuse every change at every start.
+// A sequence number as a state or a journal line holds it: a whole number from 0 below the limit,
+// every number a change may have been given; none for anything else.
 std::optional<long long> sequenceOf(const json& value) {
-    constexpr long long kLastTakenUp = SampleStateFile::kSequenceLimit - 2;
+    constexpr long long kLastTakenUp = SampleStateFile::kSequenceLimit - 1;
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         return number <= static_cast<std::uint64_t>(kLastTakenUp) ? std::optional(static_cast<long long>(number))
@@ -456,8 +455,8 @@ bool SampleStateFile::commitLocked() {
     if (changes.empty()) {
         return true;
     }
-    // Never reached by a run. A run that gave the last number keeps no change after it, and the
-    // next start puts its state aside rather than take up one that can change no more.
+    // Never reached by a run. The last number is one the next start takes up; no change is
+    // numbered past it.
     const bool numbered = sequence_ + 1 < kSequenceLimit;
     if (!numbered || !journal_ || !journal_->append({{"sequence", sequence_ + 1}, {"changes", std::move(changes)}})) {
         if (!failing_) {

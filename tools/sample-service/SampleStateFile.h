@@ -56,8 +56,9 @@ public:
     static constexpr std::size_t kCompactAfterBytes = 4 * 1024 * 1024;
     static constexpr int kVersion = 1;
     // Sequence numbers stay below this: no run makes that many commits, and one read at the top
-    // of a number's range would overflow at the next change. A state is taken up only at a
-    // number from which a change can still be numbered (below kSequenceLimit - 1).
+    // of a number's range would overflow at the next change. One rule for both ends: a change is
+    // numbered only where the next load takes it up, so the last number either takes is
+    // kSequenceLimit - 1 (a state there is taken up, and refuses further changes).
     static constexpr long long kSequenceLimit = 1LL << 53;
 
     // An area whose changes are journaled: its name in the state ("" for the state's own
