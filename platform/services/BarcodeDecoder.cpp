@@ -11,10 +11,6 @@ namespace quelto {
 
 namespace {
 
-constexpr zbar::zbar_symbol_type_t kNamedTypes[] = {zbar::ZBAR_QRCODE, zbar::ZBAR_EAN13,  zbar::ZBAR_EAN8,
-                                                    zbar::ZBAR_UPCA,   zbar::ZBAR_UPCE,   zbar::ZBAR_CODE39,
-                                                    zbar::ZBAR_CODE128};
-
 BarcodeFormat barcodeFormatOf(zbar::zbar_symbol_type_t type) {
     switch (type) {
         case zbar::ZBAR_QRCODE:
@@ -78,13 +74,8 @@ std::vector<BarcodeResult> BarcodeDecoder::decode(const Bitmap& pixels, CGRect r
     if (!scanner || !image) {
         return {};
     }
-    // Only the formats the reader names: the weak-checked linear codes (interleaved 2 of 5,
-    // DataBar, Codabar) find short numbers in a QR code's modules, and one read beside the QR
-    // code could be handed on as the result.
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    for (const zbar::zbar_symbol_type_t type : kNamedTypes) {
-        zbar::zbar_image_scanner_set_config(scanner.get(), type, zbar::ZBAR_CFG_ENABLE, 1);
-    }
+    // Every format, so any barcode is told apart from a QR code.
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 1);
     // A code shown light on dark is read on a second pass over the inverted picture.
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_TEST_INVERTED, 1);
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
@@ -104,6 +95,11 @@ std::vector<BarcodeResult> BarcodeDecoder::decode(const Bitmap& pixels, CGRect r
             continue;
         }
         results.push_back({barcodeFormatOf(zbar::zbar_symbol_get_type(symbol)), std::string(data, length)});
+    }
+    // The weak-checked linear codes (interleaved 2 of 5, DataBar, Codabar) find short numbers in
+    // a QR code's modules: beside a QR code, only the QR codes count.
+    if (std::any_of(results.begin(), results.end(), [](const auto& found) { return found.format == BarcodeFormat::QRCode; })) {
+        std::erase_if(results, [](const auto& found) { return found.format != BarcodeFormat::QRCode; });
     }
     return results;
 }

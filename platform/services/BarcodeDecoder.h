@@ -1,5 +1,6 @@
 #pragma once
-// Finds barcodes in pixels with ZBar: QR codes and the common one-dimensional codes. A QR
+// Finds barcodes in pixels with ZBar: QR codes and every one-dimensional code it reads; where a
+// QR code is found, only QR codes are given (a linear code read in its modules is none). A QR
 // code's text is given as the bytes it holds, unconverted. Pixels are read as the luminance of
 // each pixel laid over white, so transparent parts count as light; a code shown light on dark
 // is read too. Any thread.
@@ -26,7 +27,8 @@ public:
     // A code holds at most a few kilobytes; longer data is not taken.
     static constexpr std::size_t kMaxTextBytes = 8192;
 
-    // The codes found in `region` (pixels, clipped to the picture), in ZBar's order.
+    // The codes found in `region` (pixels, clipped to the picture), in ZBar's order: the QR
+    // codes when there are any.
     static std::vector<BarcodeResult> decode(const Bitmap& pixels, CGRect region);
     static std::vector<BarcodeResult> decode(const Bitmap& pixels);
 };

@@ -152,12 +152,23 @@ TEST_F(QRScannerTest, ACodeLightOnDarkIsRead) {
     EXPECT_EQ(openedPosts, std::vector<std::string>{"a1"});
 }
 
+// Any barcode that is no QR code is read, and refused with its toast.
 TEST_F(QRScannerTest, ABarcodeThatIsNoQRCodeIsRefused) {
+    const std::pair<const char*, std::shared_ptr<UIImage>> barcodes[] = {
+        {"EAN-13", ean13Picture("4006381333931")},
+        {"interleaved 2 of 5", interleaved2of5Picture("12345670")},
+        {"Codabar", codabarPicture("A40156B")},
+    };
     const auto scanner = openScanner();
-    showPicture(*ean13Picture("4006381333931"));
-    EXPECT_EQ(SystemSoundPlayer::sharedPlayer().playedSounds(), std::vector<SystemSound>{SystemSound::Vibrate});
-    EXPECT_EQ(toasts(), std::vector<std::string>{"QR_SCAN_UNSUPPORT"});
-    expectResumes(*scanner);
+    for (const auto& [name, picture] : barcodes) {
+        SCOPED_TRACE(name);
+        clearToasts();
+        const std::size_t vibrations = SystemSoundPlayer::sharedPlayer().playedSounds().size();
+        showPicture(*picture);
+        EXPECT_EQ(SystemSoundPlayer::sharedPlayer().playedSounds().size(), vibrations + 1);
+        EXPECT_EQ(toasts(), std::vector<std::string>{"QR_SCAN_UNSUPPORT"});
+        expectResumes(*scanner);
+    }
 }
 
 // A check-in's answers by mode. In plain mode a success opens the activity with a toast; from a

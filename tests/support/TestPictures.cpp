@@ -279,6 +279,43 @@ std::shared_ptr<UIImage> ean13Picture(const std::string& digits) {
         modules += kRight[digits.at(static_cast<std::size_t>(n)) - '0'];
     }
     modules += "101";
+    return barsPicture(modules);
+}
+
+std::shared_ptr<UIImage> interleaved2of5Picture(const std::string& digits) {
+    // Each digit's five elements, wide (1) or narrow (0); a pair's first digit is drawn in bars,
+    // its second in the spaces between them.
+    static const char* const kDigits[] = {"00110", "10001", "01001", "11000", "00101",
+                                          "10100", "01100", "00011", "10010", "01010"};
+    const auto element = [](bool bar, char width) { return std::string(width == '1' ? 3 : 1, bar ? '1' : '0'); };
+    std::string modules = "1010";
+    for (std::size_t pair = 0; pair + 1 < digits.size(); pair += 2) {
+        for (int i = 0; i < 5; ++i) {
+            modules += element(true, kDigits[digits[pair] - '0'][i]);
+            modules += element(false, kDigits[digits[pair + 1] - '0'][i]);
+        }
+    }
+    return barsPicture(modules + "11101");
+}
+
+std::shared_ptr<UIImage> codabarPicture(const std::string& text) {
+    // Each character's seven elements, bar first, wide (1) or narrow (0).
+    static const std::string kCharacters = "0123456789-$:/.+ABCD";
+    static const char* const kCodes[] = {"0000011", "0000110", "0001001", "1100000", "0010010", "1000010", "0100001",
+                                         "0100100", "0110000", "1001000", "0001100", "0011000", "1000101", "1010001",
+                                         "1010100", "0010101", "0011010", "0101001", "0001011", "0001110"};
+    std::string modules;
+    for (const char character : text) {
+        const char* code = kCodes[kCharacters.find(character)];
+        for (int i = 0; i < 7; ++i) {
+            modules += std::string(code[i] == '1' ? 3 : 1, i % 2 == 0 ? '1' : '0');
+        }
+        modules += "0";
+    }
+    return barsPicture(modules);
+}
+
+std::shared_ptr<UIImage> barsPicture(const std::string& modules) {
     constexpr int kModule = 4;
     constexpr int kQuiet = 11;
     constexpr int kHeight = 240;

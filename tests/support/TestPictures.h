@@ -61,6 +61,12 @@ FakeResponse pictureAnswer(int width, int height, bool held = false);
 
 // The EAN-13 barcode of 13 digits, black bars on white, with its quiet zones.
 std::shared_ptr<UIImage> ean13Picture(const std::string& digits);
+// An interleaved 2 of 5 code of an even count of digits, and a Codabar code of `text` (its start
+// and stop letters included), drawn as ean13Picture draws.
+std::shared_ptr<UIImage> interleaved2of5Picture(const std::string& digits);
+std::shared_ptr<UIImage> codabarPicture(const std::string& text);
+// Black modules ('1') and white ones ('0'), four pixels each, with quiet zones.
+std::shared_ptr<UIImage> barsPicture(const std::string& modules);
 
 // `data` as a QR code split over as many version-40 symbols as it needs (structured append,
 // which a reader joins into one text), drawn black on white side by side, two pixels a module.
