@@ -103,6 +103,9 @@ void MGLine::setBottomBorder(const UIColor& color, double height) {
 
 void MGLine::setOnTap(std::function<void()> handler) {
     onTap_ = std::move(handler);
+    // A line a tap acts on reads as one thing to tap, a row of what it shows.
+    setAccessibilityTraits(onTap_ ? (accessibilityTraits() | UIAccessibilityTraitButton)
+                                  : (accessibilityTraits() & ~UIAccessibilityTraitButton));
     if (!tapRecognizer_) {
         tapRecognizer_ = std::make_shared<UITapGestureRecognizer>();
         tapRecognizer_->addTarget(this, [this](UIGestureRecognizer*) {

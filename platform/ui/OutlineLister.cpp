@@ -238,7 +238,7 @@ void OutlineLister::listView(UIView& view, int depth, bool inRow) {
     if (!listItem(view, rect, depth, inRow)) {
         return;
     }
-    if (dynamic_cast<const UITableViewCell*>(&view)) {
+    if (actsAsRow(view)) {
         inRow = true;
         // What a row listed as an item holds goes under it; a row that is no item (a row of
         // buttons) lists its controls in its stead.
@@ -332,10 +332,18 @@ bool OutlineLister::listItem(UIView& view, const CGRect& rect, int depth, bool i
         // What is laid on a picture shows (a picture vote's caption and tick).
         return true;
     }
-    if (dynamic_cast<const UITableViewCell*>(&view)) {
+    if (actsAsRow(view)) {
         return listRow(view, rect, depth);
     }
     return true;
+}
+
+bool OutlineLister::actsAsRow(const UIView& view) {
+    // A list's row, or any other view that says it acts as a button (a line a tap opens
+    // something from) and holds the texts it shows; a label or a control is an item itself.
+    return dynamic_cast<const UITableViewCell*>(&view) ||
+           ((view.accessibilityTraits() & UIAccessibilityTraitButton) && !dynamic_cast<const UILabel*>(&view) &&
+            !dynamic_cast<const UIControl*>(&view));
 }
 
 // What shows text or a picture as a label does; a row lists these texts as its own. A label is
@@ -344,8 +352,11 @@ bool OutlineLister::listShown(UIView& view, const CGRect& rect, int depth, bool 
     const OutlineNamer::Shown shown = *OutlineNamer::shownAsLabel(view);
     noteHeading(view, shown.text);
     if (!inRow && !shown.text.empty() && shown.text != modalText_) {
-        addTouched({.kind = shown.kind, .text = shown.text, .names = {shown.text}}, view,
-                   std::string_view(shown.kind) == "label" ? OutlineNamer::textRectOf(view) : rect, depth);
+        const bool label = std::string_view(shown.kind) == "label";
+        const auto* text = dynamic_cast<const UILabel*>(&view);
+        addTouched({.kind = shown.kind, .text = shown.text, .detail = label ? "" : OutlineNamer::buttonState(view),
+                    .names = {shown.text, text ? OutlineNamer::labelText(*text) : ""}},
+                   view, label ? OutlineNamer::textRectOf(view) : rect, depth);
     }
     if (const auto* rich = dynamic_cast<const AttributedLabel*>(&view)) {
         listLinks(*rich, shown.text, inRow ? depth : depth + 1);

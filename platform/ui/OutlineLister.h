@@ -39,6 +39,7 @@ private:
     bool listShown(UIView& view, const CGRect& rect, int depth, bool inRow);
     bool listControl(UIView& view, const CGRect& rect, int depth);
     bool listRow(UIView& view, const CGRect& rect, int depth);
+    static bool actsAsRow(const UIView& view);
     void listModal(UIView& view);
     void listSheet(UIView& view, int depth);
     void listLinks(const AttributedLabel& label, const std::string& text, int depth);

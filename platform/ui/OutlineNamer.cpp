@@ -237,8 +237,13 @@ std::optional<OutlineNamer::Shown> OutlineNamer::shownAsLabel(const UIView& view
         // A mark made of a label without text (a red point) reads as what it tells the screen
         // reader, below.
         if (std::string text = labelText(*label); !text.empty() || label->accessibilityLabel().empty()) {
-            // One that says it acts as a button (a text with a tap recogniser) is listed as one.
+            // One that says it acts as a button (a text with a tap recogniser) is listed as one,
+            // by what it tells the screen reader when it tells something (a count beside a
+            // picture, by what it counts).
             const bool button = (label->accessibilityTraits() & UIAccessibilityTraitButton) != 0;
+            if (button && !label->accessibilityLabel().empty()) {
+                text = label->accessibilityLabel();
+            }
             return Shown{button ? "button" : "label", std::move(text)};
         }
     }

@@ -168,9 +168,13 @@ void ActivityDetailViewController::updateActivityStatus() {
     const UIFont font = UIFont::systemFontOfSize(14);
     activityStatusLable_->setAttributedText(
         Style::iconText("activity_detail_icon", 3, atom_->getActivityStatus(), font, Style::kMutedText));
-    const char* heart = atom_->has_me.get().value_or(false) ? "icon_like_selected" : "icon_like_normal";
-    activityLikeLable_->setAttributedText(
-        Style::iconText(heart, 4, decimalCount(atom_->like_count.get().value_or(0)), font, Style::kMutedText));
+    const bool liked = atom_->has_me.get().value_or(false);
+    const std::int64_t likes = atom_->like_count.get().value_or(0);
+    activityLikeLable_->setAttributedText(Style::iconText(liked ? "icon_like_selected" : "icon_like_normal", 4,
+                                                          decimalCount(likes), font, Style::kMutedText));
+    // Read out as the feed's like button is: what it counts, whether you liked it.
+    activityLikeLable_->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_LIKE") + " " + std::to_string(likes));
+    activityLikeLable_->setAccessibilityTraits(UIAccessibilityTraitButton | UIAccessibilityTraitsOfTick(liked));
 }
 
 double ActivityDetailViewController::setupActivityDescriptionView(double y) {

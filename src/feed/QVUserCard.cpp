@@ -171,6 +171,8 @@ void QVUserCard::setupUI() {
     commentBtn_ = std::make_shared<UIButton>(countRow);
     commentBtn_->setUserInteractionEnabled(false);
     likeBtn_ = std::make_shared<UIButton>(countRow);
+    // Selected while liked: it reads as ticked then.
+    likeBtn_->setAccessibilityTraits(UIAccessibilityTraitToggleButton);
     likeBtn_->addTarget(this, &QVUserCard::likeResponse, UIControlEventTouchUpInside);
     for (UIButton* button : {commentBtn_.get(), likeBtn_.get()}) {
         button->titleLabel()->setFont(UIFont::systemFontOfSize(14));

@@ -39,6 +39,8 @@ void PrivacyViewController::viewWillDisappear(bool animated) {
 
 void PrivacyViewController::setupUI() {
     view()->setBackgroundColor(UIColor::whiteColor());
+    // Its bar shows no title; the screen reader still names the page.
+    setTitle(NSLocalizedString("SETTING_PRIVACY"));
     navigationBar_ = SettingNavigationBar::insert("", *this);
     const CGSize size = view()->frame().size;
     webView_ = std::make_shared<WebPageView>(

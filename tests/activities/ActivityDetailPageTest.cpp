@@ -23,6 +23,7 @@
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishManager.h"
 #include "services/Reachability.h"
+#include "ui/ScreenOutline.h"
 #include "ui/StretchyHeaderView.h"
 #include "ui/UIImage.h"
 #include "ui/UILabel.h"
@@ -363,6 +364,21 @@ TEST_F(ActivityDetailPageTest, TheLikeCountRedrawsTheStatusRow) {
     std::thread([atom = page->atom()] { atom->like_count.set(9); }).join();
     ASSERT_TRUE(world.runUntil([&] { return page->activityLikeLable()->text() != before; }));
     EXPECT_NE(page->activityLikeLable()->text().find("9"), std::string::npos);
+}
+
+// The status row's like reads as the feed's like button: what it counts, and whether you liked it.
+TEST_F(ActivityDetailPageTest, TheLikeSaysWhatItCountsAndWhetherYouLikedIt) {
+    const auto page = openActivity(activityJson());
+    const auto likeLine = [&] {
+        const std::string outline = ScreenOutline::of(*screens.window).text();
+        const std::size_t at = outline.find("button \"" + NSLocalizedString("ACCESSIBILITY_LIKE") + " ");
+        return at == std::string::npos ? outline : outline.substr(at, outline.find('\n', at) - at);
+    };
+    const std::string like = "button \"" + NSLocalizedString("ACCESSIBILITY_LIKE") + " ";
+    EXPECT_EQ(likeLine(), like + std::to_string(page->atom()->like_count.get().value_or(0)) + "\" not ticked");
+    page->atom()->has_me.set(true);
+    page->atom()->like_count.set(9);
+    ASSERT_TRUE(world.runUntil([&] { return likeLine() == like + "9\" ticked"; })) << likeLine();
 }
 
 // Leaving by the edge swipe or by the stack ends the page with its timer and observations:

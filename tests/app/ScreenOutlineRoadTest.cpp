@@ -224,6 +224,22 @@ TEST_F(ScreenOutlineRoadTest, ThePickersSearchNamesWhatItHidesAndKeepsTheFocus) 
     step("type z", [&] { return shows("field \"z\" placeholder \"搜索好友\" focused\n"); });
 }
 
+// A like button says whether you liked it, and a tap on it says so at once.
+TEST_F(ScreenOutlineRoadTest, ALikeButtonSaysWhetherYouLikedIt) {
+    screens.stack->pushViewController(std::make_shared<FindShowViewController>(), false);
+    step("show", [&] { return shows("今天的晚霞太美了"); });
+    const auto firstLike = [&] {
+        const std::string text = outline();
+        const std::size_t at = text.find("button \"赞 ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string before = firstLike();
+    ASSERT_TRUE(before.ends_with(" ticked")) << before;
+    const bool liked = !before.ends_with("not ticked");
+    const std::string name = before.substr(std::string("button \"").size(), before.find('"', 8) - 8);
+    step("tap " + name, [&] { return firstLike().ends_with(liked ? "not ticked" : "\" ticked"); });
+}
+
 // What a screen shows, as the terminal says it once the screen is open: each case opens its
 // screen (and does what shows the thing), and the terminal's output from then on says `says`
 // and never names a screen by its class.

@@ -18,6 +18,7 @@
 #include "settings/AboutUsViewController.h"
 #include "settings/IdeaFeedbackViewController.h"
 #include "settings/NormalSettingViewController.h"
+#include "settings/PrivacyViewController.h"
 #include "settings/SettingViewController.h"
 #include "settings/SettingsFixture.h"
 #include "shell/StartupTask.h"
@@ -162,14 +163,27 @@ TEST_F(SettingMenuTest, GeneralSettingsSwitchesStoreTheirSettingsOnTheUser) {
 
 // In the words a person reads: the about screen's version row says it is the version row, the
 // feedback form is titled as the entry that leads to it.
+// The entries that open something read as rows (tapped by their text), the texts beside them as
+// parts of their row; the privacy page, whose bar shows no title, is still named.
 TEST_F(SettingMenuTest, TheVersionRowAndTheFeedbackFormSayWhatTheyAre) {
     launchSignedIn();
     LocalizedStringTable::current().setShowsKeys(false);
+    push<SettingViewController>();
+    harness.world().loop().pump();
+    const std::string menu = harness.screenOutline();
+    for (const char* entry : {"个人资料", "修改密码", "关于我们", "退出登录"}) {
+        EXPECT_NE(menu.find(std::string("\n  row \"") + entry + "\"\n"), std::string::npos) << menu;
+        EXPECT_EQ(menu.find(std::string("label \"") + entry + "\""), std::string::npos) << menu;
+    }
     push<AboutUsViewController>();
     harness.world().loop().pump();
     const std::string about = harness.screenOutline();
-    EXPECT_NE(about.find("label \"版本更新\"\n  label \"已是最新版本\""), std::string::npos) << about;
+    EXPECT_NE(about.find("row \"版本更新 | 已是最新版本\""), std::string::npos) << about;
+    EXPECT_NE(about.find("row \"隐私政策\""), std::string::npos) << about;
     EXPECT_EQ(about.find("发现新版本"), std::string::npos) << about;
+    push<PrivacyViewController>();
+    harness.world().loop().pump();
+    EXPECT_EQ(harness.screenOutline().find("[screen] 隐私政策\n"), 0u) << harness.screenOutline();
     push<IdeaFeedbackViewController>();
     harness.world().loop().pump();
     const std::string feedback = harness.screenOutline();
