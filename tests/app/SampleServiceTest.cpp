@@ -1,9 +1,16 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "account/QVToken.h"
 #include "app/SampleServiceFixture.h"
@@ -19,6 +26,8 @@
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "sample-service/SampleService.h"
+#include "services/HTTPClient.h"
+#include "services/HTTPSession.h"
 #include "services/Reachability.h"
 #include "services/URLQuery.h"
 #include "support/TempDir.h"
@@ -30,6 +39,24 @@ namespace {
 using testing::kPassword;
 using testing::kPhone;
 using testing::SampleServiceTest;
+
+// A connection to 127.0.0.1 that sends nothing, as a client stuck before its handshake.
+class SilentConnection {
+public:
+    explicit SilentConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~SilentConnection() { ::close(socket_); }
+    SilentConnection(const SilentConnection&) = delete;
+    SilentConnection& operator=(const SilentConnection&) = delete;
+
+private:
+    int socket_;
+};
 
 TEST_F(SampleServiceTest, TheSampleUserLogsInWithTheDocumentedPasswordOnly) {
     const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
@@ -181,6 +208,25 @@ TEST_F(SampleServiceTest, OtherTokensAndUnknownPathsAreRefusedWithErrorEnvelopes
                                                .postsTokenExpiry = false});
     EXPECT_EQ(unknown.httpStatus, 404);
     EXPECT_EQ(unknown.code, 404);
+}
+
+// Connections whose clients are slow to finish their handshakes (a busy machine), as many as
+// four apps open at their bound, each hold a worker: the service still answers a request.
+TEST_F(SampleServiceTest, HandshakesLeftUnfinishedLeaveWorkersForOtherRequests) {
+    const int port = std::stoi(service.baseURL().substr(service.baseURL().rfind(':') + 1));
+    std::vector<std::unique_ptr<SilentConnection>> silent;
+    for (std::size_t i = 0; i < 4 * HTTPSession::kMaxConnectionsPerHost; ++i) {
+        silent.push_back(std::make_unique<SilentConnection>(port));
+    }
+    HTTPClient client;
+    client.setExtraCAFile(certificate.certificateFile());
+    std::optional<long> status;
+    const auto keep = [&status](const HTTPResponse& response) { status = response.statusCode; };
+    client.send(HTTPMethod::GET, service.baseURL() + "/no/such/path/", nullptr, keep,
+                [keep](const HTTPResponse& response, const HTTPError&) { keep(response); });
+    // Well before the silent ones' handshakes time out (after two minutes), freeing their workers.
+    EXPECT_TRUE(world.runUntil([&] { return status.has_value(); }, testing::TestWorld::kPatience / 2));
+    EXPECT_EQ(status, 404);
 }
 
 }  // namespace
