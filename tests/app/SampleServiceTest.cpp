@@ -4,12 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/QVToken.h"
@@ -30,6 +33,7 @@
 #include "services/HTTPSession.h"
 #include "services/Reachability.h"
 #include "services/URLQuery.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -253,6 +257,45 @@ TEST(SampleServicePortTest, AServiceListensOnThePortItIsGivenWhenThatOneIsFree) 
     const SampleService beside(QUELTO_SAMPLE_DATA, certificate, nullptr, nullptr, port);
     EXPECT_NE(beside.baseURL(), first);
     EXPECT_EQ(beside.baseURL().rfind("https://127.0.0.1:", 0), 0u);
+}
+
+// The program as scripts/run starts it again over the folder it left (with the ports it wrote):
+// the same certificate, the same port and its broker on the same port, so an app of another home
+// that trusts that certificate and knows those ports reaches it again by itself.
+TEST(SampleServiceProgramTest, StartedAgainOverItsFolderItKeepsItsCertificateAndItsPorts) {
+    const testing::TempDir folder;
+    const std::filesystem::path address = folder.path() / "address";
+    const std::filesystem::path pushPort = folder.path() / "push_port";
+    struct Run {
+        std::string address;
+        std::string pushPort;
+        std::string certificate;
+    };
+    const auto run = [&](const std::string& port, const std::string& brokerPort) {
+        std::filesystem::remove(address);
+        std::filesystem::remove(pushPort);
+        const testing::ChildProcess program(
+            {QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", folder.path().string(), "--app-settings",
+             std::string(QUELTO_SOURCE_DIR) + "/resources/settings.sample.json", "--port", port, "--push-port",
+             brokerPort},
+            folder.path() / "log");
+        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
+        while (!std::filesystem::exists(address) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polls for its start, bounded above
+        }
+        const auto line = [](const std::filesystem::path& file) {
+            const std::string text = FileManager::readFile(file).value_or("");
+            return text.substr(0, text.find('\n'));
+        };
+        return Run{line(address), line(pushPort), FileManager::readFile(folder.path() / "certificate.pem").value_or("")};
+    };
+    const Run first = run("0", "0");
+    ASSERT_FALSE(first.address.empty()) << FileManager::readFile(folder.path() / "log").value_or("");
+    ASSERT_FALSE(first.pushPort.empty());
+    const Run again = run(first.address.substr(first.address.rfind(':') + 1), first.pushPort);
+    EXPECT_EQ(again.address, first.address);
+    EXPECT_EQ(again.pushPort, first.pushPort);
+    EXPECT_EQ(again.certificate, first.certificate);
 }
 
 }  // namespace
