@@ -2,24 +2,44 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "foundation/AppContext.h"
+#include "foundation/FileManager.h"
 #include "services/HTTPTransfer.h"
+#include "services/HTTPTrust.h"
 
 namespace quelto {
+
+namespace {
+
+// Trusts kept beyond this many are let go once no transfer uses them (a CA file that changed
+// while the app ran leaves its former text's).
+constexpr std::size_t kKeptHTTPTrusts = 4;
+
+}  // namespace
 
 struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     explicit Engine(Clock& clock) : clock(clock) {
         static std::once_flag curlReady;
         std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         multi = curl_multi_init();
+        // A transfer past the bound waits in curl until a connection to its host is free.
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxConnectionsPerHost));
     }
-    ~Engine() { curl_multi_cleanup(multi); }
+    ~Engine() {
+        // Their connections close while the multi handle is still there.
+        trusts.clear();
+        curl_multi_cleanup(multi);
+    }
 
     // Any thread. The time-out wake is asked for under the lock, so the session's thread
     // always sees the transfer before its expiry. Zero when the session is stopping.
@@ -106,13 +126,38 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     }
 
     void begin(std::unique_ptr<HTTPTransfer> transfer) {
-        if (std::optional<HTTPError> error = transfer->open()) {
+        if (std::optional<HTTPError> error = transfer->open(trustFor(transfer->extraCAFile()))) {
             release(*transfer);
             transfer->fail(std::move(*error));
             return;
         }
         curl_multi_add_handle(multi, transfer->handle());
         running.emplace(transfer->id(), std::move(transfer));
+    }
+
+    // The trust of the system's authorities, or of those and an extra CA file's as the file reads
+    // now: made once for each, and shared by every transfer that asks for the same. Null when the
+    // file cannot be read.
+    std::shared_ptr<HTTPTrust> trustFor(const std::optional<std::filesystem::path>& extraCAFile) {
+        std::optional<std::string> certificates = extraCAFile ? FileManager::readFile(*extraCAFile) : "";
+        if (!certificates) {
+            return nullptr;
+        }
+        if (auto found = trusts.find(*certificates); found != trusts.end()) {
+            return found->second;
+        }
+        std::shared_ptr<HTTPTrust> trust = HTTPTrust::make(*certificates);
+        if (trust) {
+            letUnusedTrustsGo();
+            trusts.emplace(std::move(*certificates), trust);
+        }
+        return trust;
+    }
+
+    void letUnusedTrustsGo() {
+        for (auto trust = trusts.begin(); trust != trusts.end() && trusts.size() >= kKeptHTTPTrusts;) {
+            trust = trust->second.use_count() == 1 ? trusts.erase(trust) : std::next(trust);
+        }
     }
 
     void timeOut(std::uint64_t id) {
@@ -190,7 +235,10 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     std::uint64_t nextId = 1;
     bool stopping = false;
 
-    std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> running;  // the session's thread only
+    // The session's thread only.
+    std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> running;
+    // By the extra certificates' text, empty for the system's authorities alone.
+    std::map<std::string, std::shared_ptr<HTTPTrust>> trusts;
 };
 
 HTTPSession::HTTPSession() : engine_(std::make_shared<Engine>(AppContext::current().clock())) {

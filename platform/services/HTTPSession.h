@@ -2,11 +2,13 @@
 // The one engine that runs every HTTP request of an app context, over libcurl.
 //
 // Requests run side by side on the session's own thread, so none blocks its caller and a slow
-// server delays no other request. A finished request's handler is handed to the completion
+// server delays no other request, but for those to one host past kMaxConnectionsPerHost, which
+// wait for a connection. A finished request's handler is handed to the completion
 // queue its client named; the session never waits for a queue. The time-out runs on the
 // context's clock. Destroying the session (with its context) abandons the requests in flight:
 // their handlers are not called; so does cancelling a request.
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,6 +28,10 @@ class DispatchQueue;
 
 class HTTPSession {
 public:
+    // Connections open to one host (name and port) at most, per trust (HTTPTrust); a request
+    // past them waits for one to be free, its time-out running.
+    static constexpr std::size_t kMaxConnectionsPerHost = 4;
+
     // One request with the client settings that apply to it.
     struct Task {
         HTTPRequest request;

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "foundation/DispatchQueue.h"
-#include "foundation/FileManager.h"
+#include "services/HTTPTrust.h"
 
 namespace quelto {
 
@@ -25,21 +25,6 @@ std::string_view trimmed(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The system's certificates followed by the extra CA file's, as one PEM text; none when the
-// extra file cannot be read. curl compares this text before it hands a pooled connection (or a
-// TLS session) to a transfer, so trust set this way never leaks into a client without it.
-std::optional<std::string> certificatesWith(CURL* easy, const std::filesystem::path& extraCAFile) {
-    std::optional<std::string> extra = FileManager::readFile(extraCAFile);
-    if (!extra) {
-        return std::nullopt;
-    }
-    // The text replaces curl's own CA file, so it carries that file's certificates too.
-    char* systemFile = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CAINFO, &systemFile);
-    std::string certificates = systemFile ? FileManager::readFile(systemFile).value_or("") : "";
-    return certificates + "\n" + *extra;
 }
 
 bool isTLSFailure(CURLcode result) {
@@ -136,7 +121,12 @@ HTTPTransfer::~HTTPTransfer() {
     }
 }
 
-std::optional<HTTPError> HTTPTransfer::open() {
+std::optional<HTTPError> HTTPTransfer::open(std::shared_ptr<HTTPTrust> trust) {
+    if (!trust) {
+        return HTTPError{HTTPError::Kind::TLS, task_.extraCAFile ? "the extra CA file cannot be read"
+                                                                 : "the certificate authorities cannot be set up"};
+    }
+    trust_ = std::move(trust);
     CURL* easy = curl_easy_init();
     if (!easy) {
         return HTTPError{HTTPError::Kind::Connection, "could not start the request"};
@@ -154,6 +144,7 @@ std::optional<HTTPError> HTTPTransfer::open() {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    trust_->apply(easy);
     headerList_ = headerList(task_.request);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
     setMethodAndBody(easy, task_.request);
@@ -162,10 +153,7 @@ std::optional<HTTPError> HTTPTransfer::open() {
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressed);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     }
-    if (std::optional<HTTPError> error = openBodyFile()) {
-        return error;
-    }
-    return task_.extraCAFile ? trust(*task_.extraCAFile) : std::nullopt;
+    return openBodyFile();
 }
 
 std::optional<HTTPError> HTTPTransfer::openBodyFile() {
@@ -179,17 +167,6 @@ std::optional<HTTPError> HTTPTransfer::openBodyFile() {
     requestBodyLeft_ = task_.request.bodyFile->size;
     curl_easy_setopt(easy_, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(easy_, CURLOPT_READDATA, this);
-    return std::nullopt;
-}
-
-std::optional<HTTPError> HTTPTransfer::trust(const std::filesystem::path& extraCAFile) {
-    const std::optional<std::string> certificates = certificatesWith(easy_, extraCAFile);
-    if (!certificates) {
-        return HTTPError{HTTPError::Kind::TLS, "the extra CA file cannot be read"};
-    }
-    curl_blob blob{const_cast<char*>(certificates->data()), certificates->size(),
-                   CURL_BLOB_COPY};
-    curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob);
     return std::nullopt;
 }
 

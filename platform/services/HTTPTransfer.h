@@ -21,6 +21,8 @@ struct curl_slist;
 
 namespace quelto {
 
+class HTTPTrust;
+
 class HTTPTransfer {
 public:
     HTTPTransfer(std::uint64_t id, HTTPSession::Task task);
@@ -33,9 +35,12 @@ public:
     // The clock wake that times the request out, if it has one.
     std::optional<WakeId> timeoutWake;
 
-    // Makes the curl easy handle (a CURL*, owned by the transfer), or says why the request
-    // cannot start.
-    std::optional<HTTPError> open();
+    // The extra CA file the request trusts besides the system's authorities, if any.
+    const std::optional<std::filesystem::path>& extraCAFile() const { return task_.extraCAFile; }
+
+    // Makes the curl easy handle (a CURL*, owned by the transfer) verifying against `trust` (null
+    // when the trust asked for cannot be had), or says why the request cannot start.
+    std::optional<HTTPError> open(std::shared_ptr<HTTPTrust> trust);
     void* handle() const { return easy_; }
 
     // Judges what curl finished with `curlResult` (a CURLcode) and delivers.
@@ -63,13 +68,13 @@ private:
     // Closes a download's file; false when what had come could not all be written.
     bool closeBodyFile();
     void report(std::function<void()> report) const;
-    // Trusts the extra CA file's certificates besides the system's, for this transfer only.
-    std::optional<HTTPError> trust(const std::filesystem::path& extraCAFile);
     std::optional<HTTPError> judge(int curlResult) const;
     void complete(std::optional<HTTPError> error);
 
     const std::uint64_t id_;
     HTTPSession::Task task_;
+    // Outlives the easy handle, which uses its pool.
+    std::shared_ptr<HTTPTrust> trust_;
     void* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     HTTPResponse response_;

@@ -1,9 +1,19 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "account/QVToken.h"
 #include "app/SampleServiceFixture.h"
@@ -19,8 +29,11 @@
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "sample-service/SampleService.h"
+#include "services/HTTPClient.h"
+#include "services/HTTPSession.h"
 #include "services/Reachability.h"
 #include "services/URLQuery.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -30,6 +43,24 @@ namespace {
 using testing::kPassword;
 using testing::kPhone;
 using testing::SampleServiceTest;
+
+// A connection to 127.0.0.1 that sends nothing, as a client stuck before its handshake.
+class SilentConnection {
+public:
+    explicit SilentConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~SilentConnection() { ::close(socket_); }
+    SilentConnection(const SilentConnection&) = delete;
+    SilentConnection& operator=(const SilentConnection&) = delete;
+
+private:
+    int socket_;
+};
 
 TEST_F(SampleServiceTest, TheSampleUserLogsInWithTheDocumentedPasswordOnly) {
     const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
@@ -183,6 +214,25 @@ TEST_F(SampleServiceTest, OtherTokensAndUnknownPathsAreRefusedWithErrorEnvelopes
     EXPECT_EQ(unknown.code, 404);
 }
 
+// Connections whose clients are slow to finish their handshakes (a busy machine), as many as
+// four apps open at their bound, each hold a worker: the service still answers a request.
+TEST_F(SampleServiceTest, HandshakesLeftUnfinishedLeaveWorkersForOtherRequests) {
+    const int port = std::stoi(service.baseURL().substr(service.baseURL().rfind(':') + 1));
+    std::vector<std::unique_ptr<SilentConnection>> silent;
+    for (std::size_t i = 0; i < 4 * HTTPSession::kMaxConnectionsPerHost; ++i) {
+        silent.push_back(std::make_unique<SilentConnection>(port));
+    }
+    HTTPClient client;
+    client.setExtraCAFile(certificate.certificateFile());
+    std::optional<long> status;
+    const auto keep = [&status](const HTTPResponse& response) { status = response.statusCode; };
+    client.send(HTTPMethod::GET, service.baseURL() + "/no/such/path/", nullptr, keep,
+                [keep](const HTTPResponse& response, const HTTPError&) { keep(response); });
+    // Well before the silent ones' handshakes time out (after two minutes), freeing their workers.
+    EXPECT_TRUE(world.runUntil([&] { return status.has_value(); }, testing::TestWorld::kPatience / 2));
+    EXPECT_EQ(status, 404);
+}
+
 }  // namespace
 }  // namespace quelto
 
@@ -207,6 +257,45 @@ TEST(SampleServicePortTest, AServiceListensOnThePortItIsGivenWhenThatOneIsFree) 
     const SampleService beside(QUELTO_SAMPLE_DATA, certificate, nullptr, nullptr, port);
     EXPECT_NE(beside.baseURL(), first);
     EXPECT_EQ(beside.baseURL().rfind("https://127.0.0.1:", 0), 0u);
+}
+
+// The program as scripts/run starts it again over the folder it left (with the ports it wrote):
+// the same certificate, the same port and its broker on the same port, so an app of another home
+// that trusts that certificate and knows those ports reaches it again by itself.
+TEST(SampleServiceProgramTest, StartedAgainOverItsFolderItKeepsItsCertificateAndItsPorts) {
+    const testing::TempDir folder;
+    const std::filesystem::path address = folder.path() / "address";
+    const std::filesystem::path pushPort = folder.path() / "push_port";
+    struct Run {
+        std::string address;
+        std::string pushPort;
+        std::string certificate;
+    };
+    const auto run = [&](const std::string& port, const std::string& brokerPort) {
+        std::filesystem::remove(address);
+        std::filesystem::remove(pushPort);
+        const testing::ChildProcess program(
+            {QUELTO_SAMPLE_SERVICE_PROGRAM, "--folder", folder.path().string(), "--app-settings",
+             std::string(QUELTO_SOURCE_DIR) + "/resources/settings.sample.json", "--port", port, "--push-port",
+             brokerPort},
+            folder.path() / "log");
+        const auto deadline = std::chrono::steady_clock::now() + testing::TestWorld::kPatience;
+        while (!std::filesystem::exists(address) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polls for its start, bounded above
+        }
+        const auto line = [](const std::filesystem::path& file) {
+            const std::string text = FileManager::readFile(file).value_or("");
+            return text.substr(0, text.find('\n'));
+        };
+        return Run{line(address), line(pushPort), FileManager::readFile(folder.path() / "certificate.pem").value_or("")};
+    };
+    const Run first = run("0", "0");
+    ASSERT_FALSE(first.address.empty()) << FileManager::readFile(folder.path() / "log").value_or("");
+    ASSERT_FALSE(first.pushPort.empty());
+    const Run again = run(first.address.substr(first.address.rfind(':') + 1), first.pushPort);
+    EXPECT_EQ(again.address, first.address);
+    EXPECT_EQ(again.pushPort, first.pushPort);
+    EXPECT_EQ(again.certificate, first.certificate);
 }
 
 }  // namespace

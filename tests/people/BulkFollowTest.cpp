@@ -16,6 +16,7 @@
 #include "people/FriendScreensFixture.h"
 #include "people/RecommandOfficeAccountCell.h"
 #include "people/RecommandOfficeAccountViewController.h"
+#include "services/HTTPSession.h"
 #include "ui/EmptyDataSetView.h"
 #include "ui/LoadMoreView.h"
 #include "ui/ScreenOutline.h"
@@ -130,7 +131,23 @@ TEST_F(BulkFollowTest, TheThreeTickRuleAndTheCloseAfterEveryAnswer) {
             settle();
             continue;
         }
-        waitFor([&] { return server.requestCount() == before + 1 + c.follows.size(); });
+        // Started in the order chosen, they run side by side, as many at once as the session's
+        // connections to the server allow, and reach the server in any order.
+        const std::size_t atOnce = std::min(c.follows.size(), HTTPSession::kMaxConnectionsPerHost);
+        waitFor([&] { return server.requestCount() == before + 1 + atOnce; });
+        if (!c.follows.empty()) {
+            // The screen waits, under its indicator, until every follow has answered.
+            world.clock().advance(std::chrono::seconds(10));
+            settle();
+            EXPECT_TRUE(presented());
+            EXPECT_NE(bulk->progressView(), nullptr);
+        }
+        // Each answer let go lets a waiting follow through.
+        waitFor([&] {
+            server.release();
+            return server.requestCount() == before + 1 + c.follows.size();
+        });
+        server.release();
         std::vector<std::string> sent;
         for (std::size_t index = before + 1; index < server.requests().size(); ++index) {
             sent.push_back(server.requests()[index].path);
@@ -139,18 +156,9 @@ TEST_F(BulkFollowTest, TheThreeTickRuleAndTheCloseAfterEveryAnswer) {
         for (const std::size_t row : c.follows) {
             expected.push_back(followPath(row));
         }
-        // Started in the order chosen, they run side by side and reach the server in any order.
         std::sort(sent.begin(), sent.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sent, expected);
-        if (!c.follows.empty()) {
-            // The screen waits, under its indicator, until every follow has answered.
-            world.clock().advance(std::chrono::seconds(10));
-            settle();
-            EXPECT_TRUE(presented());
-            EXPECT_NE(bulk->progressView(), nullptr);
-            server.release();
-        }
         waitFor([&] { return !presented(); });
         EXPECT_TRUE(toasts().empty()) << "failures are silent";
         EXPECT_EQ(contacts.getOfficialAccounts().size(), c.follows.size() - c.failing.size());

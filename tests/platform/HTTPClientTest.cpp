@@ -19,13 +19,16 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "foundation/DispatchQueue.h"
 #include "services/HTTPClient.h"
+#include "services/HTTPSession.h"
 #include "support/FakeServer.h"
+#include "support/ProcessorTime.h"
 #include "support/TestCertificate.h"
 #include "support/TestWorld.h"
 
@@ -532,9 +535,9 @@ private:
 class HTTPClosedConnectionTest : public HTTPClientTest {
 protected:
     // curl itself tries a request whose pooled connection has been closed again on up to five
-    // more pooled connections; eight connections that each close at their next request
-    // outlast those tries.
-    static constexpr std::size_t kPooledConnections = 8;
+    // more pooled connections; the pool holds as many connections to a host as the session's
+    // bound, each of which closes at its next request.
+    static constexpr std::size_t kPooledConnections = HTTPSession::kMaxConnectionsPerHost;
 
     // Leaves kPooledConnections idle kept-alive connections to `closing` in the session's pool.
     void fillPool(ClosingServer& closing) {
@@ -669,6 +672,97 @@ TEST_F(HTTPClientTLSTest, AConnectionIsReusedOnlyByAClientWithTheSameTrust) {
     finish(trustedAgain);
     EXPECT_TRUE(trustedAgain->success);
     EXPECT_EQ(keepsConnections.requestCount(), 2u);
+}
+
+// Only a server the trust vouches for, under the name it was reached by, is answered: the
+// certificate is checked against the system's authorities and the extra CA file, and its name
+// against the address asked for.
+TEST_F(HTTPClientTLSTest, OnlyATrustedCertificateOfTheNameAskedForIsAccepted) {
+    secureServer.route("GET", "/ok/", FakeResponse::json("{}"));
+    TestCertificate otherCA;
+    const std::string port = secureServer.baseURL().substr(secureServer.baseURL().rfind(':'));
+    struct Case {
+        std::optional<std::filesystem::path> extraCAFile;
+        std::string host;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {std::nullopt, "127.0.0.1", false},
+        {otherCA.certificateFile(), "127.0.0.1", false},
+        // The certificate names 127.0.0.1 only.
+        {certificate.certificateFile(), "localhost", false},
+        {certificate.certificateFile(), "127.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        HTTPClient trusting;
+        trusting.setExtraCAFile(c.extraCAFile);
+        auto outcome = send(trusting, HTTPMethod::GET, "https://" + c.host + port + "/ok/");
+        finish(outcome);
+        const std::string label = c.extraCAFile.value_or("no CA file").string() + " " + c.host;
+        EXPECT_EQ(outcome->success, c.accepted) << label;
+        if (!c.accepted && outcome->error) {
+            EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TLS) << label << ": " << outcome->error->message;
+        }
+    }
+    EXPECT_EQ(secureServer.requestCount(), 1u);
+}
+
+// The trust is built once (the system's authorities read, the extra CA file's certificates
+// added) and every new connection takes it: ten more new connections cost less processor time
+// than three times the first, which built it. Built again for each, they would cost about ten
+// times as much.
+TEST_F(HTTPClientTLSTest, NewConnectionsTakeTheTrustBuiltForTheFirst) {
+    // One request a connection: each request makes a new one.
+    secureServer.route("GET", "/ok/", FakeResponse::json("{}"));
+    client.setExtraCAFile(certificate.certificateFile());
+    const auto processorTimeOf = [&](int requests) {
+        const auto before = testing::processorTime();
+        for (int i = 0; i < requests; ++i) {
+            auto outcome = send(client, HTTPMethod::GET, secureServer.baseURL() + "/ok/");
+            finish(outcome);
+            EXPECT_TRUE(outcome->success) << outcome->error->message;
+        }
+        return testing::processorTime() - before;
+    };
+    const auto first = processorTimeOf(1);
+    const auto tenMore = processorTimeOf(10);
+    EXPECT_LT(tenMore, 3 * first);
+    EXPECT_EQ(secureServer.requestCount(), 11u);
+}
+
+// Requests to one host beyond the bound of connections wait for one of them, then ride on it:
+// with every answer held, as many requests as the bound reach the server; each answer let go lets
+// a waiting request through, and all complete over no more connections than the bound.
+TEST_F(HTTPClientTLSTest, ConnectionsToAHostAreBoundedAndTheRequestsPastThemWaitForOne) {
+    constexpr std::size_t kBound = HTTPSession::kMaxConnectionsPerHost;
+    constexpr std::size_t kRequests = 3 * kBound;
+    FakeServer keepsConnections(certificate, kRequests);
+    FakeResponse held = FakeResponse::json("{}");
+    held.held = true;
+    keepsConnections.route("GET", "/held/", held);
+    client.setExtraCAFile(certificate.certificateFile());
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (std::size_t i = 0; i < kRequests; ++i) {
+        outcomes.push_back(send(client, HTTPMethod::GET, keepsConnections.baseURL() + "/held/"));
+    }
+    ASSERT_TRUE(world.runUntil([&] { return keepsConnections.requestCount() >= kBound; }));
+    std::size_t released = 0;
+    ASSERT_TRUE(world.runUntil([&] {
+        if (const std::size_t arrived = keepsConnections.requestCount(); arrived > released) {
+            released = arrived;
+            keepsConnections.release();
+        }
+        return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->finished(); });
+    }));
+    for (const auto& outcome : outcomes) {
+        EXPECT_TRUE(outcome->success) << outcome->error->message;
+    }
+    std::set<int> connections;
+    for (const testing::RecordedRequest& request : keepsConnections.requests()) {
+        connections.insert(request.remotePort);
+    }
+    EXPECT_EQ(keepsConnections.requestCount(), kRequests);
+    EXPECT_LE(connections.size(), kBound);
 }
 
 TEST_F(HTTPClientTest, TheRequestOutlivesItsClient) {

@@ -1,6 +1,7 @@
 // The push broker the tests run and the service's publisher into it: brokers started at once
-// each listen on a port of their own, a restart waits for its port while another program holds
-// it, and the publisher delivers everything published before, during and after a restart.
+// each listen on a port of their own, a broker started again takes the port it is given when free,
+// a restart waits for its port while another program holds it, and the publisher delivers
+// everything published before, during and after a restart.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -122,6 +123,23 @@ TEST_F(LocalPushBrokerTest, ARestartWaitsWhileAnotherProgramHoldsItsPort) {
     EXPECT_TRUE(releasedFirst) << "the broker took another program's listener for its own";
     EXPECT_EQ(broker.port(), port);
     const PushPublisher publisher(broker);
+}
+
+// A broker started again for the same service listens where the last one did, which its clients
+// know, when that port is free, and on another one while a broker holds it.
+TEST_F(LocalPushBrokerTest, ABrokerListensOnThePortItIsGivenWhenThatOneIsFree) {
+    int port = 0;
+    {
+        const LocalPushBroker first(certificate, kApp);
+        port = first.port();
+    }
+    const LocalPushBroker again(certificate, kApp, port);
+    EXPECT_EQ(again.port(), port);
+    const PushPublisher publisher(again);
+
+    const LocalPushBroker beside(certificate, kApp, port);
+    EXPECT_NE(beside.port(), port);
+    const PushPublisher besidePublisher(beside);
 }
 
 // The broker stops right after the publisher says everything published reached it and some more

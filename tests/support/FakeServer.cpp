@@ -38,6 +38,7 @@ RecordedRequest record(const httplib::Request& request) {
         }
     }
     recorded.body = request.body;
+    recorded.remotePort = request.remote_port;
     return recorded;
 }
 

@@ -55,6 +55,8 @@ struct RecordedRequest {
     std::string query;  // as sent, without "?"
     HTTPHeaders headers;
     std::string body;
+    // The client's end of the connection it came on.
+    int remotePort = 0;
 };
 
 class FakeServer {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,32 @@ std::unique_ptr<X509, decltype(&X509_free)> makeCertificate(EVP_PKEY* key) {
     return certificate;
 }
 
+std::unique_ptr<FILE, FileCloser> openToRead(const std::filesystem::path& path) {
+    return std::unique_ptr<FILE, FileCloser>(std::fopen(path.c_str(), "rb"));
+}
+
+// Whether the certificate and key kept in these files can serve on: a certificate of 127.0.0.1 that
+// is its own issuer, already valid and still for the next kKeptValiditySeconds, and its key.
+bool canBeKept(const std::filesystem::path& certificateFile, const std::filesystem::path& keyFile) {
+    const auto certificateText = openToRead(certificateFile);
+    const auto keyText = openToRead(keyFile);
+    if (!certificateText || !keyText) {
+        return false;
+    }
+    const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        PEM_read_X509(certificateText.get(), nullptr, nullptr, nullptr), X509_free);
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_PrivateKey(keyText.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+    if (!certificate || !key) {
+        return false;
+    }
+    X509* cert = certificate.get();
+    std::time_t until = std::time(nullptr) + LocalCertificate::kKeptValiditySeconds;
+    return X509_check_private_key(cert, key.get()) == 1 && X509_check_ip_asc(cert, "127.0.0.1", 0) == 1 &&
+           X509_check_issued(cert, cert) == X509_V_OK && X509_cmp_current_time(X509_get0_notBefore(cert)) < 0 &&
+           X509_cmp_time(X509_get0_notAfter(cert), &until) > 0;
+}
+
 // A new file with the given mode (a key must never be readable by others, even briefly).
 std::unique_ptr<FILE, FileCloser> create(const std::filesystem::path& path, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -73,6 +100,9 @@ std::unique_ptr<FILE, FileCloser> create(const std::filesystem::path& path, mode
 
 LocalCertificate::LocalCertificate(const std::filesystem::path& folder)
     : certificateFile_(folder / "certificate.pem"), keyFile_(folder / "key.pem") {
+    if (canBeKept(certificateFile_, keyFile_)) {
+        return;
+    }
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     require(key != nullptr, "key");
     auto certificate = makeCertificate(key.get());

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
@@ -231,16 +232,18 @@ bool hasEnded(pid_t pid) {
 
 }  // namespace
 
-LocalPushBroker::LocalPushBroker(const LocalCertificate& certificate, Account app)
+LocalPushBroker::LocalPushBroker(const LocalCertificate& certificate, Account app, int preferredPort)
     : caFile_(certificate.certificateFile()), app_(std::move(app)), service_{kServiceUser, randomSecret(16)} {
     std::string pattern = (std::filesystem::temp_directory_path() / "quelto-push-broker-XXXXXX").string();
     require(::mkdtemp(pattern.data()) != nullptr, "no private folder");
     folder_ = pattern;
     try {
         const Deadline deadline = SteadyClock::now() + kStartDeadline;
-        // Another program may take the free port before the broker binds it: then another one.
+        // Another program may hold the port asked for, or take the free port before the broker
+        // binds it: then another one.
+        int wanted = preferredPort > 0 && preferredPort <= 65535 ? preferredPort : 0;
         do {
-            port_ = freePort();
+            port_ = wanted != 0 ? std::exchange(wanted, 0) : freePort();
             writeFiles(certificate);
         } while (!launch(deadline));
     } catch (...) {

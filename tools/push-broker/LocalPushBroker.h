@@ -6,7 +6,8 @@
 // (PBKDF2-SHA512, as mosquitto_passwd writes it), access list and saved sessions live in a private
 // folder that goes with it.
 //
-// The broker is a child process, started by the constructor on a free port and waited for until
+// The broker is a child process, started by the constructor on the port it is given when that one
+// is free (the clients of an earlier broker know it), else on a free port, and waited for until
 // that very process listens there (the kernel's table of listening sockets against the child's
 // own descriptors): a port another program takes first makes it start again on another one.
 // `stop` and `start` end and restart it on the same port (a broker going away and coming back);
@@ -32,7 +33,7 @@ public:
 
     // Throws std::runtime_error when the broker cannot be set up or does not listen within a
     // deadline made for a busy machine.
-    LocalPushBroker(const LocalCertificate& certificate, Account app);
+    LocalPushBroker(const LocalCertificate& certificate, Account app, int preferredPort = 0);
     ~LocalPushBroker();
     LocalPushBroker(const LocalPushBroker&) = delete;
     LocalPushBroker& operator=(const LocalPushBroker&) = delete;

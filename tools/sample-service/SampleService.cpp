@@ -141,6 +141,7 @@ struct SampleService::State {
             throw std::runtime_error("sample service: the certificate was not taken");
         }
         server.set_payload_max_length(kMaxBody);
+        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
         // An idle connection holds a stop for this long.
         server.set_keep_alive_timeout(1);
         // An answer's head and body go out as written: held back for the client's delayed

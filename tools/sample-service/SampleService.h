@@ -49,6 +49,8 @@
 #include <optional>
 #include <string>
 
+#include "services/HTTPSession.h"
+
 namespace quelto {
 
 class LocalCertificate;
@@ -58,6 +60,10 @@ class SampleService {
 public:
     // Room for an uploaded picture (SampleUploads::kMaxPictureBytes) besides JSON bodies.
     static constexpr std::size_t kMaxBody = 8 * 1024 * 1024 + 64 * 1024;
+    // Each connection holds a worker from its handshake on, while the client is slow to finish it
+    // (a busy machine) and while it is kept alive: as many as four apps open at their bound and
+    // as many again, so a burst of handshakes leaves workers for the requests of the others.
+    static constexpr std::size_t kWorkers = 8 * HTTPSession::kMaxConnectionsPerHost;
 
     // Reads the data set (and the area files beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each

@@ -1,17 +1,18 @@
 // The sample service as a program, for scripts/run:
 //
 //   quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]
-//                         [--port <port>] [--state <folder>]
+//                         [--port <port>] [--push-port <port>] [--state <folder>]
 //
-// The posts and the other areas are read from their files beside the data file. It makes a
-// fresh certificate in <folder> (certificate.pem is the CA file the app trusts), starts
-// listening on 127.0.0.1 (on --port when it is free, else on a free port), writes its base URL into <folder>/address and serves
-// until SIGINT or SIGTERM. With --app-settings (the app's settings file) it also starts a push
-// broker on loopback with the same certificate, which lets the app in with the settings' test
-// push credentials, writes the broker's port into <folder>/push_port and pushes chat messages
-// through it. With --state it keeps what changes in that folder and goes on from what an
-// earlier run kept there (scripts/run gives one in the app's home). Each request is logged to
-// standard error (method, path and status only).
+// The posts and the other areas are read from their files beside the data file. It takes up the
+// certificate an earlier run left in <folder> while it lasts, else makes a fresh one there
+// (certificate.pem is the CA file the app trusts), starts listening on 127.0.0.1 (on --port when it
+// is free, else on a free port), writes its base URL into <folder>/address and serves until SIGINT
+// or SIGTERM. With --app-settings (the app's settings file) it also starts a push broker on
+// loopback with the same certificate (on --push-port when it is free, else on a free port), which
+// lets the app in with the settings' test push credentials, writes the broker's port into
+// <folder>/push_port and pushes chat messages through it. With --state it keeps what changes in
+// that folder and goes on from what an earlier run kept there (scripts/run gives one in the app's
+// home). Each request is logged to standard error (method, path and status only).
 
 #include <charconv>
 #include <csignal>
@@ -41,9 +42,9 @@ std::optional<std::filesystem::path> option(int argc, char** argv, const char* n
     return std::nullopt;
 }
 
-// The port asked for with --port; 0 (any) when absent or not a port.
-int portOption(int argc, char** argv) {
-    const std::optional<std::filesystem::path> given = option(argc, argv, "--port");
+// The port asked for with `name`; 0 (any) when absent or not a port.
+int portOption(int argc, char** argv, const char* name) {
+    const std::optional<std::filesystem::path> given = option(argc, argv, name);
     if (!given) {
         return 0;
     }
@@ -77,13 +78,14 @@ int main(int argc, char** argv) {
     const std::optional<std::filesystem::path> folder = option(argc, argv, "--folder");
     if (!folder) {
         std::cerr << "usage: quelto-sample-service --folder <folder> [--data <sample data file>] [--app-settings <file>]"
-                     " [--port <port>] [--state <folder>]"
+                     " [--port <port>] [--push-port <port>] [--state <folder>]"
                   << std::endl;
         return 2;
     }
     const std::filesystem::path data = option(argc, argv, "--data").value_or(QUELTO_SAMPLE_DATA);
     const std::optional<std::filesystem::path> appSettings = option(argc, argv, "--app-settings");
-    const int preferredPort = portOption(argc, argv);
+    const int preferredPort = portOption(argc, argv, "--port");
+    const int preferredPushPort = portOption(argc, argv, "--push-port");
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
         std::optional<LocalPushBroker> broker;
         std::optional<PushPublisher> publisher;
         if (appSettings) {
-            broker.emplace(certificate, appPushAccount(*appSettings));
+            broker.emplace(certificate, appPushAccount(*appSettings), preferredPushPort);
             publisher.emplace(*broker);
         }
         const SampleService service(data, certificate, &std::clog, publisher ? &*publisher : nullptr,
