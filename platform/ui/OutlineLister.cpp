@@ -353,8 +353,10 @@ bool OutlineLister::listShown(UIView& view, const CGRect& rect, int depth, bool 
     noteHeading(view, shown.text);
     if (!inRow && !shown.text.empty() && shown.text != modalText_) {
         const bool label = std::string_view(shown.kind) == "label";
+        const bool button = std::string_view(shown.kind) == "button";
         const auto* text = dynamic_cast<const UILabel*>(&view);
-        addTouched({.kind = shown.kind, .text = shown.text, .detail = label ? "" : OutlineNamer::buttonState(view),
+        // A text acting as a button says its state as a button does; a picture is its own state.
+        addTouched({.kind = shown.kind, .text = shown.text, .detail = button ? OutlineNamer::buttonState(view) : "",
                     .names = {shown.text, text ? OutlineNamer::labelText(*text) : ""}},
                    view, label ? OutlineNamer::textRectOf(view) : rect, depth);
     }
