@@ -223,6 +223,42 @@ TEST_F(ConversationScreenTest, ASendThatFailsIsResentFromItsRow) {
     EXPECT_EQ(rowIDs(*screen).size(), 1u);
 }
 
+// A send fails while the rows the chat queue took before the failure are on their way, so its
+// end reaches the screen before any row shows the message: once the rows come, its row shows the
+// resend button, not the spinner.
+TEST_F(ConversationScreenTest, ASendThatFailsWhileTheRowsAreOnTheirWayShowsItsResendButton) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    const auto screen = open(conversation);
+    screen->sendText("你好");
+    // The send's turn: the message is stored sending, and its row announced to the main thread.
+    chats.onChatQueue([] {});
+    ASSERT_EQ(sent.size(), 1u);
+    const std::shared_ptr<QVMessage> message = sent[0];
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        // The announcement asks for the rows: their take waits behind the hold, and the send
+        // operation's failure, stored on the chat queue, behind the take.
+        while (world.loop().pump() > 0) {
+        }
+        ASSERT_TRUE(screen->isTakingRows());
+        chats.chatQueue().async([this, message, conversation] {
+            message->messageState = QVMessage::kStateFailed;
+            chats.updateMessage(*message, conversation);
+        });
+        EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
+    }
+    chats.onChatQueue([] {});
+    // The rows, taken sending, have not reached the main thread when the failure's handle runs.
+    ASSERT_TRUE(screen->isTakingRows());
+    ASSERT_FALSE(screen->rows().indexOf(*message));
+    chats.handleMessageFailed(message, conversation);
+    settle();
+    QVChatCardCell* cell = cellShowing(*screen, message);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(cell->cardView()->retryBtn()->isHidden()) << "重试";
+    EXPECT_TRUE(cell->cardView()->indicatorView()->isHidden()) << "发送中";
+}
+
 // Leaving keeps the trimmed text as the chat's draft and the next opening shows it; blank text
 // drops it; a sent text clears it and a voice message keeps it.
 TEST_F(ConversationScreenTest, TheDraftIsKeptTrimmedAndComesBack) {
