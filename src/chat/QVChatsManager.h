@@ -548,8 +548,9 @@ private:
         std::optional<std::string> text;   // the draft's, read on the main thread
         std::uint64_t save = 0;            // which keepDraftSoon asked it
     };
-    // Takes the chat's draft on its way when it is still the one that save asked.
-    std::optional<DraftOnItsWay> takeDraftOnItsWay(const QVConversation* conversation, std::uint64_t save);
+    // Chat queue: stores the chat's draft on its way when it is still the one that save asked,
+    // and then lets it go.
+    void storeDraftOnItsWay(const QVConversation* conversation, std::uint64_t save);
     // Chat queue: into the chat and its row, in the sign-in of the work running.
     void storeDraft(const DraftOnItsWay& kept);
 

@@ -38,25 +38,28 @@ void QVChatsManager::keepDraftSoon(const std::shared_ptr<QVConversation>& conver
         if (session.hasEnded() || !session.isSignIn()) {
             return;
         }
-        if (const std::optional<DraftOnItsWay> kept = takeDraftOnItsWay(key, save)) {
-            const SignInSession::Scope scope(session);
-            storeDraft(*kept);
-        }
+        const SignInSession::Scope scope(session);
+        storeDraftOnItsWay(key, save);
     });
 }
 
-std::optional<QVChatsManager::DraftOnItsWay> QVChatsManager::takeDraftOnItsWay(const QVConversation* conversation,
-                                                                               std::uint64_t save) {
-    const std::lock_guard hold(draftsMutex_);
-    const auto kept = std::find_if(draftsOnTheirWay_.begin(), draftsOnTheirWay_.end(), [&](const DraftOnItsWay& draft) {
+void QVChatsManager::storeDraftOnItsWay(const QVConversation* conversation, std::uint64_t save) {
+    const auto isIt = [&](const DraftOnItsWay& draft) {
         return draft.conversation.get() == conversation && draft.save == save;
-    });
-    if (kept == draftsOnTheirWay_.end()) {
-        return std::nullopt;
+    };
+    std::optional<DraftOnItsWay> kept;
+    {
+        const std::lock_guard hold(draftsMutex_);
+        const auto found = std::find_if(draftsOnTheirWay_.begin(), draftsOnTheirWay_.end(), isIt);
+        if (found == draftsOnTheirWay_.end()) {
+            return;
+        }
+        kept = *found;
     }
-    DraftOnItsWay taken = std::move(*kept);
-    draftsOnTheirWay_.erase(kept);
-    return taken;
+    storeDraft(*kept);
+    // Only now: a screen opening the chat meanwhile finds it here, or in the face just published.
+    const std::lock_guard hold(draftsMutex_);
+    std::erase_if(draftsOnTheirWay_, isIt);
 }
 
 void QVChatsManager::storeDraft(const DraftOnItsWay& kept) {
@@ -89,12 +92,12 @@ void QVChatsManager::storeDraftsOnTheirWay(const SignInSession& ending) {
         std::vector<DraftOnItsWay> drafts;
         {
             const std::lock_guard hold(draftsMutex_);
-            drafts.swap(draftsOnTheirWay_);
+            drafts = draftsOnTheirWay_;
         }
         // Their turns, still to come, find nothing left to store.
         const SignInSession::Scope scope(ending);
         for (const DraftOnItsWay& kept : drafts) {
-            storeDraft(kept);
+            storeDraftOnItsWay(kept.conversation.get(), kept.save);
         }
     });
 }

@@ -711,6 +711,36 @@ TEST_F(ConversationScreenTest, WhatTheOpenChatShowsStopsCountingUnreadAtOnce) {
     ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
 }
 
+// Leaving a long chat read before, with new messages the screen did not show, writes those read
+// and steps through none of the table's rows: the time it takes does not grow with the chat.
+TEST_F(ConversationScreenTest, LeavingALongChatReadsNoneOfItsRows) {
+    constexpr int kStored = 3000;
+    constexpr int kNew = 40;
+    auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+    database.insertConversation(*conversation);
+    database.inOneTransaction([&] {
+        for (int i = 0; i < kStored; ++i) {
+            database.insertMessage(*testing::sentMessage("old" + std::to_string(i), wireTime(8, i / 60, i % 60)),
+                                   *conversation);
+        }
+    });
+    restartWithDatabase();
+    conversation = chats.getConversations().at(0);
+    for (int i = 0; i < kNew; ++i) {
+        chats.receiveMessage(receivedJson("new" + std::to_string(i), wireTime(9, 0, i)));
+    }
+    const auto screen = open(conversation);
+    ASSERT_GT(chats.getUnReadMsgCountInConversation(*conversation), 0) << "rows out of sight are unread";
+
+    const std::int64_t scanned = database.dbStore()->rowsScanned();
+    screen->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+    EXPECT_EQ(database.dbStore()->rowsScanned() - scanned, 0) << "the leaving read the chat's table";
+    const auto stored = database.readAllMessage(*conversation);
+    EXPECT_EQ(stored.size(), std::size_t{kStored + kNew});
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const auto& row) { return row->unRead.value_or(false); }), 0);
+}
+
 // While the user reads what they pulled in, a flood into the open chat takes none of it away and
 // moves nothing they see. Once they follow the newest rows again the window lets its oldest go,
 // the pull comes back, and pulling brings them back in order.
