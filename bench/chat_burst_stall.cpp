@@ -9,6 +9,8 @@
 // the drain's end. After the burst, a send, a resend and a leaving once more, each while a
 // chat-queue turn of a second is under way.
 //
+// Second, leaving a chat of 100,000 messages (LeavingALongChat, below).
+//
 // Measured: the longest main-loop turn (what the chat queue posted, the open chat's rows and
 // table, the user's send, resend, deletion, opening and leaving, then each listed row's reads)
 // against the time one such message takes to be stored on its own, and the longest of each of
@@ -361,5 +363,93 @@ void ChatBurstMainLoopStall(benchmark::State& state) {
     state.counters["resident_growth_mib"] = grewMiB;
 }
 BENCHMARK(ChatBurstMainLoopStall)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// Leaving a long chat: 100,000 messages read before, a few new ones unread, the chat open on the
+// screen. Measured: the leaving's clean-up on the chat queue (an empty chat removed, the chat
+// read, the window let go), from the back button until the window is let go, which the pushes
+// and sends that come meanwhile wait behind.
+constexpr int kLongChatMessages = 100000;
+constexpr int kLongChatNew = 5;
+constexpr int kLongChatLeavings = 5;
+
+std::shared_ptr<QVMessage> readMessageOf(int index) {
+    auto message = std::make_shared<QVMessage>();
+    char time[32];
+    std::snprintf(time, sizeof time, "2015-03-%02dT%02d:%02d:%02dZ", 1 + index / 86400, index / 3600 % 24,
+                  index / 60 % 60, index % 60);
+    message->msg_id = "LONG-" + std::to_string(index);
+    message->send_time = time;
+    message->sender = std::make_shared<QVUser>();
+    message->sender->id = kFirstPeer;
+    message->receiver_id = kMe;
+    message->type = 0;
+    message->content_type = 0;
+    message->text = "今天的活动改到下午三点，在老地方集合。";
+    message->incoming = true;
+    message->unRead = false;
+    return message;
+}
+
+// The chat with the first peer, its messages stored read, as the next start lists it.
+void storeLongChat(QVChatsManager& chats) {
+    QVDBManager& database = QVDBManager::sharedInstance();
+    const std::shared_ptr<QVConversation> conversation = ConversationViewController::chatWithUser(kFirstPeer);
+    chats.onChatQueue([] {});
+    database.inOneTransaction([&] {
+        for (int i = 0; i < kLongChatMessages; ++i) {
+            database.insertMessage(*readMessageOf(i), *conversation);
+        }
+    });
+    database.releaseCurrentUserDB();
+    chats.clean();
+    database.initWithCurrentUserDB();
+}
+
+// The chat open with new messages come in, left with the back button: how long until the
+// clean-up has let its window go.
+Clock::duration leaveLongChat(QVChatsManager& chats, RunLoop& loop, int round) {
+    for (int i = 0; i < kLongChatNew; ++i) {
+        nlohmann::json message = nlohmann::json::parse(payloadOf(kMessages * 2 + round * kLongChatNew + i, "新消息"))["data"];
+        message["sender"]["id"] = kFirstPeer;
+        chats.receiveMessage(message);
+    }
+    const std::shared_ptr<ConversationViewController> screen = openChat(loop, kFirstPeer);
+    loop.runUntil([&] { return screen->rows().count() > 0 && !screen->isTakingRows(); });
+    const std::shared_ptr<QVConversation> conversation = screen->conversation();
+    const Clock::time_point start = Clock::now();
+    screen->cancelAction();
+    while (!chats.onChatQueue([&] { return conversation->shownBy.empty(); })) {
+        std::this_thread::yield();
+    }
+    const Clock::duration took = Clock::now() - start;
+    loop.pump();
+    return took;
+}
+
+void LeavingALongChat(benchmark::State& state) {
+    BenchHome bench("chat-leaving-long");
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    RunLoop& loop = bench.context.mainRunLoop();
+    Clock::duration total{};
+    Clock::duration longest{};
+    for (auto _ : state) {
+        GlobalData::sharedInstance().logined.set(true);
+        bench.signInAs(kMe);
+        storeLongChat(chats);
+        for (int round = 0; round < kLongChatLeavings; ++round) {
+            const Clock::duration took = leaveLongChat(chats, loop, round);
+            total += took;
+            longest = std::max(longest, took);
+        }
+        QVDBManager::sharedInstance().releaseCurrentUserDB();
+        chats.clean();
+        loop.pump();
+    }
+    state.counters["long_chat_messages"] = kLongChatMessages;
+    state.counters["leavings"] = kLongChatLeavings;
+    state.counters["mean_leaving_ms"] = milliseconds(total) / kLongChatLeavings;
+    state.counters["longest_leaving_ms"] = milliseconds(longest);
+}
+BENCHMARK(LeavingALongChat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "chat/ConversationViewController.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 #include "BaseUI-Kit/QVBtn.h"
 #include "BaseUI-Kit/QVImageView.h"
@@ -44,19 +44,6 @@ namespace {
 
 constexpr UIColor kChatPageGrey = UIColor::fromRGB(242, 242, 242);
 constexpr const char* kLeaveChatWork = "the chat's clean-up on leaving";
-
-// A draft left on its way to the chat queue (empty: cleared), with the number of its save.
-struct PendingDraft {
-    std::uint64_t save = 0;
-    std::string text;
-};
-
-// The drafts whose turn has not come yet, by chat; main thread only. A chat reopened before
-// that turn shows the draft it was left with, and leaving it again keeps that.
-std::map<std::shared_ptr<QVConversation>, PendingDraft>& pendingDrafts() {
-    static std::map<std::shared_ptr<QVConversation>, PendingDraft> drafts;
-    return drafts;
-}
 
 }  // namespace
 
@@ -254,11 +241,10 @@ void ConversationViewController::setupInputView() {
     QVInputBarView& bar = *inputView_->inputBarView();
     bar.setInputBarType(QVInputBarView::kChatBar);
     bar.setInputBarState(QVInputBarView::kTextState);
-    std::optional<std::string> draft =
-        conversation_ ? QVChatsManager::sharedInstance().faceOf(*conversation_).draftText : std::nullopt;
-    if (const auto pending = pendingDrafts().find(conversation_); conversation_ && pending != pendingDrafts().end()) {
-        draft = pending->second.text.empty() ? std::nullopt : std::optional(pending->second.text);
-    }
+    // The draft it was left with, also when that is still on its way to the chat queue: leaving
+    // again keeps it.
+    const std::optional<std::string> draft =
+        conversation_ ? QVChatsManager::sharedInstance().draftTextOf(*conversation_) : std::nullopt;
     if (draft) {
         bar.setInputBarState(QVInputBarView::kTextState);
         bar.inputTextView()->setText(*draft);
@@ -296,24 +282,8 @@ void ConversationViewController::saveDraftMessage() {
         }
         draft = QVMessage::generateOutTextMessage(text, *receiver, conversationType_);
     }
-    static std::uint64_t saves = 0;
-    const std::uint64_t save = ++saves;
-    pendingDrafts()[conversation_] = PendingDraft{save, text};
     // In a turn that comes soon, before the clean-up of a leaving the screen asks after it.
-    chats.onChatQueueSoon([conversation = conversation_, draft, save] {
-        QVChatsManager& manager = QVChatsManager::sharedInstance();
-        if (draft) {
-            manager.sendMessageToDraft(draft, conversation);
-        } else {
-            manager.cleanDraftMessage(conversation);
-        }
-        DispatchQueue::main().async([conversation, save] {
-            const auto pending = pendingDrafts().find(conversation);
-            if (pending != pendingDrafts().end() && pending->second.save == save) {
-                pendingDrafts().erase(pending);
-            }
-        });
-    });
+    chats.keepDraftSoon(conversation_, std::move(draft));
 }
 
 void ConversationViewController::viewWillDisappear(bool animated) {

@@ -185,6 +185,9 @@ private:
     void offerOlderPages();
     void rowsChangedInWindow();
     void messageStateChanged(const std::shared_ptr<QVMessage>& message);
+    // The rows just applied show a message whose state changed while they were on their way:
+    // marked stale, for a take that follows.
+    bool markStaleChangedWhileTaking();
     void oldPageArrived(std::size_t pageSize);
     void endOldPageLoad();
     void removeRefreshControl();
@@ -220,6 +223,8 @@ private:
     bool rowsAsked_ = false;
     RowsChange changeAsked_;
     std::optional<RowsChange> changeWaiting_;
+    // Messages whose state changed while rows were on their way, and which no row showed yet.
+    std::vector<std::shared_ptr<QVMessage>> changedWhileTaking_;
 
     std::shared_ptr<UILabel> titleLable_;
     std::shared_ptr<UIButton> backButton_;

@@ -2,6 +2,7 @@
 // conversation, the new-message tip, older pages, read marks, and the actions of the cards.
 
 #include <algorithm>
+#include <utility>
 
 #include "chat/ConversationViewController.h"
 #include "chat/QVBaseChatCard.h"
@@ -164,6 +165,9 @@ void ConversationViewController::rowsArrived(QVChatRows::Taken taken) {
     const double onScreen = inSight ? rowTop(inSight) - offset.y : 0;
 
     rows_.apply(std::move(taken));
+    if (markStaleChangedWhileTaking() && !changeWaiting_) {
+        changeWaiting_ = RowsChange{};
+    }
     tableView_->reloadData();
     offerOlderPages();
     if (change.opening) {
@@ -233,11 +237,29 @@ void ConversationViewController::reloadTableView(std::int32_t operation) {
 }
 
 void ConversationViewController::messageStateChanged(const std::shared_ptr<QVMessage>& message) {
-    if (!tableView_ || left_ || !rows_.indexOf(*message)) {
+    if (!tableView_ || left_) {
+        return;
+    }
+    if (!rows_.indexOf(*message)) {
+        // The rows on their way may hold it as it was before this change: looked at as they come.
+        if (rowsAsked_) {
+            changedWhileTaking_.push_back(message);
+        }
         return;
     }
     rows_.markStale(*message);
     askRows({});
+}
+
+bool ConversationViewController::markStaleChangedWhileTaking() {
+    bool marked = false;
+    for (const std::shared_ptr<QVMessage>& message : std::exchange(changedWhileTaking_, {})) {
+        if (rows_.indexOf(*message)) {
+            rows_.markStale(*message);
+            marked = true;
+        }
+    }
+    return marked;
 }
 
 bool ConversationViewController::checkTableViewInBottom() const {

@@ -171,14 +171,17 @@ bool QVChatWindow::markRead(const QVMessage& message) {
     return true;
 }
 
-void QVChatWindow::markAllRead() {
+QVChatWindow::Entries QVChatWindow::markAllRead() {
+    Entries marked;
     for (const auto& entry : entries_) {
         if (isUnread(*entry)) {
             entry->unRead = false;
+            marked.push_back(entry);
         }
     }
     unreadInWindow_ = 0;
     unreadGone_ = 0;
+    return marked;
 }
 
 bool QVChatWindow::forgetGoneUnread() {

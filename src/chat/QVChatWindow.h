@@ -49,6 +49,8 @@ public:
     std::optional<std::size_t> indexOf(const std::optional<std::string>& msgID) const;
     // The chat's unread messages: those in the window, and those that left it unread.
     std::int64_t unreadCount() const { return unreadInWindow_ + unreadGone_; }
+    // Those of them that left it unread: the newest unread rows of the table before it.
+    std::int64_t unreadLeft() const { return unreadGone_; }
 
     void push_back(std::shared_ptr<QVMessage> entry);
     // Back to the first `size` entries (undoing appends).
@@ -67,8 +69,9 @@ public:
 
     // Marks the message read when it is in the window unread; whether it was.
     bool markRead(const QVMessage& message);
-    // Everything read, also what left unread (the owner writes the table's flags).
-    void markAllRead();
+    // Everything read, also what left unread (the owner writes the table's flags); the entries
+    // it marked read.
+    Entries markAllRead();
     // A message that left the window unread was deleted: it counts no more, when it still
     // counted (the newest that left unread are those that count); whether it did.
     bool forgetGoneUnread();

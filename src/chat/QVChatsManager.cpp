@@ -520,6 +520,9 @@ void QVChatsManager::clean() {
         inboxRetryWaiting_ = false;
         carriersInHand_.clear();
         unstoredMessages_.clear();
+        // The logout stored them; whatever came after goes with the sign-in.
+        const std::lock_guard drafts(draftsMutex_);
+        draftsOnTheirWay_.clear();
     });
     // Told whatever the sign-in: this is the logout itself.
     auto reset = [this] {

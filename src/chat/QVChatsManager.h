@@ -201,6 +201,19 @@ public:
     void sendMessageToDraft(const std::shared_ptr<QVMessage>& message,
                             const std::shared_ptr<QVConversation>& conversation);
     void cleanDraftMessage(const std::shared_ptr<QVConversation>& conversation);
+    // Main thread: the draft a chat screen leaves its chat with (null drops the chat's draft),
+    // stored as above in a turn of the chat queue that comes soon, in the order asked. Until
+    // then it is the chat's draft on its way, which this manager alone keeps: a screen opening
+    // the chat shows it, and the logout stores it before the database closes.
+    void keepDraftSoon(const std::shared_ptr<QVConversation>& conversation, std::shared_ptr<QVMessage> draft);
+    // Main thread: the draft text a screen shows for the chat: the one on its way, else the
+    // stored one; none without a draft.
+    std::optional<std::string> draftTextOf(const QVConversation& conversation) const;
+    // The logout, while the database of the sign-in `ending` is still open: every draft on its
+    // way is stored into it now, and none stays.
+    void storeDraftsOnTheirWay(const SignInSession& ending);
+    // How many drafts are on their way, for tests.
+    std::size_t countDraftsOnTheirWay() const;
 
     // --- Sending (QVChatsManagerSend.cpp) ---
     // A new message of a listed chat: shown (after its separator when due) and stored at once,
@@ -528,6 +541,19 @@ private:
     void rewriteRowSoon(const std::shared_ptr<QVConversation>& conversation);
     void rewritePendingRows();
 
+    // --- Drafts on their way (QVChatsManagerDrafts.cpp) ---
+    struct DraftOnItsWay {
+        std::shared_ptr<QVConversation> conversation;
+        std::shared_ptr<QVMessage> draft;  // null: the chat's draft dropped
+        std::optional<std::string> text;   // the draft's, read on the main thread
+        std::uint64_t save = 0;            // which keepDraftSoon asked it
+    };
+    // Chat queue: stores the chat's draft on its way when it is still the one that save asked,
+    // and then lets it go.
+    void storeDraftOnItsWay(const QVConversation* conversation, std::uint64_t save);
+    // Chat queue: into the chat and its row, in the sign-in of the work running.
+    void storeDraft(const DraftOnItsWay& kept);
+
     std::shared_ptr<DispatchQueue> chatQueue_;
     QMSafeMutableArray<QVConversation> conversationsArray_;
     // Makes listing a chat one step whoever asks it: the chat queue's look and addition, and a
@@ -557,6 +583,11 @@ private:
     QVKnownMessageIDs knownMessages_;
     std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;
+
+    // Any thread, under draftsMutex_: the drafts on their way, one a chat, the newest asked.
+    mutable std::mutex draftsMutex_;
+    std::vector<DraftOnItsWay> draftsOnTheirWay_;
+    std::uint64_t draftSaves_ = 0;
 
     // On the main thread.
     std::optional<Date> shakeStartTime_;

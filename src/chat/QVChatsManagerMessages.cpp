@@ -235,12 +235,15 @@ void QVChatsManager::updateConversationMessageToRead(const std::shared_ptr<QVCon
         return;
     }
     onChatQueue([&] {
-        conversation->messages.markAllRead();
-        // The whole table: also the rows that left the window unread, or came back into it
-        // uncounted, which the next start or an older page would read unread again. A chat that
-        // is gone has no table left; writing into it would make one again.
-        if (isListed(*conversation)) {
-            QVDBManager::sharedInstance().markAllMessagesRead(*conversation);
+        QVChatWindow& window = conversation->messages;
+        const std::int64_t leftUnread = window.unreadLeft();
+        const QVChatWindow::Entries nowRead = window.markAllRead();
+        // Only what was unread: the window's rows and those that left it unread, which the next
+        // start or an older page would read unread again. A chat with nothing unread reads none
+        // of its table. A chat that is gone has no table left; writing into it would make one
+        // again.
+        if (isListed(*conversation) && (!nowRead.empty() || leftUnread > 0)) {
+            QVDBManager::sharedInstance().markMessagesRead(*conversation, nowRead, leftUnread);
         }
         recount();
     });

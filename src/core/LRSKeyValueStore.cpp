@@ -349,20 +349,6 @@ void LRSKeyValueStore::forEachStringInTable(
     }
 }
 
-std::vector<LRSKeyValueItem> LRSKeyValueStore::getItemsFromTableWithTrueField(const std::string& table,
-                                                                              const std::string& field) {
-    if (!checkTableName(table) || !checkTableName(field)) {
-        return {};
-    }
-    // Each step only once the one before holds: JSON that does not read would stop the query.
-    return readItems("SELECT * from " + quoted(table) +
-                         " where CASE WHEN json_valid(json) THEN"
-                         " CASE WHEN json_type(json, '$[0]') = 'text' THEN"
-                         " CASE WHEN json_valid(json_extract(json, '$[0]')) THEN"
-                         " json_type(json_extract(json, '$[0]'), ?) END END END = 'true'",
-                     [&](Statement& statement) { statement.bind(1, "$." + field); });
-}
-
 std::optional<std::int64_t> LRSKeyValueStore::getAllItemsCountFromTable(const std::string& table) {
     if (!checkTableName(table)) {
         return std::nullopt;
@@ -398,11 +384,18 @@ bool LRSKeyValueStore::run(const std::string& sql, const std::function<void(Stat
     if (bind) {
         bind(*statement);
     }
-    if (!statement->execute(row)) {
+    const bool executed = statement->execute(row);
+    rowsScanned_ += statement->takeFullScanSteps();
+    if (!executed) {
         noteRefusal(statement->lastResult());
         return false;
     }
     return true;
+}
+
+std::int64_t LRSKeyValueStore::rowsScanned() const {
+    std::lock_guard lock(mutex_);
+    return rowsScanned_;
 }
 
 void LRSKeyValueStore::noteRefusal(int result) {

@@ -96,10 +96,9 @@ public:
     std::vector<LRSKeyValueItem> getLastItemsFromTable(const std::string& table, std::int64_t begin,
                                                        std::int64_t end);
     std::optional<std::int64_t> getAllItemsCountFromTable(const std::string& table);
-    // The rows, in the read order, whose text (as putString keeps it) is a JSON object with
-    // `field` true; SQLite looks, so rows that do not are never read out. A row that does not
-    // read is left out; a field named otherwise than a table finds nothing.
-    std::vector<LRSKeyValueItem> getItemsFromTableWithTrueField(const std::string& table, const std::string& field);
+    // How many rows the statements run so far have stepped through in whole-table scans
+    // (SQLite's count): a statement that finds its rows by an index adds none.
+    std::int64_t rowsScanned() const;
 
 private:
     using Statement = SQLiteStatement;
@@ -125,6 +124,7 @@ private:
     bool writeRefused_ = false;
     // Made on this connection and not dropped since: making them again is skipped.
     std::unordered_set<std::string> createdTables_;
+    std::int64_t rowsScanned_ = 0;
 };
 
 }  // namespace quelto

@@ -148,10 +148,13 @@ public:
         bool unread = false;
     };
     std::optional<DeletedRow> deleteMessage(const QVMessage& message, const QVConversation& conversation);
-    // The whole chat read, in one transaction: every row stored unread, found by SQLite without
-    // reading the others, is written read, as the window holds it when it does (its flag
-    // cleared already), else as stored with its flag cleared.
-    void markAllMessagesRead(const QVConversation& conversation);
+    // The chat read, in one transaction, writing only what was unread: `nowRead`, the window's
+    // messages just marked read, as the window holds them; and the `leftUnread` rows that left
+    // the window unread, which are the newest unread rows it does not hold (it lets its oldest
+    // go first), looked for back from the table's end until all are found and written with
+    // their flag cleared. With none left unread, no row is read.
+    void markMessagesRead(const QVConversation& conversation, const std::vector<std::shared_ptr<QVMessage>>& nowRead,
+                          std::int64_t leftUnread);
     bool checkMessageExist(const QVMessage& message, const QVConversation& conversation);
     // The check and the message's row in one transaction, the conversation's row left to the
     // caller: false, writing nothing, when the table holds the message already. A conversation

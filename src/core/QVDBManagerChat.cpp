@@ -192,23 +192,50 @@ std::optional<QVDBManager::DeletedRow> QVDBManager::deleteMessage(const QVMessag
     return deleted;
 }
 
-void QVDBManager::markAllMessagesRead(const QVConversation& conversation) {
+namespace {
+
+// Writes read the `leftUnread` newest unread rows the conversation's window does not hold.
+void markRowsLeftUnreadRead(LRSKeyValueStore& store, const std::string& table, const QVConversation& conversation,
+                            std::int64_t leftUnread) {
+    // Back from the table's end, in slices each twice the one before: the rows decoded are at
+    // most twice those back to the oldest one looked for, in a few reads. Read from the end, not
+    // from the cursor, since rows that do not read leave the cursor short of the window.
+    std::int64_t end = leftUnread > 0 ? store.getAllItemsCountFromTable(table).value_or(0) : 0;
+    std::int64_t slice = std::max<std::int64_t>(static_cast<std::int64_t>(conversation.messages.size()), kHistoryPageRows);
+    while (leftUnread > 0 && end > 0) {
+        const std::int64_t begin = std::max<std::int64_t>(end - slice, 0);
+        const std::vector<LRSKeyValueItem> items = store.getLastItemsFromTable(table, begin, end - 1);
+        for (auto item = items.rbegin(); item != items.rend() && leftUnread > 0; ++item) {
+            const std::shared_ptr<QVMessage> stored = storedMessageOf(*item);
+            if (!stored || !stored->unRead.value_or(false) || conversation.messages.holds(stored->msg_id)) {
+                continue;
+            }
+            stored->unRead = false;
+            store.updateObject(nlohmann::json::array({toJsonText(*stored)}), item->itemId, Date{}, table);
+            --leftUnread;
+        }
+        end = begin;
+        slice *= 2;
+    }
+}
+
+}  // namespace
+
+void QVDBManager::markMessagesRead(const QVConversation& conversation,
+                                   const std::vector<std::shared_ptr<QVMessage>>& nowRead, std::int64_t leftUnread) {
     const std::optional<MessageTable> opened = openMessageTable(conversation);
     if (!opened) {
         return;
     }
     LRSKeyValueStore& store = *opened->store;
+    const std::string& table = opened->name;
     store.dosomethingInTransaction([&] {
-        for (const LRSKeyValueItem& item : store.getItemsFromTableWithTrueField(opened->name, "unRead")) {
-            const std::shared_ptr<QVMessage> stored = storedMessageOf(item);
-            if (!stored) {
-                continue;
+        for (const auto& message : nowRead) {
+            if (message->msg_id) {
+                store.updateObject(nlohmann::json::array({toJsonText(*message)}), *message->msg_id, Date{}, table);
             }
-            stored->unRead = false;
-            const std::shared_ptr<QVMessage> shown = conversation.messages.find(stored->msg_id);
-            store.updateObject(nlohmann::json::array({toJsonText(shown ? *shown : *stored)}), item.itemId, Date{},
-                               opened->name);
         }
+        markRowsLeftUnreadRead(store, table, conversation, leftUnread);
     });
 }
 

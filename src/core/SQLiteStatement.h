@@ -43,6 +43,8 @@ public:
     bool executeWhile(const std::function<bool(SQLiteStatement&)>& row);
     // SQLite's result of the last execution: SQLITE_OK, or why it was refused.
     int lastResult() const { return lastResult_; }
+    // The rows its executions stepped through in whole-table scans since the last call.
+    int takeFullScanSteps() { return sqlite3_stmt_status(statement_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1); }
 
 private:
     explicit SQLiteStatement(sqlite3_stmt* statement) : statement_(statement) {}

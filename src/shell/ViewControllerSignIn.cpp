@@ -296,6 +296,7 @@ void ViewController::accountLoginOnOtherDevice() {
 }
 
 void ViewController::logoutAction() {
+    const SignInSession ending = SignInSession::present();
     // The sign-in ends first: an answer judged before this point and still on its way to the
     // main thread is dropped there, so nothing of this user reaches the cleaned caches or the
     // next user. The token stays until the cleans have sent their requests.
@@ -321,6 +322,9 @@ void ViewController::logoutAction() {
     // the next sign-in shows the main screen rather than it.
     hideFlashView();
     showWaittingView();
+    // What the screens popped left on its way (the open chat's draft) is the ending user's: it
+    // goes into their database while it is open.
+    QVChatsManager::sharedInstance().storeDraftsOnTheirWay(ending);
     // Closed first, so what the cleans write reaches no file.
     QVDBManager::sharedInstance().releaseCurrentUserDB();
     // Before the token goes, so the requests the cleans send still carry it.

@@ -223,6 +223,42 @@ TEST_F(ConversationScreenTest, ASendThatFailsIsResentFromItsRow) {
     EXPECT_EQ(rowIDs(*screen).size(), 1u);
 }
 
+// A send fails while the rows the chat queue took before the failure are on their way, so its
+// end reaches the screen before any row shows the message: once the rows come, its row shows the
+// resend button, not the spinner.
+TEST_F(ConversationScreenTest, ASendThatFailsWhileTheRowsAreOnTheirWayShowsItsResendButton) {
+    const auto conversation = chats.insertConversation(testing::chatWith(QVConversation::kSingleChat, kMe, kPeer));
+    const auto screen = open(conversation);
+    screen->sendText("你好");
+    // The send's turn: the message is stored sending, and its row announced to the main thread.
+    chats.onChatQueue([] {});
+    ASSERT_EQ(sent.size(), 1u);
+    const std::shared_ptr<QVMessage> message = sent[0];
+    {
+        testing::ChatQueueHold hold(chats.chatQueue());
+        // The announcement asks for the rows: their take waits behind the hold, and the send
+        // operation's failure, stored on the chat queue, behind the take.
+        while (world.loop().pump() > 0) {
+        }
+        ASSERT_TRUE(screen->isTakingRows());
+        chats.chatQueue().async([this, message, conversation] {
+            message->messageState = QVMessage::kStateFailed;
+            chats.updateMessage(*message, conversation);
+        });
+        EXPECT_TRUE(hold.held()) << "the main thread waited for the chat queue";
+    }
+    chats.onChatQueue([] {});
+    // The rows, taken sending, have not reached the main thread when the failure's handle runs.
+    ASSERT_TRUE(screen->isTakingRows());
+    ASSERT_FALSE(screen->rows().indexOf(*message));
+    chats.handleMessageFailed(message, conversation);
+    settle();
+    QVChatCardCell* cell = cellShowing(*screen, message);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(cell->cardView()->retryBtn()->isHidden()) << "重试";
+    EXPECT_TRUE(cell->cardView()->indicatorView()->isHidden()) << "发送中";
+}
+
 // Leaving keeps the trimmed text as the chat's draft and the next opening shows it; blank text
 // drops it; a sent text clears it and a voice message keeps it.
 TEST_F(ConversationScreenTest, TheDraftIsKeptTrimmedAndComesBack) {
@@ -673,6 +709,36 @@ TEST_F(ConversationScreenTest, WhatTheOpenChatShowsStopsCountingUnreadAtOnce) {
 
     screen->cancelAction();
     ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+}
+
+// Leaving a long chat read before, with new messages the screen did not show, writes those read
+// and steps through none of the table's rows: the time it takes does not grow with the chat.
+TEST_F(ConversationScreenTest, LeavingALongChatReadsNoneOfItsRows) {
+    constexpr int kStored = 3000;
+    constexpr int kNew = 40;
+    auto conversation = testing::chatWith(QVConversation::kSingleChat, kMe, kPeer);
+    database.insertConversation(*conversation);
+    database.inOneTransaction([&] {
+        for (int i = 0; i < kStored; ++i) {
+            database.insertMessage(*testing::sentMessage("old" + std::to_string(i), wireTime(8, i / 60, i % 60)),
+                                   *conversation);
+        }
+    });
+    restartWithDatabase();
+    conversation = chats.getConversations().at(0);
+    for (int i = 0; i < kNew; ++i) {
+        chats.receiveMessage(receivedJson("new" + std::to_string(i), wireTime(9, 0, i)));
+    }
+    const auto screen = open(conversation);
+    ASSERT_GT(chats.getUnReadMsgCountInConversation(*conversation), 0) << "rows out of sight are unread";
+
+    const std::int64_t scanned = database.dbStore()->rowsScanned();
+    screen->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+    EXPECT_EQ(database.dbStore()->rowsScanned() - scanned, 0) << "the leaving read the chat's table";
+    const auto stored = database.readAllMessage(*conversation);
+    EXPECT_EQ(stored.size(), std::size_t{kStored + kNew});
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const auto& row) { return row->unRead.value_or(false); }), 0);
 }
 
 // While the user reads what they pulled in, a flood into the open chat takes none of it away and

@@ -144,35 +144,6 @@ TEST_F(LRSKeyValueStoreTest, DamagedTimesDeepValuesAndBrokenTextAreSafe) {
     EXPECT_EQ(items[3].itemObject, deep);
 }
 
-// The rows whose text holds an object with the field true, in the read order: rows of any other
-// form, damaged or nested too deep among them, neither match nor stop the search.
-TEST_F(LRSKeyValueStoreTest, RowsWithATrueFieldAreFoundWhateverElseTheTableHolds) {
-    store.putString(R"({"unRead": true, "text": "a"})", "yes", "t");
-    store.putString(R"({"unRead": false})", "no", "t");
-    store.putString(R"({"text": "\"unRead\":true"})", "mentions", "t");
-    store.putString(R"({"unRead": 1})", "one", "t");
-    store.putString("not json", "text", "t");
-    store.putObject({{"unRead", true}}, "object", "t");
-    store.putNumber(1, "number", "t");
-    store.close();
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    sqlite3_exec(raw,
-                 ("INSERT INTO t VALUES ('broken', '[not json', '0'), ('deep', '" + deep + "', '0'), ('deepText', '[\"" +
-                  deep + "\"]', '0')")
-                     .c_str(),
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-    LRSKeyValueStore reopened(file);
-    reopened.putString(R"({"unRead": true})", "last", "t");
-    EXPECT_EQ(ids(reopened.getItemsFromTableWithTrueField("t", "unRead")), (std::vector<std::string>{"yes", "last"}));
-    EXPECT_EQ(reopened.getItemsFromTableWithTrueField("t", "unRead")[0].itemObject,
-              nlohmann::json::array({R"({"unRead": true, "text": "a"})"}));
-    EXPECT_TRUE(reopened.getItemsFromTableWithTrueField("t", "unRead') OR ('1").empty());
-    EXPECT_TRUE(reopened.getItemsFromTableWithTrueField("t", "text.unRead").empty());
-}
-
 TEST_F(LRSKeyValueStoreTest, CountsAndMissingOrDroppedTables) {
     store.createTableWithName("empty");
     EXPECT_EQ(store.getAllItemsCountFromTable("empty"), 0);

@@ -1,6 +1,7 @@
 // A chat with a friend through the whole app: the chat's address opens it after the start, a
 // text and a held voice note go out, the friend's voice reply comes in and plays, and a draft
-// left behind is there again when the chat is opened next.
+// left behind is there again when the chat is opened next, also when a logout took the chat
+// away as it was typed.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,17 @@
 #include "chat/QVInputBarView.h"
 #include "chat/QVInputView.h"
 #include "chat/QVMessage.h"
+#include "core/GlobalData.h"
+#include "core/NetWorkCore.h"
+#include "foundation/NotificationCenter.h"
 #include "media/AudioManager.h"
 #include "media/QVMediaFile.h"
+#include "shell/ViewController.h"
 #include "support/AppHarness.h"
+#include "support/SignedInUser.h"
 #include "support/TestPictures.h"
 #include "ui/GrowingTextView.h"
+#include "ui/UIAlertView.h"
 #include "ui/UITableView.h"
 
 namespace quelto {
@@ -130,6 +137,67 @@ TEST_F(ChatRoadTest, AFriendsChatSendsReceivesPlaysAndKeepsTheDraft) {
     // The rows come once a turn of the chat queue has taken them.
     EXPECT_TRUE(harness.runUntil([&] { return again->rows().count() == shown; })) << again->rows().count();
 }
+
+// A logout that takes the open chat away as the user types in it: the token refused (the alert's
+// OK), or a sign-in elsewhere.
+struct ChatLogout {
+    const char* name;
+    void (*logout)();
+};
+
+void PrintTo(const ChatLogout& logout, std::ostream* out) { *out << logout.name; }
+
+class ChatLogoutTest : public ChatRoadTest, public ::testing::WithParamInterface<ChatLogout> {};
+
+// The draft typed is the user's: their next sign-in shows it in the chat, and nothing of it is
+// kept in memory once the logout is over.
+TEST_P(ChatLogoutTest, TheDraftTypedIsThereAtTheNextSignIn) {
+    harness.launch({.url = kChatAddress});
+    ASSERT_TRUE(harness.runUntilStarted());
+    ConversationViewController* chat = openChat();
+    ASSERT_NE(chat, nullptr);
+    // A chat without messages is not listed again at the next sign-in.
+    QVChatsManager& chats = QVChatsManager::sharedInstance();
+    chats.receiveMessage(nlohmann::json{{"msg_id", "HELLO-1"},
+                                        {"send_time", "2015-03-20T10:01:00Z"},
+                                        {"sender", {{"id", kFriend}, {"nickname", "小林"}}},
+                                        {"receiver_id", 42},
+                                        {"type", 0},
+                                        {"content_type", QVMessage::kTextContent},
+                                        {"text", "周六有空吗"}});
+    ASSERT_TRUE(harness.runUntil([&] { return chat->rows().count() > 0; }));
+    chat->inputView()->inputBarView()->inputTextView()->setText(" 周六见 ");
+    chat = nullptr;
+
+    GetParam().logout();
+    ASSERT_FALSE(GlobalData::sharedInstance().logined.get());
+    EXPECT_EQ(dynamic_cast<ConversationViewController*>(harness.topScreen()), nullptr) << "the chat went";
+    harness.world().loop().pump();
+    EXPECT_EQ(chats.countDraftsOnTheirWay(), 0u) << "the draft outlived its sign-in";
+
+    testing::setSignedInUser(42);
+    GlobalData::sharedInstance().logined.set(true);
+    ASSERT_TRUE(harness.runUntil([&] { return !chats.getConversations().empty(); }));
+    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_TRUE(harness.app().handleStartupFromURL(kChatAddress));
+    ConversationViewController* again = openChat();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->inputView()->inputBarView()->inputTextView()->text(), "周六见");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logouts, ChatLogoutTest,
+    ::testing::Values(ChatLogout{"TheTokenRefused",
+                                 [] {
+                                     NotificationCenter::defaultCenter().post(NetWorkCore::kTokenExpireMessage);
+                                     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+                                     UIAlertView::visibleAlerts().front()->tapButtonAtIndex(0);
+                                 }},
+                      ChatLogout{"ASignInElsewhere",
+                                 [] {
+                                     NotificationCenter::defaultCenter().post(ViewController::kAccountLoginOnOtherDevice);
+                                 }}),
+    [](const ::testing::TestParamInfo<ChatLogout>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quelto
