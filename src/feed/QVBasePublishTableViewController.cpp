@@ -150,7 +150,9 @@ void QVBasePublishTableViewController::mergeAtoms(
     }
     // A row holds the post cache's instance of its post: the post's page, its cards and every
     // later page change that one.
-    listAtoms(QVPublishAtomManger::sharedInstance().updatePublishAtoms(atoms), front);
+    // Posts merged on their own (a post just sent) are as fresh as now.
+    QVPublishAtomManger& cache = QVPublishAtomManger::sharedInstance();
+    listAtoms(cache.mergePage(atoms, cache.stampNow()), front);
 }
 
 void QVBasePublishTableViewController::listAtoms(
@@ -225,7 +227,7 @@ void QVBasePublishTableViewController::preLoadPublishData(const QVPublishAtomRel
          relation.data.value_or(std::vector<std::shared_ptr<QVPublishAtom>>{})) {
         // A post the screen heard of before the list was read stays as it came.
         if (stored && !list.contains(*stored)) {
-            list.append(QVPublishAtomManger::sharedInstance().keepPublishAtom(stored));
+            list.append(QVPublishAtomManger::sharedInstance().adoptPublishAtom(stored));
         }
     }
     atomArray->replaceAllObjects(list.takeList());
@@ -348,13 +350,14 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
         .request = {.url = std::move(url)},
         .onSuccess = measuringRowsOf(rowMeasure()),
         .completion =
-            [weak, page](const RestCall<QVPublishAtomListResponse>::Result& result) {
+            [weak, page, askedAt = QVPublishAtomManger::sharedInstance().stampNow()](
+                const RestCall<QVPublishAtomListResponse>::Result& result) {
                 auto self = lockFeed(weak);
                 if (!self) {
                     return;
                 }
                 if (result.success && result.response) {
-                    self->acceptPage(*result.response, page);
+                    self->acceptPage(*result.response, page, askedAt);
                 } else {
                     self->stopPageAnimation(page);
                     self->firstPageAnswered(page);
@@ -394,10 +397,10 @@ void QVBasePublishTableViewController::firstPageAnswered(Page page) {
 // lands on them, and merges its copies of posts it held a few hundred a turn; the list takes the
 // instances at the turn after that, so that no step of a long page holds the main loop for long.
 void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListResponse& answer,
-                                                  Page page) {
+                                                  Page page, QVPublishAtomManger::Stamp askedAt) {
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    QVPublishAtomManger::sharedInstance().updatePublishAtoms(
-        answer.data,
+    QVPublishAtomManger::sharedInstance().mergePage(
+        answer.data, askedAt,
         [weak, page, count = answer.count,
          cursor = answer.page ? std::make_shared<QVPage>(*answer.page) : nullptr,
          session = SignInSession()](std::vector<std::shared_ptr<QVPublishAtom>> shared) {

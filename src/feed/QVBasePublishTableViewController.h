@@ -23,6 +23,7 @@
 #include "BaseUI-Kit/QVBaseTableViewController.h"
 #include "feed/QVFeedListStore.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishAtomManger.h"
 
 namespace quelto {
 
@@ -117,7 +118,9 @@ private:
         std::shared_ptr<QVPage> cursor;
     };
     void requestPage(std::string url, Page page);
-    void acceptPage(const QVPublishAtomListResponse& answer, Page page);
+    // `askedAt`: when the page was asked for (QVPublishAtomManger::stampNow).
+    void acceptPage(const QVPublishAtomListResponse& answer, Page page,
+                    QVPublishAtomManger::Stamp askedAt);
     void listPage(const Answer& answer, Page page);
     // A first page's answer, whatever it was, has been dealt with.
     void firstPageAnswered(Page page);
