@@ -27,21 +27,20 @@ std::int32_t listTotal(std::optional<std::int64_t> count) {
         std::clamp<std::int64_t>(count.value_or(0), 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The answer's handler on the callback queue that measures the rows of its posts, which are
-// still the answer's own (the post cache hands what they measured to the posts' shared
-// instances); none without a measure.
-std::function<void(QVPublishAtomListResponse&)> measuringRowsOf(
-    std::function<void(QVPublishAtom&)> measure) {
-    if (!measure) {
-        return {};
-    }
-    return [measure = std::move(measure)](QVPublishAtomListResponse& answer) {
-        for (const auto& atom : answer.data) {
-            if (atom) {
-                measure(*atom);
-            }
+// Measures the rows of a page's posts, which are still the answer's own (the post cache hands
+// what they measured to the posts' shared instances), while the list that asked lives.
+void measureRowsOf(const QVPublishAtomListResponse& answer,
+                   const std::function<void(QVPublishAtom&)>& measure,
+                   const std::weak_ptr<UIViewController>& list) {
+    for (const auto& atom : answer.data) {
+        // Only asked, never locked: the list's last owner must not be this thread.
+        if (list.expired()) {
+            return;
         }
-    };
+        if (atom) {
+            measure(*atom);
+        }
+    }
 }
 
 }  // namespace
@@ -348,7 +347,6 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
     std::weak_ptr<UIViewController> weak = weak_from_this();
     RestCall<QVPublishAtomListResponse>{
         .request = {.url = std::move(url)},
-        .onSuccess = measuringRowsOf(rowMeasure()),
         .completion =
             [weak, page, askedAt = QVPublishAtomManger::sharedInstance().stampNow()](
                 const RestCall<QVPublishAtomListResponse>::Result& result) {
@@ -357,14 +355,51 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
                     return;
                 }
                 if (result.success && result.response) {
-                    self->acceptPage(*result.response, page, askedAt);
+                    self->measureRowsThenAccept(result.response, page, askedAt);
                 } else {
-                    self->stopPageAnimation(page);
-                    self->firstPageAnswered(page);
+                    self->pageNotTaken(page);
                 }
             },
     }
         .send();
+}
+
+// The rows are measured on the list's own queue, never on the callback queue, where every other
+// answer would wait behind a page of thousands; the list takes the page on the main thread after.
+void QVBasePublishTableViewController::measureRowsThenAccept(
+    std::shared_ptr<QVPublishAtomListResponse> answer, Page page, QVPublishAtomManger::Stamp askedAt) {
+    std::function<void(QVPublishAtom&)> measure = rowMeasure();
+    if (!measure) {
+        acceptPage(*answer, page, askedAt);
+        return;
+    }
+    if (!rowMeasureQueue_) {
+        rowMeasureQueue_ = DispatchQueue::createSerial("com.quelto.feed.rows");
+    }
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    rowMeasureQueue_->async([weak, answer = std::move(answer), measure = std::move(measure), page,
+                             askedAt, session = SignInSession()] {
+        measureRowsOf(*answer, measure, weak);
+        DispatchQueue::main().async([weak, answer, page, askedAt, session] {
+            auto self = lockFeed(weak);
+            if (!self) {
+                return;
+            }
+            // Its sign-in ended while the rows were measured: the list ends the page's wait as
+            // for a page cancelled.
+            if (!session.isCurrent("a feed's page")) {
+                self->pageNotTaken(page);
+                return;
+            }
+            const SignInSession::Scope scope(session);
+            self->acceptPage(*answer, page, askedAt);
+        });
+    });
+}
+
+void QVBasePublishTableViewController::pageNotTaken(Page page) {
+    stopPageAnimation(page);
+    firstPageAnswered(page);
 }
 
 // A page asked for before a post was sent may come back without it: the post stays on top.

@@ -2,7 +2,9 @@
 // and a comment made on the page show in the row when the user comes back, after any number of
 // pulls, on every list that opens the post's page, also when the page's refresh, asked for
 // before them, answers after them. So too while a long page is being merged, where a post
-// deleted before the page's turn reached it stays gone.
+// deleted before the page's turn reached it stays gone, and while a long page's rows are
+// measured, which holds back no other answer; the page, asked for before the like, takes
+// everything of the post but the like.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "feed/QVCellCard.h"
 #include "feed/QVUserCard.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "support/AnswerPause.h"
 #include "support/DatabaseQueueHold.h"
 #include "ui/ActionSheet.h"
 #include "ui/GrowingTextView.h"
@@ -72,6 +75,34 @@ std::string countText(const UIButton& button) {
     const auto title = button.attributedTitleForState(UIControlStateNormal);
     return title ? title->string() : "";
 }
+
+// The show list whose next page's rows are measured only once the test lets them.
+class HeldShowList : public FindShowViewController {
+public:
+    void holdNextPage(std::shared_ptr<testing::AnswerPause> pause) { heldPage_ = std::move(pause); }
+
+protected:
+    std::function<void(QVPublishAtom&)> rowMeasure() const override {
+        std::function<void(QVPublishAtom&)> measure = FindShowViewController::rowMeasure();
+        std::shared_ptr<testing::AnswerPause> pause = std::exchange(heldPage_, nullptr);
+        if (!measure || !pause) {
+            return measure;
+        }
+        return [measure, pause](QVPublishAtom& atom) {
+            pause->arriveAndWait();
+            measure(atom);
+        };
+    }
+
+private:
+    mutable std::shared_ptr<testing::AnswerPause> heldPage_;
+};
+
+// Opens the pause when the test ends, also a failed one: nothing stays held.
+struct OpenedAtTheEnd {
+    ~OpenedAtTheEnd() { pause->open(); }
+    std::shared_ptr<testing::AnswerPause> pause = std::make_shared<testing::AnswerPause>();
+};
 
 class SharedPostRowsTest : public testing::DiscoverListTest {
 protected:
@@ -362,6 +393,46 @@ TEST_F(SharedPostRowsTest, WhileALongPageIsMergedARowFollowsItsPostsPageAndADele
         EXPECT_EQ(row0->like_count.get(), kLikes + 1);
         EXPECT_EQ(row0->comment_count.get(), kComments + 1);
     }
+}
+
+// The first page lists the post; the pull brings 15,000 posts, the post among them with a text the
+// service changed, and the list measures their rows ahead, held here until the test lets it go.
+// Meanwhile the like on the post's page, asked for after the page, shows as soon as its answer
+// came: it waits behind no measuring. Once the list takes the page, the post takes the page's
+// text and keeps the like, which the page, asked for before it, did not know of.
+TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfterItKeepsIt) {
+    constexpr std::int64_t kLongPage = 15000;
+    std::vector<nlohmann::json> posts;
+    for (std::int64_t id = 1; id <= kLongPage; ++id) {
+        posts.push_back(countedPost(id, QVPublishAtom::kTypeBlog));
+    }
+    routePostPage(posts.front());
+    server.route(
+        "GET", "/publish/",
+        FakeResponse::json(testing::discoverPageAnswer({posts.begin(), posts.begin() + 8}, "", 8)));
+    const auto list = openList(std::make_shared<HeldShowList>());
+    const auto page = openRow(*list, 0);
+    ASSERT_TRUE(page);
+
+    posts.front()["text_content"] = kRefreshedText;
+    server.route("GET", "/publish/",
+                 FakeResponse::json(testing::discoverPageAnswer(posts, "", kLongPage)));
+    OpenedAtTheEnd measuring;
+    list->holdNextPage(measuring.pause);
+    list->pullToRefreshView()->triggerRefresh();
+    ASSERT_TRUE(world.runUntil([&] { return measuring.pause->reached(); }));
+
+    like(*page);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list->atomArray->count(), 8u) << "the long page is still being measured";
+
+    measuring.pause->open();
+    waitForPull(*list);
+    ASSERT_EQ(list->atomArray->count(), static_cast<std::size_t>(kLongPage));
+    EXPECT_EQ(list->atomArray->objectAtIndex(0), page->getPublishAtom());
+    EXPECT_EQ(page->getPublishAtom()->text_content, kRefreshedText);
+    back();
+    expectRowShowsTheLikeAndTheComment(*list, 0, 0);
 }
 
 }  // namespace shared_post_rows_tests
