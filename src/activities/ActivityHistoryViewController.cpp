@@ -47,7 +47,8 @@ void ActivityHistoryViewController::sendPage(const std::string& url, bool first)
     RestCall<QVPublishAtomListResponse>{
         .request = {.url = url},
         .completion =
-            [weak, first](const RestCall<QVPublishAtomListResponse>::Result& result) {
+            [weak, first, askedAt = QVPublishAtomManger::sharedInstance().stampNow()](
+                const RestCall<QVPublishAtomListResponse>::Result& result) {
                 const auto self = weak.lock();
                 if (!self) {
                     return;
@@ -56,13 +57,14 @@ void ActivityHistoryViewController::sendPage(const std::string& url, bool first)
                     first ? self->stopPullRefresh() : self->stopLoadMoreRefresh();
                     return;
                 }
-                self->acceptPage(*result.response, first);
+                self->acceptPage(*result.response, first, askedAt);
             },
     }.send();
 }
 
 // A good page: the count and cursor, the placeholder flag from a first page only, the posts.
-void ActivityHistoryViewController::acceptPage(const QVPublishAtomListResponse& answer, bool first) {
+void ActivityHistoryViewController::acceptPage(const QVPublishAtomListResponse& answer, bool first,
+                                               QVPublishAtomManger::Stamp askedAt) {
     const std::int64_t count = answer.count.value_or(0);
     totoalCourseNum = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, INT32_MIN, INT32_MAX));
     curPage = answer.page ? std::make_shared<QVPage>(*answer.page) : nullptr;
@@ -70,7 +72,7 @@ void ActivityHistoryViewController::acceptPage(const QVPublishAtomListResponse& 
         needShowEmptyView = count == 0;
         clearPublishAtoms();
     }
-    addPublicAtoms(answer.data, false);
+    addPublicAtoms(answer.data, false, askedAt);
     enableLoadMoreRefresh(nextPageURL().has_value());
     first ? stopPullRefresh() : stopLoadMoreRefresh();
     reloadTableView();
@@ -84,9 +86,9 @@ void ActivityHistoryViewController::clearPublishAtoms() {
 // Each row is the post cache's instance of its post, which the cache merges a fresh copy into
 // and stores; a post listed already keeps its row.
 void ActivityHistoryViewController::addPublicAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms,
-                                                   bool atFront) {
+                                                   bool atFront, QVPublishAtomManger::Stamp askedAt) {
     const std::vector<std::shared_ptr<QVPublishAtom>> shared =
-        QVPublishAtomManger::sharedInstance().updatePublishAtoms(atoms);
+        QVPublishAtomManger::sharedInstance().mergePage(atoms, askedAt);
     atomArray->replaceAllObjects(
         QVFeedMerge::merged(atomArray->allObjects(), shared,
                             atFront ? QVFeedMerge::NewAt::Front : QVFeedMerge::NewAt::End));

@@ -12,6 +12,7 @@
 
 #include "BaseUI-Kit/QVBaseTableViewController.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishAtomManger.h"
 
 namespace quelto {
 
@@ -30,9 +31,10 @@ public:
     void sendGetNextPagePublishAtomsCommand();
 
     void clearPublishAtoms();
-    // Each post merges into its shared instance (then stored), which keeps its row or is put at
-    // the front or the end.
-    void addPublicAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, bool atFront);
+    // Each post, of a page asked for at `askedAt` (QVPublishAtomManger::stampNow), merges into
+    // its shared instance (then stored), which keeps its row or is put at the front or the end.
+    void addPublicAtoms(const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, bool atFront,
+                        QVPublishAtomManger::Stamp askedAt);
     void avatarAction(const std::shared_ptr<QVPublishAtom>& atom);
 
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
@@ -45,7 +47,7 @@ public:
 private:
     std::weak_ptr<ActivityHistoryViewController> weakSelf();
     void sendPage(const std::string& url, bool first);
-    void acceptPage(const QVPublishAtomListResponse& answer, bool first);
+    void acceptPage(const QVPublishAtomListResponse& answer, bool first, QVPublishAtomManger::Stamp askedAt);
 };
 
 }  // namespace quelto

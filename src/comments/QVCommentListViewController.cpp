@@ -118,31 +118,16 @@ void QVCommentListViewController::sendComment(const Publish& publish) {
         return;
     }
     addComments({comment}, true);
-    ++ownCountChanges_;
     changeCommentCount(QVCardCount::raised(post->comment_count.get()));
     commentSent();
 }
 
 void QVCommentListViewController::changeCommentCount(std::int32_t count) {
     const std::shared_ptr<QVPublishAtom> post = commentedPost();
+    // A copy of the post asked for before now does not take the count back.
+    QVPublishAtomManger::sharedInstance().stampOwnChange(*post, QVPublishAtom::OwnChange::CommentCount);
     post->comment_count.set(count);
     NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification, post);
-}
-
-void QVCommentListViewController::keepOwnCommentCountChanges(std::optional<std::int32_t> countWhenAsked,
-                                                             std::int32_t changesWhenAsked) {
-    const std::shared_ptr<QVPublishAtom> post = commentedPost();
-    const std::int64_t changedSince = std::int64_t{ownCountChanges_} - changesWhenAsked;
-    if (!post || changedSince == 0) {
-        return;
-    }
-    const std::int64_t counted = std::clamp<std::int64_t>(
-        std::int64_t{QVCardCount::shown(countWhenAsked)} + changedSince, 0, std::numeric_limits<std::int32_t>::max());
-    const std::int32_t answered = QVCardCount::shown(post->comment_count.get());
-    // An answer that already holds the changes (or others' since) stands.
-    if ((changedSince > 0 && answered < counted) || (changedSince < 0 && answered > counted)) {
-        changeCommentCount(static_cast<std::int32_t>(counted));
-    }
 }
 
 // Rows.
@@ -283,7 +268,6 @@ void QVCommentListViewController::commentDeletedOnServer(const std::shared_ptr<Q
         atomArray->removeObjectAtIndex(row);
     }
     if (commentedPost()) {
-        --ownCountChanges_;
         changeCommentCount(QVCardCount::lowered(commentedPost()->comment_count.get()));
     }
     commentDeleted(comment);

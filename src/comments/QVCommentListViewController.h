@@ -86,11 +86,6 @@ protected:
 
     // Puts the container with its input bar at the bottom of the view and ends the table above it.
     void setupInputView();
-    // The net change this page's sends and deletions made to the post's comment count so far.
-    std::int32_t ownCommentCountChanges() const { return ownCountChanges_; }
-    // A refresh of the post asked for before some of this page's sends or deletions may answer
-    // without them: the count then keeps them, counted from the count the refresh was asked at.
-    void keepOwnCommentCountChanges(std::optional<std::int32_t> countWhenAsked, std::int32_t changesWhenAsked);
 
     // Merges comments into the rows, on top or at the bottom.
     void addComments(const std::vector<std::shared_ptr<QVComment>>& comments, bool onTop);
@@ -108,7 +103,8 @@ private:
     void commentDeletedOnServer(const std::shared_ptr<QVComment>& comment);
     void sendCommentPage(const std::string& url, bool first);
     void receivedCommentPage(const QVCommentListResponse& answer, bool first);
-    // Moves the post's comment count and tells the screens that show it.
+    // Moves the post's comment count, an own change of the post (a refresh asked for before it
+    // leaves it alone), and tells the screens that show it.
     void changeCommentCount(std::int32_t count);
     // Back to a home page of the user already on the stack, else a new one.
     void pushUserHomePage(const std::shared_ptr<QVUser>& user);
@@ -117,7 +113,6 @@ private:
     std::shared_ptr<QVInputView> inputView_;
     std::shared_ptr<QVComment> curReplyComment_;
     std::weak_ptr<ActionSheet> deleteCommentSheet_;
-    std::int32_t ownCountChanges_ = 0;
 };
 
 }  // namespace quelto

@@ -98,9 +98,9 @@ void ActivityShowViewController::addNewPublicAtom(const std::shared_ptr<QVPublis
     if (!atom) {
         return;
     }
-    // Listed as the post cache's instance, as every row is.
-    const std::shared_ptr<QVPublishAtom> shared =
-        QVPublishAtomManger::sharedInstance().updatePublishAtoms({atom}).front();
+    // Listed as the post cache's instance, as every row is; a post broadcast is as fresh as now.
+    QVPublishAtomManger& cache = QVPublishAtomManger::sharedInstance();
+    const std::shared_ptr<QVPublishAtom> shared = cache.mergePage({atom}, cache.stampNow()).front();
     if (checkAtomExistByPublish(shared)) {
         return;
     }

@@ -68,7 +68,6 @@ private:
                         void (ActivityShowViewController::*change)(const std::shared_ptr<QVPublishAtom>&));
     void updateFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
     void newFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
-    void deleteFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
     void stickFromBroadcast(const std::shared_ptr<QVPublishAtom>& atom);
     void stick(const std::shared_ptr<QVPublishAtom>& atom, bool top);
 

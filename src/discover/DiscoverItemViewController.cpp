@@ -193,19 +193,18 @@ void DiscoverItemViewController::voted(const std::shared_ptr<QVPublishAtom>& pos
 // Refreshing the post.
 
 void DiscoverItemViewController::updatePublishAtom() {
-    // The ticks the user set on vote options before the refresh survive it.
-    // So do the comments sent or deleted here while it is on its way.
+    // The ticks the user set on vote options before the refresh survive it. (A like and the
+    // comments sent or deleted while it is on its way are the post's own changes, which the
+    // refresh's older copy leaves alone.)
     auto before = std::make_shared<QVPublishAtom>();
     before->copyPublishAtom(*atom_);
-    const std::int32_t countChangesBefore = ownCommentCountChanges();
     const std::weak_ptr<DiscoverItemViewController> weak = weakPage();
     QVDiscoversManager::sharedInstance().updatePublishAtom(
         atom_, GlobalData::sharedInstance().user(),
-        [weak, before, countChangesBefore](const std::shared_ptr<QVPublishAtom>&) {
+        [weak, before](const std::shared_ptr<QVPublishAtom>&) {
             if (const auto page = weak.lock()) {
                 page->atom_ = QVPublishAtomManger::sharedInstance().getPublishAtom(page->atom_);
                 page->atom_->copyVoteStates(*before);
-                page->keepOwnCommentCountChanges(before->comment_count.get(), countChangesBefore);
                 page->refreshed();
             }
         },

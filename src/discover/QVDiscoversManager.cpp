@@ -57,15 +57,17 @@ std::int32_t likeCountMovedByOne(std::optional<std::int32_t> count, bool up) {
         std::clamp<std::int64_t>(moved, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Takes the fetched post into the post cache and into the post the caller holds; main thread.
-void mergeFetchedPost(QVPublishAtom& atom, const std::shared_ptr<QVPublishAtom>& fetched) {
+// Takes the fetched post, asked for at `askedAt`, into the post cache and into the post the
+// caller holds; main thread.
+void mergeFetchedPost(QVPublishAtom& atom, const std::shared_ptr<QVPublishAtom>& fetched,
+                      QVPublishAtomManger::Stamp askedAt) {
     if (atom.share_uuid) {
         // Opened by share id with a provisional id: from now on it is the server's post.
         atom.id = fetched->id;
         atom.copyPublishAtom(*fetched);
     }
     const std::shared_ptr<QVPublishAtom> shared =
-        QVPublishAtomManger::sharedInstance().updatePublishAtom(fetched);
+        QVPublishAtomManger::sharedInstance().mergeFetchedCopy(fetched, askedAt);
     if (shared && shared.get() != &atom) {
         atom.copyPublishAtom(*shared);
     }
@@ -95,11 +97,12 @@ void QVDiscoversManager::updatePublishAtom(const std::shared_ptr<QVPublishAtom>&
                     .networkCheck = NetworkCheck::None,
                     .postsTokenExpiry = false},
         .completion =
-            [atom, succeed = std::move(succeed), fail = std::move(fail)](const auto& result) {
+            [atom, succeed = std::move(succeed), fail = std::move(fail),
+             askedAt = QVPublishAtomManger::sharedInstance().stampNow()](const auto& result) {
                 const std::shared_ptr<QVPublishAtom> fetched =
                     result.response ? result.response->data : nullptr;
                 if (result.success && fetched) {
-                    mergeFetchedPost(*atom, fetched);
+                    mergeFetchedPost(*atom, fetched, askedAt);
                     callIfSet(succeed, fetched);
                     return;
                 }
@@ -200,6 +203,9 @@ void QVDiscoversManager::sendLikeCommand(const std::shared_ptr<QVPublishAtom>& a
         .completion =
             [atom, like, handle = std::move(handle)](const auto& result) {
                 if (result.success) {
+                    // A copy of the post asked for before now does not take the like back.
+                    QVPublishAtomManger::sharedInstance().stampOwnChange(
+                        *atom, QVPublishAtom::OwnChange::Like);
                     atom->has_me.set(like);
                     atom->like_count.set(likeCountMovedByOne(atom->like_count.get(), like));
                 }

@@ -43,9 +43,11 @@ public:
     static QVDiscoversManager& sharedInstance();
 
     // Fetches the post by its share id when it has one, else by its id; a post opened by share
-    // id takes the server's id. On success the answer is merged into the cached post and into
-    // `atom`, then `succeed` gets the answer's post. Every failure calls `fail`, also one
-    // without any answer (code 0). `user` is not used. Never posts the token-expiry broadcast.
+    // id takes the server's id. On success the answer is merged into the cached post, as a copy
+    // asked for when the fetch went out (QVPublishAtomManger::mergeFetchedCopy: a like made
+    // meanwhile stays), and into `atom`, then `succeed` gets the answer's post. Every failure
+    // calls `fail`, also one without any answer (code 0). `user` is not used. Never posts the
+    // token-expiry broadcast.
     void updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom,
                            const std::shared_ptr<QVUser>& user, Succeed succeed, Fail fail);
     // Deletes a blog, vote or notice; an answer 404 counts as deleted. On success the post
@@ -57,8 +59,9 @@ public:
     // Pins (`top` true) or unpins the notice. Its `to_top` takes the new state only once the
     // server agreed, so a refusal leaves the post as it was.
     void strckPublishAtom(const std::shared_ptr<QVPublishAtom>& atom, bool top, Handle handle);
-    // On success `has_me` becomes true and `like_count` one more, before `handle(true, 0)`. A
-    // refusal passes kAlreadyLikedCode when the server says so, else 0.
+    // On success `has_me` becomes true and `like_count` one more, an own change of the post
+    // (QVPublishAtomManger::stampOwnChange), before `handle(true, 0)`. A refusal passes
+    // kAlreadyLikedCode when the server says so, else 0.
     void likePublishAtomFromServer(const std::shared_ptr<QVPublishAtom>& atom, CodeHandle handle);
     // On success `has_me` becomes false and `like_count` one less, never below 0. The code is
     // always 0.

@@ -27,21 +27,20 @@ std::int32_t listTotal(std::optional<std::int64_t> count) {
         std::clamp<std::int64_t>(count.value_or(0), 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The answer's handler on the callback queue that measures the rows of its posts, which are
-// still the answer's own (the post cache hands what they measured to the posts' shared
-// instances); none without a measure.
-std::function<void(QVPublishAtomListResponse&)> measuringRowsOf(
-    std::function<void(QVPublishAtom&)> measure) {
-    if (!measure) {
-        return {};
-    }
-    return [measure = std::move(measure)](QVPublishAtomListResponse& answer) {
-        for (const auto& atom : answer.data) {
-            if (atom) {
-                measure(*atom);
-            }
+// Measures the rows of a page's posts, which are still the answer's own (the post cache hands
+// what they measured to the posts' shared instances), while the list that asked lives.
+void measureRowsOf(const QVPublishAtomListResponse& answer,
+                   const std::function<void(QVPublishAtom&)>& measure,
+                   const std::weak_ptr<UIViewController>& list) {
+    for (const auto& atom : answer.data) {
+        // Only asked, never locked: the list's last owner must not be this thread.
+        if (list.expired()) {
+            return;
         }
-    };
+        if (atom) {
+            measure(*atom);
+        }
+    }
 }
 
 }  // namespace
@@ -150,7 +149,9 @@ void QVBasePublishTableViewController::mergeAtoms(
     }
     // A row holds the post cache's instance of its post: the post's page, its cards and every
     // later page change that one.
-    listAtoms(QVPublishAtomManger::sharedInstance().updatePublishAtoms(atoms), front);
+    // Posts merged on their own (a post just sent) are as fresh as now.
+    QVPublishAtomManger& cache = QVPublishAtomManger::sharedInstance();
+    listAtoms(cache.mergePage(atoms, cache.stampNow()), front);
 }
 
 void QVBasePublishTableViewController::listAtoms(
@@ -225,7 +226,7 @@ void QVBasePublishTableViewController::preLoadPublishData(const QVPublishAtomRel
          relation.data.value_or(std::vector<std::shared_ptr<QVPublishAtom>>{})) {
         // A post the screen heard of before the list was read stays as it came.
         if (stored && !list.contains(*stored)) {
-            list.append(QVPublishAtomManger::sharedInstance().keepPublishAtom(stored));
+            list.append(QVPublishAtomManger::sharedInstance().adoptPublishAtom(stored));
         }
     }
     atomArray->replaceAllObjects(list.takeList());
@@ -346,22 +347,59 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
     std::weak_ptr<UIViewController> weak = weak_from_this();
     RestCall<QVPublishAtomListResponse>{
         .request = {.url = std::move(url)},
-        .onSuccess = measuringRowsOf(rowMeasure()),
         .completion =
-            [weak, page](const RestCall<QVPublishAtomListResponse>::Result& result) {
+            [weak, page, askedAt = QVPublishAtomManger::sharedInstance().stampNow()](
+                const RestCall<QVPublishAtomListResponse>::Result& result) {
                 auto self = lockFeed(weak);
                 if (!self) {
                     return;
                 }
                 if (result.success && result.response) {
-                    self->acceptPage(*result.response, page);
+                    self->measureRowsThenAccept(result.response, page, askedAt);
                 } else {
-                    self->stopPageAnimation(page);
-                    self->firstPageAnswered(page);
+                    self->pageNotTaken(page);
                 }
             },
     }
         .send();
+}
+
+// The rows are measured on the list's own queue, never on the callback queue, where every other
+// answer would wait behind a page of thousands; the list takes the page on the main thread after.
+void QVBasePublishTableViewController::measureRowsThenAccept(
+    std::shared_ptr<QVPublishAtomListResponse> answer, Page page, QVPublishAtomManger::Stamp askedAt) {
+    std::function<void(QVPublishAtom&)> measure = rowMeasure();
+    if (!measure) {
+        acceptPage(*answer, page, askedAt);
+        return;
+    }
+    if (!rowMeasureQueue_) {
+        rowMeasureQueue_ = DispatchQueue::createSerial("com.quelto.feed.rows");
+    }
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    rowMeasureQueue_->async([weak, answer = std::move(answer), measure = std::move(measure), page,
+                             askedAt, session = SignInSession()] {
+        measureRowsOf(*answer, measure, weak);
+        DispatchQueue::main().async([weak, answer, page, askedAt, session] {
+            auto self = lockFeed(weak);
+            if (!self) {
+                return;
+            }
+            // Its sign-in ended while the rows were measured: the list ends the page's wait as
+            // for a page cancelled.
+            if (!session.isCurrent("a feed's page")) {
+                self->pageNotTaken(page);
+                return;
+            }
+            const SignInSession::Scope scope(session);
+            self->acceptPage(*answer, page, askedAt);
+        });
+    });
+}
+
+void QVBasePublishTableViewController::pageNotTaken(Page page) {
+    stopPageAnimation(page);
+    firstPageAnswered(page);
 }
 
 // A page asked for before a post was sent may come back without it: the post stays on top.
@@ -394,10 +432,10 @@ void QVBasePublishTableViewController::firstPageAnswered(Page page) {
 // lands on them, and merges its copies of posts it held a few hundred a turn; the list takes the
 // instances at the turn after that, so that no step of a long page holds the main loop for long.
 void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListResponse& answer,
-                                                  Page page) {
+                                                  Page page, QVPublishAtomManger::Stamp askedAt) {
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    QVPublishAtomManger::sharedInstance().updatePublishAtoms(
-        answer.data,
+    QVPublishAtomManger::sharedInstance().mergePage(
+        answer.data, askedAt,
         [weak, page, count = answer.count,
          cursor = answer.page ? std::make_shared<QVPage>(*answer.page) : nullptr,
          session = SignInSession()](std::vector<std::shared_ptr<QVPublishAtom>> shared) {

@@ -9,9 +9,10 @@
 // just sent, to the top). Banners of the feed's posts in flight head the table.
 //
 // Subclasses give the first page's address, the relation key, the kind of post (in viewDidLoad)
-// and the rows. Everything runs on the main thread: answers, broadcasts and the cached list
-// reach the screen there, and change the list, its cursor and its count only there. Answers
-// and the cached list hold the screen weakly: one that arrives after it went is dropped.
+// and the rows. Everything runs on the main thread but the measuring of a page's rows ahead, on
+// a queue of the list's own: answers, broadcasts and the cached list reach the screen there, and
+// change the list, its cursor and its count only there. Answers and the cached list hold the
+// screen weakly: one that arrives after it went is dropped.
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,11 @@
 #include "BaseUI-Kit/QVBaseTableViewController.h"
 #include "feed/QVFeedListStore.h"
 #include "publishing/QVPublishAtom.h"
+#include "publishing/QVPublishAtomManger.h"
 
 namespace quelto {
 
+class DispatchQueue;
 class QVPublishAtomRelation;
 class QVPublishFailedNotificationView;
 
@@ -97,11 +100,12 @@ protected:
     virtual void didMergeFirstPage() {}
     // The table has just been built.
     virtual void didBuildTable() {}
-    // How a row is measured ahead, on the callback queue, for a page just read that no list
+    // How a row is measured ahead, on the list's own queue, for a page just read that no list
     // holds yet: the cards keep what they measure in the post, and the row's height in its
     // `cellHeight`; the post cache hands both to the post's shared instance, so the table finds
-    // them there and the main thread does not lay out thousands of texts. None (the default)
-    // measures nothing ahead. Made on the main thread; it must not read the screen.
+    // them there and the main thread does not lay out thousands of texts. The list takes the
+    // page once its rows are measured. None (the default) measures nothing ahead. Made on the
+    // main thread; it must not read the screen.
     virtual std::function<void(QVPublishAtom&)> rowMeasure() const { return {}; }
 
     // The opening: the waiting indicator while the stored list is read, then the list and the
@@ -117,7 +121,13 @@ private:
         std::shared_ptr<QVPage> cursor;
     };
     void requestPage(std::string url, Page page);
-    void acceptPage(const QVPublishAtomListResponse& answer, Page page);
+    // `askedAt`: when the page was asked for (QVPublishAtomManger::stampNow).
+    void measureRowsThenAccept(std::shared_ptr<QVPublishAtomListResponse> answer, Page page,
+                               QVPublishAtomManger::Stamp askedAt);
+    void acceptPage(const QVPublishAtomListResponse& answer, Page page,
+                    QVPublishAtomManger::Stamp askedAt);
+    // A page failed, or its sign-in ended before the list took it.
+    void pageNotTaken(Page page);
     void listPage(const Answer& answer, Page page);
     // A first page's answer, whatever it was, has been dealt with.
     void firstPageAnswered(Page page);
@@ -135,6 +145,9 @@ private:
     bool firstPageAsked_ = false;
     std::vector<std::shared_ptr<QVPublishAtom>> sentWhileFirstPageAsked_;
     QVFeedListStore listStore_;
+    // Where the rows of the pages are measured ahead, one page after another; made at the
+    // first page to measure.
+    std::shared_ptr<DispatchQueue> rowMeasureQueue_;
 };
 
 }  // namespace quelto

@@ -41,9 +41,9 @@ void HomePageManager::sendRefreshCommand(std::int32_t flag, Completion completio
         .request = {.url = NetWorkCore::urlWithPath("/activity/main/?" +
                                                     URLQuery{{"flag", std::int64_t{flag}}}.text())},
         .onSuccess =
-            [](QVHomePageDataResponse& answer) {
+            [askedAt = QVPublishAtomManger::sharedInstance().stampNow()](QVHomePageDataResponse& answer) {
                 // The request's sign-in, which this handler runs in.
-                sharedInstance().handleHomePageData(std::move(answer.data), true, SignInSession());
+                sharedInstance().handleHomePageData(std::move(answer.data), askedAt, SignInSession());
             },
         .completion =
             [completion = std::move(completion)](const auto& result) {
@@ -81,15 +81,16 @@ std::optional<std::vector<HomePageManager::AreaItem>> HomePageManager::getAreaDa
 }
 
 void HomePageManager::importAreaData(std::shared_ptr<QVHomePageData> data) {
-    handleHomePageData(std::move(data), false, SignInSession());
+    handleHomePageData(std::move(data), std::nullopt, SignInSession());
 }
 
 void HomePageManager::clean() {
     // A clean belongs to no sign-in: it is never dropped.
-    handleHomePageData(nullptr, false, std::nullopt);
+    handleHomePageData(nullptr, std::nullopt, std::nullopt);
 }
 
-void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data, bool storeCopy,
+void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data,
+                                         std::optional<QVPublishAtomManger::Stamp> askedAt,
                                          std::optional<SignInSession> session) {
     // Built where it was read; merged into the shared posts and published on the main thread.
     if (data) {
@@ -98,16 +99,16 @@ void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data, b
             bound(*data.*area.posts, area.flag);
         }
     }
-    auto work = [this, data = std::move(data), storeCopy] {
+    auto work = [this, data = std::move(data), askedAt] {
         if (data) {
-            syncDataWithDB(*data);
+            syncDataWithDB(*data, askedAt);
         }
         {
             std::lock_guard lock(dataMutex_);
             homePageData_ = data;
         }
         // Nothing to store for an answer without data: the row keeps the previous copy.
-        if (storeCopy) {
+        if (askedAt) {
             QVDBManager::sharedInstance().insertHomePageActivityData();
         }
         runRefreshHandles();
@@ -124,17 +125,20 @@ void HomePageManager::handleHomePageData(std::shared_ptr<QVHomePageData> data, b
     }
 }
 
-void HomePageManager::syncDataWithDB(QVHomePageData& data) {
+void HomePageManager::syncDataWithDB(QVHomePageData& data, std::optional<QVPublishAtomManger::Stamp> askedAt) {
     QVPublishAtomManger& cache = QVPublishAtomManger::sharedInstance();
+    const auto shared = [&](const std::shared_ptr<QVPublishAtom>& atom) {
+        return askedAt ? cache.mergeFetchedCopy(atom, *askedAt) : cache.mergeLocalCopy(atom);
+    };
     for (const auto& item : data.advertise_activity) {
         if (item && item->activity) {
-            item->activity = cache.updatePublishAtom(item->activity);
+            item->activity = shared(item->activity);
         }
     }
     for (const QVHomePageData::PostArea& area : QVHomePageData::kPostAreas) {
         for (auto& atom : data.*area.posts) {
             if (atom) {
-                atom = cache.updatePublishAtom(atom);
+                atom = shared(atom);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/SignInSession.h"
+#include "publishing/QVPublishAtomManger.h"
 
 namespace quelto {
 
@@ -66,12 +67,15 @@ public:
 
 private:
     // Makes `data` (or none) the areas shown: cut to size, merged into the post cache,
-    // published, stored when asked, and the handles told. On the main thread; from elsewhere
-    // it is posted there and dropped once `session` has ended (none: a clean, never dropped).
-    void handleHomePageData(std::shared_ptr<QVHomePageData> data, bool storeCopy,
+    // published, stored when it is an answer asked for at `askedAt` (QVPublishAtomManger::stampNow),
+    // and the handles told. On the main thread; from elsewhere it is posted there and dropped
+    // once `session` has ended (none: a clean, never dropped).
+    void handleHomePageData(std::shared_ptr<QVHomePageData> data,
+                            std::optional<QVPublishAtomManger::Stamp> askedAt,
                             std::optional<SignInSession> session);
-    // Replaces every post of `data` by the post cache's instance of its id.
-    static void syncDataWithDB(QVHomePageData& data);
+    // Replaces every post of `data` by the post cache's instance of its id: an answer's copies
+    // merge as fetched at `askedAt`, the stored copy's as local ones.
+    static void syncDataWithDB(QVHomePageData& data, std::optional<QVPublishAtomManger::Stamp> askedAt);
     void runRefreshHandles() const;
 
     mutable std::mutex dataMutex_;

@@ -1,5 +1,7 @@
 #include "publishing/QVPublishAtom.h"
 
+#include <algorithm>
+
 #include "core/GlobalData.h"
 #include "core/JsonMapper.h"
 #include "foundation/NSUUID.h"
@@ -58,6 +60,11 @@ void copyPresentDetails(QVActivityDetails& mine, const QVActivityDetails& theirs
     copyPresent(mine.users_joined, theirs.users_joined);
 }
 
+template <class Stamps>
+auto& ownChangeStampIn(Stamps& stamps, QVPublishAtom::OwnChange change) {
+    return change == QVPublishAtom::OwnChange::Like ? stamps.like : stamps.commentCount;
+}
+
 // Counts and flags: a present value that differs from this one, absent reading as 0 or false,
 // so observers hear only real changes.
 template <class T>
@@ -87,6 +94,44 @@ IOS8601::LocalTexts& QVPublishAtom::localTexts() const {
 }
 
 void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
+    copyFields(other, 0);
+    if (other.ownChanges.isMade()) {
+        const OwnChangeStamps& theirs = other.ownChanges.get();
+        stampOwnChange(OwnChange::Like, theirs.like);
+        stampOwnChange(OwnChange::CommentCount, theirs.commentCount);
+    }
+}
+
+bool QVPublishAtom::mergeCopyAskedAt(QVPublishAtom& copy, std::uint64_t askedAt) {
+    if (&copy == this) {
+        return false;
+    }
+    if (askedAt < copiedAt) {
+        copyMissingFrom(copy);
+        return false;
+    }
+    copyFields(copy, askedAt);
+    copiedAt = askedAt;
+    return true;
+}
+
+void QVPublishAtom::stampOwnChange(OwnChange change, std::uint64_t stamp) {
+    if (stamp == 0) {
+        return;
+    }
+    std::uint64_t& field = ownChangeStampIn(ownChanges.edit(), change);
+    field = std::max(field, stamp);
+}
+
+std::uint64_t QVPublishAtom::ownChangeStamp(OwnChange change) const {
+    return ownChanges.isMade() ? ownChangeStampIn(ownChanges.get(), change) : 0;
+}
+
+bool QVPublishAtom::knowsOwnChange(OwnChange change, const QVPublishAtom& other, std::uint64_t otherAskedAt) const {
+    return ownChangeStamp(change) <= std::max(otherAskedAt, other.ownChangeStamp(change));
+}
+
+void QVPublishAtom::copyFields(const QVPublishAtom& other, std::uint64_t otherAskedAt) {
     if (other.author) {
         if (!author) {
             author = std::make_shared<QVUser>();
@@ -99,9 +144,14 @@ void QVPublishAtom::copyPublishAtom(const QVPublishAtom& other) {
     copyPresent(type, other.type);
     copyPresent(title, other.title);
     copyPresent(text_content, other.text_content);
-    copyChanged(has_me, other.has_me);
-    copyChanged(comment_count, other.comment_count);
-    copyChanged(like_count, other.like_count);
+    // An own change here that the other copy does not know of is newer than it.
+    if (knowsOwnChange(OwnChange::Like, other, otherAskedAt)) {
+        copyChanged(has_me, other.has_me);
+        copyChanged(like_count, other.like_count);
+    }
+    if (knowsOwnChange(OwnChange::CommentCount, other, otherAskedAt)) {
+        copyChanged(comment_count, other.comment_count);
+    }
     for (auto field :
          {&QVPublishAtom::create_time, &QVPublishAtom::update_time, &QVPublishAtom::address,
           &QVPublishAtom::start_time, &QVPublishAtom::end_time}) {

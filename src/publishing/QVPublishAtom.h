@@ -122,11 +122,33 @@ public:
     std::optional<NSIndexPath> indexPath;
     std::string leaveForwardMessage;
 
+    // The changes the user makes here to a post's own fields: a like or an unlike sets
+    // `has_me` and `like_count`, a comment sent or deleted `comment_count`.
+    enum class OwnChange : std::uint8_t { Like, CommentCount };
+    // Never stored. Stamps of the post cache's clock (QVPublishAtomManger::stampNow): when the
+    // copy of the service's this post holds was asked for, and when the user last made each own
+    // change here. A copy asked for before one of them is older than what it stamps.
+    std::uint64_t copiedAt = 0;
+    struct OwnChangeStamps {
+        std::uint64_t like = 0;
+        std::uint64_t commentCount = 0;
+    };
+    ModelPart<OwnChangeStamps> ownChanges;  // made at the first own change: most posts have none
+    void stampOwnChange(OwnChange change, std::uint64_t stamp);
+
     // Merges a fresher copy into this one: only present values are taken, counts and flags are
     // set only when they change (observers hear each change once), `voted` never goes back to
-    // false, lists are replaced when present and the author is merged in place. `id` and the
-    // fields that are never stored are left alone.
+    // false, lists are replaced when present and the author is merged in place; the fields of
+    // an own change made here that the other does not know of (its stamp of that change is
+    // older) stay. `id` and the fields that are never stored are left alone, except the own
+    // changes' stamps, which keep the later of the two.
     void copyPublishAtom(const QVPublishAtom& other);
+    // Merges a copy of this post asked for at `askedAt`, a stamp of the post cache's clock. A copy
+    // asked for before the one this post holds only fills in what this one lacks (and ends up
+    // holding the merge); any other is taken as copyPublishAtom takes it, except the fields of
+    // the own changes made since it was asked for, and becomes the copy this post holds. Says
+    // whether the copy's values were taken.
+    bool mergeCopyAskedAt(QVPublishAtom& copy, std::uint64_t askedAt);
     // Fills in what this post lacks from an older copy of it (its stored row): every value this
     // one has stays. `older` ends up holding the merge.
     void copyMissingFrom(QVPublishAtom& older);
@@ -199,6 +221,13 @@ public:
     static const JsonFields<QVPublishAtom>& jsonFields();
 
 private:
+    // copyPublishAtom's fields of `other`, asked for at `otherAskedAt` (0: not known).
+    void copyFields(const QVPublishAtom& other, std::uint64_t otherAskedAt);
+    std::uint64_t ownChangeStamp(OwnChange change) const;
+    // Whether `other` knows of the latest `change` made here: it was asked for after it, or
+    // holds it.
+    bool knowsOwnChange(OwnChange change, const QVPublishAtom& other, std::uint64_t otherAskedAt) const;
+
     MadeOnFirstUse<TextLayoutMemo> textLayouts_;
     MadeOnFirstUse<IOS8601::LocalTexts> localTexts_;
 };

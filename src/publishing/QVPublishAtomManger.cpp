@@ -1,7 +1,7 @@
 #include "publishing/QVPublishAtomManger.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
 #include <utility>
 
 #include "core/JsonMapper.h"
@@ -68,11 +68,11 @@ void patchList(std::vector<std::shared_ptr<QVPublishAtom>>& list,
     }
 }
 
-// A fresher copy of the post merged into its shared instance, with what was measured on it.
-void mergeFresher(QVPublishAtom& shared, QVPublishAtom& fresher) {
-    if (&shared != &fresher) {
-        shared.copyPublishAtom(fresher);
-        shared.takeMeasurementsOf(fresher);
+// A copy of the post merged into its shared instance by their stamps, with what was measured on
+// it when its texts were taken.
+void mergeCopy(QVPublishAtom& shared, QVPublishAtom& copy, std::uint64_t askedAt) {
+    if (shared.mergeCopyAskedAt(copy, askedAt)) {
+        shared.takeMeasurementsOf(copy);
     }
 }
 
@@ -90,7 +90,7 @@ QVPublishAtomManger::QVPublishAtomManger()
               std::shared_ptr<LRSKeyValueStore> store = QVDBManager::sharedInstance().dbStore();
               DispatchQueue::main().async([this, atom = *atom, store] {
                   if (store == QVDBManager::sharedInstance().dbStore()) {
-                      updatePublishAtom(atom);
+                      mergeLocalCopy(atom);
                   }
               });
           })) {}
@@ -110,6 +110,14 @@ void QVPublishAtomManger::keepInMemory(const std::shared_ptr<QVPublishAtom>& ato
     memory_.emplace(atom->id, atom);
 }
 
+QVPublishAtomManger::Stamp QVPublishAtomManger::stampNow() {
+    return ++clock_;
+}
+
+void QVPublishAtomManger::stampOwnChange(QVPublishAtom& atom, QVPublishAtom::OwnChange change) {
+    atom.stampOwnChange(change, stampNow());
+}
+
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtomInMemoryCache(
     std::int64_t atomID) const {
     return findInMemory(atomID);
@@ -117,16 +125,16 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtomInMemoryCache(
 
 std::shared_ptr<QVPublishAtom> QVPublishAtomManger::getPublishAtom(
     const std::shared_ptr<QVPublishAtom>& atom) {
-    return sharedInstance(atom, false);
+    return instanceOf(atom, WhenMissing::LeaveOut);
 }
 
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::keepPublishAtom(
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::adoptPublishAtom(
     const std::shared_ptr<QVPublishAtom>& atom) {
-    return sharedInstance(atom, true);
+    return instanceOf(atom, WhenMissing::Adopt);
 }
 
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::sharedInstance(
-    const std::shared_ptr<QVPublishAtom>& atom, bool keep) {
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::instanceOf(
+    const std::shared_ptr<QVPublishAtom>& atom, WhenMissing missing) {
     if (!atom) {
         return nullptr;
     }
@@ -138,7 +146,7 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::sharedInstance(
             keepInMemory(stored);
             return stored;
         }
-        if (keep) {
+        if (missing == WhenMissing::Adopt) {
             keepInMemory(atom);
         }
         return atom;
@@ -149,37 +157,62 @@ bool QVPublishAtomManger::isPublishAtomExist(std::int64_t atomID) const {
     return findInMemory(atomID) || QVDBManager::sharedInstance().isPublishAtomExist(atomID);
 }
 
-std::shared_ptr<QVPublishAtom> QVPublishAtomManger::updatePublishAtom(
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::mergeLocalCopy(
     const std::shared_ptr<QVPublishAtom>& atom) {
-    if (!atom) {
+    return mergeAndStore(atom, std::nullopt);
+}
+
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::mergeFetchedCopy(
+    const std::shared_ptr<QVPublishAtom>& copy, Stamp askedAt) {
+    return mergeAndStore(copy, askedAt);
+}
+
+std::shared_ptr<QVPublishAtom> QVPublishAtomManger::mergeAndStore(
+    const std::shared_ptr<QVPublishAtom>& copy, std::optional<Stamp> askedAt) {
+    if (!copy) {
         return nullptr;
     }
     return onPublishingQueue([&] {
         QVDBManager& db = QVDBManager::sharedInstance();
-        std::shared_ptr<QVPublishAtom> shared = findInMemory(atom->id);
+        std::shared_ptr<QVPublishAtom> shared = findInMemory(copy->id);
         if (!shared) {
-            // From now on the stored copy is the instance, else the post itself.
-            shared = db.getPublish(atom->id);
+            // From now on the stored copy is the instance, else the copy itself.
+            shared = db.getPublish(copy->id);
             if (!shared) {
-                shared = atom;
+                shared = copy;
             }
             keepInMemory(shared);
         }
-        mergeFresher(*shared, *atom);
-        changedOnItsOwn(shared->id);
+        if (shared == copy) {
+            // The instance itself, changed on a screen: nothing to merge; a fetched post that
+            // becomes the instance holds the copy asked for then.
+            if (askedAt) {
+                shared->copiedAt = std::max(shared->copiedAt, *askedAt);
+            }
+        } else if (askedAt) {
+            mergeCopy(*shared, *copy, *askedAt);
+        } else {
+            // A copy of no fetch, of no known age: taken whole but for the own changes it does
+            // not know of, and the copy the instance holds stays the one it was.
+            shared->copyPublishAtom(*copy);
+            shared->takeMeasurementsOf(*copy);
+        }
+        // A page's row put before now would write an older text after this one.
+        withdrawFromPages(shared->id);
         db.insertPublish(*shared);
         return shared;
     });
 }
 
-// A page's shared instances in its order, the fresher copies of those that were in memory when
-// it came (merged in turns) and the posts changed or deleted on their own since, the ids of
-// those that were not in memory and their stored copies, and the rows put so far.
+// A page's shared instances in its order, when it was asked for, its copies of the posts that
+// were in memory when it came (merged in turns) and whether a post was deleted on its own since,
+// the ids of those that were not in memory and their stored copies, and the rows put so far.
 struct QVPublishAtomManger::Page {
     std::vector<std::shared_ptr<QVPublishAtom>> shared;
-    std::vector<std::pair<std::size_t, std::shared_ptr<QVPublishAtom>>> fresher;
-    std::size_t nextFresher = 0;
-    std::unordered_set<std::int64_t> changedOnTheirOwn;
+    Stamp askedAt = 0;
+    std::vector<std::pair<std::size_t, std::shared_ptr<QVPublishAtom>>> copies;
+    std::size_t nextCopy = 0;
+    bool deletedSince = false;
     Merged merged;
     std::vector<std::int64_t> unknown;
     QVDBManager::StoredPosts stored;
@@ -188,10 +221,11 @@ struct QVPublishAtomManger::Page {
     SignInSession session;
 };
 
-std::vector<std::shared_ptr<QVPublishAtom>> QVPublishAtomManger::updatePublishAtoms(
-    const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, Merged merged) {
+std::vector<std::shared_ptr<QVPublishAtom>> QVPublishAtomManger::mergePage(
+    const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, Stamp askedAt, Merged merged) {
     auto page = std::make_shared<Page>();
     page->shared.reserve(atoms.size());
+    page->askedAt = askedAt;
     page->merged = std::move(merged);
     for (const auto& atom : atoms) {
         if (!atom) {
@@ -205,10 +239,11 @@ std::vector<std::shared_ptr<QVPublishAtom>> QVPublishAtomManger::updatePublishAt
         std::shared_ptr<QVPublishAtom> shared = findInMemory(atom->id);
         if (!shared) {
             shared = atom;
+            shared->copiedAt = askedAt;
             keepInMemory(shared);
             page->unknown.push_back(atom->id);
         } else if (shared != atom) {
-            page->fresher.emplace_back(page->shared.size(), atom);
+            page->copies.emplace_back(page->shared.size(), atom);
         }
         page->shared.push_back(std::move(shared));
     }
@@ -252,16 +287,13 @@ void QVPublishAtomManger::mergeInTurns(const std::shared_ptr<Page>& page) {
 }
 
 bool QVPublishAtomManger::mergeNextOf(Page& page) {
-    if (page.nextFresher == page.fresher.size()) {
+    if (page.nextCopy == page.copies.size()) {
         return false;
     }
-    auto& [place, fresher] = page.fresher[page.nextFresher++];
-    const std::shared_ptr<QVPublishAtom>& shared = page.shared[place];
-    // What came on its own since the page came is newer than the page: it stays.
-    if (!page.changedOnTheirOwn.contains(shared->id)) {
-        mergeFresher(*shared, *fresher);
-    }
-    fresher.reset();
+    auto& [place, copy] = page.copies[page.nextCopy++];
+    // What the user changed since the page was asked for, and a copy asked for after it, stay.
+    mergeCopy(*page.shared[place], *copy, page.askedAt);
+    copy.reset();
     return true;
 }
 
@@ -271,7 +303,7 @@ void QVPublishAtomManger::handOver(Page& page) {
     }
     std::vector<std::shared_ptr<QVPublishAtom>> shown = page.shared;
     // A post deleted since the page came is not shown again.
-    if (!page.changedOnTheirOwn.empty()) {
+    if (page.deletedSince) {
         std::erase_if(shown, [this](const auto& shared) {
             return shared->id != 0 && findInMemory(shared->id) != shared;
         });
@@ -321,9 +353,9 @@ bool QVPublishAtomManger::putNextRowOf(Page& page) {
     return true;
 }
 
-void QVPublishAtomManger::changedOnItsOwn(std::int64_t atomID) {
+void QVPublishAtomManger::deletedOnItsOwn(std::int64_t atomID) {
     for (const std::shared_ptr<Page>& page : merging_) {
-        page->changedOnTheirOwn.insert(atomID);
+        page->deletedSince = true;
     }
     withdrawFromPages(atomID);
 }
@@ -346,7 +378,7 @@ void QVPublishAtomManger::deletePublishAtom(std::int64_t atomID) {
                 memory_.erase(found);
             }
         }
-        changedOnItsOwn(atomID);
+        deletedOnItsOwn(atomID);
         QVDBManager::sharedInstance().removePublish(atomID);
     });
 }

@@ -10,23 +10,27 @@
 // any thread. A page of posts has its instances at once; its fresher copies are merged into
 // them a few hundred a turn, a page after the one before it, then its stored copies and rows
 // follow the same way and its rows are written in one transaction on the database's serial
-// queue; the cached discover lists are patched on that queue too, in the order asked.
+// queue; the cached discover lists are patched on that queue too, in the order asked. A copy
+// merged into an instance undoes neither the user's own changes made since it was asked for nor
+// a copy asked for after it, in whatever order the answers come (each post's stamps).
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/Observable.h"
 #include "foundation/ObserverToken.h"
+#include "publishing/QVPublishAtom.h"
 
 namespace quelto {
 
 class QVPendingRows;
-class QVPublishAtom;
 
 class QVPublishAtomManger {
 public:
@@ -45,30 +49,50 @@ public:
     void setVoteUpdateCount(std::int64_t count) { voteUpdateCount.set(count); }
     void setBlogUpdateCount(std::int64_t count) { blogUpdateCount.set(count); }
 
+    // The stamps of the cache's one clock (main thread or any other): each is later than every
+    // stamp handed out before it. A fetch of posts takes one as it goes out and hands it with
+    // its copies; the user's own changes take one as they are made.
+    using Stamp = std::uint64_t;
+    Stamp stampNow();
+    // The user's own change of a post made here (a like or an unlike, a comment sent or
+    // deleted), stamped as it is made, on the main thread: no copy asked for before it takes
+    // the change's fields back, whenever that copy comes.
+    void stampOwnChange(QVPublishAtom& atom, QVPublishAtom::OwnChange change);
+
     std::shared_ptr<QVPublishAtom> getPublishAtomInMemoryCache(std::int64_t atomID) const;
-    // The shared instance of the post's id, else the post itself (not cached); never null for
-    // a post.
+    // The shared instance of the post's id (memory, else the stored copy, which becomes it),
+    // else the post itself, which stays outside the cache; never null for a post.
     std::shared_ptr<QVPublishAtom> getPublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
     // The same, except that a post found nowhere becomes the shared instance of its id: what a
     // list shows is the post's one instance.
-    std::shared_ptr<QVPublishAtom> keepPublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
+    std::shared_ptr<QVPublishAtom> adoptPublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
     bool isPublishAtomExist(std::int64_t atomID) const;
-    // Merges the post into the shared instance of its id (which it becomes when there is none)
-    // and stores it; callers keep the instance returned.
-    std::shared_ptr<QVPublishAtom> updatePublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
-    // The same for a page of posts, from the main thread, for the sign-in of the call. Gives
-    // the shared instances at once, in the page's order: the instance in memory, else the post
-    // itself, which becomes it (a post without an id yet stays its own and has no row). Then,
-    // a page after the one before it, a few hundred a turn (inPublishingTurns): the fresher
-    // copies are merged into the instances that were in memory, except into a post changed or
-    // deleted on its own since the page came (what came later stays), and `merged` gets the
+    // Merges a copy of the post that no fetch stamped (a post changed on a screen, a post just
+    // sent) into the shared instance of its id (memory, else the stored copy; else the copy
+    // becomes it), as QVPublishAtom::copyPublishAtom merges (whole, but for the user's own
+    // changes it does not know of), and stores the instance; callers keep the instance
+    // returned.
+    std::shared_ptr<QVPublishAtom> mergeLocalCopy(const std::shared_ptr<QVPublishAtom>& atom);
+    // The same for a copy a fetch asked for at `askedAt` (stampNow), merged by the post's
+    // stamps (QVPublishAtom::mergeCopyAskedAt): it leaves the user's own changes made since
+    // alone, and only fills in what the instance lacks when the instance holds a copy asked for
+    // later (the copy then ends up holding the merge).
+    std::shared_ptr<QVPublishAtom> mergeFetchedCopy(const std::shared_ptr<QVPublishAtom>& copy,
+                                                    Stamp askedAt);
+    // A page of copies asked for at `askedAt`, from the main thread, for the sign-in of the
+    // call. Gives the shared instances at once, in the page's order: the instance in memory,
+    // else the page's post itself, which becomes it without a look at the stored copy (a post
+    // without an id yet stays its own and has no row). Then, a page after the one before it, a
+    // few hundred a turn (inPublishingTurns): the copies are merged into the instances that
+    // were in memory by their stamps, as mergeFetchedCopy merges one, and `merged` gets the
     // instances, less the posts deleted meanwhile (within the call for a short page with none
     // before it). Last the stored copies of the posts that were not in memory are read on the
     // database's queue and fill in what the page left out, and the rows are put, leaving out a
     // post deleted meanwhile, and written in one transaction on the database's queue.
     using Merged = std::function<void(std::vector<std::shared_ptr<QVPublishAtom>>)>;
-    std::vector<std::shared_ptr<QVPublishAtom>> updatePublishAtoms(
-        const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, Merged merged = {});
+    std::vector<std::shared_ptr<QVPublishAtom>> mergePage(
+        const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, Stamp askedAt,
+        Merged merged = {});
     void deletePublishAtom(std::int64_t atomID);
 
     // Puts a sent post into (or takes a deleted one out of) the two cached lists of its kind.
@@ -90,10 +114,14 @@ private:
 
     std::shared_ptr<QVPublishAtom> findInMemory(std::int64_t atomID) const;
     void keepInMemory(const std::shared_ptr<QVPublishAtom>& atom);
-    // The shared instance: the one in memory, else the stored copy, else the post itself (kept
-    // in memory only when `keep` says so).
-    std::shared_ptr<QVPublishAtom> sharedInstance(const std::shared_ptr<QVPublishAtom>& atom,
-                                                  bool keep);
+    // What becomes of a post whose id has no shared instance, in memory or stored.
+    enum class WhenMissing { LeaveOut, Adopt };
+    // The shared instance: the one in memory, else the stored copy, else the post itself.
+    std::shared_ptr<QVPublishAtom> instanceOf(const std::shared_ptr<QVPublishAtom>& atom,
+                                              WhenMissing missing);
+    // mergeLocalCopy and mergeFetchedCopy: a copy no fetch stamped has no `askedAt`.
+    std::shared_ptr<QVPublishAtom> mergeAndStore(const std::shared_ptr<QVPublishAtom>& copy,
+                                                 std::optional<Stamp> askedAt);
     using Pages = std::deque<std::shared_ptr<Page>>;
     using Stage = void (QVPublishAtomManger::*)(const std::shared_ptr<Page>&);
     // Pages go through each stage one after another: a page put last starts the stage when it is
@@ -107,15 +135,15 @@ private:
     void readStoredCopies(const std::shared_ptr<Page>& page);
     void putRowsInTurns(const std::shared_ptr<Page>& page);
     bool putNextRowOf(Page& page);
-    // A post written or deleted on its own: no page merged or stored afterwards puts an older
-    // copy back over it.
-    void changedOnItsOwn(std::int64_t atomID);
+    // A post deleted on its own: no page merged afterwards hands it over again.
+    void deletedOnItsOwn(std::int64_t atomID);
     // A row about to be written or removed: no page's batch writes it afterwards.
     void withdrawFromPages(std::int64_t atomID);
     void syncToUserCacheTable(const std::shared_ptr<QVPublishAtom>& atom, bool insert);
     // Sets the flag through its setter, then stores it when it changed.
     void storeFlag(Observable<std::int64_t>& flag, const char* key, std::int64_t value);
 
+    std::atomic<Stamp> clock_{0};
     mutable std::mutex memoryMutex_;
     std::unordered_map<std::int64_t, std::shared_ptr<QVPublishAtom>> memory_;
     // The rows of the pages merged whose batch may not be written yet; main thread.

@@ -172,7 +172,7 @@ std::vector<std::shared_ptr<QVPublishAtom>> QVPublishManager::getPublishFailedTa
 
 void QVPublishManager::handlePublishSucceed(const std::shared_ptr<QVPublishAtom>& atom) {
     removeListed(atom);
-    QVPublishAtomManger::sharedInstance().updatePublishAtom(atom);
+    QVPublishAtomManger::sharedInstance().mergeLocalCopy(atom);
     QVPublishAtomManger::sharedInstance().syncNewPublishToUserCacheTable(atom);
     if (atom->isActivity()) {
         QVGuideManager::sharedInstance().updateGuide(1, true);

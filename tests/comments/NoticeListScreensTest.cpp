@@ -309,7 +309,7 @@ TEST_F(NoticeListScreensTest, RowsLeadToThePostAndAvatarsBackToAnOpenHomePage) {
     auto blog = std::make_shared<QVPublishAtom>();
     blog->id = 901;
     blog->type = QVPublishAtom::kTypeBlog;
-    const std::shared_ptr<QVPublishAtom> cached = QVPublishAtomManger::sharedInstance().updatePublishAtom(blog);
+    const std::shared_ptr<QVPublishAtom> cached = QVPublishAtomManger::sharedInstance().mergeLocalCopy(blog);
     json gone = notice("like", 3, "gone");
     gone.erase("object");
     routeFirstPage(kLikeScreen,

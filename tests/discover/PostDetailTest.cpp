@@ -18,6 +18,7 @@
 #include "chat/QVInputView.h"
 #include "comments/QVComment.h"
 #include "comments/QVCommentManager.h"
+#include "core/QVDBManager.h"
 #include "discover/PostDetailFixture.h"
 #include "BaseUI-Kit/QVBtn.h"
 #include "feed/QVAccessoryView.h"
@@ -266,12 +267,14 @@ TEST_F(DetailPageTest, ASentCommentTopsTheListAndHidesTheHeaderAndItsDeletionTak
 }
 
 // A comment sent while the page's refresh is on its way: whether the service counted it before
-// answering or not, the count keeps it, once, and the screens that show the post hear so.
+// answering or not, the count keeps it, once; no screen that shows the post hears of another
+// count, and the post's row keeps it too.
 TEST_F(DetailPageTest, ACommentSentDuringTheRefreshStaysCountedWhateverTheRefreshAnswers) {
     for (const int answeredCount : {2, 3}) {
         SCOPED_TRACE(answeredCount);
         server.route("GET", postPath(),
-                     held(FakeResponse::json(envelope(200, postJson(kBlog, kFriend, {{"comment_count", answeredCount}})))));
+                     held(FakeResponse::json(envelope(
+                         200, postJson(kBlog, kFriend, {{"comment_count", answeredCount}, {"text_content", "刷新后"}})))));
         server.route("GET", commentsPath(), FakeResponse::json(commentPage(1, 2, 2)));
         answerCommentsWith(7'000'000'100 + answeredCount);
         const std::size_t refreshesBefore = requestsTo("GET", postPath()).size();
@@ -283,9 +286,16 @@ TEST_F(DetailPageTest, ACommentSentDuringTheRefreshStaysCountedWhateverTheRefres
 
         server.release();
         ASSERT_TRUE(world.runUntil([&] { return refreshed(*page); }));
+        // The refresh's answer came: the comments' pull ends before it only when it is held.
+        ASSERT_TRUE(world.runUntil([&] { return page->getPublishAtom()->text_content == "刷新后"; }));
         EXPECT_EQ(page->getPublishAtom()->comment_count.get(), 3);
-        ASSERT_FALSE(updates.empty());
-        EXPECT_EQ(updates.back().count, 3) << "the last word the lists heard";
+        for (const Update& update : updates) {
+            EXPECT_EQ(update.count, 3) << "a word the lists heard";
+        }
+        world.loop().pump();
+        const auto stored = QVDBManager::sharedInstance().getPublish(kPostID);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->comment_count.get(), 3) << "the post's row";
         updates.clear();
         screens.stack->popViewControllerAnimated(false);
         world.loop().pump();

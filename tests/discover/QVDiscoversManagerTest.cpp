@@ -165,7 +165,7 @@ private:
 };
 
 TEST_F(DiscoversManagerTest, AFetchByIdMergesTheAnswerIntoTheCachedPostAndTheCallersPost) {
-    auto cached = cache.updatePublishAtom(makePost(postJson(kPostID)));
+    auto cached = cache.mergeLocalCopy(makePost(postJson(kPostID)));
     auto held = makePost(postJson(kPostID));  // a copy a screen holds
     nlohmann::json fresh = postJson(kPostID);
     fresh["like_count"] = 7;
@@ -260,7 +260,7 @@ TEST_F(DiscoversManagerTest, ADeletionClearsTheCachesThenHandlesThenBroadcasts) 
                           Case{"gone, answered", FakeResponse::json(refusal(404))},
                           Case{"gone, refused", FakeResponse::json(refusal(404), 404)}}) {
         events.clear();
-        auto atom = cache.updatePublishAtom(makePost(postJson(kPostID)));
+        auto atom = cache.mergeLocalCopy(makePost(postJson(kPostID)));
         QVDBManager::sharedInstance().updateReleation(
             "FIND_PAGE_SHOW_KEY",
             fromJson<QVPublishAtomRelation>({{"data", {postJson(kPostID), postJson(8)}}}));
@@ -281,7 +281,7 @@ TEST_F(DiscoversManagerTest, ADeletionClearsTheCachesThenHandlesThenBroadcasts) 
 }
 
 TEST_F(DiscoversManagerTest, AFailedDeletionKeepsThePostAndBroadcastsNothing) {
-    auto atom = cache.updatePublishAtom(makePost(postJson(kPostID)));
+    auto atom = cache.mergeLocalCopy(makePost(postJson(kPostID)));
     for (const FakeResponse& answer :
          {FakeResponse::json(refusal(2010004)), FakeResponse::json(refusal(500), 500),
           FakeResponse::json("", 503)}) {

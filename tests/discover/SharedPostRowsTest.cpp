@@ -1,15 +1,20 @@
 // A list's row and the page its post opens hold the post cache's one instance of the post: a like
 // and a comment made on the page show in the row when the user comes back, after any number of
-// pulls, on every list that opens the post's page. So too while a long page is being merged,
-// where a post deleted before the page's turn reached it stays gone.
+// pulls, on every list that opens the post's page, also when the page's refresh, asked for
+// before them, answers after them. So too while a long page is being merged, where a post
+// deleted before the page's turn reached it stays gone, and while a long page's rows are
+// measured, which holds back no other answer; the page, asked for before the like, takes
+// everything of the post but the like.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiscoverListFixture.h"
@@ -25,6 +30,7 @@
 #include "feed/QVCellCard.h"
 #include "feed/QVUserCard.h"
 #include "publishing/QVPublishAtomManger.h"
+#include "support/AnswerPause.h"
 #include "support/DatabaseQueueHold.h"
 #include "ui/ActionSheet.h"
 #include "ui/GrowingTextView.h"
@@ -41,6 +47,8 @@ constexpr std::int64_t kActivityID = 900;
 // What the service says of every post, however often it is liked or commented here.
 constexpr std::int32_t kLikes = 3;
 constexpr std::int32_t kComments = 5;
+// The text of a post as its own page's refresh answers it.
+constexpr const char* kRefreshedText = "山顶见";
 
 nlohmann::json countedPost(std::int64_t id, std::int32_t type, std::int64_t authorID = 7) {
     nlohmann::json post = testing::discoverPostJson(id, type, authorID);
@@ -68,13 +76,52 @@ std::string countText(const UIButton& button) {
     return title ? title->string() : "";
 }
 
+// The show list whose next page's rows are measured only once the test lets them.
+class HeldShowList : public FindShowViewController {
+public:
+    void holdNextPage(std::shared_ptr<testing::AnswerPause> pause) { heldPage_ = std::move(pause); }
+
+protected:
+    std::function<void(QVPublishAtom&)> rowMeasure() const override {
+        std::function<void(QVPublishAtom&)> measure = FindShowViewController::rowMeasure();
+        std::shared_ptr<testing::AnswerPause> pause = std::exchange(heldPage_, nullptr);
+        if (!measure || !pause) {
+            return measure;
+        }
+        return [measure, pause](QVPublishAtom& atom) {
+            pause->arriveAndWait();
+            measure(atom);
+        };
+    }
+
+private:
+    mutable std::shared_ptr<testing::AnswerPause> heldPage_;
+};
+
+// Opens the pause when the test ends, also a failed one: nothing stays held.
+struct OpenedAtTheEnd {
+    ~OpenedAtTheEnd() { pause->open(); }
+    std::shared_ptr<testing::AnswerPause> pause = std::make_shared<testing::AnswerPause>();
+};
+
 class SharedPostRowsTest : public testing::DiscoverListTest {
 protected:
-    // The service's answers about the post: the post as the lists have it, no comments, a like
-    // and a comment taken.
-    void routePostPage(const nlohmann::json& post) {
+    // How the post's page refresh answers: at once with the post as the lists have it, or, held
+    // until the test lets it go, with the post's text changed to kRefreshedText.
+    enum class Refresh { AsListed, HeldAndChanged };
+
+    // The service's answers about the post: the post itself, no comments, a like and a comment
+    // taken.
+    void routePostPage(const nlohmann::json& post, Refresh refresh = Refresh::AsListed) {
         const std::int64_t id = post.at("id");
-        server.route("GET", postPath(id), FakeResponse::json(envelope(post)));
+        nlohmann::json refreshed = post;
+        FakeResponse answer = FakeResponse::json(envelope(post));
+        if (refresh == Refresh::HeldAndChanged) {
+            refreshed["text_content"] = kRefreshedText;
+            answer = FakeResponse::json(envelope(refreshed));
+            answer.held = true;
+        }
+        server.route("GET", postPath(id), std::move(answer));
         server.route("GET", postPath(id) + "comment/",
                      FakeResponse::json(testing::discoverPageAnswer({}, "", 0)));
         server.route("POST", postPath(id) + "like/", FakeResponse::json(envelope()));
@@ -126,9 +173,9 @@ protected:
         return page;
     }
 
-    // The like button of the post on its page, then a comment from the bar; each once the
-    // service took it.
-    void likeAndComment(DiscoverItemViewController& page) {
+    // The like button of the post on its page, once the service took the like and the page
+    // shows it.
+    void like(DiscoverItemViewController& page) {
         // The page makes its header again as the post changes: the card is looked up each time.
         const auto likeButton = [&page]() -> UIButton* {
             auto* card = page.getTableView()->findViewOfType<QVUserCard>();
@@ -139,8 +186,17 @@ protected:
         ASSERT_TRUE(world.runUntil([&] {
             UIButton* button = likeButton();
             return page.getPublishAtom()->has_me.get() == true && button && button->isEnabled() &&
-                   button->isSelected();
+                   button->isSelected() &&
+                   countText(*button).ends_with(" " + std::to_string(kLikes + 1) + " ");
         }));
+    }
+
+    // The like, then a comment from the bar; each once the service took it.
+    void likeAndComment(DiscoverItemViewController& page) {
+        like(page);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
         QVInputBarView& bar = *page.inputView()->inputBarView();
         bar.textBtnAction();
         bar.inputTextView()->internalTextView()->insertText("好看");
@@ -171,16 +227,33 @@ protected:
         world.loop().pump();
     }
 
-    // The row's post is the cache's instance, liked by the user and with one comment more than
-    // the service said; a feed row's header shows it so.
-    void expectRowShowsTheLikeAndTheComment(PostList& list, std::size_t row) {
+    // Lets the held refresh of the page's post go, and waits until the page shows its answer.
+    void answerTheRefresh(DiscoverItemViewController& page) {
+        const std::string path = postPath(page.getPublishAtom()->id);
+        // Let go only once it is held: a request that reaches the service later waits for the
+        // next release.
+        ASSERT_TRUE(world.runUntil([&] {
+            const auto asked = server.requests();
+            return std::ranges::any_of(asked, [&](const testing::RecordedRequest& request) {
+                return request.method == "GET" && request.path == path;
+            });
+        }));
+        server.release();
+        ASSERT_TRUE(world.runUntil(
+            [&] { return page.getPublishAtom()->text_content == kRefreshedText; }));
+    }
+
+    // The row's post is the cache's instance, liked by the user and with the comments the
+    // service said and `ownComments` more; a feed row's header shows it so.
+    void expectRowShowsTheLikeAndTheComment(PostList& list, std::size_t row,
+                                            std::int32_t ownComments = 1) {
         const auto post = list.atomArray->objectAtIndex(row);
         ASSERT_TRUE(post);
         EXPECT_EQ(QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(post->id),
                   post);
         EXPECT_EQ(post->has_me.get(), true);
         EXPECT_EQ(post->like_count.get(), kLikes + 1);
-        EXPECT_EQ(post->comment_count.get(), kComments + 1);
+        EXPECT_EQ(post->comment_count.get(), kComments + ownComments);
         UITableView* table = list.getTableView();
         const NSIndexPath path = NSIndexPath::indexPathForRow(row, 0);
         table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Top, false);
@@ -189,7 +262,7 @@ protected:
             return;  // a summary row shows no counts
         }
         const std::string likes = " " + std::to_string(kLikes + 1) + " ";
-        const std::string comments = " " + std::to_string(kComments + 1) + " ";
+        const std::string comments = " " + std::to_string(kComments + ownComments) + " ";
         EXPECT_TRUE(world.runUntil([&] {
             const QVUserCard& card = *cell->userCard();
             return card.likeBtn()->isSelected() && countText(*card.likeBtn()).ends_with(likes) &&
@@ -233,7 +306,7 @@ TEST_F(SharedPostRowsTest, TheLikeAndTheCommentMadeOnAPostsPageShowInItsRowAfter
         std::vector<nlohmann::json> posts;
         for (std::int64_t id = firstID; id < firstID + 8; ++id) {
             posts.push_back(countedPost(id, test.type));
-            routePostPage(posts.back());
+            routePostPage(posts.back(), Refresh::HeldAndChanged);
         }
         firstID += 100;
         server.route("GET", test.path,
@@ -248,9 +321,13 @@ TEST_F(SharedPostRowsTest, TheLikeAndTheCommentMadeOnAPostsPageShowInItsRowAfter
             const auto page = openRow(*list, row);
             ASSERT_TRUE(page);
             EXPECT_EQ(page->getPublishAtom(), list->atomArray->objectAtIndex(row));
+            // The page's refresh went out as it opened; it answers after the like and the
+            // comment, with the post as the service had it before them.
             likeAndComment(*page);
+            answerTheRefresh(*page);
             back();
             expectRowShowsTheLikeAndTheComment(*list, row);
+            EXPECT_EQ(list->atomArray->objectAtIndex(row)->text_content, kRefreshedText);
         }
         back();
     }
@@ -316,6 +393,46 @@ TEST_F(SharedPostRowsTest, WhileALongPageIsMergedARowFollowsItsPostsPageAndADele
         EXPECT_EQ(row0->like_count.get(), kLikes + 1);
         EXPECT_EQ(row0->comment_count.get(), kComments + 1);
     }
+}
+
+// The first page lists the post; the pull brings 15,000 posts, the post among them with a text the
+// service changed, and the list measures their rows ahead, held here until the test lets it go.
+// Meanwhile the like on the post's page, asked for after the page, shows as soon as its answer
+// came: it waits behind no measuring. Once the list takes the page, the post takes the page's
+// text and keeps the like, which the page, asked for before it, did not know of.
+TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfterItKeepsIt) {
+    constexpr std::int64_t kLongPage = 15000;
+    std::vector<nlohmann::json> posts;
+    for (std::int64_t id = 1; id <= kLongPage; ++id) {
+        posts.push_back(countedPost(id, QVPublishAtom::kTypeBlog));
+    }
+    routePostPage(posts.front());
+    server.route(
+        "GET", "/publish/",
+        FakeResponse::json(testing::discoverPageAnswer({posts.begin(), posts.begin() + 8}, "", 8)));
+    const auto list = openList(std::make_shared<HeldShowList>());
+    const auto page = openRow(*list, 0);
+    ASSERT_TRUE(page);
+
+    posts.front()["text_content"] = kRefreshedText;
+    server.route("GET", "/publish/",
+                 FakeResponse::json(testing::discoverPageAnswer(posts, "", kLongPage)));
+    OpenedAtTheEnd measuring;
+    list->holdNextPage(measuring.pause);
+    list->pullToRefreshView()->triggerRefresh();
+    ASSERT_TRUE(world.runUntil([&] { return measuring.pause->reached(); }));
+
+    like(*page);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list->atomArray->count(), 8u) << "the long page is still being measured";
+
+    measuring.pause->open();
+    waitForPull(*list);
+    ASSERT_EQ(list->atomArray->count(), static_cast<std::size_t>(kLongPage));
+    EXPECT_EQ(list->atomArray->objectAtIndex(0), page->getPublishAtom());
+    EXPECT_EQ(page->getPublishAtom()->text_content, kRefreshedText);
+    back();
+    expectRowShowsTheLikeAndTheComment(*list, 0, 0);
 }
 
 }  // namespace shared_post_rows_tests

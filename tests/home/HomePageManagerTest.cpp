@@ -125,7 +125,7 @@ protected:
 
 TEST_F(HomePageManagerTest, TheAnswerFillsTheFiveAreasWithThePostCacheInstances) {
     // Shown before in another feed.
-    auto shown = cache.updatePublishAtom(
+    auto shown = cache.mergeLocalCopy(
         fromJsonText<QVPublishAtom>(R"({"id":7,"type":4,"joined_count":1})"));
     answerWith(envelope(kAreasJson));
 
@@ -169,6 +169,59 @@ TEST_F(HomePageManagerTest, TheAnswerFillsTheFiveAreasWithThePostCacheInstances)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->advertise_activity.at(0)->activity->joined_count.get(), 5);
     EXPECT_EQ(copy->advertise_activity.at(1)->advertise->id, 3);
+}
+
+// A post the user liked here: an answer asked for after the like brings others' likes and the
+// service's text; one asked for before it, answering after it, brings the text and leaves the
+// like as the user made it.
+TEST_F(HomePageManagerTest, TheAnswersPostsKeepALikeMadeAfterItWasAskedForAndTakeEverythingElse) {
+    struct Case {
+        const char* name;
+        bool likedWhileAsked;
+        int likesShown;
+    };
+    const Case cases[] = {
+        {"asked for after the like", false, 9},
+        {"asked for before the like", true, 4},
+    };
+    std::int64_t id = 500;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ++id;
+        const auto shown = cache.mergeLocalCopy(fromJsonText<QVPublishAtom>(
+            nlohmann::json{{"id", id}, {"type", 2}, {"has_me", false}, {"like_count", 3}}.dump()));
+        // As the discover manager makes a like.
+        const auto like = [&] {
+            cache.stampOwnChange(*shown, QVPublishAtom::OwnChange::Like);
+            shown->has_me.set(true);
+            shown->like_count.set(4);
+        };
+        FakeResponse answer = FakeResponse::json(envelope(
+            {{"activity_show",
+              {{{"id", id}, {"type", 2}, {"has_me", test.likedWhileAsked ? false : true}, {"like_count", 9},
+                {"text_content", "山顶见"}}}}}));
+        answer.held = test.likedWhileAsked;
+        server.route("GET", "/activity/main/", std::move(answer));
+        if (!test.likedWhileAsked) {
+            like();
+        }
+        const std::size_t askedBefore = server.requestCount();
+        std::optional<bool> result;
+        home.refreshHomePage([&](bool success) { result = success; });
+        if (test.likedWhileAsked) {
+            // Let go only once it is held: a request that reaches the server later waits for the
+            // next release.
+            ASSERT_TRUE(world.runUntil([&] { return server.requestCount() > askedBefore; }));
+            like();
+            server.release();
+        }
+        ASSERT_TRUE(world.runUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(*result);
+        EXPECT_EQ(postAt(4, 0), shown);
+        EXPECT_EQ(shown->has_me.get(), true);
+        EXPECT_EQ(shown->like_count.get(), test.likesShown);
+        EXPECT_EQ(shown->text_content, "山顶见");
+    }
 }
 
 TEST_F(HomePageManagerTest, AFailedRefreshChangesNothingAndAnAnswerWithoutDataEmptiesTheAreasOnly) {

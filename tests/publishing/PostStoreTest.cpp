@@ -9,6 +9,7 @@
 #include <latch>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -140,7 +141,7 @@ TEST_F(PostStoreTest, OneIdHasOneInstanceWhateverTheThreadsDo) {
             start.arrive_and_wait();
             for (int id = 1; id <= kIds; ++id) {
                 auto fresh = post(R"({"id":)" + std::to_string(id) + R"(,"like_count":)" + std::to_string(t) + "}");
-                seen[t].push_back(t % 2 ? cache.updatePublishAtom(fresh) : cache.getPublishAtom(fresh));
+                seen[t].push_back(t % 2 ? cache.mergeLocalCopy(fresh) : cache.getPublishAtom(fresh));
             }
             ++finished;
         });
@@ -165,10 +166,10 @@ TEST_F(PostStoreTest, AMissIsNotCachedAndAnUpdateMergesIntoTheFirstInstance) {
     EXPECT_FALSE(cache.getPublishAtomInMemoryCache(5));
     EXPECT_FALSE(cache.isPublishAtomExist(5));
 
-    EXPECT_EQ(cache.updatePublishAtom(unknown), unknown);
+    EXPECT_EQ(cache.mergeLocalCopy(unknown), unknown);
     EXPECT_TRUE(db.isPublishAtomExist(5));
     auto fresher = post(R"({"id":5,"like_count":4})");
-    EXPECT_EQ(cache.updatePublishAtom(fresher), unknown);
+    EXPECT_EQ(cache.mergeLocalCopy(fresher), unknown);
     EXPECT_EQ(unknown->like_count.get(), 4);
     EXPECT_EQ(db.getPublish(5)->like_count.get(), 4);
 
@@ -184,7 +185,7 @@ TEST_F(PostStoreTest, AMissIsNotCachedAndAnUpdateMergesIntoTheFirstInstance) {
 }
 
 TEST_F(PostStoreTest, ABroadcastChangeIsMergedOnTheMainThreadUnlessTheUserLeftMeanwhile) {
-    auto shared = cache.updatePublishAtom(post(R"({"id":8,"comment_count":1})"));
+    auto shared = cache.mergeLocalCopy(post(R"({"id":8,"comment_count":1})"));
     std::vector<bool> onMain;
     const std::thread::id mainThread = std::this_thread::get_id();
     ObserverToken token = shared->comment_count.observe(
@@ -469,17 +470,63 @@ TEST_F(PostStoreTest, OutboxPostsSharingAnIdOpenAboutAsQuicklyAsPostsWithIdsOfTh
     EXPECT_LT(sharedId, 3 * ownIds + std::chrono::seconds(1));
 }
 
-// A page bigger than a turn merges as updatePublishAtom would merge each of its posts. It hands
+// What the service says of a post, and a post's JSON saying so.
+struct ServiceSays {
+    bool liked = false;
+    int likes = 3;
+    int comments = 5;
+    std::string text = "周末";
+};
+
+std::string postSaying(std::int64_t id, const ServiceSays& says) {
+    return nlohmann::json{{"id", id},
+                          {"type", 2},
+                          {"has_me", says.liked},
+                          {"like_count", says.likes},
+                          {"comment_count", says.comments},
+                          {"text_content", says.text}}
+        .dump();
+}
+
+// What a post shows: each of its fields as the latest of the copies and own changes that set it.
+ServiceSays shownBy(const QVPublishAtom& atom) {
+    return {.liked = atom.has_me.get().value_or(false),
+            .likes = atom.like_count.get().value_or(0),
+            .comments = atom.comment_count.get().value_or(0),
+            .text = atom.text_content.value_or("")};
+}
+
+std::string describe(const ServiceSays& says) {
+    return std::string(says.liked ? "liked" : "not liked") + ", " + std::to_string(says.likes) + " likes, " +
+           std::to_string(says.comments) + " comments, \"" + says.text + "\"";
+}
+
+// The user's own changes, made as the discover manager and the comment list make them: stamped,
+// set, then broadcast.
+void likeHere(QVPublishAtomManger& cache, const std::shared_ptr<QVPublishAtom>& post, bool like, int likes) {
+    cache.stampOwnChange(*post, QVPublishAtom::OwnChange::Like);
+    post->has_me.set(like);
+    post->like_count.set(likes);
+    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification, post);
+}
+
+void commentHere(QVPublishAtomManger& cache, const std::shared_ptr<QVPublishAtom>& post, int comments) {
+    cache.stampOwnChange(*post, QVPublishAtom::OwnChange::CommentCount);
+    post->comment_count.set(comments);
+    NotificationCenter::defaultCenter().post(QVPublishAtomManger::kPublishAtomUpdateNotification, post);
+}
+
+// A page bigger than a turn merges as mergeLocalCopy would merge each of its posts. It hands
 // back the instances at once: the one in memory, any other post becoming the instance itself.
 // Then the one in memory takes the page's copy, `merged` gets the instances, the stored copy of
 // any other fills in what the page leaves out, and each post's row holds the merge.
 TEST_F(PostStoreTest, APageOfPostsMergesAsSingleUpdatesDoAndStoresEveryRow) {
-    const auto inMemory = cache.updatePublishAtom(post(R"({"id":1,"type":2,"like_count":1,"title":"kept"})"));
+    const auto inMemory = cache.mergeLocalCopy(post(R"({"id":1,"type":2,"like_count":1,"title":"kept"})"));
     db.insertPublish(*post(R"({"id":2,"type":2,"like_count":1,"sendOriginFile":true})"));
     const int last = static_cast<int>(2 * kPostsPerPublishingTurn) + 3;
     const auto fresh = pageOfPosts(1, last, 5);
     std::optional<std::vector<std::shared_ptr<QVPublishAtom>>> merged;
-    const auto shared = cache.updatePublishAtoms(fresh, [&](auto instances) { merged = std::move(instances); });
+    const auto shared = cache.mergePage(fresh, cache.stampNow(), [&](auto instances) { merged = std::move(instances); });
 
     ASSERT_EQ(shared.size(), fresh.size());
     EXPECT_EQ(shared[0], inMemory);
@@ -503,12 +550,12 @@ TEST_F(PostStoreTest, APageOfPostsMergesAsSingleUpdatesDoAndStoresEveryRow) {
     EXPECT_EQ(db.getPublish(2)->sendOriginFile, true);
 }
 
-// A page's fresher copies are merged a few hundred a turn; then its rows are put, a few hundred a
-// turn, and written together after the last turn. A post written or deleted on its own at any
-// time in between keeps what that did: the page neither puts its older copy back in memory nor
-// its row back in the table, and a deleted post is not among the instances `merged` gets.
+// A page's copies are merged a few hundred a turn; then its rows are put, a few hundred a turn,
+// and written together after the last turn. A post liked here or deleted at any time in between
+// keeps what that did: the page neither puts its older copy of the like back in memory nor its
+// row back in the table, and a deleted post is not among the instances `merged` gets.
 TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) {
-    enum class Change { Updated, Deleted };
+    enum class Change { Liked, Deleted };
     enum class When { BeforeItsMerge, BeforeItsRow, BeforeTheWrite };
     struct Case {
         const char* name;
@@ -516,11 +563,11 @@ TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) 
         When when;
     };
     const Case cases[] = {
-        {"updated before its merge", Change::Updated, When::BeforeItsMerge},
+        {"liked before its merge", Change::Liked, When::BeforeItsMerge},
         {"deleted before its merge", Change::Deleted, When::BeforeItsMerge},
-        {"updated before its row", Change::Updated, When::BeforeItsRow},
+        {"liked before its row", Change::Liked, When::BeforeItsRow},
         {"deleted before its row", Change::Deleted, When::BeforeItsRow},
-        {"updated before the write", Change::Updated, When::BeforeTheWrite},
+        {"liked before the write", Change::Liked, When::BeforeTheWrite},
         {"deleted before the write", Change::Deleted, When::BeforeTheWrite},
     };
     // The post changed is the last, in the page's third turn; the one before it gets a title
@@ -530,9 +577,9 @@ TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) 
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         cache.clean();
+        // A like here, as the discover manager makes it, or a deletion.
         const auto change = [&] {
-            test.change == Change::Updated ? (void)cache.updatePublishAtom(post(R"({"id":)" + std::to_string(last) +
-                                                                                R"(,"like_count":99})"))
+            test.change == Change::Liked ? likeHere(cache, cache.getPublishAtomInMemoryCache(last), true, 99)
                                            : cache.deletePublishAtom(last);
         };
         if (test.when == When::BeforeItsMerge) {
@@ -540,7 +587,7 @@ TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) 
             // last in the third.
             auto known = pageOfPosts(1, last, 1);
             known.erase(known.begin() + (signal - 1));
-            cache.updatePublishAtoms(known);
+            cache.mergePage(known, cache.stampNow());
             ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(last); }));
             waitForTheDatabaseQueue();
         }
@@ -550,7 +597,7 @@ TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) 
         {
             // The page's stored copies are read behind the hold: no row is put before it goes.
             QueueHold beforeTheRead(db);
-            cache.updatePublishAtoms(pageOfPosts(1, last, 5), [&](auto instances) { merged = std::move(instances); });
+            cache.mergePage(pageOfPosts(1, last, 5), cache.stampNow(), [&](auto instances) { merged = std::move(instances); });
             if (test.when == When::BeforeItsMerge) {
                 // Behind the page's second turn, which is under way.
                 DispatchQueue::main().async(change);
@@ -571,7 +618,7 @@ TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) 
         const auto inMemory = cache.getPublishAtomInMemoryCache(last);
         const auto stored = db.getPublish(last);
         const bool handedOver = std::ranges::any_of(*merged, [&](const auto& post) { return post->id == last; });
-        if (test.change == Change::Updated) {
+        if (test.change == Change::Liked) {
             ASSERT_TRUE(inMemory && stored);
             EXPECT_EQ(inMemory->like_count.get(), 99);
             EXPECT_EQ(stored->like_count.get(), 99);
@@ -592,7 +639,7 @@ TEST_F(PostStoreTest, APostChangedOnItsOwnWhileItsPageIsUnderWayKeepsItsChange) 
 TEST_F(PostStoreTest, APageThatComesWhileAnotherIsMergedIsMergedAfterIt) {
     const int last = static_cast<int>(2 * kPostsPerPublishingTurn) + 10;
     bool held = false;
-    cache.updatePublishAtoms(pageOfPosts(1, last, 1), [&](auto) { held = true; });
+    cache.mergePage(pageOfPosts(1, last, 1), cache.stampNow(), [&](auto) { held = true; });
     ASSERT_TRUE(world.runUntil([&] { return held; }));
     auto older = pageOfPosts(1, last, 5);
     older.back()->text_content = "older";
@@ -600,8 +647,8 @@ TEST_F(PostStoreTest, APageThatComesWhileAnotherIsMergedIsMergedAfterIt) {
     newer.front()->text_content = "newer";
     std::vector<std::string> merged;
     // The older page's copy of the post is merged in its third turn, the newer page comes now.
-    cache.updatePublishAtoms(older, [&](auto) { merged.push_back("older"); });
-    cache.updatePublishAtoms(newer, [&](auto) { merged.push_back("newer"); });
+    cache.mergePage(older, cache.stampNow(), [&](auto) { merged.push_back("older"); });
+    cache.mergePage(newer, cache.stampNow(), [&](auto) { merged.push_back("newer"); });
     ASSERT_TRUE(world.runUntil([&] { return merged.size() == 2; }));
     EXPECT_EQ(merged, (std::vector<std::string>{"older", "newer"}));
     ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(last + 3); }));
@@ -615,13 +662,300 @@ TEST_F(PostStoreTest, APageThatComesWhileAnotherIsMergedIsMergedAfterIt) {
     EXPECT_EQ(db.getPublish(1)->like_count.get(), 5);
 }
 
+// A post's own change (a like, a comment count the user changed) keeps exactly the fields it set
+// against a copy asked for before it, whenever that copy comes: a post's refresh, or a page
+// coming before the change, or under way while it is made. Every other field takes the fresher
+// copy, the one asked for last, whichever of a page and a post's refresh comes first. The
+// post's row holds the same.
+TEST_F(PostStoreTest, AnOwnChangeKeepsItsFieldsAndEverythingElseTakesTheCopyAskedForLast) {
+    enum class Step { AskRefresh, AskPage, ServiceChanges, Like, Comment, MergeRefresh, MergePage, MergePageDuringLike };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        ServiceSays shown;
+    };
+    // The service's changes: the text, and others' likes and comments.
+    const auto changed = [](ServiceSays says) {
+        says.text = "山顶见";
+        says.likes += 5;
+        says.comments += 2;
+        return says;
+    };
+    using enum Step;
+    const Case cases[] = {
+        {"a refresh asked before a like answers after it",
+         {ServiceChanges, AskRefresh, Like, MergeRefresh},
+         {.liked = true, .likes = 4, .comments = 7, .text = "山顶见"}},
+        {"a refresh asked after a like",
+         {Like, ServiceChanges, AskRefresh, MergeRefresh},
+         {.liked = true, .likes = 9, .comments = 7, .text = "山顶见"}},
+        {"a page asked before a like comes after it",
+         {ServiceChanges, AskPage, Like, MergePage},
+         {.liked = true, .likes = 4, .comments = 7, .text = "山顶见"}},
+        {"a like made while a page asked before it is merged",
+         {ServiceChanges, AskPage, MergePageDuringLike},
+         {.liked = true, .likes = 4, .comments = 7, .text = "山顶见"}},
+        {"a page asked before a comment comes after it",
+         {ServiceChanges, AskPage, Comment, MergePage},
+         {.liked = false, .likes = 8, .comments = 6, .text = "山顶见"}},
+        {"a refresh asked before a page answers after it",
+         {AskRefresh, ServiceChanges, AskPage, MergePage, MergeRefresh},
+         {.liked = false, .likes = 8, .comments = 7, .text = "山顶见"}},
+        {"a page asked before a refresh comes after it",
+         {AskPage, ServiceChanges, AskRefresh, MergeRefresh, MergePage},
+         {.liked = false, .likes = 8, .comments = 7, .text = "山顶见"}},
+    };
+    // The post is the last of its page, after posts already in memory: its copy is merged in
+    // the page's third turn.
+    const int others = static_cast<int>(2 * kPostsPerPublishingTurn) + 10;
+    bool othersKept = false;
+    cache.mergePage(pageOfPosts(1, others, 1), cache.stampNow(), [&](auto) { othersKept = true; });
+    ASSERT_TRUE(world.runUntil([&] { return othersKept; }));
+    // Its rows are put in turns, then written on the database's queue.
+    const auto waitForTheRows = [&] {
+        for (int stage = 0; stage < 2; ++stage) {
+            world.loop().pump();
+            waitForTheDatabaseQueue();
+        }
+    };
+    waitForTheRows();
+    std::int64_t id = others;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ++id;
+        ServiceSays service;
+        const auto shared = cache.mergeLocalCopy(post(postSaying(id, service)));
+        std::optional<std::pair<QVPublishAtomManger::Stamp, ServiceSays>> refresh;
+        std::optional<std::pair<QVPublishAtomManger::Stamp, ServiceSays>> page;
+        const auto mergePage = [&](const std::function<void()>& during) {
+            std::vector<std::shared_ptr<QVPublishAtom>> posts = pageOfPosts(1, others, 1);
+            posts.push_back(post(postSaying(id, page->second)));
+            bool merged = false;
+            cache.mergePage(posts, page->first, [&](auto) { merged = true; });
+            if (during) {
+                DispatchQueue::main().async(during);  // behind the page's second turn
+            }
+            ASSERT_TRUE(world.runUntil([&] { return merged; }));
+        };
+        for (const Step step : test.steps) {
+            switch (step) {
+                case AskRefresh:
+                    refresh.emplace(cache.stampNow(), service);
+                    break;
+                case AskPage:
+                    page.emplace(cache.stampNow(), service);
+                    break;
+                case ServiceChanges:
+                    service = changed(service);
+                    break;
+                case Like:
+                    likeHere(cache, shared, true, shownBy(*shared).likes + 1);
+                    service.liked = true;
+                    ++service.likes;
+                    break;
+                case Comment:
+                    commentHere(cache, shared, shownBy(*shared).comments + 1);
+                    ++service.comments;
+                    break;
+                case MergeRefresh:
+                    EXPECT_EQ(cache.mergeFetchedCopy(post(postSaying(id, refresh->second)), refresh->first), shared);
+                    break;
+                case MergePage:
+                    mergePage({});
+                    break;
+                case MergePageDuringLike:
+                    mergePage([&] { likeHere(cache, shared, true, shownBy(*shared).likes + 1); });
+                    break;
+            }
+        }
+        waitForTheRows();
+        EXPECT_EQ(cache.getPublishAtomInMemoryCache(id), shared);
+        EXPECT_EQ(describe(shownBy(*shared)), describe(test.shown));
+        EXPECT_EQ(describe(shownBy(*db.getPublish(id))), describe(test.shown)) << "its row";
+    }
+}
+
+// Likes and unlikes, comments, others' changes on the service, posts' refreshes and pages of
+// posts, asked for and answered in random orders, each page merged in turns while the next
+// steps come: every post ends showing, for each own change's fields and for the rest, what the
+// latest of the copies and own changes that set them says, as a simple model keeps it; and its
+// row holds the same.
+TEST_F(PostStoreTest, LikesRefreshesAndPagesInAnyOrderEndAsTheLatestOfEachSaysSo) {
+    constexpr int kRounds = 150;
+    constexpr std::int64_t kPosts = 4;  // ids 1 to 4; the page's other posts follow
+    const int pageLength = static_cast<int>(2 * kPostsPerPublishingTurn) + 10;
+
+    // The model: each post's fields, each group with the time of its latest writer.
+    struct Shown {
+        ServiceSays says;
+        std::uint64_t likeAt = 0;
+        std::uint64_t commentsAt = 0;
+        std::uint64_t textAt = 0;
+    };
+    struct Copy {
+        std::uint64_t time = 0;
+        QVPublishAtomManger::Stamp stamp = 0;
+        std::map<std::int64_t, ServiceSays> posts;  // one for a refresh, all for a page
+    };
+    std::map<std::int64_t, ServiceSays> service;
+    std::map<std::int64_t, Shown> model;
+    std::uint64_t time = 0;
+    const auto apply = [&](const Copy& copy) {
+        for (const auto& [id, says] : copy.posts) {
+            Shown& shown = model[id];
+            if (copy.time > shown.likeAt) {
+                shown.says.liked = says.liked;
+                shown.says.likes = says.likes;
+                shown.likeAt = copy.time;
+            }
+            if (copy.time > shown.commentsAt) {
+                shown.says.comments = says.comments;
+                shown.commentsAt = copy.time;
+            }
+            if (copy.time > shown.textAt) {
+                shown.says.text = says.text;
+                shown.textAt = copy.time;
+            }
+        }
+    };
+    const auto asked = [&](std::vector<std::int64_t> ids) {
+        Copy copy{.time = ++time, .stamp = cache.stampNow(), .posts = {}};
+        for (const std::int64_t id : ids) {
+            copy.posts[id] = service[id];
+        }
+        return copy;
+    };
+    std::size_t pagesAnswered = 0;
+    std::size_t pagesMerged = 0;
+    const auto answerPage = [&](const Copy& copy) {
+        std::vector<std::shared_ptr<QVPublishAtom>> posts = pageOfPosts(static_cast<int>(kPosts) + 1, pageLength, 1);
+        // The posts followed here are spread over the page's turns.
+        for (const auto& [id, says] : copy.posts) {
+            posts.insert(posts.begin() + static_cast<std::ptrdiff_t>(id) * kPostsPerPublishingTurn / 2,
+                         post(postSaying(id, says)));
+        }
+        ++pagesAnswered;
+        cache.mergePage(posts, copy.stamp, [&](auto) { ++pagesMerged; });
+        apply(copy);
+    };
+    std::vector<std::int64_t> ids;
+    for (std::int64_t id = 1; id <= kPosts; ++id) {
+        ids.push_back(id);
+        service[id] = ServiceSays{};
+    }
+    answerPage(asked(ids));
+
+    std::mt19937 random(20260101);
+    const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    std::vector<Copy> refreshes;
+    std::vector<Copy> pages;
+    std::string steps;
+    int serviceEdits = 0;
+    // One step, chosen when it runs: the steps run one a turn of the main loop, each behind the
+    // turns of the pages under way.
+    const auto step = [&](bool finishing) {
+        const std::int64_t id = static_cast<std::int64_t>(pick(kPosts)) + 1;
+        const std::shared_ptr<QVPublishAtom> shared = cache.getPublishAtomInMemoryCache(id);
+        Shown& shown = model[id];
+        switch (finishing ? 4 + pick(2) : pick(7)) {
+            case 0: {
+                // The values as the model has them: what the post shows may still lag behind a
+                // page under way.
+                const bool like = !shown.says.liked;
+                service[id].liked = like;
+                service[id].likes += like ? 1 : -1;
+                shown.says.liked = like;
+                shown.says.likes += like ? 1 : -1;
+                shown.likeAt = ++time;
+                likeHere(cache, shared, like, shown.says.likes);
+                steps += like ? " like" : " unlike";
+                break;
+            }
+            case 1:
+                ++service[id].comments;
+                ++shown.says.comments;
+                shown.commentsAt = ++time;
+                commentHere(cache, shared, shown.says.comments);
+                steps += " comment";
+                break;
+            case 2:
+                service[id].text = "改" + std::to_string(++serviceEdits);
+                service[id].likes += 2;
+                ++service[id].comments;
+                steps += " service";
+                break;
+            case 3:
+                refreshes.push_back(asked({id}));
+                steps += " ask-refresh";
+                break;
+            case 4:
+                if (!refreshes.empty()) {
+                    const std::size_t which = pick(refreshes.size());
+                    const Copy copy = refreshes[which];
+                    refreshes.erase(refreshes.begin() + static_cast<std::ptrdiff_t>(which));
+                    const auto [fetchedID, says] = *copy.posts.begin();
+                    cache.mergeFetchedCopy(post(postSaying(fetchedID, says)), copy.stamp);
+                    apply(copy);
+                    steps += " refreshed";
+                }
+                break;
+            case 5:
+                if (!pages.empty()) {
+                    const std::size_t which = pick(pages.size());
+                    const Copy copy = pages[which];
+                    pages.erase(pages.begin() + static_cast<std::ptrdiff_t>(which));
+                    answerPage(copy);
+                    steps += " paged";
+                }
+                break;
+            case 6:
+                pages.push_back(asked(ids));
+                steps += " ask-page";
+                break;
+        }
+        steps += "(" + std::to_string(id) + ")";
+    };
+    int left = 0;
+    bool done = false;
+    std::function<void()> next = [&] {
+        const bool finishing = left <= 0;
+        if (finishing && refreshes.empty() && pages.empty()) {
+            done = true;
+            return;
+        }
+        step(finishing);
+        --left;
+        DispatchQueue::main().async(next);
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        steps.clear();
+        left = 6 + static_cast<int>(pick(7));
+        done = false;
+        DispatchQueue::main().async(next);
+        ASSERT_TRUE(world.runUntil([&] { return done && pagesMerged == pagesAnswered; })) << steps;
+        // The rows of the pages are put in turns, then written on the database's queue.
+        for (int stage = 0; stage < 2; ++stage) {
+            world.loop().pump();
+            waitForTheDatabaseQueue();
+        }
+        for (std::int64_t id = 1; id <= kPosts; ++id) {
+            const std::string expected = describe(model[id].says);
+            const auto shared = cache.getPublishAtomInMemoryCache(id);
+            ASSERT_TRUE(shared);
+            ASSERT_EQ(describe(shownBy(*shared)), expected) << "round " << round << ", post " << id << ":" << steps;
+            ASSERT_EQ(describe(shownBy(*db.getPublish(id))), expected)
+                << "the row, round " << round << ", post " << id << ":" << steps;
+        }
+    }
+}
+
 // A page whose sign-in ends before its merge touches neither the memory cache nor a database.
 TEST_F(PostStoreTest, APageOfASignInThatEndedIsNeitherCachedNorStored) {
     GlobalData& global = GlobalData::sharedInstance();
     global.logined.set(true);
     db.releaseCurrentUserDB();
     db.initWithCurrentUserDB();
-    cache.updatePublishAtoms(pageOfPosts(1, 3, 5));
+    cache.mergePage(pageOfPosts(1, 3, 5), cache.stampNow());
     global.logined.set(false);
     cache.clean();
     db.releaseCurrentUserDB();
