@@ -3,7 +3,7 @@
 // before the next), while the main loop redraws the Messages tab's rows after every turn and the
 // chat with one of the ten is open on the screen, where the user now and then sends a text,
 // sends a message of theirs again, deletes it, opens a chat with someone new and leaves the chat
-// with another of the ten (a draft typed), which the leaving reads whole. The client registers
+// with another of the ten (a draft typed). The client registers
 // first, so the burst begins behind the drain that follows the registration; the service answers
 // each read of its queue a moment late, so live messages wait in the inbox meanwhile and go at
 // the drain's end. After the burst, a send, a resend and a leaving once more, each while a
