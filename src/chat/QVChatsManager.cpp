@@ -516,10 +516,7 @@ void QVChatsManager::clean() {
         nextDrain_.reset();
         registrationsAwaited_ = 0;
         // What the inbox held back stays in it for the user's next sign-in.
-        inboxEventsRunning_ = false;
-        inboxRetryWaiting_ = false;
-        carriersInHand_.clear();
-        unstoredMessages_.clear();
+        inboxTaking_.forget();
         // The logout stored them; whatever came after goes with the sign-in.
         const std::lock_guard drafts(draftsMutex_);
         draftsOnTheirWay_.clear();

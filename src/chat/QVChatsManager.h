@@ -37,6 +37,7 @@
 
 #include "chat/QVConversation.h"
 #include "chat/QVKnownMessageIDs.h"
+#include "chat/QVInboxTaking.h"
 #include "chat/QVPushInbox.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
@@ -434,10 +435,12 @@ private:
     // --- The push inbox and what payloads carry (QVChatsManagerInbox.cpp); chat queue ---
     // An in-app event that arrived, live or in a service's carrier: the carrier's msg_id, known
     // in its chat once the event has run.
+    // An event taken from the inbox has its sequence there (0 for one a drain brought).
     struct ArrivedEvent {
         std::shared_ptr<QVPushMessage> push;
         std::optional<std::string> msgID;
         std::string chat;
+        std::int64_t sequence = 0;
     };
     // What a payload or a received message comes to: nothing (dropped, logged), a chat message
     // to store, or an event to run.
@@ -511,10 +514,17 @@ private:
     static std::shared_ptr<QVPushMessage> carriedEvent(const QVMessage& message);
 
     // --- Event handlers, main thread (QVChatsManagerDispatch.cpp, QVChatsManagerGroupEvents.cpp) ---
-    void dispatchEvent(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
-    void handleGroupByAction(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID);
-    void handleFriendByAction(std::int32_t action, const nlohmann::json* data);
-    void handleActivityByAction(std::int32_t action, const nlohmann::json* data);
+    // Runs the event; one taken from the inbox is recorded as run first (in the user's database),
+    // so when a kill before its removal brings it again, it changes what it changes once more
+    // (each change is made by id) but counts and alerts nothing: `firstRun` false. A handler
+    // that fails with an exception sets its event aside (logged), never to run again.
+    void runEvent(const ArrivedEvent& event);
+    void dispatchEvent(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID,
+                       bool firstRun);
+    void handleGroupByAction(std::int32_t action, const nlohmann::json* data, const std::optional<std::string>& msgID,
+                             bool firstRun);
+    void handleFriendByAction(std::int32_t action, const nlohmann::json* data, bool firstRun);
+    void handleActivityByAction(std::int32_t action, const nlohmann::json* data, bool firstRun);
     void handleEvaluationByAction(std::int32_t action, const nlohmann::json* data);
     void handlePublishUpdateByAction(std::int32_t action);
     void handleSettingsByAction(std::int32_t action);
@@ -567,17 +577,9 @@ private:
     bool drainRunning_ = false;
     std::optional<AskedDrain> nextDrain_;
     std::int32_t registrationsAwaited_ = 0;
-    // Any thread: a turn to take the inbox is asked and has not begun.
-    std::atomic<bool> inboxTakeAsked_{false};
-    bool inboxEventsRunning_ = false;
-    bool inboxRetryWaiting_ = false;
-    // The keys of the carriers handed to the main thread whose ids are not recorded yet.
-    std::unordered_set<std::string> carriersInHand_;
-    // The messages put into windows by the transaction under way ("<conversation>|<msg_id>"),
-    // and those of transactions that did not commit, shown and not stored.
-    bool collectingAppended_ = false;
-    std::vector<std::string> appendedInBatch_;
-    std::unordered_set<std::string> unstoredMessages_;
+    // Taking the inbox and what drains bring: its turns, what holds it, the carriers in hand and
+    // the messages shown and not stored ("<conversation>|<msg_id>").
+    QVInboxTaking inboxTaking_;
     std::unordered_set<std::string> resentLeftSending_;
     // The ids of the messages taken from the service or sent, of this sign-in.
     QVKnownMessageIDs knownMessages_;

@@ -37,14 +37,27 @@ void QVChatsManager::handInAppPushByAction(const QVPushMessage& push, const std:
     handOnEvents({ArrivedEvent{std::make_shared<QVPushMessage>(push), msgID, {}}}, session);
 }
 
+void QVChatsManager::runEvent(const ArrivedEvent& event) {
+    const std::int32_t action = event.push->action.value_or(0);
+    const bool firstRun = event.sequence == 0 || QVDBManager::sharedInstance().recordPushEventRun(event.sequence);
+    // A handler's fault must not end the app at every start, as an event left in the inbox would.
+    try {
+        dispatchEvent(action, event.push->data.get(), event.msgID, firstRun);
+    } catch (const std::exception& failure) {
+        debugLog("push event ", action, " set aside: its handler failed (", failure.what(), ")");
+    } catch (...) {
+        debugLog("push event ", action, " set aside: its handler failed");
+    }
+}
+
 void QVChatsManager::dispatchEvent(std::int32_t action, const nlohmann::json* data,
-                                   const std::optional<std::string>& msgID) {
+                                   const std::optional<std::string>& msgID, bool firstRun) {
     if (actionWithin(action, 1, 98)) {
-        handleGroupByAction(action, data, msgID);
+        handleGroupByAction(action, data, msgID, firstRun);
     } else if (actionWithin(action, 101, 198)) {
-        handleFriendByAction(action, data);
+        handleFriendByAction(action, data, firstRun);
     } else if (actionWithin(action, 201, 298)) {
-        handleActivityByAction(action, data);
+        handleActivityByAction(action, data, firstRun);
     } else if (actionWithin(action, 301, 398)) {
         handleEvaluationByAction(action, data);
     } else if (action == 401) {
@@ -61,20 +74,24 @@ void QVChatsManager::dispatchEvent(std::int32_t action, const nlohmann::json* da
 
 // --- Friends ---
 
-void QVChatsManager::handleFriendByAction(std::int32_t action, const nlohmann::json* data) {
+void QVChatsManager::handleFriendByAction(std::int32_t action, const nlohmann::json* data, bool firstRun) {
     QVContactsManager& people = QVContactsManager::sharedInstance();
     switch (action) {
         case 101:
             if (auto request = readPushEventData<QVFriend>(data)) {
                 people.addPendingFriendsAtom({request}, true);
-                localFriendAlert(action, *request);
+                if (firstRun) {
+                    localFriendAlert(action, *request);
+                }
             }
             return;
         case 102:
             if (auto answer = readPushEventData<QVFriendAddResultResponse>(data); answer && answer->friend_info) {
                 if (answer->approved == 1) {
                     people.insertFriend(answer->friend_info);
-                    localFriendAlert(action, *answer->friend_info);
+                    if (firstRun) {
+                        localFriendAlert(action, *answer->friend_info);
+                    }
                 } else if (answer->approved == 0) {
                     debugLog("friend request refused");
                 }
@@ -111,12 +128,12 @@ void QVChatsManager::confirmFriendRemoved(const std::shared_ptr<QVFriend>& recor
 
 // --- Activities, likes and comments, new posts, settings ---
 
-void QVChatsManager::handleActivityByAction(std::int32_t action, const nlohmann::json* data) {
+void QVChatsManager::handleActivityByAction(std::int32_t action, const nlohmann::json* data, bool firstRun) {
     if (!actionWithin(action, 201, 215)) {
         return;
     }
     QVActivityRemindManager::sharedInstance().increaseUnReadAtoms();
-    if (auto event = readPushEventData<QVActivityPushRemind>(data)) {
+    if (auto event = firstRun ? readPushEventData<QVActivityPushRemind>(data) : nullptr) {
         localActivityAlert(action, *event);
     }
 }

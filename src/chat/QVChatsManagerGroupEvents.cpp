@@ -69,19 +69,20 @@ std::shared_ptr<QVGroup> cachedGroupOf(const std::shared_ptr<QVGroup>& eventGrou
     return people.getChatGroupByID(eventGroup->id);
 }
 
-void recordApplication(const std::shared_ptr<QVGroup>& group) {
+// Counted only the first time the event runs: again, it only makes sure the group's badge is there.
+void recordApplication(const std::shared_ptr<QVGroup>& group, bool firstRun) {
     if (!group) {
         return;
     }
     auto apply = std::make_shared<QVGroupApply>();
     apply->group = group;
-    QVContactsManager::sharedInstance().updatePendingApplicationAtom(apply);
+    QVContactsManager::sharedInstance().updatePendingApplicationAtom(apply, firstRun);
 }
 
 }  // namespace
 
 void QVChatsManager::handleGroupByAction(std::int32_t action, const nlohmann::json* data,
-                                         const std::optional<std::string>& msgID) {
+                                         const std::optional<std::string>& msgID, bool firstRun) {
     QVContactsManager& people = QVContactsManager::sharedInstance();
     switch (action) {
         case 1:
@@ -100,7 +101,7 @@ void QVChatsManager::handleGroupByAction(std::int32_t action, const nlohmann::js
             return;
         case 9:
             if (auto event = readPushEventData<QVApplyGroup>(data)) {
-                recordApplication(event->group);
+                recordApplication(event->group, firstRun);
             }
             return;
         case 11: {
@@ -119,7 +120,7 @@ void QVChatsManager::handleGroupByAction(std::int32_t action, const nlohmann::js
         }
         case 13:
             if (auto event = readPushEventData<QVGroupApplicationResponse>(data); event && event->request) {
-                recordApplication(event->request->group);
+                recordApplication(event->request->group, firstRun);
             }
             return;
         case 2:

@@ -29,15 +29,15 @@ namespace quelto {
 // --- Taking the inbox ---
 
 void QVChatsManager::askInboxTake() {
-    if (!inboxTakeAsked_.exchange(true)) {
+    if (inboxTaking_.askTurn()) {
         chatQueue_->async([this] {
-            inboxTakeAsked_.store(false);
+            inboxTaking_.turnBegins();
             takeInboxBatch();
         });
     }
 }
 
-bool QVChatsManager::inboxWaits() const { return drainHolds() || inboxEventsRunning_ || inboxRetryWaiting_; }
+bool QVChatsManager::inboxWaits() const { return drainHolds() || inboxTaking_.holds(); }
 
 void QVChatsManager::takeInboxBatch() {
     // Live payloads come after what the drain under way brings; its end takes them. Events
@@ -47,8 +47,16 @@ void QVChatsManager::takeInboxBatch() {
     }
     const SignInSession session;
     const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
-    const std::vector<QVPushInbox::Entry> batch = inbox ? inbox->nextBatch(kMaxBatchBytes) : std::vector<QVPushInbox::Entry>{};
+    if (!inbox) {
+        return;
+    }
+    const std::vector<QVPushInbox::Entry> batch = inbox->nextBatch(kMaxBatchBytes);
     if (batch.empty()) {
+        // Emptied: the room its backlog took goes back a turn at a time, so what waits for the
+        // chat queue goes between; an append stops it.
+        if (inbox->giveBackSomeRoom()) {
+            askInboxTake();
+        }
         return;
     }
     const InboxStretch messages = storeMessageStretch(batch, 0, session);
@@ -100,16 +108,17 @@ void QVChatsManager::runEventStretch(const std::vector<QVPushInbox::Entry>& batc
             break;
         }
         if (auto* event = std::get_if<ArrivedEvent>(&arrival)) {
+            event->sequence = batch[next].sequence;
             events.push_back(std::move(*event));
         }
     }
-    inboxEventsRunning_ = true;
+    inboxTaking_.eventsRunning(true);
     const std::int64_t through = batch[next - 1].sequence;
     handOnEvents(std::move(events), session, [this, through, session](bool recorded) {
         if (!session.isCurrent("push events")) {
             return;
         }
-        inboxEventsRunning_ = false;
+        inboxTaking_.eventsRunning(false);
         if (!recorded) {
             retryInboxLater(session);
             return;
@@ -124,12 +133,12 @@ void QVChatsManager::runEventStretch(const std::vector<QVPushInbox::Entry>& batc
 void QVChatsManager::retryInboxLater(const SignInSession& session) {
     debugLog("push inbox: what it holds could not be stored now; tried again in ",
              std::chrono::duration_cast<std::chrono::seconds>(kInboxRetryInterval).count(), " s");
-    inboxRetryWaiting_ = true;
+    inboxTaking_.retryWaiting(true);
     chatQueue_->after(kInboxRetryInterval, [this, session] {
         if (session.hasEnded()) {
             return;
         }
-        inboxRetryWaiting_ = false;
+        inboxTaking_.retryWaiting(false);
         takeInboxBatch();
     });
 }
@@ -194,7 +203,7 @@ QVChatsManager::Arrival QVChatsManager::arrivalOfMessage(const std::shared_ptr<Q
     if (arrived.msgID) {
         // Known once it has run; until then a second copy is the same event in hand.
         const std::string key = QVKnownMessageIDs::keyOf(arrived.chat, *arrived.msgID);
-        if (knownMessages_.isKnown(arrived.chat, *arrived.msgID) || !carriersInHand_.insert(key).second) {
+        if (knownMessages_.isKnown(arrived.chat, *arrived.msgID) || !inboxTaking_.takeInHand(key)) {
             debugLog("message delivered again; taken once");
             return {};
         }
@@ -204,7 +213,7 @@ QVChatsManager::Arrival QVChatsManager::arrivalOfMessage(const std::shared_ptr<Q
 
 void QVChatsManager::forgetInHand(const ArrivedEvent& event) {
     if (event.msgID) {
-        carriersInHand_.erase(QVKnownMessageIDs::keyOf(event.chat, *event.msgID));
+        inboxTaking_.letGo(QVKnownMessageIDs::keyOf(event.chat, *event.msgID));
     }
 }
 
@@ -254,7 +263,7 @@ void QVChatsManager::handOnEvents(std::vector<ArrivedEvent> events, const SignIn
     onMainThread(
         [this, handed, session, afterwards = std::move(afterwards)] {
             for (const ArrivedEvent& event : *handed) {
-                dispatchEvent(event.push->action.value_or(0), event.push->data.get(), event.msgID);
+                runEvent(event);
             }
             // The main thread never waits for the chat queue's turn.
             chatQueue_->async([this, handed, session, afterwards] {
@@ -288,30 +297,23 @@ bool QVChatsManager::recordCarriers(const std::vector<ArrivedEvent>& events, con
 // --- A batch that did not commit ---
 
 void QVChatsManager::noteAppended(const QVConversation& conversation, const std::string& msgID) {
-    if (collectingAppended_) {
-        appendedInBatch_.push_back(conversation.id + "|" + msgID);
-    }
+    inboxTaking_.noteAppended(conversation.id + "|" + msgID);
 }
 
 bool QVChatsManager::storeInOneTransaction(const std::function<void()>& work) {
-    appendedInBatch_.clear();
-    collectingAppended_ = true;
+    inboxTaking_.transactionBegins();
     const bool stored = QVDBManager::sharedInstance().inOneTransaction(work);
-    collectingAppended_ = false;
+    const std::size_t unstored = inboxTaking_.transactionEnded(stored);
     if (!stored) {
-        debugLog("messages could not be stored: ", appendedInBatch_.size(), " shown are stored when they come again");
-        unstoredMessages_.insert(appendedInBatch_.begin(), appendedInBatch_.end());
+        debugLog("messages could not be stored: ", unstored, " shown are stored when they come again");
     }
-    appendedInBatch_.clear();
     return stored;
 }
 
 void QVChatsManager::storeAgainIfUnstored(const QVConversation& conversation, const QVMessage& shown) {
-    const auto unstored = unstoredMessages_.find(conversation.id + "|" + shown.msg_id.value_or(""));
-    if (unstored == unstoredMessages_.end()) {
+    if (!inboxTaking_.takeUnstored(conversation.id + "|" + shown.msg_id.value_or(""))) {
         return;
     }
-    unstoredMessages_.erase(unstored);
     QVDBManager::sharedInstance().insertMessageUnlessStored(shown, conversation);
     noteAppended(conversation, shown.msg_id.value_or(""));
 }

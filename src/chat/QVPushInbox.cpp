@@ -2,12 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <ctime>
+#include <algorithm>
 #include <system_error>
 
+#include "chat/QVDamagedInbox.h"
+#include "chat/QVPushInboxConnection.h"
 #include "core/SQLiteStatement.h"
-#include "foundation/AppContext.h"
 #include "foundation/Log.h"
 
 namespace quelto {
@@ -20,20 +20,28 @@ constexpr const char* kCreate =
     "CREATE TABLE push_inbox (sequence INTEGER PRIMARY KEY AUTOINCREMENT, payload BLOB NOT NULL)";
 constexpr const char* kCreateIfMissing =
     "CREATE TABLE IF NOT EXISTS push_inbox (sequence INTEGER PRIMARY KEY AUTOINCREMENT, payload BLOB NOT NULL)";
-// A sequence grows by one a payload: one past this was never reached by taking payloads, only
-// by damage, and would leave no room for the next.
-constexpr std::int64_t kMostSequence = std::int64_t{1} << 62;
 constexpr int kIncrementalVacuum = 2;
-// Another connection to the same file (the inbox of a sign-in of the same user still closing)
-// may hold the write lock for a commit.
-constexpr int kBusyMilliseconds = 5000;
 
+// What SQLite says of a file that is no database, or a damaged one.
 bool isDamage(int result) {
     const int primary = result & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+// Failures a later start may not meet: the file is left as it is.
+bool mayPass(int result) {
+    switch (result & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_FULL:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // The first column of the first row, as text ("" for none); the statement's result.
 int firstText(sqlite3* db, const std::string& sql, std::string& text) {
@@ -47,18 +55,6 @@ int firstText(sqlite3* db, const std::string& sql, std::string& text) {
         return false;
     });
     return statement->lastResult();
-}
-
-// The first column of the first row as a number; 0 for none.
-std::int64_t firstInteger(sqlite3* db, const std::string& sql) {
-    std::int64_t number = 0;
-    if (std::unique_ptr<SQLiteStatement> statement = SQLiteStatement::prepare(db, sql)) {
-        statement->executeWhile([&](SQLiteStatement& row) {
-            number = row.integer(0);
-            return false;
-        });
-    }
-    return number;
 }
 
 // The objects a file's schema holds, one a line.
@@ -78,7 +74,7 @@ const std::string& inboxSchema() {
     static const std::string schema = [] {
         sqlite3* db = nullptr;
         sqlite3_open(":memory:", &db);
-        exec(db, kCreate);
+        sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
         std::string made = schemaOf(db);
         sqlite3_close(db);
         return made;
@@ -86,279 +82,326 @@ const std::string& inboxSchema() {
     return schema;
 }
 
-// What a damaged file is renamed to, beside it: its name, "damaged" and the time (and a number
-// when that is taken).
-std::filesystem::path asideName(const std::filesystem::path& file) {
-    const AppContext* context = AppContext::currentOrNull();
-    const std::time_t now =
-        std::chrono::system_clock::to_time_t(context ? context->clock().now() : std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
-    const std::string base = file.string() + ".damaged-" + stamp;
-    std::filesystem::path aside = base;
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
-        aside = base + "-" + std::to_string(n);
+// The first problem a check lists (it may list thousands, a line each).
+std::string firstProblem(const std::string& check) {
+    constexpr std::string_view kHeading = "*** in database main ***\n";
+    std::string_view problems = check;
+    if (problems.starts_with(kHeading)) {
+        problems.remove_prefix(kHeading.size());
     }
-    return aside;
+    return std::string(problems.substr(0, problems.find('\n')));
 }
 
-std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
-    return file.string() + suffix;
+std::uintmax_t sizeOf(const std::filesystem::path& file) {
+    std::error_code missing;
+    const std::uintmax_t size = std::filesystem::file_size(file, missing);
+    return missing ? 0 : size;
 }
+
+std::filesystem::path logOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
+
+// Why the file at `file` is no inbox before SQLite opens it (which would delete the log of a file
+// it takes for none); none when SQLite may look.
+std::optional<std::string> damageBeforeOpening(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    if (!std::filesystem::exists(status)) {
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return "it is not a file";
+    }
+    if (sizeOf(file) == 0) {
+        if (sizeOf(logOf(file)) > 0) {
+            return "it is empty but its log is not";
+        }
+        return std::nullopt;
+    }
+    if (!QVDamagedInbox::hasSQLiteHeader(file)) {
+        return "it is not SQLite";
+    }
+    return std::nullopt;
+}
+
+// Holds the inbox's write lock: one write transaction at a time, whichever connection.
+using WriteLock = std::lock_guard<std::mutex>;
 
 }  // namespace
 
-QVPushInbox::QVPushInbox(const std::filesystem::path& file, std::size_t maxPayloadBytes)
-    : file_(file), maxPayloadBytes_(maxPayloadBytes) {
-    std::lock_guard lock(mutex_);
-    if (const std::optional<std::string> damage = openAsInbox()) {
-        // Nothing was handed out yet: what it still holds is numbered anew.
-        replaceDamaged(*damage, false);
+QVPushInbox::QVPushInbox(const std::filesystem::path& file, std::size_t maxPayloadBytes, std::int64_t sequenceFloor)
+    : file_(file), maxPayloadBytes_(maxPayloadBytes), sequenceFloor_(sequenceFloor) {
+    std::unique_lock lock(fileMutex_);
+    const std::optional<std::string> damage = damageBeforeOpening(file_);
+    const std::optional<std::string> opened = damage ? damage : openAsInbox();
+    if (opened) {
+        replaceDamaged(*opened);
     }
-    if (!db_) {
+    if (!store_) {
         debugLog("push inbox cannot be opened: ", file.string());
         return;
     }
+    keepSequenceAbove(*store_, sequenceFloor_);
     countWaiting();
-    giveBackRoom();
 }
 
 QVPushInbox::~QVPushInbox() {
-    std::lock_guard lock(mutex_);
-    closeDatabase();
+    std::unique_lock lock(fileMutex_);
+    closeConnections(false);
 }
 
-void QVPushInbox::closeDatabase() {
-    append_.reset();
-    next_.reset();
-    remove_.reset();
-    sqlite3_close(db_);
-    db_ = nullptr;
-    waiting_ = 0;
+void QVPushInbox::closeConnections(bool leaveLog) {
+    for (Connection* connection : {&intake_, &store_}) {
+        if (*connection && leaveLog) {
+            (*connection)->leaveLogOnClose();
+        }
+        connection->reset();
+    }
+    waiting_.store(0);
 }
 
 std::optional<std::string> QVPushInbox::openAsInbox() {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(file_, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return "it is not a file";
-    }
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        closeDatabase();
+    const bool made = sizeOf(file_) == 0;
+    store_ = QVPushInboxConnection::open(file_);
+    if (!store_) {
         return std::nullopt;
     }
-    sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    // Before the log: a new file takes it only while it holds nothing.
-    exec(db_, "PRAGMA auto_vacuum=INCREMENTAL");
-    const Verdict verdict = examine();
-    if (verdict.kind != Verdict::Inbox || !setUp()) {
-        if (verdict.kind == Verdict::Unreadable) {
-            debugLog("push inbox cannot be read now: ", verdict.why);
-        }
-        closeDatabase();
+    // Before the log: a new file takes it only while it holds nothing. Said to a file that has
+    // it, it would write, and nothing is written into a file before it is examined.
+    if (made) {
+        store_->exec("PRAGMA auto_vacuum=INCREMENTAL");
     }
-    return verdict.kind == Verdict::Damaged ? std::optional<std::string>(verdict.why) : std::nullopt;
+    const Verdict verdict = examine(*store_);
+    if (verdict.kind == Verdict::Inbox && setUp(*store_) && (intake_ = QVPushInboxConnection::open(file_)) &&
+        setUp(*intake_)) {
+        return std::nullopt;
+    }
+    if (verdict.kind == Verdict::Unreadable) {
+        debugLog("push inbox cannot be read now: ", verdict.why);
+    }
+    const bool damaged = verdict.kind == Verdict::Damaged;
+    closeConnections(damaged);
+    return damaged ? std::optional<std::string>(verdict.why) : std::nullopt;
 }
 
-QVPushInbox::Verdict QVPushInbox::examine() const {
+QVPushInbox::Verdict QVPushInbox::examine(QVPushInboxConnection& connection) const {
     std::string check;
-    const int checked = firstText(db_, "PRAGMA quick_check", check);
+    // Any refusal but one a later start may not meet (an unsupported format too) says the file
+    // will never read as an inbox.
+    const int checked = firstText(connection.db(), "PRAGMA quick_check", check);
     if (checked != SQLITE_OK) {
-        return {isDamage(checked) ? Verdict::Damaged : Verdict::Unreadable, sqlite3_errstr(checked)};
+        return {mayPass(checked) ? Verdict::Unreadable : Verdict::Damaged, sqlite3_errmsg(connection.db())};
     }
     if (check != "ok") {
-        return {Verdict::Damaged, "it is damaged: " + check};
+        return {Verdict::Damaged, "it is damaged: " + firstProblem(check)};
     }
-    const std::string schema = schemaOf(db_);
+    const std::string schema = schemaOf(connection.db());
     if (schema.empty()) {
         return {Verdict::Inbox, {}};
     }
     if (schema != inboxSchema()) {
         return {Verdict::Damaged, "it holds something else"};
     }
-    const std::int64_t newest = firstInteger(
-        db_, "SELECT max(ifnull((SELECT max(sequence) FROM push_inbox), 0), "
-             "ifnull((SELECT max(seq) FROM sqlite_sequence WHERE name = 'push_inbox'), 0))");
+    const std::int64_t newest = connection.integer(
+        "SELECT max(ifnull((SELECT max(sequence) FROM push_inbox), 0), "
+        "ifnull((SELECT max(seq) FROM sqlite_sequence WHERE name = 'push_inbox'), 0))");
     if (newest >= kMostSequence) {
         return {Verdict::Damaged, "its sequence has no room left"};
     }
     return {Verdict::Inbox, {}};
 }
 
-bool QVPushInbox::setUp() {
-    const bool ready = exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
-                                     std::to_string(kSpareBytes)) == SQLITE_OK &&
-                       exec(db_, kCreateIfMissing) == SQLITE_OK;
+bool QVPushInbox::setUp(QVPushInboxConnection& connection) {
+    const bool ready = connection.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+                                       std::to_string(kSpareBytes)) == SQLITE_OK &&
+                       connection.exec(kCreateIfMissing) == SQLITE_OK;
     if (!ready) {
-        debugLog("push inbox cannot be set up: ", sqlite3_errmsg(db_));
+        debugLog("push inbox cannot be set up: ", sqlite3_errmsg(connection.db()));
         return false;
     }
-    // Made before an inbox gave back its room: made anew once, in place, so it does from now on;
-    // the checkpoint lets the file shrink at once.
-    if (firstInteger(db_, "PRAGMA auto_vacuum") != kIncrementalVacuum &&
-        (exec(db_, "PRAGMA auto_vacuum=INCREMENTAL") != SQLITE_OK || exec(db_, "VACUUM") != SQLITE_OK ||
-         exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)") != SQLITE_OK)) {
-        debugLog("push inbox left as it was made: ", sqlite3_errmsg(db_));
+    // Made before an inbox gave back its room: made anew once, in place, so it does from now on,
+    // once it has room to give back (a copy of a backlog gives nothing back); the checkpoint lets
+    // the file shrink at once.
+    const bool madeBefore = connection.integer("PRAGMA auto_vacuum") != kIncrementalVacuum;
+    if (madeBefore &&
+        connection.integer("PRAGMA freelist_count") * connection.integer("PRAGMA page_size") > kSpareBytes &&
+        (connection.exec("PRAGMA auto_vacuum=INCREMENTAL") != SQLITE_OK || connection.exec("VACUUM") != SQLITE_OK ||
+         connection.exec("PRAGMA wal_checkpoint(TRUNCATE)") != SQLITE_OK)) {
+        debugLog("push inbox left as it was made: ", sqlite3_errmsg(connection.db()));
     }
     return true;
 }
 
-void QVPushInbox::replaceDamaged(const std::string& why, bool keepSequences) {
-    closeDatabase();
-    const std::filesystem::path aside = asideName(file_);
-    std::error_code error;
-    std::filesystem::rename(file_, aside, error);
-    if (error) {
-        debugLog("push inbox damaged (", why, ") and cannot be put aside: ", error.message());
+void QVPushInbox::replaceDamaged(const std::string& why) {
+    closeConnections(true);
+    ++generation_;
+    const std::optional<QVDamagedInbox> aside = QVDamagedInbox::putAside(file_, why);
+    if (!aside) {
         return;
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code missing;
-        std::filesystem::rename(withSuffix(file_, suffix), withSuffix(aside, suffix), missing);
-    }
-    debugLog("push inbox damaged (", why, "): put aside as ", aside.filename().string(), "; a fresh one takes its place");
-    if (openAsInbox() || !db_) {
-        closeDatabase();
+    if (openAsInbox() || !store_) {
+        closeConnections(false);
         debugLog("push inbox: no fresh one could be made; nothing is received until it can");
         return;
     }
-    moveWhatReads(aside, keepSequences);
+    moveFrom(*aside);
 }
 
-void QVPushInbox::moveWhatReads(const std::filesystem::path& aside, bool keepSequences) {
-    sqlite3* damaged = nullptr;
-    if (sqlite3_open_v2(aside.c_str(), &damaged, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(damaged);
-        return;
-    }
-    std::unique_ptr<SQLiteStatement> select = SQLiteStatement::prepare(
-        damaged, "SELECT sequence, CASE WHEN length(payload) <= ? THEN payload END FROM push_inbox "
-                 "WHERE sequence > ? ORDER BY sequence");
-    std::unique_ptr<SQLiteStatement> insert = SQLiteStatement::prepare(
-        db_, keepSequences ? "INSERT INTO push_inbox (sequence, payload) VALUES (?, ?)"
-                           : "INSERT INTO push_inbox (payload) VALUES (?)");
+void QVPushInbox::moveFrom(const QVDamagedInbox& aside) {
     std::size_t moved = 0;
-    if (select && insert && exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) {
-        select->bindInteger(1, static_cast<std::int64_t>(maxPayloadBytes_));
-        select->bindInteger(2, takenThrough_);
-        // Up to the first row that does not read.
-        select->execute([&](SQLiteStatement& row) {
-            const std::string payload = row.bytes(1);
-            if (payload.empty()) {
-                return;
-            }
-            if (keepSequences) {
-                insert->bindInteger(1, row.integer(0));
-            }
-            insert->bindBlob(keepSequences ? 2 : 1, payload);
-            moved += insert->execute() ? 1 : 0;
-        });
-        keepSequenceAbove(takenThrough_);
-        if (exec(db_, "COMMIT") != SQLITE_OK) {
-            exec(db_, "ROLLBACK");
+    if (store_->exec("BEGIN IMMEDIATE") == SQLITE_OK) {
+        moved = aside.moveWhatReads(*store_, takenThrough_, maxPayloadBytes_).rows;
+        // Nothing handed out before is numbered again.
+        keepSequenceAbove(*store_, std::max(takenThrough_, sequenceFloor_));
+        if (store_->exec("COMMIT") != SQLITE_OK) {
+            store_->exec("ROLLBACK");
             moved = 0;
         }
     }
-    select.reset();
-    sqlite3_close(damaged);
-    countWaiting();
+    waiting_.store(moved);
     debugLog("push inbox: ", moved, " payloads moved out of the damaged file");
 }
 
-void QVPushInbox::keepSequenceAbove(std::int64_t floor) {
-    std::unique_ptr<SQLiteStatement> raise =
-        SQLiteStatement::prepare(db_, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'push_inbox'");
-    if (floor <= 0 || !raise) {
+void QVPushInbox::keepSequenceAbove(QVPushInboxConnection& connection, std::int64_t floor) {
+    if (floor <= 0 ||
+        connection.integer("SELECT ifnull((SELECT seq FROM sqlite_sequence WHERE name = 'push_inbox'), 0)") >= floor) {
         return;
     }
-    raise->bindInteger(1, floor);
-    if (raise->execute() && sqlite3_changes(db_) == 0) {
-        std::unique_ptr<SQLiteStatement> start =
-            SQLiteStatement::prepare(db_, "INSERT INTO sqlite_sequence (name, seq) VALUES ('push_inbox', ?)");
-        if (start) {
-            start->bindInteger(1, floor);
-            start->execute();
+    for (const char* sql : {"UPDATE sqlite_sequence SET seq = ? WHERE name = 'push_inbox'",
+                            "INSERT INTO sqlite_sequence (name, seq) SELECT 'push_inbox', ? WHERE changes() = 0"}) {
+        if (SQLiteStatement* write = connection.statement(sql)) {
+            write->bindInteger(1, floor);
+            write->execute();
         }
     }
 }
 
-bool QVPushInbox::replacedAfter(const char* step, int result) {
-    if (!db_ || !isDamage(result)) {
+bool QVPushInbox::replacedAfter(const char* step, int result, std::uint64_t generation) {
+    if (!isDamage(result)) {
         return false;
     }
-    replaceDamaged(std::string(step) + " refused: " + sqlite3_errstr(result), true);
-    return db_ != nullptr;
+    std::unique_lock lock(fileMutex_);
+    // Another step may have met the same damage and replaced the file since.
+    if (generation_ == generation && store_) {
+        replaceDamaged(std::string(step) + " refused: " + sqlite3_errstr(result));
+    }
+    return store_ != nullptr;
 }
 
 bool QVPushInbox::isOpen() const {
-    std::lock_guard lock(mutex_);
-    return db_ != nullptr;
+    std::shared_lock lock(fileMutex_);
+    return store_ != nullptr;
 }
 
-SQLiteStatement* QVPushInbox::statement(Statement& slot, std::string_view sql) {
-    if (!slot) {
-        slot = SQLiteStatement::prepare(db_, sql);
-    }
-    return slot.get();
+void QVPushInbox::countWaiting() {
+    const std::int64_t span = store_->integer(
+        "SELECT ifnull((SELECT max(sequence) FROM push_inbox) - (SELECT min(sequence) FROM push_inbox) + 1, 0)");
+    waiting_.store(static_cast<std::size_t>(std::max<std::int64_t>(span, 0)));
 }
+
+std::size_t QVPushInbox::count() const { return waiting_.load(); }
+
+// --- Appending ---
 
 bool QVPushInbox::append(std::string_view payload) { return append(std::vector<std::string>{std::string(payload)}); }
 
 bool QVPushInbox::append(const std::vector<std::string>& payloads) {
-    std::lock_guard lock(mutex_);
     if (payloads.empty()) {
         return true;
     }
-    const int result = appendInOneTransaction(payloads);
-    const bool kept =
-        result == SQLITE_OK || (replacedAfter("an append", result) && appendInOneTransaction(payloads) == SQLITE_OK);
-    if (kept) {
-        waiting_ += payloads.size();
+    // Giving back room stops at the next step.
+    ++appendsUnderWay_;
+    struct Ended {
+        std::atomic<int>& underWay;
+        ~Ended() { --underWay; }
+    } ended{appendsUnderWay_};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int result = SQLITE_OK;
+        std::uint64_t generation = 0;
+        {
+            std::shared_lock file(fileMutex_);
+            std::lock_guard intake(intakeMutex_);
+            generation = generation_;
+            if (!intake_) {
+                return false;
+            }
+            result = appendInOneTransaction(payloads);
+            if (result == SQLITE_OK) {
+                {
+                    std::lock_guard count(countMutex_);
+                    waiting_ += payloads.size();
+                    ++appendsCounted_;
+                }
+                intake_->checkpointIfLogGrew();
+                return true;
+            }
+        }
+        if (!replacedAfter("an append", result, generation)) {
+            return false;
+        }
     }
-    return kept;
+    return false;
 }
 
 int QVPushInbox::appendInOneTransaction(const std::vector<std::string>& payloads) {
-    SQLiteStatement* insert = statement(append_, "INSERT INTO push_inbox (payload) VALUES (?)");
+    SQLiteStatement* insert = intake_->statement("INSERT INTO push_inbox (payload) VALUES (?)");
     if (!insert) {
-        return db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+        return sqlite3_errcode(intake_->db());
     }
-    int result = exec(db_, "BEGIN IMMEDIATE");
+    const WriteLock write(writeMutex_);
+    int result = intake_->exec("BEGIN IMMEDIATE");
     for (std::size_t i = 0; result == SQLITE_OK && i < payloads.size(); ++i) {
         insert->bindBlob(1, payloads[i]);
         result = insert->execute() ? SQLITE_OK : insert->lastResult();
     }
     if (result == SQLITE_OK) {
-        result = exec(db_, "COMMIT");
+        result = intake_->exec("COMMIT");
     }
     // A failed commit may have ended the transaction already.
-    if (result != SQLITE_OK && !sqlite3_get_autocommit(db_)) {
-        exec(db_, "ROLLBACK");
+    if (result != SQLITE_OK && !sqlite3_get_autocommit(intake_->db())) {
+        intake_->exec("ROLLBACK");
     }
     return result;
 }
 
+// --- Taking ---
+
 std::vector<QVPushInbox::Entry> QVPushInbox::nextBatch(std::size_t maxBytes) {
-    std::lock_guard lock(mutex_);
     std::vector<Entry> batch;
-    const int result = readBatch(maxBytes, batch);
-    if (result != SQLITE_OK && replacedAfter("a read", result)) {
-        readBatch(maxBytes, batch);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int result = SQLITE_OK;
+        std::uint64_t generation = 0;
+        {
+            std::shared_lock file(fileMutex_);
+            std::lock_guard store(storeMutex_);
+            generation = generation_;
+            if (!store_) {
+                return {};
+            }
+            const std::uint64_t countedBefore = appendsCounted_.load();
+            result = readBatch(maxBytes, batch);
+            if (result == SQLITE_OK) {
+                std::lock_guard count(countMutex_);
+                // Rows a damaged file lost were counted at the opening.
+                if (batch.empty() && appendsCounted_.load() == countedBefore) {
+                    waiting_.store(0);
+                }
+                return batch;
+            }
+        }
+        if (!replacedAfter("a read", result, generation)) {
+            return {};
+        }
     }
-    return batch;
+    return {};
 }
 
 int QVPushInbox::readBatch(std::size_t maxBytes, std::vector<Entry>& batch) {
     batch.clear();
-    SQLiteStatement* select = statement(
-        next_,
+    SQLiteStatement* select = store_->statement(
         "SELECT sequence, CASE WHEN length(payload) <= ? THEN payload END FROM push_inbox "
         "WHERE sequence > ? ORDER BY sequence LIMIT ?");
     if (!select) {
-        return db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+        return sqlite3_errcode(store_->db());
     }
     select->bindInteger(1, static_cast<std::int64_t>(maxPayloadBytes_));
     select->bindInteger(2, takenThrough_);
@@ -374,57 +417,125 @@ int QVPushInbox::readBatch(std::size_t maxBytes, std::vector<Entry>& batch) {
         batch.clear();
         return select->lastResult();
     }
+    for (const Entry& entry : batch) {
+        if (handedOut_.empty() || entry.sequence > handedOut_.back().first) {
+            handedOut_.emplace_back(entry.sequence, entry.payload.size());
+        }
+    }
     return SQLITE_OK;
 }
 
 bool QVPushInbox::remove(std::int64_t throughSequence) {
-    std::lock_guard lock(mutex_);
-    takenThrough_ = std::max(takenThrough_, throughSequence);
-    SQLiteStatement* erase = statement(remove_, "DELETE FROM push_inbox WHERE sequence <= ?");
+    int result = SQLITE_OK;
+    std::uint64_t generation = 0;
+    {
+        std::shared_lock file(fileMutex_);
+        std::lock_guard store(storeMutex_);
+        generation = generation_;
+        if (!store_) {
+            return false;
+        }
+        takenThrough_ = std::max(takenThrough_, throughSequence);
+        result = removeInParts(throughSequence);
+        if (result == SQLITE_OK) {
+            store_->checkpointIfLogGrew();
+            return true;
+        }
+    }
+    debugLog("push inbox: stored payloads could not be removed (", sqlite3_errstr(result),
+             "); they are known again at the next start");
+    // Rows after them go on into a fresh inbox; these are not moved.
+    replacedAfter("a removal", result, generation);
+    return false;
+}
+
+int QVPushInbox::removeInParts(std::int64_t throughSequence) {
+    std::size_t bytes = 0;
+    while (!handedOut_.empty() && handedOut_.front().first <= throughSequence) {
+        const auto [sequence, size] = handedOut_.front();
+        handedOut_.pop_front();
+        bytes += size;
+        if (bytes >= kMostBytesAWrite) {
+            if (const int result = removeThrough(sequence); result != SQLITE_OK) {
+                return result;
+            }
+            bytes = 0;
+        }
+    }
+    // The rest, with any this inbox did not hand out.
+    return removeThrough(throughSequence);
+}
+
+int QVPushInbox::removeThrough(std::int64_t sequence) {
+    SQLiteStatement* erase = store_->statement("DELETE FROM push_inbox WHERE sequence <= ?");
     if (!erase) {
+        return sqlite3_errcode(store_->db());
+    }
+    erase->bindInteger(1, sequence);
+    const WriteLock write(writeMutex_);
+    if (!erase->execute()) {
+        return erase->lastResult();
+    }
+    const auto erased = static_cast<std::size_t>(sqlite3_changes(store_->db()));
+    std::lock_guard count(countMutex_);
+    waiting_.store(waiting_.load() - std::min(waiting_.load(), erased));
+    return SQLITE_OK;
+}
+
+// --- Giving back room ---
+
+bool QVPushInbox::stillEmpty() const { return appendsUnderWay_.load() == 0 && waiting_.load() == 0; }
+
+bool QVPushInbox::giveBackSomeRoom() {
+    std::shared_lock file(fileMutex_);
+    std::lock_guard store(storeMutex_);
+    if (!store_ || !stillEmpty()) {
         return false;
     }
-    erase->bindInteger(1, throughSequence);
-    const bool erased = erase->execute();
-    if (erased) {
-        waiting_ -= std::min(waiting_, static_cast<std::size_t>(sqlite3_changes(db_)));
+    if (!givingBack_) {
+        const std::int64_t freeBytes = store_->integer("PRAGMA freelist_count") * store_->integer("PRAGMA page_size");
+        givingBack_ = freeBytes > kSpareBytes || sizeOf(logOf(file_)) > static_cast<std::uintmax_t>(kSpareBytes);
     }
-    if (!erased) {
-        const int result = erase->lastResult();
-        debugLog("push inbox: stored payloads could not be removed (", sqlite3_errstr(result),
-                 "); they are known again at the next start");
-        // Rows after them go on into a fresh inbox; these are not moved.
-        replacedAfter("a removal", result);
+    if (!givingBack_) {
         return false;
     }
-    giveBackRoom();
-    return true;
+    for (int step = 0; step < kStepsATurn; ++step) {
+        if (!stillEmpty()) {
+            return false;
+        }
+        if (!giveBackPages()) {
+            givingBack_ = !giveBackLog();
+            return false;
+        }
+    }
+    store_->checkpointIfLogGrew();
+    return stillEmpty();
 }
 
-std::size_t QVPushInbox::count() {
-    std::lock_guard lock(mutex_);
-    return waiting_;
+bool QVPushInbox::giveBackPages() {
+    const std::int64_t freePages = store_->integer("PRAGMA freelist_count");
+    if (freePages == 0) {
+        return false;
+    }
+    const WriteLock write(writeMutex_);
+    if (!stillEmpty()) {
+        return true;
+    }
+    if (store_->exec("PRAGMA incremental_vacuum(" + std::to_string(kPagesAStep) + ")") != SQLITE_OK) {
+        debugLog("push inbox: its room could not be given back now: ", sqlite3_errmsg(store_->db()));
+        return false;
+    }
+    // A file made before inboxes gave back room keeps its free pages until it is made anew.
+    return store_->integer("PRAGMA freelist_count") < freePages;
 }
 
-void QVPushInbox::countWaiting() {
-    waiting_ = db_ ? static_cast<std::size_t>(std::max<std::int64_t>(firstInteger(db_, "SELECT COUNT(*) FROM push_inbox"), 0)) : 0;
-}
-
-void QVPushInbox::giveBackRoom() {
-    if (waiting_ > 0) {
-        return;
+bool QVPushInbox::giveBackLog() {
+    // The free pages leave the file once the log is copied into it; then the log goes.
+    if (!store_->checkpoint()) {
+        return false;
     }
-    const std::int64_t freeBytes = firstInteger(db_, "PRAGMA freelist_count") * firstInteger(db_, "PRAGMA page_size");
-    std::error_code error;
-    const std::uintmax_t logBytes = std::filesystem::file_size(withSuffix(file_, "-wal"), error);
-    if (freeBytes <= kSpareBytes && (error || logBytes <= static_cast<std::uintmax_t>(kSpareBytes))) {
-        return;
-    }
-    // The free pages leave the file at the checkpoint, which then empties the log.
-    if (exec(db_, "PRAGMA incremental_vacuum") != SQLITE_OK ||
-        exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)") != SQLITE_OK) {
-        debugLog("push inbox: its room could not be given back now: ", sqlite3_errmsg(db_));
-    }
+    const WriteLock write(writeMutex_);
+    return stillEmpty() && store_->emptyLog();
 }
 
 }  // namespace quelto

@@ -41,6 +41,8 @@ namespace {
 constexpr const char* kUnreadRemindCountKey = "SET_KEY_UNREAD_REMIND_COUNT";
 constexpr const char* kRecommendAccountCountKey = "SET_KEY_RECOMMEND_ACCOUNT_COUNT";
 constexpr const char* kMessageMigrateKey = "DB_MIRGRATE_FOR_MESSAGE_VERSION";
+// The newest push inbox sequence whose event has run.
+constexpr const char* kPushEventsRunKey = "PUSH_EVENTS_RUN_THROUGH";
 
 struct GuideKey {
     std::uint64_t bit;
@@ -237,8 +239,10 @@ void QVDBManager::initWithCurrentUserDB() {
     }
     debugLog(path->string());
     auto store = std::make_shared<LRSKeyValueStore>(*path);
+    // Numbers the inbox hands out never name an event recorded as run.
     auto inbox = std::make_shared<QVPushInbox>(std::filesystem::path(*path).replace_extension(".inbox"),
-                                               PushClient::kMaxPayloadBytes);
+                                               PushClient::kMaxPayloadBytes,
+                                               integerValue(store->getStringById(kPushEventsRunKey, kSettingTable)));
     {
         std::lock_guard lock(storeMutex_);
         if (session.hasEnded()) {
@@ -684,6 +688,14 @@ void QVDBManager::insertHomePageActivityData() {
 
 void QVDBManager::updatePublishUpdateTable(const std::string& key, std::int64_t value) {
     putRow(kPublishUpdateTable, key, std::to_string(value));
+}
+
+bool QVDBManager::recordPushEventRun(std::int64_t sequence) {
+    if (integerValue(readSetting(kPushEventsRunKey)) >= sequence) {
+        return false;
+    }
+    putRow(kSettingTable, kPushEventsRunKey, std::to_string(sequence));
+    return true;
 }
 
 std::optional<std::string> QVDBManager::readSetting(const char* key) const {

@@ -90,6 +90,10 @@ public:
     void updateRecommendAccountForUser();
     void updateGuideForUser(std::uint64_t bit, bool value);
     void saveMessageMirgrate();
+    // Main thread, as a push event taken from the inbox runs: whether it runs the first time, its
+    // sequence above the newest one recorded as run, which it becomes. The inbox numbers above
+    // the recorded one whatever file it opens, so a number names one event.
+    bool recordPushEventRun(std::int64_t sequence);
 
     // Posts, under their id.
     std::shared_ptr<QVPublishAtom> getPublish(std::int64_t atomID) const;

@@ -266,16 +266,18 @@ void QVContactsManager::importApplicationFromDB(
     });
 }
 
-void QVContactsManager::updatePendingApplicationAtom(std::shared_ptr<QVGroupApply> apply) {
+void QVContactsManager::updatePendingApplicationAtom(std::shared_ptr<QVGroupApply> apply, bool counted) {
     if (!apply || !apply->group) {
         return;
     }
-    change([this, apply] {
+    change([this, apply, counted] {
         for (const auto& badge : pendingApplicationArray_.allObjects()) {
             if (badge->group && badge->group->id == apply->group->id) {
                 // Counted in memory only: the stored badge keeps the count it was stored with.
-                badge->alertCount = badge->alertCount.value_or(0) + 1;
-                refreshPendingApplicationCount();
+                if (counted) {
+                    badge->alertCount = badge->alertCount.value_or(0) + 1;
+                    refreshPendingApplicationCount();
+                }
                 return;
             }
         }

@@ -142,8 +142,9 @@ public:
 
     // --- Group-application badges ---
 
-    // One more unseen application for the badge's group (in memory), or a new stored badge.
-    void updatePendingApplicationAtom(std::shared_ptr<QVGroupApply> apply);
+    // One more unseen application for the badge's group (in memory), or a new stored badge. Not
+    // `counted` (the same application come again): the badge is only made when missing.
+    void updatePendingApplicationAtom(std::shared_ptr<QVGroupApply> apply, bool counted = true);
     void deletePendingApplicationAtom(std::shared_ptr<QVGroup> group);
     void deletePendingApplications();
     std::vector<std::shared_ptr<QVGroupApply>> getPendingApplications() const {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ std::vector<std::string> payloadsOf(const std::vector<QVPushInbox::Entry>& batch
     return payloads;
 }
 
-// Everything the inbox holds, oldest first, taken batch after batch.
+// Everything the inbox holds, oldest first, taken batch after batch, as the chat queue takes it.
 std::vector<std::string> takeAll(QVPushInbox& inbox) {
     std::vector<std::string> payloads;
     for (std::vector<QVPushInbox::Entry> batch; !(batch = inbox.nextBatch(1 << 20)).empty();) {
@@ -39,18 +41,48 @@ std::vector<std::string> takeAll(QVPushInbox& inbox) {
     return payloads;
 }
 
+// Gives back the room of an emptied inbox, turn after turn, as the chat queue does.
+void giveBackAll(QVPushInbox& inbox) {
+    while (inbox.giveBackSomeRoom()) {
+    }
+}
+
+// A number a read of the file through a connection of its own gives, as it is committed.
+std::int64_t pragma(const std::filesystem::path& file, const std::string& name) {
+    sqlite3* db = nullptr;
+    std::int64_t value = -1;
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+        value = sqlite3_column_int64(read, 0);
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    return value;
+}
+
 class PushInboxTest : public ::testing::Test {
 protected:
     std::filesystem::path file() const { return folder.path() / "42.inbox"; }
 
-    std::vector<std::filesystem::path> filesNamed(const std::string& part) const {
+    // The damaged files put aside, without their logs and shared memory.
+    std::vector<std::filesystem::path> filesAside() const {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-            if (entry.path().filename().string().find(part) != std::string::npos) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".damaged-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm")) {
                 found.push_back(entry.path());
             }
         }
         return found;
+    }
+
+    // The file and its log, on disk.
+    std::uintmax_t onDisk() const {
+        std::error_code none;
+        const std::uintmax_t log = std::filesystem::file_size(file().string() + "-wal", none);
+        return std::filesystem::file_size(file()) + (none ? 0 : log);
     }
 
     testing::TempDir folder;
@@ -73,6 +105,7 @@ TEST_F(PushInboxTest, PayloadsComeOldestFirstInBatchesAndAgainAfterAReopenUntilR
         EXPECT_EQ(inbox.count(), 3u);
     }
     QVPushInbox reopened(file(), kMaxPayload);
+    EXPECT_EQ(reopened.count(), 3u);
     const std::vector<QVPushInbox::Entry> rest = reopened.nextBatch(10000);
     EXPECT_EQ(payloadsOf(rest), (std::vector<std::string>{"c", appended[3], "e"}));
     reopened.remove(rest.back().sequence);
@@ -106,7 +139,7 @@ TEST_F(PushInboxTest, WhatADamagedFileHoldsIsNeitherReadWholeNorTrusted) {
     EXPECT_TRUE(replaced.isOpen());
     EXPECT_TRUE(replaced.append("kept"));
     EXPECT_EQ(payloadsOf(replaced.nextBatch(10000)), std::vector<std::string>{"kept"});
-    EXPECT_EQ(filesNamed(".damaged-").size(), 1u);
+    EXPECT_EQ(filesAside().size(), 1u);
 }
 
 // A file SQLite finds damaged while the inbox is open is put aside at the step that meets the
@@ -138,7 +171,10 @@ TEST_F(PushInboxTest, AFileDamagedWhileOpenIsReplacedByOneHoldingWhatStillReads)
         EXPECT_EQ(rest[i].payload, appended[i + 1]);
         EXPECT_EQ(rest[i].sequence, first.back().sequence + 1 + static_cast<std::int64_t>(i));
     }
-    EXPECT_EQ(filesNamed(".damaged-").size(), 1u);
+    // With its log, as found.
+    const std::vector<std::filesystem::path> aside = filesAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(aside.front().string() + "-wal"));
     ASSERT_TRUE(inbox.append("later"));
     const std::vector<QVPushInbox::Entry> all = inbox.nextBatch(1 << 20);
     EXPECT_EQ(all.back().payload, "later");
@@ -146,14 +182,10 @@ TEST_F(PushInboxTest, AFileDamagedWhileOpenIsReplacedByOneHoldingWhatStillReads)
 }
 
 // A backlog grows the file and its log; once the inbox is empty they give the room back, and a
-// file made before inboxes did so is made anew at its next opening, keeping what waits in order.
+// file made before inboxes did so is made anew at an opening where it has room to give back,
+// keeping what waits in order.
 TEST_F(PushInboxTest, OnceEmptyTheInboxGivesBackTheRoomOfItsBacklog) {
     const std::vector<std::string> backlog(600, std::string(kMaxPayload, 'b'));
-    const auto onDisk = [&] {
-        std::error_code none;
-        const std::uintmax_t log = std::filesystem::file_size(file().string() + "-wal", none);
-        return std::filesystem::file_size(file()) + (none ? 0 : log);
-    };
     {
         QVPushInbox inbox(file(), kMaxPayload);
         for (int round = 0; round < 30; ++round) {
@@ -161,6 +193,7 @@ TEST_F(PushInboxTest, OnceEmptyTheInboxGivesBackTheRoomOfItsBacklog) {
         }
         EXPECT_GT(onDisk(), 18u << 20);
         takeAll(inbox);
+        giveBackAll(inbox);
         EXPECT_LT(onDisk(), static_cast<std::uintmax_t>(2 * QVPushInbox::kSpareBytes));
     }
 
@@ -182,6 +215,14 @@ TEST_F(PushInboxTest, OnceEmptyTheInboxGivesBackTheRoomOfItsBacklog) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    sqlite3_close(db);
+    // With no room to give back, copying the backlog would give nothing: it is left as made.
+    {
+        QVPushInbox full(file(), kMaxPayload);
+        EXPECT_EQ(full.count(), 20000u);
+    }
+    EXPECT_EQ(pragma(file(), "auto_vacuum"), 0);
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "DELETE FROM push_inbox WHERE sequence < 19999", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_GT(std::filesystem::file_size(file()), 18u << 20);
@@ -195,6 +236,39 @@ TEST_F(PushInboxTest, OnceEmptyTheInboxGivesBackTheRoomOfItsBacklog) {
     ASSERT_TRUE(upgraded.append("new"));
     upgraded.remove(waiting.back().sequence);
     EXPECT_EQ(payloadsOf(upgraded.nextBatch(1 << 20)), std::vector<std::string>{"new"});
+}
+
+// Room is given back a bounded step at a time under the lock appends need, and an append stops
+// it: an append made while a large emptied inbox gives back its room waits for one step, not for
+// the whole of it, and the rest is given back at the next emptying.
+TEST_F(PushInboxTest, AnAppendWhileRoomIsGivenBackWaitsOneStepAndStopsIt) {
+    QVPushInbox inbox(file(), kMaxPayload);
+    const std::vector<std::string> backlog(1024, std::string(kMaxPayload, 'b'));
+    for (int round = 0; round < 48; ++round) {
+        ASSERT_TRUE(inbox.append(backlog));
+    }
+    takeAll(inbox);
+    const std::int64_t freeAtFirst = pragma(file(), "freelist_count");
+    ASSERT_GT(freeAtFirst, 100 * QVPushInbox::kPagesAStep);
+
+    std::atomic<bool> ended{false};
+    std::thread givingBack([&] {
+        giveBackAll(inbox);
+        ended.store(true);
+    });
+    // Once the first steps have committed, a payload comes.
+    while (!ended.load() && pragma(file(), "freelist_count") == freeAtFirst) {
+    }
+    ASSERT_TRUE(inbox.append("new"));
+    const std::int64_t freeAfterAppend = pragma(file(), "freelist_count");
+    givingBack.join();
+    EXPECT_GT(freeAfterAppend, freeAtFirst / 2) << "the append waited for the whole give-back";
+    EXPECT_GT(pragma(file(), "freelist_count"), freeAtFirst / 2) << "the append did not stop it";
+
+    EXPECT_EQ(takeAll(inbox), std::vector<std::string>{"new"});
+    giveBackAll(inbox);
+    EXPECT_EQ(pragma(file(), "freelist_count"), 0);
+    EXPECT_LT(onDisk(), static_cast<std::uintmax_t>(2 * QVPushInbox::kSpareBytes));
 }
 
 // Any thread may append: payloads appended on several threads at once are each kept once, and
