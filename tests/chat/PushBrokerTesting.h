@@ -144,9 +144,13 @@ protected:
     }
     // What an emptied inbox may keep on disk: its room is given back.
     static constexpr std::uintmax_t kEmptiedInboxBytes = 2 * QVPushInbox::kSpareBytes;
+    // Once the inbox is empty: whether it gives back its room (a chat-queue turn at a time).
+    bool givesBackItsRoom() {
+        return world.runUntil([&] { return inboxBytesOnDisk() < kEmptiedInboxBytes; }, kPatience);
+    }
 
-    // The ids the chat with the peer stored, in its table's order, read from the file without
-    // reading the messages' texts (a burst's are many megabytes).
+    // The ids the chat with the peer stored, in its table's order (the order the chat reads it
+    // in), read from the file without reading the messages' texts (a burst's are many megabytes).
     std::vector<std::string> storedIDs() {
         const auto conversation = chats.getConversation(*chatWith(QVConversation::kSingleChat, kPeer, kMe));
         const auto table = conversation ? QVDBManager::getMessageDBName(*conversation) : std::nullopt;
@@ -155,7 +159,7 @@ protected:
         sqlite3* db = nullptr;
         if (table && file && sqlite3_open_v2(file->c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* select = nullptr;
-            sqlite3_prepare_v2(db, ("SELECT id FROM \"" + *table + "\"").c_str(), -1, &select, nullptr);
+            sqlite3_prepare_v2(db, ("SELECT id FROM \"" + *table + "\" ORDER BY rowid").c_str(), -1, &select, nullptr);
             while (select && sqlite3_step(select) == SQLITE_ROW) {
                 ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
             }

@@ -59,7 +59,7 @@ TEST_F(PushVolumeTest, AConnectionCutDuringABurstIsReplacedOnceAndEveryMessageIs
     EXPECT_EQ(storedIDs(), sent);
     // The burst took about 180 MB on disk while it waited.
     EXPECT_TRUE(world.runUntil([&] { return inboxCount() == 0; }));
-    EXPECT_LT(inboxBytesOnDisk(), kEmptiedInboxBytes);
+    EXPECT_TRUE(givesBackItsRoom()) << inboxBytesOnDisk();
     EXPECT_EQ(logLines("push client started"), 2u);
     EXPECT_EQ(GlobalData::sharedInstance().clientID(), clientID);
     EXPECT_TRUE(world.logContains("connected to the session the broker kept"));
@@ -145,7 +145,7 @@ TEST_F(PushVolumeTest, AFloodAboveTheStoreRateIsStoredWholeWithFlatMemory) {
     const double emptiedAfter = Seconds(Clock::now() - floodEnd).count();
     EXPECT_EQ(storedCount(), static_cast<std::size_t>(published)) << "nothing dropped";
     EXPECT_TRUE(world.runUntil([&] { return inboxCount() == 0; }));
-    EXPECT_LT(inboxBytesOnDisk(), kEmptiedInboxBytes) << "what waited gave its room back";
+    EXPECT_TRUE(givesBackItsRoom()) << inboxBytesOnDisk() << " bytes: what waited did not give its room back";
     EXPECT_EQ(newestStored(), "F" + std::to_string(100000 + published - 1));
     if (early && late) {
         EXPECT_LT(*late, *early + 16 * 1024 * 1024) << *early << " bytes at 10 s, " << *late << " at 60 s";
