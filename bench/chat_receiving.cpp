@@ -10,7 +10,10 @@
 // Beside it, through a real broker: how fast the MQTT client takes into the inbox a backlog of
 // 2-KB messages the broker kept for it, the chat queue held meanwhile (the intake), and how fast
 // the chat queue then stores what the inbox holds (the store). The intake must outrun the store
-// several times over, or a flood is dropped at the broker.
+// several times over, or a flood is dropped at the broker. Then the store again, of as large a
+// backlog waiting in the inbox, while the client takes a kept session's backlog and a flood
+// published meanwhile beside it: the store must keep its rate (the two take turns only for
+// their writes), and the intake goes on at its own.
 //
 // The first message received after a start whose database knows 20,000 message ids.
 //
@@ -26,6 +29,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <atomic>
 #include <future>
 #include <numeric>
 #include <thread>
@@ -35,13 +39,11 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchHome.h"
-#include "certificate/LocalCertificate.h"
-#include "core/AppSettings.h"
-#include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
 #include "services/MQTTPushClient.h"
 #include "BenchMemory.h"
 #include "BenchPushClient.h"
+#include "BenchPushBroker.h"
 #include "chat/QVChatsManager.h"
 #include "chat/QVKnownMessageIDs.h"
 #include "chat/QVPushInbox.h"
@@ -207,12 +209,13 @@ BENCHMARK(ChatReceivingThroughTheInbox)->Unit(benchmark::kMillisecond)->UseRealT
 
 constexpr int kBacklog = 10000;
 
-// The kept session's backlog, 2-KB messages from the peers.
-std::vector<std::string> backlogPayloads() {
+// A backlog of 2-KB messages from the peers, their ids made with `prefix`.
+std::vector<std::string> backlogPayloads(const std::string& prefix = "MSG-") {
     std::vector<std::string> payloads;
     const std::string text(2 * 1024, 'x');
     for (nlohmann::json message : arrivingMessages()) {
         message["text"] = text;
+        message["msg_id"] = prefix + message["msg_id"].get<std::string>();
         payloads.push_back(payloadOf(message));
         if (payloads.size() == kBacklog) {
             break;
@@ -221,50 +224,58 @@ std::vector<std::string> backlogPayloads() {
     return payloads;
 }
 
-// A client's delegate that only waits for its registration.
-struct RegistrationWaiter : PushClientDelegate {
-    void pushClientDidRegister(const std::string&) override { registered.store(true); }
-    bool pushClientDidReceivePayload(const std::string&) override { return false; }
-    bool pushClientDidReadPayloads() override { return false; }
-    void pushClientDidSendMessage(const std::string&, int) override {}
-    void pushClientDidFail(const std::string&) override {}
-    std::atomic<bool> registered{false};
-};
-
-// Leaves a session under `identifier` subscribed at the broker, which keeps what comes for it.
-void keepSessionAt(const PushBroker& broker, const std::string& identifier) {
-    RegistrationWaiter waiter;
-    MQTTPushClient client(AppSettings::sharedInstance().pushCredentials(), "0.0.0", waiter, broker, identifier);
-    while (!waiter.registered.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The inbox holding `payloads`, committed as the client commits a read's.
+void fillInbox(QVPushInbox& inbox, const std::vector<std::string>& payloads) {
+    constexpr std::size_t kARead = 128;
+    for (std::size_t first = 0; first < payloads.size(); first += kARead) {
+        const auto begin = payloads.begin() + static_cast<std::ptrdiff_t>(first);
+        inbox.append(std::vector<std::string>(begin, begin + static_cast<std::ptrdiff_t>(std::min(kARead, payloads.size() - first))));
     }
 }
 
+// Publishes `payloads` to the client, again and again from the start, until stopped: as fast as
+// the broker takes them, a window at a time.
+class Flood {
+public:
+    Flood(PushPublisher& publisher, const std::string& clientID, const std::vector<std::string>& payloads)
+        : thread_([this, &publisher, clientID, &payloads] {
+              constexpr std::size_t kWindow = 256;
+              for (std::size_t i = 0; !stopping_.load(); ++i) {
+                  publisher.publish(clientID, payloads[i % payloads.size()]);
+                  if (i % kWindow == kWindow - 1) {
+                      publisher.waitUntilDelivered(std::chrono::seconds(10));
+                  }
+              }
+          }) {}
+    ~Flood() {
+        stopping_.store(true);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
 void PushIntakeAgainstStore(benchmark::State& state) {
     BenchHome bench("push-intake");
-    std::filesystem::create_directories(bench.home / "certificate");
-    LocalCertificate certificate(bench.home / "certificate");
-    const PushCredentials credentials{"QueltoPushBench0000001", "0000000000000000000000", "PushBenchSecretNotLogged"};
-    LocalPushBroker broker(certificate, {credentials.appID, credentials.appSecret});
-    PushPublisher publisher(broker);
-    AppSettings& settings = AppSettings::sharedInstance();
-    settings.serviceKeys.pushTest = credentials;
-    // Nothing answers there: the registration fails at once, and no drain holds the inbox.
-    settings.apiBaseURL = "https://127.0.0.1:1";
-    const PushBroker pushBroker{broker.host(), broker.port(), broker.caFile()};
-    PushService::sharedInstance().setBroker(pushBroker);
-    Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    BenchPushBroker broker(bench.home);
+    PushPublisher& publisher = broker.publisher;
     const std::vector<std::string> payloads = backlogPayloads();
+    const std::vector<std::string> waiting = backlogPayloads("WAITING-");
+    const std::vector<std::string> flood = backlogPayloads("FLOOD-");
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     RunLoop& loop = bench.context.mainRunLoop();
     double intakeSeconds = 0;
     double storeSeconds = 0;
+    double besideSeconds = 0;
+    double takenBeside = 0;
     for (auto _ : state) {
         GlobalData::sharedInstance().logined.set(true);
         bench.signInAs(kMe);
         const std::string identifier = MQTTPushClient::makeIdentifier().value_or("");
         GlobalData::sharedInstance().setClientID(identifier);
-        keepSessionAt(pushBroker, identifier);
+        broker.keepSessionAt(identifier);
         for (const std::string& payload : payloads) {
             publisher.publish(identifier, payload);
         }
@@ -286,6 +297,32 @@ void PushIntakeAgainstStore(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         intakeSeconds += std::chrono::duration<double>(storeStart - intakeStart).count();
         storeSeconds += std::chrono::duration<double>(end - storeStart).count();
+
+        // The store beside the intake: the inbox holds as large a backlog, the broker keeps
+        // another for the session and a flood comes on top; the chat queue and the client start
+        // together, and the store is timed until the backlog that waited is stored (the inbox
+        // hands out in order).
+        chats.stopGeTui();
+        std::promise<void> besideRelease;
+        chats.chatQueue().async([held = besideRelease.get_future().share()] { held.wait(); });
+        fillInbox(*inbox, waiting);
+        for (const std::string& payload : flood) {
+            publisher.publish(identifier, payload);
+        }
+        publisher.waitUntilDelivered(std::chrono::minutes(2));
+        const std::int64_t unreadBefore = chats.unReadMsgCount.get();
+        {
+            const Flood flooding(publisher, identifier, flood);
+            const auto besideStart = std::chrono::steady_clock::now();
+            chats.registerTokenToGeTui("");
+            besideRelease.set_value();
+            while (chats.unReadMsgCount.get() - unreadBefore < static_cast<std::int64_t>(waiting.size())) {
+                loop.runOnce(std::chrono::milliseconds(1));
+            }
+            besideSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - besideStart).count();
+            // What waits now came in while the backlog was stored.
+            takenBeside += static_cast<double>(inbox->count());
+        }
         chats.stopGeTui();
         QVDBManager::sharedInstance().releaseCurrentUserDB();
         chats.clean();
@@ -295,6 +332,9 @@ void PushIntakeAgainstStore(benchmark::State& state) {
     state.counters["intake_per_s"] = stored / intakeSeconds;
     state.counters["store_per_s"] = stored / storeSeconds;
     state.counters["intake_in_store"] = storeSeconds / intakeSeconds;
+    state.counters["store_beside_intake_per_s"] = stored / besideSeconds;
+    state.counters["intake_beside_store_per_s"] = takenBeside / besideSeconds;
+    state.counters["store_beside_in_alone"] = storeSeconds / besideSeconds;
 }
 BENCHMARK(PushIntakeAgainstStore)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 

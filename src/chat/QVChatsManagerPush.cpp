@@ -98,8 +98,9 @@ public:
     }
 
 private:
-    // The payloads a read holds in memory at most before they are kept.
-    static constexpr std::size_t kMaxReadBytes = 4 * 1024 * 1024;
+    // The payloads a read holds in memory at most before they are kept: as much as the inbox
+    // writes in one turn of its write lock, so the chat queue's removals never wait long.
+    static constexpr std::size_t kMaxReadBytes = QVPushInbox::kMostBytesAWrite;
 
     // Commits what the read brought so far to the inbox, in one transaction.
     bool keepRead() {
