@@ -10,8 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "BenchHome.h"
 #include "certificate/LocalCertificate.h"
 #include "core/AppSettings.h"
+#include "core/GlobalData.h"
 #include "push-broker/LocalPushBroker.h"
 #include "push-broker/PushPublisher.h"
 #include "services/MQTTPushClient.h"
@@ -30,6 +32,17 @@ struct BenchPushBroker {
         settings.apiBaseURL = "https://127.0.0.1:1";
         PushService::sharedInstance().setBroker(PushBroker{broker.host(), broker.port(), broker.caFile()});
         Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
+    }
+
+    // Signs `user` in over a fresh database, with a push identifier of its own whose session the
+    // broker keeps subscribed; the identifier.
+    std::string signInWithKeptSession(const BenchHome& bench, std::int64_t user) const {
+        GlobalData::sharedInstance().logined.set(true);
+        bench.signInAs(user);
+        const std::string identifier = MQTTPushClient::makeIdentifier().value_or("");
+        GlobalData::sharedInstance().setClientID(identifier);
+        keepSessionAt(identifier);
+        return identifier;
     }
 
     // Leaves a session under `identifier` subscribed at the broker, which keeps what comes for it.

@@ -271,11 +271,7 @@ void PushIntakeAgainstStore(benchmark::State& state) {
     double besideSeconds = 0;
     double takenBeside = 0;
     for (auto _ : state) {
-        GlobalData::sharedInstance().logined.set(true);
-        bench.signInAs(kMe);
-        const std::string identifier = MQTTPushClient::makeIdentifier().value_or("");
-        GlobalData::sharedInstance().setClientID(identifier);
-        broker.keepSessionAt(identifier);
+        const std::string identifier = broker.signInWithKeptSession(bench, kMe);
         for (const std::string& payload : payloads) {
             publisher.publish(identifier, payload);
         }

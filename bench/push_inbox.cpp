@@ -140,11 +140,7 @@ void PushesRightAfterABigBacklog(benchmark::State& state) {
     double storedAfter = 0;
     double givenBackAfter = 0;
     for (auto _ : state) {
-        GlobalData::sharedInstance().logined.set(true);
-        bench.signInAs(kMe);
-        const std::string identifier = MQTTPushClient::makeIdentifier().value_or("");
-        GlobalData::sharedInstance().setClientID(identifier);
-        broker.keepSessionAt(identifier);
+        const std::string identifier = broker.signInWithKeptSession(bench, kMe);
         const std::shared_ptr<QVPushInbox> inbox = QVDBManager::sharedInstance().pushInbox();
         const std::filesystem::path file =
             std::filesystem::path(*QVDBManager::getUserDBPath(*GlobalData::sharedInstance().user())).replace_extension(".inbox");

@@ -314,28 +314,38 @@ bool QVPushInbox::append(const std::vector<std::string>& payloads) {
         std::atomic<int>& underWay;
         ~Ended() { --underWay; }
     } ended{appendsUnderWay_};
+    return onFile("an append", intakeMutex_, intake_, Retry::OnFreshFile, [&] {
+        const int result = appendInOneTransaction(payloads);
+        if (result == SQLITE_OK) {
+            {
+                std::lock_guard count(countMutex_);
+                waiting_ += payloads.size();
+                ++appendsCounted_;
+            }
+            intake_->checkpointIfLogGrew();
+        }
+        return result;
+    });
+}
+
+template <class Step>
+bool QVPushInbox::onFile(const char* what, std::mutex& role, const Connection& connection, Retry retry, Step step) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int result = SQLITE_OK;
         std::uint64_t generation = 0;
         {
             std::shared_lock file(fileMutex_);
-            std::lock_guard intake(intakeMutex_);
+            std::lock_guard hold(role);
             generation = generation_;
-            if (!intake_) {
+            if (!connection) {
                 return false;
             }
-            result = appendInOneTransaction(payloads);
+            result = step();
             if (result == SQLITE_OK) {
-                {
-                    std::lock_guard count(countMutex_);
-                    waiting_ += payloads.size();
-                    ++appendsCounted_;
-                }
-                intake_->checkpointIfLogGrew();
                 return true;
             }
         }
-        if (!replacedAfter("an append", result, generation)) {
+        if (!replacedAfter(what, result, generation) || retry == Retry::Never) {
             return false;
         }
     }
@@ -367,32 +377,17 @@ int QVPushInbox::appendInOneTransaction(const std::vector<std::string>& payloads
 
 std::vector<QVPushInbox::Entry> QVPushInbox::nextBatch(std::size_t maxBytes) {
     std::vector<Entry> batch;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int result = SQLITE_OK;
-        std::uint64_t generation = 0;
-        {
-            std::shared_lock file(fileMutex_);
-            std::lock_guard store(storeMutex_);
-            generation = generation_;
-            if (!store_) {
-                return {};
-            }
-            const std::uint64_t countedBefore = appendsCounted_.load();
-            result = readBatch(maxBytes, batch);
-            if (result == SQLITE_OK) {
-                std::lock_guard count(countMutex_);
-                // Rows a damaged file lost were counted at the opening.
-                if (batch.empty() && appendsCounted_.load() == countedBefore) {
-                    waiting_.store(0);
-                }
-                return batch;
-            }
+    onFile("a read", storeMutex_, store_, Retry::OnFreshFile, [&] {
+        const std::uint64_t countedBefore = appendsCounted_.load();
+        const int result = readBatch(maxBytes, batch);
+        std::lock_guard count(countMutex_);
+        // Rows a damaged file lost were counted at the opening.
+        if (result == SQLITE_OK && batch.empty() && appendsCounted_.load() == countedBefore) {
+            waiting_.store(0);
         }
-        if (!replacedAfter("a read", result, generation)) {
-            return {};
-        }
-    }
-    return {};
+        return result;
+    });
+    return batch;
 }
 
 int QVPushInbox::readBatch(std::size_t maxBytes, std::vector<Entry>& batch) {
@@ -426,27 +421,18 @@ int QVPushInbox::readBatch(std::size_t maxBytes, std::vector<Entry>& batch) {
 }
 
 bool QVPushInbox::remove(std::int64_t throughSequence) {
-    int result = SQLITE_OK;
-    std::uint64_t generation = 0;
-    {
-        std::shared_lock file(fileMutex_);
-        std::lock_guard store(storeMutex_);
-        generation = generation_;
-        if (!store_) {
-            return false;
-        }
-        takenThrough_ = std::max(takenThrough_, throughSequence);
-        result = removeInParts(throughSequence);
-        if (result == SQLITE_OK) {
-            store_->checkpointIfLogGrew();
-            return true;
-        }
-    }
-    debugLog("push inbox: stored payloads could not be removed (", sqlite3_errstr(result),
-             "); they are known again at the next start");
     // Rows after them go on into a fresh inbox; these are not moved.
-    replacedAfter("a removal", result, generation);
-    return false;
+    return onFile("a removal", storeMutex_, store_, Retry::Never, [&] {
+        takenThrough_ = std::max(takenThrough_, throughSequence);
+        const int result = removeInParts(throughSequence);
+        if (result != SQLITE_OK) {
+            debugLog("push inbox: stored payloads could not be removed (", sqlite3_errstr(result),
+                     "); they are known again at the next start");
+            return result;
+        }
+        store_->checkpointIfLogGrew();
+        return result;
+    });
 }
 
 int QVPushInbox::removeInParts(std::int64_t throughSequence) {

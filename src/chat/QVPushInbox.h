@@ -120,6 +120,12 @@ private:
     // damaged and has been replaced (by this step or another since), so the step may be tried
     // again. Called holding none of the inbox's locks.
     bool replacedAfter(const char* step, int result, std::uint64_t generation);
+    // Runs `step` (SQLite's result) with the file's lock and `role`'s, the lock of `connection`;
+    // a step the file refused as damaged replaces it, and runs once more on the fresh one unless
+    // told never to. Whether a run succeeded.
+    enum class Retry { OnFreshFile, Never };
+    template <class Step>
+    bool onFile(const char* what, std::mutex& role, const Connection& connection, Retry retry, Step step);
 
     // SQLite's results. Each takes the write lock for its own transaction.
     int appendInOneTransaction(const std::vector<std::string>& payloads);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -21,7 +22,8 @@ ShimFile* shim(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file); }
 const sqlite3_io_methods* realMethods(sqlite3_file* file) { return shim(file)->real()->pMethods; }
 
 sqlite3_vfs* underlying = nullptr;
-FullDisk* current = nullptr;
+// A file opened while a full disk stood keeps writing once it has gone, as a real disk would.
+std::atomic<FullDisk*> current{nullptr};
 
 int shimClose(sqlite3_file* file) { return realMethods(file)->xClose(shim(file)->real()); }
 int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
@@ -29,7 +31,7 @@ int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 }
 int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
     ShimFile* self = shim(file);
-    if (self->watched && self->disk->refusesWrite()) {
+    if (self->watched && current.load() == self->disk && self->disk->refusesWrite()) {
         return SQLITE_FULL;
     }
     return realMethods(file)->xWrite(self->real(), buffer, amount, offset);
@@ -77,8 +79,8 @@ const sqlite3_io_methods shimMethods = {
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     ShimFile* self = shim(file);
     self->base.pMethods = nullptr;
-    self->disk = current;
-    self->watched = name != nullptr && current->watches(name);
+    self->disk = current.load();
+    self->watched = name != nullptr && self->disk && self->disk->watches(name);
     const int result = underlying->xOpen(underlying, name, self->real(), flags, outFlags);
     if (result == SQLITE_OK && self->real()->pMethods) {
         self->base.pMethods = &shimMethods;
@@ -91,7 +93,7 @@ sqlite3_vfs shimSystem;
 }  // namespace
 
 FullDisk::FullDisk(std::vector<std::string> endings) : endings_(std::move(endings)) {
-    if (current) {
+    if (current.load()) {
         throw std::logic_error("one full disk at a time");
     }
     sqlite3_initialize();
