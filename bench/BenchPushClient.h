@@ -3,6 +3,7 @@
 // own, one after another, each handed over during its report, as the MQTT client reads them.
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,8 @@ public:
 
     void registerDeviceToken(const std::string&) override {}
     std::optional<std::string> takePayload(const std::string& payloadID) override { return reported_.take(payloadID); }
+    // Its payloads' bytes, as they are reported.
+    std::uint64_t bytesRead() const override { return bytesRead_.load(); }
 
     // Whether every payload has been reported.
     bool done() const { return done_.load(); }
@@ -35,6 +38,7 @@ private:
             delegate_.pushClientDidRegister("bench-client");
         }
         for (std::size_t i = 0; i < payloads.size() && !stopping_.load(); ++i) {
+            bytesRead_.fetch_add(payloads[i].size());
             reported_.report(delegate_, payloads[i]);
             delegate_.pushClientDidReadPayloads();
         }
@@ -45,6 +49,7 @@ private:
     ReportedPayload reported_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> done_{false};
+    std::atomic<std::uint64_t> bytesRead_{0};
     std::thread reporter_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <mosquitto.h>
+#include <openssl/bio.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -39,8 +40,12 @@ constexpr std::chrono::milliseconds kGoodbyeTime{1000};
 constexpr int kQoS = 1;
 // The packets one read takes at most before what they brought is kept.
 constexpr int kMostPacketsARead = 512;
-// The payloads a client holds back at most until its registration is reported (a broker sends a
-// window of them before it waits for their acknowledgements).
+// The payloads a client holds back at most until its registration is reported. A broker sends a
+// kept session's backlog ahead of the subscription's answer as far as its window of
+// unacknowledged messages goes: mosquitto's max_inflight_messages (20 by default, 1.3 MB of the
+// largest payloads) and max_inflight_bytes (no bound by default). MQTT 3.1.1 gives the client no
+// receive maximum to narrow it, so a broker set with no window (0) or a wide one sends the whole
+// backlog first, up to its max_queued_messages.
 constexpr std::size_t kMostBytesBeforeRegistration = 8 * 1024 * 1024;
 constexpr int kRefusedSubscription = 0x80;
 
@@ -209,6 +214,7 @@ bool MQTTPushClient::connect() {
     }
     refused_ = false;
     connected_ = false;
+    connectionBytesCounted_ = 0;
     // The version the app hands the push client is a fixed label, not the app's own.
     debugLog("push client connecting to ", broker_.host, ":", broker_.port, " (app version ", Bundle::shortVersionString(),
              ", version given to the push client ", appVersion_, ")");
@@ -329,7 +335,18 @@ void MQTTPushClient::turn() {
             return;
         }
         serve(watched[0].revents);
+        countBytesRead();
     }
+}
+
+void MQTTPushClient::countBytesRead() {
+    const auto* tls = connection_ ? static_cast<const SSL*>(mosquitto_ssl_get(connection_)) : nullptr;
+    BIO* const socket = tls ? SSL_get_rbio(tls) : nullptr;
+    if (!socket) {
+        return;
+    }
+    const std::uint64_t read = BIO_number_read(socket);
+    bytesRead_.fetch_add(read - std::exchange(connectionBytesCounted_, read));
 }
 
 bool MQTTPushClient::holdsReadBytes() const {
@@ -354,8 +371,8 @@ void MQTTPushClient::serve(short events) {
         keepWhatWasRead();
     }
     // Written only now, after every payload read was kept: the acknowledgements among it.
-    if (unkept_) {
-        dropUnkept();
+    if (keepFailed_) {
+        dropWithoutAcknowledging();
         return;
     }
     // Nor while payloads wait for the registration to be reported first.
@@ -378,7 +395,7 @@ int MQTTPushClient::readWhatCame() {
     // The library reads one packet a call: what came together is read together, and kept in one
     // go before any of it is acknowledged.
     int code = MOSQ_ERR_SUCCESS;
-    for (int packets = 0; packets < kMostPacketsARead && code == MOSQ_ERR_SUCCESS && !unkept_; ++packets) {
+    for (int packets = 0; packets < kMostPacketsARead && code == MOSQ_ERR_SUCCESS && !keepFailed_; ++packets) {
         code = mosquitto_loop_read(connection_, 1);
         // The SUBSCRIBE goes out before any acknowledgement is queued behind it.
         if (subscribeUnwritten_ || (!holdsReadBytes() && !socketReadable())) {
@@ -396,12 +413,16 @@ bool MQTTPushClient::wantsToWrite() const {
 
 bool MQTTPushClient::writeSubscribe() {
     // Payloads read in the same step as the CONNACK have their acknowledgements queued behind
-    // the SUBSCRIBE: they are kept first, without waiting for the registration.
+    // the SUBSCRIBE: they are kept first, without waiting for the registration. libmosquitto
+    // reads on past the CONNACK only while its TLS record holds more, so this runs where the
+    // first payloads share the CONNACK's record: behind a TLS-terminating proxy that encrypts
+    // what the broker wrote at once together. mosquitto itself writes each packet in records of
+    // its own.
     if (!beforeRegistration_.empty()) {
         reportHeldBack();
         keepWhatWasRead();
-        if (unkept_) {
-            dropUnkept();
+        if (keepFailed_) {
+            dropWithoutAcknowledging();
             return false;
         }
     }
@@ -421,12 +442,12 @@ bool MQTTPushClient::socketReadable() const {
 }
 
 void MQTTPushClient::keepWhatWasRead() {
-    if (std::exchange(reportedUnkept_, false) && !unkept_ && !delegate_.pushClientDidReadPayloads()) {
-        unkept_ = true;
+    if (std::exchange(commitPending_, false) && !keepFailed_ && !delegate_.pushClientDidReadPayloads()) {
+        keepFailed_ = true;
     }
 }
 
-void MQTTPushClient::dropUnkept() {
+void MQTTPushClient::dropWithoutAcknowledging() {
     fail("a payload could not be kept; the push broker keeps it for the next connection");
     // Destroyed without a goodbye, so nothing queued (its acknowledgement among it) is written.
     mosquitto_destroy(connection_);
@@ -450,7 +471,7 @@ void MQTTPushClient::disconnect() {
     // A polite goodbye that keeps the session. What was queued before it (the acknowledgements of
     // what was read and kept) goes first; the library closes the connection once the goodbye is
     // written.
-    if (!connection_ || unkept_ || !beforeRegistration_.empty() || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
+    if (!connection_ || keepFailed_ || !beforeRegistration_.empty() || mosquitto_disconnect(connection_) != MOSQ_ERR_SUCCESS) {
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + kGoodbyeTime;
@@ -525,21 +546,21 @@ void MQTTPushClient::reportHeldBack() {
 }
 
 void MQTTPushClient::report(std::string bytes) {
-    if (unkept_) {
+    if (keepFailed_) {
         return;
     }
     if (reported_.report(delegate_, std::move(bytes))) {
-        reportedUnkept_ = true;
+        commitPending_ = true;
     } else {
-        unkept_ = true;
+        keepFailed_ = true;
     }
 }
 
 void MQTTPushClient::didReceive(const mosquitto_message& message) {
     // Its acknowledgement is queued already: once one payload was not kept, none after it is
     // reported (they would be kept ahead of it), and none is acknowledged.
-    if (unkept_ || !mayReport()) {
-        unkept_ = true;
+    if (keepFailed_ || !mayReport()) {
+        keepFailed_ = true;
         return;
     }
     const auto size = static_cast<std::size_t>(message.payloadlen);
@@ -556,6 +577,9 @@ void MQTTPushClient::didReceive(const mosquitto_message& message) {
         }
         beforeRegistrationBytes_ += size;
         beforeRegistration_.push_back(std::move(bytes));
+        // Only a broker whose window is wider than the bound comes here: what is held is kept
+        // (and acknowledged) now, so it is stored before the older messages the registration's
+        // drain brings.
         if (beforeRegistrationBytes_ > kMostBytesBeforeRegistration) {
             debugLog("push client: payloads before the registration reported without it");
             reportHeldBack();

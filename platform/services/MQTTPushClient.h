@@ -25,7 +25,11 @@
 // the broker took its SUBSCRIBE. The broker sends what the session kept first, ahead of the
 // subscription's acknowledgement: those payloads are held back, unacknowledged, and reported
 // right after the identifier (the app holds newer payloads until the registration's drain has
-// brought older ones). The SUBSCRIBE is written before any of them is read.
+// brought older ones). The SUBSCRIBE is written before any of them is read. Two ways out come
+// before the registration: past 8 MiB held (a broker whose window of unacknowledged messages is
+// that wide) what is held is reported at once, and so are payloads read together with the
+// CONNACK, before the SUBSCRIBE their acknowledgements are queued behind is written; the app
+// then stores them before what the drain brings.
 //
 // Threads: the client owns one thread, which connects, runs the connection and makes every
 // report, one at a time and in order. `takePayload` may be called from any thread. The destructor
@@ -40,12 +44,14 @@
 // seconds); the new client registers its identifier with the API server again, whose drain then
 // brings what this one missed. Once the broker has accepted the connection the time-out no longer
 // applies, since a long backlog may come ahead of the subscription's acknowledgement: a client
-// that then neither registers nor reports a payload is left to its owner's watch.
+// that then neither registers nor reports a payload is left to its owner's watch, which sees it
+// read (bytesRead) as long as the backlog comes, however slow the link.
 // While it waits, the thread sleeps on its socket and its alarm; it never polls in a loop.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +86,9 @@ public:
 
     void registerDeviceToken(const std::string& deviceToken) override;
     std::optional<std::string> takePayload(const std::string& payloadID) override;
+    // Counted after each step that served the connection: every byte its TLS took from the
+    // socket, the handshake's too.
+    std::uint64_t bytesRead() const override { return bytesRead_.load(); }
 
     static std::string topicOf(const std::string& clientID) { return kTopicPrefix + clientID; }
     // A new identifier of the form a client makes its own (16 bytes of the system's
@@ -99,6 +108,8 @@ private:
     void turn();
     // Serves what the wait found on the connection's socket.
     void serve(short events);
+    // Adds what the connection's TLS has read from its socket since the last count.
+    void countBytesRead();
     // TLS bytes already read from the socket and not yet served (the socket's wait does not see
     // them).
     bool holdsReadBytes() const;
@@ -131,7 +142,7 @@ private:
     void keepWhatWasRead();
     // Ends the connection at once, writing nothing more: what was read and not kept is not
     // acknowledged.
-    void dropUnkept();
+    void dropWithoutAcknowledging();
     // Subscribed: the identifier is reported.
     void reportRegistered();
 
@@ -162,14 +173,23 @@ private:
     bool failed_ = false;
     bool refused_ = false;  // the broker refused this connection
     std::string refusal_;   // why it refused the last one
-    bool unkept_ = false;   // a payload read was not kept: nothing more may be written
-    bool reportedUnkept_ = false;  // payloads were reported that the delegate has not kept yet
+    // A payload read could not be kept (or came after one that could not): nothing more may be
+    // written, so none of them is acknowledged.
+    bool keepFailed_ = false;
+    // Payloads were handed over that the delegate has not committed yet: the read's end commits
+    // them.
+    bool commitPending_ = false;
     bool subscribeUnwritten_ = false;  // the SUBSCRIBE waits to be written: nothing more is read
     // Payloads read before the registration was reported, not reported (nor acknowledged) yet.
     std::vector<std::string> beforeRegistration_;
     std::size_t beforeRegistrationBytes_ = 0;
 
     ReportedPayload reported_;
+
+    // Every connection's bytes read, all told; and how many of the current one's were counted
+    // (the client thread's own).
+    std::atomic<std::uint64_t> bytesRead_{0};
+    std::uint64_t connectionBytesCounted_ = 0;
 
     std::atomic<bool> stopping_{false};
     // Ends the thread's wait: rung by the destructor, when the connect's time is up and when a

@@ -10,6 +10,7 @@
 // The app's clients come from PushService::makeClient; tests put their own factory there.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     // The bytes of the payload being reported under that id, handed over once, during its
     // report; none for another id or once taken.
     virtual std::optional<std::string> takePayload(const std::string& payloadID) = 0;
+    // How many bytes it has read from the service so far, all its connections told (any
+    // thread). A client that reads is at work, though what it reads may not be reported yet (a
+    // kept session's backlog comes ahead of the registration).
+    virtual std::uint64_t bytesRead() const = 0;
 };
 
 // One per application context.

@@ -312,9 +312,10 @@ public:
     void startPushWatchTimer();
     void stopPushWatchTimer();
     // Every 10 s: a client that has failed, or has not got connected, is replaced (under the
-    // same identifier), unless it has not failed and either received a payload since the last
-    // watch or its identifier is being registered with the API server (that request's answer
-    // decides).
+    // same identifier), unless it has not failed and either read from its connection or handed
+    // over a payload since the last look (a kept session's backlog comes ahead of the
+    // registration, on a slow link for longer than the interval), or its identifier is being
+    // registered with the API server (that request's answer decides).
     void pushWatchAction();
     // Registers the client identifier with the API server; on success the drain follows, and
     // live messages are held from now until it has ended. Nothing is sent without an
@@ -600,8 +601,15 @@ private:
     std::uint64_t pushersMade_ = 0;
     bool pusherFailed_ = false;
     std::uint64_t pusherRegistering_ = 0;
-    // The running client's payloads handed over at the last watch.
-    std::uint64_t payloadsAtLastWatch_ = 0;
+    // What shows a client at work between two looks of the watch: the bytes it has read and the
+    // payloads it has handed over.
+    struct PushProgress {
+        std::uint64_t bytesRead = 0;
+        std::uint64_t payloadsKept = 0;
+        bool operator==(const PushProgress&) const = default;
+    };
+    // The running client's, at the watch's last look.
+    PushProgress pushProgressAtLastWatch_;
     // Destroyed before the reports it reports to.
     std::unique_ptr<PushClient> pusher_;
     std::unique_ptr<Timer> pusherWatchTimer_;

@@ -41,7 +41,7 @@ public:
 
     const SignInSession& session() const { return session_; }
     // How many payloads the client has handed over so far: the watch leaves a client that
-    // receives.
+    // receives (or reads: PushClient::bytesRead).
     std::uint64_t payloadsKept() const { return payloadsKept_.load(); }
 
     // Makes the client under the lock, so a payload reported while it is being made waits.
@@ -194,7 +194,7 @@ void QVChatsManager::startGeTui() {
     }
     pushReports_ = std::move(reports);
     pusherFailed_ = false;
-    payloadsAtLastWatch_ = 0;
+    pushProgressAtLastWatch_ = {};
     debugLog("push client started");
     setPusherStatus(1);
     startPushWatchTimer();
@@ -232,11 +232,14 @@ void QVChatsManager::stopPushWatchTimer() {
 }
 
 void QVChatsManager::pushWatchAction() {
-    // A client that received within the interval is working, whatever its registration says.
-    const std::uint64_t payloads = pushReports_ ? pushReports_->payloadsKept() : 0;
-    const bool received = payloads != std::exchange(payloadsAtLastWatch_, payloads);
+    // A client that read or received within the interval is working, whatever its registration
+    // says: on a slow link a kept session's backlog, which comes ahead of the subscription's
+    // answer, may take longer than the interval, and a new client would start it over.
+    const PushProgress progress =
+        pusher_ ? PushProgress{pusher_->bytesRead(), pushReports_->payloadsKept()} : PushProgress{};
+    const bool working = progress != std::exchange(pushProgressAtLastWatch_, progress);
     if (!pusherFailed_) {
-        if (pusherStatus.get() == 2 || received) {
+        if (pusherStatus.get() == 2 || working) {
             return;
         }
         // Its identifier is being registered: that request's answer (or its time-out) decides. A

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -654,19 +655,35 @@ TEST_F(PushClientTest, AFailedClientIsReplacedAndWhatEachClientTookIsStoredInOrd
     EXPECT_EQ(push.clientsMade(), 3u);
 }
 
-// A client that is not connected yet but received within the watch's interval is working: the
-// watch leaves it, and replaces it once an interval passed without anything received.
-TEST_F(PushClientTest, TheWatchLeavesAClientThatReceivedWithinItsInterval) {
+// A client that is not connected yet but received, or only read (a kept session's backlog comes
+// ahead of the registration), within the watch's interval is working: the watch leaves it, and
+// replaces it once an interval passed with nothing received or read. A failed client goes
+// whatever it read.
+TEST_F(PushClientTest, TheWatchLeavesAClientThatReceivedOrReadWithinItsInterval) {
+    const std::vector<std::pair<const char*, std::function<void(int round)>>> ways = {
+        {"received",
+         [&](int round) {
+             client().deliverPayload(messagePayload(receivedJson("R" + std::to_string(round), wireTime(10, round))).dump());
+         }},
+        {"read", [&](int) { client().readBytes(1); }},
+    };
     chats.registerTokenToGeTui("");
     ASSERT_EQ(status(), 1);
-    for (int round = 0; round < 3; ++round) {
-        client().deliverPayload(messagePayload(receivedJson("R" + std::to_string(round), wireTime(10, round))).dump());
+    for (const auto& [way, work] : ways) {
+        const std::size_t made = push.clientsMade();
+        for (int round = 0; round < 3; ++round) {
+            work(round);
+            world.clock().advance(QVChatsManager::kPushWatchInterval);
+            EXPECT_EQ(push.clientsMade(), made) << way << " " << round;
+        }
         world.clock().advance(QVChatsManager::kPushWatchInterval);
-        EXPECT_EQ(push.clientsMade(), 1u) << round;
+        EXPECT_EQ(push.clientsMade(), made + 1) << way;
     }
-    world.clock().advance(QVChatsManager::kPushWatchInterval);
-    EXPECT_EQ(push.clientsMade(), 2u);
+    client().readBytes(1);
+    client().reportError("connection lost");
     settle();
+    world.clock().advance(QVChatsManager::kPushWatchInterval);
+    EXPECT_EQ(push.clientsMade(), 4u) << "a failed client that read";
     EXPECT_EQ(storedWithPeer(), (std::vector<std::string>{"R0", "R1", "R2"}));
 }
 

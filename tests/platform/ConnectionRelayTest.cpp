@@ -1,6 +1,6 @@
 // The tests' TCP relay: it passes bytes both ways, more than its buffers hold and up to an
 // orderly close, and a cut resets every live connection at both ends while a new connection is
-// relayed as before.
+// relayed as before. What it passes to the client it counts, and passes at the rate it is given.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -180,6 +180,21 @@ TEST_F(ConnectionRelayTest, ACutResetsLiveConnectionsAtBothEndsAndNewOnesAreRela
     const Socket servedAgain = target.accept();
     expectRelayed(again, servedAgain);
     EXPECT_EQ(relay.connectionsAccepted(), 2u);
+}
+
+TEST_F(ConnectionRelayTest, WhatGoesToTheClientIsCountedAndPassesNoFasterThanTheThrottle) {
+    constexpr std::size_t kBytesPerSecond = 64 * 1024;
+    const std::string bulk(kBytesPerSecond / 2, 'x');
+    relay.throttleToClients(kBytesPerSecond);
+    const auto start = std::chrono::steady_clock::now();
+    served.send(bulk);
+    EXPECT_TRUE(client.receive(bulk.size()) == bulk);
+    // A busy machine only slows it more.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    // The relay takes the client's answer after the round that passed the last of the bulk.
+    client.send("seen");
+    EXPECT_EQ(served.receive(4), "seen");
+    EXPECT_EQ(relay.bytesPassedToClients(), bulk.size()) << "what goes to the target is not counted";
 }
 
 }  // namespace

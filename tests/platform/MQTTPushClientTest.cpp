@@ -31,6 +31,7 @@
 #include "services/MQTTPushClient.h"
 #include "services/PushClientDelegate.h"
 #include "support/BareMQTTClient.h"
+#include "support/ConnectionRelay.h"
 #include "support/PushRecorder.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -180,6 +181,26 @@ TEST_F(MQTTPushClientTest, RegistersItsOwnIdentifierThenReportsEachPayloadInOrde
     // The label the app gives the client is not passed off as the app's version.
     EXPECT_TRUE(world.logContains("app version " + Bundle::shortVersionString() + ","));
     EXPECT_FALSE(world.logContains("app version 0.0.0"));
+}
+
+// A client counts every byte it reads from its connection, the TLS handshake's too: once it has
+// read what a relay passed it, the two counts are the same.
+TEST_F(MQTTPushClientTest, ItCountsEveryByteItReads) {
+    testing::ConnectionRelay relay{broker.host(), broker.port()};
+    Recorder recorder;
+    auto client = attached(recorder, std::make_unique<MQTTPushClient>(credentials, "0.0.0", recorder,
+                                                                     PushBroker{broker.host(), relay.port(), broker.caFile()}));
+    ASSERT_TRUE(recorder.waitForRegistration());
+    const std::string clientID = recorder.read([&] { return recorder.clientIDs.front(); });
+    PushPublisher publisher(broker);
+    const std::string bulk(32 * 1024, 'x');
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(publisher.publish(clientID, bulk));
+    }
+    ASSERT_TRUE(recorder.waitForPayloads(3));
+    EXPECT_TRUE(world.runUntil([&] { return client->bytesRead() == relay.bytesPassedToClients(); }))
+        << client->bytesRead() << " read of " << relay.bytesPassedToClients();
+    EXPECT_GT(client->bytesRead(), 3 * bulk.size());
 }
 
 TEST_F(MQTTPushClientTest, TwoClientsHaveTwoIdentifiersAndEachHearsOnlyItsOwnTopic) {

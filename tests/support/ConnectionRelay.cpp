@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,7 @@ namespace {
 // What one direction holds at most while its peer does not read.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kBacklog = 64;
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 void require(bool ok, const std::string& what) {
     if (!ok) {
@@ -136,15 +139,19 @@ struct ConnectionRelay::Link {
         // On a held direction: the records it passes on. What comes after them is held.
         std::optional<ApplicationRecords> passedRecords;
         std::uint64_t written = 0;
+        // On the way to a throttled client: what it may write now.
+        std::size_t allowance = kNoLimit;
 
-        // What may be written now: everything it holds, on a held direction up to the end of
-        // the last record passed on.
-        std::size_t passable() const {
+        // What is not held: everything it holds, on a held direction up to the end of the last
+        // record passed on.
+        std::size_t unheld() const {
             const std::optional<std::uint64_t> limit = passedRecords ? passedRecords->end() : std::nullopt;
             return limit ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *limit - written))
                          : buffer.size();
         }
-        std::size_t held() const { return buffer.size() - passable(); }
+        std::size_t held() const { return buffer.size() - unheld(); }
+        // What may be written now: what is not held, within the throttle's allowance.
+        std::size_t passable() const { return std::min(unheld(), allowance); }
 
         bool wantsToRead() const { return !ended && buffer.hasRoom(); }
         bool wantsToWrite() const { return passable() > 0; }
@@ -217,6 +224,32 @@ struct ConnectionRelay::Link {
     Direction down;
 };
 
+// Lets bytes pass at a rate: what may pass grows with the time since it was last counted, up to
+// a tenth of a second's worth, so what waited does not pass all at once.
+class ConnectionRelay::Throttle {
+public:
+    explicit Throttle(std::size_t bytesPerSecond) : perSecond_(static_cast<double>(bytesPerSecond)) {}
+
+    std::size_t allowance() {
+        const Clock::time_point now = Clock::now();
+        allowance_ = std::min(allowance_ + std::chrono::duration<double>(now - counted_).count() * perSecond_, burst());
+        counted_ = now;
+        return static_cast<std::size_t>(allowance_);
+    }
+    void take(std::uint64_t bytes) { allowance_ = std::max(0.0, allowance_ - static_cast<double>(bytes)); }
+    // How long a burst takes to come due.
+    int burstMilliseconds() const { return std::max(1, static_cast<int>(1000 * burst() / perSecond_)); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    double burst() const { return std::max(1.0, perSecond_ / 10); }
+
+    const double perSecond_;
+    double allowance_ = 0;
+    Clock::time_point counted_ = Clock::now();
+};
+
 ConnectionRelay::ConnectionRelay(const std::string& targetHost, int targetPort) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -277,6 +310,13 @@ void ConnectionRelay::releaseHeld() {
     wake();
 }
 
+void ConnectionRelay::throttleToClients(std::optional<std::size_t> bytesPerSecond) {
+    std::lock_guard lock(mutex_);
+    throttleAsked_ = true;
+    throttleRate_ = bytesPerSecond;
+    wake();
+}
+
 void ConnectionRelay::run() {
     while (takeRequests()) {
         relayOnce();
@@ -299,17 +339,22 @@ bool ConnectionRelay::takeRequests() {
             link->up.passedRecords.reset();
         }
     }
+    if (std::exchange(throttleAsked_, false)) {
+        throttle_ = throttleRate_ ? std::make_unique<Throttle>(*throttleRate_) : nullptr;
+    }
     return !stopping_;
 }
 
 void ConnectionRelay::relayOnce() {
     std::vector<pollfd> watched{{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    const std::size_t allowance = throttle_ ? throttle_->allowance() : kNoLimit;
     for (const auto& link : links_) {
+        link->down.allowance = allowance;
         const auto [client, server] = link->watched();
         watched.push_back(client);
         watched.push_back(server);
     }
-    if (::poll(watched.data(), watched.size(), -1) < 0) {
+    if (::poll(watched.data(), watched.size(), roundWait()) < 0) {
         return;
     }
     std::uint64_t wakes = 0;
@@ -318,7 +363,7 @@ void ConnectionRelay::relayOnce() {
     }
     for (std::size_t i = 0; i < links_.size(); ++i) {
         Link& link = *links_[i];
-        if (!link.move(watched[2 + 2 * i], watched[3 + 2 * i])) {
+        if (!moveThrottled(link, watched[2 + 2 * i], watched[3 + 2 * i])) {
             // A reset on one side is passed on as a reset.
             link.resetBoth();
         }
@@ -332,6 +377,24 @@ void ConnectionRelay::relayOnce() {
     if (watched[0].revents & POLLIN) {
         acceptWaiting();
     }
+}
+
+bool ConnectionRelay::moveThrottled(Link& link, const pollfd& client, const pollfd& server) {
+    link.down.allowance = throttle_ ? throttle_->allowance() : kNoLimit;
+    const std::uint64_t before = link.down.written;
+    const bool moved = link.move(client, server);
+    const std::uint64_t passed = link.down.written - before;
+    if (throttle_) {
+        throttle_->take(passed);
+    }
+    bytesPassedToClients_.fetch_add(passed);
+    return moved;
+}
+
+int ConnectionRelay::roundWait() const {
+    const bool waitsForAllowance =
+        throttle_ && std::any_of(links_.begin(), links_.end(), [](const auto& link) { return link->down.unheld() > 0; });
+    return waitsForAllowance ? throttle_->burstMilliseconds() : -1;
 }
 
 void ConnectionRelay::acceptWaiting() {

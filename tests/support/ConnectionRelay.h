@@ -13,7 +13,12 @@
 // application data; what the client sends after them waits in the relay until the cut. Under
 // TLS 1.3, which the broker and the app speak, the first two are the client's Finished and its
 // first request.
+//
+// What it passes to the clients may be throttled to a rate, as a slow link would pass it: all
+// connections together, in small bursts; what waits fills the relay's buffer, and then the target
+// is not read either. It counts what it passed to them.
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -53,13 +58,23 @@ public:
     // The held connections pass on what they held, and everything after it.
     void releaseHeld();
 
+    // From now on passes at most `bytesPerSecond` to the clients; none: as fast as they read.
+    void throttleToClients(std::optional<std::size_t> bytesPerSecond);
+    // How many bytes it has passed to its clients, all connections told.
+    std::uint64_t bytesPassedToClients() const { return bytesPassedToClients_.load(); }
+
 private:
     struct Link;
+    class Throttle;
 
     void run();
     // One round: waits for any socket to be ready, then moves what it can.
     void relayOnce();
     void acceptWaiting();
+    // Moves what the link's sockets allow, what goes to the client within the throttle.
+    bool moveThrottled(Link& link, const pollfd& client, const pollfd& server);
+    // How long a round may wait for its sockets: a throttled link waits for its allowance too.
+    int roundWait() const;
     // Cuts every link when a cut was asked for; false once the relay stops.
     bool takeRequests();
     void wake();
@@ -71,7 +86,10 @@ private:
     socklen_t targetLength_ = 0;
     std::atomic<std::size_t> accepted_{0};
     std::atomic<std::size_t> clientBytesHeld_{0};
-    std::vector<std::unique_ptr<Link>> links_;  // the relay thread's own
+    std::atomic<std::uint64_t> bytesPassedToClients_{0};
+    // The relay thread's own.
+    std::vector<std::unique_ptr<Link>> links_;
+    std::unique_ptr<Throttle> throttle_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -80,6 +98,8 @@ private:
     std::uint64_t cutsDone_ = 0;
     std::optional<std::size_t> holdNext_;  // records the next connection's client may pass on
     bool releaseAsked_ = false;
+    bool throttleAsked_ = false;
+    std::optional<std::size_t> throttleRate_;  // asked
 
     std::thread thread_;
 };

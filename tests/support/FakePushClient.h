@@ -7,7 +7,9 @@
 // FakePushService installs the factory for the current world and keeps track of the clients it
 // made; a client lives as long as the app keeps it, and the service may go first.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,8 @@ public:
 
     void registerDeviceToken(const std::string& deviceToken) override;
     std::optional<std::string> takePayload(const std::string& payloadID) override;
+    // Only what the test said it read (readBytes): reporting reads nothing.
+    std::uint64_t bytesRead() const override { return bytesRead_.load(); }
 
     const PushCredentials& credentials() const { return credentials_; }
     const std::string& appVersion() const { return appVersion_; }
@@ -43,6 +47,9 @@ public:
     // ends the read: whether the app kept them (the real client acknowledges only then).
     bool deliverPayload(const std::string& bytes);
     void reportError(const std::string& description);
+    // Reads bytes that bring nothing to report yet, as a kept session's backlog before the
+    // registration does.
+    void readBytes(std::uint64_t count) { bytesRead_.fetch_add(count); }
     // Delivers the payloads one after another from the client's own thread, as the real client
     // reports; the destructor waits for it, as the real one does.
     void deliverPayloadsOnOwnThread(std::vector<std::string> payloads);
@@ -56,6 +63,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> tokens_;
     ReportedPayload reported_;
+    std::atomic<std::uint64_t> bytesRead_{0};
     std::thread reporter_;
 };
 
