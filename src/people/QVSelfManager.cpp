@@ -11,6 +11,7 @@
 #include "core/RestCall.h"
 #include "core/SignInSession.h"
 #include "foundation/AppContext.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "people/QVContactsManager.h"
 #include "people/QVUser.h"
