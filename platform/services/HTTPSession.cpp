@@ -14,6 +14,7 @@
 
 #include "foundation/AppContext.h"
 #include "foundation/FileManager.h"
+#include "services/HTTPHostSlots.h"
 #include "services/HTTPTransfer.h"
 #include "services/HTTPTrust.h"
 
@@ -32,7 +33,8 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
         static std::once_flag curlReady;
         std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         multi = curl_multi_init();
-        // A transfer past the bound waits in curl until a connection to its host is free.
+        // HTTPHostSlots keeps a host's transfers within this bound, so curl never has to hold one
+        // back (its time-out would be running); the bound stays as curl's own guard.
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxConnectionsPerHost));
     }
     ~Engine() {
@@ -41,8 +43,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
         curl_multi_cleanup(multi);
     }
 
-    // Any thread. The time-out wake is asked for under the lock, so the session's thread
-    // always sees the transfer before its expiry. Zero when the session is stopping.
+    // Any thread. Zero when the session is stopping.
     std::uint64_t submit(Task task) {
         std::uint64_t id = 0;
         {
@@ -51,17 +52,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
                 return 0;
             }
             id = nextId++;
-            auto transfer = std::make_unique<HTTPTransfer>(id, std::move(task));
-            if (transfer->timeout() > Duration::zero()) {
-                transfer->timeoutWake =
-                    clock.wakeAt(clock.uptime() + transfer->timeout(),
-                                 [weak = weak_from_this(), id = transfer->id()] {
-                                     if (auto engine = weak.lock()) {
-                                         engine->expire(id);
-                                     }
-                                 });
-            }
-            incoming.push_back(std::move(transfer));
+            incoming.push_back(std::make_unique<HTTPTransfer>(id, std::move(task)));
         }
         curl_multi_wakeup(multi);
         return id;
@@ -76,7 +67,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     }
 
     // Any thread. The transfer ends in the session's next turn (one not yet begun begins and
-    // ends in it), without a report.
+    // ends in it, one waiting for a connection leaves its line), without a report.
     void cancel(std::uint64_t id) {
         {
             std::lock_guard lock(mutex);
@@ -111,6 +102,11 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
             for (auto& transfer : arrived) {
                 begin(std::move(transfer));
             }
+            // The waiting ones first, so that none of them takes a connection that the cancelled
+            // running ones leave.
+            for (std::uint64_t id : dropped) {
+                dropWaiting(id);
+            }
             for (std::uint64_t id : dropped) {
                 takeRunning(id);
             }
@@ -126,13 +122,48 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     }
 
     void begin(std::unique_ptr<HTTPTransfer> transfer) {
-        if (std::optional<HTTPError> error = transfer->open(trustFor(transfer->extraCAFile()))) {
+        std::shared_ptr<HTTPTrust> trust = trustFor(transfer->extraCAFile());
+        const HTTPHostSlots::Host host{trust.get(), HTTPClient::originOf(transfer->url()).value_or(transfer->url())};
+        if (std::optional<HTTPError> error = transfer->open(std::move(trust))) {
             release(*transfer);
             transfer->fail(std::move(*error));
             return;
         }
+        const std::uint64_t id = transfer->id();
+        if (slots.take(host, id, transfer->isBulk())) {
+            start(std::move(transfer));
+        } else {
+            waiting.emplace(id, std::move(transfer));
+        }
+    }
+
+    // The transfer has its connection: its time-out starts now.
+    void start(std::unique_ptr<HTTPTransfer> transfer) {
+        if (transfer->timeout() > Duration::zero()) {
+            transfer->timeoutWake = clock.wakeAt(clock.uptime() + transfer->timeout(),
+                                                 [weak = weak_from_this(), id = transfer->id()] {
+                                                     if (auto engine = weak.lock()) {
+                                                         engine->expire(id);
+                                                     }
+                                                 });
+        }
         curl_multi_add_handle(multi, transfer->handle());
         running.emplace(transfer->id(), std::move(transfer));
+    }
+
+    void startFreed(const std::vector<std::uint64_t>& ids) {
+        for (std::uint64_t id : ids) {
+            auto found = waiting.find(id);
+            std::unique_ptr<HTTPTransfer> transfer = std::move(found->second);
+            waiting.erase(found);
+            start(std::move(transfer));
+        }
+    }
+
+    void dropWaiting(std::uint64_t id) {
+        if (waiting.erase(id) != 0) {
+            slots.leave(id);
+        }
     }
 
     // The trust of the system's authorities, or of those and an extra CA file's as the file reads
@@ -190,8 +221,8 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
                curl_multi_add_handle(multi, transfer.handle()) == CURLM_OK;
     }
 
-    // Out of the running set and out of curl, with its time-out cancelled; null when it has
-    // finished already.
+    // Out of the running set and out of curl, with its time-out cancelled, its connection left
+    // to the next waiting for one; null when it is not running.
     std::unique_ptr<HTTPTransfer> takeRunning(std::uint64_t id) {
         auto found = running.find(id);
         if (found == running.end()) {
@@ -200,6 +231,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
         std::unique_ptr<HTTPTransfer> transfer = std::move(found->second);
         running.erase(found);
         release(*transfer);
+        startFreed(slots.leave(id));
         return transfer;
     }
 
@@ -217,6 +249,7 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
             release(*transfer);
         }
         running.clear();
+        waiting.clear();
         std::lock_guard lock(mutex);
         for (auto& transfer : incoming) {
             release(*transfer);
@@ -236,7 +269,10 @@ struct HTTPSession::Engine : std::enable_shared_from_this<Engine> {
     bool stopping = false;
 
     // The session's thread only.
+    HTTPHostSlots slots{kMaxConnectionsPerHost, kMaxBulkTransfersPerHost};
     std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> running;
+    // Opened, waiting for a connection to their host.
+    std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> waiting;
     // By the extra certificates' text, empty for the system's authorities alone.
     std::map<std::string, std::shared_ptr<HTTPTrust>> trusts;
 };

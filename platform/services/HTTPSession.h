@@ -3,10 +3,14 @@
 //
 // Requests run side by side on the session's own thread, so none blocks its caller and a slow
 // server delays no other request, but for those to one host past kMaxConnectionsPerHost, which
-// wait for a connection. A finished request's handler is handed to the completion
-// queue its client named; the session never waits for a queue. The time-out runs on the
-// context's clock. Destroying the session (with its context) abandons the requests in flight:
-// their handlers are not called; so does cancelling a request.
+// wait for a connection (HTTPHostSlots). Bulk transfers, those that stream a file up or down,
+// take at most kMaxBulkTransfersPerHost of a host's connections, so the others are left to
+// the user's exchanges whatever is being uploaded. A finished request's handler is handed to
+// the completion queue its client named; the session never waits for a queue. The time-out
+// runs on the context's clock from the moment the request has its connection, so it measures
+// the request's own exchange, never its wait behind others. Destroying the session (with its
+// context) abandons the requests in flight: their handlers are not called; so does cancelling
+// a request, waiting or running.
 
 #include <cstddef>
 #include <cstdio>
@@ -29,8 +33,11 @@ class DispatchQueue;
 class HTTPSession {
 public:
     // Connections open to one host (name and port) at most, per trust (HTTPTrust); a request
-    // past them waits for one to be free, its time-out running.
+    // past them waits for one to be free, its time-out not yet running.
     static constexpr std::size_t kMaxConnectionsPerHost = 4;
+    // Of those, at most this many carry bulk transfers (uploads, downloads into files); the
+    // image downloader's two downloads are exchanges.
+    static constexpr std::size_t kMaxBulkTransfersPerHost = 2;
 
     // One request with the client settings that apply to it.
     struct Task {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "foundation/Clock.h"
 #include "services/HTTPError.h"
@@ -35,6 +36,10 @@ public:
     // The clock wake that times the request out, if it has one.
     std::optional<WakeId> timeoutWake;
 
+    const std::string& url() const { return task_.request.url; }
+    // Streams a file from disk or into one: an upload or a download, which the session bounds
+    // apart from the exchanges (HTTPHostSlots).
+    bool isBulk() const { return task_.request.bodyFile.has_value() || task_.bodyFile != nullptr; }
     // The extra CA file the request trusts besides the system's authorities, if any.
     const std::optional<std::filesystem::path>& extraCAFile() const { return task_.extraCAFile; }
 

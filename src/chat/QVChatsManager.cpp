@@ -510,6 +510,7 @@ void QVChatsManager::clean() {
         }
         unreadTotal_ = 0;
         resentLeftSending_.clear();
+        sendLines_.clear();
         knownMessages_.forget();
         rowsToRewrite_.clear();
         drainRunning_ = false;

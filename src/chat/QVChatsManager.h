@@ -38,6 +38,7 @@
 #include "chat/QVConversation.h"
 #include "chat/QVKnownMessageIDs.h"
 #include "chat/QVInboxTaking.h"
+#include "chat/QVMessageSendLines.h"
 #include "chat/QVPushInbox.h"
 #include "core/QMSafeMutableArray.h"
 #include "core/SignInSession.h"
@@ -241,12 +242,15 @@ public:
     void resendLeftSending(const std::shared_ptr<QVMessage>& message,
                            const std::shared_ptr<QVConversation>& conversation);
     // Queues the message's send operation (QVMessageTask), whose outcome comes back to the two
-    // handlers above. Tests may take the messages to send instead.
+    // handlers above, behind the sends of its chat that have not ended (QVMessageSendLines).
+    // Tests may take the messages to send instead.
     using MessageTaskInserter =
         std::function<void(const std::shared_ptr<QVMessage>&, const std::shared_ptr<QVConversation>&)>;
     void setMessageTaskInserter(MessageTaskInserter inserter);
     void insertMessageTask(const std::shared_ptr<QVMessage>& message,
                            const std::shared_ptr<QVConversation>& conversation);
+    // Chat queue: the send of `message` is over; its chat's next send starts.
+    void messageSendEnded(const std::shared_ptr<QVMessage>& message);
 
     // --- Receiving (QVChatsManagerReceive.cpp) ---
     // The entry of the push client and the drain: a received message's JSON. Local-only fields
@@ -356,6 +360,9 @@ public:
     void clean();
 
 private:
+    // Chat queue: makes the send's operation and queues it.
+    void startMessageTask(const QVMessageSendLines::Send& send);
+
     // The values of a chat's identity, read on the chat queue.
     struct ChatIdentity {
         std::int32_t type = 0;
@@ -586,6 +593,7 @@ private:
     QVKnownMessageIDs knownMessages_;
     std::vector<std::shared_ptr<QVConversation>> rowsToRewrite_;
     MessageTaskInserter messageTaskInserter_;
+    QVMessageSendLines sendLines_;
 
     // Any thread, under draftsMutex_: the drafts on their way, one a chat, the newest asked.
     mutable std::mutex draftsMutex_;

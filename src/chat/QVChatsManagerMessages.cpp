@@ -332,15 +332,41 @@ void QVChatsManager::insertMessageTask(const std::shared_ptr<QVMessage>& message
             messageTaskInserter_(message, conversation);
             return;
         }
-        std::shared_ptr<QVMessageTask> task = QVMessageTask::initWithMessage(message, conversation);
-        task->setMessageSucceedHandle([](const auto& sent, const auto& chat) {
-            QVChatsManager::sharedInstance().handleMessageSucceed(sent, chat);
-        });
-        task->setMessageFailedHandle([](const auto& failed, const auto& chat) {
-            QVChatsManager::sharedInstance().handleMessageFailed(failed, chat);
-        });
-        QVTaskManager::sharedInstance().insertTask(std::move(task));
+        const QVMessageSendLines::Send send{message, conversation};
+        if (sendLines_.add(send)) {
+            startMessageTask(send);
+        }
     });
+}
+
+void QVChatsManager::startMessageTask(const QVMessageSendLines::Send& send) {
+    std::shared_ptr<QVMessageTask> task = QVMessageTask::initWithMessage(send.message, send.conversation);
+    task->setMessageSucceedHandle([](const auto& sent, const auto& chat) {
+        QVChatsManager::sharedInstance().handleMessageSucceed(sent, chat);
+    });
+    task->setMessageFailedHandle([](const auto& failed, const auto& chat) {
+        QVChatsManager::sharedInstance().handleMessageFailed(failed, chat);
+    });
+    // The task may go on any thread, also while the world ends: only a live chat queue hears.
+    task->setMessageEndedHandle([queue = std::weak_ptr<DispatchQueue>(chatQueue_), message = send.message] {
+        const std::shared_ptr<DispatchQueue> chatQueue = queue.lock();
+        if (!chatQueue) {
+            return;
+        }
+        auto ended = [message] { QVChatsManager::sharedInstance().messageSendEnded(message); };
+        if (chatQueue->isCurrent()) {
+            ended();
+        } else {
+            chatQueue->async(std::move(ended));
+        }
+    });
+    QVTaskManager::sharedInstance().insertTask(std::move(task));
+}
+
+void QVChatsManager::messageSendEnded(const std::shared_ptr<QVMessage>& message) {
+    if (const std::optional<QVMessageSendLines::Send> next = sendLines_.ended(message)) {
+        startMessageTask(*next);
+    }
 }
 
 }  // namespace quelto

@@ -70,6 +70,8 @@ nlohmann::json fileMessageBody(const QVMessage& message, const QVMediaFile& file
 QVMessageTask::QVMessageTask(std::shared_ptr<QVMessage> message, std::shared_ptr<QVConversation> conversation)
     : message_(std::move(message)), conversation_(std::move(conversation)) {}
 
+QVMessageTask::~QVMessageTask() { tellEnded(); }
+
 std::shared_ptr<QVMessageTask> QVMessageTask::initWithMessage(std::shared_ptr<QVMessage> message,
                                                               std::shared_ptr<QVConversation> conversation) {
     return std::shared_ptr<QVMessageTask>(new QVMessageTask(std::move(message), std::move(conversation)));
@@ -272,7 +274,7 @@ void QVMessageTask::changeMessageFile(bool picture, std::function<void(QVMediaFi
     });
 }
 
-bool QVMessageTask::storeOutcome(const std::function<void(QVMessage&)>& change) const {
+bool QVMessageTask::storeOutcome(const std::function<void(QVMessage&)>& change) {
     QVChatsManager& chats = QVChatsManager::sharedInstance();
     return chats.onChatQueue([&] {
         if (!session_.isCurrent(kMessageSendWork)) {
@@ -280,8 +282,15 @@ bool QVMessageTask::storeOutcome(const std::function<void(QVMessage&)>& change) 
         }
         change(*message_);
         chats.updateMessage(*message_, conversation_);
+        tellEnded();
         return true;
     });
+}
+
+void QVMessageTask::tellEnded() {
+    if (const std::function<void()> ended = std::exchange(messageEndedHandle_, nullptr)) {
+        ended();
+    }
 }
 
 }  // namespace quelto

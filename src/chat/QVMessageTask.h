@@ -16,7 +16,8 @@
 //
 // The task keeps itself alive through its pending steps. Before each step it checks the
 // sign-in session it was made in; after a logout it stops quietly, changing nothing and
-// calling no handle. Cancelled before it started, it does nothing either.
+// calling no handle. Cancelled before it started, it does nothing either. Whatever the end,
+// the ended handle hears it once (QVMessageSendLines starts the chat's next send then).
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,11 @@ public:
 
     void setMessageSucceedHandle(Handle handle) { messageSucceedHandle_ = std::move(handle); }
     void setMessageFailedHandle(Handle handle) { messageFailedHandle_ = std::move(handle); }
+    // Told once the send is over: on the chat queue in the turn that stores its outcome, before
+    // the other handles; for a send that stops without one (a kind that is not sent, a logout,
+    // cancelled before it started), on whatever thread lets the task go, as it goes.
+    void setMessageEndedHandle(std::function<void()> handle) { messageEndedHandle_ = std::move(handle); }
+    ~QVMessageTask() override;
 
     // The outcome of a send the server accepted: no send state, the server's send time, and
     // each file the id of the answer's file at the same address. Null: only the state.
@@ -70,9 +76,10 @@ private:
 
     // Runs `change` on the message's first picture (or voice clip) on the chat queue.
     void changeMessageFile(bool picture, std::function<void(QVMediaFile&)> change) const;
-    // Writes the outcome into the message and stores it in place, on the chat queue; false,
-    // with nothing changed, once the sign-in has ended.
-    bool storeOutcome(const std::function<void(QVMessage&)>& change) const;
+    // Writes the outcome into the message and stores it in place, on the chat queue, and tells
+    // the send is over; false, with nothing changed, once the sign-in has ended.
+    bool storeOutcome(const std::function<void(QVMessage&)>& change);
+    void tellEnded();
 
     const std::shared_ptr<QVMessage> message_;
     const std::shared_ptr<QVConversation> conversation_;
@@ -80,6 +87,7 @@ private:
     std::shared_ptr<QVMessage> sending_;
     Handle messageSucceedHandle_;
     Handle messageFailedHandle_;
+    std::function<void()> messageEndedHandle_;
     const SignInSession session_;
 };
 

@@ -1,6 +1,8 @@
 #include "core/SignInSession.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/GlobalData.h"
 #include "foundation/DispatchQueue.h"
@@ -35,6 +37,19 @@ bool SignInSession::isCurrent(std::string_view work, const std::source_location&
     }
     writeLogLine(std::string(work) + " stopped: its sign-in has ended", where);
     return false;
+}
+
+ObserverToken SignInSession::whenEnded(std::function<void()> ended) const {
+    auto tell = [session = *this, ended = std::make_shared<std::function<void()>>(std::move(ended))] {
+        if (session.hasEnded() && *ended) {
+            std::exchange(*ended, nullptr)();
+        }
+    };
+    ObserverToken token = GlobalData::sharedInstance().observeSignInSession(tell);
+    if (hasEnded()) {
+        DispatchQueue::main().async(tell);
+    }
+    return token;
 }
 
 void SignInSession::onMainThread(std::function<void()> work, std::string_view what) const {

@@ -16,6 +16,8 @@
 #include <source_location>
 #include <string_view>
 
+#include "foundation/ObserverToken.h"
+
 namespace quelto {
 
 class SignInSession {
@@ -36,6 +38,11 @@ public:
     // nobody: what a request made then is answered (a 401 to a logout's own request) speaks of
     // no signed-in user.
     bool isSignIn() const;
+
+    // Tells `ended` once, on the main thread, when this session ends (posted at once when it
+    // has ended already), while the token stands: how work that holds something of its sign-in
+    // (a transfer) lets it go at the logout.
+    [[nodiscard]] ObserverToken whenEnded(std::function<void()> ended) const;
 
     // Runs `work` on the main thread while this session lasts, within a Scope of it: at once
     // when called there, else posted in order; dropped once a logout has ended the session

@@ -47,13 +47,13 @@ std::optional<std::uint64_t> QVMediaFileUpload::sendableFileSize(const std::opti
     return static_cast<std::uint64_t>(size);
 }
 
-void QVMediaFileUpload::putFile(const std::string& uploadURL, const std::filesystem::path& path,
-                                const std::string& contentType, const std::optional<std::string>& md5,
-                                std::function<void(bool stored)> done) {
+HTTPRequestHandle QVMediaFileUpload::putFile(const std::string& uploadURL, const std::filesystem::path& path,
+                                             const std::string& contentType, const std::optional<std::string>& md5,
+                                             std::function<void(bool stored)> done) {
     HTTPRequest request(HTTPMethod::PUT, uploadURL);
     if (uploadURL.empty() || !md5 || !request.setBodyFile(path)) {
         DispatchQueue::main().async([done = std::move(done)] { done(false); });
-        return;
+        return {};
     }
     request.headers.set("Content-Type", contentType);
     request.headers.set("Content-MD5", *md5);
@@ -63,7 +63,7 @@ void QVMediaFileUpload::putFile(const std::string& uploadURL, const std::filesys
     client.setExtraCAFile(AppSettings::sharedInstance().extraCAFile);
     client.setMaximumBodyBytes(kMaxAnswerBytes);
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
-    client.send(
+    return client.send(
         std::move(request), [shared](const HTTPResponse&) { (*shared)(true); },
         [shared](const HTTPResponse&, const HTTPError&) { (*shared)(false); });
 }
@@ -113,7 +113,13 @@ void QVMediaFileUpload::uploadFileToServer(const std::string& uploadURL) {
         finish(false);
         return;
     }
-    putFile(uploadURL, path_, mediaType_, md5_, [self = shared_from_this(), uploadURL](bool stored) {
+    sessionEnd_ = session_.whenEnded([weak = weak_from_this()] {
+        const std::shared_ptr<QVMediaFileUpload> self = weak.lock();
+        if (self && !self->session_.isCurrent("media upload")) {
+            self->transfer_.cancel();
+        }
+    });
+    transfer_ = putFile(uploadURL, path_, mediaType_, md5_, [self = shared_from_this(), uploadURL](bool stored) {
         if (!self->session_.isCurrent("media upload")) {
             return;
         }

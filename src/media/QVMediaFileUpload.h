@@ -6,7 +6,8 @@
 // address without its signature query.
 //
 // The result handle is called once, on the main thread. An upload outlives screens but not
-// its sign-in: after a logout it stops at its next step quietly, calling nothing.
+// its sign-in: after a logout it stops at its next step quietly, calling nothing, and its
+// transfer, if going, is cancelled at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include "core/SignInSession.h"
+#include "foundation/ObserverToken.h"
+#include "services/HTTPRequestHandle.h"
 
 namespace quelto {
 
@@ -43,7 +46,8 @@ public:
     static std::optional<std::uint64_t> sendableFileSize(const std::optional<std::string>& localURL);
     // PUTs the file at `path` to `uploadURL` with its type and digest, without a token, and
     // tells `done` on the main thread whether it was stored (a file that cannot be read is not).
-    static void putFile(const std::string& uploadURL, const std::filesystem::path& path, const std::string& contentType,
+    // The handle stops the transfer, which then tells nothing.
+    static HTTPRequestHandle putFile(const std::string& uploadURL, const std::filesystem::path& path, const std::string& contentType,
                         const std::optional<std::string>& md5, std::function<void(bool stored)> done);
 
 private:
@@ -61,6 +65,9 @@ private:
     std::optional<std::string> md5_;
     ResultHandle result_;
     const SignInSession session_;
+    // Main thread.
+    HTTPRequestHandle transfer_;
+    ObserverToken sessionEnd_;
 };
 
 }  // namespace quelto

@@ -41,6 +41,11 @@ void QVUploadUtils::uploadImages(std::vector<std::shared_ptr<QVMediaFile>> files
                                  ResultHandle result) {
     imageArray_ = std::move(files);
     uploadResultHandle_ = std::move(result);
+    sessionEnd_ = session_.whenEnded([weak = weak_from_this()] {
+        if (const std::shared_ptr<QVUploadUtils> self = weak.lock()) {
+            self->signInEnded();
+        }
+    });
     if (!cacheImageBeforeUpload()) {
         finish(false);
         return;
@@ -153,8 +158,18 @@ void QVUploadUtils::uploadSingleMediaFileToServer(std::size_t index) {
     }
     const Transfer& transfer = transfers_[index];
     const std::filesystem::path path(transfer.path);
-    QVMediaFileUpload::putFile(transfer.uploadURL, path, QVUtils::getFileMIME(path), QVUtils::fileMD5(path),
-                               [self = shared_from_this(), index](bool stored) { self->transferEnded(index, stored); });
+    HTTPRequestHandle request = QVMediaFileUpload::putFile(
+        transfer.uploadURL, path, QVUtils::getFileMIME(path), QVUtils::fileMD5(path),
+        [self = shared_from_this(), index](bool stored) { self->transferEnded(index, stored); });
+    {
+        std::lock_guard lock(mutex_);
+        if (!finished_) {
+            requests_.push_back(std::move(request));
+            return;
+        }
+    }
+    // The job ended while this one was being started.
+    request.cancel();
 }
 
 // Main thread. Past the job's end the file is no longer the job's: nothing is written, no retry.
@@ -189,10 +204,13 @@ void QVUploadUtils::transferEnded(std::size_t index, bool stored) {
         uploadSingleMediaFileToServer(index);
         return;
     }
-    if (cached) {
-        QVFileCache::sharedInstance().cacheImageToWebImageDiskCache(*cached);
-        debugLog("Upload one file succeed");
+    if (!cached) {
+        // The job cannot succeed any more: the other files need not hold their connections.
+        onUploadQueue([self = shared_from_this()] { self->finish(false); });
+        return;
     }
+    QVFileCache::sharedInstance().cacheImageToWebImageDiskCache(*cached);
+    debugLog("Upload one file succeed");
     fileEnded();
 }
 
@@ -218,7 +236,17 @@ void QVUploadUtils::onUploadQueue(std::function<void()> task, Duration delay) {
     }
 }
 
+void QVUploadUtils::signInEnded() {
+    debugLog("upload job stopped: its sign-in has ended");
+    // Posted: the logout that told it has finished before the job's caller hears.
+    DispatchQueue::main().async([self = shared_from_this()] {
+        const SignInSession::Scope scope(self->session_);
+        self->finish(false);
+    });
+}
+
 void QVUploadUtils::finish(std::optional<bool> success) {
+    std::vector<HTTPRequestHandle> going;
     {
         std::lock_guard lock(mutex_);
         if (finished_) {
@@ -229,6 +257,13 @@ void QVUploadUtils::finish(std::optional<bool> success) {
             success = std::all_of(transfers_.begin(), transfers_.end(),
                                   [](const Transfer& transfer) { return transfer.stored; });
         }
+        going.swap(requests_);
+    }
+    // Newest first: the HTTP session starts its waiting transfers in the order they came, so no
+    // transfer of this job takes the connection an older one leaves. Those that have ended
+    // already are not stopped again.
+    for (auto request = going.rbegin(); request != going.rend(); ++request) {
+        request->cancel();
     }
     debugLog("Upload finish. Result:", *success ? 1 : 0);
     // Called once, then let go: the handler holds the task that holds this job.

@@ -1,14 +1,19 @@
 #pragma once
 // One upload job: registers a list of media files with the API, then PUTs each file's bytes
-// to the address the server granted it, all at once, with a few immediate retries. The result
-// handler is called exactly once; on success every file carries its stored address.
+// to the address the server granted it, all at once (the HTTP session lets a few of them go at
+// a time), with a few immediate retries. The result handler is called exactly once; on
+// success every file carries its stored address.
+//
+// The job ends with its last file, at its time limit, at the first file that failed for good,
+// or when the sign-in it was started in ends (it then reports failure within that sign-in's
+// scope); whichever comes first cancels every transfer still going or waiting, so none holds a
+// connection for a job that is over.
 //
 // The job sends from its own record of each file (the path and the granted address), so what
 // it does on its queues never reads the caller's media files. It writes into them on the
 // calling thread before it sends, and on the main thread as each transfer ends, but only until
-// it has reported its end: a transfer still going past the time limit, or after any end, is
-// left to finish unheard and starts no retry, so a later job on the same files is alone with
-// them.
+// it has reported its end: a report that comes after it changes nothing and starts no retry,
+// so a later job on the same files is alone with them.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "core/SignInSession.h"
 #include "foundation/Clock.h"
+#include "foundation/ObserverToken.h"
+#include "services/HTTPRequestHandle.h"
 
 namespace quelto {
 
@@ -72,9 +80,12 @@ private:
     void uploadSingleMediaFileToServer(std::size_t index);
     void transferEnded(std::size_t index, bool stored);
     void fileEnded();
+    // Main thread: the sign-in the job began in has ended.
+    void signInEnded();
     // Ends the job unless it has ended, with `success`, or when none is given with whether
     // every file is stored (a file still in transfer counts as failed), decided under the lock
-    // so that no transfer lands between the decision and the end; then calls the handler.
+    // so that no transfer lands between the decision and the end; then cancels the transfers
+    // still going and calls the handler.
     void finish(std::optional<bool> success);
 
     std::vector<std::shared_ptr<QVMediaFile>> imageArray_;
@@ -90,9 +101,14 @@ private:
     bool needSendOriginFile_ = false;
     bool takesFirstEntry_ = false;
 
+    const SignInSession session_;
+    ObserverToken sessionEnd_;
+
     std::mutex mutex_;
     std::size_t filesInTransfer_ = 0;
     bool finished_ = false;
+    // Every transfer started, retries too, in the order started.
+    std::vector<HTTPRequestHandle> requests_;
 };
 
 }  // namespace quelto

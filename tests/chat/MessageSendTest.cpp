@@ -30,6 +30,7 @@
 #include "media/QVMediaFile.h"
 #include "publishing/QVPublishAtom.h"
 #include "services/ALAssetsLibrary.h"
+#include "services/HTTPSession.h"
 #include "services/Reachability.h"
 #include "services/SystemSoundPlayer.h"
 #include "support/RestTest.h"
@@ -590,6 +591,72 @@ TEST_F(MessageSendTest, AResendKeepsTheMessagesPlaceAndReachesTheSendOperation) 
     EXPECT_EQ(chats.getConversations(), order);
 }
 
+// One chat's lines go out one at a time, in the order written: the second is posted only once
+// the first is answered, while another chat's line goes out beside them. Held requests take all
+// but two of the service's connections, so a second line posted beside the first would take the
+// last one, and the other chat's line could not go out.
+TEST_F(MessageSendTest, AChatsLinesArePostedOneAtATimeWhileAnotherChatSendsBesideThem) {
+    FakeResponse held = FakeResponse::json(kSentAnswer);
+    held.held = true;
+    server.route("GET", "/held/", held);
+    server.route("POST", "/message/", held);
+    for (std::size_t n = 0; n + 2 < HTTPSession::kMaxConnectionsPerHost; ++n) {
+        NetWorkCore::generateNetWorkHandle().send(
+            HTTPMethod::GET, NetWorkCore::urlWithPath("/held/"), nullptr, [](const HTTPResponse&) {},
+            [](const HTTPResponse&, const HTTPError&) {});
+    }
+    const auto otherChat = chats.insertConversation(chatWith(QVConversation::kSingleChat, kMe, kPeer + 1));
+    const auto first = textMessage("1");
+    const auto second = textMessage("2");
+    const auto other = QVMessage::generateOutTextMessage("other", kPeer + 1, QVConversation::kSingleChat);
+    const auto posted = [&] {
+        std::vector<std::string> ids;
+        for (const auto& request : server.requests()) {
+            if (request.path == "/message/") {
+                ids.push_back(nlohmann::json::parse(request.body)["msg_id"]);
+            }
+        }
+        return ids;
+    };
+
+    chats.sendMessage(first, chat);
+    ASSERT_TRUE(world.runUntil([&] { return posted() == std::vector{*first->msg_id}; }));
+    chats.sendMessage(second, chat);
+    ASSERT_TRUE(world.runUntil([] { return QVTaskManager::sharedInstance().opQueue().operationCount() == 0; }));
+    chats.sendMessage(other, otherChat);
+    ASSERT_TRUE(world.runUntil([&] { return posted().size() == 2; }));
+    EXPECT_EQ(posted(), (std::vector{*first->msg_id, *other->msg_id}));
+    EXPECT_EQ(stateOf(second), QVMessage::kStateSending);
+
+    server.release();
+    ASSERT_TRUE(world.runUntil([&] { return posted().size() == 3; }));
+    EXPECT_FALSE(stateOf(first)) << "answered before the second went";
+    server.release();
+    waitForOutcome(second);
+    waitForOutcome(other);
+    EXPECT_EQ(posted(), (std::vector{*first->msg_id, *other->msg_id, *second->msg_id}));
+    EXPECT_FALSE(stateOf(second));
+}
+
+// A line that ends without an answer lets its chat's next line go: one of a kind that is not
+// sent, and one refused.
+TEST_F(MessageSendTest, ALineThatEndsWithoutAnAnswerLetsTheNextGo) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "not sent");
+        server.route("POST", "/message/", FakeResponse::json(refused ? R"({"meta":{"code":500}})" : kSentAnswer));
+        const auto first = textMessage("first");
+        if (!refused) {
+            first->content_type = QVMessage::kVideoContent;
+        }
+        const auto next = textMessage("next");
+        chats.sendMessage(first, chat);
+        chats.sendMessage(next, chat);
+        waitForOutcome(next);
+        EXPECT_EQ(stateOf(first), refused ? std::optional(QVMessage::kStateFailed) : QVMessage::kStateSending);
+        EXPECT_EQ(stateOf(next), refused ? std::optional(QVMessage::kStateFailed) : std::nullopt);
+    }
+}
+
 // The answer comes after the user deleted the message, or the whole chat: it is written into
 // nothing, so neither the message's row nor the chat's table comes back.
 TEST_F(MessageSendTest, AnAnswerForAMessageOrAChatDeletedMeanwhileWritesNothingBack) {
@@ -600,12 +667,12 @@ TEST_F(MessageSendTest, AnAnswerForAMessageOrAChatDeletedMeanwhileWritesNothingB
         SCOPED_TRACE(wholeChat ? "chat deleted" : "message deleted");
         const auto conversation = chats.insertConversation(chatWith(QVConversation::kSingleChat, kMe, kPeer));
         const std::string table = *QVDBManager::getMessageDBName(*conversation);
-        const auto survivor = textMessage("kept");
         const auto message = textMessage("deleted");
+        const auto survivor = textMessage("kept");
         const std::size_t before = server.requestCount();
-        chats.sendMessage(survivor, conversation);
         chats.sendMessage(message, conversation);
-        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == before + 2; }));
+        chats.sendMessage(survivor, conversation);
+        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == before + 1; }));
         if (wholeChat) {
             chats.removeConversation(conversation);
         } else {
@@ -613,6 +680,9 @@ TEST_F(MessageSendTest, AnAnswerForAMessageOrAChatDeletedMeanwhileWritesNothingB
         }
         server.release();
         waitForOutcome(message);
+        // The chat's next line goes once the first is answered.
+        ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == before + 2; }));
+        server.release();
         waitForOutcome(survivor);
         world.loop().pump();
         EXPECT_FALSE(database.dbStore()->getStringById(*message->msg_id, table));

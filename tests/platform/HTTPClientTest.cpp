@@ -345,6 +345,86 @@ TEST_F(HTTPClientTest, TimesOutOnTheClock) {
     EXPECT_EQ(outcome->error->kind, HTTPError::Kind::TimedOut);
 }
 
+// A request waiting for a connection behind others: its time-out starts with its own exchange.
+TEST_F(HTTPClientTest, TheTimeOutStartsWhenTheRequestHasItsConnection) {
+    FakeResponse held = FakeResponse::json("{}");
+    held.held = true;
+    server.route("GET", "/held/", held);
+    server.route("GET", "/waiting/", FakeResponse::json(R"({"waited":1})"));
+    std::vector<std::shared_ptr<Outcome>> holding;
+    for (std::size_t n = 0; n < HTTPSession::kMaxConnectionsPerHost; ++n) {
+        holding.push_back(send(client, HTTPMethod::GET, url("/held/")));
+    }
+    ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == HTTPSession::kMaxConnectionsPerHost; }));
+    HTTPClient timed;
+    timed.setTimeout(std::chrono::seconds(15));
+    auto waiting = send(timed, HTTPMethod::GET, url("/waiting/"));
+
+    world.clock().advance(std::chrono::seconds(20));
+    server.release();
+    finish(waiting);
+    EXPECT_TRUE(waiting->success) << waiting->error->message;
+    EXPECT_EQ(waiting->response.text, R"({"waited":1})");
+}
+
+// Uploads and downloads take no more than their share of a host's connections: with as many of
+// them held as are asked, a request still goes out and is answered, and no other bulk transfer
+// has gone. Each stops when cancelled, running or waiting.
+TEST_F(HTTPClientTest, BulkTransfersLeaveConnectionsToOtherRequests) {
+    constexpr std::size_t kBulk = HTTPSession::kMaxBulkTransfersPerHost;
+    constexpr std::size_t kTransfers = 9;
+    testing::TempDir folder;
+    const auto file = folder.path() / "photo.jpg";
+    std::ofstream(file, std::ios::binary) << "jpeg";
+    FakeResponse held = FakeResponse::json("{}");
+    held.held = true;
+    server.route("PUT", "/bulk/", held);
+    server.route("GET", "/bulk/", held);
+    server.route("GET", "/small/", FakeResponse::json(R"({"small":1})"));
+    const struct {
+        const char* name;
+        std::function<HTTPRequestHandle(std::size_t)> start;
+    } cases[] = {
+        {"uploads",
+         [&](std::size_t) {
+             HTTPRequest request(HTTPMethod::PUT, url("/bulk/"));
+             request.setBodyFile(file);
+             return client.send(request, [](const HTTPResponse&) {}, [](const HTTPResponse&, const HTTPError&) {});
+         }},
+        {"downloads",
+         [&](std::size_t n) {
+             return client.download(url("/bulk/"), folder.path() / std::to_string(n), {}, [](const HTTPResponse&) {},
+                                    [](const HTTPResponse&, const HTTPError&) {});
+         }},
+    };
+    const auto bulkArrived = [&] {
+        const auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/bulk/"; });
+    };
+    std::size_t abandoned = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HTTPRequestHandle> transfers;
+        for (std::size_t n = 0; n < kTransfers; ++n) {
+            transfers.push_back(c.start(n));
+        }
+        ASSERT_TRUE(world.runUntil([&] { return bulkArrived() == static_cast<long>(abandoned + kBulk); }));
+
+        auto small = send(client, HTTPMethod::GET, url("/small/"));
+        finish(small);
+        EXPECT_TRUE(small->success);
+        EXPECT_EQ(bulkArrived(), static_cast<long>(abandoned + kBulk));
+
+        // Newest first, as an upload job does: a waiting one never takes a freed connection.
+        for (auto transfer = transfers.rbegin(); transfer != transfers.rend(); ++transfer) {
+            transfer->cancel();
+        }
+        abandoned += kBulk;
+        ASSERT_TRUE(world.runUntil([&] { return server.heldAnswersAbandoned() == abandoned; }));
+    }
+    EXPECT_EQ(bulkArrived(), static_cast<long>(abandoned)) << "the waiting ones never went";
+}
+
 TEST_F(HTTPClientTest, RequestsToAnotherOriginAreRefusedUnsent) {
     client.setAllowedOrigin(*HTTPClient::originOf(server.baseURL()));
     FakeServer other;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +13,14 @@
 #include "core/NetWorkCore.h"
 #include "core/RestCall.h"
 #include "media/QVUploadFile.h"
+#include "core/QVUtils.h"
 #include "foundation/AppHome.h"
 #include "foundation/NotificationCenter.h"
 #include "media/QVMediaFile.h"
+#include "media/QVMediaFileUpload.h"
 #include "publishing/QVUploadUtils.h"
 #include "services/ALAsset.h"
+#include "services/HTTPSession.h"
 #include "services/ImageCache.h"
 #include "services/WebImageManager.h"
 #include "support/RestTest.h"
@@ -49,12 +54,14 @@ public:
         return file;
     }
 
-    // The registration answer granting file -n the storage path "/store/n", for the given ns.
-    void grant(const std::vector<int>& numbers) {
+    // The registration answer granting file -n the storage path "/store/n", for the given ns, on
+    // the API's server unless another is named for it.
+    void grant(const std::vector<int>& numbers, const std::map<int, const testing::FakeServer*>& elsewhere = {}) {
         std::string data;
         for (int n : numbers) {
+            const testing::FakeServer& storage = elsewhere.contains(n) ? *elsewhere.at(n) : *api;
             data += (data.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(-n) +
-                    R"(,"url":")" + api->baseURL() + "/store/" + std::to_string(n) +
+                    R"(,"url":")" + storage.baseURL() + "/store/" + std::to_string(n) +
                     R"(?Signature=abc%2B&Expires=1"})";
         }
         api->route("POST", "/file/upload/",
@@ -69,6 +76,20 @@ public:
             }
         }
         return found;
+    }
+
+    static std::size_t putCount(const testing::FakeServer& storage) {
+        const auto requests = storage.requests();
+        return static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(), [](const auto& request) { return request.method == "PUT"; }));
+    }
+
+    std::vector<std::shared_ptr<QVMediaFile>> pictures(int count) {
+        std::vector<std::shared_ptr<QVMediaFile>> files;
+        for (int n = 1; n <= count; ++n) {
+            files.push_back(picture(n));
+        }
+        return files;
     }
 
     // Starts a job; the result arrives on another thread.
@@ -132,18 +153,23 @@ TEST_F(QVUploadUtilsTest, RegistersThenStoresEveryFileWithItsChecksumAndNoToken)
     }
 }
 
-TEST_F(QVUploadUtilsTest, AFileFailingFourTimesFailsTheJobOnceTheOthersAreStored) {
+// The job fails at a file's fourth failure, without waiting for a file still going: that one is
+// stopped and written nothing; one stored before keeps its address.
+TEST_F(QVUploadUtilsTest, AFileFailingFourTimesFailsTheJobAndStopsTheOthers) {
     auto files = std::vector{picture(1), picture(2), picture(3)};
     grant({1, 2, 3});
     server.routeUpload("/store/1");
     server.routeUpload("/store/2", {.failures = 10});
-    server.routeUpload("/store/3", {.delay = std::chrono::milliseconds(300)});
-    EXPECT_EQ(finish(start(files)), false);
+    server.routeUpload("/store/3", {.held = true});
+    auto result = start(files);
+    ASSERT_TRUE(world.runUntil([&] { return files[0]->uploadResult == true && !puts("/store/3").empty(); }));
+    EXPECT_EQ(finish(result), false);
     EXPECT_EQ(puts("/store/2").size(), 4u);
     EXPECT_EQ(files[1]->uploadResult, false);
     EXPECT_FALSE(files[1]->url);
     EXPECT_EQ(files[0]->url, server.baseURL() + "/store/1");
-    EXPECT_EQ(files[2]->url, server.baseURL() + "/store/3");
+    ASSERT_TRUE(world.runUntil([&] { return server.heldAnswersAbandoned() == 1; }));
+    EXPECT_FALSE(files[2]->url);
 }
 
 TEST_F(QVUploadUtilsTest, JobsThatCannotStoreEveryFileFailAsTheyShould) {
@@ -215,6 +241,77 @@ TEST_F(QVUploadUtilsTest, TheTimeLimitFailsASlowJobWithoutHoldingOtherAnswers) {
 
     world.clock().advance(QVUploadUtils::kTimeLimit);
     EXPECT_EQ(finish(result), false);
+}
+
+// A like sent while a post's nine pictures upload is answered while their answers are held:
+// the uploads take no more than their share of the service's connections, and the like's
+// time-out does not run behind them.
+TEST_F(QVUploadUtilsTest, ALikeIsAnsweredWhileAPostsUploadsAreHeld) {
+    const auto files = pictures(9);
+    grant({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    for (int n = 1; n <= 9; ++n) {
+        server.routeUpload("/store/" + std::to_string(n), {.held = true});
+    }
+    auto result = start(files);
+    ASSERT_TRUE(world.runUntil([&] { return putCount(server) == HTTPSession::kMaxBulkTransfersPerHost; }));
+
+    server.route("POST", "/publish/1/like/", FakeResponse::json(R"({"meta":{"code":200}})"));
+    std::atomic<bool> liked = false;
+    RestCall<QVUploadFileResponse>{
+        .request = {.method = HTTPMethod::POST, .url = NetWorkCore::urlWithPath("/publish/1/like/")},
+        .completion = [&](const auto& answer) { liked = answer.success; }}
+        .send();
+    EXPECT_TRUE(world.runUntil([&] { return liked.load(); }));
+    EXPECT_EQ(putCount(server), HTTPSession::kMaxBulkTransfersPerHost) << "the uploads are still held";
+    EXPECT_EQ(result->load(), -1);
+}
+
+// Whatever ends a job (its time limit, a file that failed for good, the end of its sign-in)
+// stops its transfers: the storage sees the held ones' connections closed, and those that waited
+// never go, so a later upload finds the connections free.
+TEST_F(QVUploadUtilsTest, AJobThatEndsLeavesNoTransferRunning) {
+    const struct {
+        const char* name;
+        std::function<void(testing::FakeServer& failing)> end;
+    } cases[] = {
+        {"time limit", [&](auto&) { world.clock().advance(QVUploadUtils::kTimeLimit); }},
+        {"a file failed", [](auto& failing) { failing.release(); }},
+        {"logout", [](auto&) { GlobalData::sharedInstance().logined.set(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalData::sharedInstance().logined.set(true);
+        testing::FakeServer fresh;
+        testing::useApiServer(fresh);
+        api = &fresh;
+        // File 1 is stored elsewhere, and refused there once let go: its one try fails the job.
+        testing::FakeServer failing;
+        FakeResponse refused = FakeResponse::json("", 500);
+        refused.held = true;
+        failing.route("PUT", "/store/1", refused);
+        auto files = pictures(9);
+        files[0]->uploadFailRetry = QVUploadUtils::kMaxRetries;
+        grant({1, 2, 3, 4, 5, 6, 7, 8, 9}, {{1, &failing}});
+        for (int n = 2; n <= 9; ++n) {
+            fresh.routeUpload("/store/" + std::to_string(n), {.held = true});
+        }
+        auto result = start(files, true);
+        ASSERT_TRUE(world.runUntil([&] {
+            return putCount(fresh) == HTTPSession::kMaxBulkTransfersPerHost && putCount(failing) == 1;
+        }));
+
+        c.end(failing);
+        EXPECT_EQ(finish(result), false);
+        ASSERT_TRUE(world.runUntil([&] { return fresh.heldAnswersAbandoned() == HTTPSession::kMaxBulkTransfersPerHost; }));
+        fresh.routeUpload("/store/later");
+        std::atomic<bool> stored = false;
+        QVMediaFileUpload::putFile(fresh.baseURL() + "/store/later?Signature=x", *files[1]->localURL, "image/jpeg",
+                                   QVUtils::fileMD5(*files[1]->localURL), [&](bool ok) { stored = ok; });
+        EXPECT_TRUE(world.runUntil([&] { return stored.load(); }));
+        EXPECT_EQ(putCount(fresh), HTTPSession::kMaxBulkTransfersPerHost + 1) << "none of those waiting went";
+        job.reset();
+        api = &server;
+    }
 }
 
 // Once the time limit has ended the job, a transfer still going is the job's no more: stored or

@@ -1,11 +1,18 @@
 #include "support/FakeServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -89,6 +96,32 @@ void fill(httplib::Response& out, const FakeResponse& response, const std::funct
         });
 }
 
+// The server's end of the connection from `clientPort` on 127.0.0.1, found among the process's
+// open sockets; -1 when there is none.
+int serverSocketFor(int serverPort, int clientPort) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 && local.sin_family == AF_INET &&
+            ntohs(local.sin_port) == serverPort &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            ntohs(peer.sin_port) == clientPort) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Whether the client has closed its end: it sends nothing more while it waits for the answer.
+bool clientClosed(int socket) {
+    pollfd watched{.fd = socket, .events = POLLRDHUP, .revents = 0};
+    return socket >= 0 && poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 std::string base64MD5(const std::string& body) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -132,6 +165,10 @@ struct FakeServer::State {
     State(std::unique_ptr<httplib::Server> server, std::string scheme,
           std::size_t requestsPerConnection)
         : server(std::move(server)), scheme(std::move(scheme)) {
+        // A client may close before its answer is written (a held answer it gave up on): the
+        // write then fails instead of ending the test program.
+        static std::once_flag pipesIgnored;
+        std::call_once(pipesIgnored, [] { std::signal(SIGPIPE, SIG_IGN); });
         const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             answer(request, response);
         };
@@ -169,17 +206,33 @@ struct FakeServer::State {
 
     void answer(const httplib::Request& request, httplib::Response& out) {
         RecordedRequest recorded = record(request);
+        const int clientPort = recorded.remotePort;
         std::unique_lock lock(mutex);
         const FakeResponse response = find(recorded);
         requests.push_back(std::move(recorded));
         const std::uint64_t arrival = releases;
         changed.wait_for(lock, response.delay, [this] { return stopping; });
-        changed.wait(lock, [&] { return stopping || !response.held || releases > arrival; });
+        if (response.held) {
+            hold(lock, arrival, clientPort);
+        }
         lock.unlock();
         fill(out, response, [this, arrival] {
             std::unique_lock hold(mutex);
             changed.wait(hold, [&] { return stopping || releases > arrival; });
         });
+    }
+
+    // Until the next release, or until the client closes the connection, which is looked at
+    // now and then meanwhile (nothing else tells the server).
+    void hold(std::unique_lock<std::mutex>& lock, std::uint64_t arrival, int clientPort) {
+        constexpr std::chrono::milliseconds kLookAtTheClient{5};
+        const int socket = serverSocketFor(port, clientPort);
+        while (!changed.wait_for(lock, kLookAtTheClient, [&] { return stopping || releases > arrival; })) {
+            if (clientClosed(socket)) {
+                ++abandoned;
+                return;
+            }
+        }
     }
 
     FakeResponse find(const RecordedRequest& request) {
@@ -205,6 +258,7 @@ struct FakeServer::State {
         FakeResponse response;
         response.contentType = "text/plain";
         response.delay = upload.delay;
+        response.held = upload.held;
         if (upload.failures > 0) {
             --upload.failures;
             response.status = 500;
@@ -227,6 +281,7 @@ struct FakeServer::State {
     std::map<std::string, FakeUpload> uploads;
     std::vector<RecordedRequest> requests;
     std::uint64_t releases = 0;
+    std::size_t abandoned = 0;
     bool stopping = false;
 };
 
@@ -266,6 +321,11 @@ void FakeServer::release() {
 std::vector<RecordedRequest> FakeServer::requests() const {
     std::lock_guard lock(state_->mutex);
     return state_->requests;
+}
+
+std::size_t FakeServer::heldAnswersAbandoned() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->abandoned;
 }
 
 std::size_t FakeServer::requestCount() const {

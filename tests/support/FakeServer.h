@@ -33,7 +33,7 @@ struct FakeResponse {
     bool gzip = false;
     // Real time before the answer goes.
     std::chrono::milliseconds delay{0};
-    // Waits for the next release().
+    // Waits for the next release(), or until the client closes the connection.
     bool held = false;
     // When not 0: sends this many bytes of the body, then waits for the next release() before
     // the rest.
@@ -47,6 +47,8 @@ struct FakeUpload {
     int failures = 0;
     // Real time before each answer goes.
     std::chrono::milliseconds delay{0};
+    // Each answer waits as a held FakeResponse does.
+    bool held = false;
 };
 
 struct RecordedRequest {
@@ -83,6 +85,8 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
+    // How many held answers were never sent: their clients closed the connection first.
+    std::size_t heldAnswersAbandoned() const;
 
 private:
     struct State;
