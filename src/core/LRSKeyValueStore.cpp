@@ -349,6 +349,21 @@ void LRSKeyValueStore::forEachStringInTable(
     }
 }
 
+std::vector<LRSKeyValueItem> LRSKeyValueStore::getItemsBefore(const std::string& table, std::optional<std::int64_t> before,
+                                                              std::int64_t count, std::vector<std::int64_t>& places) {
+    places.clear();
+    if (!checkTableName(table)) {
+        return {};
+    }
+    return readItems(
+        "SELECT id, json, createdTime, rowid FROM " + quoted(table) + " WHERE rowid < ? ORDER BY rowid DESC LIMIT ?",
+        [&](Statement& statement) {
+            statement.bindInteger(1, before.value_or(std::numeric_limits<std::int64_t>::max()));
+            statement.bindInteger(2, count);
+        },
+        &places);
+}
+
 std::optional<std::int64_t> LRSKeyValueStore::getAllItemsCountFromTable(const std::string& table) {
     if (!checkTableName(table)) {
         return std::nullopt;
@@ -359,10 +374,15 @@ std::optional<std::int64_t> LRSKeyValueStore::getAllItemsCountFromTable(const st
 }
 
 std::vector<LRSKeyValueItem> LRSKeyValueStore::readItems(const std::string& sql,
-                                                         const std::function<void(Statement&)>& bind) {
+                                                         const std::function<void(Statement&)>& bind,
+                                                         std::vector<std::int64_t>* places) {
     std::vector<LRSKeyValueItem> items;
     run(sql, bind, [&](Statement& row) {
         items.push_back(LRSKeyValueItem{row.text(0), row.text(1), row.date(2)});
+        if (places) {
+            places->push_back(row.integer(3));
+        }
+        ++rowsRead_;
     });
     // Decoding happens off the connection's lock.
     for (LRSKeyValueItem& item : items) {
@@ -396,6 +416,11 @@ bool LRSKeyValueStore::run(const std::string& sql, const std::function<void(Stat
 std::int64_t LRSKeyValueStore::rowsScanned() const {
     std::lock_guard lock(mutex_);
     return rowsScanned_;
+}
+
+std::int64_t LRSKeyValueStore::rowsRead() const {
+    std::lock_guard lock(mutex_);
+    return rowsRead_;
 }
 
 void LRSKeyValueStore::noteRefusal(int result) {

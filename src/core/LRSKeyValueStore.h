@@ -95,10 +95,18 @@ public:
     // saturated at the 64-bit range.
     std::vector<LRSKeyValueItem> getLastItemsFromTable(const std::string& table, std::int64_t begin,
                                                        std::int64_t end);
+    // Rows of the read order, the newest first: up to `count` of those before the row at `before`
+    // (from the table's end when none); `places` gets each one's place, to go on from. Found
+    // through the table's own order: no row before them is stepped through, however long the
+    // table.
+    std::vector<LRSKeyValueItem> getItemsBefore(const std::string& table, std::optional<std::int64_t> before,
+                                                std::int64_t count, std::vector<std::int64_t>& places);
     std::optional<std::int64_t> getAllItemsCountFromTable(const std::string& table);
     // How many rows the statements run so far have stepped through in whole-table scans
     // (SQLite's count): a statement that finds its rows by an index adds none.
     std::int64_t rowsScanned() const;
+    // How many rows the reads so far have handed back.
+    std::int64_t rowsRead() const;
 
 private:
     using Statement = SQLiteStatement;
@@ -110,8 +118,10 @@ private:
     // Within a transaction, a refusal of the file (not of the statement) fails it.
     void noteRefusal(int result);
     void rollBack();
-    std::vector<LRSKeyValueItem> readItems(const std::string& sql,
-                                           const std::function<void(Statement&)>& bind);
+    // The rows of `sql`, whose first columns are a row's id, JSON and time, decoded; a fourth,
+    // when `places` is given, goes there.
+    std::vector<LRSKeyValueItem> readItems(const std::string& sql, const std::function<void(Statement&)>& bind,
+                                           std::vector<std::int64_t>* places = nullptr);
     Statement* prepared(const std::string& sql);
     void finalizeStatements();
     Date now() const;
@@ -125,6 +135,7 @@ private:
     // Made on this connection and not dropped since: making them again is skipped.
     std::unordered_set<std::string> createdTables_;
     std::int64_t rowsScanned_ = 0;
+    std::int64_t rowsRead_ = 0;
 };
 
 }  // namespace quelto

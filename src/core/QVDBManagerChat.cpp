@@ -197,15 +197,19 @@ namespace {
 // Writes read the `leftUnread` newest unread rows the conversation's window does not hold.
 void markRowsLeftUnreadRead(LRSKeyValueStore& store, const std::string& table, const QVConversation& conversation,
                             std::int64_t leftUnread) {
-    // Back from the table's end, in slices each twice the one before: the rows decoded are at
-    // most twice those back to the oldest one looked for, in a few reads. Read from the end, not
-    // from the cursor, since rows that do not read leave the cursor short of the window.
-    std::int64_t end = leftUnread > 0 ? store.getAllItemsCountFromTable(table).value_or(0) : 0;
+    // Back from the table's end, in slices each twice the one before, each found from where the
+    // last ended: the rows read are at most twice those back to the oldest one looked for, in a
+    // few reads. Read from the end, not from the cursor, since rows that do not read leave the
+    // cursor short of the window.
+    std::optional<std::int64_t> before;
     std::int64_t slice = std::max<std::int64_t>(static_cast<std::int64_t>(conversation.messages.size()), kHistoryPageRows);
-    while (leftUnread > 0 && end > 0) {
-        const std::int64_t begin = std::max<std::int64_t>(end - slice, 0);
-        const std::vector<LRSKeyValueItem> items = store.getLastItemsFromTable(table, begin, end - 1);
-        for (auto item = items.rbegin(); item != items.rend() && leftUnread > 0; ++item) {
+    std::vector<std::int64_t> places;
+    while (leftUnread > 0) {
+        const std::vector<LRSKeyValueItem> items = store.getItemsBefore(table, before, slice, places);
+        if (items.empty()) {
+            return;
+        }
+        for (auto item = items.begin(); item != items.end() && leftUnread > 0; ++item) {
             const std::shared_ptr<QVMessage> stored = storedMessageOf(*item);
             if (!stored || !stored->unRead.value_or(false) || conversation.messages.holds(stored->msg_id)) {
                 continue;
@@ -214,7 +218,7 @@ void markRowsLeftUnreadRead(LRSKeyValueStore& store, const std::string& table, c
             store.updateObject(nlohmann::json::array({toJsonText(*stored)}), item->itemId, Date{}, table);
             --leftUnread;
         }
-        end = begin;
+        before = places.back();
         slice *= 2;
     }
 }

@@ -741,6 +741,32 @@ TEST_F(ConversationScreenTest, LeavingALongChatReadsNoneOfItsRows) {
     EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const auto& row) { return row->unRead.value_or(false); }), 0);
 }
 
+// Leaving a chat whose unread rows left the window long ago finds them back from the table's end,
+// slice after slice, each found from where the one before ended: no row is stepped through in a
+// whole-table scan, and the rows read are at most about twice those back to the oldest unread.
+TEST_F(ConversationScreenTest, LeavingAChatWhoseUnreadRowsLeftLongAgoReadsBackOnlyToThem) {
+    constexpr int kReceived = 1500;
+    for (int i = 0; i < kReceived; ++i) {
+        chats.receiveMessage(receivedJson("u" + std::to_string(i), wireTime(8 + i / 3600, i / 60 % 60, i % 60)));
+    }
+    settle();
+    const auto conversation = chats.getConversations().at(0);
+    const auto screen = open(conversation);
+    ASSERT_GT(chats.onChatQueue([&] { return conversation->messages.unreadLeft(); }), 1000) << "unread rows left the window";
+
+    const auto store = database.dbStore();
+    const std::int64_t scanned = store->rowsScanned();
+    const std::int64_t read = store->rowsRead();
+    screen->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+    chats.onChatQueue([] {});
+    EXPECT_EQ(store->rowsScanned() - scanned, 0) << "the leaving stepped through the table";
+    EXPECT_LE(store->rowsRead() - read, 2 * kReceived);
+    const auto stored = database.readAllMessage(*conversation);
+    EXPECT_EQ(stored.size(), std::size_t{kReceived});
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const auto& row) { return row->unRead.value_or(false); }), 0);
+}
+
 // While the user reads what they pulled in, a flood into the open chat takes none of it away and
 // moves nothing they see. Once they follow the newest rows again the window lets its oldest go,
 // the pull comes back, and pulling brings them back in order.
