@@ -114,8 +114,9 @@ void QVChatWindow::assign(Entries entries) {
     }
 }
 
-void QVChatWindow::prependOlder(Entries page) {
+QVChatWindow::Entries QVChatWindow::prependOlder(Entries page) {
     // The newest unread ones are those that left the window unread and still count.
+    Entries markedRead;
     for (auto entry = page.rbegin(); entry != page.rend(); ++entry) {
         if (!isUnread(**entry)) {
             continue;
@@ -124,6 +125,7 @@ void QVChatWindow::prependOlder(Entries page) {
             --unreadGone_;
         } else {
             (*entry)->unRead = false;
+            markedRead.push_back(*entry);
         }
     }
     first_ -= static_cast<std::int64_t>(page.size());
@@ -131,6 +133,7 @@ void QVChatWindow::prependOlder(Entries page) {
     for (std::size_t index = 0; index < page.size(); ++index) {
         take(index);
     }
+    return markedRead;
 }
 
 std::size_t QVChatWindow::trimTo(std::size_t kept) {

@@ -61,8 +61,10 @@ public:
     void clear();
     // Empty, then these (as read at the opening: their unread flags count).
     void assign(Entries entries);
-    // An older page read back from the table, put in front.
-    void prependOlder(Entries page);
+    // An older page read back from the table, put in front. Its newest unread entries count again
+    // as long as some that left the window unread still count; the others are marked read, and
+    // returned for their owner to store so.
+    Entries prependOlder(Entries page);
     // Lets the oldest messages go until `kept` remain, and starts the window with a separator
     // again; how many messages (separators not counted) went.
     std::size_t trimTo(std::size_t kept);

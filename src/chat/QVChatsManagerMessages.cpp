@@ -81,7 +81,8 @@ void QVChatsManager::removeMessageLeftWindow(const QVMessage& message,
     // What left the window lies before the cursor: one row fewer there, so the next older page
     // still ends right before the window.
     conversation->databaseCurCursor = std::max<std::int64_t>(conversation->databaseCurCursor - 1, 0);
-    messageRemoved(conversation, deleted->unread && conversation->messages.forgetGoneUnread());
+    // An older unread row no count held (it left before the chat was opened) takes none away.
+    messageRemoved(conversation, deleted->countedLeft && conversation->messages.forgetGoneUnread());
 }
 
 void QVChatsManager::messageRemoved(const std::shared_ptr<QVConversation>& conversation, bool countedUnread) {

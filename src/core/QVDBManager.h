@@ -147,9 +147,11 @@ public:
     void insertMessage(const QVMessage& message, const QVConversation& conversation);
     void updateMessage(const QVMessage& message, const QVConversation& conversation);
     // Deletes the message's row, found by its msg_id: none when there was no such row, else
-    // whether the row held the message unread.
+    // whether the row held the message unread, and whether it was one of the unread rows that
+    // left the conversation's window and still count (the newest `unreadLeft()` of them).
     struct DeletedRow {
         bool unread = false;
+        bool countedLeft = false;
     };
     std::optional<DeletedRow> deleteMessage(const QVMessage& message, const QVConversation& conversation);
     // The chat read, in one transaction, writing only what was unread: `nowRead`, the window's

@@ -171,6 +171,78 @@ void QVDBManager::updateMessage(const QVMessage& message, const QVConversation& 
     });
 }
 
+namespace {
+
+// Goes back from the table's end through the rows the conversation's window does not hold, each
+// with its message (null when it does not read), while `visit` says to go on: in slices each
+// twice the one before, each found from where the last ended, so the rows read are at most twice
+// those gone through, in a few reads, and no row before them is stepped through. From the end,
+// not from the cursor, since rows that do not read leave the cursor short of the window.
+void visitRowsLeftWindow(LRSKeyValueStore& store, const std::string& table, const QVConversation& conversation,
+                         const std::function<bool(const LRSKeyValueItem&, const std::shared_ptr<QVMessage>&)>& visit) {
+    std::optional<std::int64_t> before;
+    std::int64_t slice = std::max<std::int64_t>(static_cast<std::int64_t>(conversation.messages.size()), kHistoryPageRows);
+    std::vector<std::int64_t> places;
+    for (;;) {
+        const std::vector<LRSKeyValueItem> items = store.getItemsBefore(table, before, slice, places);
+        for (const LRSKeyValueItem& item : items) {
+            const std::shared_ptr<QVMessage> stored = storedMessageOf(item);
+            if (!(stored && conversation.messages.holds(stored->msg_id)) && !visit(item, stored)) {
+                return;
+            }
+        }
+        if (items.empty()) {
+            return;
+        }
+        before = places.back();
+        slice *= 2;
+    }
+}
+
+bool isUnread(const std::shared_ptr<QVMessage>& stored) { return stored && stored->unRead.value_or(false); }
+
+// Whether the row of `id` is one of the `counted` newest unread rows the window does not hold.
+bool isCountedLeftUnread(LRSKeyValueStore& store, const std::string& table, const QVConversation& conversation,
+                         const std::string& id, std::int64_t counted) {
+    bool found = false;
+    std::int64_t newer = 0;
+    visitRowsLeftWindow(store, table, conversation, [&](const LRSKeyValueItem& item, const std::shared_ptr<QVMessage>& stored) {
+        if (item.itemId == id) {
+            found = isUnread(stored);
+            return false;
+        }
+        newer += isUnread(stored) ? 1 : 0;
+        return newer < counted;
+    });
+    return found;
+}
+
+// Writes read the `leftUnread` newest unread rows the conversation's window does not hold.
+void markRowsLeftUnreadRead(LRSKeyValueStore& store, const std::string& table, const QVConversation& conversation,
+                            std::int64_t leftUnread) {
+    if (leftUnread <= 0) {
+        return;
+    }
+    visitRowsLeftWindow(store, table, conversation, [&](const LRSKeyValueItem& item, const std::shared_ptr<QVMessage>& stored) {
+        if (isUnread(stored)) {
+            stored->unRead = false;
+            store.updateObject(nlohmann::json::array({toJsonText(*stored)}), item.itemId, Date{}, table);
+            --leftUnread;
+        }
+        return leftUnread > 0;
+    });
+}
+
+void writeMessages(LRSKeyValueStore& store, const std::string& table, const std::vector<std::shared_ptr<QVMessage>>& messages) {
+    for (const auto& message : messages) {
+        if (message->msg_id) {
+            store.updateObject(nlohmann::json::array({toJsonText(*message)}), *message->msg_id, Date{}, table);
+        }
+    }
+}
+
+}  // namespace
+
 std::optional<QVDBManager::DeletedRow> QVDBManager::deleteMessage(const QVMessage& message,
                                                                    const QVConversation& conversation) {
     const std::optional<MessageTable> opened = message.msg_id ? openMessageTable(conversation) : std::nullopt;
@@ -186,44 +258,14 @@ std::optional<QVDBManager::DeletedRow> QVDBManager::deleteMessage(const QVMessag
         }
         const std::optional<std::string> text = store.getStringById(id, opened->name);
         const auto stored = text ? fromStoredJsonText<QVMessage>(*text) : nullptr;
-        deleted = DeletedRow{stored && stored->unRead.value_or(false)};
+        const bool unread = isUnread(stored);
+        const std::int64_t counted = conversation.messages.unreadLeft();
+        deleted = DeletedRow{unread, unread && counted > 0 && !conversation.messages.holds(id) &&
+                                         isCountedLeftUnread(store, opened->name, conversation, id, counted)};
         store.deleteObjectById(id, opened->name);
     });
     return deleted;
 }
-
-namespace {
-
-// Writes read the `leftUnread` newest unread rows the conversation's window does not hold.
-void markRowsLeftUnreadRead(LRSKeyValueStore& store, const std::string& table, const QVConversation& conversation,
-                            std::int64_t leftUnread) {
-    // Back from the table's end, in slices each twice the one before, each found from where the
-    // last ended: the rows read are at most twice those back to the oldest one looked for, in a
-    // few reads. Read from the end, not from the cursor, since rows that do not read leave the
-    // cursor short of the window.
-    std::optional<std::int64_t> before;
-    std::int64_t slice = std::max<std::int64_t>(static_cast<std::int64_t>(conversation.messages.size()), kHistoryPageRows);
-    std::vector<std::int64_t> places;
-    while (leftUnread > 0) {
-        const std::vector<LRSKeyValueItem> items = store.getItemsBefore(table, before, slice, places);
-        if (items.empty()) {
-            return;
-        }
-        for (auto item = items.begin(); item != items.end() && leftUnread > 0; ++item) {
-            const std::shared_ptr<QVMessage> stored = storedMessageOf(*item);
-            if (!stored || !stored->unRead.value_or(false) || conversation.messages.holds(stored->msg_id)) {
-                continue;
-            }
-            stored->unRead = false;
-            store.updateObject(nlohmann::json::array({toJsonText(*stored)}), item->itemId, Date{}, table);
-            --leftUnread;
-        }
-        before = places.back();
-        slice *= 2;
-    }
-}
-
-}  // namespace
 
 void QVDBManager::markMessagesRead(const QVConversation& conversation,
                                    const std::vector<std::shared_ptr<QVMessage>>& nowRead, std::int64_t leftUnread) {
@@ -234,11 +276,7 @@ void QVDBManager::markMessagesRead(const QVConversation& conversation,
     LRSKeyValueStore& store = *opened->store;
     const std::string& table = opened->name;
     store.dosomethingInTransaction([&] {
-        for (const auto& message : nowRead) {
-            if (message->msg_id) {
-                store.updateObject(nlohmann::json::array({toJsonText(*message)}), *message->msg_id, Date{}, table);
-            }
-        }
+        writeMessages(store, table, nowRead);
         markRowsLeftUnreadRead(store, table, conversation, leftUnread);
     });
 }
@@ -332,7 +370,9 @@ std::vector<std::shared_ptr<QVMessage>> QVDBManager::readPrePageMessageToConvers
             window.erase(0, 1);
         }
     }
-    window.prependOlder(page);
+    // Unread rows no count held (they left before the chat was opened) are shown read: so they
+    // are stored.
+    writeMessages(store, table, window.prependOlder(page));
     return page;
 }
 

@@ -767,6 +767,63 @@ TEST_F(ConversationScreenTest, LeavingAChatWhoseUnreadRowsLeftLongAgoReadsBackOn
     EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const auto& row) { return row->unRead.value_or(false); }), 0);
 }
 
+// An older page the user pulled in and saw is stored read, also its rows no count held (they left
+// the window before the chat was opened): the newest deleted and the app started again, the chat
+// counts none of them unread.
+TEST_F(ConversationScreenTest, OlderRowsPulledInAndSeenAreStoredRead) {
+    const auto screen = open(storedChat(30));
+    screen->loadOldMessage();
+    ASSERT_TRUE(world.runUntil([&] { return !screen->isLoadingOldMessages(); }));
+    settle();
+    ASSERT_EQ(rowIDs(*screen).front(), "m0");
+    screen->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+    const auto conversation = chats.getConversations().at(0);
+    for (int i = 10; i < 30; ++i) {
+        QVMessage newest;
+        newest.msg_id = "m" + std::to_string(i);
+        chats.removeMessage(newest, conversation);
+    }
+    restartWithDatabase();
+    ASSERT_EQ(chats.getConversations().size(), 1u);
+    EXPECT_EQ(testing::messageIDs(chats.getMessages(*chats.getConversations().at(0))).size(), 10u);
+    EXPECT_EQ(chats.getUnReadMsgCountInConversation(*chats.getConversations().at(0)), 0);
+    EXPECT_EQ(chats.unReadMsgCount.get(), 0);
+}
+
+// Deleting an unread row that left the window takes one off the count only when a count held it
+// (the newest that left unread are those that count): an older one, that left before the chat
+// was opened, takes nothing off, and leaving the chat then reads every row that counted.
+TEST_F(ConversationScreenTest, DeletingAnUnreadRowThatLeftTheWindowTakesOffOnlyWhatCounted) {
+    const auto conversation = storedChat(30);
+    // The window holds m10 to m29; m0 to m9 left it before the opening and count nowhere.
+    const int flood = static_cast<int>(QVChatsManager::kMaxWindowMessages);
+    for (int i = 0; i < flood; ++i) {
+        chats.receiveMessage(receivedJson("n" + std::to_string(i), wireTime(11, i / 60, i % 60)));
+    }
+    settle();
+    ASSERT_EQ(chats.unReadMsgCount.get(), 20 + flood) << "m10 to m29 left the window unread and count";
+    const auto remove = [&](const std::string& id) {
+        QVMessage message;
+        message.msg_id = id;
+        chats.removeMessage(message, conversation);
+        settle();
+    };
+    remove("m0");
+    EXPECT_EQ(chats.unReadMsgCount.get(), 20 + flood) << "no count held m0";
+    remove("m15");
+    EXPECT_EQ(chats.unReadMsgCount.get(), 19 + flood);
+
+    open(conversation)->cancelAction();
+    ASSERT_TRUE(world.runUntil([&] { return chats.unReadMsgCount.get() == 0; }));
+    chats.onChatQueue([] {});
+    for (const auto& row : database.readAllMessage(*conversation)) {
+        const std::string id = row->msg_id.value_or("");
+        const bool counted = id.starts_with("n") || (id.starts_with("m") && std::stoi(id.substr(1)) >= 10);
+        EXPECT_FALSE(counted && row->unRead.value_or(false)) << id << " was left unread";
+    }
+}
+
 // While the user reads what they pulled in, a flood into the open chat takes none of it away and
 // moves nothing they see. Once they follow the newest rows again the window lets its oldest go,
 // the pull comes back, and pulling brings them back in order.
