@@ -32,8 +32,14 @@ class MessagesTabDrawingTest : public testing::SampleServiceTest {
 protected:
     MessagesTabDrawingTest() {
         signInWithFriendsForDrawing(*screens.stack);
+        // Its end, not the three chats listed: a chat new to the list is listed at its end, then
+        // moved to the front once its messages are stored.
+        const std::size_t drainsEnded = world.logLines("offline messages read");
         QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
-        EXPECT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 3; }));
+        EXPECT_TRUE(world.runUntil([&] { return world.logLines("offline messages read") > drainsEnded; }));
+        QVChatsManager::sharedInstance().onChatQueue([] {});
+        world.loop().pump();
+        EXPECT_EQ(QVChatsManager::sharedInstance().getConversations().size(), 3u);
     }
 
     testing::ScreenStack screens{std::make_shared<UIViewController>()};
@@ -62,12 +68,22 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     }
     EXPECT_FALSE(drawnTab.shows(*row(0)->noDisturbImageView()));
 
-    SingleChatViewController::open(screens.stack.get(), row(0)->conversationAtom());
+    const std::shared_ptr<QVConversation> muted = row(0)->conversationAtom();
+    // The muted chat's own row, wherever the list has it.
+    const auto mutedRow = [&]() -> ConversationCell* {
+        for (std::size_t index = 0; index < 3; ++index) {
+            if (row(index) && row(index)->conversationAtom() == muted) {
+                return row(index);
+            }
+        }
+        return nullptr;
+    };
+    SingleChatViewController::open(screens.stack.get(), muted);
     auto* settings = dynamic_cast<SingleChatViewController*>(screens.stack->topViewController());
     ASSERT_NE(settings, nullptr);
     world.loop().pump();
     settings->noDisturbSwitch()->tap();
-    ASSERT_TRUE(world.runUntil([&] { return !settings->progressView() && !row(0)->noDisturbImageView()->isHidden(); }));
+    ASSERT_TRUE(world.runUntil([&] { return !settings->progressView() && mutedRow() && !mutedRow()->noDisturbImageView()->isHidden(); }));
     screens.window->layoutIfNeeded();
     const auto drawnSettings = testing::saveScreenshot(*screens.window, "chat-settings-muted");
     EXPECT_TRUE(drawnSettings.showsText("消息免打扰"));
@@ -76,7 +92,8 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     screens.stack->popViewControllerAnimated(false);
     world.loop().pump();
     screens.window->layoutIfNeeded();
-    EXPECT_TRUE(testing::saveScreenshot(*screens.window, "tab-with-a-muted-chat").shows(*row(0)->noDisturbImageView()));
+    ASSERT_NE(mutedRow(), nullptr);
+    EXPECT_TRUE(testing::saveScreenshot(*screens.window, "tab-with-a-muted-chat").shows(*mutedRow()->noDisturbImageView()));
 
     // The popup that shares a post into the chat, with a message typed.
     auto post = std::make_shared<QVPublishAtom>();
@@ -84,8 +101,8 @@ TEST_F(MessagesTabDrawingTest, TheMessagesTabAndAChatsSettings) {
     post->type = 4;
     post->title = "周六西湖环湖徒步";
     post->text_content = "早上八点断桥集合，全程约十公里，记得带水。";
-    row(0)->conversationAtom()->forwardPublishAtom = post;
-    auto popup = ShareToMessageView::showWaitingShare(row(0)->conversationAtom(), main->view());
+    muted->forwardPublishAtom = post;
+    auto popup = ShareToMessageView::showWaitingShare(muted, main->view());
     ASSERT_NE(popup, nullptr);
     popup->messageTextField()->insertText("一起去吧！");
     world.loop().pump();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,30 +58,38 @@ protected:
     std::vector<std::shared_ptr<WebImageOperation>> operations;
 };
 
+// The downloader itself, asked in a known order: the image manager's disk lookup before it answers
+// in any order.
 TEST_F(ImageDownloaderTest, NeverMoreThanTwoDownloadsAtOnceAndLowPriorityGoesLast) {
     EXPECT_EQ(downloader().maxConcurrentDownloads(), 2);
-    for (const char* path : {"/a.png", "/b.png", "/c.png", "/d.png", "/e.png"}) {
-        server.route("GET", path, testing::pictureAnswer(8, 8, true));
-    }
-    std::vector<std::shared_ptr<DownloadOutcome>> outcomes = {load("/a.png"), load("/b.png"),
-                                                              load("/c.png", {.lowPriority = true}),
-                                                              load("/d.png"), load("/e.png")};
-    const auto finished = [&] {
-        return std::count_if(outcomes.begin(), outcomes.end(), [](const auto& o) { return o->calls > 0; });
+    struct Downloaded {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<UIImage>> images;
+        std::atomic<long> count{0};
     };
+    const auto downloaded = std::make_shared<Downloaded>();
+    std::vector<ImageDownloader::Token> tokens;
+    for (const auto& [path, lowPriority] : std::vector<std::pair<std::string, bool>>{
+             {"/a.png", false}, {"/b.png", false}, {"/c.png", true}, {"/d.png", false}, {"/e.png", false}}) {
+        server.route("GET", path, testing::pictureAnswer(8, 8, true));
+        tokens.push_back(downloader().downloadImageWithURL(url(path), lowPriority, [downloaded](auto image, const auto&) {
+            std::lock_guard lock(downloaded->mutex);
+            downloaded->images.push_back(std::move(image));
+            ++downloaded->count;
+        }));
+    }
     for (const std::size_t expected : {2u, 4u, 5u}) {
         ASSERT_TRUE(world.runUntil([&] { return server.requestCount() == expected; }));
-        world.loop().pump();
         EXPECT_LE(downloader().currentDownloadCount(), 2);
         EXPECT_EQ(server.requestCount(), expected);
         server.release();
-        ASSERT_TRUE(world.runUntil([&] { return finished() == static_cast<long>(expected); }));
+        ASSERT_TRUE(world.runUntil([&] { return downloaded->count.load() == static_cast<long>(expected); }));
     }
     EXPECT_EQ(server.requests().back().path, "/c.png");
-    for (const auto& outcome : outcomes) {
-        EXPECT_EQ(outcome->calls, 1);
-        ASSERT_TRUE(outcome->image);
-        EXPECT_EQ(outcome->image->size().width, 8);
+    std::lock_guard lock(downloaded->mutex);
+    for (const auto& image : downloaded->images) {
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size().width, 8);
     }
 }
 

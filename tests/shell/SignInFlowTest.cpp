@@ -169,17 +169,21 @@ TEST_F(SignInFlowTest, ATokenDueForRefreshIsRefreshedWhileTheDatabaseLoadsAndBef
     harness.server().route("POST", "/oauth2/access_token/", refresh);
     harness.saveSignIn(kUserID, "token-1", AppHarness::TokenRefresh::Due);
     harness.launch();
+    // The home tab's own data is not ordered with the refresh: every other request is.
+    const auto sentButTheHomeTabs = [&] {
+        std::vector<std::string> sent = sentPaths();
+        std::erase(sent, "/activity/main/");
+        return sent;
+    };
     ASSERT_TRUE(harness.runUntil([&] { return countLines("DBOperation OVER") == 1; }));
-    ASSERT_TRUE(harness.runUntil([&] { return !sentPaths().empty(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return !sentButTheHomeTabs().empty(); }));
     harness.world().loop().pump();
-    std::vector<std::string> sent = sentPaths();
-    std::erase(sent, "/activity/main/");  // the home tab's own data
-    EXPECT_EQ(sent, std::vector<std::string>{"/oauth2/access_token/"});
+    EXPECT_EQ(sentButTheHomeTabs(), std::vector<std::string>{"/oauth2/access_token/"});
     EXPECT_FALSE(GlobalData::sharedInstance().startupInitialFinish());
 
     harness.server().release();
     ASSERT_TRUE(harness.runUntilStarted());
-    EXPECT_EQ(sentPaths().front(), "/oauth2/access_token/");
+    EXPECT_EQ(sentButTheHomeTabs().front(), "/oauth2/access_token/");
     EXPECT_TRUE(harness.runUntil([&] {
         const std::vector<std::string> sent = sentPaths();
         return std::find(sent.begin(), sent.end(), "/friend/") != sent.end();

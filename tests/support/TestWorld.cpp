@@ -1,5 +1,7 @@
 #include "support/TestWorld.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/Bundle.h"
@@ -42,6 +44,12 @@ bool TestWorld::runUntil(const std::function<bool()>& done, std::chrono::millise
 
 bool TestWorld::logContains(std::string_view fragment) const {
     return CrashReporter::sharedInstance().containsLine(fragment);
+}
+
+std::size_t TestWorld::logLines(std::string_view fragment) const {
+    const std::vector<std::string> lines = CrashReporter::sharedInstance().recentLines();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
 }
 
 }  // namespace quelto::testing

@@ -39,6 +39,8 @@ public:
     // Turns the main loop until `done` holds, for at most `timeout` of real time.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
     bool logContains(std::string_view fragment) const;
+    // How many of the log's recent lines hold `fragment`.
+    std::size_t logLines(std::string_view fragment) const;
 
 private:
     TempDir home_;
