@@ -32,13 +32,7 @@ class MessagesTabDrawingTest : public testing::SampleServiceTest {
 protected:
     MessagesTabDrawingTest() {
         signInWithFriendsForDrawing(*screens.stack);
-        // Its end, not the three chats listed: a chat new to the list is listed at its end, then
-        // moved to the front once its messages are stored.
-        const std::size_t drainsEnded = world.logLines("offline messages read");
-        QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
-        EXPECT_TRUE(world.runUntil([&] { return world.logLines("offline messages read") > drainsEnded; }));
-        QVChatsManager::sharedInstance().onChatQueue([] {});
-        world.loop().pump();
+        drainWaitingMessages();
         EXPECT_EQ(QVChatsManager::sharedInstance().getConversations().size(), 3u);
     }
 

@@ -70,8 +70,8 @@ TEST_F(PickerDrawingTest, ThePickerWithChosenFriendsAndASearch) {
 }
 
 TEST_F(PickerDrawingTest, TheChooserWithTheSampleChats) {
-    QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
-    ASSERT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 3; }));
+    drainWaitingMessages();
+    ASSERT_EQ(QVChatsManager::sharedInstance().getConversations().size(), 3u);
     auto chooser = std::make_shared<ShareToViewController>();
     auto post = std::make_shared<QVPublishAtom>();
     post->id = 8116;

@@ -16,6 +16,7 @@
 #include "app/SampleNoticesData.h"
 #include "certificate/LocalCertificate.h"
 #include "core/AppSettings.h"
+#include "chat/QVChatsManager.h"
 #include "core/NetWorkCore.h"
 #include "core/QVUtils.h"
 #include "core/RestCall.h"
@@ -241,6 +242,19 @@ protected:
         bool friends = false;
         QVContactsManager::sharedInstance().requestFriendsFromServer([&](auto&&...) { friends = true; });
         EXPECT_TRUE(world.runUntil([&] { return friends; }));
+    }
+
+    // The messages the service keeps for the signed-in user, drained as after a registration,
+    // until the drain has ended: the chats listed before it ends may still move (a chat new to
+    // the list comes at its end, then to its front once its messages are stored).
+    void drainWaitingMessages() {
+        QVChatsManager& chats = QVChatsManager::sharedInstance();
+        const std::size_t ended = world.logLines("offline messages read");
+        chats.readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
+        EXPECT_TRUE(world.runUntil([&] { return world.logLines("offline messages read") > ended; }));
+        // What the drain stored told to the main thread.
+        chats.onChatQueue([] {});
+        world.loop().pump();
     }
 
     void signIn(const std::string& type, const std::string& value) {

@@ -168,8 +168,8 @@ TEST_F(ScreenOutlineRoadTest, APartOfARowsTextIsTappedWhereTheTextShows) {
 
 // Each chat with a message not yet read says so, as its red point does; a read one does not.
 TEST_F(ScreenOutlineRoadTest, UnreadChatsAreListedAsNew) {
-    QVChatsManager::sharedInstance().readOfflineMessage(NetWorkCore::urlWithPath(QVChatsManager::kOfflineMessagePath));
-    ASSERT_TRUE(world.runUntil([] { return QVChatsManager::sharedInstance().getConversations().size() == 3; }));
+    drainWaitingMessages();
+    ASSERT_EQ(QVChatsManager::sharedInstance().getConversations().size(), 3u);
     const auto tab = showTab<ChatsViewController>();
     tab->setupView();
     step("show", [&] { return shows("row \"阿杰 | "); });
