@@ -142,15 +142,55 @@ QVPushInbox::QVPushInbox(const std::filesystem::path& file, std::size_t maxPaylo
     }
     keepSequenceAbove(*store_, sequenceFloor_);
     countWaiting();
+    checkpointThread_ = std::thread([this] { runCheckpoints(); });
 }
 
 QVPushInbox::~QVPushInbox() {
+    if (checkpointThread_.joinable()) {
+        {
+            std::lock_guard ask(askMutex_);
+            stopping_ = true;
+        }
+        asked_.notify_one();
+        checkpointThread_.join();
+    }
     std::unique_lock lock(fileMutex_);
     closeConnections(false);
 }
 
+void QVPushInbox::checkpointIfLogGrew(QVPushInboxConnection& connection) {
+    if (!connection.logGrew()) {
+        return;
+    }
+    {
+        std::lock_guard ask(askMutex_);
+        checkpointAsked_ = true;
+    }
+    asked_.notify_one();
+}
+
+void QVPushInbox::runCheckpoints() {
+    std::unique_lock ask(askMutex_);
+    for (;;) {
+        asked_.wait(ask, [&] { return checkpointAsked_ || stopping_; });
+        if (stopping_) {
+            return;
+        }
+        checkpointAsked_ = false;
+        ask.unlock();
+        {
+            std::shared_lock file(fileMutex_);
+            std::lock_guard hold(checkpointerMutex_);
+            if (checkpointer_) {
+                checkpointer_->checkpoint();
+            }
+        }
+        ask.lock();
+    }
+}
+
 void QVPushInbox::closeConnections(bool leaveLog) {
-    for (Connection* connection : {&intake_, &store_}) {
+    for (Connection* connection : {&intake_, &store_, &checkpointer_}) {
         if (*connection && leaveLog) {
             (*connection)->leaveLogOnClose();
         }
@@ -172,7 +212,7 @@ std::optional<std::string> QVPushInbox::openAsInbox() {
     }
     const Verdict verdict = examine(*store_);
     if (verdict.kind == Verdict::Inbox && setUp(*store_) && (intake_ = QVPushInboxConnection::open(file_)) &&
-        setUp(*intake_)) {
+        setUp(*intake_) && (checkpointer_ = QVPushInboxConnection::open(file_)) && setUp(*checkpointer_)) {
         return std::nullopt;
     }
     if (verdict.kind == Verdict::Unreadable) {
@@ -322,7 +362,7 @@ bool QVPushInbox::append(const std::vector<std::string>& payloads) {
                 waiting_ += payloads.size();
                 ++appendsCounted_;
             }
-            intake_->checkpointIfLogGrew();
+            checkpointIfLogGrew(*intake_);
         }
         return result;
     });
@@ -430,7 +470,7 @@ bool QVPushInbox::remove(std::int64_t throughSequence) {
                      "); they are known again at the next start");
             return result;
         }
-        store_->checkpointIfLogGrew();
+        checkpointIfLogGrew(*store_);
         return result;
     });
 }
@@ -494,7 +534,7 @@ bool QVPushInbox::giveBackSomeRoom() {
             return false;
         }
     }
-    store_->checkpointIfLogGrew();
+    checkpointIfLogGrew(*store_);
     return stillEmpty();
 }
 

@@ -19,13 +19,16 @@
 // so a read never waits for an append nor an append for a read; their writes take turns under
 // one lock, held for one bounded transaction at a time: an append of one read of the client,
 // a removal of about kMostBytesAWrite, a step of giving back room. Copying the log into the file
-// happens outside that lock and waits for no one. Replacing a damaged file stops both sides.
+// is the inbox's own thread's work, on a third connection, asked as the log grows: it holds no
+// lock either side needs and waits for no one, so neither side waits for it. Replacing a
+// damaged file stops all three. The destructor joins the thread.
 //
 // Once empty, an inbox gives back the room a backlog took (its free pages, then its log) in such
 // steps, a chat-queue turn at a time; an append stops it, and the next emptying goes on.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -36,6 +39,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quelto {
@@ -138,6 +142,9 @@ private:
     // failed.
     bool giveBackPages();
     bool giveBackLog();
+    // When `connection`'s commits grew the log enough: the inbox's thread copies it into the file.
+    void checkpointIfLogGrew(QVPushInboxConnection& connection);
+    void runCheckpoints();
 
     const std::filesystem::path file_;
     const std::size_t maxPayloadBytes_;
@@ -153,6 +160,14 @@ private:
     Connection store_;
     // One write transaction at a time, whichever connection.
     std::mutex writeMutex_;
+    // Copying the log into the file: its connection, and the thread that does it when asked.
+    std::mutex checkpointerMutex_;
+    Connection checkpointer_;
+    std::mutex askMutex_;
+    std::condition_variable asked_;
+    bool checkpointAsked_ = false;  // under askMutex_
+    bool stopping_ = false;         // under askMutex_
+    std::thread checkpointThread_;
 
     // Under storeMutex_: the newest sequence taken, and the sizes of the entries handed out and
     // not removed yet, in order.

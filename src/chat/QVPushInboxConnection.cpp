@@ -25,7 +25,8 @@ std::unique_ptr<QVPushInboxConnection> QVPushInboxConnection::open(const std::fi
 
 QVPushInboxConnection::QVPushInboxConnection(sqlite3* db) : db_(db) {
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    // In place of the automatic checkpoint, which would copy the log inside a commit.
+    // In place of the automatic checkpoint, which would copy the log inside a commit, on the
+    // committing thread.
     sqlite3_wal_hook(db_, &QVPushInboxConnection::onCommit, this);
 }
 
@@ -66,25 +67,24 @@ SQLiteStatement* QVPushInboxConnection::statement(std::string_view sql) {
     return kept->second.get();
 }
 
-void QVPushInboxConnection::checkpointIfLogGrew() {
-    // The log started over since the last copy.
-    if (logFrames_ < copiedFrames_) {
-        copiedFrames_ = 0;
+bool QVPushInboxConnection::logGrew() {
+    // The log started over since.
+    if (logFrames_ < framesSaid_) {
+        framesSaid_ = 0;
     }
-    if (logFrames_ - copiedFrames_ >= kCheckpointFrames) {
-        checkpoint();
+    if (logFrames_ - framesSaid_ < kCheckpointFrames) {
+        return false;
     }
+    framesSaid_ = logFrames_;
+    return true;
 }
 
 bool QVPushInboxConnection::checkpoint() {
     int logged = 0;
     int copied = 0;
     // A passive checkpoint neither waits for nor stops readers and writers.
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK) {
-        return false;
-    }
-    copiedFrames_ = copied;
-    return copied == logged;
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK &&
+           copied == logged;
 }
 
 bool QVPushInboxConnection::emptyLog() {
@@ -93,7 +93,7 @@ bool QVPushInboxConnection::emptyLog() {
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
     if (emptied) {
         logFrames_ = 0;
-        copiedFrames_ = 0;
+        framesSaid_ = 0;
     }
     return emptied;
 }

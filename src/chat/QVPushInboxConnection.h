@@ -37,9 +37,9 @@ public:
     // The statement of that text, prepared at its first use; null when SQLite refuses it.
     SQLiteStatement* statement(std::string_view sql);
 
-    // Copies what the log holds into the file when it grew by kCheckpointFrames since the last
-    // copy, waiting for no one.
-    void checkpointIfLogGrew();
+    // Whether this connection's commits grew the log by kCheckpointFrames since it last said so
+    // (or since the log started over): time for a copy into the file.
+    bool logGrew();
     // Copies what it can of the log into the file, waiting for no one (a reader holds back what
     // it may still read); whether all of it was copied.
     bool checkpoint();
@@ -56,9 +56,9 @@ private:
 
     sqlite3* db_;
     std::map<std::string, std::unique_ptr<SQLiteStatement>, std::less<>> statements_;
-    // The log's frames at the last commit on this connection, and at its last copy.
+    // The log's frames at the last commit on this connection, and when it last said the log grew.
     int logFrames_ = 0;
-    int copiedFrames_ = 0;
+    int framesSaid_ = 0;
 };
 
 }  // namespace quelto
