@@ -429,7 +429,7 @@ void QVBasePublishTableViewController::firstPageAnswered(Page page) {
 }
 
 // The post cache takes the page's posts as they come, so that a change or a page coming later
-// lands on them, and merges its copies of posts it held a few hundred a turn; the list takes the
+// lands on them, and merges its copies of posts it held a turn at a time; the list takes the
 // instances at the turn after that, so that no step of a long page holds the main loop for long.
 void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListResponse& answer,
                                                   Page page, QVPublishAtomManger::Stamp askedAt) {
