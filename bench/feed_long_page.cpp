@@ -1,5 +1,5 @@
 // A page of 15,000 shows (about 11 MB, under the answer bound) taken by the show list as the app
-// takes one: pulled from a local service, read and its rows measured on the callback queue,
+// takes one: pulled from a local service, read and its rows measured on the list's own queue,
 // merged into the post cache on the main thread, whose instances the list then takes, and
 // stored (the list under its key, a row per post). Then the same page again, a pull onto a
 // list, a cache and a table that hold it all.

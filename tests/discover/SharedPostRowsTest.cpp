@@ -2,9 +2,9 @@
 // and a comment made on the page show in the row when the user comes back, after any number of
 // pulls, on every list that opens the post's page, also when the page's refresh, asked for
 // before them, answers after them. So too while a long page is being merged, where a post
-// deleted before the page's turn reached it stays gone, and while a long page's rows are
-// measured, which holds back no other answer; the page, asked for before the like, takes
-// everything of the post but the like.
+// deleted before the page's turn reached it stays gone, and while a long page is read and its
+// rows measured, which holds back no other answer; the page, asked for before the like and the
+// comment, takes everything of the post but them.
 
 #include <gtest/gtest.h>
 
@@ -76,10 +76,21 @@ std::string countText(const UIButton& button) {
     return title ? title->string() : "";
 }
 
-// The show list whose next page's rows are measured only once the test lets them.
+// The show list whose next page is read, and then its rows measured, only once the test lets
+// each go.
 class HeldShowList : public FindShowViewController {
 public:
-    void holdNextPage(std::shared_ptr<testing::AnswerPause> pause) { heldPage_ = std::move(pause); }
+    void holdNextPage(const std::shared_ptr<testing::AnswerPause>& reading,
+                      std::shared_ptr<testing::AnswerPause> measuring) {
+        // The list's own queue waits at the pause: the page's answer, handed over to it, waits
+        // there unread.
+        pageQueue()->async([reading] { reading->arriveAndWait(); });
+        heldPage_ = std::move(measuring);
+    }
+
+    // The page's answer has come and waits on the list's queue to be read (once the queue is
+    // held at the pause, which then no longer waits there itself).
+    bool pageWaitsToBeRead() { return pageQueue()->waitingTasks() > 0; }
 
 protected:
     std::function<void(QVPublishAtom&)> rowMeasure() const override {
@@ -194,9 +205,13 @@ protected:
     // The like, then a comment from the bar; each once the service took it.
     void likeAndComment(DiscoverItemViewController& page) {
         like(page);
-        if (::testing::Test::HasFatalFailure()) {
-            return;
+        if (!::testing::Test::HasFatalFailure()) {
+            comment(page);
         }
+    }
+
+    // A comment from the bar, once the service took it and the page lists it.
+    void comment(DiscoverItemViewController& page) {
         QVInputBarView& bar = *page.inputView()->inputBarView();
         bar.textBtnAction();
         bar.inputTextView()->internalTextView()->insertText("好看");
@@ -396,11 +411,12 @@ TEST_F(SharedPostRowsTest, WhileALongPageIsMergedARowFollowsItsPostsPageAndADele
 }
 
 // The first page lists the post; the pull brings 15,000 posts, the post among them with a text the
-// service changed, and the list measures their rows ahead, held here until the test lets it go.
-// Meanwhile the like on the post's page, asked for after the page, shows as soon as its answer
-// came: it waits behind no measuring. Once the list takes the page, the post takes the page's
-// text and keeps the like, which the page, asked for before it, did not know of.
-TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfterItKeepsIt) {
+// service changed. The list reads the page on its own queue, held here until the test lets it go,
+// then measures its rows there, held again. Meanwhile the like on the post's page, and then a
+// comment, asked for after the page, show as soon as their answers came: they wait behind neither
+// the reading nor the measuring. Once the list takes the page, the post takes the page's text and
+// keeps the like and the comment, which the page, asked for before them, did not know of.
+TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsReadOrMeasuredAndThePageTakenAfterItKeepsIt) {
     constexpr std::int64_t kLongPage = 15000;
     std::vector<nlohmann::json> posts;
     for (std::int64_t id = 1; id <= kLongPage; ++id) {
@@ -417,12 +433,19 @@ TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfte
     posts.front()["text_content"] = kRefreshedText;
     server.route("GET", "/publish/",
                  FakeResponse::json(testing::discoverPageAnswer(posts, "", kLongPage)));
+    OpenedAtTheEnd reading;
     OpenedAtTheEnd measuring;
-    list->holdNextPage(measuring.pause);
+    list->holdNextPage(reading.pause, measuring.pause);
     list->pullToRefreshView()->triggerRefresh();
-    ASSERT_TRUE(world.runUntil([&] { return measuring.pause->reached(); }));
+    ASSERT_TRUE(world.runUntil([&] { return reading.pause->reached() && list->pageWaitsToBeRead(); }));
 
     like(*page);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list->atomArray->count(), 8u) << "the long page is still to be read";
+
+    reading.pause->open();
+    ASSERT_TRUE(world.runUntil([&] { return measuring.pause->reached(); }));
+    comment(*page);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(list->atomArray->count(), 8u) << "the long page is still being measured";
 
@@ -432,7 +455,7 @@ TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfte
     EXPECT_EQ(list->atomArray->objectAtIndex(0), page->getPublishAtom());
     EXPECT_EQ(page->getPublishAtom()->text_content, kRefreshedText);
     back();
-    expectRowShowsTheLikeAndTheComment(*list, 0, 0);
+    expectRowShowsTheLikeAndTheComment(*list, 0);
 }
 
 }  // namespace shared_post_rows_tests
