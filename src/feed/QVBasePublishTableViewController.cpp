@@ -224,9 +224,12 @@ void QVBasePublishTableViewController::preLoadPublishData(const QVPublishAtomRel
     QVFeedMerge list(atomArray->allObjects());
     for (const auto& stored :
          relation.data.value_or(std::vector<std::shared_ptr<QVPublishAtom>>{})) {
-        // A post the screen heard of before the list was read stays as it came.
+        // A post the screen heard of before the list was read stays as it came; one deleted
+        // since the list was stored is left out.
         if (stored && !list.contains(*stored)) {
-            list.append(QVPublishAtomManger::sharedInstance().adoptPublishAtom(stored));
+            if (auto shared = QVPublishAtomManger::sharedInstance().adoptPublishAtom(stored)) {
+                list.append(shared);
+            }
         }
     }
     atomArray->replaceAllObjects(list.takeList());

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,6 +243,22 @@ protected:
         world.loop().pump();
     }
 
+    // The row that shows the post.
+    static std::optional<std::size_t> rowOf(PostList& list, std::int64_t id) {
+        const auto listed = list.atomArray->allObjects();
+        const auto found = std::ranges::find_if(listed, [id](const auto& post) { return post->id == id; });
+        return found == listed.end() ? std::nullopt
+                                     : std::optional<std::size_t>(static_cast<std::size_t>(found - listed.begin()));
+    }
+
+    // How many times the list's pages were asked for.
+    std::size_t pagesAsked() const {
+        const auto asked = server.requests();
+        return static_cast<std::size_t>(std::ranges::count_if(asked, [](const testing::RecordedRequest& request) {
+            return request.method == "GET" && request.path == "/publish/";
+        }));
+    }
+
     // Lets the held refresh of the page's post go, and waits until the page shows its answer.
     void answerTheRefresh(DiscoverItemViewController& page) {
         const std::string path = postPath(page.getPublishAtom()->id);
@@ -407,6 +424,72 @@ TEST_F(SharedPostRowsTest, WhileALongPageIsMergedARowFollowsItsPostsPageAndADele
         ASSERT_TRUE(row0);
         EXPECT_EQ(row0->like_count.get(), kLikes + 1);
         EXPECT_EQ(row0->comment_count.get(), kComments + 1);
+    }
+}
+
+// The user deletes their post while a pull is on its way: the page, asked for before the delete
+// and answered after it, still lists the post, and so does the next pull, asked for after it from
+// a service that has not caught up. The user saw the post go and expects it to stay gone: it is in
+// neither memory, the post table, the list nor the list stored, after either page.
+TEST_F(SharedPostRowsTest, APostDeletedWhileAPageIsOnItsWayStaysGoneFromItAndFromTheNext) {
+    constexpr std::int64_t kMine = 3;
+    std::vector<nlohmann::json> posts;
+    for (std::int64_t id = 1; id <= 8; ++id) {
+        posts.push_back(countedPost(id, QVPublishAtom::kTypeBlog, id == kMine ? testing::kSignedInID : 7));
+    }
+    // Each page ends with a post of its own, whose row is written with the page's rows.
+    const auto pageEndingWith = [&](std::int64_t last) {
+        std::vector<nlohmann::json> page = posts;
+        page.push_back(countedPost(last, QVPublishAtom::kTypeBlog));
+        return FakeResponse::json(testing::discoverPageAnswer(page, "", static_cast<std::int64_t>(page.size())));
+    };
+    routePostPage(posts[kMine - 1]);
+    server.route("DELETE", postPath(kMine), FakeResponse::json(envelope()));
+    server.route("GET", "/publish/", FakeResponse::json(testing::discoverPageAnswer(posts, "", 8)));
+    const auto list = openList(testing::everybody<FindShowViewController>());
+    QVDBManager& db = QVDBManager::sharedInstance();
+    // The first page's rows are written, the post's among them.
+    ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(kMine); }));
+
+    const auto expectGone = [&](std::int64_t lastOfThePage) {
+        ASSERT_TRUE(world.runUntil([&] {
+            const auto stored = this->stored("FIND_PAGE_SHOW_KEY");
+            return db.isPublishAtomExist(lastOfThePage) && stored && stored->data &&
+                   std::ranges::any_of(*stored->data, [&](const auto& post) { return post->id == lastOfThePage; });
+        }));
+        EXPECT_FALSE(QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(kMine));
+        EXPECT_FALSE(db.isPublishAtomExist(kMine));
+        EXPECT_FALSE(rowOf(*list, kMine));
+        EXPECT_EQ(list->getTableView()->numberOfRowsInSection(0), 8u);
+        const auto stored = this->stored("FIND_PAGE_SHOW_KEY");
+        EXPECT_TRUE(std::ranges::none_of(*stored->data, [&](const auto& post) { return post->id == kMine; }));
+    };
+
+    {
+        SCOPED_TRACE("a page asked for before the delete");
+        FakeResponse held = pageEndingWith(100);
+        held.held = true;
+        server.route("GET", "/publish/", std::move(held));
+        const std::size_t asked = pagesAsked();
+        list->pullToRefreshView()->triggerRefresh();
+        ASSERT_TRUE(world.runUntil([&] { return pagesAsked() > asked; }));
+        const std::optional<std::size_t> row = rowOf(*list, kMine);
+        ASSERT_TRUE(row);
+        const auto page = openRow(*list, *row);
+        ASSERT_TRUE(page);
+        page->navRightBtn()->tap();
+        chooseInMenu(*page, "PUBLIC_DELETE_BLOG");
+        ASSERT_TRUE(world.runUntil([&] { return shown.stack->topViewController() == list.get(); }));
+        ASSERT_FALSE(rowOf(*list, kMine));
+        server.release();
+        waitForPull(*list);
+        expectGone(100);
+    }
+    {
+        SCOPED_TRACE("a page asked for after the delete");
+        server.route("GET", "/publish/", pageEndingWith(101));
+        pull(*list);
+        expectGone(101);
     }
 }
 
