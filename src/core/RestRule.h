@@ -51,7 +51,7 @@ public:
         BadAnswer,   // a 2xx answer of another type, or one that does not read as the model
         TooLarge,    // an answer past the request's bound, refused unread
         Declined,    // the answer read, but its meta.code means failure
-        Cancelled,   // its sign-in ended first: nothing of an answer was taken
+        Cancelled,   // its sign-in ended (or its app closed) first: no answer was taken
     };
 
     struct Outcome {
