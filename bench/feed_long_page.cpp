@@ -1,12 +1,13 @@
 // A page of 15,000 shows (about 11 MB, under the answer bound) taken by the show list as the app
-// takes one: pulled from a local service, read and its rows measured on the callback queue,
+// takes one: pulled from a local service, read and its rows measured on the list's own queue,
 // merged into the post cache on the main thread, whose instances the list then takes, and
 // stored (the list under its key, a row per post). Then the same page again, a pull onto a
 // list, a cache and a table that hold it all.
 //
 // Measured for each pull: how long a task posted to the main loop waited at most (what a touch
-// would wait) while the page was taken, from the pull to its last row stored; how long that
-// took; and how much the process grew.
+// would wait) while the page was taken, from the pull to its last row stored; the longest turn
+// the post cache and the list's store took on the main loop meanwhile; how long the pull took;
+// and how much the process grew.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -32,6 +33,7 @@
 #include "discover/FindShowViewController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/RunLoop.h"
+#include "publishing/QVPublishingQueue.h"
 #include "services/Reachability.h"
 #include "ui/PullToRefreshView.h"
 #include "ui/UITableView.h"
@@ -176,6 +178,7 @@ private:
 
 struct Pull {
     double longestWaitMs = 0;
+    double longestTurnMs = 0;
     double seconds = 0;
     double grewMiB = 0;
 };
@@ -195,6 +198,7 @@ Pull pullOnce(FindShowViewController& list, RunLoop& loop, const std::filesystem
         storedWhole = true;
     });
     const double residentBefore = residentMiB();
+    takeLongestPublishingTurn();  // counted from the pull on
     const Clock::time_point start = Clock::now();
     Pull pull;
     {
@@ -209,6 +213,7 @@ Pull pullOnce(FindShowViewController& list, RunLoop& loop, const std::filesystem
         pull.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         loop.pump();
         pull.longestWaitMs = probe.longestMilliseconds();
+        pull.longestTurnMs = milliseconds(takeLongestPublishingTurn());
         if (!taken) {
             pull.seconds = -1;
         }
@@ -246,9 +251,11 @@ void TakeALongShowPage(benchmark::State& state) {
         loop.pump();
     }
     state.counters["first_longest_wait_ms"] = first.longestWaitMs;
+    state.counters["first_longest_turn_ms"] = first.longestTurnMs;
     state.counters["first_s"] = first.seconds;
     state.counters["first_grew_mib"] = first.grewMiB;
     state.counters["second_longest_wait_ms"] = second.longestWaitMs;
+    state.counters["second_longest_turn_ms"] = second.longestTurnMs;
     state.counters["second_s"] = second.seconds;
     state.counters["second_grew_mib"] = second.grewMiB;
 }

@@ -31,7 +31,8 @@ struct RestCall {
     };
 
     RestRequest request{};
-    // On the callback queue, on success only, before the completion.
+    // On the callback queue (the request's reading queue when it has one), on success only,
+    // before the completion.
     std::function<void(Response&)> onSuccess{};
     // On the main thread (the callback queue when the request asks), exactly once. Once the
     // sign-in it was sent in has ended (GlobalData::signInSession changed) it hears cancelled

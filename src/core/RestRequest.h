@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "services/HTTPRequest.h"
 
 namespace quelto {
+
+class DispatchQueue;
 
 enum class NetWorkPreset { Form, JSON, Token };
 
@@ -41,6 +44,11 @@ struct RestRequest {
     std::function<bool(std::int32_t code)> errorSuccessCodes{};
     // Where the completion runs: the main thread, or the callback queue itself.
     bool completesOnCallbackQueue = false;
+    // A serial queue of the caller's own where the answer is read into its model and the success
+    // work runs; the callback queue then only hands the answer over. Unset: the callback queue.
+    // A long answer (a list's page of thousands) is read there, so that no other answer waits
+    // behind its reading. The request keeps the queue until its answer has been read.
+    std::shared_ptr<DispatchQueue> readingQueue{};
     // A longer answer fails as too large without being kept; 0: kMaxAnswerBytes.
     std::size_t maximumAnswerBytes = 0;
     // Headers beside the preset's own (name, value).

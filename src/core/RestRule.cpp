@@ -78,6 +78,7 @@ public:
           errorSuccessCodes_(request.errorSuccessCodes),
           postsTokenExpiry_(request.postsTokenExpiry),
           completesOnCallbackQueue_(request.completesOnCallbackQueue),
+          readingQueue_(request.readingQueue),
           session_(session),
           read_(std::move(read)),
           onSuccess_(std::move(onSuccess)),
@@ -85,30 +86,16 @@ public:
 
     const SignInSession& session() const { return session_; }
 
-    // Callback queue.
+    // Callback queue: the answer is read here, or handed over to the queue it is read on.
     void answered(const HTTPResponse& response) const {
         if (endedBeforeAnswer()) {
             return;
         }
-        const std::optional<std::int32_t> code = read_(response.text);
-        const bool success =
-            code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
-        // Reading a large answer takes a while: a logout may have come meanwhile.
-        if (endedBeforeAnswer()) {
+        if (readingQueue_) {
+            handOver(response);
             return;
         }
-        if (success && onSuccess_) {
-            // Whatever the handler changes belongs to this request's sign-in, and is dropped
-            // with it if a logout comes while it runs.
-            const SignInSession::Scope scope(session_);
-            onSuccess_();
-        }
-        using Failure = RestRule::Failure;
-        finish({.success = success,
-                .code = code.value_or(0),
-                .failure = success ? Failure::None : code ? Failure::Declined : Failure::BadAnswer,
-                .httpStatus = response.statusCode},
-               false);
+        judge(response);
     }
 
     // Callback queue.
@@ -160,6 +147,67 @@ public:
     }
 
 private:
+    // An answer waiting on the queue it is read on. It keeps the queue while it waits or is read
+    // (the caller may go meanwhile, and a queue's last owner must not be one of its own tasks):
+    // the queue is let go on the main thread. Dropped unread (a closing context drops what
+    // waits), it completes its request as cancelled.
+    class HandedAnswer {
+    public:
+        HandedAnswer(std::shared_ptr<const Exchange> exchange, const HTTPResponse& response,
+                     std::shared_ptr<DispatchQueue> queue)
+            : exchange_(std::move(exchange)), response_(response), queue_(std::move(queue)) {}
+        ~HandedAnswer() {
+            if (exchange_) {
+                exchange_->cancel("its answer was dropped unread");
+            }
+            DispatchQueue::main().async([queue = std::move(queue_)] {});
+        }
+        HandedAnswer(const HandedAnswer&) = delete;
+        HandedAnswer& operator=(const HandedAnswer&) = delete;
+
+        void read() {
+            const std::shared_ptr<const Exchange> exchange = std::move(exchange_);
+            if (!exchange->endedBeforeAnswer()) {
+                exchange->judge(response_);
+            }
+        }
+
+    private:
+        std::shared_ptr<const Exchange> exchange_;
+        const HTTPResponse response_;
+        std::shared_ptr<DispatchQueue> queue_;
+    };
+
+    // Callback queue, once.
+    void handOver(const HTTPResponse& response) const {
+        const std::shared_ptr<DispatchQueue> queue = std::move(readingQueue_);
+        auto handed = std::make_shared<HandedAnswer>(shared_from_this(), response, queue);
+        queue->async([handed = std::move(handed)] { handed->read(); });
+    }
+
+    // Reads and judges an accepted answer: on the callback queue, or the queue it was handed to.
+    void judge(const HTTPResponse& response) const {
+        const std::optional<std::int32_t> code = read_(response.text);
+        const bool success =
+            code && (successCodes_ ? successCodes_(*code) : RestRule::isSuccessCode(*code));
+        // Reading a large answer takes a while: a logout may have come meanwhile.
+        if (endedBeforeAnswer()) {
+            return;
+        }
+        if (success && onSuccess_) {
+            // Whatever the handler changes belongs to this request's sign-in, and is dropped
+            // with it if a logout comes while it runs.
+            const SignInSession::Scope scope(session_);
+            onSuccess_();
+        }
+        using Failure = RestRule::Failure;
+        finish({.success = success,
+                .code = code.value_or(0),
+                .failure = success ? Failure::None : code ? Failure::Declined : Failure::BadAnswer,
+                .httpStatus = response.statusCode},
+               false);
+    }
+
     // Whether this call completes the exchange: true for the first caller only.
     bool claim() const { return !completed_.exchange(true); }
 
@@ -230,6 +278,8 @@ private:
     const std::function<bool(std::int32_t)> errorSuccessCodes_;
     const bool postsTokenExpiry_;
     const bool completesOnCallbackQueue_;
+    // Until the answer is handed over to it.
+    mutable std::shared_ptr<DispatchQueue> readingQueue_;
     const SignInSession session_;
     const RestRule::Reader read_;
     const std::function<void()> onSuccess_;

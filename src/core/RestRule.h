@@ -6,7 +6,9 @@
 // 2. An answer the HTTP client accepts (callback queue) succeeds only when it reads as the
 //    request's answer model and its meta.code (0 without meta) is 200-299. On success the
 //    caller's cache work runs there and then; the completion follows on the main thread. A 401
-//    in such an answer is an ordinary failure.
+//    in such an answer is an ordinary failure. A request with a reading queue of its caller's
+//    own has its answer read, and its cache work run, there instead: the callback queue only
+//    hands the answer over, and waits for none of it.
 // 3. A request the HTTP client fails completes with failure on the main thread; then, if its
 //    answer text reads as an error body with meta.code 401, "_QV_TOKEN_EXPIRE_MESSAGE_" is
 //    posted there, once.
@@ -49,7 +51,7 @@ public:
         BadAnswer,   // a 2xx answer of another type, or one that does not read as the model
         TooLarge,    // an answer past the request's bound, refused unread
         Declined,    // the answer read, but its meta.code means failure
-        Cancelled,   // its sign-in ended first: nothing of an answer was taken
+        Cancelled,   // its sign-in ended (or its app closed) first: no answer was taken
     };
 
     struct Outcome {
@@ -71,7 +73,8 @@ public:
     };
 
     // Reads an accepted answer's text into the caller's model: its meta.code (0 without meta),
-    // or none when the text does not fit. Runs on the callback queue.
+    // or none when the text does not fit. Runs on the callback queue, or the request's reading
+    // queue.
     using Reader = std::function<std::optional<std::int32_t>(const std::string& text)>;
     using Completion = std::function<void(const Outcome&)>;
 

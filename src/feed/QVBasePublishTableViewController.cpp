@@ -224,9 +224,12 @@ void QVBasePublishTableViewController::preLoadPublishData(const QVPublishAtomRel
     QVFeedMerge list(atomArray->allObjects());
     for (const auto& stored :
          relation.data.value_or(std::vector<std::shared_ptr<QVPublishAtom>>{})) {
-        // A post the screen heard of before the list was read stays as it came.
+        // A post the screen heard of before the list was read stays as it came; one deleted
+        // since the list was stored is left out.
         if (stored && !list.contains(*stored)) {
-            list.append(QVPublishAtomManger::sharedInstance().adoptPublishAtom(stored));
+            if (auto shared = QVPublishAtomManger::sharedInstance().adoptPublishAtom(stored)) {
+                list.append(shared);
+            }
         }
     }
     atomArray->replaceAllObjects(list.takeList());
@@ -343,10 +346,26 @@ void QVBasePublishTableViewController::sendGetNextPageDataCommand() {
     requestPage(std::move(*next), Page::Next);
 }
 
+std::shared_ptr<DispatchQueue> QVBasePublishTableViewController::pageQueue() {
+    if (!pageQueue_) {
+        pageQueue_ = DispatchQueue::createSerial("com.quelto.feed.pages");
+    }
+    return pageQueue_;
+}
+
+// A page's answer is read into posts, and their rows measured, on the list's own queue, never on
+// the callback queue, where every other answer (a like's) would wait behind a page of thousands;
+// the list takes the page on the main thread after.
 void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
     std::weak_ptr<UIViewController> weak = weak_from_this();
     RestCall<QVPublishAtomListResponse>{
-        .request = {.url = std::move(url)},
+        .request = {.url = std::move(url), .readingQueue = pageQueue()},
+        .onSuccess =
+            [weak, measure = rowMeasure()](QVPublishAtomListResponse& answer) {
+                if (measure) {
+                    measureRowsOf(answer, measure, weak);
+                }
+            },
         .completion =
             [weak, page, askedAt = QVPublishAtomManger::sharedInstance().stampNow()](
                 const RestCall<QVPublishAtomListResponse>::Result& result) {
@@ -355,46 +374,13 @@ void QVBasePublishTableViewController::requestPage(std::string url, Page page) {
                     return;
                 }
                 if (result.success && result.response) {
-                    self->measureRowsThenAccept(result.response, page, askedAt);
+                    self->acceptPage(*result.response, page, askedAt);
                 } else {
                     self->pageNotTaken(page);
                 }
             },
     }
         .send();
-}
-
-// The rows are measured on the list's own queue, never on the callback queue, where every other
-// answer would wait behind a page of thousands; the list takes the page on the main thread after.
-void QVBasePublishTableViewController::measureRowsThenAccept(
-    std::shared_ptr<QVPublishAtomListResponse> answer, Page page, QVPublishAtomManger::Stamp askedAt) {
-    std::function<void(QVPublishAtom&)> measure = rowMeasure();
-    if (!measure) {
-        acceptPage(*answer, page, askedAt);
-        return;
-    }
-    if (!rowMeasureQueue_) {
-        rowMeasureQueue_ = DispatchQueue::createSerial("com.quelto.feed.rows");
-    }
-    std::weak_ptr<UIViewController> weak = weak_from_this();
-    rowMeasureQueue_->async([weak, answer = std::move(answer), measure = std::move(measure), page,
-                             askedAt, session = SignInSession()] {
-        measureRowsOf(*answer, measure, weak);
-        DispatchQueue::main().async([weak, answer, page, askedAt, session] {
-            auto self = lockFeed(weak);
-            if (!self) {
-                return;
-            }
-            // Its sign-in ended while the rows were measured: the list ends the page's wait as
-            // for a page cancelled.
-            if (!session.isCurrent("a feed's page")) {
-                self->pageNotTaken(page);
-                return;
-            }
-            const SignInSession::Scope scope(session);
-            self->acceptPage(*answer, page, askedAt);
-        });
-    });
 }
 
 void QVBasePublishTableViewController::pageNotTaken(Page page) {
@@ -429,7 +415,7 @@ void QVBasePublishTableViewController::firstPageAnswered(Page page) {
 }
 
 // The post cache takes the page's posts as they come, so that a change or a page coming later
-// lands on them, and merges its copies of posts it held a few hundred a turn; the list takes the
+// lands on them, and merges its copies of posts it held a turn at a time; the list takes the
 // instances at the turn after that, so that no step of a long page holds the main loop for long.
 void QVBasePublishTableViewController::acceptPage(const QVPublishAtomListResponse& answer,
                                                   Page page, QVPublishAtomManger::Stamp askedAt) {

@@ -9,10 +9,10 @@
 // just sent, to the top). Banners of the feed's posts in flight head the table.
 //
 // Subclasses give the first page's address, the relation key, the kind of post (in viewDidLoad)
-// and the rows. Everything runs on the main thread but the measuring of a page's rows ahead, on
-// a queue of the list's own: answers, broadcasts and the cached list reach the screen there, and
-// change the list, its cursor and its count only there. Answers and the cached list hold the
-// screen weakly: one that arrives after it went is dropped.
+// and the rows. Everything runs on the main thread but the reading of a page's answer and the
+// measuring of its rows ahead, on a queue of the list's own: answers, broadcasts and the cached
+// list reach the screen there, and change the list, its cursor and its count only there. Answers
+// and the cached list hold the screen weakly: one that arrives after it went is dropped.
 
 #include <cstdint>
 #include <functional>
@@ -105,8 +105,11 @@ protected:
     // `cellHeight`; the post cache hands both to the post's shared instance, so the table finds
     // them there and the main thread does not lay out thousands of texts. The list takes the
     // page once its rows are measured. None (the default) measures nothing ahead. Made on the
-    // main thread; it must not read the screen.
+    // main thread as the page is asked for; it must not read the screen.
     virtual std::function<void(QVPublishAtom&)> rowMeasure() const { return {}; }
+    // The serial queue of the list's own where its pages' answers are read and their rows
+    // measured, one page after another; made at the first use.
+    std::shared_ptr<DispatchQueue> pageQueue();
 
     // The opening: the waiting indicator while the stored list is read, then the list and the
     // table.
@@ -122,8 +125,6 @@ private:
     };
     void requestPage(std::string url, Page page);
     // `askedAt`: when the page was asked for (QVPublishAtomManger::stampNow).
-    void measureRowsThenAccept(std::shared_ptr<QVPublishAtomListResponse> answer, Page page,
-                               QVPublishAtomManger::Stamp askedAt);
     void acceptPage(const QVPublishAtomListResponse& answer, Page page,
                     QVPublishAtomManger::Stamp askedAt);
     // A page failed, or its sign-in ended before the list took it.
@@ -145,9 +146,7 @@ private:
     bool firstPageAsked_ = false;
     std::vector<std::shared_ptr<QVPublishAtom>> sentWhileFirstPageAsked_;
     QVFeedListStore listStore_;
-    // Where the rows of the pages are measured ahead, one page after another; made at the
-    // first page to measure.
-    std::shared_ptr<DispatchQueue> rowMeasureQueue_;
+    std::shared_ptr<DispatchQueue> pageQueue_;
 };
 
 }  // namespace quelto

@@ -1,6 +1,5 @@
 #include "feed/QVFeedListStore.h"
 
-#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -62,26 +61,28 @@ void QVFeedListStore::store(const std::string& key, const std::shared_ptr<List>&
         run_->asked.size() <= kPostsPerPublishingTurn ? FirstTurn::Now : FirstTurn::Next);
 }
 
+// One post of the list a step, so that no step walks the whole list: a post without its text
+// gets it, one with a text is passed over.
 bool QVFeedListStore::step(Run& run) {
-    for (;;) {
-        while (run.next < run.asked.size()) {
-            const std::shared_ptr<QVPublishAtom>& post = run.asked[run.next++];
-            if (!run.texts.contains(post.get())) {
-                run.texts.emplace(
-                    post.get(),
-                    Run::Text{.post = post, .text = toJsonText(*post), .placed = std::nullopt});
-                return true;
-            }
+    if (run.next < run.asked.size()) {
+        const std::shared_ptr<QVPublishAtom>& post = run.asked[run.next++];
+        if (!run.texts.contains(post.get())) {
+            run.texts.emplace(post.get(),
+                              Run::Text{.post = post, .text = toJsonText(*post), .placed = std::nullopt});
         }
-        // Every post asked for has its text: the list as it is now, unless it went.
-        const std::shared_ptr<List> list = run.list.lock();
-        run.shown = list ? list->allObjects() : run.asked;
-        run.asked = run.shown;
-        run.next = 0;
-        if (std::ranges::all_of(run.shown, [&](const auto& post) { return run.texts.contains(post.get()); })) {
-            return false;
-        }
+        return true;
     }
+    // Every post walked has its text: stored once the list is still the one walked, or went;
+    // else the list as it is now is walked.
+    const std::shared_ptr<List> list = run.list.lock();
+    Run::Posts now = list ? list->allObjects() : run.asked;
+    if (now == run.asked) {
+        run.shown = std::move(now);
+        return false;
+    }
+    run.asked = std::move(now);
+    run.next = 0;
+    return true;
 }
 
 void QVFeedListStore::finish(const std::shared_ptr<Run>& run) {
@@ -101,7 +102,7 @@ void QVFeedListStore::finish(const std::shared_ptr<Run>& run) {
     run->asked.clear();
     run->shown.clear();
     QVDBManager::sharedInstance().updateReleation(run->key, run->head, std::move(texts));
-    // The posts are let go on the main thread, a few hundred a turn like their texts were made:
+    // The posts are let go on the main thread, a turn at a time like their texts were made:
     // thousands at once would hold it.
     inPublishingTurns(
         [run] {

@@ -1,9 +1,9 @@
 #pragma once
-// Stores a feed's list under its key as the list shows it. The posts' texts are written a few
-// hundred a turn of the main loop (inPublishingTurns), where posts change, so a list of
-// thousands never holds it; the page's text is put together and stored on the database's
-// queue, and the posts kept meanwhile are let go a few hundred a turn. A list that fits in one
-// turn is stored at once, as it is at the call.
+// Stores a feed's list under its key as the list shows it. The posts' texts are written a turn
+// of the main loop at a time (inPublishingTurns), where posts change, so a list of thousands
+// never holds it; the page's text is put together and stored on the database's queue, and the
+// posts kept meanwhile are let go a turn at a time. A list that fits in one turn is stored at
+// once, as it is at the call.
 //
 // A store asked for while one is under way joins it: what is stored is the list as it is when
 // the last turn ends (a post put on top meanwhile, one just sent, is in it), with the count,

@@ -138,7 +138,7 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::instanceOf(
     if (!atom) {
         return nullptr;
     }
-    return onPublishingQueue([&] {
+    return onPublishingQueue([&]() -> std::shared_ptr<QVPublishAtom> {
         if (auto cached = findInMemory(atom->id)) {
             return cached;
         }
@@ -146,9 +146,14 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::instanceOf(
             keepInMemory(stored);
             return stored;
         }
-        if (missing == WhenMissing::Adopt) {
-            keepInMemory(atom);
+        if (missing == WhenMissing::LeaveOut) {
+            return atom;
         }
+        // A copy kept from before the post was deleted (a stored list) shows it no more.
+        if (wasDeleted(atom->id)) {
+            return nullptr;
+        }
+        keepInMemory(atom);
         return atom;
     });
 }
@@ -173,6 +178,10 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::mergeAndStore(
         return nullptr;
     }
     return onPublishingQueue([&] {
+        // The user deleted the post: no copy, whenever it was asked for, brings it back.
+        if (wasDeleted(copy->id)) {
+            return copy;
+        }
         QVDBManager& db = QVDBManager::sharedInstance();
         std::shared_ptr<QVPublishAtom> shared = findInMemory(copy->id);
         if (!shared) {
@@ -205,14 +214,13 @@ std::shared_ptr<QVPublishAtom> QVPublishAtomManger::mergeAndStore(
 }
 
 // A page's shared instances in its order, when it was asked for, its copies of the posts that
-// were in memory when it came (merged in turns) and whether a post was deleted on its own since,
-// the ids of those that were not in memory and their stored copies, and the rows put so far.
+// were in memory when it came (merged in turns), the ids of those that were not in memory and
+// their stored copies, and the rows put so far.
 struct QVPublishAtomManger::Page {
     std::vector<std::shared_ptr<QVPublishAtom>> shared;
     Stamp askedAt = 0;
     std::vector<std::pair<std::size_t, std::shared_ptr<QVPublishAtom>>> copies;
     std::size_t nextCopy = 0;
-    bool deletedSince = false;
     Merged merged;
     std::vector<std::int64_t> unknown;
     QVDBManager::StoredPosts stored;
@@ -228,7 +236,8 @@ std::vector<std::shared_ptr<QVPublishAtom>> QVPublishAtomManger::mergePage(
     page->askedAt = askedAt;
     page->merged = std::move(merged);
     for (const auto& atom : atoms) {
-        if (!atom) {
+        // A post the user deleted stays out of every page (the service may list it a while yet).
+        if (!atom || wasDeleted(atom->id)) {
             continue;
         }
         // A post without an id yet has no instance to share.
@@ -303,10 +312,8 @@ void QVPublishAtomManger::handOver(Page& page) {
     }
     std::vector<std::shared_ptr<QVPublishAtom>> shown = page.shared;
     // A post deleted since the page came is not shown again.
-    if (page.deletedSince) {
-        std::erase_if(shown, [this](const auto& shared) {
-            return shared->id != 0 && findInMemory(shared->id) != shared;
-        });
+    if (!deleted_.empty()) {
+        std::erase_if(shown, [this](const auto& shared) { return wasDeleted(shared->id); });
     }
     std::exchange(page.merged, {})(std::move(shown));
 }
@@ -340,7 +347,7 @@ bool QVPublishAtomManger::putNextRowOf(Page& page) {
     }
     const std::shared_ptr<QVPublishAtom>& shared = page.shared[page.nextRow++];
     // Deleted since the page came, it stays deleted; a post without an id has no row.
-    if (shared->id == 0 || findInMemory(shared->id) != shared) {
+    if (shared->id == 0 || wasDeleted(shared->id)) {
         return true;
     }
     if (const auto stored = page.stored.find(shared->id); stored != page.stored.end()) {
@@ -353,11 +360,8 @@ bool QVPublishAtomManger::putNextRowOf(Page& page) {
     return true;
 }
 
-void QVPublishAtomManger::deletedOnItsOwn(std::int64_t atomID) {
-    for (const std::shared_ptr<Page>& page : merging_) {
-        page->deletedSince = true;
-    }
-    withdrawFromPages(atomID);
+bool QVPublishAtomManger::wasDeleted(std::int64_t atomID) const {
+    return atomID != 0 && deleted_.contains(atomID);
 }
 
 void QVPublishAtomManger::withdrawFromPages(std::int64_t atomID) {
@@ -378,7 +382,8 @@ void QVPublishAtomManger::deletePublishAtom(std::int64_t atomID) {
                 memory_.erase(found);
             }
         }
-        deletedOnItsOwn(atomID);
+        deleted_.insert(atomID);
+        withdrawFromPages(atomID);
         QVDBManager::sharedInstance().removePublish(atomID);
     });
 }
@@ -456,6 +461,7 @@ void QVPublishAtomManger::clean() {
         pageRows_.clear();
         merging_.clear();
         storing_.clear();
+        deleted_.clear();
         setActivityUpdateCount(0);
         setVoteUpdateCount(0);
         setBlogUpdateCount(0);

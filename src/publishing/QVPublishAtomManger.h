@@ -8,11 +8,13 @@
 // the memory cache, the merges, the post rows, so one id never has two instances and observers
 // of a post hear on the main thread. The memory cache is found by id, under its own lock, from
 // any thread. A page of posts has its instances at once; its fresher copies are merged into
-// them a few hundred a turn, a page after the one before it, then its stored copies and rows
-// follow the same way and its rows are written in one transaction on the database's serial
-// queue; the cached discover lists are patched on that queue too, in the order asked. A copy
-// merged into an instance undoes neither the user's own changes made since it was asked for nor
-// a copy asked for after it, in whatever order the answers come (each post's stamps).
+// them a turn of the main loop at a time, a page after the one before it, then its stored copies
+// and rows follow the same way and its rows are written in one transaction on the database's
+// serial queue; the cached discover lists are patched on that queue too, in the order asked. A
+// copy merged into an instance undoes neither the user's own changes made since it was asked for
+// nor a copy asked for after it, in whatever order the answers come (each post's stamps). A post
+// the user deleted stays deleted for the rest of the sign-in: no page or copy, whenever it was
+// asked for, puts it back into memory, the table or a list (the service may list it a while).
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Observable.h"
@@ -64,14 +67,15 @@ public:
     // else the post itself, which stays outside the cache; never null for a post.
     std::shared_ptr<QVPublishAtom> getPublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
     // The same, except that a post found nowhere becomes the shared instance of its id: what a
-    // list shows is the post's one instance.
+    // list shows is the post's one instance. Null for a post the user deleted in this sign-in.
     std::shared_ptr<QVPublishAtom> adoptPublishAtom(const std::shared_ptr<QVPublishAtom>& atom);
     bool isPublishAtomExist(std::int64_t atomID) const;
     // Merges a copy of the post that no fetch stamped (a post changed on a screen, a post just
     // sent) into the shared instance of its id (memory, else the stored copy; else the copy
     // becomes it), as QVPublishAtom::copyPublishAtom merges (whole, but for the user's own
     // changes it does not know of), and stores the instance; callers keep the instance
-    // returned.
+    // returned. A copy of a post the user deleted in this sign-in is handed back as it is,
+    // neither kept nor stored.
     std::shared_ptr<QVPublishAtom> mergeLocalCopy(const std::shared_ptr<QVPublishAtom>& atom);
     // The same for a copy a fetch asked for at `askedAt` (stampNow), merged by the post's
     // stamps (QVPublishAtom::mergeCopyAskedAt): it leaves the user's own changes made since
@@ -82,17 +86,20 @@ public:
     // A page of copies asked for at `askedAt`, from the main thread, for the sign-in of the
     // call. Gives the shared instances at once, in the page's order: the instance in memory,
     // else the page's post itself, which becomes it without a look at the stored copy (a post
-    // without an id yet stays its own and has no row). Then, a page after the one before it, a
-    // few hundred a turn (inPublishingTurns): the copies are merged into the instances that
-    // were in memory by their stamps, as mergeFetchedCopy merges one, and `merged` gets the
-    // instances, less the posts deleted meanwhile (within the call for a short page with none
-    // before it). Last the stored copies of the posts that were not in memory are read on the
-    // database's queue and fill in what the page left out, and the rows are put, leaving out a
-    // post deleted meanwhile, and written in one transaction on the database's queue.
+    // without an id yet stays its own and has no row); a post the user deleted in this sign-in
+    // is left out. Then, a page after the one before it, a turn of the main loop at a time
+    // (inPublishingTurns): the copies are merged into the instances that were in memory by
+    // their stamps, as mergeFetchedCopy merges one, and `merged` gets the instances, less the
+    // posts deleted meanwhile (within the call for a short page with none before it). Last the
+    // stored copies of the posts that were not in memory are read on the database's queue and
+    // fill in what the page left out, and the rows are put, leaving out a post deleted
+    // meanwhile, and written in one transaction on the database's queue.
     using Merged = std::function<void(std::vector<std::shared_ptr<QVPublishAtom>>)>;
     std::vector<std::shared_ptr<QVPublishAtom>> mergePage(
         const std::vector<std::shared_ptr<QVPublishAtom>>& atoms, Stamp askedAt,
         Merged merged = {});
+    // The user deleted the post (the service agreed): it leaves memory and the table, and stays
+    // out of both, and of every page handed out, until the sign-in ends.
     void deletePublishAtom(std::int64_t atomID);
 
     // Puts a sent post into (or takes a deleted one out of) the two cached lists of its kind.
@@ -106,7 +113,8 @@ public:
     void clearVoteUpdateAtom();
     void clearBlogUpdateAtom();
 
-    // Logout: empties the memory cache and lowers the flags in memory; the rows stay.
+    // Logout: empties the memory cache, forgets the posts deleted and lowers the flags in
+    // memory; the rows stay.
     void clean();
 
 private:
@@ -135,8 +143,8 @@ private:
     void readStoredCopies(const std::shared_ptr<Page>& page);
     void putRowsInTurns(const std::shared_ptr<Page>& page);
     bool putNextRowOf(Page& page);
-    // A post deleted on its own: no page merged afterwards hands it over again.
-    void deletedOnItsOwn(std::int64_t atomID);
+    // Whether the user deleted the post in this sign-in; main thread.
+    bool wasDeleted(std::int64_t atomID) const;
     // A row about to be written or removed: no page's batch writes it afterwards.
     void withdrawFromPages(std::int64_t atomID);
     void syncToUserCacheTable(const std::shared_ptr<QVPublishAtom>& atom, bool insert);
@@ -152,6 +160,8 @@ private:
     // put yet, the first of each under way; main thread.
     Pages merging_;
     Pages storing_;
+    // The posts the user deleted in this sign-in; main thread.
+    std::unordered_set<std::int64_t> deleted_;
     ObserverToken updateObserver_;
 };
 

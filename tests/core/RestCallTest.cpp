@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppSettings.h"
@@ -16,8 +17,10 @@
 #include "core/SignInSession.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/WorkerPool.h"
 #include "services/Reachability.h"
 #include "services/URLQuery.h"
+#include "support/AnswerPause.h"
 #include "support/TestCertificate.h"
 #include "support/RestTest.h"
 #include "ui/ToastView.h"
@@ -469,6 +472,85 @@ TEST_F(RestCallTest, RequestsOfASignInThatEndsCompleteAsCancelledAtOnce) {
     EXPECT_TRUE(late->onMain);
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_TRUE(world.logContains("REST GET /friend/ cancelled: not sent, asked for by a sign-in that has ended"));
+}
+
+// A request may have its answer read, and its cache work run, on a queue of its caller's own:
+// the callback queue only hands the answer over, so other answers pass while that queue is busy.
+// The request keeps the queue until its answer is read, also once the caller let it go. An answer
+// the queue drops unread (a closing context) completes as cancelled; one whose sign-in ends while
+// it waits completes as cancelled at once and is dropped unread.
+TEST_F(RestCallTest, AnAnswerIsReadOnItsCallersQueueWhileOtherAnswersPass) {
+    server.route("GET", "/friend/", FakeResponse::json(R"({"meta":{"code":200},"data":[7,8]})"));
+    server.route("GET", "/group/", FakeResponse::json(R"({"meta":{"code":200},"data":[9]})"));
+    auto readOn = std::make_shared<std::atomic<std::thread::id>>();
+    auto cacheWorkRuns = std::make_shared<std::atomic<int>>(0);
+    // A queue held at a pause that runs on the thread it names, and a request that is read there
+    // and has come to wait on it.
+    struct Held {
+        std::shared_ptr<DispatchQueue> queue = DispatchQueue::createSerial("test.reading");
+        std::shared_ptr<testing::AnswerPause> pause = std::make_shared<testing::AnswerPause>();
+        std::shared_ptr<std::atomic<std::thread::id>> thread = std::make_shared<std::atomic<std::thread::id>>();
+        PendingResult pending;
+        ~Held() { pause->open(); }
+    };
+    const auto readThere = [&](Held& held) {
+        held.queue->async([pause = held.pause, thread = held.thread] {
+            *thread = std::this_thread::get_id();
+            pause->arriveAndWait();
+        });
+        RestRequest request = get("/friend/");
+        request.readingQueue = held.queue;
+        held.pending = start({.request = std::move(request), .onSuccess = [readOn, cacheWorkRuns](TestListResponse&) {
+                                  *readOn = std::this_thread::get_id();
+                                  ++*cacheWorkRuns;
+                              }});
+        ASSERT_TRUE(world.runUntil([&] { return held.pause->reached() && held.queue->waitingTasks() == 1; }));
+    };
+
+    {
+        Held held;
+        readThere(held);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(sendAndWait({.request = get("/group/")}).success);
+        EXPECT_FALSE(held.pending.completed->load());
+        // The request keeps the queue: the caller may let it go.
+        ASSERT_GT(held.queue.use_count(), 1);
+        const std::weak_ptr<DispatchQueue> kept = held.queue;
+        held.queue.reset();
+        held.pause->open();
+        const Call::Result result = wait(held.pending);
+        EXPECT_TRUE(result.success);
+        ASSERT_NE(result.response, nullptr);
+        EXPECT_EQ(result.response->data, (std::vector<std::int64_t>{7, 8}));
+        EXPECT_EQ(readOn->load(), held.thread->load());
+        EXPECT_EQ(events, (std::vector<std::string>{"completed on main", "completed on main"}));
+        EXPECT_TRUE(world.runUntil([&] { return kept.expired(); }));
+    }
+    {
+        SCOPED_TRACE("dropped unread");
+        Held held;
+        readThere(held);
+        ASSERT_FALSE(HasFatalFailure());
+        // Closed as a closing context closes it: what waits is dropped, what runs is awaited.
+        std::thread closer([pool = std::dynamic_pointer_cast<WorkerPool>(held.queue)] { pool->close(); });
+        const Call::Result result = wait(held.pending);
+        held.pause->open();
+        closer.join();
+        EXPECT_TRUE(result.cancelled());
+        EXPECT_TRUE(world.logContains("REST GET /friend/ cancelled: its answer was dropped unread"));
+    }
+    {
+        SCOPED_TRACE("its sign-in ended");
+        Held held;
+        readThere(held);
+        ASSERT_FALSE(HasFatalFailure());
+        const int cacheWorkBefore = cacheWorkRuns->load();
+        GlobalData::sharedInstance().logined.set(false);
+        EXPECT_TRUE(wait(held.pending).cancelled());
+        held.pause->open();
+        ASSERT_TRUE(world.runUntil([&] { return world.logContains("REST GET /friend/ dropped"); }));
+        EXPECT_EQ(cacheWorkRuns->load(), cacheWorkBefore);
+    }
 }
 
 // Every answer is bounded, a page or a post as much as a list asked for whole; a request may

@@ -2,9 +2,9 @@
 // and a comment made on the page show in the row when the user comes back, after any number of
 // pulls, on every list that opens the post's page, also when the page's refresh, asked for
 // before them, answers after them. So too while a long page is being merged, where a post
-// deleted before the page's turn reached it stays gone, and while a long page's rows are
-// measured, which holds back no other answer; the page, asked for before the like, takes
-// everything of the post but the like.
+// deleted before the page's turn reached it stays gone, and while a long page is read and its
+// rows measured, which holds back no other answer; the page, asked for before the like and the
+// comment, takes everything of the post but them.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,10 +77,21 @@ std::string countText(const UIButton& button) {
     return title ? title->string() : "";
 }
 
-// The show list whose next page's rows are measured only once the test lets them.
+// The show list whose next page is read, and then its rows measured, only once the test lets
+// each go.
 class HeldShowList : public FindShowViewController {
 public:
-    void holdNextPage(std::shared_ptr<testing::AnswerPause> pause) { heldPage_ = std::move(pause); }
+    void holdNextPage(const std::shared_ptr<testing::AnswerPause>& reading,
+                      std::shared_ptr<testing::AnswerPause> measuring) {
+        // The list's own queue waits at the pause: the page's answer, handed over to it, waits
+        // there unread.
+        pageQueue()->async([reading] { reading->arriveAndWait(); });
+        heldPage_ = std::move(measuring);
+    }
+
+    // The page's answer has come and waits on the list's queue to be read (once the queue is
+    // held at the pause, which then no longer waits there itself).
+    bool pageWaitsToBeRead() { return pageQueue()->waitingTasks() > 0; }
 
 protected:
     std::function<void(QVPublishAtom&)> rowMeasure() const override {
@@ -194,9 +206,13 @@ protected:
     // The like, then a comment from the bar; each once the service took it.
     void likeAndComment(DiscoverItemViewController& page) {
         like(page);
-        if (::testing::Test::HasFatalFailure()) {
-            return;
+        if (!::testing::Test::HasFatalFailure()) {
+            comment(page);
         }
+    }
+
+    // A comment from the bar, once the service took it and the page lists it.
+    void comment(DiscoverItemViewController& page) {
         QVInputBarView& bar = *page.inputView()->inputBarView();
         bar.textBtnAction();
         bar.inputTextView()->internalTextView()->insertText("好看");
@@ -225,6 +241,22 @@ protected:
     void back() {
         shown.stack->popViewControllerAnimated(false);
         world.loop().pump();
+    }
+
+    // The row that shows the post.
+    static std::optional<std::size_t> rowOf(PostList& list, std::int64_t id) {
+        const auto listed = list.atomArray->allObjects();
+        const auto found = std::ranges::find_if(listed, [id](const auto& post) { return post->id == id; });
+        return found == listed.end() ? std::nullopt
+                                     : std::optional<std::size_t>(static_cast<std::size_t>(found - listed.begin()));
+    }
+
+    // How many times the list's pages were asked for.
+    std::size_t pagesAsked() const {
+        const auto asked = server.requests();
+        return static_cast<std::size_t>(std::ranges::count_if(asked, [](const testing::RecordedRequest& request) {
+            return request.method == "GET" && request.path == "/publish/";
+        }));
     }
 
     // Lets the held refresh of the page's post go, and waits until the page shows its answer.
@@ -395,12 +427,79 @@ TEST_F(SharedPostRowsTest, WhileALongPageIsMergedARowFollowsItsPostsPageAndADele
     }
 }
 
+// The user deletes their post while a pull is on its way: the page, asked for before the delete
+// and answered after it, still lists the post, and so does the next pull, asked for after it from
+// a service that has not caught up. The user saw the post go and expects it to stay gone: it is in
+// neither memory, the post table, the list nor the list stored, after either page.
+TEST_F(SharedPostRowsTest, APostDeletedWhileAPageIsOnItsWayStaysGoneFromItAndFromTheNext) {
+    constexpr std::int64_t kMine = 3;
+    std::vector<nlohmann::json> posts;
+    for (std::int64_t id = 1; id <= 8; ++id) {
+        posts.push_back(countedPost(id, QVPublishAtom::kTypeBlog, id == kMine ? testing::kSignedInID : 7));
+    }
+    // Each page ends with a post of its own, whose row is written with the page's rows.
+    const auto pageEndingWith = [&](std::int64_t last) {
+        std::vector<nlohmann::json> page = posts;
+        page.push_back(countedPost(last, QVPublishAtom::kTypeBlog));
+        return FakeResponse::json(testing::discoverPageAnswer(page, "", static_cast<std::int64_t>(page.size())));
+    };
+    routePostPage(posts[kMine - 1]);
+    server.route("DELETE", postPath(kMine), FakeResponse::json(envelope()));
+    server.route("GET", "/publish/", FakeResponse::json(testing::discoverPageAnswer(posts, "", 8)));
+    const auto list = openList(testing::everybody<FindShowViewController>());
+    QVDBManager& db = QVDBManager::sharedInstance();
+    // The first page's rows are written, the post's among them.
+    ASSERT_TRUE(world.runUntil([&] { return db.isPublishAtomExist(kMine); }));
+
+    const auto expectGone = [&](std::int64_t lastOfThePage) {
+        ASSERT_TRUE(world.runUntil([&] {
+            const auto stored = this->stored("FIND_PAGE_SHOW_KEY");
+            return db.isPublishAtomExist(lastOfThePage) && stored && stored->data &&
+                   std::ranges::any_of(*stored->data, [&](const auto& post) { return post->id == lastOfThePage; });
+        }));
+        EXPECT_FALSE(QVPublishAtomManger::sharedInstance().getPublishAtomInMemoryCache(kMine));
+        EXPECT_FALSE(db.isPublishAtomExist(kMine));
+        EXPECT_FALSE(rowOf(*list, kMine));
+        EXPECT_EQ(list->getTableView()->numberOfRowsInSection(0), 8u);
+        const auto stored = this->stored("FIND_PAGE_SHOW_KEY");
+        EXPECT_TRUE(std::ranges::none_of(*stored->data, [&](const auto& post) { return post->id == kMine; }));
+    };
+
+    {
+        SCOPED_TRACE("a page asked for before the delete");
+        FakeResponse held = pageEndingWith(100);
+        held.held = true;
+        server.route("GET", "/publish/", std::move(held));
+        const std::size_t asked = pagesAsked();
+        list->pullToRefreshView()->triggerRefresh();
+        ASSERT_TRUE(world.runUntil([&] { return pagesAsked() > asked; }));
+        const std::optional<std::size_t> row = rowOf(*list, kMine);
+        ASSERT_TRUE(row);
+        const auto page = openRow(*list, *row);
+        ASSERT_TRUE(page);
+        page->navRightBtn()->tap();
+        chooseInMenu(*page, "PUBLIC_DELETE_BLOG");
+        ASSERT_TRUE(world.runUntil([&] { return shown.stack->topViewController() == list.get(); }));
+        ASSERT_FALSE(rowOf(*list, kMine));
+        server.release();
+        waitForPull(*list);
+        expectGone(100);
+    }
+    {
+        SCOPED_TRACE("a page asked for after the delete");
+        server.route("GET", "/publish/", pageEndingWith(101));
+        pull(*list);
+        expectGone(101);
+    }
+}
+
 // The first page lists the post; the pull brings 15,000 posts, the post among them with a text the
-// service changed, and the list measures their rows ahead, held here until the test lets it go.
-// Meanwhile the like on the post's page, asked for after the page, shows as soon as its answer
-// came: it waits behind no measuring. Once the list takes the page, the post takes the page's
-// text and keeps the like, which the page, asked for before it, did not know of.
-TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfterItKeepsIt) {
+// service changed. The list reads the page on its own queue, held here until the test lets it go,
+// then measures its rows there, held again. Meanwhile the like on the post's page, and then a
+// comment, asked for after the page, show as soon as their answers came: they wait behind neither
+// the reading nor the measuring. Once the list takes the page, the post takes the page's text and
+// keeps the like and the comment, which the page, asked for before them, did not know of.
+TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsReadOrMeasuredAndThePageTakenAfterItKeepsIt) {
     constexpr std::int64_t kLongPage = 15000;
     std::vector<nlohmann::json> posts;
     for (std::int64_t id = 1; id <= kLongPage; ++id) {
@@ -417,12 +516,19 @@ TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfte
     posts.front()["text_content"] = kRefreshedText;
     server.route("GET", "/publish/",
                  FakeResponse::json(testing::discoverPageAnswer(posts, "", kLongPage)));
+    OpenedAtTheEnd reading;
     OpenedAtTheEnd measuring;
-    list->holdNextPage(measuring.pause);
+    list->holdNextPage(reading.pause, measuring.pause);
     list->pullToRefreshView()->triggerRefresh();
-    ASSERT_TRUE(world.runUntil([&] { return measuring.pause->reached(); }));
+    ASSERT_TRUE(world.runUntil([&] { return reading.pause->reached() && list->pageWaitsToBeRead(); }));
 
     like(*page);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list->atomArray->count(), 8u) << "the long page is still to be read";
+
+    reading.pause->open();
+    ASSERT_TRUE(world.runUntil([&] { return measuring.pause->reached(); }));
+    comment(*page);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(list->atomArray->count(), 8u) << "the long page is still being measured";
 
@@ -432,7 +538,7 @@ TEST_F(SharedPostRowsTest, ALikeShowsWhileALongPageIsMeasuredAndThePageTakenAfte
     EXPECT_EQ(list->atomArray->objectAtIndex(0), page->getPublishAtom());
     EXPECT_EQ(page->getPublishAtom()->text_content, kRefreshedText);
     back();
-    expectRowShowsTheLikeAndTheComment(*list, 0, 0);
+    expectRowShowsTheLikeAndTheComment(*list, 0);
 }
 
 }  // namespace shared_post_rows_tests

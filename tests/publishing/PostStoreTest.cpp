@@ -969,5 +969,67 @@ TEST_F(PostStoreTest, APageOfASignInThatEndedIsNeitherCachedNorStored) {
     }
 }
 
+// A post the user deleted stays deleted for the rest of the sign-in: no page or copy of it brings
+// it back into memory, the table or the instances a page hands over, whether it was asked for
+// before the delete and answered after it, or asked for after it from a service that has not
+// caught up. The next sign-in takes the post as the service lists it.
+TEST_F(PostStoreTest, ADeletedPostStaysOutOfEveryPageAndCopyUntilTheSignInEnds) {
+    constexpr std::int64_t kDeleted = 7;
+    const auto copy = [] { return post(R"({"id":7,"type":2,"like_count":2})"); };
+    cache.mergeLocalCopy(copy());
+    const QVPublishAtomManger::Stamp before = cache.stampNow();
+    cache.deletePublishAtom(kDeleted);
+    const QVPublishAtomManger::Stamp after = cache.stampNow();
+
+    using Posts = std::vector<std::shared_ptr<QVPublishAtom>>;
+    // What a list would show of it: a page's instances handed back and those `merged` got once
+    // the page's rows are written, or the instance a stored list's post gets. A copy's merge
+    // hands back the copy itself, for the screen that fetched it, and lists nothing.
+    // Each page ends with a post of its own, whose row is written with the page's.
+    int lastOfAPage = 100;
+    const auto page = [&](QVPublishAtomManger::Stamp askedAt) {
+        std::optional<Posts> merged;
+        Posts posts = pageOfPosts(6, 8, 2);
+        const int last = ++lastOfAPage;
+        posts.push_back(post(R"({"id":)" + std::to_string(last) + "}"));
+        Posts shown = cache.mergePage(posts, askedAt, [&](Posts instances) { merged = std::move(instances); });
+        EXPECT_TRUE(world.runUntil([&] { return merged && db.isPublishAtomExist(last); }));
+        if (merged) {
+            shown.insert(shown.end(), merged->begin(), merged->end());
+        }
+        return shown;
+    };
+    const auto merge = [&](const std::function<std::shared_ptr<QVPublishAtom>(std::shared_ptr<QVPublishAtom>)>& mergeCopy) {
+        const auto sent = copy();
+        EXPECT_EQ(mergeCopy(sent), sent);
+        return Posts{};
+    };
+    struct Case {
+        const char* name;
+        std::function<Posts()> bring;
+    };
+    const Case cases[] = {
+        {"a page asked for before the delete", [&] { return page(before); }},
+        {"a page asked for after the delete", [&] { return page(after); }},
+        {"a refresh asked for before the delete", [&] { return merge([&](auto sent) { return cache.mergeFetchedCopy(sent, before); }); }},
+        {"a refresh asked for after the delete", [&] { return merge([&](auto sent) { return cache.mergeFetchedCopy(sent, after); }); }},
+        {"a copy broadcast by a screen", [&] { return merge([&](auto sent) { return cache.mergeLocalCopy(sent); }); }},
+        {"a stored list read back", [&] { return Posts{cache.adoptPublishAtom(copy())}; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Posts listed = test.bring();
+        waitForTheDatabaseQueue();
+        EXPECT_FALSE(cache.getPublishAtomInMemoryCache(kDeleted));
+        EXPECT_FALSE(db.isPublishAtomExist(kDeleted));
+        EXPECT_TRUE(std::ranges::none_of(listed, [](const auto& shown) { return shown && shown->id == kDeleted; }));
+    }
+
+    reopen();
+    page(cache.stampNow());
+    EXPECT_TRUE(cache.getPublishAtomInMemoryCache(kDeleted));
+    EXPECT_TRUE(db.isPublishAtomExist(kDeleted));
+}
+
 }  // namespace
 }  // namespace quelto
