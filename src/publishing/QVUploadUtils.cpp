@@ -121,12 +121,16 @@ std::shared_ptr<QVUploadFile> QVUploadUtils::grantedEntryFor(
 }
 
 void QVUploadUtils::uploadMediaFileToServer(const std::vector<std::shared_ptr<QVUploadFile>>& granted) {
-    for (Transfer& transfer : transfers_) {
-        if (const std::shared_ptr<QVUploadFile> entry = grantedEntryFor(transfer, granted)) {
-            transfer.uploadURL = entry->url.value_or("");
-        }
-    }
     publicQueue_ = AppContext::current().shared<UploadQueue>().queue;
+    for (Transfer& transfer : transfers_) {
+        const std::shared_ptr<QVUploadFile> entry = grantedEntryFor(transfer, granted);
+        if (!entry) {
+            // That file's transfer cannot succeed, so the job fails: send none of the others.
+            onUploadQueue([self = shared_from_this()] { self->finish(false); });
+            return;
+        }
+        transfer.uploadURL = entry->url.value_or("");
+    }
     {
         std::lock_guard lock(mutex_);
         filesInTransfer_ = transfers_.size();

@@ -199,7 +199,7 @@ TEST_F(QVUploadUtilsTest, JobsThatCannotStoreEveryFileFailAsTheyShould) {
              test.grant({1});
              files[1]->uploadURL = test.api->baseURL() + "/store/2?old";
          },
-         2, false},
+         1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
