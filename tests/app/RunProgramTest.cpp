@@ -638,7 +638,7 @@ protected:
 TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsApproved) {
     const std::filesystem::path messages = home.path() / "messages.png";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 记得带水和防晒\n" +
-                                         "wait for 活动消息有新内容\ndraw " + messages.string() +
+                                         "wait for row \"活动消息\" new\ndraw " + messages.string() +
                                          "\ntap 活动消息\nwait for 请问需要自带相机吗？\ntap at 337 96\n" +
                                          "wait for \"请问需要自带相机吗？\\\"\\n    button \\\"已加入\"\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
@@ -671,7 +671,7 @@ protected:
 TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
     const ChildProcess::Run first = runApp(
         kToTheLoginScreen + kLogIn +
-        "tap 消息\nwait for 阿杰\nwait for 收到的赞有新内容\nwait for 活动消息有新内容\n"
+        "tap 消息\nwait for 阿杰\nwait for row \"收到的赞\" new\nwait for row \"活动消息\" new\n"
         "tap 收到的赞\nwait for 小区楼下的桂花开了\nback\nwait for 阿杰\n"
         "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
     ASSERT_TRUE(endedWell(first));
@@ -679,7 +679,7 @@ TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
     ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 阿杰\n", second));
     const std::size_t tab = second.output.find("阿杰");
     ASSERT_NE(tab, std::string::npos) << problemsThen(second.output);
-    for (const char* lit : {"收到的赞有新内容", "评论有新内容", "活动消息有新内容"}) {
+    for (const char* lit : {"row \"收到的赞\" new", "row \"评论\" new", "row \"活动消息\" new"}) {
         EXPECT_EQ(second.output.find(lit), std::string::npos) << lit << "\n" << problemsThen(second.output);
     }
 }
@@ -1046,9 +1046,9 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] 西湖环湖徒步\n", "[alert] \"报名成功\"\n",
-                                "label \"已报名 13/30  \"", "[screen] 评论\n",
+                                "row \"已报名 13/30\"", "[screen] 评论\n",
                                 "林小雨: | 我也报名了，周末见", "label \"评论 (6)\"", "label \"退出活动\"",
-                                "你已退出该活动，欢迎下次参加", "label \"1位好友参加\"", "button \"我要报名\""}),
+                                "你已退出该活动，欢迎下次参加", "row \"1位好友参加\"", "button \"我要报名\""}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("[screen] 报名成功"), std::string::npos) << problemsThen(out);
