@@ -124,7 +124,16 @@ protected:
     // holds: the end of the input quits.
     ChildProcess::Run runApp(const std::string& input, std::vector<std::string> arguments = {},
                              const std::function<bool()>& until = {}) {
-        arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", home.path().string()});
+        return runAppIn(home.path(), input, std::move(arguments), until);
+    }
+
+    // The same for an app of another home (a second phone), which has this one's settings.
+    ChildProcess::Run runAppIn(const std::filesystem::path& appHome, const std::string& input,
+                               std::vector<std::string> arguments = {}, const std::function<bool()>& until = {}) {
+        if (!std::filesystem::exists(appHome / "settings.json")) {
+            std::filesystem::copy_file(home.path() / "settings.json", appHome / "settings.json");
+        }
+        arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", appHome.string()});
         // Generous: a busy machine may run the app many times slower than an idle one.
         return ChildProcess::run(arguments, input, 600s, until);
     }
@@ -531,6 +540,35 @@ class RunProgramWithPushTest : public RunProgramTest {
 protected:
     RunProgramWithPushTest() : RunProgramTest(true) {}
 };
+
+// Signing in on another phone signs the first one out, as the service does: the first app,
+// signed in and registered for pushes, is told by a push as the second signs in to the same
+// account, and shows the login screen with the notice; its token is refused from then on (the
+// logout's own request gets 401). The first runs until the service had that request, the second
+// signs in once the first registered.
+TEST_F(RunProgramWithPushTest, ASignInOnAnotherAppSignsTheFirstOut) {
+    ChildProcess::Run first;
+    std::thread firstApp([&] {
+        first = runApp(kToTheLoginScreen + kLogIn, {}, untilTheServiceAnswered({"POST /account/logout/ 401"}));
+    });
+    const std::function<bool()> firstRegistered = untilTheServiceAnswered({"POST /setting/push/ 200"});
+    while (!firstRegistered()) {
+        std::this_thread::sleep_for(20ms);  // polls the service's log, bounded by its patience
+    }
+    const TempDir otherHome;
+    const ChildProcess::Run second = runAppIn(otherHome.path(), kToTheLoginScreen + kLogIn + "show\nquit\n");
+    firstApp.join();
+    ASSERT_TRUE(endedWell(second));
+    ASSERT_TRUE(endedWell(first));
+    EXPECT_NE(findInOrder(first.output, {"[screen] 首页\n", "[screen] 登录\n",
+                                         "[alert] \"下线通知 | 你的账号已在其他设备上登录"}),
+              std::string::npos)
+        << problemsThen(first.output);
+    EXPECT_NE(findInOrder(second.output, {"[screen] 首页\n", "即将开始的活动"}), std::string::npos)
+        << problemsThen(second.output);
+    EXPECT_EQ(second.output.find("下线通知"), std::string::npos) << problemsThen(second.output);
+    EXPECT_NE(serviceLog().find("POST /account/logout/ 401"), std::string::npos) << serviceLog();
+}
 
 TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
