@@ -154,8 +154,7 @@ struct SampleService::State {
         }
         server.set_payload_max_length(kMaxBody);
         server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-        // An idle connection holds a stop for this long.
-        server.set_keep_alive_timeout(1);
+        server.set_keep_alive_timeout(kKeepAlive.count());
         // An answer's head and body go out as written: held back for the client's delayed
         // acknowledgement, each answer waited tens of milliseconds.
         server.set_tcp_nodelay(true);

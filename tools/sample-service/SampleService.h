@@ -46,6 +46,7 @@
 // likes, votes, comments, notices and the rest) is kept there and the next service given the
 // same folder goes on from it (SampleStateFile); without one it lasts while the service runs.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
@@ -68,6 +69,8 @@ public:
     // (a busy machine) and while it is kept alive: as many as four apps open at their bound and
     // as many again, so a burst of handshakes leaves workers for the requests of the others.
     static constexpr std::size_t kWorkers = 8 * HTTPSession::kMaxConnectionsPerHost;
+    // How long an idle connection is kept: an idle one holds a worker.
+    static constexpr std::chrono::seconds kKeepAlive{1};
 
     // Reads the data set (and the area files beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each
