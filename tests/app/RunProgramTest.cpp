@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -548,12 +549,15 @@ protected:
 // signs in once the first registered.
 TEST_F(RunProgramWithPushTest, ASignInOnAnotherAppSignsTheFirstOut) {
     ChildProcess::Run first;
+    std::atomic<bool> firstEnded{false};
     std::thread firstApp([&] {
         first = runApp(kToTheLoginScreen + kLogIn, {}, untilTheServiceAnswered({"POST /account/logout/ 401"}));
+        firstEnded = true;
     });
-    const std::function<bool()> firstRegistered = untilTheServiceAnswered({"POST /setting/push/ 200"});
-    while (!firstRegistered()) {
-        std::this_thread::sleep_for(20ms);  // polls the service's log, bounded by its patience
+    // Read as text: the first app's condition reads the log with a regular expression meanwhile,
+    // and the library's expressions share the locale's lazily filled tables.
+    while (!firstEnded && serviceLog().find("POST /setting/push/ 200") == std::string::npos) {
+        std::this_thread::sleep_for(20ms);  // polls the service's log, bounded by the first app's run
     }
     const TempDir otherHome;
     const ChildProcess::Run second = runAppIn(otherHome.path(), kToTheLoginScreen + kLogIn + "show\nquit\n");
