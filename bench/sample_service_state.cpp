@@ -1,7 +1,11 @@
 // The sample service with its state kept (as scripts/run starts it), answering one client over
 // a kept-alive connection: a GET of its own profile and a new post of its, at the start and on a
 // service that holds 3,000 posts the client made before. Each post is deleted again, untimed, so
-// neither service grows as the benchmark runs.
+// neither service grows as the benchmark runs. A connection left idle for half the time the
+// service keeps an idle one is opened anew, untimed, before a request: on a busy machine the
+// other service's requests take that long, and the service may have closed it, which the client
+// cannot see (a TLS connection closed in order still reads as open, its closing record waiting
+// to be read).
 //
 // Measured: each request's time on the fresh service and on the grown one, and the grown one's
 // against the fresh one's ("get_ratio", "post_ratio"), which stay within 2.
@@ -12,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -64,20 +69,57 @@ public:
         headers_ = {{"Authorization", sampleAuthorization()}};
     }
 
-    void getProfile() { answered(client_.Get("/account/user/profile/", headers_)); }
+    void getProfile() {
+        ask([&] { return client_.Get("/account/user/profile/", headers_); });
+    }
+
+    // A new connection, opened by an untimed request, where the next request would open one
+    // (below): so that a timed request's time is its own.
+    void keepConnected() {
+        if (mayBeClosed()) {
+            getProfile();
+        }
+    }
 
     // A new blog of the sample user's; its id.
     long long post(const std::string& text) {
         const json body{{"type", "2"}, {"text_content", text}};
-        return answered(client_.Post("/publish/", headers_, jsonText(body), "application/json"))
+        return ask([&] { return client_.Post("/publish/", headers_, jsonText(body), "application/json"); })
             .value("data", json::object())
             .value("id", 0LL);
     }
 
-    void remove(long long id) { answered(client_.Delete("/publish/" + std::to_string(id) + "/", headers_)); }
+    void remove(long long id) {
+        ask([&] { return client_.Delete("/publish/" + std::to_string(id) + "/", headers_); });
+    }
 
 private:
-    static json answered(const httplib::Result& result) {
+    // Whether the service may have closed the kept connection: it has been idle for half the
+    // time the service keeps an idle one (the other half for the next request on its way), idle
+    // counted from when the last request was sent, before the service began to count.
+    bool mayBeClosed() const {
+        return Clock::now() - lastAsked_ >= std::chrono::milliseconds(SampleService::kKeepAlive) / 2;
+    }
+
+    // The answer to `request`, sent on the kept connection unless it may have been closed. The
+    // service closes a connection only while it waits for a request, so one that could not be
+    // sent or was closed unanswered (a stall longer than the wait between the check and the
+    // sending) never reached it: it is sent once more, on a new connection.
+    json ask(const std::function<httplib::Result()>& request) {
+        if (mayBeClosed()) {
+            client_.stop();
+        }
+        lastAsked_ = Clock::now();
+        httplib::Result result = request();
+        if (!result && (result.error() == httplib::Error::Read || result.error() == httplib::Error::Write)) {
+            client_.stop();
+            lastAsked_ = Clock::now();
+            result = request();
+        }
+        return answered(result);
+    }
+
+    json answered(const httplib::Result& result) {
         if (!result) {
             throw std::runtime_error("the sample service did not answer: " + httplib::to_string(result.error()));
         }
@@ -91,6 +133,7 @@ private:
     SampleService service_;
     httplib::SSLClient client_;
     httplib::Headers headers_;
+    Clock::time_point lastAsked_{};
 };
 
 double microsecondsOf(Clock::duration duration) { return std::chrono::duration<double, std::micro>(duration).count(); }
@@ -109,13 +152,14 @@ void BM_AGetAndAPostAfter3000PostsAgainstTheStart(benchmark::State& state) {
     for (auto _ : state) {
         int which = 0;
         for (Service* service : {&fresh, &grown}) {
-            const Clock::time_point start = Clock::now();
+            service->keepConnected();
+            const Clock::time_point getting = Clock::now();
             service->getProfile();
-            const Clock::time_point between = Clock::now();
+            getTimes[which] += Clock::now() - getting;
+            service->keepConnected();
+            const Clock::time_point posting = Clock::now();
             const long long made = service->post("又一条");
-            const Clock::time_point end = Clock::now();
-            getTimes[which] += between - start;
-            postTimes[which] += end - between;
+            postTimes[which] += Clock::now() - posting;
             service->remove(made);
             ++which;
         }

@@ -1,6 +1,7 @@
 #include "foundation/UTF16.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -300,6 +301,20 @@ std::string UTF16::replace(std::string_view text, NSRange range, std::string_vie
     const auto [begin, end] = clampedRange(all, range);
     all.replace(begin, end - begin, fromUTF8(replacement));
     return toUTF8(all);
+}
+
+std::string UTF16::trimmedWhiteSpace(std::string_view text) {
+    const std::u16string units = fromUTF8(text);
+    std::size_t begin = 0;
+    std::size_t end = units.size();
+    // Every white space character is a single unit.
+    while (begin < end && u_isUWhiteSpace(units[begin])) {
+        ++begin;
+    }
+    while (end > begin && u_isUWhiteSpace(units[end - 1])) {
+        --end;
+    }
+    return toUTF8(std::u16string_view(units).substr(begin, end - begin));
 }
 
 }  // namespace quelto

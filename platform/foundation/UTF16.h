@@ -29,6 +29,9 @@ public:
     static std::string substring(std::string_view text, NSRange range);
     // `text` with `range` (clamped) replaced by `replacement`.
     static std::string replace(std::string_view text, NSRange range, std::string_view replacement);
+    // `text` without the white space and line breaks around it, as Unicode counts them (ICU's
+    // White_Space: the ideographic and no-break spaces too).
+    static std::string trimmedWhiteSpace(std::string_view text);
 };
 
 }  // namespace quelto

@@ -225,13 +225,18 @@ void OutlineLister::listView(UIView& view, int depth, bool inRow) {
         opaque_.push_back({&view, rect});
     }
     drawing_ = {&view, rect};
-    if (dynamic_cast<const ActionSheet*>(&view)) {
+    const auto* sheet = dynamic_cast<const ActionSheet*>(&view);
+    if (sheet) {
         // The sheet takes every touch while it shows.
         outline_.sheetShown_ = true;
         outline_.firstSheetItem_ = outline_.items_.size();
     }
     if (view.accessibilityViewIsModal() && !view.accessibilityLabel().empty()) {
         listModal(view);
+        return;
+    }
+    if (sheet) {
+        listAppSheet(*sheet, depth);
         return;
     }
     const std::size_t itemsBefore = outline_.items_.size();
@@ -274,6 +279,21 @@ void OutlineLister::listSheet(UIView& view, int depth) {
                  return held && held->tapButtonAtIndex(index);
              }});
     }
+}
+
+// The app's own sheet, as the system's: by what it tells the screen reader, else its first
+// title, with what it shows under it (that title not again).
+void OutlineLister::listAppSheet(const ActionSheet& sheet, int depth) {
+    std::string name = sheet.accessibilityLabel();
+    if (name.empty() && !sheet.sections().empty() && sheet.sections().front()->titleLabel()) {
+        name = OutlineNamer::labelText(*sheet.sections().front()->titleLabel());
+    }
+    add({.kind = "sheet", .text = name, .depth = depth});
+    const std::string outer = std::exchange(modalText_, name);
+    for (const auto& subview : ViewReach::subviewsAsShown(sheet)) {
+        listView(*subview, depth + 1, false);
+    }
+    modalText_ = outer;
 }
 
 // A toast, a spinner, page dots, what shows as a label, a control, a picture that takes a tap or

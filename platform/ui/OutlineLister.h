@@ -15,6 +15,7 @@
 
 namespace quelto {
 
+class ActionSheet;
 class AttributedLabel;
 class NSAttributedString;
 class UIView;
@@ -42,6 +43,7 @@ private:
     static bool actsAsRow(const UIView& view);
     void listModal(UIView& view);
     void listSheet(UIView& view, int depth);
+    void listAppSheet(const ActionSheet& sheet, int depth);
     void listLinks(const AttributedLabel& label, const std::string& text, int depth);
     void listPictures(const NSAttributedString& text, int depth);
     void listBarButtons(UIViewController& top);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/UTF16.h"
+
 #include "ui/NSAttributedString.h"
 #include "ui/ScreenOutline.h"
 #include "ui/UIBarButtonItem.h"
@@ -147,7 +149,8 @@ std::string withNew(const std::string& state, bool lit) { return OutlineNamer::j
 }  // namespace
 
 std::string OutlineNamer::labelText(const UILabel& label) {
-    return withoutPictures(label.attributedText() ? label.attributedText()->string() : label.text());
+    return UTF16::trimmedWhiteSpace(
+        withoutPictures(label.attributedText() ? label.attributedText()->string() : label.text()));
 }
 
 std::string OutlineNamer::buttonText(const UIButton& button) {

@@ -27,7 +27,8 @@ public:
     };
     static std::optional<Shown> shownAsLabel(const UIView& view);
 
-    // A label's text without the pictures set in it.
+    // A label's text as a screen reader says it: without the pictures set in it and the white
+    // space around it.
     static std::string labelText(const UILabel& label);
     // A button's title (styled or plain) and the name of its picture.
     static std::string buttonText(const UIButton& button);

@@ -1,6 +1,7 @@
 #include "ui/ScreenOutline.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "ui/OutlineLister.h"
 #include "ui/OutlineTapper.h"
@@ -31,25 +32,35 @@ std::string saidBy(const std::string& line) {
 
 std::string changeLine(const char* mark, const std::string& said) { return mark + said + "\n"; }
 
+// The kind a line says it is: its first word ("label", "[alert]").
+std::string_view kindOf(std::string_view said) { return said.substr(0, said.find(' ')); }
+
 // One stretch of lines between lines that stayed: the first lines that went take the places of
-// as many new ones ("~"; not one that says what the line before it said), the rest went ("-")
-// or came ("+").
+// as many new ones of their kind ("~"; not one that says what the line before it said), the
+// rest went ("-") or came ("+"): a text that came where a spinner went is new.
 std::string changedStretch(const Lines& old, std::size_t oldFrom, std::size_t oldTo, const Lines& now,
                            std::size_t nowFrom, std::size_t nowTo) {
-    const std::size_t replaced = std::min(oldTo - oldFrom, nowTo - nowFrom);
-    std::string out;
-    for (std::size_t i = 0; i < replaced; ++i) {
-        if (old[oldFrom + i] != now[nowFrom + i]) {
-            out += changeLine("~ ", now[nowFrom + i]);
+    const std::size_t paired = std::min(oldTo - oldFrom, nowTo - nowFrom);
+    std::string changed;
+    std::string went;
+    std::string came;
+    for (std::size_t i = 0; i < paired; ++i) {
+        const std::string& before = old[oldFrom + i];
+        const std::string& after = now[nowFrom + i];
+        if (kindOf(before) != kindOf(after)) {
+            went += changeLine("- ", before);
+            came += changeLine("+ ", after);
+        } else if (before != after) {
+            changed += changeLine("~ ", after);
         }
     }
-    for (std::size_t i = oldFrom + replaced; i < oldTo; ++i) {
-        out += changeLine("- ", old[i]);
+    for (std::size_t i = oldFrom + paired; i < oldTo; ++i) {
+        went += changeLine("- ", old[i]);
     }
-    for (std::size_t i = nowFrom + replaced; i < nowTo; ++i) {
-        out += changeLine("+ ", now[i]);
+    for (std::size_t i = nowFrom + paired; i < nowTo; ++i) {
+        came += changeLine("+ ", now[i]);
     }
-    return out;
+    return changed + went + came;
 }
 
 // The changes between old[oldFrom, oldTo) and now[nowFrom, nowTo): the longest run of lines both

@@ -29,8 +29,9 @@
 // Only views shown in the window count, only the part of each inside all its ancestors (what a
 // finger can reach), and only what no opaque view drawn over it hides wholly (a search's results
 // over its list). A secure field shows one dot per character. Pictures inside a label's text
-// are left out of its text. What takes no typing or touches but shows text (a disabled field, a
-// page of text, a mark made of a button) is a label; a row without anything to show (a spacer)
+// are left out of its text, as is the white space around it (a count padded with blanks). What
+// takes no typing or touches but shows text (a disabled field, a page of text, a mark made of a
+// button) is a label; a row without anything to show (a spacer)
 // is left out. A tick mark (a view with the toggle trait) gives its state as a switch does:
 // "ticked", "not ticked", or "locked" for one that cannot change; on a button, or on the row
 // that shows it; a control or a row holding a lit red point adds "new". Every control has a
@@ -110,8 +111,8 @@ public:
     // text, may differ).
     bool showsSameScreenAs(const ScreenOutline& other) const;
     // The item lines that differ from `before`'s, one a line without its indent: "~ " before a
-    // line that took another's place, "+ " before a new line and "- " before one that went;
-    // first "~ [screen] <title>" when the title changed. Lines that stayed, if only in another
+    // line that took the place of another of its kind (a label of a label), "+ " before a new
+    // line and "- " before one that went; first "~ [screen] <title>" when the title changed. Lines that stayed, if only in another
     // place among the changed ones, are left out.
     std::string changesSince(const ScreenOutline& before) const;
 

@@ -214,7 +214,7 @@ std::shared_ptr<UILabel> ActivityDetailViewController::makeLeadingRow(QVBaseView
     auto title = Style::label(CGRectMake(8, 0, 120, kActivityRowHeight), font, Style::kTextColor, &row);
     title->setAttributedText(Style::iconText(icon, 3, NSLocalizedString(titleKey), font, Style::kTextColor));
     Style::generateArrowImageView(CGRectMake(width() - 14, 24, 6, 12), &row);
-    QVUtils::addTapGestureTarget(this, [this, tap](UIGestureRecognizer*) { (this->*tap)(); }, &row);
+    QVUtils::addRowTapTarget(this, [this, tap](UIGestureRecognizer*) { (this->*tap)(); }, &row);
     return title;
 }
 
@@ -261,7 +261,7 @@ double ActivityDetailViewController::setupPeopleRow(Section section, double y, c
         parts.lable = Style::label(CGRectMake(8, 0, 150, kActivityRowHeight), UIFont::systemFontOfSize(15), Style::kTextColor, &row);
         Style::generateArrowImageView(CGRectMake(width() - 14, 24, 6, 12), &row);
         parts.container = QVUtils::insertView(CGRectMake(158, 0, width() - 172, kActivityRowHeight), &row);
-        QVUtils::addTapGestureTarget(this, [this, tap](UIGestureRecognizer*) { (this->*tap)(); }, &row);
+        QVUtils::addRowTapTarget(this, [this, tap](UIGestureRecognizer*) { (this->*tap)(); }, &row);
     }
     parts.lable->setText(text);
     parts.container->cleanSubView();

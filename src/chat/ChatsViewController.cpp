@@ -164,7 +164,7 @@ std::shared_ptr<UIView> ChatsViewController::makeHeaderRow(const HeaderRow& row,
     QVUtils::markRedPoint(*redPoints_[index], NSLocalizedString(row.titleKey));
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), kChatsLineColor, rowView.get());
     // The row is the tab's own view, so its tap may reach the tab directly.
-    QVUtils::addTapGestureTarget(this, [this, index](UIGestureRecognizer*) { headerRowAction(index); }, rowView.get());
+    QVUtils::addRowTapTarget(this, [this, index](UIGestureRecognizer*) { headerRowAction(index); }, rowView.get());
     return rowView;
 }
 

@@ -61,7 +61,11 @@ void QVChatsManager::dispatchEvent(std::int32_t action, const nlohmann::json* da
     } else if (actionWithin(action, 301, 398)) {
         handleEvaluationByAction(action, data);
     } else if (action == 401) {
-        NotificationCenter::defaultCenter().post(kAccountLoginOnOtherDeviceMessage);
+        // Taken again at the user's next sign-in here (the logout it made left it in the inbox),
+        // it must not end that one.
+        if (firstRun) {
+            NotificationCenter::defaultCenter().post(kAccountLoginOnOtherDeviceMessage);
+        }
     } else if (action == 402) {
         QVContactsManager::sharedInstance().setRecommendPublicAccountCount(1);
         QVDBManager::sharedInstance().updateRecommendAccountForUser();

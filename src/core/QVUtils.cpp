@@ -139,6 +139,12 @@ std::shared_ptr<UITapGestureRecognizer> QVUtils::addTapGestureTarget(const void*
     return addTap(target, std::move(action), view, 1);
 }
 
+std::shared_ptr<UITapGestureRecognizer> QVUtils::addRowTapTarget(const void* target, UIGestureRecognizer::Action action,
+                                                                 UIView* row) {
+    row->setAccessibilityTraits(row->accessibilityTraits() | UIAccessibilityTraitButton);
+    return addTapGestureTarget(target, std::move(action), row);
+}
+
 std::shared_ptr<UITapGestureRecognizer> QVUtils::addDoubleTapGestureTarget(const void* target,
                                                                            UIGestureRecognizer::Action action,
                                                                            UIView* view) {

@@ -65,6 +65,10 @@ public:
     static std::shared_ptr<QVImageView> insertImgView(CGRect frame, const std::shared_ptr<UIImage>& image, UIView* view);
     static std::shared_ptr<UITapGestureRecognizer> addTapGestureTarget(const void* target,
                                                                        UIGestureRecognizer::Action action, UIView* view);
+    // A line drawn by hand that a tap opens something from (a list's entry): its tap, and the
+    // button trait that tells the screen reader it acts as one, so it reads as a row.
+    static std::shared_ptr<UITapGestureRecognizer> addRowTapTarget(const void* target, UIGestureRecognizer::Action action,
+                                                                   UIView* row);
     static std::shared_ptr<UITapGestureRecognizer> addDoubleTapGestureTarget(const void* target,
                                                                              UIGestureRecognizer::Action action,
                                                                              UIView* view);

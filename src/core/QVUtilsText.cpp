@@ -1,6 +1,5 @@
 // QVUtils: text measuring and limits, number checks, digests and display times.
 #include <openssl/evp.h>
-#include <unicode/uchar.h>
 #include <unicode/uregex.h>
 
 #include <array>
@@ -250,17 +249,6 @@ std::string QVUtils::trimmed(const std::string& text, std::string_view character
     return text.substr(begin, text.find_last_not_of(characters) - begin + 1);
 }
 
-std::string QVUtils::trimmedWhiteSpace(const std::string& text) {
-    const std::u16string units = UTF16::fromUTF8(text);
-    std::size_t begin = 0;
-    std::size_t end = units.size();
-    while (begin < end && u_isUWhiteSpace(units[begin])) {
-        ++begin;
-    }
-    while (end > begin && u_isUWhiteSpace(units[end - 1])) {
-        --end;
-    }
-    return UTF16::toUTF8(std::u16string_view(units).substr(begin, end - begin));
-}
+std::string QVUtils::trimmedWhiteSpace(const std::string& text) { return UTF16::trimmedWhiteSpace(text); }
 
 }  // namespace quelto

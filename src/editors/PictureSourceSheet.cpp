@@ -34,7 +34,10 @@ std::shared_ptr<ActionSheet> makePictureSourceSheetOfEditors() {
         button.setTitleColor(kPictureSourceTitleGrey, UIControlStateHighlighted);
         button.titleLabel()->setFont(UIFont::systemFontOfSize(17));
     }
-    return std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
+    auto sheet = std::make_shared<ActionSheet>(std::vector<std::shared_ptr<ActionSheetSection>>{section});
+    // It shows no title; the screen reader still says what it is for.
+    sheet->setAccessibilityLabel(NSLocalizedString("ACCESSIBILITY_CHOOSE_PICTURE"));
+    return sheet;
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void AddFriendViewController::setupImportView() {
     title->setTextColor(UIColor::fromRGB(50, 50, 50));
     QVUtils::insertImgView(CGRectMake(width - 22, (kImportRowHeight - 12) / 2, 12, 12),
                            UIImage::imageNamed("detail_next_icon"), importView_.get());
-    QVUtils::addTapGestureTarget(
+    QVUtils::addRowTapTarget(
         this, [this](UIGestureRecognizer*) { importAction(); }, importView_.get());
 }
 

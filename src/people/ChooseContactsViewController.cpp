@@ -163,7 +163,7 @@ std::shared_ptr<UIView> ChooseContactsViewController::makeHeaderRow(double y, co
     QVUtils::insertImgView(CGRectMake(width - 24, (kHeaderRowHeight - 12) / 2, 12, 12),
                            UIImage::imageNamed("detail_next_icon"), row.get());
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), UIColor::lightGrayColor(), row.get());
-    QVUtils::addTapGestureTarget(this, [this, action](UIGestureRecognizer*) { (this->*action)(); }, row.get());
+    QVUtils::addRowTapTarget(this, [this, action](UIGestureRecognizer*) { (this->*action)(); }, row.get());
     return row;
 }
 

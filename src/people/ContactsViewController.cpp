@@ -118,7 +118,7 @@ std::shared_ptr<UIView> ContactsViewController::makeNewFriendsRow(double width) 
     newFriendsRedPointLable_->layer().cornerRadius = kContactsRedPointSide / 2;
     QVUtils::markRedPoint(*newFriendsRedPointLable_, NSLocalizedString("FRIEND_NEW_FRIEND"));
     QVUtils::insertSPLine(CGRectMake(0, kHeaderRowHeight - 0.5, width, 0.5), UIColor::lightGrayColor(), row.get());
-    QVUtils::addTapGestureTarget(
+    QVUtils::addRowTapTarget(
         this, [this](UIGestureRecognizer*) { newFriendAction(); }, row.get());
     updateNewFriendsRedPoint();
     return row;

@@ -17,9 +17,8 @@ namespace quelto {
 
 namespace {
 
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
-}
+// Blank as the platform counts white space: ideographic and no-break spaces too.
+bool isBlank(const std::string& text) { return QVUtils::trimmedWhiteSpace(text).empty(); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "certificate/LocalCertificate.h"
@@ -103,6 +104,22 @@ TEST(LocalCertificateTest, AKeptCertificateIsTakenUpWhileItServesAndReplacedWhen
         const std::string taken = contents(again.certificateFile());
         const LocalCertificate third(folder.path());
         EXPECT_EQ(contents(third.certificateFile()), taken) << c.what;
+    }
+}
+
+// A file it cannot write stops it with the file's name and the system's reason.
+TEST(LocalCertificateTest, AFileThatCannotBeWrittenIsNamedWithWhy) {
+    for (const char* name : {"certificate.pem", "key.pem"}) {
+        SCOPED_TRACE(name);
+        const TempDir folder;
+        std::filesystem::create_directory(folder.path() / name);
+        try {
+            const LocalCertificate made(folder.path());
+            ADD_FAILURE() << "a certificate was made over a folder";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "local certificate: cannot create " + (folder.path() / name).string() + ": Is a directory");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -124,7 +125,16 @@ protected:
     // holds: the end of the input quits.
     ChildProcess::Run runApp(const std::string& input, std::vector<std::string> arguments = {},
                              const std::function<bool()>& until = {}) {
-        arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", home.path().string()});
+        return runAppIn(home.path(), input, std::move(arguments), until);
+    }
+
+    // The same for an app of another home (a second phone), which has this one's settings.
+    ChildProcess::Run runAppIn(const std::filesystem::path& appHome, const std::string& input,
+                               std::vector<std::string> arguments = {}, const std::function<bool()>& until = {}) {
+        if (!std::filesystem::exists(appHome / "settings.json")) {
+            std::filesystem::copy_file(home.path() / "settings.json", appHome / "settings.json");
+        }
+        arguments.insert(arguments.begin(), {QUELTO_APP_PROGRAM, "--home", appHome.string()});
         // Generous: a busy machine may run the app many times slower than an idle one.
         return ChildProcess::run(arguments, input, 600s, until);
     }
@@ -532,6 +542,38 @@ protected:
     RunProgramWithPushTest() : RunProgramTest(true) {}
 };
 
+// Signing in on another phone signs the first one out, as the service does: the first app,
+// signed in and registered for pushes, is told by a push as the second signs in to the same
+// account, and shows the login screen with the notice; its token is refused from then on (the
+// logout's own request gets 401). The first runs until the service had that request, the second
+// signs in once the first registered.
+TEST_F(RunProgramWithPushTest, ASignInOnAnotherAppSignsTheFirstOut) {
+    ChildProcess::Run first;
+    std::atomic<bool> firstEnded{false};
+    std::thread firstApp([&] {
+        first = runApp(kToTheLoginScreen + kLogIn, {}, untilTheServiceAnswered({"POST /account/logout/ 401"}));
+        firstEnded = true;
+    });
+    // Read as text: the first app's condition reads the log with a regular expression meanwhile,
+    // and the library's expressions share the locale's lazily filled tables.
+    while (!firstEnded && serviceLog().find("POST /setting/push/ 200") == std::string::npos) {
+        std::this_thread::sleep_for(20ms);  // polls the service's log, bounded by the first app's run
+    }
+    const TempDir otherHome;
+    const ChildProcess::Run second = runAppIn(otherHome.path(), kToTheLoginScreen + kLogIn + "show\nquit\n");
+    firstApp.join();
+    ASSERT_TRUE(endedWell(second));
+    ASSERT_TRUE(endedWell(first));
+    EXPECT_NE(findInOrder(first.output, {"[screen] 首页\n", "[screen] 登录\n",
+                                         "[alert] \"下线通知 | 你的账号已在其他设备上登录"}),
+              std::string::npos)
+        << problemsThen(first.output);
+    EXPECT_NE(findInOrder(second.output, {"[screen] 首页\n", "即将开始的活动"}), std::string::npos)
+        << problemsThen(second.output);
+    EXPECT_EQ(second.output.find("下线通知"), std::string::npos) << problemsThen(second.output);
+    EXPECT_NE(serviceLog().find("POST /account/logout/ 401"), std::string::npos) << serviceLog();
+}
+
 TEST_F(RunProgramWithPushTest, TheMessagesTabShowsTheSampleFriendsMessages) {
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn +
                                          "tap 消息\nwait for 记得带水和防晒\nwait for 上周的照片我发群里了\n"
@@ -638,7 +680,7 @@ protected:
 TEST_F(RunProgramWithAnAlertTest, AnArrivingApplicationLightsTheAlertsRowAndIsApproved) {
     const std::filesystem::path messages = home.path() / "messages.png";
     const ChildProcess::Run run = runApp(kToTheLoginScreen + kLogIn + "tap 消息\nwait for 记得带水和防晒\n" +
-                                         "wait for 活动消息有新内容\ndraw " + messages.string() +
+                                         "wait for row \"活动消息\" new\ndraw " + messages.string() +
                                          "\ntap 活动消息\nwait for 请问需要自带相机吗？\ntap at 337 96\n" +
                                          "wait for \"请问需要自带相机吗？\\\"\\n    button \\\"已加入\"\nshow\nquit\n");
     ASSERT_TRUE(endedWell(run));
@@ -671,7 +713,7 @@ protected:
 TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
     const ChildProcess::Run first = runApp(
         kToTheLoginScreen + kLogIn +
-        "tap 消息\nwait for 阿杰\nwait for 收到的赞有新内容\nwait for 活动消息有新内容\n"
+        "tap 消息\nwait for 阿杰\nwait for row \"收到的赞\" new\nwait for row \"活动消息\" new\n"
         "tap 收到的赞\nwait for 小区楼下的桂花开了\nback\nwait for 阿杰\n"
         "tap 活动消息\nwait for 请问需要自带相机吗？\nback\nwait for 阿杰\nquit\n");
     ASSERT_TRUE(endedWell(first));
@@ -679,7 +721,7 @@ TEST_F(RunProgramWithArrivalsTest, WhatWasSeenLightsNothingAgainAfterARestart) {
     ASSERT_TRUE(runUntilTheQueueIsRead("tap 消息\nwait for 阿杰\n", second));
     const std::size_t tab = second.output.find("阿杰");
     ASSERT_NE(tab, std::string::npos) << problemsThen(second.output);
-    for (const char* lit : {"收到的赞有新内容", "评论有新内容", "活动消息有新内容"}) {
+    for (const char* lit : {"row \"收到的赞\" new", "row \"评论\" new", "row \"活动消息\" new"}) {
         EXPECT_EQ(second.output.find(lit), std::string::npos) << lit << "\n" << problemsThen(second.output);
     }
 }
@@ -1046,9 +1088,9 @@ TEST_F(RunProgramTest, AnActivityIsEnrolledInCommentedOnAndQuitWithAReason) {
     ASSERT_TRUE(endedWell(run));
     const std::string& out = run.output;
     EXPECT_NE(findInOrder(out, {"[screen] 西湖环湖徒步\n", "[alert] \"报名成功\"\n",
-                                "label \"已报名 13/30  \"", "[screen] 评论\n",
+                                "row \"已报名 13/30\"", "[screen] 评论\n",
                                 "林小雨: | 我也报名了，周末见", "label \"评论 (6)\"", "label \"退出活动\"",
-                                "你已退出该活动，欢迎下次参加", "label \"1位好友参加\"", "button \"我要报名\""}),
+                                "你已退出该活动，欢迎下次参加", "row \"1位好友参加\"", "button \"我要报名\""}),
               std::string::npos)
         << problemsThen(out);
     EXPECT_EQ(out.find("[screen] 报名成功"), std::string::npos) << problemsThen(out);

@@ -39,10 +39,7 @@ using Messages = std::vector<std::shared_ptr<QVMessage>>;
 
 class SampleChatTest : public testing::SampleServiceTest {
 protected:
-    SampleChatTest() {
-        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword));
-        signIn(*token->token_type, *token->access_token);
-    }
+    SampleChatTest() : sampleToken(sampleSignIn()) {}
 
     // A push client on the sample broker, registered with the service for the signed-in user
     // (or the user of `token`); its id in `clientID`.
@@ -117,7 +114,8 @@ protected:
         return message;
     }
 
-    const std::string sampleToken = std::string("Bearer ") + testing::kSampleToken;
+    // The sample user's sign-in, as a request sends it.
+    const std::string sampleToken;
 };
 
 // The newcomer and the sample user chat: each message reaches the other's registered client
@@ -347,6 +345,28 @@ TEST_F(SampleChatTest, AMessageSentWhenTheServiceClosedTheIdleConnectionsGoesThr
     ASSERT_TRUE(world.runUntil([&] { return answered == kPooled; }));
     std::this_thread::sleep_for(2500ms);  // past the service's keep-alive time
     EXPECT_TRUE(post<QVMessageResponse>("/message/", textTo(kNotAFriend, "在吗？")).success);
+}
+
+// A sign-in ends the sample user's earlier one: the push client that sign-in registered is told
+// through the broker (the in-app event 401), and the event waits in no queue: the queue is the
+// account's, and the new sign-in reads it.
+TEST_F(SampleChatTest, ASignInTellsTheEarlierSignInsClientByPush) {
+    while (!page(32).empty()) {
+    }
+    testing::PushRecorder earlier;
+    std::string earlierID;
+    auto earlierClient = registeredClient(earlier, earlierID, sampleToken);
+    sampleSignIn();
+    ASSERT_TRUE(earlier.waitForPayloads(1));
+    const std::shared_ptr<QVMessage> carrier = livePayload(earlier, 0);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->content_type, 4);
+    const std::shared_ptr<QVPushMessage> event = fromJsonText<QVPushMessage>(carrier->text.value_or(""));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->type, QVPushMessage::kInAppEvent);
+    EXPECT_EQ(event->action, 401);
+    EXPECT_TRUE(page(32).empty());
+    EXPECT_EQ(ask(service, HTTPMethod::GET, "/message/?page_size=32", nullptr, sampleToken).second, 401);
 }
 
 // After a logout removes a client, only the clients still registered hear the next message.

@@ -720,7 +720,7 @@ TEST_F(SamplePostsTest, AnActivityFullAtItsLimitTakesNobodyMore) {
             ask(service, HTTPMethod::POST, "/activity/" + approving + "/apply/check/", {{"comment", "想来"}}, who->token);
         applications.push_back(answer.first["data"].value("id", std::int64_t{0}));
     }
-    const std::string sampleToken = std::string("Bearer ") + testing::kSampleToken;
+    const std::string sampleToken = sampleSignIn();
     const auto approve = [&](std::int64_t application) {
         return ask(service, HTTPMethod::PUT, "/activity/alert/" + std::to_string(application) + "/",
                    nlohmann::json::object(), sampleToken)

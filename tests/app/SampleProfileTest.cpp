@@ -81,10 +81,12 @@ TEST_F(SampleProfileTest, LinkedAccountsSignInAndBelongToOneUser) {
                     .success);
     const auto linked = thirdLogin("0", "wx-open-1");
     ASSERT_TRUE(linked.success && linked.response->data && linked.response->data->token);
-    EXPECT_EQ(linked.response->data->token->access_token,
-              fromJsonText<QVToken>(logIn(testing::kPhone, testing::kPassword))->access_token);
+    // A sign-in of the sample user's own.
+    const QVToken& sampleSignIn = *linked.response->data->token;
+    signIn(*sampleSignIn.token_type, *sampleSignIn.access_token);
     const auto profile = get<QVUserResponse>("/account/user/profile/");
     ASSERT_TRUE(profile && profile->data && profile->data->bound_accounts);
+    EXPECT_EQ(profile->data->id, testing::kSampleUser);
     ASSERT_EQ(profile->data->bound_accounts->size(), 1u);
     EXPECT_EQ(profile->data->bound_accounts->front()->type, "0");
 
@@ -105,12 +107,17 @@ TEST_F(SampleProfileTest, LinkedAccountsSignInAndBelongToOneUser) {
     const auto made = signUp("13900139000", "qq-open-2", "123456");
     ASSERT_TRUE(made.success && made.response->data && made.response->data->token && made.response->data->user);
     EXPECT_EQ(made.response->data->user->password_init, false);
-    EXPECT_EQ(thirdLogin("1", "qq-open-2").response->data->token->access_token,
-              made.response->data->token->access_token);
+    // Its linked login signs it in again, with a token of that sign-in's own.
+    const auto again = thirdLogin("1", "qq-open-2");
+    ASSERT_TRUE(again.success && again.response->data && again.response->data->token);
+    const QVToken& token = *again.response->data->token;
+    EXPECT_NE(token.access_token, made.response->data->token->access_token);
+    signIn(*token.token_type, *token.access_token);
+    const auto newcomer = get<QVUserResponse>("/account/user/profile/");
+    ASSERT_TRUE(newcomer && newcomer->data);
+    EXPECT_EQ(newcomer->data->phone_account, "13900139000");
 
     // The new account cannot take the sample user's WeChat account.
-    const QVToken& token = *made.response->data->token;
-    signIn(*token.token_type, *token.access_token);
     EXPECT_EQ(send<QVReportResponse>(HTTPMethod::POST, "/account/thirdparty/bind/",
                                      {{"type", "0"}, {"open_id", "wx-open-1"}})
                   .code,
@@ -121,7 +128,9 @@ TEST_F(SampleProfileTest, LinkedAccountsSignInAndBelongToOneUser) {
                                   {"new_password", QVUtils::stringMD5("qqpass99")},
                                   {"secret", true}})
                     .success);
-    EXPECT_EQ(fromJsonText<QVToken>(logIn("13900139000", "qqpass99"))->access_token, token.access_token);
+    const std::shared_ptr<QVToken> withPassword = fromJsonText<QVToken>(logIn("13900139000", "qqpass99"));
+    ASSERT_TRUE(withPassword && withPassword->hasCredentials());
+    signIn(*withPassword->token_type, *withPassword->access_token);
     EXPECT_TRUE(send<QVReportResponse>(HTTPMethod::POST, "/account/thirdparty/unbind/", {{"type", "1"}}).success);
     EXPECT_EQ(thirdLogin("1", "qq-open-2").code, 2000003);
 }

@@ -44,7 +44,8 @@ namespace quelto::testing {
 // The sample user's documented sign-in.
 constexpr const char* kPhone = "13800138000";
 constexpr const char* kPassword = "quelto2026";
-// The sample user's id and the token the service hands a fresh sign-in of theirs.
+// The sample user's id and the data set's token of theirs, which a service takes until the sample
+// user signs in there: each sign-in has a token of its own and ends the earlier ones.
 constexpr std::int64_t kSampleUser = 10001;
 constexpr const char* kSampleToken = "sample-access-token-5f0c1e";
 
@@ -228,9 +229,20 @@ protected:
     // post times are taken from.
     void signInAsSampleUser() {
         world.clock().setNow(std::chrono::system_clock::now());
-        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
-        signIn(*token->token_type, *token->access_token);
+        sampleSignIn();
         signInWithDatabase(10001);
+    }
+
+    // Signs the sample user in on the service the world's API is, for the world's requests: the
+    // sign-in's "Authorization", which the sample user's earlier sign-ins there no longer have.
+    std::string sampleSignIn() {
+        const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+        EXPECT_TRUE(token && token->hasCredentials());
+        if (!token || !token->hasCredentials()) {
+            return "";
+        }
+        signIn(*token->token_type, *token->access_token);
+        return *token->token_type + " " + *token->access_token;
     }
 
     // Signed in as the sample user, with the friends read, for the screens drawn without their

@@ -153,26 +153,29 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
     EXPECT_TRUE(data(*second, "/message/?page_size=100", sample).empty());
     EXPECT_EQ(data(*second, "/account/user/profile/", newcomer).value("description", json()), "爱读书");
     AppSettings::sharedInstance().apiBaseURL = second->baseURL();
-    EXPECT_FALSE(fromJsonText<QVToken>(logIn(kPhone, "another1"))->access_token.value_or("").empty());
-    const json post = data(*second, "/publish/8112/", sample);
+    // The reset password signs in; that sign-in is asked with from here on, as it ends the others.
+    const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(kPhone, "another1"));
+    ASSERT_TRUE(token && token->hasCredentials());
+    const std::string signedIn = *token->token_type + " " + *token->access_token;
+    const json post = data(*second, "/publish/8112/", signedIn);
     EXPECT_EQ(post.value("has_me", false), true);
-    const json comments = data(*second, "/publish/8112/comment/?page_size=50", sample);
+    const json comments = data(*second, "/publish/8112/comment/?page_size=50", signedIn);
     ASSERT_FALSE(comments.empty());
     EXPECT_EQ(comments[0].value("text", json()), "重启之后还在");
     EXPECT_EQ(post.value("comment_count", 0), static_cast<int>(comments.size()));
-    const json friends = data(*second, "/friend/?status=0&page_size=100", sample);
+    const json friends = data(*second, "/friend/?status=0&page_size=100", signedIn);
     ASSERT_FALSE(friends.empty());
     EXPECT_EQ(friends[0].value("disturb_mode", json()), true);
     for (const json& record : friends) {
         EXPECT_NE(record["friend"].value("id", 0), 10004) << "an ended friendship came back";
     }
-    const json group = data(*second, "/group/3001/", sample);
+    const json group = data(*second, "/group/3001/", signedIn);
     EXPECT_EQ(group.value("description", json()), "装备自备");
-    const json members = data(*second, "/group/3001/member?page_size=100000", sample);
+    const json members = data(*second, "/group/3001/member?page_size=100000", signedIn);
     EXPECT_TRUE(std::any_of(members.begin(), members.end(),
                             [](const json& member) { return member["member"].value("id", 0) == 10006; }))
         << "the approved member went";
-    EXPECT_EQ(data(*second, "/publish/7011/", sample).value("status", 0), 3);
+    EXPECT_EQ(data(*second, "/publish/7011/", signedIn).value("status", 0), 3);
     // The newcomer's enrolment and request, each the newcomer's own.
     EXPECT_EQ(data(*second, "/publish/7011/", newcomer).value("joined", false), true);
     const auto names = [&](const json& items, const char* key) {
@@ -180,10 +183,10 @@ TEST_F(SampleServiceStateTest, ARestartGoesOnWhereTheLastRunStopped) {
             return item.value(key, json::object()).value("id", 0LL) == newcomerID;
         });
     };
-    EXPECT_TRUE(names(data(*second, "/activity/7011/member/?page_size=50", sample), "member"));
-    EXPECT_TRUE(names(data(*second, "/friend/?status=1", sample), "friend"));
-    EXPECT_EQ(data(*second, "/publish/7025/", sample).value("apply_status", 0), 2);
-    EXPECT_EQ(ask(*second, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, sample)
+    EXPECT_TRUE(names(data(*second, "/activity/7011/member/?page_size=50", signedIn), "member"));
+    EXPECT_TRUE(names(data(*second, "/friend/?status=1", signedIn), "friend"));
+    EXPECT_EQ(data(*second, "/publish/7025/", signedIn).value("apply_status", 0), 2);
+    EXPECT_EQ(ask(*second, HTTPMethod::POST, "/activity/7025/apply/check/", {{"comment", "我想去"}}, signedIn)
                   .first["meta"]
                   .value("code", 0),
               1000004);
@@ -563,6 +566,18 @@ TEST_F(SampleServiceStateTest, EveryChangeIsJournaledAsItIsMade) {
         signIn("Bearer", newcomer.substr(7));
         EXPECT_TRUE(upload("avatar.png", kPicture, "image/png").has_value());
         compare("an upload");
+
+        // A sign-in's token, which ends the earlier ones, is kept: the next run takes it alone.
+        for (const auto& [phone, password] : {std::pair{testing::kPhone, "another1"}, std::pair{"13900139008", "another9"}}) {
+            AppSettings::sharedInstance().apiBaseURL = service->baseURL();
+            const std::shared_ptr<QVToken> token = fromJsonText<QVToken>(logIn(phone, password));
+            ASSERT_TRUE(token && token->hasCredentials()) << phone;
+            compare(std::string("a sign-in of ") + phone);
+            const std::string signedIn = *token->token_type + " " + *token->access_token;
+            EXPECT_EQ(ask(*service, HTTPMethod::GET, "/account/user/profile/", json(), signedIn).second, 200) << phone;
+        }
+        EXPECT_EQ(ask(*service, HTTPMethod::GET, "/account/user/profile/", json(), sample).second, 401);
+        EXPECT_EQ(ask(*service, HTTPMethod::GET, "/account/user/profile/", json(), newcomer).second, 401);
     }
 }
 

@@ -156,7 +156,46 @@ TEST_F(SampleServiceTest, ASignUpMakesAnAccountThatSignsInAgain) {
                                          URLQuery{{"type", 1}, {"account", "13900139000"}, {"scope", 0}}.text()),
          .preset = NetWorkPreset::JSON});
     EXPECT_EQ(code.code, 2000001);
-    EXPECT_EQ(fromJsonText<QVToken>(logIn("13900139000", "newpass9"))->access_token, token.access_token);
+    // Signed in again, with a token of that sign-in's own.
+    const std::shared_ptr<QVToken> again = fromJsonText<QVToken>(logIn("13900139000", "newpass9"));
+    ASSERT_TRUE(again && again->hasCredentials());
+    EXPECT_NE(again->access_token, token.access_token);
+    signIn(*again->token_type, *again->access_token);
+    const auto signedInAgain = get<QVUserResponse>("/account/user/profile/");
+    ASSERT_TRUE(signedInAgain && signedInAgain->data);
+    EXPECT_EQ(signedInAgain->data->phone_account, "13900139000");
+}
+
+// Each sign-in has a token of its own and ends the account's earlier ones, as the service does:
+// their tokens are refused as a token the service never gave is (HTTP 401, meta.code 401), the
+// data set's too, and so are their refresh tokens; the latest sign-in's refresh goes on with it.
+TEST_F(SampleServiceTest, ASignInEndsTheAccountsEarlierSignIns) {
+    const std::shared_ptr<QVToken> first = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+    const std::shared_ptr<QVToken> latest = fromJsonText<QVToken>(logIn(kPhone, kPassword));
+    ASSERT_TRUE(first && first->hasCredentials() && first->refresh_token);
+    ASSERT_TRUE(latest && latest->hasCredentials() && latest->refresh_token);
+    EXPECT_NE(first->access_token, latest->access_token);
+    const auto profileWith = [&](const std::string& token) {
+        return ask(service, HTTPMethod::GET, "/account/user/profile/", nullptr, token);
+    };
+    for (const std::string& ended : {*first->token_type + " " + *first->access_token, std::string("Bearer ") + kSampleToken}) {
+        SCOPED_TRACE(ended);
+        const auto [refusal, status] = profileWith(ended);
+        EXPECT_EQ(status, 401);
+        EXPECT_EQ(refusal.value("meta", nlohmann::json::object()).value("code", 0), 401);
+    }
+    EXPECT_EQ(profileWith(*latest->token_type + " " + *latest->access_token).second, 200);
+
+    const auto refreshWith = [&](const std::string& refreshToken) {
+        return ask(service, HTTPMethod::POST,
+                   "/oauth2/access_token/?" +
+                       URLQuery{{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}}.text(),
+                   nullptr, "");
+    };
+    EXPECT_EQ(refreshWith(*first->refresh_token).second, 400);
+    const auto [renewed, status] = refreshWith(*latest->refresh_token);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(renewed.value("access_token", std::string()), *latest->access_token);
 }
 
 TEST_F(SampleServiceTest, TheSignInRequestsAnswerFromTheSampleDataSet) {

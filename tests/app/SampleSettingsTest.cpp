@@ -75,6 +75,8 @@ TEST_F(SampleSettingsTest, TheSamplesQuietHoursReadElevenToEightWhereTheAppRuns)
         DeviceTimeZone::use(zone);
         const SampleService there(QUELTO_SAMPLE_DATA, certificate);
         AppSettings::sharedInstance().apiBaseURL = there.baseURL();
+        // Nobody signed in there yet: the data set's token signs the sample user in.
+        signIn("Bearer", testing::kSampleToken);
         std::optional<bool> read;
         QVContactsManager::sharedInstance().requestSettingFromServer([&](bool success) { read = success; });
         ASSERT_TRUE(world.runUntil([&] { return read.has_value(); }));

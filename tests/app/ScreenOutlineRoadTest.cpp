@@ -16,7 +16,10 @@
 
 #include "BaseUI-Kit/ScreenStack.h"
 #include "app/SampleServiceFixture.h"
+#include "activities/ActivityDetailViewController.h"
 #include "chat/ChatsViewController.h"
+#include "chat/ConversationViewController.h"
+#include "chat/QVConversation.h"
 #include "chat/QVChatsManager.h"
 #include "core/GlobalData.h"
 #include "discover/DiscoverItemViewController.h"
@@ -27,13 +30,17 @@
 #include "media/PBPhotoBrowser.h"
 #include "groups/QVGroup.h"
 #include "groups/RuvuGroupDetailViewController.h"
+#include "people/AddFriendViewController.h"
 #include "people/ChooseContactsViewController.h"
+#include "people/ContactsViewController.h"
 #include "people/ImportViewController.h"
 #include "people/QVContactsManager.h"
 #include "people/QVFriend.h"
 #include "people/QVUser.h"
 #include "profile/FriendsHomePageViewController.h"
 #include "services/AddressBook.h"
+#include "publishing/QVPublishAtom.h"
+#include "settings/PrivacyViewController.h"
 #include "settings/QRCodeViewController.h"
 #include "settings/SettingViewController.h"
 #include "support/CaseName.h"
@@ -249,6 +256,8 @@ struct TerminalSaysCase {
     const char* name;
     void (WhatTheTerminalSaysTest::*open)();
     const char* says;
+    // What it must not say meanwhile, if anything.
+    const char* never = nullptr;
 };
 
 void PrintTo(const TerminalSaysCase& c, std::ostream* out) { *out << c.name; }
@@ -286,6 +295,62 @@ public:
         step("show", [&] { return shows("field"); });
     }
 
+    void openMessagesTab() {
+        chatsTab = showTab<ChatsViewController>();
+        chatsTab->setupView();
+        step("show", [&] { return shows("活动消息"); });
+    }
+
+    void openActivity() {
+        // As a list opens it, with the post it shows.
+        const auto post = get<QVPublishAtomResponse>("/publish/7001/");
+        ASSERT_TRUE(post && post->data);
+        auto page = std::make_shared<ActivityDetailViewController>();
+        page->setAtom(post->data);
+        screens.stack->pushViewController(page, false);
+        step("show", [&] { return page->isSectionShown(ActivityDetailViewController::Section::Shows) && shows("已报名"); });
+    }
+
+    void openFriendsList() {
+        // As the Me page opens it.
+        auto friends = std::make_shared<ContactsViewController>();
+        screens.stack->pushViewController(friends, false);
+        friends->setupUI();
+        step("show", [&] { return shows("新的朋友"); });
+    }
+
+    void openAddingFriends() {
+        screens.stack->pushViewController(std::make_shared<AddFriendViewController>(), false);
+        step("show", [&] { return shows("添加手机通讯录好友"); });
+    }
+
+    void openChatPicker() {
+        // As the Messages tab's plus button opens it.
+        auto picker = std::make_shared<ChooseContactsViewController>();
+        picker->contactMode = ChooseContactsViewController::kModeChat;
+        picker->needShowHeader = true;
+        picker->needF2FMenu = true;
+        screens.stack->pushViewController(picker, false);
+        step("show", [&] { return shows("面对面建群"); });
+    }
+
+    void askForAChatPicture() {
+        auto conversation = std::make_shared<QVConversation>();
+        conversation->type = QVConversation::kSingleChat;
+        conversation->fromUser = std::make_shared<QVUser>(*GlobalData::sharedInstance().user());
+        conversation->toUserOrGroup = 10002;
+        auto chat = std::make_shared<ConversationViewController>();
+        chat->setConversation(QVChatsManager::sharedInstance().insertConversation(conversation));
+        screens.stack->pushViewController(chat, false);
+        step("show", [&] { return shows("button \"图片\""); });
+        step("tap 图片", [&] { return shows("从相册选择"); });
+    }
+
+    void openPrivacyPolicy() {
+        screens.stack->pushViewController(std::make_shared<PrivacyViewController>(), false);
+        step("show", [&] { return shows("完整条款"); });
+    }
+
     void connectOnTheMessagesTab() {
         QVChatsManager::sharedInstance().pusherStatus.set(0);
         chatsTab = showTab<ChatsViewController>();
@@ -305,6 +370,9 @@ TEST_P(WhatTheTerminalSaysTest, TheScreenSaysWhatAPersonSees) {
     world.loop().pump();
     const std::string output = said.str().substr(before);
     EXPECT_NE(output.find(GetParam().says), std::string::npos) << output;
+    if (GetParam().never) {
+        EXPECT_EQ(output.find(GetParam().never), std::string::npos) << output;
+    }
     EXPECT_EQ(output.find("[screen] ("), std::string::npos) << output;
     EXPECT_EQ(output.find("! "), std::string::npos) << testing::problemsThen(output);
 }
@@ -317,6 +385,19 @@ const TerminalSaysCase kTerminalSays[] = {
     {"the place search field by its name", &WhatTheTerminalSaysTest::openPlaceChooser, "named \"搜索地点\""},
     {"the Messages tab's title changing in its place", &WhatTheTerminalSaysTest::connectOnTheMessagesTab,
      "~ [screen] 连接中…\n"},
+    {"the likes received as a row", &WhatTheTerminalSaysTest::openMessagesTab, "  row \"收到的赞\""},
+    {"the comments as a row", &WhatTheTerminalSaysTest::openMessagesTab, "  row \"评论\""},
+    {"the activity alerts as a row", &WhatTheTerminalSaysTest::openMessagesTab, "  row \"活动消息\""},
+    {"an activity's shows as a row", &WhatTheTerminalSaysTest::openActivity, "  row \"活动秀"},
+    {"an activity's member count as read out", &WhatTheTerminalSaysTest::openActivity, "  label \"已报名12/30\"\n"},
+    {"the new friends as a row", &WhatTheTerminalSaysTest::openFriendsList, "  row \"新的朋友\""},
+    {"the address book's import as a row", &WhatTheTerminalSaysTest::openAddingFriends, "  row \"添加手机通讯录好友\""},
+    {"choosing a group as a row", &WhatTheTerminalSaysTest::openChatPicker, "  row \"选择一个群\""},
+    {"a face-to-face group as a row", &WhatTheTerminalSaysTest::openChatPicker, "  row \"面对面建群\""},
+    {"the chat's picture sheet with its buttons", &WhatTheTerminalSaysTest::askForAChatPicture,
+     "  sheet \"选择图片\"\n    button \"从相册选择\"\n    button \"拍照\"\n    button \"取消\"\n"},
+    {"the privacy policy's heading as new where the spinner went", &WhatTheTerminalSaysTest::openPrivacyPolicy,
+     "label \"Quelto 隐私政策\"\n", "~ label"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, WhatTheTerminalSaysTest, ::testing::ValuesIn(kTerminalSays),

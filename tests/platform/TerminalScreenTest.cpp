@@ -203,6 +203,20 @@ TEST_F(TerminalScreenTest, ALineThatOnlyMovedAmongChangesIsNotPrinted) {
     EXPECT_EQ(out.str(), "- label \"第一页\"\n+ label \"第二页\"\n");
 }
 
+// A line takes the place only of a line of its own kind: a text that came where a spinner went is
+// new, not the spinner changed (a page's heading as its loading ends).
+TEST_F(TerminalScreenTest, ATextThatCameWhereASpinnerWentIsNew) {
+    auto spinner = form->add(std::make_shared<UIActivityIndicatorView>(CGRectMake(140, 272, 40, 40)));
+    spinner->setAccessibilityLabel("加载中");
+    spinner->startAnimating();
+    perform({"show"});
+    out.str("");
+    spinner->removeFromSuperview();
+    form->add(std::make_shared<UILabel>(CGRectMake(20, 272, 280, 20)))->setText("隐私政策");
+    world.loop().pump();
+    EXPECT_EQ(out.str(), "- waiting \"加载中\"\n+ label \"隐私政策\"\n");
+}
+
 // A line is printed only when what it says changed: a button that moved out of the row around
 // it, where it stays on the screen (its line loses the row's indent), is not printed.
 TEST_F(TerminalScreenTest, ALineThatSaysWhatItSaidIsNotPrinted) {
@@ -410,6 +424,9 @@ TEST_F(TerminalScreenTest, TheAppsActionSheetTakesTheTapsWhileItShows) {
     });
     sheet->showInView(form->view(), false);
     world.loop().pump();
+    // Listed as a sheet by its title, with its buttons under it.
+    const std::string shown = perform({"show"});
+    EXPECT_NE(shown.find("  sheet \"退出吗？\"\n    button \"登录\"\n    button \"取消\"\n"), std::string::npos) << shown;
     EXPECT_EQ(perform({"tap 欢迎"}), "! nothing to tap is called \"欢迎\"\n");
     perform({"tap 登录"});
     ASSERT_EQ(pressed.size(), 1u);

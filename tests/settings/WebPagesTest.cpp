@@ -168,6 +168,42 @@ TEST_F(WebPagesTest, FeedbackKeepsItsLimitAndSendsTheTextAsTyped) {
     EXPECT_EQ(bodiesSentTo("POST", "/setting/feedback/").back(), (nlohmann::json{{"content", "  好用 "}}));
 }
 
+// Blank is what the platform reads as white space, not only ASCII's: such a text is refused with
+// the toast and sends nothing; a text between such spaces goes as typed.
+TEST_F(WebPagesTest, FeedbackOfWhiteSpaceAloneIsRefusedWhateverTheSpace) {
+    harness.server().route("POST", "/setting/feedback/", FakeResponse::json(R"({"meta": {"code": 201}, "data": {"id": 3}})"));
+    launchSignedIn();
+    const struct {
+        const char* name;
+        const char* typed;
+        bool sent;
+    } cases[] = {
+        {"two ideographic spaces", "\u3000\u3000", false},
+        {"a no-break space", "\u00A0", false},
+        {"tabs and new lines", "\t\n\t\r\n", false},
+        {"spaces of every width and a line separator", "\u2003\u2009\u202F\u2028\u0085", false},
+        {"a text between such spaces", "\u3000 好用\u00A0\t\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto form = push<IdeaFeedbackViewController>();
+        const std::size_t sentBefore = requestsTo("/setting/feedback/").size();
+        form->feedbackTextView()->setText(c.typed);
+        form->textViewDidChange(form->feedbackTextView());
+        tap(form->rightitem());
+        const char* told = c.sent ? "SETTING_IDEA_FEEDBACK_SUCCEED" : "SETTING_FEEDBACK_EMPTY_REMIND";
+        ASSERT_TRUE(harness.runUntil([&] { return toast() == told; })) << toast();
+        if (c.sent) {
+            EXPECT_EQ(bodiesSentTo("POST", "/setting/feedback/").back(), (nlohmann::json{{"content", c.typed}}));
+        } else {
+            EXPECT_EQ(requestsTo("/setting/feedback/").size(), sentBefore);
+            form->navigationController()->popViewControllerAnimated(false);
+        }
+        dismissToast();
+        harness.world().loop().pump();
+    }
+}
+
 }  // namespace
 }  // namespace quelto
 

@@ -157,8 +157,8 @@ TEST(MeTabRedPointTest, AWaitingFriendRequestIsListedWhereverItsRedPointsLight) 
     EXPECT_FALSE(lit("button \"群聊\"")) << harness.screenOutline();
 
     harness.command("tap 好友");
-    ASSERT_TRUE(harness.runUntil([&] { return !listed("新的朋友有新内容").empty(); })) << harness.screenOutline();
-    EXPECT_EQ(listed("新的朋友有新内容"), "  picture \"新的朋友有新内容\"") << harness.screenOutline();
+    ASSERT_TRUE(harness.runUntil([&] { return lit("row \"新的朋友\""); })) << harness.screenOutline();
+    EXPECT_EQ(listed("row \"新的朋友\""), "  row \"新的朋友\" new") << harness.screenOutline();
     EXPECT_EQ(harness.terminalOutput().find("! "), std::string::npos) << harness.terminalOutput();
 }
 

@@ -12,6 +12,7 @@
 #include "account/QVToken.h"
 #include "activities/QVActivityRemindManager.h"
 #include "chat/QVChatsManager.h"
+#include "chat/QVPushInbox.h"
 #include "core/GlobalData.h"
 #include "core/LRSKeyValueStore.h"
 #include "core/NetWorkCore.h"
@@ -291,6 +292,30 @@ TEST_F(SignInFlowTest, ALogoutToldByAPushStillTellsTheService) {
     }));
     EXPECT_FALSE(GlobalData::sharedInstance().logined.get());
     EXPECT_EQ(countLines("/account/logout/ dropped"), 0u);
+}
+
+// A push telling of a sign-in elsewhere ends the sign-in that took it and no other: the logout it
+// makes leaves it in that user's push inbox, which the user's next sign-in here takes again.
+TEST_F(SignInFlowTest, ASignInElsewhereEndsOnlyTheSignInThatTookIt) {
+    harness.server().route("POST", "/account/logout/", testing::FakeResponse::json(R"({"meta": {"code": 200}})"));
+    launchSignedIn();
+    ASSERT_NE(harness.push().current(), nullptr);
+    harness.push().current()->deliverPayload(R"({"type": 1, "action": 401})");
+    ASSERT_TRUE(harness.runUntil([] { return !GlobalData::sharedInstance().logined.get(); }));
+    const auto notice = alertsWithMessage("ALERT_ACCOUNT_LOGIN_ON_OTHER_DEVICE");
+    ASSERT_EQ(notice.size(), 1u);
+    notice.front()->tapButtonAtIndex(0);
+
+    testing::setSignedInUser(kUserID);
+    GlobalData::sharedInstance().logined.set(true);
+    ASSERT_TRUE(harness.runUntilStarted());
+    ASSERT_TRUE(harness.runUntil([] {
+        const auto inbox = QVDBManager::sharedInstance().pushInbox();
+        return inbox && inbox->count() == 0;
+    }));
+    harness.world().loop().pump();
+    EXPECT_TRUE(GlobalData::sharedInstance().logined.get());
+    EXPECT_TRUE(alertsWithMessage("ALERT_ACCOUNT_LOGIN_ON_OTHER_DEVICE").empty());
 }
 
 TEST_F(SignInFlowTest, SignedOutBroadcastsShowNothing) {

@@ -7,7 +7,9 @@
 #include <openssl/x509v3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -84,15 +86,24 @@ bool canBeKept(const std::filesystem::path& certificateFile, const std::filesyst
            X509_cmp_time(X509_get0_notAfter(cert), &until) > 0;
 }
 
+// Stops with the file's name and the system's reason for the last failure.
+[[noreturn]] void failOn(const std::filesystem::path& path) {
+    throw std::runtime_error("local certificate: cannot create " + path.string() + ": " + std::strerror(errno));
+}
+
 // A new file with the given mode (a key must never be readable by others, even briefly).
 std::unique_ptr<FILE, FileCloser> create(const std::filesystem::path& path, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    require(fd >= 0, "creating a file");
+    if (fd < 0) {
+        failOn(path);
+    }
     std::unique_ptr<FILE, FileCloser> file(::fdopen(fd, "w"));
     if (!file) {
+        const int reason = errno;
         ::close(fd);
+        errno = reason;
+        failOn(path);
     }
-    require(file != nullptr, "opening a file");
     return file;
 }
 

@@ -177,22 +177,54 @@ void SampleChat::registerClient(const json& user, const httplib::Request& reques
         refuse(response, 400, 400, "a client_id is needed");
         return;
     }
-    std::lock_guard lock(mutex_);
-    std::vector<std::string>& clients = clients_[idOf(user)];
-    std::erase(clients, clientID.get<std::string>());
-    // The newest few are kept: a client that went away without a logout is forgotten in time.
-    if (clients.size() >= kMaxClientsPerUser) {
-        clients.erase(clients.begin());
+    const Client client{clientID.get<std::string>(), request.get_header_value("Authorization")};
+    {
+        std::lock_guard lock(mutex_);
+        const auto latest = latestSignIns_.find(idOf(user));
+        if (latest == latestSignIns_.end() || latest->second == client.signIn) {
+            std::vector<Client>& clients = clients_[idOf(user)];
+            std::erase_if(clients, [&](const Client& kept) { return kept.id == client.id; });
+            // The newest few are kept: a client that went away without a logout is forgotten in time.
+            if (clients.size() >= kMaxClientsPerUser) {
+                clients.erase(clients.begin());
+            }
+            clients.push_back(client);
+            answerData(response, json("ok"));
+            return;
+        }
     }
-    clients.push_back(clientID.get<std::string>());
-    answerData(response, json("ok"));
+    // Its sign-in ended while the registration was on its way.
+    tellSignInEnded(idOf(user), {client});
+    refuse(response, 401, 401, "the sign-in has ended");
+}
+
+void SampleChat::signedInAgain(long long userID, const std::string& signIn) {
+    std::vector<Client> ended;
+    {
+        std::lock_guard lock(mutex_);
+        latestSignIns_[userID] = signIn;
+        std::vector<Client>& clients = clients_[userID];
+        const auto earlier = std::stable_partition(clients.begin(), clients.end(),
+                                                   [&](const Client& client) { return client.signIn == signIn; });
+        ended.assign(earlier, clients.end());
+        clients.erase(earlier, clients.end());
+    }
+    tellSignInEnded(userID, ended);
+}
+
+void SampleChat::tellSignInEnded(long long userID, const std::vector<Client>& clients) {
+    const std::string payload = jsonText(
+        json{{"type", kChatPayload}, {"data", sample::eventCarrier(kSignedInElsewhereEvent, json::object(), userID)}});
+    for (const Client& client : clients) {
+        publish_(client.id, payload);
+    }
 }
 
 void SampleChat::removeClient(const json& user, const httplib::Request& request, httplib::Response& response) {
     const json body = parseJsonText(request.body);
     const std::string clientID = body.is_object() ? text(body.value("client_id", json())) : "";
     std::lock_guard lock(mutex_);
-    std::erase(clients_[idOf(user)], clientID);
+    std::erase_if(clients_[idOf(user)], [&](const Client& client) { return client.id == clientID; });
     answerData(response, json("ok"));
 }
 
@@ -348,7 +380,7 @@ std::optional<json> SampleChat::friendOf(const json& user, long long id) const {
 }
 
 void SampleChat::deliver(long long userID, const json& message) {
-    std::vector<std::string> clients;
+    std::vector<Client> clients;
     {
         std::lock_guard lock(mutex_);
         std::deque<json>& queue = queues_[userID];
@@ -367,8 +399,8 @@ void SampleChat::deliver(long long userID, const json& message) {
         clients = clients_[userID];
     }
     const std::string payload = jsonText(json{{"type", kChatPayload}, {"data", message}});
-    for (const std::string& client : clients) {
-        publish_(client, payload);
+    for (const Client& client : clients) {
+        publish_(client.id, payload);
     }
 }
 

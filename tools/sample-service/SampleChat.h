@@ -3,7 +3,9 @@
 // registrations, each user's queue of undelivered messages, sending, and the sample friends'
 // replies.
 //
-//   POST /setting/push/     {"client_id": <id>} registers a push client for the signed-in user
+//   POST /setting/push/     {"client_id": <id>} registers a push client for the signed-in user's
+//                           sign-in (the token it came with); one of a sign-in that has ended
+//                           meanwhile is told so (below) and refused with HTTP 401
 //   POST /account/logout/   {"client_id": <id>} removes it
 //   GET /message/?page_size=<n>   the oldest n messages waiting for the user (32 by default), in
 //                           a list envelope; those returned leave the queue, so reading the
@@ -28,6 +30,10 @@
 // goes, and the service's log (standard error) says so. The sample friends' messages in the data
 // file wait for the sample user from the start: texts in the single chats or in a group's chat,
 // and a group's card.
+//
+// A sign-in of an account ends its earlier ones (signedInAgain): the push clients they registered
+// are sent the in-app event 401 (signed in on another device) and forgotten. That event is pushed
+// alone, never queued: the queue is the account's, and the new sign-in reads it.
 //
 // Bodies that do not fit answer HTTP 400 with meta.code 400. Requests arrive on the server's
 // threads and the replies come from a thread of this class's own; the state is kept under one
@@ -62,6 +68,8 @@ public:
     static constexpr std::size_t kMaxClientsPerUser = 8;
     static constexpr std::size_t kMaxTextBytes = 4000;
     static constexpr std::size_t kMaxIDBytes = 64;
+    // The in-app event that tells a sign-in the account signed in on another device.
+    static constexpr int kSignedInElsewhereEvent = 401;
 
     // Hands a payload to the broker for one push client; false when it could not.
     using Publish = std::function<bool(const std::string& clientID, const std::string& payload)>;
@@ -103,6 +111,10 @@ public:
     void deliver(long long userID, const nlohmann::json& message);
     // The same for an account here; nothing for anyone else, whose queue nobody reads.
     void deliverToAccount(long long userID, const nlohmann::json& message);
+    // The user signed in anew, with the "Authorization" `signIn`: the push clients of the user's
+    // other sign-ins are sent the event 401 and forgotten, and one that registers later with
+    // another sign-in is told so at once; any thread.
+    void signedInAgain(long long userID, const std::string& signIn);
 
     // The queues of messages not yet read (so the messages waiting from the start, once read,
     // do not come again) and the counters, and back; see SampleStateFile.
@@ -114,6 +126,11 @@ public:
     std::optional<nlohmann::json> savedAt(const nlohmann::json& place);
 
 private:
+    // A push client and the sign-in it was registered with (its "Authorization").
+    struct Client {
+        std::string id;
+        std::string signIn;
+    };
     struct Reply {
         std::chrono::steady_clock::time_point due;
         long long to;
@@ -146,6 +163,8 @@ private:
     nlohmann::json replyOf(const Reply& reply);
     // Names a message of the user's queue (added or gone) among the changes. Under the lock.
     void changedInQueue(long long userID, const nlohmann::json& message);
+    // Pushes the event 401 to each of the push clients; outside the lock.
+    void tellSignInEnded(long long userID, const std::vector<Client>& clients);
 
     const nlohmann::json me_;
     const nlohmann::json friends_;
@@ -161,7 +180,9 @@ private:
     std::map<long long, std::deque<nlohmann::json>> queues_;
     // The users whose queue has dropped a message since it was last read (logged once).
     std::set<long long> overflowing_;
-    std::map<long long, std::vector<std::string>> clients_;
+    std::map<long long, std::vector<Client>> clients_;
+    // Each user's latest sign-in (its "Authorization") this run saw; none before it saw one.
+    std::map<long long, std::string> latestSignIns_;
     std::deque<Reply> replies_;
     std::size_t repliesMade_ = 0;
     long long lastMediaID_ = 0;

@@ -80,8 +80,8 @@ json SampleProfile::profileOfLocked(const json& profile) const {
 
 json SampleProfile::boundAccountsOf(const std::string& userID) const {
     json bound = json::array();
-    for (const auto& [key, link] : links_) {
-        if (link.userID == userID) {
+    for (const auto& [key, linked] : links_) {
+        if (linked == userID) {
             bound.push_back(json{{"type", key.substr(0, key.find(':'))}});
         }
     }
@@ -142,19 +142,19 @@ void SampleProfile::bind(const Caller& caller, const httplib::Request& request, 
     }
     std::lock_guard lock(mutex_);
     const std::string key = socialLinkKey(type, openID);
-    if (const auto linked = links_.find(key); linked != links_.end() && linked->second.userID != caller.id) {
+    if (const auto linked = links_.find(key); linked != links_.end() && linked->second != caller.id) {
         refuse(response, 200, kLinkedElsewhere, "the account is linked to another user");
         return;
     }
     std::erase_if(links_, [&](const auto& entry) {
-        return entry.second.userID == caller.id && entry.first.starts_with(type + ":");
+        return entry.second == caller.id && entry.first.starts_with(type + ":");
     });
     changes_.changed({"links"});
     if (links_.size() >= kMaxLinks) {
         refuse(response, 400, 400, "too many linked accounts");
         return;
     }
-    links_[key] = Link{caller.id, caller.token};
+    links_[key] = caller.id;
     answerData(response, json());
 }
 
@@ -166,21 +166,30 @@ void SampleProfile::unbind(const Caller& caller, const httplib::Request& request
     }
     std::lock_guard lock(mutex_);
     std::erase_if(links_, [&](const auto& entry) {
-        return entry.second.userID == caller.id && entry.first.starts_with(type + ":");
+        return entry.second == caller.id && entry.first.starts_with(type + ":");
     });
     changes_.changed({"links"});
     answerData(response, json());
 }
 
-void SampleProfile::login(const httplib::Request& request, httplib::Response& response) const {
+void SampleProfile::login(const httplib::Request& request, httplib::Response& response) {
     const std::string key = socialLinkKey(request.get_param_value("type"), request.get_param_value("open_id"));
-    std::lock_guard lock(mutex_);
-    const auto linked = links_.find(key);
-    if (linked == links_.end()) {
-        refuse(response, 200, kNotLinked, "no account is linked");
-        return;
+    std::string userID;
+    {
+        std::lock_guard lock(mutex_);
+        const auto linked = links_.find(key);
+        if (linked == links_.end()) {
+            refuse(response, 200, kNotLinked, "no account is linked");
+            return;
+        }
+        userID = linked->second;
     }
-    answerData(response, json{{"token", linked->second.token}});
+    // Outside the lock: the sign-in takes the service's.
+    if (const std::optional<json> token = accounts_.signIn(userID)) {
+        answerData(response, json{{"token", *token}});
+    } else {
+        refuse(response, 200, kNotLinked, "no account is linked");
+    }
 }
 
 void SampleProfile::signUp(const httplib::Request& request, httplib::Response& response) {
@@ -212,7 +221,7 @@ void SampleProfile::signUp(const httplib::Request& request, httplib::Response& r
         return;
     }
     std::lock_guard lock(mutex_);
-    links_[key] = Link{account->id, account->token};
+    links_[key] = account->id;
     changes_.changed({"links"});
     if (const std::string icon = profileField(body, "icon_url"); !icon.empty() && icon.size() <= kMaxFieldBytes) {
         edits_[account->id]["icon_url"] = icon;
@@ -229,8 +238,8 @@ json SampleProfile::saved() const {
 
 json SampleProfile::savedLinks() const {
     json links = json::object();
-    for (const auto& [key, link] : links_) {
-        links[key] = {{"user_id", link.userID}, {"token", link.token}};
+    for (const auto& [key, userID] : links_) {
+        links[key] = {{"user_id", userID}};
     }
     return links;
 }
@@ -259,7 +268,7 @@ void SampleProfile::restore(const json& saved) {
     }
     for (const auto& [key, link] : links.items()) {
         if (link.is_object() && links_.size() < kMaxLinks) {
-            links_[key] = Link{sample::text(link.value("user_id", json())), link.value("token", json::object())};
+            links_[key] = sample::text(link.value("user_id", json()));
         }
     }
 }

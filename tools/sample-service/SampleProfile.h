@@ -12,7 +12,8 @@
 //   POST /account/thirdparty/bind/        links a WeChat ("0") or QQ ("1") open id to the account;
 //                                         an open id linked to another account is refused
 //   POST /account/thirdparty/unbind/      unlinks the account's open id of that type
-//   POST /account/thirdparty/login/       the token of the account an open id is linked to, else
+//   POST /account/thirdparty/login/       a sign-in of the account an open id is linked to (its
+//                                         token; it ends the account's earlier sign-ins), else
 //                                         2000003 (the client then offers a sign-up)
 //   POST /account/thirdparty/register/    a new account for a phone number without one, with the
 //                                         sample code, linked to the open id, without a password;
@@ -52,6 +53,9 @@ public:
         std::function<void(const std::string& id, const std::string& passwordMD5)> setPassword;
         // A new account without a password for a number without one; none when it has one.
         std::function<std::optional<Caller>(const std::string& phone, const std::string& nickname)> signUp;
+        // A new sign-in of the account of that id, which ends its earlier ones: its token; none
+        // when no account has that id.
+        std::function<std::optional<nlohmann::json>(const std::string& id)> signIn;
     };
 
     static constexpr int kWrongPassword = 2000001;
@@ -76,16 +80,11 @@ public:
     std::optional<nlohmann::json> savedAt(const nlohmann::json& place) const;
 
 private:
-    struct Link {
-        std::string userID;
-        nlohmann::json token;
-    };
-
     void updateProfile(const Caller& caller, const httplib::Request& request, httplib::Response& response);
     void changePassword(const Caller& caller, const httplib::Request& request, httplib::Response& response);
     void bind(const Caller& caller, const httplib::Request& request, httplib::Response& response);
     void unbind(const Caller& caller, const httplib::Request& request, httplib::Response& response);
-    void login(const httplib::Request& request, httplib::Response& response) const;
+    void login(const httplib::Request& request, httplib::Response& response);
     void signUp(const httplib::Request& request, httplib::Response& response);
     // The account's bound types, from the links.
     nlohmann::json boundAccountsOf(const std::string& userID) const;
@@ -97,8 +96,8 @@ private:
     mutable std::mutex mutex_;
     // Changed fields by user id.
     std::map<std::string, nlohmann::json> edits_;
-    // "<type>:<open id>" to the account it signs in.
-    std::map<std::string, Link> links_;
+    // "<type>:<open id>" to the id of the account it signs in.
+    std::map<std::string, std::string> links_;
     SampleChanges changes_;
 };
 

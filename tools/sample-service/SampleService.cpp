@@ -37,6 +37,7 @@
 #include "sample-service/SampleUploads.h"
 #include "foundation/FileManager.h"
 #include "foundation/JsonText.h"
+#include "foundation/NSUUID.h"
 
 namespace quelto {
 
@@ -112,6 +113,16 @@ std::string authorization(const json& token) {
     return text(token.value("token_type", json())) + " " + text(token.value("access_token", json()));
 }
 
+// The token of a new sign-in of the account of that id: one nobody can guess from another.
+json newToken(const std::string& id) {
+    const std::string suffix = id + "-" + NSUUID().UUIDString();
+    return json{{"access_token", "sample-access-token-" + suffix},
+                {"refresh_token", "sample-refresh-token-" + suffix},
+                {"token_type", "Bearer"},
+                {"expires_in", 2592000},
+                {"scope", "read write"}};
+}
+
 struct SampleService::State {
     State(const std::filesystem::path& dataFile, const LocalCertificate& certificate, std::ostream* requestLog,
           PushPublisher* push, int preferredPort, const std::optional<std::filesystem::path>& stateFolder)
@@ -119,6 +130,7 @@ struct SampleService::State {
           start(stateFolder ? SampleStateFile::dataSetStart(*stateFolder, std::chrono::system_clock::now())
                             : std::chrono::system_clock::now()),
           passwordMD5(text(data["account"].value("password_md5", json()))),
+          sampleToken(data["token"]),
           posts(dataFile.parent_path() / "sample-posts.json", start),
           comments(dataFile.parent_path() / "sample-comments.json", posts, uploads, start),
           activities(dataFile.parent_path() / "sample-activities.json", posts, start),
@@ -142,8 +154,7 @@ struct SampleService::State {
         }
         server.set_payload_max_length(kMaxBody);
         server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-        // An idle connection holds a stop for this long.
-        server.set_keep_alive_timeout(1);
+        server.set_keep_alive_timeout(kKeepAlive.count());
         // An answer's head and body go out as written: held back for the client's delayed
         // acknowledgement, each answer waited tens of milliseconds.
         server.set_tcp_nodelay(true);
@@ -220,6 +231,7 @@ struct SampleService::State {
     // What changed while the service ran, by area; see SampleStateFile.
     json saved() {
         json state{{"password_md5", accountsAt({{"at", {"password_md5"}}}).value_or(json())},
+                   {"sample_token", accountsAt({{"at", {"sample_token"}}}).value_or(json())},
                    {"new_accounts", accountsAt({{"at", {"new_accounts"}}}).value_or(json())}};
         for (const KeptArea& area : keptAreas()) {
             state[area.name] = area.save();
@@ -227,12 +239,16 @@ struct SampleService::State {
         return state;
     }
 
-    // The sample user's password and the accounts signed up, at a place of the state.
+    // The sample user's password and latest sign-in and the accounts signed up, at a place of
+    // the state.
     std::optional<json> accountsAt(const json& place) const {
         const SampleChanges::Path path = SampleChanges::pathOf(place);
         std::lock_guard lock(mutex);
         if (path == SampleChanges::Path{"password_md5"}) {
             return passwordMD5;
+        }
+        if (path == SampleChanges::Path{"sample_token"}) {
+            return sampleToken;
         }
         json accounts = json::array();
         for (const NewAccount& account : newAccounts) {
@@ -300,6 +316,9 @@ struct SampleService::State {
         std::lock_guard lock(mutex);
         if (const std::string password = text(saved.value("password_md5", json())); !password.empty()) {
             passwordMD5 = password;
+        }
+        if (const json token = saved.value("sample_token", json()); token.is_object()) {
+            sampleToken = token;
         }
         for (const json& account : saved.value("new_accounts", json::array())) {
             const bool whole = account.is_object() && account.value("profile", json()).is_object() &&
@@ -426,11 +445,10 @@ struct SampleService::State {
     // Runs `handler` for a request with the sample token, `newcomer` for one with the token of
     // an account signed up here; refuses any other.
     Handler signedIn(Handler handler, NewAccountHandler newcomer) const {
-        const std::string expected = authorization(data["token"]);
-        return [this, expected, handler = std::move(handler), newcomer = std::move(newcomer)](
-                   const httplib::Request& request, httplib::Response& response) {
+        return [this, handler = std::move(handler), newcomer = std::move(newcomer)](const httplib::Request& request,
+                                                                                    httplib::Response& response) {
             const std::string presented = request.get_header_value("Authorization");
-            if (presented == expected) {
+            if (isSampleSignIn(presented)) {
                 handler(request, response);
                 return;
             }
@@ -444,6 +462,12 @@ struct SampleService::State {
         };
     }
 
+    // Whether a request's "Authorization" is the sample user's latest sign-in.
+    bool isSampleSignIn(const std::string& presented) const {
+        std::lock_guard lock(mutex);
+        return presented == authorization(sampleToken);
+    }
+
     std::optional<NewAccount> findNewAccount(const std::function<bool(const NewAccount&)>& matches) const {
         std::lock_guard lock(mutex);
         const auto found = std::find_if(newAccounts.begin(), newAccounts.end(), matches);
@@ -455,11 +479,11 @@ struct SampleService::State {
     }
 
     // The password grant; the password arrives as the Base64 text of its MD5 digest.
-    void login(const httplib::Request& request, httplib::Response& response) const {
+    void login(const httplib::Request& request, httplib::Response& response) {
         const std::string phone = request.get_param_value("username");
         if (const std::optional<NewAccount> account = newAccountWithPhone(phone)) {
             !account->passwordMD5.empty() && request.get_param_value("password") == account->passwordMD5
-                ? answer(response, 200, account->token)
+                ? answer(response, 200, signIn(text(account->profile.value("id", json()))).value_or(json()))
                 : refuse(response, 200, kLoginRefused, "wrong password");
         } else if (request.get_param_value("grant_type") != "password") {
             refuse(response, 200, kLoginRefused, "unsupported grant type");
@@ -468,8 +492,35 @@ struct SampleService::State {
         } else if (request.get_param_value("password") != currentPasswordMD5()) {
             refuse(response, 200, kLoginRefused, "wrong password");
         } else {
-            answer(response, 200, data["token"]);
+            answer(response, 200, signIn(sampleUserID()).value_or(json()));
         }
+    }
+
+    // A new sign-in of the account of that id, with a token of its own: the account's earlier
+    // sign-ins end (their tokens are refused from then on, their push clients told so); none for
+    // an id that is no account's. One sign-in at a time, so the chat ends every sign-in but the
+    // one whose token the account holds.
+    std::optional<json> signIn(const std::string& id) {
+        std::lock_guard signingIn(signInMutex);
+        json token = newToken(id);
+        {
+            std::lock_guard lock(mutex);
+            if (id == sampleUserID()) {
+                sampleToken = token;
+                accountChanges.changed({"sample_token"});
+            } else {
+                const auto account = std::find_if(newAccounts.begin(), newAccounts.end(), [&](const NewAccount& a) {
+                    return text(a.profile.value("id", json())) == id;
+                });
+                if (account == newAccounts.end()) {
+                    return std::nullopt;
+                }
+                account->token = token;
+                accountChanges.changed({"new_accounts"});
+            }
+        }
+        chat.signedInAgain(std::stoll(id), authorization(token));
+        return token;
     }
 
     std::string currentPasswordMD5() const {
@@ -535,11 +586,7 @@ struct SampleService::State {
                                 {"nickname", nickname},
                                 {"phone_account", phone},
                                 {"password_init", !digest.empty()}},
-                           json{{"access_token", "sample-access-token-" + suffix},
-                                {"refresh_token", "sample-refresh-token-" + suffix},
-                                {"token_type", "Bearer"},
-                                {"expires_in", 2592000},
-                                {"scope", "read write"}}};
+                           newToken(suffix)};
         newAccounts.push_back(account);
         accountChanges.changed({"new_accounts"});
         return account;
@@ -555,8 +602,9 @@ struct SampleService::State {
         return {
             .caller = [this, asCaller](const httplib::Request& request) -> std::optional<SampleProfile::Caller> {
                 const std::string presented = request.get_header_value("Authorization");
-                if (presented == authorization(data["token"])) {
-                    return SampleProfile::Caller{sampleUserID(), data["profile"], data["token"]};
+                if (isSampleSignIn(presented)) {
+                    std::lock_guard lock(mutex);
+                    return SampleProfile::Caller{sampleUserID(), data["profile"], sampleToken};
                 }
                 const std::optional<NewAccount> account = findNewAccount(
                     [&](const NewAccount& candidate) { return authorization(candidate.token) == presented; });
@@ -588,6 +636,7 @@ struct SampleService::State {
                 const std::optional<NewAccount> account = addAccount(phone, nickname, "");
                 return account ? std::optional(asCaller(*account)) : std::nullopt;
             },
+            .signIn = [this](const std::string& id) { return signIn(id); },
         };
     }
 
@@ -612,15 +661,20 @@ struct SampleService::State {
         }
     }
 
+    // The refresh grant of an account's latest sign-in: its token again.
     void refresh(const httplib::Request& request, httplib::Response& response) const {
         const std::string presented = request.get_param_value("refresh_token");
         const auto matches = [&](const json& token) { return text(token.value("refresh_token", json())) == presented; };
         const std::optional<NewAccount> account =
             findNewAccount([&](const NewAccount& candidate) { return matches(candidate.token); });
-        if (request.get_param_value("grant_type") != "refresh_token" || (!matches(data["token"]) && !account)) {
+        const json sample = [&] {
+            std::lock_guard lock(mutex);
+            return sampleToken;
+        }();
+        if (request.get_param_value("grant_type") != "refresh_token" || (!matches(sample) && !account)) {
             refuse(response, 400, 400, "the refresh token is not valid");
         } else {
-            answer(response, 200, account ? account->token : data["token"]);
+            answer(response, 200, account ? account->token : sample);
         }
     }
 
@@ -628,10 +682,15 @@ struct SampleService::State {
     // What the data set's relative times are taken from: this start, or with a state folder the
     // first run's.
     const std::chrono::system_clock::time_point start;
-    // The server's threads read these at login; a reset or a sign-up changes them.
+    // The server's threads read these at login; a reset, a sign-in or a sign-up changes them.
     mutable std::mutex mutex;
     std::string passwordMD5;
+    // The sample user's latest sign-in: the data set's until the first sign-in here.
+    json sampleToken;
     std::vector<NewAccount> newAccounts;
+    // Held by a sign-in from its new token to the end of the earlier ones: sign-ins of one
+    // account end the others in the order they took their tokens.
+    std::mutex signInMutex;
     // Where the password and the accounts changed; under `mutex`.
     SampleChanges accountChanges;
     SamplePosts posts;

@@ -4,7 +4,11 @@
 // HTTPS on 127.0.0.1 and answers the requests of signing in from a sample data set
 // (sample-data.json beside this file):
 //
-//   POST /account/login/              the password grant: a bare token, or an error envelope
+//   POST /account/login/              the password grant: a bare token, or an error envelope. Each
+//                                     sign-in has a token of its own and ends the account's
+//                                     earlier sign-ins: their tokens get 401 from then on, and the
+//                                     push clients they registered the in-app event 401 (signed
+//                                     in on another device), as the WeChat or QQ login does
 //   GET /account/retrieve_code/       an SMS code (always 123456) for a sign-up or a reset
 //   POST /account/verify_code/        checks a code
 //   POST /account/register/           a new account for a number without one; its user and
@@ -12,7 +16,7 @@
 //                                     follows as the sample user does: the posts, activities,
 //                                     groups and people everyone shares, with its own marks,
 //                                     friends, chats and alerts (none at first)
-//   POST /oauth2/access_token/        the refresh grant: a bare token
+//   POST /oauth2/access_token/        the refresh grant of the latest sign-in: a bare token
 //   POST /setting/version/update/     the newer version the data set names, if any
 //   with the token of an account here (the sample user's or a new account's):
 //   GET /friend/group/                the friend groups: the audiences every account has (friends,
@@ -42,6 +46,7 @@
 // likes, votes, comments, notices and the rest) is kept there and the next service given the
 // same folder goes on from it (SampleStateFile); without one it lasts while the service runs.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
@@ -64,6 +69,8 @@ public:
     // (a busy machine) and while it is kept alive: as many as four apps open at their bound and
     // as many again, so a burst of handshakes leaves workers for the requests of the others.
     static constexpr std::size_t kWorkers = 8 * HTTPSession::kMaxConnectionsPerHost;
+    // How long an idle connection is kept: an idle one holds a worker.
+    static constexpr std::chrono::seconds kKeepAlive{1};
 
     // Reads the data set (and the area files beside it) and starts listening on a free port;
     // throws std::runtime_error when the data set cannot be read or no port can be had. Each
