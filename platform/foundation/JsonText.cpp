@@ -122,7 +122,101 @@ std::optional<std::string> plainString(std::string_view body) {
     return string;
 }
 
+// Reads plain strings and the punctuation between them from `text`, without building values; a
+// step that meets anything else fails, and the caller reads the text in full instead.
+class PlainScanner {
+public:
+    explicit PlainScanner(std::string_view text) : text_(text) {}
+
+    bool atEnd() {
+        skipSpace();
+        return at_ == text_.size();
+    }
+
+    // The one character `c`, after any white space.
+    bool take(char c) {
+        skipSpace();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<std::string> string() {
+        if (!take('"')) {
+            return std::nullopt;
+        }
+        const std::size_t end = endOfString(text_, at_);
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        std::optional<std::string> string = plainString(text_.substr(at_, end - at_));
+        at_ = end + 1;
+        return string;
+    }
+
+private:
+    void skipSpace() {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+            ++at_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+using StringMembers = std::vector<std::pair<std::string, std::string>>;
+
+// The members of an object whose every value is a plain string; none for any other text.
+std::optional<StringMembers> plainStringMembers(std::string_view text) {
+    PlainScanner scanner(text);
+    StringMembers members;
+    if (!scanner.take('{')) {
+        return std::nullopt;
+    }
+    if (!scanner.take('}')) {
+        do {
+            std::optional<std::string> key = scanner.string();
+            if (!key || !scanner.take(':')) {
+                return std::nullopt;
+            }
+            std::optional<std::string> value = scanner.string();
+            if (!value) {
+                return std::nullopt;
+            }
+            members.emplace_back(std::move(*key), std::move(*value));
+        } while (scanner.take(','));
+        if (!scanner.take('}')) {
+            return std::nullopt;
+        }
+    }
+    if (!scanner.atEnd()) {
+        return std::nullopt;
+    }
+    return members;
+}
+
 }  // namespace
+
+std::optional<StringMembers> stringMembersOfObject(std::string_view text) {
+    if (std::optional<StringMembers> members = plainStringMembers(text)) {
+        return members;
+    }
+    const nlohmann::json value = parseJsonText(text);
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    StringMembers members;
+    for (const auto& [key, member] : value.items()) {
+        if (member.is_string()) {
+            members.emplace_back(key, member.get<std::string>());
+        }
+    }
+    return members;
+}
 
 std::optional<std::string> firstStringOfArray(std::string_view text) {
     if (text.size() >= 4 && text.starts_with("[\"") && text.ends_with("\"]") && endOfString(text, 2) == text.size() - 2) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -23,6 +25,11 @@ nlohmann::json parseJsonText(std::string_view text);
 // The first element of the JSON array `text` when it is a string, else none. The stored rows'
 // shape, one string in an array as jsonText writes it, is read without building the array.
 std::optional<std::string> firstStringOfArray(std::string_view text);
+
+// The members of the JSON object `text` whose values are strings, in the text's order (a key
+// written twice may come twice: the later counts); members of other values are left out. None when `text` is no
+// object. An object of plain strings only, as the string table is, is read without building it.
+std::optional<std::vector<std::pair<std::string, std::string>>> stringMembersOfObject(std::string_view text);
 
 // The text of `value`; `indent` as nlohmann's dump (-1 for one line).
 std::string jsonText(const nlohmann::json& value, int indent = -1);

@@ -1,7 +1,5 @@
 #include "foundation/LocalizedStringTable.h"
 
-#include <nlohmann/json.hpp>
-
 #include "foundation/AppContext.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
@@ -39,14 +37,13 @@ void LocalizedStringTable::loadIfNeeded() {
     }
     strings_.emplace();
     const std::optional<std::string> text = FileManager::readFile(Bundle::resourcePath() / "Localizable.json");
-    const nlohmann::json table = parseJsonText(text.value_or("{}"));
-    if (!table.is_object()) {
+    // Read without building the object: the first screen waits for the table.
+    auto members = stringMembersOfObject(text.value_or("{}"));
+    if (!members) {
         return;
     }
-    for (const auto& [key, value] : table.items()) {
-        if (value.is_string()) {
-            strings_->emplace(key, value.get<std::string>());
-        }
+    for (auto& [key, value] : *members) {
+        strings_->insert_or_assign(std::move(key), std::move(value));
     }
 }
 

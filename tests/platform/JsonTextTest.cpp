@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -126,6 +127,53 @@ TEST(JsonTextTest, TheFirstStringOfAnArrayIsWhatAPlainParseReads) {
         if (read) {
             EXPECT_EQ(*read, plain.front().get<std::string>()) << "text " << at;
         }
+    }
+}
+
+// An object's string members, read without building it where it holds plain strings only, are
+// what the full parse reads: every escape, text that is not UTF-8, a key written twice, members of
+// other values, and text that is no object.
+TEST(JsonTextTest, AnObjectsStringMembersAreWhatTheFullParseReads) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "{\n  \"GLOBAL_OK\": \"确定\",\n  \"GLOBAL_ALERT\": \"提示\"\n}\n",
+        R"({})",
+        R"( { } )",
+        R"({"a":"b","a":"c"})",
+        R"({"q":"\"\\\/\b\f\n\r\t"})",
+        R"({"u":"\u5c0f\u660e \ud83d\ude00"})",
+        R"({"x":"\x"})",
+        "{\"t\":\"a\tb\"}",
+        "{\"b\":\"" + kBrokenText + "\"}",
+        R"({"n":1,"s":"kept","o":{"s":"inner"},"l":["s"]})",
+        R"({"a":"b",})",
+        R"({"a":"b"}x)",
+        R"({"a" "b"})",
+        R"({"a":"b")",
+        "{\"a\":\"b\"}\0x"s,
+        R"(["a"])",
+        R"("a")",
+        "",
+        nested(kMaxJsonDepth + 1, R"({"p":)", "}", R"("s")"),
+    };
+    for (std::size_t at = 0; at < std::size(texts); ++at) {
+        const nlohmann::json plain = parseJsonText(texts[at]);
+        const auto read = stringMembersOfObject(texts[at]);
+        ASSERT_EQ(read.has_value(), plain.is_object()) << "text " << at;
+        if (!read) {
+            continue;
+        }
+        std::map<std::string, std::string> members;
+        for (const auto& [key, value] : *read) {
+            members.insert_or_assign(key, value);
+        }
+        std::map<std::string, std::string> expected;
+        for (const auto& [key, value] : plain.items()) {
+            if (value.is_string()) {
+                expected.emplace(key, value.get<std::string>());
+            }
+        }
+        EXPECT_EQ(members, expected) << "text " << at;
     }
 }
 
