@@ -3,12 +3,16 @@
 // screen shown and the post-login step finished (database opened and loaded). The floor reads the
 // rows the start reads, straight from SQLite into the same models: the friends, the groups and
 // the drafts (the start lists them with the outbox); the stored posts are read as their screens
-// ask, by neither. A second floor leaves out the drafts.
+// ask, by neither. A second floor leaves out the drafts. Beside its time, the start reports the
+// CPU it took on all its threads (start_cpu_ms): on one core that is most of its time, and it
+// moves less than the time when other work shares the core.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -121,9 +125,18 @@ void prepareHome() {
     db.releaseCurrentUserDB();
 }
 
+// The CPU the whole process has taken so far, on all its threads.
+std::chrono::nanoseconds processCpu() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+}
+
 void SignedInColdStart(benchmark::State& state) {
     prepareHome();
+    std::chrono::nanoseconds startsCpu{0};
     for (auto _ : state) {
+        const std::chrono::nanoseconds cpuBefore = processCpu();
         auto context = std::make_unique<AppContext>(std::make_shared<SystemClock>(), benchHome());
         CrashReporter::sharedInstance();
         Reachability::sharedInstance().setStatus(Reachability::Status::ReachableViaWiFi);
@@ -132,6 +145,7 @@ void SignedInColdStart(benchmark::State& state) {
         context->mainRunLoop().runUntil([] { return GlobalData::sharedInstance().startupInitialFinish(); },
                                         std::chrono::seconds{60});
         benchmark::DoNotOptimize(app->mainScreen());
+        startsCpu += processCpu() - cpuBefore;
         // The start ends here; the world's end (joining its threads, freeing its caches) is
         // no part of it.
         state.PauseTiming();
@@ -141,6 +155,8 @@ void SignedInColdStart(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * (kFriends + kGroups + kDrafts + kPosts));
+    state.counters["start_cpu_ms"] = benchmark::Counter(std::chrono::duration<double, std::milli>(startsCpu).count(),
+                                                        benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(SignedInColdStart)->Unit(benchmark::kMillisecond);
 
