@@ -462,10 +462,10 @@ TEST_F(ChatsTabTest, HeaderRedPointsFollowTheFlagsAndTheRowsOpenTheirScreens) {
         settle();
         EXPECT_EQ(points(), step.points);
     }
-    // A lit point is read out with its row's name, as the outline lists it.
+    // A lit point marks its row as new, as the outline lists it.
     const auto listed = [&] { return ScreenOutline::of(*screens.window).text(); };
-    EXPECT_NE(listed().find("  picture \"CHAT_NEW_COMMENTCHAT_NEW_POINT\"\n"), std::string::npos) << listed();
-    EXPECT_EQ(listed().find("CHAT_NEW_ACTIVITYCHAT_NEW_POINT"), std::string::npos) << listed();
+    EXPECT_NE(listed().find("  row \"CHAT_NEW_COMMENT\" new\n"), std::string::npos) << listed();
+    EXPECT_NE(listed().find("  row \"CHAT_NEW_ACTIVITY\"\n"), std::string::npos) << listed();
 
     // Without a main screen the rows have nowhere to push their lists; each counts its click.
     for (std::size_t index = 0; index < ChatsViewController::kHeaderRowCount; ++index) {
