@@ -556,7 +556,9 @@ bool QVPushInbox::giveBackPages() {
 }
 
 bool QVPushInbox::giveBackLog() {
-    // The free pages leave the file once the log is copied into it; then the log goes.
+    // The free pages leave the file once the log is copied into it; then the log goes. Not
+    // beside the inbox's own copying, whose read of the log would keep the log from going.
+    std::lock_guard hold(checkpointerMutex_);
     if (!store_->checkpoint()) {
         return false;
     }

@@ -160,7 +160,8 @@ private:
     Connection store_;
     // One write transaction at a time, whichever connection.
     std::mutex writeMutex_;
-    // Copying the log into the file: its connection, and the thread that does it when asked.
+    // Copying the log into the file: its connection, and the thread that does it when asked. The
+    // mutex also keeps that copying from running beside giving back the log.
     std::mutex checkpointerMutex_;
     Connection checkpointer_;
     std::mutex askMutex_;
