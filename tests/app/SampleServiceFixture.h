@@ -152,6 +152,7 @@ protected:
     // The body of a plain GET, as the image downloader makes it.
     std::optional<std::string> download(const std::string& url) {
         auto body = std::make_shared<std::optional<std::string>>();
+        auto why = std::make_shared<std::string>();
         auto done = std::make_shared<bool>(false);
         HTTPClient client;
         client.setExtraCAFile(certificate.certificateFile());
@@ -161,8 +162,12 @@ protected:
                 *body = response.text;
                 *done = true;
             },
-            [done](const HTTPResponse&, const HTTPError&) { *done = true; });
+            [why, done](const HTTPResponse& response, const HTTPError& error) {
+                *why = error.message + " (HTTP " + std::to_string(response.statusCode) + ")";
+                *done = true;
+            });
         EXPECT_TRUE(world.runUntil([&] { return *done; }));
+        EXPECT_TRUE(*body) << url << " failed: " << *why;
         return *body;
     }
 
