@@ -260,6 +260,7 @@ TEST_F(MQTTPushClientTest, APayloadOverTheSizeBoundIsDropped) {
 // payload and what came after it, in order (what was kept before it may come again).
 TEST_F(MQTTPushClientTest, APayloadNotKeptIsNotAcknowledgedAndComesToTheNextClient) {
     Recorder first;
+    Recorder next;  // before the client, which reports to it till it goes
     first.keep = [](const std::string& bytes) { return bytes != "third"; };
     std::string clientID;
     auto client = registeredClient(first, clientID);
@@ -275,7 +276,6 @@ TEST_F(MQTTPushClientTest, APayloadNotKeptIsNotAcknowledgedAndComesToTheNextClie
         EXPECT_EQ(first.payloads.back(), "third") << "nothing reported after the payload not kept";
     });
 
-    Recorder next;
     client = makeClient(next, clientID);
     ASSERT_TRUE(next.waitForRegistration());
     ASSERT_TRUE(world.runUntil([&] { return next.read([&] { return !next.payloads.empty() && next.payloads.back() == "fourth"; }); }));
@@ -290,6 +290,7 @@ TEST_F(MQTTPushClientTest, APayloadNotKeptIsNotAcknowledgedAndComesToTheNextClie
 // acknowledged, and the next client under the identifier is handed them all, in order.
 TEST_F(MQTTPushClientTest, PayloadsWhoseReadWasNotKeptAreNoneAcknowledged) {
     Recorder first;
+    Recorder next;  // before the client, which reports to it till it goes
     first.keepReads = [] { return false; };
     std::string clientID;
     auto client = registeredClient(first, clientID);
@@ -301,7 +302,6 @@ TEST_F(MQTTPushClientTest, PayloadsWhoseReadWasNotKeptAreNoneAcknowledged) {
     ASSERT_TRUE(first.waitForFailure());
     client.reset();
 
-    Recorder next;
     client = makeClient(next, clientID);
     ASSERT_TRUE(next.waitForRegistration());
     ASSERT_TRUE(world.runUntil([&] { return next.read([&] { return next.payloads.size() >= published.size(); }); }));
@@ -545,13 +545,13 @@ TEST_F(MQTTPushClientTest, ALostBrokerIsReportedOnceAndANewClientRegistersWhenIt
 // be pasted into its topic) is not taken.
 TEST_F(MQTTPushClientTest, AClientGivenAnEarlierIdentifierGetsWhatTheBrokerKeptForIt) {
     Recorder first;
+    Recorder next;  // before the client, which reports to it till it goes
     std::string clientID;
     auto client = registeredClient(first, clientID);
     client.reset();
     PushPublisher publisher(broker);
     ASSERT_TRUE(publisher.publish(clientID, "kept meanwhile"));
 
-    Recorder next;
     client = makeClient(next, clientID);
     ASSERT_TRUE(next.waitForRegistration());
     EXPECT_EQ(next.read([&] { return next.clientIDs; }), std::vector<std::string>{clientID});
