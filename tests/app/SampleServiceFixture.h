@@ -198,7 +198,7 @@ protected:
     template <class Answer>
     std::shared_ptr<Answer> get(const std::string& path) {
         const auto result = call<Answer>({.url = NetWorkCore::urlWithPath(path)});
-        EXPECT_TRUE(result.success) << path;
+        EXPECT_TRUE(result.success) << path << ": " << RestRule::describe(result);
         return result.response;
     }
 
@@ -212,7 +212,7 @@ protected:
         std::optional<std::string> next = firstURL;
         while (next) {
             const auto page = call<ListResponse>({.url = *next});
-            EXPECT_TRUE(page.success) << *next;
+            EXPECT_TRUE(page.success) << *next << ": " << RestRule::describe(page);
             if (!page.success) {
                 break;
             }

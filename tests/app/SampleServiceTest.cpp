@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,6 +63,55 @@ public:
 
 private:
     int socket_;
+};
+
+// A TLS connection to the service whose client sends its request only when told, as a client
+// that a busy machine holds back after its handshake.
+class LateRequestConnection {
+public:
+    LateRequestConnection(const std::string& origin, const std::filesystem::path& caFile) : easy_(curl_easy_init()) {
+        curl_easy_setopt(easy_, CURLOPT_URL, origin.c_str());
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(easy_, CURLOPT_CONNECT_ONLY, 1L);
+        EXPECT_EQ(curl_easy_perform(easy_), CURLE_OK) << "the handshake";
+    }
+    ~LateRequestConnection() { curl_easy_cleanup(easy_); }
+    LateRequestConnection(const LateRequestConnection&) = delete;
+    LateRequestConnection& operator=(const LateRequestConnection&) = delete;
+
+    // Sends a GET of `path` that asks for the connection's close, and reads until the server
+    // closes it: what came back, nothing when it was closed unanswered.
+    std::string get(const std::string& path) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        for (std::size_t sent = 0; sent < request.size();) {
+            std::size_t now = 0;
+            const CURLcode result = curl_easy_send(easy_, request.data() + sent, request.size() - sent, &now);
+            if (result == CURLE_AGAIN ? !await(POLLOUT) : result != CURLE_OK) {
+                return "";
+            }
+            sent += now;
+        }
+        std::string answer;
+        char buffer[4096];
+        while (true) {
+            std::size_t now = 0;
+            const CURLcode result = curl_easy_recv(easy_, buffer, sizeof buffer, &now);
+            if (result == CURLE_AGAIN ? !await(POLLIN) : result != CURLE_OK || now == 0) {
+                return answer;
+            }
+            answer.append(buffer, now);
+        }
+    }
+
+private:
+    bool await(short events) const {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        curl_easy_getinfo(easy_, CURLINFO_ACTIVESOCKET, &socket);
+        pollfd entry{.fd = socket, .events = events, .revents = 0};
+        return ::poll(&entry, 1, static_cast<int>(std::chrono::milliseconds(testing::TestWorld::kPatience).count())) > 0;
+    }
+
+    CURL* easy_;
 };
 
 TEST_F(SampleServiceTest, TheSampleUserLogsInWithTheDocumentedPasswordOnly) {
@@ -272,6 +324,15 @@ TEST_F(SampleServiceTest, HandshakesLeftUnfinishedLeaveWorkersForOtherRequests) 
     EXPECT_EQ(status, 404);
 }
 
+// A new connection's first request is waited for as long as any read, not only as long as a
+// kept connection's next one.
+TEST_F(SampleServiceTest, AFirstRequestLaterThanTheKeepAliveTimeIsAnswered) {
+    LateRequestConnection connection(service.baseURL(), certificate.certificateFile());
+    std::this_thread::sleep_for(SampleService::kKeepAlive + std::chrono::milliseconds(500));
+    const std::string answer = connection.get("/no/such/path/");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << answer;
+}
+
 }  // namespace
 }  // namespace quelto
 
@@ -296,6 +357,18 @@ TEST(SampleServicePortTest, AServiceListensOnThePortItIsGivenWhenThatOneIsFree) 
     const SampleService beside(QUELTO_SAMPLE_DATA, certificate, nullptr, nullptr, port);
     EXPECT_NE(beside.baseURL(), first);
     EXPECT_EQ(beside.baseURL().rfind("https://127.0.0.1:", 0), 0u);
+}
+
+// A stop ends at once the wait of a connection that has not sent its request (waited for two
+// minutes otherwise), and closes it unanswered.
+TEST(SampleServicePortTest, AStopEndsTheWaitOfAConnectionThatSentNothingYet) {
+    testing::TempDir folder;
+    const LocalCertificate certificate{folder.path()};
+    auto service = std::make_unique<SampleService>(QUELTO_SAMPLE_DATA, certificate);
+    LateRequestConnection connection(service->baseURL(), certificate.certificateFile());
+    auto stopped = std::async(std::launch::async, [&service] { service.reset(); });
+    EXPECT_EQ(stopped.wait_for(testing::TestWorld::kPatience / 4), std::future_status::ready);
+    EXPECT_EQ(connection.get("/no/such/path/"), "");
 }
 
 // The program as scripts/run starts it again over the folder it left (with the ports it wrote):

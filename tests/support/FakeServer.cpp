@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "https-server/LocalHTTPSServer.h"
 #include "support/TestCertificate.h"
 #include "support/TestWorld.h"
 
@@ -290,8 +291,8 @@ FakeServer::FakeServer()
 
 FakeServer::FakeServer(const TestCertificate& certificate, std::size_t requestsPerConnection)
     : state_(std::make_unique<State>(
-          std::make_unique<httplib::SSLServer>(certificate.certificateFile().c_str(),
-                                               certificate.keyFile().c_str()),
+          std::make_unique<LocalHTTPSServer>(certificate.certificateFile().c_str(),
+                                             certificate.keyFile().c_str()),
           "https", requestsPerConnection)) {}
 
 FakeServer::~FakeServer() = default;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "certificate/LocalCertificate.h"
+#include "https-server/LocalHTTPSServer.h"
 #include "push-broker/PushPublisher.h"
 #include "sample-service/SampleActivities.h"
 #include "sample-service/SampleCheckIns.h"
@@ -708,7 +709,7 @@ struct SampleService::State {
     SampleGroups groups;
     SamplePages pages;
     SampleProfile ownAccount;
-    httplib::SSLServer server;
+    LocalHTTPSServer server;
     int port = 0;
     std::atomic<bool> listenEnded{false};
     std::thread thread;
