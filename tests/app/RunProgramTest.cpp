@@ -442,28 +442,37 @@ TEST_F(RunProgramTest, TheDiscoverListsPageScrollAndShare) {
 }
 
 // A post's comments by hand: a show opens its detail page, a written comment and a voice comment
-// held for two seconds join its list at once, the service takes both (reopened, the page shows
-// them from the service), and the show's row counts them.
+// held for two seconds join its list at once and the show's row counts them; once the service
+// has answered both, the page opened again in the next run shows them from the service.
 TEST_F(RunProgramTest, APostTakesAWrittenAndASpokenComment) {
     // The comment count, a mark that takes no touches, shown in the row before the text.
     const std::string show = " | 今天的晚霞太美了，下班路上停下来看了好久。\"";
-    const ChildProcess::Run run = runApp(
-        kToTheLoginScreen + kLogIn + "tap 发现\nwait for found_show\n"
-        "tap 秀场\nwait for 今天的晚霞太美了\ntap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\n"
+    const std::string toTheShows = "tap 发现\nwait for found_show\ntap 秀场\nwait for 今天的晚霞太美了\n";
+    const std::string commentTaken = "POST /publish/\\d+/comment/ 200";
+    // The voice comment is sent after its clip is uploaded: the app runs on until both are taken.
+    const ChildProcess::Run sent = runApp(
+        kToTheLoginScreen + kLogIn + toTheShows + "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\n"
         "tap 文字输入\nwait for 发送\ntype 我也想去看晚霞\ntap 发送\nwait for 林小雨: | 我也想去看晚霞\n"
         "tap 语音输入\nwait for 按住说话\nhold 按住说话 2\nwait for | 4" + show + "\n"
-        "back\nwait for [screen] 秀场\nwait for | 4" + show + "\nshow\n"
-        "tap 今天的晚霞太美了\nwait for 这个颜色太梦幻了\nwait for 林小雨: | 我也想去看晚霞\nshow\nquit\n");
-    ASSERT_TRUE(endedWell(run));
-    const std::string& out = run.output;
-    const std::string clip = heldClip(out, "林小雨: | ");
-    EXPECT_NE(findInOrder(out, {"[screen] 秀场\n", "| 2" + show, "[screen] 详情\n",
-                                "这个颜色太梦幻了", "林小雨: | 我也想去看晚霞", "松开结束", "林小雨: | " + clip,
-                                "[screen] 秀场\n", "| 4" + show, "[screen] 详情\n",
-                                "林小雨: | " + clip, "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
+        "back\nwait for [screen] 秀场\nwait for | 4" + show + "\nshow\n",
+        {}, untilTheServiceAnswered({commentTaken + "[\\s\\S]*" + commentTaken}));
+    ASSERT_TRUE(endedWell(sent));
+    const std::string clip = heldClip(sent.output, "林小雨: | ");
+    EXPECT_NE(findInOrder(sent.output, {"[screen] 秀场\n", "| 2" + show, "[screen] 详情\n", "这个颜色太梦幻了",
+                                        "林小雨: | 我也想去看晚霞", "松开结束", "林小雨: | " + clip,
+                                        "[screen] 秀场\n", "| 4" + show}),
               std::string::npos)
-        << problemsThen(out);
-    EXPECT_EQ(out.find("! "), std::string::npos) << problemsThen(out);
+        << problemsThen(sent.output);
+
+    const ChildProcess::Run reopened = runApp(kSignedInHome + toTheShows + "tap 今天的晚霞太美了\nwait for 林小雨: | " +
+                                              clip + "\nshow\nquit\n");
+    ASSERT_TRUE(endedWell(reopened));
+    EXPECT_NE(findInOrder(reopened.output, {"[screen] 详情\n", "| 4" + show, "林小雨: | " + clip,
+                                            "林小雨: | 我也想去看晚霞", "这个颜色太梦幻了"}),
+              std::string::npos)
+        << problemsThen(reopened.output);
+    EXPECT_EQ(sent.output.find("! "), std::string::npos) << problemsThen(sent.output);
+    EXPECT_EQ(reopened.output.find("! "), std::string::npos) << problemsThen(reopened.output);
 }
 
 // The friends by hand: found by initials, given an alias (which the list and the chat show), a
